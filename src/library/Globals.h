@@ -1,0 +1,158 @@
+#pragma once
+// The program's run-time state: process-wide variables read and written by the windows and the
+// shared routines on the one GUI thread. Each keeps the name by which the whole system knows it.
+
+#include "platform/db/DbTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class TDModule;
+class TfrmMain;
+class TfrmDBGrid;
+namespace zel::text {
+class IniFile;
+}
+
+// System title and pane caption chosen in the settings dialog.
+struct TAppInfo {
+    QString Title;
+    QString PaneCaption;
+    bool ConfirmExit = false;
+};
+
+// Login of an application's external database.
+struct TDBInfo {
+    QString UserName;
+    QString PassWd;
+    QString DatabasAlias;
+};
+
+// Instance variables of the window and module units.
+extern TDModule* DModule;
+extern TfrmMain* frmMain;
+extern TfrmDBGrid* frmDBGrid;
+
+// Login state.
+extern int UserLevel; // 0 system administrator, 1 management user, 2 ordinary user, 3 nobody
+extern QString CurrentUserName;
+extern QString LoggedInUser;
+extern QString CurrentUserGroup;
+extern QStringList PermittedModules;
+extern bool AppLocked;
+extern bool ClosingForRelogin;
+extern QString StartTimeText;
+extern QString ProgramDir; // program folder with a trailing separator
+extern QString WindowsDir;
+extern bool FullUIMode;
+extern TAppInfo SystemSettings;
+
+// Open library and SQL dialect.
+extern QString CurrentLibraryPath;
+extern bool LibraryReady;
+extern bool NetworkMode;
+extern bool OracleMode;
+extern bool JetSqlMode;
+extern bool XBaseDateMode;
+extern bool PlainFieldNames;
+extern bool ExternalSourceMode;
+extern QString TableQuoteOpen;
+extern QString TableQuoteClose;
+extern QString DefaultDatabaseAlias;
+
+// Current application, copied from its registry row before a data window opens.
+extern int CurAppID;
+extern QString CurAppIDText;
+extern QString CurAppTitle;
+extern QString CurAppTable;
+extern QString CurAppFieldList;
+extern QString CurAppRowFilter;
+extern QString CurAppDeptField;
+extern QString CurAppGroupHints;
+extern QString CurAppReportTitle;
+extern QString CurAppRecordHints;
+extern QString CurAppQueryField;
+extern QString CurAppDDLSQL;
+extern QString CurAppDDLHint;
+extern int CurAppPageCount;
+extern QString CurAppPageField;
+extern QString CurAppPageCaption;
+extern quint8 CurAppFormStyle;
+extern bool CurAppShortCut;
+extern bool CurAppQueryMode;
+extern bool CurAppUpdateMode;
+extern bool CurAppShareFlag;
+extern bool CurAppHasForm;
+extern bool CurAppExtTable;
+extern bool CurAppInLibrary;
+extern TDBInfo CurAppDBInfo;
+extern TDBInfo NewTableDBInfo; // filled and used only by the new-table command
+
+// Properties hand-over to the application-properties dialog.
+extern QString CurAppOwner;
+extern QString CurAppCreateDate;
+extern QString CurAppCreatePerson;
+extern QString CurAppDescription;
+extern QString CurAppDeptIDName;
+extern QString CurAppSFilter;
+extern QString CurAppDatabasAlias;
+extern QString CurAppExeFileName;
+extern QString PropRecordHints;
+extern QString PropFieldList;
+extern QString PropGroupText;
+
+// Hand-over variables between a dialog and the window that opened it.
+extern QString ExtraCondition;
+extern bool FieldRuleReadOnly;
+extern bool ChooseGridFlag;
+extern int QueryRecordCount;
+extern int OutputRecordCount;
+extern bool OutputShowDocument;
+extern bool OutputUseTemplate;
+extern QString PictureFileName;
+extern zel::db::Bookmark GridBookmark;
+extern bool SuppressDeleteConfirm;
+extern bool CopyingRecord;
+extern QString CategoryFieldName;
+extern QString CategoryFieldValue;
+extern QString LookupSelectedValue;
+extern bool StatDirectSource;
+extern bool GridWindowActive;
+extern bool GridAlreadyOpen;
+extern QString OpenWindowTitle;
+extern bool TreeShowRecordCount;
+extern quint8 TreeDateGrouping;
+extern bool TreeHasDateLevel;
+extern QString GroupPresetTable;
+extern QString GroupPresetFields;
+extern bool IdCardAutoFill;
+extern bool BatchAgeUpdate;
+extern bool ToolEntryShowPanel;
+extern QString RunModeCaption;
+extern zel::text::IniFile* LayoutIni;
+extern QString LayoutFileName;
+
+// Department state.
+extern QStringList UserDeptChain;
+extern QStringList OrgLevelFields;
+extern bool DeptFilterActive;
+extern int OrgLevelCount;
+extern std::array<QString, 4> ChosenDeptChain;
+extern int ChosenDeptLast;
+extern bool EnterForOtherDept;
+extern QString ImportUniqueField;
+extern int ImportMode; // 0 append, 1 append and update, 2 update only
+extern int FileSizeLimitKB;
+
+// Constant name arrays.
+extern const std::array<QString, 26> SystemTableNames;
+extern const std::array<QString, 8> WeekDayNames; // indexed 1..7, 1 = Sunday; [0] is empty
+extern const std::array<QString, 17> ToolPrograms;
+extern const std::array<QString, 18> SystemMenuCaptions;
+extern const std::array<QString, 9> UserMenuCaptions;
+
+// Puts every variable back to its start value (program start; also used by tests).
+void ResetGlobalState();
+// Program exit: every text variable is cleared.
+void ClearGlobalTexts();

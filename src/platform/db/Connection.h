@@ -1,0 +1,110 @@
+#pragma once
+// The database connection: opens a library by an ADO-style connection string, parses Jet SQL
+// text and runs it on SQLite. Every statement that takes a value from a user binds it as a
+// named parameter (":Name").
+
+#include "platform/db/DbTypes.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zel::db {
+
+class Connection;
+
+// A prepared statement positioned before its first row. Column access is cheap (no QVariant),
+// so a dataset can copy a million rows into its own storage at close to raw SQLite speed.
+class Statement {
+public:
+    Statement() = default;
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    ~Statement();
+
+    bool isValid() const { return stmt_ != nullptr; }
+    // Advances to the next row; false at the end. Throws DbError on failure.
+    bool step();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    // Type, size and source of column i, read from the declared type of the column it comes
+    // from (an expression column gets its type from the first row's storage class).
+    ColumnInfo columnInfo(int i) const;
+
+    // Access to the current row's values.
+    StorageClass storageClass(int i) const;
+    bool isNull(int i) const { return storageClass(i) == StorageClass::Null; }
+    qint64 int64(int i) const;
+    double real(int i) const;
+    QByteArrayView utf8(int i) const; // text as UTF-8, valid until the next step
+    QByteArrayView blob(int i) const; // valid until the next step
+    QVariant value(int i) const;      // converted by the column's field type
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    friend class Connection;
+    Statement(Connection* conn, sqlite3_stmt* stmt) : conn_(conn), stmt_(stmt) {}
+    Connection* conn_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens by connection string. "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;..."
+    // opens (and, with createIfMissing, creates) a SQLite library file; the Jet password is
+    // accepted and ignored. Another provider fails with a clear error. Throws DbError.
+    void open(const QString& connectionString, bool createIfMissing = false);
+    void openFile(const QString& path, bool createIfMissing = false);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString connectionString() const { return connectionString_; }
+    QString fileName() const { return fileName_; }
+
+    // Jet SQL: translated, prepared and bound. Binding a name the statement does not have,
+    // or leaving one of its names unbound, throws DbError.
+    Statement prepare(const QString& jetSql, const Params& params = {});
+    // Runs a statement that returns no rows; returns the number of rows changed.
+    int execute(const QString& jetSql, const Params& params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& jetSql, const Params& params = {});
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    qint64 lastInsertId() const;
+
+    // Schema.
+    QStringList tableNames() const;          // user tables, without the engine's own
+    QList<ColumnInfo> columns(const QString& table) const;
+    bool tableExists(const QString& table) const;
+    bool columnExists(const QString& table, const QString& column) const;
+    // Primary key column of a table, or empty when it has none (then rowid is used).
+    QString primaryKey(const QString& table) const;
+
+    // The translation of a Jet statement into the SQL that runs on SQLite (for tests and
+    // error messages).
+    QString translate(const QString& jetSql) const;
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    QString connectionString_;
+    QString fileName_;
+};
+
+} // namespace zel::db

@@ -1,0 +1,74 @@
+#pragma once
+// Types shared by the connection, the datasets and their callers.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace zel::db {
+
+// A database error carrying the database's own message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The silent refusal of an operation by an event handler: the operation that fired the event
+// catches it and changes nothing.
+struct Abort {};
+
+// Field types that the windows switch on (the ADO/VCL field types).
+enum class FieldType {
+    Unknown,
+    String,
+    FixedChar,
+    WideString,
+    SmallInt,
+    Integer,
+    Word,
+    LargeInt,
+    AutoInc,
+    Boolean,
+    Float,
+    Currency,
+    BCD,
+    Date,
+    Time,
+    DateTime,
+    Bytes,
+    VarBytes,
+    Memo,
+    FmtMemo,
+    Blob,
+    Graphic,
+};
+
+enum class StorageClass { Null, Integer, Real, Text, Blob };
+
+struct ColumnInfo {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;             // characters for texts, 0 where it has no meaning
+    QString declaredType;     // as declared in the table (the Jet type name)
+    QString table;            // source table, empty for an expression column
+    QString sourceColumn;     // source column name in that table
+    bool notNull = false;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+};
+
+// A bookmark is the stable id of a row inside an open dataset; it survives filter and sort changes.
+using Bookmark = qint64;
+inline constexpr Bookmark NoBookmark = -1;
+
+// Named parameters in the order given; names are written without the leading ':'.
+using Params = QList<QPair<QString, QVariant>>;
+
+} // namespace zel::db
