@@ -1,9 +1,117 @@
 #include "shell/Startup.h"
 
+#include "library/Globals.h"
+#include "library/Settings.h"
+#include "library/TDModule.h"
+#include "platform/sys/Paths.h"
+#include "platform/sys/SingleInstance.h"
+#include "platform/sys/TempFolder.h"
+#include "platform/text/IniFile.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmSplash.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <memory>
+
+QString ExecutableDir()
+{
+    // Read before the application object exists, so take the path from the process itself.
+    QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (exe.isEmpty())
+        exe = QCoreApplication::applicationFilePath();
+    return QFileInfo(exe).absolutePath() + QLatin1Char('/');
+}
+
+StartupSettings ReadStartupSettings(const QString& programDir)
+{
+    const zel::text::IniFile ini(settings::programFilePath(programDir));
+    StartupSettings s;
+    s.Mutex = settings::ControlMutex.read(ini);
+    s.IconFile = settings::ControlIcon.read(ini, programDir + QStringLiteral("zel.ico"));
+    s.SplashWidth = settings::SplashWidth.read(ini);
+    s.SplashHeight = settings::SplashHeight.read(ini);
+    s.SplashFileName = settings::SplashFileName.read(ini);
+    s.SplashDisplay = settings::SplashDisplay.read(ini);
+    return s;
+}
+
+bool SplashSuppressed(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+    const QString first = arguments.first();
+    for (const char* s : {"s", "-s", "/s"}) {
+        if (first.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString ChooseIconFile(const QString& iconSetting, const QString& programDir)
+{
+    if (!iconSetting.isEmpty()) {
+        const QString path = zel::sys::nativePath(iconSetting, programDir);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return programDir + QStringLiteral("zel.ico");
+}
+
+QString SplashFileToShow(const StartupSettings& s, const QStringList& arguments)
+{
+    if (!s.SplashDisplay || SplashSuppressed(arguments) || s.SplashFileName.isEmpty())
+        return {};
+    // The name is used as stored: a relative name is taken against the current folder.
+    const QString path = zel::sys::nativePath(s.SplashFileName, QDir::currentPath());
+    return QFileInfo(path).isFile() ? path : QString();
+}
 
 int RunProgram(int argc, char* argv[])
 {
+    const QString programDir = ExecutableDir();
+    const StartupSettings startup = ReadStartupSettings(programDir);
+
+    // One instance only: a second one ends at once, before any window exists. The lock lives
+    // until the process ends.
+    static std::unique_ptr<zel::sys::SingleInstance> instance;
+    if (startup.Mutex) {
+        instance = std::make_unique<zel::sys::SingleInstance>(QStringLiteral("ZEL2000_TOOLS"));
+        if (!instance->tryAcquire())
+            return 0;
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    const QIcon icon(ChooseIconFile(startup.IconFile, programDir));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+
+    const QString splash = SplashFileToShow(startup, arguments);
+    if (!splash.isEmpty())
+        ShowSplash(startup.SplashWidth, startup.SplashHeight, splash);
+
+    NetworkMode = true;
+    DModule = new TDModule();
+    int code = 0;
+    try {
+        frmMain = new TfrmMain(arguments);
+        frmMain->show();
+        code = QApplication::exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("系统提示"), QString::fromLocal8Bit(e.what()));
+        code = 1;
+    }
+    delete frmMain;
+    frmMain = nullptr;
+    delete DModule;
+    DModule = nullptr;
+    ClearGlobalTexts();
+    zel::sys::removeProgramTempDir();
+    return code;
 }

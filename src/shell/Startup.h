@@ -1,4 +1,32 @@
 #pragma once
 // The program entry: settings, single instance, icon, splash, data module and main window.
 
+#include <QString>
+#include <QStringList>
+
+// What the entry reads from "ini\zel2000.ini" before any window exists.
+struct StartupSettings {
+    bool Mutex = false;
+    QString IconFile; // as stored; empty means "<program folder>zel.ico"
+    int SplashWidth = 344;
+    int SplashHeight = 233;
+    QString SplashFileName;
+    bool SplashDisplay = true;
+};
+
+// The folder of the running executable, with a trailing separator.
+QString ExecutableDir();
+
+StartupSettings ReadStartupSettings(const QString& programDir);
+
+// A first parameter "s", "-s" or "/s" in any letter case suppresses the splash.
+bool SplashSuppressed(const QStringList& arguments);
+
+// The icon file to load: the configured one when it exists, else "<program folder>zel.ico".
+QString ChooseIconFile(const QString& iconSetting, const QString& programDir);
+
+// The splash file to show, or empty when there is to be no splash.
+QString SplashFileToShow(const StartupSettings& s, const QStringList& arguments);
+
+// Runs the program; returns its exit code.
 int RunProgram(int argc, char* argv[]);

@@ -1,0 +1,76 @@
+#include "shell/TfrmMain.h"
+
+#include "library/Globals.h"
+#include "library/Settings.h"
+#include "platform/sys/TempFolder.h"
+#include "platform/text/IniFile.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTime>
+#include <stdexcept>
+
+namespace {
+const QString SystemCaption = QStringLiteral("泽尔装备管理系统2018");
+}
+
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), Arguments(arguments)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("管理平台"));
+    mdiArea_ = new QMdiArea(this);
+    setCentralWidget(mdiArea_);
+    resize(1024, 700);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate()
+{
+    IdCardAutoFill = true;
+    FullUIMode = true;
+    for (const QString& a : Arguments) {
+        if (a.compare(QStringLiteral("web"), Qt::CaseInsensitive) == 0
+            || a.compare(QStringLiteral("/web"), Qt::CaseInsensitive) == 0)
+            FullUIMode = false;
+    }
+
+    ProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString iniDir = ProgramDir + QStringLiteral("ini");
+    if (!QDir(iniDir).exists() && !QDir().mkpath(iniDir))
+        throw std::runtime_error("Cannot create ini");
+
+    gridIni_ = std::make_unique<zel::text::IniFile>(settings::viewFilePath());
+    settingsIni_ = std::make_unique<zel::text::IniFile>(settings::programFilePath());
+    GridIni = gridIni_.get();
+    SettingsIni = settingsIni_.get();
+
+    CurrentUserName = settings::LoginUserName.read(*SettingsIni);
+
+    // Dates are written "yyyy-mm-dd" by the program's own formatting routines.
+    StartTimeText = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+
+    AppLocked = false;
+    SessionActive = false;
+    NavigatorWidth = 180;
+    PermittedModules.clear();
+    NetworkMode = false;
+    JetSqlMode = true;
+
+    setWindowTitle(SystemCaption);
+    QApplication::setApplicationDisplayName(QString());
+    statusBar()->showMessage(Arguments.isEmpty() ? QStringLiteral("请选择要打开的资源库!") : QString());
+
+    // The layout working files of the record forms go to the program's own temporary folder.
+    WindowsDir = zel::sys::programTempDir() + QLatin1Char('/');
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+}

@@ -1,0 +1,232 @@
+// Program start-up: settings defaults, splash rules, icon fallback, the splash window and the
+// one-instance option with two real program processes.
+
+#include "library/Globals.h"
+#include "platform/text/IniFile.h"
+#include "shell/Startup.h"
+#include "shell/TfrmSplash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void defaultsWithoutSettingsFile();
+    void settingsAreRead();
+    void splashSuppression_data();
+    void splashSuppression();
+    void splashFileRules();
+    void iconFallback();
+    void splashClosesOnClickAndByTimer();
+    void splashToleratesNonPicture();
+    void secondInstance_data();
+    void secondInstance();
+};
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+void TestStartup::defaultsWithoutSettingsFile()
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + QLatin1Char('/');
+    const StartupSettings s = ReadStartupSettings(programDir);
+    QCOMPARE(s.Mutex, false);
+    QCOMPARE(s.IconFile, programDir + QStringLiteral("zel.ico"));
+    QCOMPARE(s.SplashWidth, 344);
+    QCOMPARE(s.SplashHeight, 233);
+    QCOMPARE(s.SplashFileName, QString());
+    QCOMPARE(s.SplashDisplay, true);
+    QVERIFY(SplashFileToShow(s, {}).isEmpty());
+    // Reading created nothing.
+    QVERIFY(!QFileInfo::exists(programDir + QStringLiteral("ini")));
+}
+
+void TestStartup::settingsAreRead()
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + QLatin1Char('/');
+    writeFile(programDir + QStringLiteral("ini/zel2000.ini"),
+              "[control]\r\nmutex=2\r\nICON=pic\\a.ico\r\n[Splash]\r\nWidth=500\r\nHeight=x\r\n"
+              "FileName=start.jpg\r\nDisplay=0\r\n");
+    const StartupSettings s = ReadStartupSettings(programDir);
+    QCOMPARE(s.Mutex, true);
+    QCOMPARE(s.IconFile, QStringLiteral("pic\\a.ico"));
+    QCOMPARE(s.SplashWidth, 500);
+    QCOMPARE(s.SplashHeight, 233);
+    QCOMPARE(s.SplashFileName, QStringLiteral("start.jpg"));
+    QCOMPARE(s.SplashDisplay, false);
+}
+
+void TestStartup::splashSuppression_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("suppressed");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("s") << QStringList{"s"} << true;
+    QTest::newRow("-s") << QStringList{"-s"} << true;
+    QTest::newRow("/s") << QStringList{"/s"} << true;
+    QTest::newRow("upper -S") << QStringList{"-S"} << true;
+    QTest::newRow("upper /S") << QStringList{"/S"} << true;
+    QTest::newRow("second position") << QStringList{"web", "s"} << false;
+    QTest::newRow("other word") << QStringList{"ss"} << false;
+    QTest::newRow("library file") << QStringList{"a.zel"} << false;
+}
+
+void TestStartup::splashSuppression()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, suppressed);
+    QCOMPARE(SplashSuppressed(args), suppressed);
+}
+
+void TestStartup::splashFileRules()
+{
+    QTemporaryDir dir;
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString pic = dir.filePath(QStringLiteral("splash.png"));
+    QVERIFY(img.save(pic));
+
+    StartupSettings s;
+    s.SplashFileName = pic;
+    QCOMPARE(SplashFileToShow(s, {}), pic);
+    QVERIFY(SplashFileToShow(s, {"/S"}).isEmpty());
+    s.SplashDisplay = false;
+    QVERIFY(SplashFileToShow(s, {}).isEmpty());
+    s.SplashDisplay = true;
+    s.SplashFileName = dir.filePath(QStringLiteral("missing.png"));
+    QVERIFY(SplashFileToShow(s, {}).isEmpty());
+
+    // A relative name is taken against the current folder.
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    s.SplashFileName = QStringLiteral("SPLASH.PNG");
+    QCOMPARE(SplashFileToShow(s, {}), pic);
+    QDir::setCurrent(old);
+}
+
+void TestStartup::iconFallback()
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + QLatin1Char('/');
+    QCOMPARE(ChooseIconFile(QStringLiteral("missing.ico"), programDir), programDir + QStringLiteral("zel.ico"));
+    QCOMPARE(ChooseIconFile(QString(), programDir), programDir + QStringLiteral("zel.ico"));
+    writeFile(programDir + QStringLiteral("icons/my.ico"), "x");
+    QCOMPARE(ChooseIconFile(QStringLiteral("icons\\my.ico"), programDir), programDir + QStringLiteral("icons/my.ico"));
+    QCOMPARE(ChooseIconFile(programDir + QStringLiteral("icons/my.ico"), QStringLiteral("/elsewhere/")),
+             programDir + QStringLiteral("icons/my.ico"));
+}
+
+void TestStartup::splashClosesOnClickAndByTimer()
+{
+    {
+        TfrmSplash splash;
+        QCOMPARE(splash.Timer1->interval(), 3000);
+        QVERIFY(splash.Timer1->isActive()); // counts from the window's creation
+        splash.resize(344, 233);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QTest::mouseClick(splash.Image1, Qt::LeftButton);
+        QVERIFY(!splash.isVisible());
+    }
+    {
+        // The modal opener returns once the timer fires.
+        QElapsedTimer t;
+        t.start();
+        QTimer::singleShot(0, [] {
+            auto* s = qobject_cast<TfrmSplash*>(QApplication::activeModalWidget());
+            QVERIFY(s);
+            QCOMPARE(s->size(), QSize(300, 200));
+            s->Timer1->setInterval(10);
+            s->Timer1->start();
+        });
+        ShowSplash(300, 200, QString());
+        QVERIFY(t.elapsed() < 2900);
+    }
+}
+
+void TestStartup::splashToleratesNonPicture()
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("not-a-picture.jpg"));
+    writeFile(bad, "this is text, not an image");
+    TfrmSplash splash;
+    QVERIFY(!splash.loadPicture(bad));
+    QVERIFY(!splash.loadPicture(dir.filePath(QStringLiteral("missing.jpg"))));
+    QVERIFY(splash.Image1->pixmap().isNull());
+}
+
+void TestStartup::secondInstance_data()
+{
+    QTest::addColumn<QByteArray>("mutex");
+    QTest::addColumn<bool>("secondEnds");
+    QTest::newRow("Mutex=1") << QByteArray("1") << true;
+    QTest::newRow("Mutex=0") << QByteArray("0") << false;
+    QTest::newRow("no key") << QByteArray() << false;
+}
+
+void TestStartup::secondInstance()
+{
+    QFETCH(QByteArray, mutex);
+    QFETCH(bool, secondEnds);
+
+    // A program folder of its own: a copy of the executable with its settings file.
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("zel2000"));
+    QVERIFY(QFile::copy(qEnvironmentVariable("ZEL_BIN_DIR") + QStringLiteral("/zel2000"), exe));
+    QByteArray ini = "[Splash]\r\nDisplay=0\r\n";
+    if (!mutex.isEmpty())
+        ini += "[Control]\r\nMutex=" + mutex + "\r\n";
+    writeFile(dir.filePath(QStringLiteral("ini/zel2000.ini")), ini);
+    QTemporaryDir runtime;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(dir.path());
+    first.start(exe, {QStringLiteral("s")});
+    QVERIFY(first.waitForStarted());
+    // Let the first instance take its lock and show its window.
+    QTest::qWait(1500);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(dir.path());
+    second.start(exe, {QStringLiteral("s")});
+    QVERIFY(second.waitForStarted());
+    const bool ended = second.waitForFinished(secondEnds ? 10000 : 1500);
+    QCOMPARE(ended, secondEnds);
+    if (ended) {
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+    }
+    second.kill();
+    second.waitForFinished();
+    first.kill();
+    first.waitForFinished();
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
