@@ -1,0 +1,66 @@
+#pragma once
+// The system tables of a resource library: their creation in the three dialects (the full set
+// for a new library, one table at a time as a fallback, and the recreation of the registry and
+// the dictionary when a system library is applied), the column upgrades of older libraries, the
+// system title, and the names of field and column types.
+
+#include "platform/db/DbTypes.h"
+
+#include <QString>
+#include <array>
+
+namespace zel::db {
+class Connection;
+}
+
+// Creates every system table of a new library and its "admin" user, in one transaction: the
+// first failing statement stops the sequence, leaves the library as it was and throws.
+void CreateSystemTables();
+
+// One creator per table, each run after opening that table failed. A table that exists is left
+// as it is; otherwise it is created (the users table with its one "admin" row). Errors throw,
+// except in CreateUsersTable, which ignores them.
+void CreateUsersTable();
+void CreateDispListTable();
+void CreateDictTable();
+void CreateDotabTable();
+void CreateDotab1Table();
+void CreateDispFieldTable();
+void CreateMastDetailTable();
+void CreateLogTable();
+void CreateInformTable();
+void CreateInform1Table();
+
+// Password protection of a table of the fallback creators; there is nothing to protect on this
+// platform, so it does nothing.
+void ProtectParadoxTable(const QString& table, const QString& password);
+
+// Drop (ignoring the error) and recreate the registry and the dictionary on a connection.
+void RecreateSystemTable(zel::db::Connection& connection);
+void RecreateDictTable(zel::db::Connection& connection);
+
+// Add the columns that older libraries lack; true when at least one column was added.
+bool UpgradeDictTable();
+bool UpgradeSystemTable();
+// Adds the user state (every existing user becomes "正常") and the display name; errors ignored.
+void UpgradeUsersTable();
+
+// The grouping field of an application, adding the column when the registry lacks it.
+void SetAppGroupField(const QString& appId, const QString& field);
+// The print title of an application; false when the update failed.
+bool SetAppReportTitle(const QString& appId, const QString& title);
+
+// The system title in USYS_SETUP: replaced in one transaction, errors ignored.
+void SetSystemTitle(const QString& title);
+// The trimmed stored title, or "泽尔装备管理系统2018" when there is none. Throws when the
+// library has no USYS_SETUP table.
+QString GetSystemTitle();
+
+// The table manager's structure table; errors ignored.
+void CreateDbStruTable();
+
+// The Chinese name of a field type; a type without a name leaves the text unchanged.
+void FieldTypeName(zel::db::FieldType type, QString& text);
+
+// Column types offered by the table manager, by list position.
+extern const std::array<QString, 9> ColumnTypeNames;
