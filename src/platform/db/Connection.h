@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,6 +18,7 @@ struct sqlite3_stmt;
 namespace zel::db {
 
 class Connection;
+struct JetTranslation;
 
 // A prepared statement positioned before its first row. Column access is cheap (no QVariant),
 // so a dataset can copy a million rows into its own storage at close to raw SQLite speed.
@@ -50,9 +52,13 @@ public:
 
 private:
     friend class Connection;
-    Statement(Connection* conn, sqlite3_stmt* stmt) : conn_(conn), stmt_(stmt) {}
+    Statement(Connection* conn, sqlite3_stmt* stmt, const QString& source)
+        : conn_(conn), stmt_(stmt), source_(source) {}
+    FieldType fieldType(int i) const;
     Connection* conn_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    QString source_;                           // the Jet text, for error messages
+    mutable std::vector<FieldType> types_;     // declared field type per column, read once
 };
 
 class Connection {
@@ -102,9 +108,24 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
+    struct TranslationCache;
+    const JetTranslation& translated(const QString& jetSql) const;
+    sqlite3_stmt* prepareRaw(const QByteArray& sql, const QString& source);
+    void bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params& params, const QString& source);
+    void exec(const QByteArray& sql, const QString& source);
+    void throwError(const QString& source) const;
+    int runScript(const JetTranslation& t, const QString& source);
+    int runSelectInto(const JetTranslation& t, const Params& params, const QString& source);
+    int rebuildTable(const JetTranslation& t, const QString& source);
+    QString actualTableName(const QString& table) const;
+    // SQLite SQL (not Jet) with texts bound to ?1, ?2, ...
+    Statement rawQuery(const char* sql, const QStringList& texts) const;
+
     sqlite3* db_ = nullptr;
     QString connectionString_;
     QString fileName_;
+    int transactionDepth_ = 0;
+    std::unique_ptr<TranslationCache> cache_;
 };
 
 } // namespace zel::db

@@ -1,0 +1,1286 @@
+#include "platform/db/JetTranslator.h"
+
+#include "platform/db/DbTypes.h"
+#include "platform/db/JetTokenizer.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace zel::db {
+
+namespace {
+
+// Words that end an expression or a name list; never read as a name or an alias.
+const QSet<QString>& reservedWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("select"), QStringLiteral("from"), QStringLiteral("where"), QStringLiteral("group"),
+        QStringLiteral("order"), QStringLiteral("by"), QStringLiteral("having"), QStringLiteral("union"),
+        QStringLiteral("into"), QStringLiteral("as"), QStringLiteral("on"), QStringLiteral("join"),
+        QStringLiteral("inner"), QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
+        QStringLiteral("outer"), QStringLiteral("cross"), QStringLiteral("and"), QStringLiteral("or"),
+        QStringLiteral("not"), QStringLiteral("like"), QStringLiteral("in"), QStringLiteral("is"),
+        QStringLiteral("between"), QStringLiteral("set"), QStringLiteral("values"), QStringLiteral("distinct"),
+        QStringLiteral("distinctrow"), QStringLiteral("top"), QStringLiteral("asc"), QStringLiteral("desc"),
+        QStringLiteral("exists"), QStringLiteral("mod"), QStringLiteral("xor"), QStringLiteral("limit"),
+        QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"), QStringLiteral("create"),
+        QStringLiteral("alter"), QStringLiteral("drop"), QStringLiteral("table"), QStringLiteral("null"),
+    };
+    return words;
+}
+
+// Jet function name (lower case) -> SQLite function.
+const QHash<QString, QString>& functionMap()
+{
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> m;
+        const char* same[] = {
+            "year", "month", "day", "hour", "minute", "second", "weekday", "datediff", "dateadd", "datepart",
+            "dateserial", "timeserial", "cdate", "cstr", "cint", "clng", "cdbl", "ccur", "cbool", "val", "str",
+            "nz", "len", "left", "right", "mid", "instr", "trim", "ltrim", "rtrim", "ucase", "lcase", "space",
+            "string", "replace", "format", "abs", "int", "fix", "round", "sgn", "sqr", "dtoc", "ctod",
+        };
+        for (const char* f : same)
+            m.insert(QLatin1String(f), QStringLiteral("jet_") + QLatin1String(f));
+        m.insert(QStringLiteral("now"), QStringLiteral("jet_now"));
+        m.insert(QStringLiteral("getdate"), QStringLiteral("jet_now"));
+        m.insert(QStringLiteral("date"), QStringLiteral("jet_date"));
+        m.insert(QStringLiteral("time"), QStringLiteral("jet_time"));
+        m.insert(QStringLiteral("cvdate"), QStringLiteral("jet_cdate"));
+        m.insert(QStringLiteral("substring"), QStringLiteral("jet_mid"));
+        return m;
+    }();
+    return map;
+}
+
+// A translated expression with what the rewriting of its parent needs to know.
+struct Expr {
+    QString sql;
+    bool name = false;    // a plain column reference
+    bool star = false;    // "*" or "t.*"
+    bool number = false;  // a numeric literal
+    bool text = false;    // a text literal (also a date literal)
+    QString textValue;    // the text literal's value
+    int boolean = 0;      // 1 for true, -1 for false (the literal), 0 otherwise
+};
+
+class Parser {
+public:
+    explicit Parser(const QString& source) : source_(source), tokens_(JetTokenizer::tokenize(source)) {}
+
+    JetTranslation statement();
+
+private:
+    const QString& source_;
+    QList<JetToken> tokens_;
+    int p_ = 0;
+    QStringList params_;
+
+    const JetToken& peek(int k = 0) const
+    {
+        const int i = qMin(p_ + k, int(tokens_.size()) - 1);
+        return tokens_[i];
+    }
+    const JetToken& next() { return tokens_[p_ < tokens_.size() - 1 ? p_++ : p_]; }
+    bool atEnd() const { return peek().kind == JetToken::End; }
+
+    bool acceptWord(QStringView kw)
+    {
+        if (peek().isWord(kw)) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    bool acceptOp(QStringView op)
+    {
+        if (peek().isOp(op)) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    void expectWord(QStringView kw)
+    {
+        if (!acceptWord(kw))
+            error(QStringLiteral("expected %1").arg(kw.toString().toUpper()));
+    }
+    void expectOp(QStringView op)
+    {
+        if (!acceptOp(op))
+            error(QStringLiteral("expected '%1'").arg(op.toString()));
+    }
+
+    [[noreturn]] void error(const QString& what) const
+    {
+        const JetToken& t = peek();
+        QString near = t.kind == JetToken::End ? QStringLiteral("end of statement")
+                                               : QStringLiteral("'%1'").arg(source_.mid(t.pos, 20).simplified());
+        throw DbError(QStringLiteral("Syntax error: %1 near %2").arg(what, near));
+    }
+
+    static bool isReserved(const JetToken& t)
+    {
+        return t.kind == JetToken::Word && reservedWords().contains(t.text.toLower());
+    }
+
+    QString param(const QString& name)
+    {
+        const QString key = name.toLower();
+        int i = params_.indexOf(key);
+        if (i < 0) {
+            params_.append(key);
+            i = params_.size() - 1;
+        }
+        return QStringLiteral("?%1").arg(i + 1);
+    }
+
+    // A name token: a word (not reserved), a [name] or, where allowDQuote, a "name".
+    bool isNameToken(const JetToken& t, bool allowDQuote) const
+    {
+        return (t.kind == JetToken::Word && !isReserved(t)) || t.kind == JetToken::Bracket
+            || (allowDQuote && t.kind == JetToken::DQuote);
+    }
+    QString nameToken(bool allowDQuote, const char* what)
+    {
+        if (!isNameToken(peek(), allowDQuote))
+            error(QStringLiteral("expected %1").arg(QLatin1String(what)));
+        return next().text;
+    }
+    // A table name, optionally qualified ("owner.table" keeps the table part).
+    QString tableName()
+    {
+        QString name = nameToken(true, "a table name");
+        while (peek().isOp(u".") && isNameToken(peek(1), true)) {
+            ++p_;
+            name = next().text;
+        }
+        return name;
+    }
+    QString optionalAlias()
+    {
+        if (acceptWord(u"as"))
+            return JetTranslator::quoteName(nameToken(true, "an alias"));
+        if (isNameToken(peek(), false))
+            return JetTranslator::quoteName(next().text);
+        return {};
+    }
+
+    // Statements.
+    JetTranslation selectStatement();
+    QString select(bool topLevel, QString* intoTable);
+    QString selectCore(bool topLevel, QString* intoTable, QString* limit);
+    QString fromList();
+    QString fromItem();
+    QString tablePrimary();
+    JetTranslation insertStatement();
+    JetTranslation updateStatement();
+    JetTranslation deleteStatement();
+    JetTranslation createStatement();
+    JetTranslation alterStatement();
+    JetTranslation dropStatement();
+
+    struct ColumnDef {
+        QString name;
+        QString definition; // after the name
+        JetColumnType type;
+        bool notNull = false;
+        bool hasDefault = false;
+        bool primaryKey = false;
+    };
+    ColumnDef columnDef();
+    QString tableConstraint();
+    QString nameList();
+
+    // Expressions.
+    Expr expr() { return orExpr(); }
+    Expr orExpr();
+    Expr andExpr();
+    Expr notExpr();
+    Expr compareExpr();
+    Expr concatExpr();
+    Expr addExpr();
+    Expr modExpr();
+    Expr idivExpr();
+    Expr mulExpr();
+    Expr unaryExpr();
+    Expr powExpr();
+    Expr primary();
+    Expr nameExpr(const QString& first);
+    Expr functionCall(const QString& name);
+    QString exprList();
+    QString literalValue();
+};
+
+Expr plainExpr(QString sql)
+{
+    Expr e;
+    e.sql = std::move(sql);
+    return e;
+}
+
+Expr call(const QString& fn, const Expr& a, const Expr& b)
+{
+    return plainExpr(fn + u'(' + a.sql + QStringLiteral(", ") + b.sql + u')');
+}
+
+JetTranslation Parser::statement()
+{
+    JetTranslation t;
+    const JetToken& first = peek();
+    if (first.isWord(u"select") || first.isOp(u"("))
+        t = selectStatement();
+    else if (first.isWord(u"insert"))
+        t = insertStatement();
+    else if (first.isWord(u"update"))
+        t = updateStatement();
+    else if (first.isWord(u"delete"))
+        t = deleteStatement();
+    else if (first.isWord(u"create"))
+        t = createStatement();
+    else if (first.isWord(u"alter"))
+        t = alterStatement();
+    else if (first.isWord(u"drop"))
+        t = dropStatement();
+    else
+        error(QStringLiteral("unknown statement"));
+    while (acceptOp(u";")) {
+    }
+    if (!atEnd())
+        error(QStringLiteral("unexpected text after the statement"));
+    t.params = params_;
+    return t;
+}
+
+// ---- SELECT ----
+
+JetTranslation Parser::selectStatement()
+{
+    JetTranslation t;
+    QString into;
+    const QString sql = select(true, &into);
+    if (!into.isEmpty()) {
+        t.kind = JetTranslation::Kind::SelectInto;
+        t.table = into;
+    } else {
+        t.returnsRows = true;
+    }
+    t.sql = sql.toUtf8();
+    return t;
+}
+
+QString Parser::select(bool topLevel, QString* intoTable)
+{
+    // A select in parentheses at the start: "(select ...) union ...".
+    QList<QPair<QString, QString>> cores; // core sql, its own limit
+    QStringList ops;
+    for (;;) {
+        QString limit;
+        QString core;
+        if (peek().isOp(u"(") && peek(1).isWord(u"select")) {
+            ++p_;
+            core = select(false, nullptr);
+            expectOp(u")");
+            core = QStringLiteral("SELECT * FROM (") + core + u')';
+        } else {
+            core = selectCore(topLevel && cores.isEmpty(), intoTable, &limit);
+        }
+        cores.append({core, limit});
+        if (acceptWord(u"union")) {
+            ops.append(acceptWord(u"all") ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION "));
+            continue;
+        }
+        break;
+    }
+    QString sql;
+    if (cores.size() == 1) {
+        sql = cores[0].first;
+    } else {
+        for (int i = 0; i < cores.size(); ++i) {
+            if (i > 0)
+                sql += ops[i - 1];
+            if (cores[i].second.isEmpty())
+                sql += cores[i].first;
+            else
+                sql += QStringLiteral("SELECT * FROM (") + cores[i].first + cores[i].second + u')';
+        }
+    }
+    if (acceptWord(u"order")) {
+        expectWord(u"by");
+        sql += QStringLiteral(" ORDER BY ");
+        for (;;) {
+            sql += expr().sql;
+            if (acceptWord(u"asc"))
+                sql += QStringLiteral(" ASC");
+            else if (acceptWord(u"desc"))
+                sql += QStringLiteral(" DESC");
+            if (!acceptOp(u","))
+                break;
+            sql += QStringLiteral(", ");
+        }
+    }
+    if (cores.size() == 1)
+        sql += cores[0].second;
+    return sql;
+}
+
+QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
+{
+    expectWord(u"select");
+    QString sql = QStringLiteral("SELECT ");
+    if (acceptWord(u"distinct") || acceptWord(u"distinctrow"))
+        sql += QStringLiteral("DISTINCT ");
+    else
+        acceptWord(u"all");
+    if (acceptWord(u"top")) {
+        if (peek().kind != JetToken::Number)
+            error(QStringLiteral("expected a number after TOP"));
+        const QString n = next().text;
+        bool ok = false;
+        n.toLongLong(&ok);
+        if (!ok)
+            error(QStringLiteral("TOP needs a whole number"));
+        if (peek().isWord(u"percent"))
+            error(QStringLiteral("TOP n PERCENT is not supported"));
+        *limit = QStringLiteral(" LIMIT ") + n;
+    }
+    int exprNumber = 1000;
+    for (;;) {
+        Expr e;
+        if (acceptOp(u"*")) {
+            e.sql = QStringLiteral("*");
+            e.star = true;
+        } else {
+            e = expr();
+        }
+        sql += e.sql;
+        const QString alias = e.star ? QString() : optionalAlias();
+        if (!alias.isEmpty())
+            sql += QStringLiteral(" AS ") + alias;
+        else if (!e.name && !e.star)
+            sql += QStringLiteral(" AS \"Expr%1\"").arg(exprNumber++);
+        if (!acceptOp(u","))
+            break;
+        sql += QStringLiteral(", ");
+    }
+    if (acceptWord(u"into")) {
+        if (!topLevel || !intoTable)
+            error(QStringLiteral("INTO is allowed only in the outer SELECT"));
+        *intoTable = tableName();
+        if (peek().isWord(u"in"))
+            error(QStringLiteral("INTO another database is not supported"));
+    }
+    if (acceptWord(u"from"))
+        sql += QStringLiteral(" FROM ") + fromList();
+    if (acceptWord(u"where"))
+        sql += QStringLiteral(" WHERE ") + expr().sql;
+    if (acceptWord(u"group")) {
+        expectWord(u"by");
+        sql += QStringLiteral(" GROUP BY ") + exprList();
+    }
+    if (acceptWord(u"having"))
+        sql += QStringLiteral(" HAVING ") + expr().sql;
+    return sql;
+}
+
+QString Parser::fromList()
+{
+    QString sql = fromItem();
+    while (acceptOp(u","))
+        sql += QStringLiteral(", ") + fromItem();
+    return sql;
+}
+
+QString Parser::fromItem()
+{
+    QString sql = tablePrimary();
+    for (;;) {
+        QString join;
+        if (acceptWord(u"inner"))
+            join = QStringLiteral(" INNER JOIN ");
+        else if (acceptWord(u"left")) {
+            acceptWord(u"outer");
+            join = QStringLiteral(" LEFT JOIN ");
+        } else if (acceptWord(u"right")) {
+            acceptWord(u"outer");
+            join = QStringLiteral(" RIGHT JOIN ");
+        } else if (acceptWord(u"full")) {
+            acceptWord(u"outer");
+            join = QStringLiteral(" FULL JOIN ");
+        } else if (acceptWord(u"cross")) {
+            join = QStringLiteral(" CROSS JOIN ");
+        } else if (peek().isWord(u"join")) {
+            join = QStringLiteral(" JOIN ");
+        } else {
+            break;
+        }
+        expectWord(u"join");
+        sql += join + tablePrimary();
+        if (acceptWord(u"on"))
+            sql += QStringLiteral(" ON ") + expr().sql;
+    }
+    return sql;
+}
+
+QString Parser::tablePrimary()
+{
+    QString sql;
+    if (acceptOp(u"(")) {
+        if (peek().isWord(u"select")) {
+            sql = u'(' + select(false, nullptr) + u')';
+        } else {
+            sql = u'(' + fromItem() + u')';
+        }
+        expectOp(u")");
+    } else {
+        sql = JetTranslator::quoteName(tableName());
+        if (peek().isWord(u"in"))
+            error(QStringLiteral("tables of another database are not supported"));
+    }
+    const QString alias = optionalAlias();
+    if (!alias.isEmpty())
+        sql += QStringLiteral(" AS ") + alias;
+    return sql;
+}
+
+// ---- INSERT, UPDATE, DELETE ----
+
+QString Parser::nameList()
+{
+    expectOp(u"(");
+    QString sql = QStringLiteral("(");
+    for (;;) {
+        QString name = nameToken(true, "a column name");
+        while (peek().isOp(u".") && isNameToken(peek(1), true)) {
+            ++p_;
+            name = next().text;
+        }
+        sql += JetTranslator::quoteName(name);
+        if (!acceptOp(u","))
+            break;
+        sql += QStringLiteral(", ");
+    }
+    expectOp(u")");
+    return sql + u')';
+}
+
+JetTranslation Parser::insertStatement()
+{
+    expectWord(u"insert");
+    expectWord(u"into");
+    QString sql = QStringLiteral("INSERT INTO ") + JetTranslator::quoteName(tableName());
+    if (peek().isOp(u"(") && !peek(1).isWord(u"select"))
+        sql += u' ' + nameList();
+    if (acceptWord(u"values")) {
+        sql += QStringLiteral(" VALUES ");
+        for (;;) {
+            expectOp(u"(");
+            sql += u'(' + exprList() + u')';
+            expectOp(u")");
+            if (!acceptOp(u","))
+                break;
+            sql += QStringLiteral(", ");
+        }
+    } else if (peek().isWord(u"select") || peek().isOp(u"(")) {
+        sql += u' ' + select(false, nullptr);
+    } else {
+        error(QStringLiteral("expected VALUES or SELECT"));
+    }
+    JetTranslation t;
+    t.sql = sql.toUtf8();
+    return t;
+}
+
+JetTranslation Parser::updateStatement()
+{
+    expectWord(u"update");
+    QString sql = QStringLiteral("UPDATE ") + JetTranslator::quoteName(tableName());
+    if (acceptWord(u"as"))
+        sql += QStringLiteral(" AS ") + JetTranslator::quoteName(nameToken(true, "an alias"));
+    if (!peek().isWord(u"set"))
+        error(QStringLiteral("expected SET (an UPDATE of joined tables is not supported)"));
+    expectWord(u"set");
+    sql += QStringLiteral(" SET ");
+    for (;;) {
+        QString column = nameToken(false, "a column name");
+        while (peek().isOp(u".") && isNameToken(peek(1), false)) {
+            ++p_;
+            column = next().text;
+        }
+        expectOp(u"=");
+        sql += JetTranslator::quoteName(column) + QStringLiteral(" = ") + expr().sql;
+        if (!acceptOp(u","))
+            break;
+        sql += QStringLiteral(", ");
+    }
+    if (acceptWord(u"where"))
+        sql += QStringLiteral(" WHERE ") + expr().sql;
+    JetTranslation t;
+    t.sql = sql.toUtf8();
+    return t;
+}
+
+JetTranslation Parser::deleteStatement()
+{
+    expectWord(u"delete");
+    // "DELETE * FROM t", "DELETE t.* FROM t", "DELETE FROM t"
+    if (!acceptOp(u"*") && !peek().isWord(u"from")) {
+        nameToken(true, "FROM");
+        expectOp(u".");
+        expectOp(u"*");
+    }
+    expectWord(u"from");
+    QString sql = QStringLiteral("DELETE FROM ") + JetTranslator::quoteName(tableName());
+    if (!peek().isWord(u"where") && !atEnd() && !peek().isOp(u";"))
+        error(QStringLiteral("expected WHERE (a DELETE of joined tables is not supported)"));
+    if (acceptWord(u"where"))
+        sql += QStringLiteral(" WHERE ") + expr().sql;
+    JetTranslation t;
+    t.sql = sql.toUtf8();
+    return t;
+}
+
+// ---- DDL ----
+
+QString Parser::literalValue()
+{
+    bool negative = false;
+    if (acceptOp(u"-"))
+        negative = true;
+    else
+        acceptOp(u"+");
+    const JetToken& t = peek();
+    if (t.kind == JetToken::Number) {
+        ++p_;
+        return (negative ? QStringLiteral("-") : QString()) + t.text;
+    }
+    if (negative)
+        error(QStringLiteral("expected a number"));
+    if (t.kind == JetToken::SQuote || t.kind == JetToken::DQuote || t.kind == JetToken::Date) {
+        ++p_;
+        return JetTranslator::quoteText(t.text);
+    }
+    if (t.isWord(u"true")) {
+        ++p_;
+        return QStringLiteral("-1");
+    }
+    if (t.isWord(u"false")) {
+        ++p_;
+        return QStringLiteral("0");
+    }
+    if (t.isWord(u"null")) {
+        ++p_;
+        return QStringLiteral("NULL");
+    }
+    error(QStringLiteral("expected a constant default value"));
+}
+
+Parser::ColumnDef Parser::columnDef()
+{
+    ColumnDef c;
+    c.name = nameToken(true, "a column name");
+    QString typeName;
+    QList<int> args;
+    bool identity = false;
+    if (isNameToken(peek(), false) && !peek().isWord(u"not") && !peek().isWord(u"primary")
+        && !peek().isWord(u"constraint") && !peek().isWord(u"default") && !peek().isWord(u"unique")) {
+        typeName = next().text;
+        // Two-word type names.
+        if ((typeName.compare(u"double", Qt::CaseInsensitive) == 0 && acceptWord(u"precision"))) {
+        } else if ((typeName.compare(u"char", Qt::CaseInsensitive) == 0
+                    || typeName.compare(u"character", Qt::CaseInsensitive) == 0)
+                   && acceptWord(u"varying")) {
+            typeName = QStringLiteral("varchar");
+        }
+    }
+    if (typeName.isEmpty())
+        error(QStringLiteral("expected a column type"));
+    auto readArgs = [&](QList<int>& out) {
+        if (!acceptOp(u"("))
+            return;
+        for (;;) {
+            if (peek().kind == JetToken::Word && peek().isWord(u"max")) {
+                ++p_;
+                out.append(0);
+            } else {
+                if (peek().kind != JetToken::Number)
+                    error(QStringLiteral("expected a number"));
+                bool ok = false;
+                const int v = next().text.toInt(&ok);
+                if (!ok || v < 0)
+                    error(QStringLiteral("invalid type size"));
+                out.append(v);
+            }
+            if (!acceptOp(u","))
+                break;
+        }
+        expectOp(u")");
+    };
+    readArgs(args);
+    const bool typeIsIdentity = typeName.compare(u"identity", Qt::CaseInsensitive) == 0
+        || typeName.compare(u"counter", Qt::CaseInsensitive) == 0
+        || typeName.compare(u"autoincrement", Qt::CaseInsensitive) == 0
+        || typeName.compare(u"autoinc", Qt::CaseInsensitive) == 0;
+    if (typeIsIdentity) {
+        identity = true;
+    } else if (acceptWord(u"identity")) {
+        QList<int> seed;
+        readArgs(seed);
+        identity = true;
+    }
+    if (identity) {
+        c.type = jetColumnType(QStringLiteral("counter"), {});
+    } else {
+        // "varchar(max)" is a memo.
+        if (args.size() == 1 && args[0] == 0 && typeName.compare(u"varchar", Qt::CaseInsensitive) == 0)
+            c.type = jetColumnType(QStringLiteral("memo"), {});
+        else
+            c.type = jetColumnType(typeName, args);
+    }
+    QString defaultValue;
+    bool unique = false;
+    for (;;) {
+        if (acceptWord(u"null"))
+            continue;
+        if (acceptWord(u"not")) {
+            expectWord(u"null");
+            c.notNull = true;
+            continue;
+        }
+        if (acceptWord(u"constraint")) {
+            nameToken(true, "a constraint name");
+            continue;
+        }
+        if (acceptWord(u"primary")) {
+            expectWord(u"key");
+            c.primaryKey = true;
+            continue;
+        }
+        if (acceptWord(u"unique")) {
+            unique = true;
+            continue;
+        }
+        if (acceptWord(u"default")) {
+            defaultValue = literalValue();
+            c.hasDefault = true;
+            continue;
+        }
+        if (acceptWord(u"with")) { // Jet: WITH COMPRESSION / WITH COMP
+            if (!acceptWord(u"compression") && !acceptWord(u"comp"))
+                error(QStringLiteral("expected COMPRESSION"));
+            continue;
+        }
+        break;
+    }
+    if (c.type.autoIncrement) {
+        c.definition = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        c.primaryKey = true;
+        c.notNull = false;
+        return c;
+    }
+    c.definition = c.type.declared;
+    if (c.type.text)
+        c.definition += QStringLiteral(" COLLATE JET");
+    if (c.notNull)
+        c.definition += QStringLiteral(" NOT NULL");
+    if (c.hasDefault)
+        c.definition += QStringLiteral(" DEFAULT ") + defaultValue;
+    if (c.primaryKey)
+        c.definition += QStringLiteral(" PRIMARY KEY");
+    else if (unique)
+        c.definition += QStringLiteral(" UNIQUE");
+    return c;
+}
+
+QString Parser::tableConstraint()
+{
+    QString sql;
+    if (acceptWord(u"constraint"))
+        sql = QStringLiteral("CONSTRAINT ") + JetTranslator::quoteName(nameToken(true, "a constraint name")) + u' ';
+    if (acceptWord(u"primary")) {
+        expectWord(u"key");
+        return sql + QStringLiteral("PRIMARY KEY ") + nameList();
+    }
+    if (acceptWord(u"unique"))
+        return sql + QStringLiteral("UNIQUE ") + nameList();
+    error(QStringLiteral("expected PRIMARY KEY or UNIQUE"));
+}
+
+JetTranslation Parser::createStatement()
+{
+    expectWord(u"create");
+    JetTranslation t;
+    if (acceptWord(u"table")) {
+        const QString table = tableName();
+        QString sql = QStringLiteral("CREATE TABLE ") + JetTranslator::quoteName(table) + QStringLiteral(" (");
+        expectOp(u"(");
+        bool haveAuto = false;
+        bool havePrimary = false;
+        QStringList parts;
+        QStringList constraints;
+        for (;;) {
+            if (peek().isWord(u"constraint") || peek().isWord(u"primary") || peek().isWord(u"unique")) {
+                constraints.append(tableConstraint());
+                havePrimary = havePrimary || constraints.last().contains(QLatin1String("PRIMARY KEY"));
+            } else {
+                ColumnDef c = columnDef();
+                if (c.type.autoIncrement) {
+                    if (haveAuto)
+                        error(QStringLiteral("a table has at most one auto-number column"));
+                    haveAuto = true;
+                }
+                if (c.primaryKey && havePrimary && !c.type.autoIncrement)
+                    error(QStringLiteral("a table has at most one primary key"));
+                havePrimary = havePrimary || c.primaryKey;
+                parts.append(JetTranslator::quoteName(c.name) + u' ' + c.definition);
+            }
+            if (!acceptOp(u","))
+                break;
+            // Tolerate a trailing comma before ")".
+            if (peek().isOp(u")"))
+                break;
+        }
+        expectOp(u")");
+        if (haveAuto && !constraints.filter(QLatin1String("PRIMARY KEY")).isEmpty())
+            error(QStringLiteral("an auto-number column is the primary key"));
+        parts += constraints;
+        sql += parts.join(QStringLiteral(", ")) + u')';
+        t.sql = sql.toUtf8();
+        return t;
+    }
+    if (peek().isWord(u"unique") || peek().isWord(u"index")) {
+        const bool unique = acceptWord(u"unique");
+        expectWord(u"index");
+        const QString index = nameToken(true, "an index name");
+        expectWord(u"on");
+        const QString table = tableName();
+        expectOp(u"(");
+        QStringList cols;
+        for (;;) {
+            QString col = JetTranslator::quoteName(nameToken(true, "a column name"));
+            if (acceptWord(u"asc"))
+                col += QStringLiteral(" ASC");
+            else if (acceptWord(u"desc"))
+                col += QStringLiteral(" DESC");
+            cols.append(col);
+            if (!acceptOp(u","))
+                break;
+        }
+        expectOp(u")");
+        bool primary = false;
+        if (acceptWord(u"with")) {
+            for (;;) {
+                if (acceptWord(u"primary"))
+                    primary = true;
+                else if (acceptWord(u"disallow") || acceptWord(u"ignore"))
+                    expectWord(u"null");
+                else
+                    error(QStringLiteral("expected PRIMARY, DISALLOW NULL or IGNORE NULL"));
+                if (!acceptWord(u"and"))
+                    break;
+            }
+        }
+        t.sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                    .arg(unique || primary ? QStringLiteral("UNIQUE ") : QString(), JetTranslator::quoteName(index),
+                         JetTranslator::quoteName(table), cols.join(QStringLiteral(", ")))
+                    .toUtf8();
+        return t;
+    }
+    if (acceptWord(u"view")) {
+        const QString view = tableName();
+        expectWord(u"as");
+        t.sql = (QStringLiteral("CREATE VIEW ") + JetTranslator::quoteName(view) + QStringLiteral(" AS ")
+                 + select(false, nullptr))
+                    .toUtf8();
+        return t;
+    }
+    error(QStringLiteral("expected TABLE, INDEX or VIEW"));
+}
+
+JetTranslation Parser::alterStatement()
+{
+    expectWord(u"alter");
+    expectWord(u"table");
+    const QString table = tableName();
+    JetTranslation t;
+    t.table = table;
+    if (acceptWord(u"add")) {
+        if (peek().isWord(u"constraint") || peek().isWord(u"primary"))
+            error(QStringLiteral("adding a constraint is not supported"));
+        bool rebuild = false;
+        for (;;) {
+            acceptWord(u"column");
+            ColumnDef c = columnDef();
+            JetColumnChange change;
+            change.op = JetColumnChange::Add;
+            change.column = c.name;
+            change.definition = c.definition;
+            change.type = c.type;
+            // SQLite adds neither a key column nor a required column without a default in place.
+            if (c.primaryKey || (c.notNull && !c.hasDefault))
+                rebuild = true;
+            t.changes.append(change);
+            if (!acceptOp(u","))
+                break;
+            acceptWord(u"add");
+        }
+        if (rebuild) {
+            t.kind = JetTranslation::Kind::Rebuild;
+            return t;
+        }
+        t.kind = JetTranslation::Kind::Script;
+        for (const JetColumnChange& c : std::as_const(t.changes))
+            t.script.append((QStringLiteral("ALTER TABLE ") + JetTranslator::quoteName(table)
+                             + QStringLiteral(" ADD COLUMN ") + JetTranslator::quoteName(c.column) + u' '
+                             + c.definition)
+                                .toUtf8());
+        t.changes.clear();
+        if (t.script.size() == 1) {
+            t.kind = JetTranslation::Kind::Statement;
+            t.sql = t.script.takeFirst();
+        }
+        return t;
+    }
+    if (acceptWord(u"alter")) {
+        acceptWord(u"column");
+        ColumnDef c = columnDef();
+        JetColumnChange change;
+        change.op = JetColumnChange::Alter;
+        change.column = c.name;
+        change.definition = c.definition;
+        change.type = c.type;
+        t.changes.append(change);
+        t.kind = JetTranslation::Kind::Rebuild;
+        return t;
+    }
+    if (acceptWord(u"drop")) {
+        if (peek().isWord(u"constraint"))
+            error(QStringLiteral("dropping a constraint is not supported"));
+        acceptWord(u"column");
+        for (;;) {
+            JetColumnChange change;
+            change.op = JetColumnChange::Drop;
+            change.column = nameToken(true, "a column name");
+            t.changes.append(change);
+            if (!acceptOp(u","))
+                break;
+            acceptWord(u"column");
+        }
+        t.kind = JetTranslation::Kind::Rebuild;
+        return t;
+    }
+    error(QStringLiteral("expected ADD, ALTER or DROP"));
+}
+
+JetTranslation Parser::dropStatement()
+{
+    expectWord(u"drop");
+    JetTranslation t;
+    if (acceptWord(u"table")) {
+        t.sql = (QStringLiteral("DROP TABLE ") + JetTranslator::quoteName(tableName())).toUtf8();
+    } else if (acceptWord(u"view")) {
+        t.sql = (QStringLiteral("DROP VIEW ") + JetTranslator::quoteName(tableName())).toUtf8();
+    } else if (acceptWord(u"index")) {
+        const QString index = nameToken(true, "an index name");
+        if (acceptWord(u"on"))
+            tableName();
+        t.sql = (QStringLiteral("DROP INDEX ") + JetTranslator::quoteName(index)).toUtf8();
+    } else {
+        error(QStringLiteral("expected TABLE, INDEX or VIEW"));
+    }
+    return t;
+}
+
+// ---- Expressions ----
+
+QString Parser::exprList()
+{
+    QString sql = expr().sql;
+    while (acceptOp(u","))
+        sql += QStringLiteral(", ") + expr().sql;
+    return sql;
+}
+
+Expr Parser::orExpr()
+{
+    Expr e = andExpr();
+    while (peek().isWord(u"or") || peek().isWord(u"xor")) {
+        const bool isXor = next().isWord(u"xor");
+        const Expr r = andExpr();
+        e = isXor ? plainExpr(QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(e.sql, r.sql))
+                  : plainExpr(u'(' + e.sql + QStringLiteral(" OR ") + r.sql + u')');
+    }
+    return e;
+}
+
+Expr Parser::andExpr()
+{
+    Expr e = notExpr();
+    while (acceptWord(u"and")) {
+        const Expr r = notExpr();
+        e = plainExpr(u'(' + e.sql + QStringLiteral(" AND ") + r.sql + u')');
+    }
+    return e;
+}
+
+Expr Parser::notExpr()
+{
+    if (acceptWord(u"not"))
+        return plainExpr(QStringLiteral("(NOT ") + notExpr().sql + u')');
+    return compareExpr();
+}
+
+Expr Parser::compareExpr()
+{
+    Expr e = concatExpr();
+    for (;;) {
+        const JetToken& t = peek();
+        if (t.kind == JetToken::Op
+            && (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"<" || t.text == u">"
+                || t.text == u"<=" || t.text == u">=")) {
+            QString op = next().text;
+            if (op == u"!=")
+                op = QStringLiteral("<>");
+            const Expr r = concatExpr();
+            // "x = true" is true for any non-zero x, as a Boolean column may hold 1 as well as -1.
+            const Expr* lit = e.boolean ? &e : (r.boolean ? &r : nullptr);
+            if (lit && (op == u"=" || op == u"<>") && !(e.boolean && r.boolean)) {
+                const Expr& other = e.boolean ? r : e;
+                const bool wantTrue = (lit->boolean == 1) == (op == u"=");
+                e = plainExpr(u'(' + other.sql + (wantTrue ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)")));
+            } else {
+                e = plainExpr(u'(' + e.sql + u' ' + op + u' ' + r.sql + u')');
+            }
+            continue;
+        }
+        const bool negated = t.isWord(u"not")
+            && (peek(1).isWord(u"like") || peek(1).isWord(u"in") || peek(1).isWord(u"between"));
+        if (negated)
+            ++p_;
+        const QString notText = negated ? QStringLiteral("NOT ") : QString();
+        if (acceptWord(u"like")) {
+            const Expr pattern = concatExpr();
+            static const QString jetWildcards = QStringLiteral("*?#[");
+            bool nativeLike = pattern.text;
+            if (nativeLike) {
+                for (QChar c : pattern.textValue)
+                    if (jetWildcards.contains(c))
+                        nativeLike = false;
+            }
+            if (nativeLike)
+                e = plainExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("LIKE ") + pattern.sql + u')');
+            else
+                e = plainExpr(u'(' + notText + QStringLiteral("jet_like(") + e.sql + QStringLiteral(", ")
+                              + pattern.sql + QStringLiteral("))"));
+            continue;
+        }
+        if (acceptWord(u"between")) {
+            const Expr lo = concatExpr();
+            expectWord(u"and");
+            const Expr hi = concatExpr();
+            e = plainExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("BETWEEN ") + lo.sql + QStringLiteral(" AND ")
+                          + hi.sql + u')');
+            continue;
+        }
+        if (acceptWord(u"in")) {
+            expectOp(u"(");
+            QString list;
+            if (peek().isWord(u"select"))
+                list = select(false, nullptr);
+            else
+                list = exprList();
+            expectOp(u")");
+            e = plainExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
+            continue;
+        }
+        if (negated)
+            error(QStringLiteral("expected LIKE, IN or BETWEEN"));
+        if (acceptWord(u"is")) {
+            const bool isNot = acceptWord(u"not");
+            expectWord(u"null");
+            e = plainExpr(u'(' + e.sql + (isNot ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")));
+            continue;
+        }
+        return e;
+    }
+}
+
+Expr Parser::concatExpr()
+{
+    Expr e = addExpr();
+    while (acceptOp(u"&"))
+        e = call(QStringLiteral("jet_concat"), e, addExpr());
+    return e;
+}
+
+Expr Parser::addExpr()
+{
+    Expr e = modExpr();
+    for (;;) {
+        if (acceptOp(u"+")) {
+            const Expr r = modExpr();
+            if (e.number && r.number)
+                e = plainExpr(u'(' + e.sql + QStringLiteral(" + ") + r.sql + u')');
+            else
+                e = call(QStringLiteral("jet_add"), e, r);
+        } else if (acceptOp(u"-")) {
+            const Expr r = modExpr();
+            e = plainExpr(u'(' + e.sql + QStringLiteral(" - ") + r.sql + u')');
+        } else {
+            return e;
+        }
+    }
+}
+
+Expr Parser::modExpr()
+{
+    Expr e = idivExpr();
+    while (acceptWord(u"mod"))
+        e = call(QStringLiteral("jet_mod"), e, idivExpr());
+    return e;
+}
+
+Expr Parser::idivExpr()
+{
+    Expr e = mulExpr();
+    while (acceptOp(u"\\"))
+        e = call(QStringLiteral("jet_idiv"), e, mulExpr());
+    return e;
+}
+
+Expr Parser::mulExpr()
+{
+    Expr e = unaryExpr();
+    for (;;) {
+        if (acceptOp(u"*"))
+            e = plainExpr(u'(' + e.sql + QStringLiteral(" * ") + unaryExpr().sql + u')');
+        else if (acceptOp(u"/"))
+            e = call(QStringLiteral("jet_div"), e, unaryExpr());
+        else
+            return e;
+    }
+}
+
+Expr Parser::unaryExpr()
+{
+    if (acceptOp(u"-")) {
+        const Expr r = unaryExpr();
+        Expr e = plainExpr(QStringLiteral("(- ") + r.sql + u')');
+        e.number = r.number;
+        return e;
+    }
+    if (acceptOp(u"+"))
+        return unaryExpr();
+    return powExpr();
+}
+
+Expr Parser::powExpr()
+{
+    Expr e = primary();
+    while (acceptOp(u"^")) {
+        Expr r;
+        if (acceptOp(u"-"))
+            r = plainExpr(QStringLiteral("(- ") + primary().sql + u')');
+        else
+            r = primary();
+        e = call(QStringLiteral("pow"), e, r);
+    }
+    return e;
+}
+
+Expr Parser::primary()
+{
+    const JetToken t = peek();
+    switch (t.kind) {
+    case JetToken::Number: {
+        ++p_;
+        Expr e = plainExpr(t.text);
+        e.number = true;
+        return e;
+    }
+    case JetToken::SQuote:
+    case JetToken::DQuote:
+    case JetToken::Date: {
+        ++p_;
+        Expr e = plainExpr(JetTranslator::quoteText(t.text));
+        e.text = true;
+        e.textValue = t.text;
+        return e;
+    }
+    case JetToken::Param:
+        ++p_;
+        return plainExpr(param(t.text));
+    case JetToken::Bracket:
+        ++p_;
+        return nameExpr(t.text);
+    case JetToken::Op:
+        if (t.text == u"(") {
+            ++p_;
+            if (peek().isWord(u"select")) {
+                Expr e = plainExpr(u'(' + select(false, nullptr) + u')');
+                expectOp(u")");
+                return e;
+            }
+            Expr e = expr();
+            if (peek().isOp(u",")) { // a row value, as in "(a, b) IN (...)"
+                QString sql = e.sql;
+                while (acceptOp(u","))
+                    sql += QStringLiteral(", ") + expr().sql;
+                expectOp(u")");
+                return plainExpr(u'(' + sql + u')');
+            }
+            expectOp(u")");
+            Expr r = e;
+            r.sql = u'(' + e.sql + u')';
+            r.name = false;
+            return r;
+        }
+        error(QStringLiteral("expected a value"));
+    case JetToken::Word: {
+        const QString lower = t.text.toLower();
+        if (lower == u"null") {
+            ++p_;
+            return plainExpr(QStringLiteral("NULL"));
+        }
+        if (lower == u"true" || lower == u"false") {
+            ++p_;
+            Expr e = plainExpr(lower == u"true" ? QStringLiteral("-1") : QStringLiteral("0"));
+            e.number = true;
+            e.boolean = lower == u"true" ? 1 : -1;
+            return e;
+        }
+        if (lower == u"not") {
+            ++p_;
+            return plainExpr(QStringLiteral("(NOT ") + notExpr().sql + u')');
+        }
+        if (lower == u"exists") {
+            ++p_;
+            expectOp(u"(");
+            Expr e = plainExpr(QStringLiteral("EXISTS (") + select(false, nullptr) + u')');
+            expectOp(u")");
+            return e;
+        }
+        if (peek(1).isOp(u"(")) {
+            if (isReserved(t))
+                error(QStringLiteral("expected a value"));
+            ++p_;
+            return functionCall(t.text);
+        }
+        if (lower == u"now" && !peek(1).isOp(u".")) {
+            ++p_;
+            return plainExpr(QStringLiteral("jet_now()"));
+        }
+        if (isReserved(t))
+            error(QStringLiteral("expected a value"));
+        ++p_;
+        return nameExpr(t.text);
+    }
+    case JetToken::End:
+        error(QStringLiteral("expected a value"));
+    }
+    error(QStringLiteral("expected a value"));
+}
+
+Expr Parser::nameExpr(const QString& first)
+{
+    QString sql = JetTranslator::quoteName(first);
+    Expr e;
+    e.name = true;
+    while (peek().isOp(u".") || peek().isOp(u"!")) {
+        ++p_;
+        if (acceptOp(u"*")) {
+            sql += QStringLiteral(".*");
+            e.star = true;
+            e.name = false;
+            break;
+        }
+        if (!isNameToken(peek(), true))
+            error(QStringLiteral("expected a column name"));
+        sql += u'.' + JetTranslator::quoteName(next().text);
+    }
+    e.sql = sql;
+    return e;
+}
+
+Expr Parser::functionCall(const QString& name)
+{
+    expectOp(u"(");
+    QString lower = name.toLower();
+    if (lower.endsWith(u'$')) // Left$, Mid$, ...
+        lower.chop(1);
+    QList<Expr> args;
+    bool distinct = false;
+    bool star = false;
+    if (!peek().isOp(u")")) {
+        if (acceptOp(u"*")) {
+            star = true;
+        } else {
+            distinct = acceptWord(u"distinct");
+            for (;;) {
+                args.append(expr());
+                if (!acceptOp(u","))
+                    break;
+            }
+        }
+    }
+    expectOp(u")");
+    auto joined = [&]() {
+        QStringList parts;
+        for (const Expr& a : args)
+            parts.append(a.sql);
+        return parts.join(QStringLiteral(", "));
+    };
+    if (lower == u"iif") {
+        if (args.size() != 3)
+            error(QStringLiteral("IIf takes three arguments"));
+        return plainExpr(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(args[0].sql, args[1].sql, args[2].sql));
+    }
+    if (lower == u"isnull" && args.size() == 1)
+        return plainExpr(QStringLiteral("(-(%1 IS NULL))").arg(args[0].sql));
+    if (lower == u"isnull" && args.size() == 2) // SQL Server's IsNull(x, y)
+        return plainExpr(QStringLiteral("jet_nz(%1)").arg(joined()));
+    const auto it = functionMap().constFind(lower);
+    if (it != functionMap().constEnd()) {
+        if (star || distinct)
+            error(QStringLiteral("invalid argument"));
+        return plainExpr(*it + u'(' + joined() + u')');
+    }
+    // Aggregates and SQLite's own functions keep their names.
+    QString sql = name + u'(';
+    if (star)
+        sql += u'*';
+    else {
+        if (distinct)
+            sql += QStringLiteral("DISTINCT ");
+        sql += joined();
+    }
+    return plainExpr(sql + u')');
+}
+
+} // namespace
+
+QString JetTranslator::quoteName(const QString& name)
+{
+    QString n = name;
+    n.replace(u'"', QLatin1String("\"\""));
+    return u'"' + n + u'"';
+}
+
+QString JetTranslator::quoteText(const QString& text)
+{
+    QString t = text;
+    t.replace(u'\'', QLatin1String("''"));
+    return u'\'' + t + u'\'';
+}
+
+JetTranslation JetTranslator::translate(const QString& jetSql)
+{
+    try {
+        Parser parser(jetSql);
+        return parser.statement();
+    } catch (const DbError& e) {
+        throw DbError(e.message() + QStringLiteral("\n") + jetSql);
+    }
+}
+
+} // namespace zel::db

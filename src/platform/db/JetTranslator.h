@@ -1,0 +1,62 @@
+#pragma once
+// Translates one Jet SQL statement into SQL that runs on SQLite with the jet_* functions.
+//
+// Expressions are parsed with Jet's operator precedence (^, unary -, * /, \, Mod, + -, &,
+// comparisons, Not, And, Or) and rewritten: "+" becomes jet_add (text operands concatenate),
+// "&" jet_concat, "/" jet_div, "\" jet_idiv, Mod jet_mod, "^" pow; Jet functions become their
+// jet_* functions; true/false are -1/0 and "x = true" matches any non-zero x; #date# literals
+// become 'yyyy-mm-dd[ hh:nn:ss]' texts; [names] and plain names become quoted identifiers;
+// double-quoted texts are string literals in value positions and names after FROM, INTO,
+// UPDATE and TABLE. Parameters ":Name" become numbered placeholders, one per distinct name
+// (case-insensitive).
+//
+// Statements: SELECT (TOP n, DISTINCT/DISTINCTROW, INTO t, comma and JOIN forms, UNION),
+// INSERT, UPDATE, DELETE [*] FROM, CREATE TABLE / INDEX / VIEW, ALTER TABLE ADD / ALTER / DROP
+// [COLUMN], DROP TABLE / INDEX / VIEW.
+
+#include "platform/db/JetTypes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zel::db {
+
+// A column change that SQLite cannot make in place: the connection rebuilds the table.
+struct JetColumnChange {
+    enum Op { Add, Alter, Drop };
+    Op op = Add;
+    QString column;
+    QString definition; // Add/Alter: the column definition after the name, in SQLite SQL
+    JetColumnType type; // Add/Alter: the new type
+};
+
+struct JetTranslation {
+    enum class Kind {
+        Statement,  // sql is one SQLite statement
+        Script,     // script holds statements run in order, all or none
+        SelectInto, // sql is the SELECT whose rows go into the new table `table`
+        Rebuild,    // `table` is rebuilt with `changes`
+    };
+    Kind kind = Kind::Statement;
+    QByteArray sql;           // UTF-8
+    QList<QByteArray> script; // UTF-8
+    QStringList params;       // parameter names in lower case; the i-th one is ?(i+1)
+    QString table;
+    QList<JetColumnChange> changes;
+    bool returnsRows = false;
+};
+
+class JetTranslator {
+public:
+    // Throws DbError with the reason and the statement when the text is not a statement of
+    // the dialect.
+    static JetTranslation translate(const QString& jetSql);
+
+    // SQL quoting helpers.
+    static QString quoteName(const QString& name);
+    static QString quoteText(const QString& text);
+};
+
+} // namespace zel::db
