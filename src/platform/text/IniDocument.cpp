@@ -1,0 +1,399 @@
+#include "platform/text/IniDocument.h"
+
+#include "platform/text/GbkCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <chrono>
+#include <sys/stat.h>
+
+namespace zel::text {
+
+Q_LOGGING_CATEGORY(lcIniFile, "zel.text.inifile")
+
+namespace {
+
+// File time stamps can be coarse (down to whole seconds on some file systems): a file whose
+// time stamp is this close to the moment its contents were last confirmed may have changed
+// without a new stamp, so its contents are compared.
+constexpr qint64 stampGranularityNs = 2'000'000'000;
+
+qint64 nowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+// A line without its line end.
+QByteArrayView body(const QByteArray& line)
+{
+    QByteArrayView v(line);
+    if (v.endsWith('\n'))
+        v.chop(1);
+    if (v.endsWith('\r'))
+        v.chop(1);
+    return v;
+}
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    while (!v.isEmpty() && IniDocument::isBlank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && IniDocument::isBlank(v.back()))
+        v.chop(1);
+    return v;
+}
+
+bool isBlankLine(const QByteArray& line)
+{
+    return trimmed(body(line)).isEmpty();
+}
+
+void terminate(QByteArray& line)
+{
+    if (line.endsWith('\n'))
+        return;
+    if (line.endsWith('\r'))
+        line.append('\n');
+    else
+        line.append("\r\n");
+}
+
+// The value part of a key line as Windows returns it: trimmed, one pair of enclosing
+// matching quotes removed.
+QByteArray valueOf(const QByteArray& line)
+{
+    const QByteArrayView b = body(line);
+    QByteArrayView v = trimmed(b.sliced(b.indexOf('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.sliced(1, v.size() - 2);
+    return v.toByteArray();
+}
+
+QString canonicalPath(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return QString();
+    const QFileInfo info(fileName);
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (dir.isEmpty())
+        return QDir::cleanPath(info.absoluteFilePath());
+    return QDir(dir).filePath(info.fileName());
+}
+
+} // namespace
+
+std::shared_ptr<IniDocument> IniDocument::forFile(const QString& fileName)
+{
+    static QMutex registryMutex;
+    static QHash<QString, std::weak_ptr<IniDocument>> registry;
+
+    const QString path = canonicalPath(fileName);
+    QMutexLocker lock(&registryMutex);
+    if (auto it = registry.constFind(path); it != registry.constEnd()) {
+        if (auto doc = it->lock())
+            return doc;
+    }
+    for (auto it = registry.begin(); it != registry.end();)
+        it = it.value().expired() ? registry.erase(it) : std::next(it);
+    auto doc = std::make_shared<IniDocument>(path);
+    registry.insert(path, doc);
+    return doc;
+}
+
+qsizetype IniDocument::indexOfBracket(QByteArrayView bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        if (b == ']')
+            return i;
+        if (Gbk::isLeadByte(b))
+            ++i;
+    }
+    return -1;
+}
+
+IniDocument::IniDocument(const QString& path) : path_(path), nativePath_(QFile::encodeName(path))
+{
+}
+
+bool IniDocument::readStamp(FileStamp* stamp, bool* regular) const
+{
+    struct stat st;
+    if (nativePath_.isEmpty() || ::stat(nativePath_.constData(), &st) != 0)
+        return false;
+    stamp->exists = true;
+    stamp->device = quint64(st.st_dev);
+    stamp->inode = quint64(st.st_ino);
+    stamp->size = qint64(st.st_size);
+    stamp->mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp->ctimeNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    *regular = S_ISREG(st.st_mode);
+    return true;
+}
+
+// Brings the cached content up to date with the file.
+void IniDocument::refresh()
+{
+    FileStamp stamp;
+    bool regular = false;
+    if (!readStamp(&stamp, &regular)) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR || nativePath_.isEmpty();
+        if (!stamp_.exists && unreadable_ == !missing && content_.isEmpty())
+            return;
+        stamp_ = FileStamp();
+        unreadable_ = !missing;
+        load(QByteArray());
+        return;
+    }
+    if (!regular) {
+        stamp_ = FileStamp();
+        unreadable_ = true;
+        load(QByteArray());
+        return;
+    }
+    if (stamp == stamp_ && !unreadable_ && verifiedAtNs_ - stamp_.mtimeNs > stampGranularityNs)
+        return;
+
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcIniFile) << "cannot read" << path_ << file.errorString();
+        stamp_ = FileStamp();
+        unreadable_ = true;
+        load(QByteArray());
+        return;
+    }
+    const QByteArray content = file.readAll();
+    verifiedAtNs_ = nowNs();
+    stamp_ = stamp;
+    unreadable_ = false;
+    if (content != content_)
+        load(content);
+}
+
+void IniDocument::load(const QByteArray& content)
+{
+    content_ = content;
+    lines_.clear();
+    sections_.clear();
+    sectionIndex_.clear();
+
+    qsizetype pos = 0;
+    while (pos < content.size()) {
+        qsizetype next = content.indexOf('\n', pos);
+        next = next < 0 ? content.size() : next + 1;
+        lines_.append(content.sliced(pos, next - pos));
+        pos = next;
+    }
+
+    Section* current = nullptr;
+    for (int i = 0; i < lines_.size(); ++i) {
+        const QByteArrayView line = trimmed(body(lines_[i]));
+        if (line.startsWith('[')) {
+            if (current)
+                current->end = i;
+            qsizetype close = indexOfBracket(line);
+            if (close < 0)
+                close = line.size();
+            Section section;
+            section.name = Gbk::decode(trimmed(line.sliced(1, close - 1)));
+            section.header = i;
+            section.end = int(lines_.size());
+            // A repeated section name: readers see the first section of that name.
+            const QString key = folded(section.name);
+            if (!sectionIndex_.contains(key))
+                sectionIndex_.insert(key, int(sections_.size()));
+            sections_.append(section);
+            current = &sections_.last();
+            continue;
+        }
+        if (!current || line.isEmpty() || line.front() == ';')
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QString key = Gbk::decode(trimmed(line.first(eq)));
+        if (key.isEmpty())
+            continue;
+        const QString foldedKey = folded(key);
+        if (!current->keyIndex.contains(foldedKey))
+            current->keyIndex.insert(foldedKey, int(current->entries.size()));
+        current->entries.append({key, i});
+    }
+}
+
+bool IniDocument::save(const QList<QByteArray>& lines)
+{
+    QByteArray content;
+    for (const QByteArray& line : lines)
+        content += line;
+    if (stamp_.exists && content == content_)
+        return true;
+
+    QSaveFile file(path_);
+    if (path_.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcIniFile) << "cannot write" << path_ << file.errorString();
+        return false;
+    }
+    if (file.write(content) != content.size() || !file.commit()) {
+        qCWarning(lcIniFile) << "cannot write" << path_ << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    load(content);
+    bool regular = false;
+    if (!readStamp(&stamp_, &regular))
+        stamp_ = FileStamp();
+    verifiedAtNs_ = nowNs();
+    unreadable_ = false;
+    return true;
+}
+
+const IniDocument::Section* IniDocument::findSection(const QString& section) const
+{
+    const auto it = sectionIndex_.constFind(folded(section));
+    return it == sectionIndex_.constEnd() ? nullptr : &sections_[*it];
+}
+
+std::optional<QByteArray> IniDocument::value(const QString& section, const QString& key)
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    const Section* s = findSection(section);
+    if (!s)
+        return std::nullopt;
+    const auto it = s->keyIndex.constFind(folded(key));
+    if (it == s->keyIndex.constEnd())
+        return std::nullopt;
+    return valueOf(lines_[s->entries[*it].line]);
+}
+
+QList<std::pair<QString, QByteArray>> IniDocument::entries(const QString& section)
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    QList<std::pair<QString, QByteArray>> result;
+    const Section* s = findSection(section);
+    if (!s)
+        return result;
+    for (int i = 0; i < s->entries.size(); ++i) {
+        const Entry& e = s->entries[i];
+        // Each key once, with the value readers get (its first line).
+        if (s->keyIndex.value(folded(e.key)) == i)
+            result.append({e.key, valueOf(lines_[e.line])});
+    }
+    return result;
+}
+
+QStringList IniDocument::sectionNames()
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    QStringList names;
+    for (int i = 0; i < sections_.size(); ++i) {
+        if (sectionIndex_.value(folded(sections_[i].name)) == i)
+            names.append(sections_[i].name);
+    }
+    return names;
+}
+
+bool IniDocument::setValue(const QString& section, const QByteArray& sectionBytes,
+                           const QString& key, const QByteArray& keyBytes,
+                           const QByteArray& valueBytes)
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    if (unreadable_) {
+        qCWarning(lcIniFile) << "not writing" << path_ << "which cannot be read";
+        return false;
+    }
+    QList<QByteArray> lines = lines_;
+    if (const Section* s = findSection(section)) {
+        const auto it = s->keyIndex.constFind(folded(key));
+        if (it != s->keyIndex.constEnd()) {
+            // Keep the line's own spelling of the key and the blanks around it.
+            QByteArray& line = lines[s->entries[*it].line];
+            const QByteArrayView b = body(line);
+            line = b.first(b.indexOf('=') + 1).toByteArray() + valueBytes + "\r\n";
+        } else {
+            // After the section's last line that is not blank.
+            int last = s->header;
+            for (int i = s->header + 1; i < s->end; ++i) {
+                if (!isBlankLine(lines[i]))
+                    last = i;
+            }
+            terminate(lines[last]);
+            lines.insert(last + 1, keyBytes + '=' + valueBytes + "\r\n");
+        }
+    } else {
+        if (!lines.isEmpty()) {
+            terminate(lines.last());
+            if (!isBlankLine(lines.last()))
+                lines.append("\r\n");
+        }
+        lines.append('[' + sectionBytes + "]\r\n");
+        lines.append(keyBytes + '=' + valueBytes + "\r\n");
+    }
+    return save(lines);
+}
+
+bool IniDocument::removeSection(const QString& section)
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    if (unreadable_)
+        return false;
+    const QString name = folded(section);
+    QList<QByteArray> lines;
+    bool found = false;
+    int next = 0;
+    for (const Section& s : sections_) {
+        if (folded(s.name) != name)
+            continue;
+        found = true;
+        for (int i = next; i < s.header; ++i)
+            lines.append(lines_[i]);
+        next = s.end;
+    }
+    if (!found)
+        return true;
+    for (int i = next; i < lines_.size(); ++i)
+        lines.append(lines_[i]);
+    return save(lines);
+}
+
+bool IniDocument::removeKey(const QString& section, const QString& key)
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    if (unreadable_)
+        return false;
+    const Section* s = findSection(section);
+    if (!s)
+        return true;
+    const QString name = folded(key);
+    QList<int> drop;
+    for (const Entry& e : s->entries) {
+        if (folded(e.key) == name)
+            drop.append(e.line);
+    }
+    if (drop.isEmpty())
+        return true;
+    QList<QByteArray> lines = lines_;
+    for (auto it = drop.crbegin(); it != drop.crend(); ++it)
+        lines.removeAt(*it);
+    return save(lines);
+}
+
+} // namespace zel::text

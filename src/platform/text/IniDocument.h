@@ -1,0 +1,84 @@
+#pragma once
+// The in-memory image of one INI file, shared by every IniFile on that file in this process.
+// Internal to IniFile: all names here are already trimmed, values are raw GBK bytes.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace zel::text {
+
+class IniDocument {
+public:
+    // The document of a file, shared with every other holder of the same file.
+    static std::shared_ptr<IniDocument> forFile(const QString& fileName);
+
+    explicit IniDocument(const QString& path);
+    IniDocument(const IniDocument&) = delete;
+    IniDocument& operator=(const IniDocument&) = delete;
+
+    // The value of a key (blanks and one pair of enclosing quotes removed), or nothing.
+    std::optional<QByteArray> value(const QString& section, const QString& key);
+    // Key names and values of a section in file order, each key once.
+    QList<std::pair<QString, QByteArray>> entries(const QString& section);
+    QStringList sectionNames();
+
+    // Writers; false when the file could not be written (nothing is changed then).
+    bool setValue(const QString& section, const QByteArray& sectionBytes, const QString& key,
+                  const QByteArray& keyBytes, const QByteArray& valueBytes);
+    bool removeSection(const QString& section);
+    bool removeKey(const QString& section, const QString& key);
+
+    // Position of the first "]" that is a character of its own, not the second byte of a
+    // GBK character (such as the one of "郵"); -1 when there is none.
+    static qsizetype indexOfBracket(QByteArrayView bytes);
+
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+private:
+    struct Entry {
+        QString key;
+        int line;
+    };
+    struct Section {
+        QString name;
+        int header; // line of "[name]"
+        int end;    // one past the last line before the next section
+        QList<Entry> entries;
+        QHash<QString, int> keyIndex; // folded key -> first entry
+    };
+    struct FileStamp {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        qint64 ctimeNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    void refresh();
+    void load(const QByteArray& content);
+    bool save(const QList<QByteArray>& lines);
+    const Section* findSection(const QString& section) const;
+    bool readStamp(FileStamp* stamp, bool* regular) const;
+
+    QMutex mutex_;
+    QString path_;
+    QByteArray nativePath_;
+    FileStamp stamp_;
+    qint64 verifiedAtNs_ = 0; // when the cached content was last confirmed against the file
+    bool unreadable_ = false; // the file is there but cannot be read: never overwrite it
+    QByteArray content_;
+    QList<QByteArray> lines_; // each with its own line end, as in the file
+    QList<Section> sections_;
+    QHash<QString, int> sectionIndex_; // folded name -> first section of that name
+};
+
+} // namespace zel::text

@@ -1,0 +1,319 @@
+#include "platform/text/IniFile.h"
+
+#include "platform/text/GbkCodec.h"
+#include "platform/text/IniDocument.h"
+
+#include <QLoggingCategory>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace zel::text {
+
+Q_DECLARE_LOGGING_CATEGORY(lcIniFile)
+
+namespace {
+
+// Names are compared without the blanks around them, as the file's names are read.
+QString trimmedName(const QString& name)
+{
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    auto blank = [](QChar c) {
+        return c.unicode() < 0x80 && IniDocument::isBlank(char(c.unicode()));
+    };
+    while (begin < end && blank(name[begin]))
+        ++begin;
+    while (end > begin && blank(name[end - 1]))
+        --end;
+    return name.sliced(begin, end - begin);
+}
+
+bool hasLineBreakOrNul(QByteArrayView bytes)
+{
+    return bytes.contains('\r') || bytes.contains('\n') || bytes.contains('\0');
+}
+
+// GBK bytes of a section name that can stand in a "[name]" line and reads back as itself.
+std::optional<QByteArray> sectionBytes(const QString& section)
+{
+    bool exact = false;
+    const QByteArray bytes = Gbk::encode(trimmedName(section), &exact);
+    if (!exact || bytes.isEmpty() || hasLineBreakOrNul(bytes)
+        || IniDocument::indexOfBracket(bytes) >= 0)
+        return std::nullopt;
+    return bytes;
+}
+
+// GBK bytes of a key name that can stand before the "=" of a key line.
+std::optional<QByteArray> keyBytes(const QString& key)
+{
+    bool exact = false;
+    const QByteArray bytes = Gbk::encode(trimmedName(key), &exact);
+    if (!exact || bytes.isEmpty() || hasLineBreakOrNul(bytes) || bytes.contains('=')
+        || bytes.front() == '[' || bytes.front() == ';')
+        return std::nullopt;
+    return bytes;
+}
+
+// A value as it must be written to read back unchanged: readers drop the blanks at its ends
+// and one pair of enclosing quotes, so such a value is put between double quotes.
+QByteArray quotedIfNeeded(const QByteArray& value)
+{
+    if (value.isEmpty())
+        return value;
+    const char first = value.front();
+    const char last = value.back();
+    const bool needed = IniDocument::isBlank(first) || IniDocument::isBlank(last)
+        || (value.size() >= 2 && (first == '"' || first == '\'') && last == first);
+    return needed ? '"' + value + '"' : value;
+}
+
+// Delphi's StrToIntDef as the INI reader uses it: optional sign, then decimal digits, or
+// "$"/"0x" and hexadecimal digits of up to 32 bits (taken as a signed 32-bit pattern).
+std::optional<int> parseInteger(QByteArrayView text)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text = text.sliced(1);
+    }
+    int base = 10;
+    if (text.startsWith('$')) {
+        base = 16;
+        text = text.sliced(1);
+    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text = text.sliced(2);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (base == 16) {
+        if (value > 0xFFFFFFFFull)
+            return std::nullopt;
+        const quint32 bits = quint32(value);
+        return int(negative ? quint32(0) - bits : bits);
+    }
+    if (value > (negative ? 2147483648ull : 2147483647ull))
+        return std::nullopt;
+    return negative ? int(-qint64(value)) : int(value);
+}
+
+std::optional<double> parseFloat(QByteArrayView text)
+{
+    const QByteArray upper = text.toByteArray().toUpper();
+    if (upper == "NAN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (upper == "INF" || upper == "+INF")
+        return std::numeric_limits<double>::infinity();
+    if (upper == "-INF")
+        return -std::numeric_limits<double>::infinity();
+
+    // Sign, digits with an optional "." and an optional exponent; nothing else.
+    QByteArrayView digits = text;
+    if (!digits.isEmpty() && digits.front() == '+')
+        digits = digits.sliced(1);
+    if (digits.isEmpty() || !(std::isdigit(uchar(digits.back())) || digits.back() == '.'))
+        return std::nullopt;
+    qsizetype i = digits.startsWith('-') ? 1 : 0;
+    bool mantissa = false;
+    while (i < digits.size() && std::isdigit(uchar(digits[i])))
+        ++i, mantissa = true;
+    if (i < digits.size() && digits[i] == '.') {
+        ++i;
+        while (i < digits.size() && std::isdigit(uchar(digits[i])))
+            ++i, mantissa = true;
+    }
+    if (!mantissa)
+        return std::nullopt;
+    if (i < digits.size() && (digits[i] == 'e' || digits[i] == 'E')) {
+        ++i;
+        if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
+            ++i;
+        if (i == digits.size())
+            return std::nullopt;
+        while (i < digits.size() && std::isdigit(uchar(digits[i])))
+            ++i;
+    }
+    if (i != digits.size())
+        return std::nullopt;
+    // from_chars takes no "+" in the exponent either.
+    QByteArray plain = digits.toByteArray();
+    plain.replace("e+", "e").replace("E+", "E");
+    double value = 0;
+    const auto [end, ec] =
+        std::from_chars(plain.constData(), plain.constData() + plain.size(), value);
+    if (ec != std::errc() || end != plain.constData() + plain.size())
+        return std::nullopt;
+    return value;
+}
+
+// Delphi's FloatToStr: 15 significant digits, trailing zeros dropped; scientific notation
+// ("1.5E-7", "1E20") for exponents of 15 and more or below -4.
+QByteArray formatFloat(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    const QByteArray text(buffer);
+    const bool negative = text.startsWith('-');
+    const qsizetype ePos = text.indexOf('e');
+    QByteArray digits = text.mid(negative ? 1 : 0, ePos - (negative ? 1 : 0));
+    digits.remove(1, 1); // the "."
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    const int exponent = text.mid(ePos + 1).toInt();
+
+    QByteArray out = negative ? "-" : "";
+    if (exponent >= 15 || exponent < -4) {
+        out += digits.left(1);
+        if (digits.size() > 1)
+            out += '.' + digits.mid(1);
+        out += 'E' + QByteArray::number(exponent);
+    } else if (exponent < 0) {
+        out += "0." + QByteArray(-exponent - 1, '0') + digits;
+    } else {
+        if (digits.size() <= exponent + 1) {
+            out += digits + QByteArray(exponent + 1 - digits.size(), '0');
+        } else {
+            out += digits.left(exponent + 1) + '.' + digits.mid(exponent + 1);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& fileName)
+    : fileName_(fileName), doc_(IniDocument::forFile(fileName))
+{
+}
+
+IniFile::~IniFile() = default;
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& defaultValue) const
+{
+    const auto value = doc_->value(trimmedName(section), trimmedName(key));
+    return value ? Gbk::decode(*value) : defaultValue;
+}
+
+QByteArray IniFile::readBytes(const QString& section, const QString& key,
+                              const QByteArray& defaultValue) const
+{
+    return doc_->value(trimmedName(section), trimmedName(key)).value_or(defaultValue);
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    const auto value = doc_->value(trimmedName(section), trimmedName(key));
+    if (!value)
+        return defaultValue;
+    return parseInteger(*value).value_or(defaultValue);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+double IniFile::readFloat(const QString& section, const QString& key, double defaultValue) const
+{
+    const auto value = doc_->value(trimmedName(section), trimmedName(key));
+    if (!value)
+        return defaultValue;
+    return parseFloat(*value).value_or(defaultValue);
+}
+
+bool IniFile::writeBytes(const QString& section, const QString& key, const QByteArray& value)
+{
+    const auto sectionName = sectionBytes(section);
+    const auto keyName = keyBytes(key);
+    if (!sectionName || !keyName) {
+        qCWarning(lcIniFile) << "not writing" << fileName_ << ": cannot name a key"
+                             << section << key;
+        return false;
+    }
+    if (hasLineBreakOrNul(value)) {
+        qCWarning(lcIniFile) << "not writing" << fileName_ << section << key
+                             << ": the value holds a line break or NUL";
+        return false;
+    }
+    return doc_->setValue(trimmedName(section), *sectionName, trimmedName(key), *keyName,
+                          quotedIfNeeded(value));
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    return writeBytes(section, key, Gbk::encode(value));
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    return writeBytes(section, key, QByteArray::number(value));
+}
+
+bool IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    return writeBytes(section, key, value ? "1" : "0");
+}
+
+bool IniFile::writeFloat(const QString& section, const QString& key, double value)
+{
+    return writeBytes(section, key, formatFloat(value));
+}
+
+QStringList IniFile::readSection(const QString& section) const
+{
+    QStringList keys;
+    for (const auto& [key, value] : doc_->entries(trimmedName(section)))
+        keys.append(key);
+    return keys;
+}
+
+QStringList IniFile::readSections() const
+{
+    return doc_->sectionNames();
+}
+
+QStringList IniFile::readSectionValues(const QString& section) const
+{
+    QStringList lines;
+    for (const auto& [key, value] : doc_->entries(trimmedName(section)))
+        lines.append(key + u'=' + Gbk::decode(value));
+    return lines;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return !doc_->entries(trimmedName(section)).isEmpty();
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    return doc_->value(trimmedName(section), trimmedName(key)).has_value();
+}
+
+bool IniFile::eraseSection(const QString& section)
+{
+    return doc_->removeSection(trimmedName(section));
+}
+
+bool IniFile::deleteKey(const QString& section, const QString& key)
+{
+    return doc_->removeKey(trimmedName(section), trimmedName(key));
+}
+
+} // namespace zel::text

@@ -1,0 +1,77 @@
+#pragma once
+// Windows INI files as the system's settings files are kept: GBK text, "[section]" lines and
+// "key=value" lines, names compared without regard to case.
+//
+// Every read sees the file as it is now and every write goes to the file at once:
+// - IniFile objects on the same file in this process share one in-memory document;
+// - a change made by another process is noticed by the file's size, time stamp and identity
+//   (and, while the time stamp is too recent to be trusted, by its contents);
+// - a write replaces the file by a temporary file in the same folder, so a crash never leaves
+//   half a file. Lines the write does not touch keep their bytes.
+// Reading never creates the file; writing creates it but not its folder.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace zel::text {
+
+class IniDocument;
+
+class IniFile {
+public:
+    explicit IniFile(const QString& fileName);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    QString fileName() const { return fileName_; }
+
+    // Values are returned with the blanks around them removed and without one pair of
+    // enclosing matching quotes ("..." or '...'). A missing file, section or key gives the
+    // default.
+    QString readString(const QString& section, const QString& key,
+                       const QString& defaultValue = QString()) const;
+    // Decimal, or hexadecimal as "$FF", "0xFF" (up to 32 bits, read as signed: "$FF00000F" is
+    // -16777201); anything else gives the default.
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    // True for an integer other than 0; a value that is no integer gives the default.
+    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
+    double readFloat(const QString& section, const QString& key, double defaultValue) const;
+    // The raw bytes of the value, not decoded.
+    QByteArray readBytes(const QString& section, const QString& key,
+                         const QByteArray& defaultValue = QByteArray()) const;
+
+    // The writers return false, changing nothing, when the file cannot be written, when a
+    // name cannot stand in the file (empty, not representable in GBK, a key with "=" or
+    // starting with "[" or ";", a section name with "]", any CR, LF or NUL) or when the value
+    // holds CR, LF or NUL. A value that would not read back as written (blanks at its ends,
+    // enclosing quotes) is written between double quotes.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value); // "1" / "0"
+    bool writeFloat(const QString& section, const QString& key, double value);
+    bool writeBytes(const QString& section, const QString& key, const QByteArray& value);
+
+    // Key names of a section in file order (each name once).
+    QStringList readSection(const QString& section) const;
+    // Section names in file order (each name once).
+    QStringList readSections() const;
+    // "key=value" for each key of a section, values as readString gives them.
+    QStringList readSectionValues(const QString& section) const;
+    // A section exists when it holds at least one key.
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+
+    // Remove a section (every section of that name) or a key; true when it is gone afterwards.
+    bool eraseSection(const QString& section);
+    bool deleteKey(const QString& section, const QString& key);
+
+private:
+    QString fileName_;
+    std::shared_ptr<IniDocument> doc_;
+};
+
+} // namespace zel::text
