@@ -1,0 +1,51 @@
+#pragma once
+// Number and date formatting with the masks of Delphi (FormatFloat, FormatDateTime: display
+// formats of fields, texts the program writes) and of Jet's Format() in SQL.
+//
+// The program's formats: decimal point ".", thousands separator ",", date separator "-" (a "/"
+// in a mask), time separator ":", short date "yyyy-mm-dd", long date "yyyy年m月d日", short time
+// "hh:nn", long time "hh:nn:ss", "上午"/"下午" for "ampm", day names "星期日".."星期六", month
+// names "一月".."十二月".
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace zel::text {
+
+// Delphi's FormatFloat. Sections "positive;negative;zero"; "0" a digit always shown, "#" a digit
+// shown when significant, the first "." the decimal point, any "," turns on thousands grouping,
+// "E+"/"E-" (or "e") followed by up to four "0" a scientific exponent, text between single or
+// double quotes literal, any other character literal. Rounds half away from zero on the
+// number's 15 significant digits. A number rounding to zero prints without a minus sign.
+QString formatFloat(const QString& mask, double value);
+
+// Delphi's FormatDateTime. Letters in any case: "yy"/"yyyy", "m", "mm", "mmm", "mmmm" (month;
+// minutes right after an hour), "d", "dd", "ddd"/"dddd" (day name), "ddddd" (short date),
+// "dddddd" (long date), "h", "hh", "n", "nn", "s", "ss", "z", "zzz", "t" (short time),
+// "tt" (long time), "c" (short date, then long time unless midnight), "am/pm", "a/p", "ampm".
+// An empty mask means "c".
+QString formatDateTime(const QString& mask, const QDateTime& value);
+
+// Jet's Format(value[, mask]). The value is a number (integer or floating), a date/time
+// (QDateTime, QDate, QTime) or a text, which comes back unchanged. Masks: the named formats
+// "General Number", "Currency", "Fixed", "Standard", "Percent", "Scientific", "Yes/No",
+// "True/False", "On/Off", "General Date", "Long Date", "Medium Date", "Short Date", "Long Time",
+// "Medium Time", "Short Time" (any case); number masks as in formatFloat, plus "%" (percent),
+// "\" (next character literal), only double quotes for literals, and a "." always shown;
+// date masks as in formatDateTime, plus "y" (day of the year), "w" (weekday, 1 = Sunday), "ww"
+// (week of the year), "q" (quarter), "ttttt" (long time). A number with a date mask counts as
+// the days since 1899-12-30, a date with a number mask likewise. Without a mask a number
+// prints as jetNumberText gives it and a date as "General Date" (date only at midnight, time
+// only on 1899-12-30). A null value gives an empty text.
+QString formatJet(const QVariant& value, const QString& mask = QString());
+
+// True when formatJet treats the mask as a date mask: a named date format, or a mask with date
+// letters and no "0" or "#".
+bool isJetDateMask(const QString& mask);
+
+// A number as Jet writes it in text: up to 15 significant digits, no trailing zeros ("3", "1.5",
+// "0.1"), scientific for 1E+15 and above and below 0.0001 ("1E+15", "1.5E-05").
+QString jetNumberText(double value);
+
+} // namespace zel::text
