@@ -1,0 +1,1072 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/FieldValues.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace zel::db {
+
+namespace {
+
+ColumnResolver resolverOver(std::vector<Field*> fields, std::vector<int> columns)
+{
+    return [fields = std::move(fields), columns = std::move(columns)](
+               const QString& name) -> std::optional<ColumnRef> {
+        const QString n = name.trimmed();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (columns[i] >= 0 && fields[i]->name().compare(n, Qt::CaseInsensitive) == 0)
+                return ColumnRef{columns[i], fields[i]->type()};
+        }
+        return std::nullopt;
+    };
+}
+
+QStringList splitNames(const QString& names)
+{
+    QStringList out;
+    for (const QString& part : names.split(u';')) {
+        const QString n = part.trimmed();
+        if (!n.isEmpty())
+            out.append(n);
+    }
+    return out;
+}
+
+QString withoutTrailingBlanks(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+bool isTextField(const Field* f)
+{
+    switch (f->type()) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+    case FieldType::Unknown:
+        return true;
+    default:
+        return f->isCalculated();
+    }
+}
+
+} // namespace
+
+DataSet::DataSet(Connection* connection, QObject* parent)
+    : QObject(parent), conn_(connection), writer_(connection)
+{
+}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setConnection(Connection* connection)
+{
+    checkInactive("更换连接");
+    conn_ = connection;
+    writer_.setConnection(connection);
+}
+
+void DataSet::checkInactive(const char* what) const
+{
+    if (isActive())
+        throw DbError(QStringLiteral("数据集已打开, 不能%1").arg(QString::fromUtf8(what)));
+}
+
+void DataSet::checkActive() const
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("数据集没有打开"));
+}
+
+void DataSet::checkModifiable() const
+{
+    if (!updatable_)
+        throw DbError(QStringLiteral("该数据集不能修改")
+                      + (readOnlyReason_.isEmpty() ? QString()
+                                                   : QStringLiteral(": ") + readOnlyReason_));
+}
+
+bool DataSet::fire(const Event& handler)
+{
+    if (!handler)
+        return true;
+    try {
+        handler(*this);
+    } catch (const Abort&) {
+        return false;
+    }
+    return true;
+}
+
+void DataSet::notify(unsigned change)
+{
+    if (disableCount_ > 0) {
+        pending_ |= change;
+        return;
+    }
+    if (change & LayoutChange) {
+        Q_EMIT layoutChanged();
+    } else {
+        if (change & DataChange)
+            Q_EMIT dataChanged();
+        if (change & ScrollChange)
+            Q_EMIT scrolled();
+    }
+    if (change & StateChange)
+        Q_EMIT stateChanged();
+}
+
+void DataSet::notifyRecord(Field* field)
+{
+    if (disableCount_ > 0) {
+        pending_ |= DataChange;
+        return;
+    }
+    Q_EMIT recordChanged(field);
+}
+
+void DataSet::setState(State s)
+{
+    if (s == state_)
+        return;
+    state_ = s;
+    notify(StateChange);
+}
+
+void DataSet::disableControls()
+{
+    if (disableCount_++ == 0) {
+        pending_ = 0;
+        stateAtDisable_ = state_;
+    }
+}
+
+void DataSet::enableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    const unsigned pending = pending_;
+    pending_ = 0;
+    if (pending & LayoutChange)
+        Q_EMIT layoutChanged();
+    else if (pending & (DataChange | ScrollChange))
+        Q_EMIT dataChanged();
+    if (state_ != stateAtDisable_)
+        Q_EMIT stateChanged();
+}
+
+// ---- open, close, reading --------------------------------------------------------------
+
+void DataSet::open()
+{
+    if (isActive())
+        return;
+    if (!conn_)
+        throw DbError(QStringLiteral("数据集没有数据库连接"));
+    if (!fire(beforeOpen))
+        return;
+    load(false);
+    state_ = State::Browse;
+    pos_ = order_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = order_.empty();
+    notify(LayoutChange | StateChange);
+    fire(afterOpen);
+}
+
+void DataSet::close()
+{
+    if (!isActive())
+        return;
+    if (!fire(beforeClose))
+        return;
+    writer_.clear();
+    store_.clear();
+    base_.clear();
+    order_.clear();
+    positionOf_.clear();
+    positionsValid_ = false;
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    pos_ = -1;
+    bof_ = eof_ = true;
+    rowidColumn_ = -1;
+    filterExpr_ = FilterExpression();
+    sortOrder_ = SortOrder();
+    dataFields_.clear();
+    fields_.clear();
+    for (auto& f : calcFields_) {
+        f->index_ = int(fields_.size());
+        fields_.push_back(f.get());
+    }
+    state_ = State::Inactive;
+    notify(LayoutChange | StateChange);
+    fire(afterClose);
+}
+
+void DataSet::load(bool keepFields)
+{
+    if (!conn_)
+        throw DbError(QStringLiteral("数据集没有数据库连接"));
+    Command cmd = command();
+    Statement st;
+    try {
+        st = conn_->prepare(cmd.sql, cmd.params);
+    } catch (const DbError&) {
+        if (!cmd.rowidColumn)
+            throw;
+        Command fallback = fallbackCommand();
+        if (fallback.sql.isEmpty())
+            throw;
+        st = conn_->prepare(fallback.sql, fallback.params);
+        cmd = fallback;
+    }
+    if (st.columnCount() == 0)
+        throw DbError(QStringLiteral("该语句不返回记录, 不能打开"));
+    readRows(st, keepFields, cmd);
+}
+
+void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
+{
+    const bool hasRow = st.step();
+    const int n = st.columnCount();
+    const bool hasRowid = cmd.rowidColumn && n > 1;
+    const int dataCount = hasRowid ? n - 1 : n;
+    std::vector<ColumnInfo> infos;
+    infos.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        infos.push_back(st.columnInfo(i));
+        if (infos.back().type == FieldType::Unknown)
+            infos.back().type = FieldType::String;
+    }
+    const bool updatable = hasRowid && !cmd.table.isEmpty();
+
+    bool reuse = keepFields && int(dataFields_.size()) == dataCount;
+    for (int i = 0; reuse && i < dataCount; ++i)
+        reuse = dataFields_[size_t(i)]->name_ == infos[size_t(i)].name
+            && dataFields_[size_t(i)]->type_ == infos[size_t(i)].type;
+
+    std::vector<std::unique_ptr<Field>> newFields;
+    std::vector<Field*> candidate;
+    std::vector<int> columns;
+    for (int i = 0; i < dataCount; ++i) {
+        Field* f;
+        if (reuse) {
+            f = dataFields_[size_t(i)].get();
+        } else {
+            newFields.push_back(std::unique_ptr<Field>(new Field(this, infos[size_t(i)], i)));
+            f = newFields.back().get();
+        }
+        const ColumnInfo& info = infos[size_t(i)];
+        f->writable_ = updatable && !info.sourceColumn.isEmpty()
+            && info.table.compare(cmd.table, Qt::CaseInsensitive) == 0;
+        if (!reuse)
+            f->readOnly_ = !f->writable_ || f->type_ == FieldType::AutoInc;
+        candidate.push_back(f);
+        columns.push_back(i);
+    }
+    for (auto& f : calcFields_) {
+        candidate.push_back(f.get());
+        columns.push_back(-1);
+    }
+
+    // The filter and the order must hold for the new fields before anything changes.
+    const ColumnResolver resolve = resolverOver(candidate, columns);
+    const FilterExpression filter = filtered_ ? FilterExpression::parse(filterText_, resolve)
+                                              : FilterExpression();
+    const SortOrder sort = SortOrder::parse(sortText_, resolve);
+
+    std::vector<RowStore::Kind> kinds;
+    for (int i = 0; i < dataCount; ++i)
+        kinds.push_back(storageKind(infos[size_t(i)].type));
+    if (hasRowid)
+        kinds.push_back(RowStore::Kind::Integer);
+    RowStore fresh;
+    fresh.reset(kinds);
+    if (hasRow) {
+        do {
+            fresh.appendFrom(st);
+        } while (st.step());
+    }
+
+    // Commit.
+    writer_.clear();
+    store_ = std::move(fresh);
+    if (!reuse)
+        dataFields_ = std::move(newFields);
+    fields_.clear();
+    for (auto& f : dataFields_) {
+        f->index_ = int(fields_.size());
+        fields_.push_back(f.get());
+    }
+    for (auto& f : calcFields_) {
+        f->index_ = int(fields_.size());
+        fields_.push_back(f.get());
+    }
+    rowidColumn_ = hasRowid ? dataCount : -1;
+    updatable_ = updatable;
+    table_ = updatable ? cmd.table : QString();
+    readOnlyReason_ = updatable ? QString()
+                                : (cmd.readOnlyReason.isEmpty() ? QStringLiteral("查询结果不来自单个表")
+                                                                : cmd.readOnlyReason);
+    base_.resize(size_t(store_.rowCount()));
+    std::iota(base_.begin(), base_.end(), 0);
+    filterExpr_ = filter;
+    sortOrder_ = sort;
+    rebuildOrder();
+}
+
+void DataSet::rebuildOrder()
+{
+    order_.clear();
+    if (filterExpr_.isEmpty()) {
+        order_ = base_;
+    } else {
+        order_.reserve(base_.size());
+        for (int row : base_)
+            if (filterExpr_.matches(store_, row))
+                order_.push_back(row);
+        order_.shrink_to_fit();
+    }
+    sortOrder_.sort(store_, order_);
+    positionsValid_ = false;
+}
+
+int DataSet::positionOf(int row) const
+{
+    if (!positionsValid_) {
+        positionOf_.assign(size_t(store_.rowCount()), -1);
+        for (size_t i = 0; i < order_.size(); ++i)
+            positionOf_[size_t(order_[i])] = int(i);
+        positionsValid_ = true;
+    }
+    if (row < 0 || size_t(row) >= positionOf_.size())
+        return -1;
+    return positionOf_[size_t(row)];
+}
+
+qint64 DataSet::dbRowid(int row) const
+{
+    return store_.cell(row, rowidColumn_).i;
+}
+
+void DataSet::refresh()
+{
+    reload(true);
+}
+
+void DataSet::requery()
+{
+    reload(false);
+}
+
+void DataSet::reload(bool keepPosition)
+{
+    checkActive();
+    if (!checkBrowseMode())
+        return;
+    const qint64 oldRowid = (pos_ >= 0 && rowidColumn_ >= 0) ? dbRowid(order_[size_t(pos_)]) : -1;
+    const int oldPos = pos_;
+    load(true);
+    int p = order_.empty() ? -1 : 0;
+    if (keepPosition && !order_.empty()) {
+        p = -1;
+        if (oldRowid >= 0 && rowidColumn_ >= 0) {
+            for (size_t i = 0; i < order_.size(); ++i) {
+                if (dbRowid(order_[i]) == oldRowid) {
+                    p = int(i);
+                    break;
+                }
+            }
+        }
+        if (p < 0)
+            p = std::clamp(oldPos, 0, int(order_.size()) - 1);
+    }
+    pos_ = p;
+    bof_ = order_.empty() || p == 0;
+    eof_ = order_.empty();
+    notify(LayoutChange | ScrollChange);
+}
+
+// ---- navigation --------------------------------------------------------------------------
+
+bool DataSet::moveTo(int position)
+{
+    if (position == pos_)
+        return true;
+    if (!fire(beforeScroll))
+        return false;
+    pos_ = position;
+    notify(ScrollChange);
+    fire(afterScroll);
+    return true;
+}
+
+void DataSet::first()
+{
+    checkActive();
+    if (!checkBrowseMode())
+        return;
+    if (order_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    if (moveTo(0)) {
+        bof_ = true;
+        eof_ = false;
+    }
+}
+
+void DataSet::last()
+{
+    checkActive();
+    if (!checkBrowseMode())
+        return;
+    if (order_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    if (moveTo(int(order_.size()) - 1)) {
+        eof_ = true;
+        bof_ = false;
+    }
+}
+
+void DataSet::next()
+{
+    moveBy(1);
+}
+
+void DataSet::prior()
+{
+    moveBy(-1);
+}
+
+int DataSet::moveBy(int distance)
+{
+    checkActive();
+    if (!checkBrowseMode())
+        return 0;
+    if (order_.empty()) {
+        bof_ = eof_ = true;
+        return 0;
+    }
+    const qint64 wanted = qint64(pos_) + distance;
+    const int target = int(std::clamp<qint64>(wanted, 0, qint64(order_.size()) - 1));
+    const int moved = target - pos_;
+    if (moved != 0 && !moveTo(target))
+        return 0;
+    if (distance > 0) {
+        bof_ = false;
+        eof_ = wanted > target;
+    } else if (distance < 0) {
+        eof_ = false;
+        bof_ = wanted < target;
+    }
+    return moved;
+}
+
+bool DataSet::bof() const
+{
+    return !isActive() || (state_ != State::Insert && bof_);
+}
+
+bool DataSet::eof() const
+{
+    return !isActive() || (state_ != State::Insert && eof_);
+}
+
+bool DataSet::isEmpty() const
+{
+    return !isActive() || (order_.empty() && state_ != State::Insert);
+}
+
+int DataSet::recNo() const
+{
+    if (!isActive() || state_ == State::Insert || pos_ < 0 || order_.empty())
+        return -1;
+    return pos_ + 1;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkActive();
+    if (!checkBrowseMode())
+        return;
+    if (recNo < 1 || recNo > int(order_.size()))
+        throw DbError(QStringLiteral("记录号 %1 超出范围 (共 %2 条记录)")
+                          .arg(recNo)
+                          .arg(order_.size()));
+    if (moveTo(recNo - 1))
+        bof_ = eof_ = false;
+}
+
+int DataSet::recordCount() const
+{
+    return isActive() ? int(order_.size()) : 0;
+}
+
+// ---- fields ------------------------------------------------------------------------------
+
+Field* DataSet::field(int index) const
+{
+    if (index < 0 || index >= int(fields_.size()))
+        throw DbError(QStringLiteral("字段序号 %1 超出范围").arg(index));
+    return fields_[size_t(index)];
+}
+
+QList<Field*> DataSet::fields() const
+{
+    return QList<Field*>(fields_.begin(), fields_.end());
+}
+
+Field* DataSet::findField(const QString& name) const
+{
+    const QString n = name.trimmed();
+    for (Field* f : fields_)
+        if (f->name().compare(n, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+Field* DataSet::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw DbError(QStringLiteral("字段 '%1' 不存在").arg(name));
+    return f;
+}
+
+Field* DataSet::addCalculatedField(const QString& name, std::function<QString(Field&)> getText,
+                                   FieldType type)
+{
+    checkInactive("添加计算字段");
+    for (const auto& f : calcFields_)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("计算字段 '%1' 已经存在").arg(name));
+    calcFields_.push_back(std::unique_ptr<Field>(new Field(this, name, type, std::move(getText))));
+    Field* f = calcFields_.back().get();
+    f->index_ = int(fields_.size());
+    fields_.push_back(f);
+    return f;
+}
+
+bool DataSet::hasCurrentRecord() const
+{
+    if (peek_ >= 0)
+        return true;
+    if (state_ == State::Edit || state_ == State::Insert)
+        return true;
+    return isActive() && pos_ >= 0 && pos_ < int(order_.size());
+}
+
+QVariant DataSet::currentStored(int column) const
+{
+    if (peek_ >= 0)
+        return storedAt(peek_, column);
+    if (state_ == State::Edit || state_ == State::Insert)
+        return buffer_.value(column);
+    if (!isActive() || pos_ < 0 || pos_ >= int(order_.size()))
+        return {};
+    return store_.value(order_[size_t(pos_)], column);
+}
+
+QVariant DataSet::storedAt(int position, int column) const
+{
+    if (!isActive() || position < 0 || position >= int(order_.size()))
+        return {};
+    if (state_ == State::Edit && position == pos_)
+        return buffer_.value(column);
+    return store_.value(order_[size_t(position)], column);
+}
+
+DataSet::PeekGuard DataSet::peekAt(int position) const
+{
+    const int old = peek_;
+    peek_ = position;
+    return PeekGuard{this, old};
+}
+
+void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
+{
+    checkActive();
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw DbError(QStringLiteral("数据集不在编辑或插入状态, 不能修改字段 '%1'")
+                          .arg(field.name()));
+    if (field.isReadOnly())
+        throw DbError(QStringLiteral("字段 '%1' 是只读的, 不能修改").arg(field.name()));
+    const QVariant old = buffer_[column];
+    const bool oldChanged = changed_[size_t(column)];
+    const bool oldModified = modified_;
+    buffer_[column] = stored;
+    changed_[size_t(column)] = true;
+    if (!inNewRecord_)
+        modified_ = true;
+    if (field.onChange) {
+        try {
+            field.onChange(field);
+        } catch (const Abort&) {
+            buffer_[column] = old;
+            changed_[size_t(column)] = oldChanged;
+            modified_ = oldModified;
+            return;
+        }
+    }
+    notifyRecord(&field);
+}
+
+// ---- editing -----------------------------------------------------------------------------
+
+void DataSet::edit()
+{
+    checkActive();
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    checkModifiable();
+    if (order_.empty()) {
+        append();
+        return;
+    }
+    if (!fire(beforeEdit))
+        return;
+    const int row = order_[size_t(pos_)];
+    buffer_.clear();
+    for (int c = 0; c < store_.columnCount(); ++c)
+        buffer_.append(store_.value(row, c));
+    changed_.assign(size_t(store_.columnCount()), false);
+    modified_ = false;
+    setState(State::Edit);
+    fire(afterEdit);
+}
+
+void DataSet::append()
+{
+    beginInsert(true);
+}
+
+void DataSet::insert()
+{
+    beginInsert(false);
+}
+
+void DataSet::beginInsert(bool atEnd)
+{
+    checkActive();
+    checkModifiable();
+    if (!checkBrowseMode())
+        return;
+    if (!fire(beforeInsert))
+        return;
+    if (!fire(beforeScroll))
+        return;
+    posBeforeInsert_ = pos_;
+    insertPos_ = atEnd ? int(order_.size()) : std::max(pos_, 0);
+    buffer_.clear();
+    for (int c = 0; c < store_.columnCount(); ++c)
+        buffer_.append(QVariant());
+    changed_.assign(size_t(store_.columnCount()), false);
+    modified_ = false;
+    setState(State::Insert);
+    inNewRecord_ = true;
+    bool accepted;
+    try {
+        accepted = fire(onNewRecord);
+    } catch (...) {
+        inNewRecord_ = false;
+        buffer_.clear();
+        setState(State::Browse);
+        throw;
+    }
+    inNewRecord_ = false;
+    if (!accepted) {
+        buffer_.clear();
+        changed_.clear();
+        setState(State::Browse);
+        return;
+    }
+    fire(afterInsert);
+    notify(DataChange | ScrollChange);
+    fire(afterScroll);
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    if (!fire(beforePost))
+        return;
+    for (const auto& f : dataFields_) {
+        if (f->isRequired() && !buffer_.value(f->column_).isValid())
+            throw DbError(QStringLiteral("字段 '%1' 必须输入值").arg(f->displayLabel()));
+    }
+
+    if (state_ == State::Edit) {
+        const int row = order_[size_t(pos_)];
+        QStringList columns;
+        QVariantList values;
+        for (const auto& f : dataFields_) {
+            if (f->writable_ && changed_[size_t(f->column_)]) {
+                columns.append(f->originColumn_);
+                values.append(buffer_[f->column_]);
+            }
+        }
+        if (!columns.isEmpty()) {
+            if (writer_.update(table_, columns, values, dbRowid(row)) == 0)
+                throw DbError(QStringLiteral("要保存的记录已不存在, 可能已被其他用户删除"));
+        }
+        for (int c = 0; c < int(changed_.size()); ++c)
+            if (changed_[size_t(c)])
+                store_.setValue(row, c, buffer_[c]);
+    } else {
+        QStringList columns;
+        QVariantList values;
+        QStringList missing;
+        std::vector<int> missingColumns;
+        for (const auto& f : dataFields_) {
+            if (!f->writable_)
+                continue;
+            if (buffer_[f->column_].isValid()) {
+                columns.append(f->originColumn_);
+                values.append(buffer_[f->column_]);
+            } else {
+                missing.append(f->originColumn_);
+                missingColumns.push_back(f->column_);
+            }
+        }
+        const qint64 rowid = writer_.insert(table_, columns, values);
+        QVariantList row = buffer_;
+        if (!missing.isEmpty()) {
+            // Defaults and auto-numbers that the library filled in.
+            const QVariantList back = writer_.read(table_, missing, rowid);
+            for (qsizetype i = 0; i < back.size(); ++i)
+                row[missingColumns[size_t(i)]] = back[i];
+        }
+        if (rowidColumn_ >= 0)
+            row[rowidColumn_] = QVariant(rowid);
+        const int r = store_.appendRow(row);
+        if (insertPos_ >= int(order_.size())) {
+            base_.push_back(r);
+            order_.push_back(r);
+        } else {
+            const int before = order_[size_t(insertPos_)];
+            base_.insert(std::find(base_.begin(), base_.end(), before), r);
+            order_.insert(order_.begin() + insertPos_, r);
+        }
+        positionsValid_ = false;
+        pos_ = insertPos_;
+        bof_ = eof_ = false;
+    }
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    setState(State::Browse);
+    notify(DataChange);
+    fire(afterPost);
+}
+
+void DataSet::cancel()
+{
+    checkActive();
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    if (!fire(beforeCancel))
+        return;
+    const bool wasInsert = state_ == State::Insert;
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    if (wasInsert)
+        pos_ = order_.empty() ? -1 : std::clamp(posBeforeInsert_, 0, int(order_.size()) - 1);
+    setState(State::Browse);
+    notify(DataChange | (wasInsert ? ScrollChange : 0u));
+    fire(afterCancel);
+}
+
+bool DataSet::checkBrowseMode()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return true;
+    if (modified_)
+        post();
+    else
+        cancel();
+    return state_ == State::Browse;
+}
+
+void DataSet::remove()
+{
+    checkActive();
+    checkModifiable();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (order_.empty())
+        throw DbError(QStringLiteral("数据集是空的, 没有可删除的记录"));
+    if (!fire(beforeDelete))
+        return;
+    if (!fire(beforeScroll))
+        return;
+    const int row = order_[size_t(pos_)];
+    writer_.remove(table_, dbRowid(row));
+    store_.markDeleted(row);
+    order_.erase(order_.begin() + pos_);
+    base_.erase(std::find(base_.begin(), base_.end(), row));
+    positionsValid_ = false;
+    if (pos_ >= int(order_.size()))
+        pos_ = int(order_.size()) - 1;
+    bof_ = eof_ = order_.empty();
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    setState(State::Browse);
+    notify(DataChange | ScrollChange);
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+// ---- bookmarks, locate -------------------------------------------------------------------
+
+Bookmark DataSet::bookmark() const
+{
+    if (!isActive() || state_ == State::Insert || pos_ < 0 || order_.empty())
+        return NoBookmark;
+    return order_[size_t(pos_)];
+}
+
+bool DataSet::bookmarkValid(Bookmark bookmark) const
+{
+    if (!isActive() || bookmark < 0 || bookmark >= store_.rowCount()
+        || store_.isDeleted(int(bookmark)))
+        return false;
+    return positionOf(int(bookmark)) >= 0;
+}
+
+void DataSet::gotoBookmark(Bookmark bookmark)
+{
+    checkActive();
+    if (!checkBrowseMode())
+        return;
+    if (!bookmarkValid(bookmark))
+        throw DbError(QStringLiteral("书签指向的记录不存在"));
+    if (moveTo(positionOf(int(bookmark))))
+        bof_ = eof_ = false;
+}
+
+std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVariantList& values,
+                                       LocateOptions options) const
+{
+    if (fields.size() != values.size())
+        throw DbError(QStringLiteral("查找的字段数 (%1) 与值的个数 (%2) 不一致")
+                          .arg(fields.size())
+                          .arg(values.size()));
+    struct Key {
+        Field* field;
+        bool null;
+        bool textual;
+        QString text;
+        QVariant stored;
+        QByteArray holder;
+        RowStore::Cell cell;
+    };
+    std::vector<Key> keys;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        Key k{fields[i], !values[i].isValid() || values[i].isNull(), isTextField(fields[i]),
+              {}, {}, {}, {}};
+        if (!k.null) {
+            if (k.textual) {
+                k.text = withoutTrailingBlanks(values[i].toString());
+            } else {
+                k.stored = toStored(k.field->type(), values[i], k.field->name());
+                k.null = !k.stored.isValid();
+                if (!k.null) {
+                    switch (k.stored.metaType().id()) {
+                    case QMetaType::LongLong:
+                        k.cell.cls = StorageClass::Integer;
+                        k.cell.i = k.stored.toLongLong();
+                        break;
+                    case QMetaType::Double:
+                        k.cell.cls = StorageClass::Real;
+                        k.cell.r = k.stored.toDouble();
+                        break;
+                    case QMetaType::QByteArray:
+                        k.holder = k.stored.toByteArray();
+                        k.cell.cls = StorageClass::Blob;
+                        k.cell.bytes = k.holder;
+                        break;
+                    default:
+                        k.holder = k.stored.toString().toUtf8();
+                        k.cell.cls = StorageClass::Text;
+                        k.cell.bytes = k.holder;
+                        break;
+                    }
+                }
+            }
+        }
+        keys.push_back(std::move(k));
+    }
+    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive
+                                                               : Qt::CaseSensitive;
+    const bool partial = options & PartialKey;
+
+    for (int p = 0; p < int(order_.size()); ++p) {
+        const int row = order_[size_t(p)];
+        bool all = true;
+        for (const Key& k : keys) {
+            if (k.field->isCalculated()) {
+                const QString s = withoutTrailingBlanks(k.field->displayTextAt(p));
+                all = k.null ? s.isEmpty()
+                             : (partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0);
+            } else {
+                const RowStore::Cell c = store_.cell(row, k.field->column_);
+                if (k.null) {
+                    all = c.cls == StorageClass::Null;
+                } else if (c.cls == StorageClass::Null) {
+                    all = false;
+                } else if (k.textual) {
+                    const QString s = withoutTrailingBlanks(
+                        c.cls == StorageClass::Text ? QString::fromUtf8(c.bytes)
+                                                    : storedToString(k.field->type(),
+                                                                     store_.value(row, k.field->column_)));
+                    all = partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0;
+                } else {
+                    all = compareCells(k.field->type(), c, k.cell) == 0;
+                }
+            }
+            if (!all)
+                break;
+        }
+        if (all)
+            return p;
+    }
+    return std::nullopt;
+}
+
+bool DataSet::locate(const QString& fieldNames, const QVariantList& values,
+                     LocateOptions options)
+{
+    checkActive();
+    if (!checkBrowseMode())
+        return false;
+    QList<Field*> fields;
+    for (const QString& n : splitNames(fieldNames))
+        fields.append(fieldByName(n));
+    if (fields.isEmpty())
+        throw DbError(QStringLiteral("没有指定查找的字段"));
+    const auto p = findRecord(fields, values, options);
+    if (!p)
+        return false;
+    if (!moveTo(*p))
+        return false;
+    bof_ = eof_ = false;
+    return true;
+}
+
+QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues,
+                         const QString& resultFields)
+{
+    checkActive();
+    QList<Field*> fields;
+    for (const QString& n : splitNames(keyFields))
+        fields.append(fieldByName(n));
+    if (fields.isEmpty())
+        throw DbError(QStringLiteral("没有指定查找的字段"));
+    QList<Field*> results;
+    for (const QString& n : splitNames(resultFields))
+        results.append(fieldByName(n));
+    const auto p = findRecord(fields, keyValues, {});
+    if (!p)
+        return {};
+    if (results.size() == 1)
+        return results.front()->valueAt(*p);
+    QVariantList out;
+    for (Field* f : results)
+        out.append(f->valueAt(*p));
+    return out;
+}
+
+// ---- filter, sort ------------------------------------------------------------------------
+
+ColumnResolver DataSet::resolver() const
+{
+    std::vector<Field*> list;
+    std::vector<int> columns;
+    for (Field* f : fields_) {
+        list.push_back(f);
+        columns.push_back(f->column_);
+    }
+    return resolverOver(std::move(list), std::move(columns));
+}
+
+void DataSet::setFilter(const QString& filter)
+{
+    if (!isActive() || !filtered_) {
+        filterText_ = filter;
+        return;
+    }
+    if (!checkBrowseMode())
+        return;
+    FilterExpression parsed = FilterExpression::parse(filter, resolver());
+    filterText_ = filter;
+    applyView(parsed, sortOrder_);
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (on == filtered_)
+        return;
+    if (!isActive()) {
+        filtered_ = on;
+        return;
+    }
+    if (!checkBrowseMode())
+        return;
+    FilterExpression parsed = on ? FilterExpression::parse(filterText_, resolver())
+                                 : FilterExpression();
+    filtered_ = on;
+    applyView(parsed, sortOrder_);
+}
+
+void DataSet::applyView(const FilterExpression& filter, const SortOrder& sort)
+{
+    filterExpr_ = filter;
+    sortOrder_ = sort;
+    rebuildOrder();
+    pos_ = order_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = order_.empty();
+    notify(LayoutChange | ScrollChange);
+    fire(afterScroll);
+}
+
+void DataSet::setSort(const QString& sort)
+{
+    if (!isActive()) {
+        sortText_ = sort;
+        return;
+    }
+    if (!checkBrowseMode())
+        return;
+    SortOrder parsed = SortOrder::parse(sort, resolver());
+    sortText_ = sort;
+    const int current = (pos_ >= 0 && pos_ < int(order_.size())) ? order_[size_t(pos_)] : -1;
+    sortOrder_ = parsed;
+    rebuildOrder();
+    const int p = current >= 0 ? positionOf(current) : -1;
+    pos_ = p >= 0 ? p : (order_.empty() ? -1 : 0);
+    bof_ = pos_ <= 0;
+    eof_ = order_.empty();
+    notify(LayoutChange);
+}
+
+} // namespace zel::db

@@ -1,0 +1,242 @@
+#pragma once
+// A client-side cursor over the rows of a query: the rows are read once into a column-wise
+// store, then navigated, filtered, sorted, located and edited in memory. A posted record is
+// written to its table at once (one statement through the rowid, one durable commit).
+//
+// Events are public handler members; a handler refuses the operation that fired it by throwing
+// zel::db::Abort, and the operation then changes nothing. Signals tell data-aware widgets what
+// changed; between disableControls() and the matching enableControls() none is sent, and the
+// last enableControls() sends one layoutChanged() or dataChanged() for everything that happened.
+
+#include "platform/db/DbTypes.h"
+#include "platform/db/Field.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/RowStore.h"
+#include "platform/db/RowWriter.h"
+#include "platform/db/SortOrder.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zel::db {
+
+class Connection;
+class Statement;
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    ~DataSet() override;
+
+    Connection* connection() const { return conn_; }
+    void setConnection(Connection* connection); // only while closed
+
+    // Opening runs the command and reads every row; it throws DbError (and stays closed) when
+    // the command fails, or when the filter or sort order set before opening is invalid.
+    void open();
+    void close();
+    bool isActive() const { return state_ != State::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    // Reads the rows again; refresh keeps the current record where it still exists, requery
+    // goes to the first record. Field objects stay the same when the columns did not change.
+    void refresh();
+    void requery();
+
+    // Navigation. Moving while a record is edited posts it first.
+    void first();
+    void prior();
+    void next();
+    void last();
+    int moveBy(int distance); // returns the distance moved
+    bool bof() const;
+    bool eof() const;
+    bool isEmpty() const;
+    int recNo() const; // 1-based position in the visible order, -1 without a record
+    void setRecNo(int recNo);
+    int recordCount() const;
+
+    // Fields: the data fields in column order, then the calculated fields.
+    int fieldCount() const { return int(fields_.size()); }
+    Field* field(int index) const;
+    QList<Field*> fields() const;
+    // Letter case ignored. fieldByName throws DbError when there is no such field.
+    Field* fieldByName(const QString& name) const;
+    Field* findField(const QString& name) const;
+    // A calculated field, added while the dataset is closed; it lives as long as the dataset.
+    Field* addCalculatedField(const QString& name, std::function<QString(Field&)> getText,
+                              FieldType type = FieldType::String);
+
+    // Editing.
+    State state() const { return state_; }
+    bool canModify() const { return isActive() && updatable_; }
+    bool isModified() const { return modified_; }
+    void edit();
+    void append();
+    void insert();
+    void post();
+    void cancel();
+    void remove();
+    // Posts a modified record, cancels an unmodified one; false when a handler refused the post.
+    bool checkBrowseMode();
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+
+    // Bookmarks stay valid across filter and sort changes while the dataset stays open.
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    void gotoBookmark(Bookmark bookmark); // throws DbError when the bookmark is not valid
+
+    // Moves to the first record whose fields (names separated by ";") hold the values; a Null
+    // value finds a Null field. With PartialKey a text field matches when it starts with the
+    // value. False, without moving, when no record matches.
+    bool locate(const QString& fieldNames, const QVariantList& values,
+                LocateOptions options = {});
+    // The value of resultFields (a QVariantList for several names) in the first record whose
+    // keyFields hold keyValues, without moving; Null when no record matches.
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues,
+                    const QString& resultFields);
+
+    // The filter applies while filtered is on. Setting an invalid filter throws DbError and
+    // leaves the previous filter in force. Applying a filter moves to the first record.
+    QString filter() const { return filterText_; }
+    void setFilter(const QString& filter);
+    bool isFiltered() const { return filtered_; }
+    void setFiltered(bool on);
+
+    // "a DESC, b": sorts the visible records; the current record stays current.
+    QString sort() const { return sortText_; }
+    void setSort(const QString& sort);
+
+    using Event = std::function<void(DataSet&)>;
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, onNewRecord, afterInsert;
+    Event beforeEdit, afterEdit;
+    Event beforePost, afterPost;
+    Event beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete;
+    Event beforeScroll, afterScroll;
+
+Q_SIGNALS:
+    void dataChanged();                      // values or rows changed
+    void recordChanged(zel::db::Field* field); // a field of the current record changed
+    void stateChanged();
+    void scrolled();                         // the current record moved
+    void layoutChanged();                    // opened, closed, filtered, sorted or reread
+
+protected:
+    explicit DataSet(Connection* connection, QObject* parent);
+
+    // What the dataset runs: the statement, its parameters, and the table that posted
+    // records go to (empty when the result cannot be modified, then readOnlyReason says why).
+    // With rowidColumn the statement's last column is the rowid of that table.
+    struct Command {
+        QString sql;
+        Params params;
+        QString table;
+        bool rowidColumn = false;
+        QString readOnlyReason;
+    };
+    virtual Command command() const = 0;
+    // The command to fall back on when the statement with the rowid column fails to prepare
+    // (a view has no rowid): the same statement without it, read-only.
+    virtual Command fallbackCommand() const { return {}; }
+
+    void checkInactive(const char* what) const;
+
+private:
+    friend class Field;
+
+    enum Change : unsigned {
+        DataChange = 1,
+        LayoutChange = 2,
+        ScrollChange = 4,
+        StateChange = 8,
+    };
+
+    struct PeekGuard {
+        const DataSet* ds;
+        int old;
+        ~PeekGuard() { ds->peek_ = old; }
+    };
+
+    // Field access.
+    bool hasCurrentRecord() const;
+    QVariant currentStored(int column) const;
+    QVariant storedAt(int position, int column) const;
+    PeekGuard peekAt(int position) const;
+    void setFieldValue(Field& field, int column, const QVariant& stored);
+
+    void checkActive() const;
+    void checkModifiable() const;
+    bool fire(const Event& handler);
+    void notify(unsigned change);
+    void notifyRecord(Field* field);
+    void setState(State s);
+
+    void load(bool keepFields);
+    void readRows(Statement& st, bool keepFields, const Command& cmd);
+    void rebuildOrder();
+    void applyView(const FilterExpression& filter, const SortOrder& sort);
+    ColumnResolver resolver() const;
+    int positionOf(int row) const;
+    bool moveTo(int position);
+    void beginInsert(bool append);
+    void reload(bool keepPosition);
+    std::optional<int> findRecord(const QList<Field*>& fields, const QVariantList& values,
+                                  LocateOptions options) const;
+    qint64 dbRowid(int row) const;
+
+    Connection* conn_ = nullptr;
+    RowWriter writer_;
+    State state_ = State::Inactive;
+    bool updatable_ = false;
+    QString table_;
+    QString readOnlyReason_;
+
+    RowStore store_;
+    int rowidColumn_ = -1;        // store column of the hidden rowid, -1 without one
+    std::vector<int> base_;       // live rows in their natural order
+    std::vector<int> order_;      // visible rows: base_ filtered and sorted
+    mutable std::vector<int> positionOf_; // row -> position in order_, built on demand
+    mutable bool positionsValid_ = false;
+    int pos_ = -1;                // current position in order_
+    bool bof_ = true;
+    bool eof_ = true;
+    mutable int peek_ = -1;
+
+    std::vector<std::unique_ptr<Field>> dataFields_;
+    std::vector<std::unique_ptr<Field>> calcFields_;
+    std::vector<Field*> fields_;
+
+    // The record being edited or inserted, by store column.
+    QVariantList buffer_;
+    std::vector<bool> changed_;
+    bool modified_ = false;
+    bool inNewRecord_ = false;
+    int insertPos_ = -1;
+    int posBeforeInsert_ = -1;
+
+    QString filterText_;
+    bool filtered_ = false;
+    FilterExpression filterExpr_;
+    QString sortText_;
+    SortOrder sortOrder_;
+
+    int disableCount_ = 0;
+    unsigned pending_ = 0;
+    State stateAtDisable_ = State::Inactive;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataSet::LocateOptions)
+
+} // namespace zel::db

@@ -1,0 +1,341 @@
+#include "platform/db/RowStore.h"
+
+#include "platform/db/Connection.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace zel::db {
+
+namespace {
+
+RowStore::Cell cellOf(const QVariant& v, QByteArray& holder)
+{
+    RowStore::Cell c;
+    if (!v.isValid() || v.isNull())
+        return c;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        c.cls = StorageClass::Integer;
+        c.i = v.toBool() ? -1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        c.cls = StorageClass::Integer;
+        c.i = v.toLongLong();
+        break;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        c.cls = StorageClass::Integer;
+        c.i = qint64(v.toULongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        c.cls = StorageClass::Real;
+        c.r = v.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        c.cls = StorageClass::Blob;
+        holder = v.toByteArray();
+        c.bytes = holder;
+        break;
+    default:
+        c.cls = StorageClass::Text;
+        holder = v.toString().toUtf8();
+        c.bytes = holder;
+        break;
+    }
+    return c;
+}
+
+} // namespace
+
+void RowStore::reset(const std::vector<Kind>& kinds)
+{
+    columns_.clear();
+    columns_.resize(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        columns_[i].kind = kinds[i];
+    deleted_.clear();
+    rows_ = 0;
+}
+
+void RowStore::addChunkIfNeeded()
+{
+    if ((rows_ & ChunkMask) != 0)
+        return;
+    if (rows_ > 0)
+        finishChunk((rows_ - 1) >> ChunkBits);
+    for (Column& c : columns_) {
+        auto k = std::make_unique<Chunk>();
+        if (c.kind == Kind::Integer || c.kind == Kind::Real)
+            k->words = std::make_unique<qint64[]>(ChunkRows);
+        else
+            k->ends = std::make_unique<uint32_t[]>(ChunkRows);
+        c.chunks.push_back(std::move(k));
+    }
+}
+
+// A full chunk of bytes gives back the room its buffer grew into.
+void RowStore::finishChunk(int chunkIndex)
+{
+    for (Column& c : columns_) {
+        if (c.kind == Kind::Text || c.kind == Kind::Blob)
+            c.chunks[size_t(chunkIndex)]->bytes.squeeze();
+    }
+}
+
+inline void RowStore::appendNull(Column& c, Chunk& k, int slot)
+{
+    k.nulls[slot >> 6] |= uint64_t(1) << (slot & 63);
+    if (c.kind == Kind::Text || c.kind == Kind::Blob)
+        k.ends[slot] = slot ? k.ends[slot - 1] : 0;
+}
+
+inline void RowStore::appendInt(Column& c, Chunk& k, int slot, qint64 v)
+{
+    switch (c.kind) {
+    case Kind::Integer:
+        k.words[slot] = v;
+        return;
+    case Kind::Real:
+        k.words[slot] = std::bit_cast<qint64>(double(v));
+        return;
+    case Kind::Text:
+        appendBytes(c, k, slot, QByteArray::number(v));
+        return;
+    case Kind::Blob:
+        appendExtra(c, k, slot, Extra{StorageClass::Integer, v, 0, {}});
+        return;
+    }
+}
+
+inline void RowStore::appendReal(Column& c, Chunk& k, int slot, double v)
+{
+    switch (c.kind) {
+    case Kind::Integer:
+        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e18) {
+            k.words[slot] = qint64(v);
+            return;
+        }
+        appendExtra(c, k, slot, Extra{StorageClass::Real, 0, v, {}});
+        return;
+    case Kind::Real:
+        k.words[slot] = std::bit_cast<qint64>(v);
+        return;
+    case Kind::Text:
+        appendBytes(c, k, slot, QByteArray::number(v, 'g', 17));
+        return;
+    case Kind::Blob:
+        appendExtra(c, k, slot, Extra{StorageClass::Real, 0, v, {}});
+        return;
+    }
+}
+
+inline void RowStore::appendBytes(Column& c, Chunk& k, int slot, QByteArrayView v)
+{
+    const uint32_t start = slot ? k.ends[slot - 1] : 0;
+    if (uint64_t(start) + uint64_t(v.size()) > std::numeric_limits<uint32_t>::max()) {
+        appendExtra(c, k, slot,
+                    Extra{c.kind == Kind::Blob ? StorageClass::Blob : StorageClass::Text, 0, 0,
+                          v.toByteArray()});
+        return;
+    }
+    k.bytes.append(v);
+    k.ends[slot] = start + uint32_t(v.size());
+}
+
+void RowStore::appendExtra(Column& c, Chunk& k, int slot, Extra e)
+{
+    // The typed slot holds an empty value; the overlay answers for the cell.
+    if (c.kind == Kind::Text || c.kind == Kind::Blob)
+        k.ends[slot] = slot ? k.ends[slot - 1] : 0;
+    else
+        k.words[slot] = 0;
+    c.extra[rows_] = std::move(e);
+}
+
+void RowStore::appendCell(int col, const Cell& cell)
+{
+    Column& c = columns_[size_t(col)];
+    Chunk& k = *c.chunks.back();
+    const int slot = rows_ & ChunkMask;
+    switch (cell.cls) {
+    case StorageClass::Null:
+        appendNull(c, k, slot);
+        break;
+    case StorageClass::Integer:
+        appendInt(c, k, slot, cell.i);
+        break;
+    case StorageClass::Real:
+        appendReal(c, k, slot, cell.r);
+        break;
+    case StorageClass::Text:
+        if (c.kind == Kind::Text || c.kind == Kind::Blob)
+            appendBytes(c, k, slot, cell.bytes);
+        else
+            appendExtra(c, k, slot, Extra{StorageClass::Text, 0, 0, cell.bytes.toByteArray()});
+        break;
+    case StorageClass::Blob:
+        if (c.kind == Kind::Blob)
+            appendBytes(c, k, slot, cell.bytes);
+        else
+            appendExtra(c, k, slot, Extra{StorageClass::Blob, 0, 0, cell.bytes.toByteArray()});
+        break;
+    }
+}
+
+void RowStore::appendFrom(const Statement& st)
+{
+    addChunkIfNeeded();
+    const int slot = rows_ & ChunkMask;
+    const int n = int(columns_.size());
+    for (int col = 0; col < n; ++col) {
+        Column& c = columns_[size_t(col)];
+        Chunk& k = *c.chunks.back();
+        switch (st.storageClass(col)) {
+        case StorageClass::Null:
+            appendNull(c, k, slot);
+            break;
+        case StorageClass::Integer:
+            appendInt(c, k, slot, st.int64(col));
+            break;
+        case StorageClass::Real:
+            appendReal(c, k, slot, st.real(col));
+            break;
+        case StorageClass::Text:
+            if (c.kind == Kind::Text || c.kind == Kind::Blob)
+                appendBytes(c, k, slot, st.utf8(col));
+            else
+                appendExtra(c, k, slot, Extra{StorageClass::Text, 0, 0, st.utf8(col).toByteArray()});
+            break;
+        case StorageClass::Blob:
+            if (c.kind == Kind::Blob)
+                appendBytes(c, k, slot, st.blob(col));
+            else
+                appendExtra(c, k, slot, Extra{StorageClass::Blob, 0, 0, st.blob(col).toByteArray()});
+            break;
+        }
+    }
+    deleted_.push_back(false);
+    ++rows_;
+}
+
+int RowStore::appendRow(const QVariantList& values)
+{
+    addChunkIfNeeded();
+    for (int col = 0; col < columnCount(); ++col) {
+        QByteArray holder;
+        appendCell(col, col < values.size() ? cellOf(values[col], holder) : Cell{});
+    }
+    deleted_.push_back(false);
+    return rows_++;
+}
+
+RowStore::Cell RowStore::cell(int row, int col) const
+{
+    const Column& c = columns_[size_t(col)];
+    if (!c.extra.empty()) {
+        auto it = c.extra.find(row);
+        if (it != c.extra.end())
+            return Cell{it->second.cls, it->second.i, it->second.r, it->second.bytes};
+    }
+    const Chunk& k = *c.chunks[size_t(row >> ChunkBits)];
+    const int slot = row & ChunkMask;
+    Cell out;
+    if ((k.nulls[slot >> 6] >> (slot & 63)) & 1)
+        return out;
+    switch (c.kind) {
+    case Kind::Integer:
+        out.cls = StorageClass::Integer;
+        out.i = k.words[slot];
+        break;
+    case Kind::Real:
+        out.cls = StorageClass::Real;
+        out.r = std::bit_cast<double>(k.words[slot]);
+        break;
+    case Kind::Text:
+    case Kind::Blob: {
+        const uint32_t start = slot ? k.ends[slot - 1] : 0;
+        out.cls = c.kind == Kind::Text ? StorageClass::Text : StorageClass::Blob;
+        out.bytes = QByteArrayView(k.bytes.constData() + start, qsizetype(k.ends[slot] - start));
+        break;
+    }
+    }
+    return out;
+}
+
+QVariant RowStore::value(int row, int col) const
+{
+    const Cell c = cell(row, col);
+    switch (c.cls) {
+    case StorageClass::Null:
+        return {};
+    case StorageClass::Integer:
+        return QVariant(c.i);
+    case StorageClass::Real:
+        return QVariant(c.r);
+    case StorageClass::Text:
+        return QVariant(QString::fromUtf8(c.bytes));
+    case StorageClass::Blob:
+        return QVariant(c.bytes.toByteArray());
+    }
+    return {};
+}
+
+void RowStore::setValue(int row, int col, const QVariant& value)
+{
+    Column& c = columns_[size_t(col)];
+    Chunk& k = *c.chunks[size_t(row >> ChunkBits)];
+    const int slot = row & ChunkMask;
+    QByteArray holder;
+    const Cell v = cellOf(value, holder);
+    const uint64_t bit = uint64_t(1) << (slot & 63);
+
+    const bool inPlace = v.cls == StorageClass::Null
+        || (c.kind == Kind::Integer && v.cls == StorageClass::Integer)
+        || (c.kind == Kind::Real && (v.cls == StorageClass::Real || v.cls == StorageClass::Integer));
+    if (inPlace) {
+        c.extra.erase(row);
+        if (v.cls == StorageClass::Null) {
+            k.nulls[slot >> 6] |= bit;
+            return;
+        }
+        k.nulls[slot >> 6] &= ~bit;
+        k.words[slot] = c.kind == Kind::Integer ? v.i
+                                                : std::bit_cast<qint64>(v.cls == StorageClass::Real
+                                                                            ? v.r
+                                                                            : double(v.i));
+        return;
+    }
+    // Bytes cannot grow inside a packed chunk: the new value goes to the overlay.
+    k.nulls[slot >> 6] &= ~bit;
+    c.extra[row] = Extra{v.cls, v.i, v.r, v.bytes.toByteArray()};
+}
+
+size_t RowStore::memoryUsage() const
+{
+    size_t total = deleted_.capacity() / 8;
+    for (const Column& c : columns_) {
+        for (const auto& k : c.chunks) {
+            total += sizeof(Chunk);
+            if (k->words)
+                total += sizeof(qint64) * ChunkRows;
+            if (k->ends)
+                total += sizeof(uint32_t) * ChunkRows + size_t(k->bytes.capacity());
+        }
+        for (const auto& [row, e] : c.extra)
+            total += sizeof(Extra) + sizeof(int) + 16 + size_t(e.bytes.capacity());
+    }
+    return total;
+}
+
+} // namespace zel::db

@@ -1,0 +1,107 @@
+#pragma once
+// Column-wise storage of a dataset's rows. Each column keeps its values in fixed-size chunks of
+// one machine type (64-bit integers, doubles, or UTF-8 / binary bytes behind an offset table)
+// with a null bitmap, so a million rows cost little more than their values and loading never
+// copies a whole column to grow it. A cell whose value does not fit its column's type (text in
+// an integer column, say) lives in a small per-column overlay instead. Rows are addressed by
+// their index, which stays stable while the store lives; deleted rows are only marked.
+
+#include "platform/db/DbTypes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zel::db {
+
+class Statement;
+
+class RowStore {
+public:
+    enum class Kind : uint8_t { Integer, Real, Text, Blob };
+
+    // A cheap view of one cell. For Text the bytes are UTF-8; views stay valid until the cell
+    // or the store changes.
+    struct Cell {
+        StorageClass cls = StorageClass::Null;
+        qint64 i = 0;
+        double r = 0;
+        QByteArrayView bytes;
+    };
+
+    RowStore() = default;
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+    RowStore(RowStore&&) noexcept = default;
+    RowStore& operator=(RowStore&&) noexcept = default;
+
+    // Drops every row and sets the columns.
+    void reset(const std::vector<Kind>& kinds);
+    void clear() { reset({}); }
+
+    int columnCount() const { return int(columns_.size()); }
+    int rowCount() const { return rows_; }
+    Kind kind(int col) const { return columns_[col].kind; }
+
+    // Appends the statement's current row; column c of the store takes the statement's column c.
+    void appendFrom(const Statement& st);
+    // Appends a row of stored values (see value()); missing trailing values are Null.
+    int appendRow(const QVariantList& values);
+
+    Cell cell(int row, int col) const;
+    bool isNull(int row, int col) const { return cell(row, col).cls == StorageClass::Null; }
+    // The stored value: an invalid QVariant for Null, else qint64, double, QString (text) or
+    // QByteArray (binary).
+    QVariant value(int row, int col) const;
+    void setValue(int row, int col, const QVariant& value);
+
+    bool isDeleted(int row) const { return deleted_[size_t(row)]; }
+    void markDeleted(int row) { deleted_[size_t(row)] = true; }
+
+    // Bytes held, for the benchmark and for diagnostics.
+    size_t memoryUsage() const;
+
+private:
+    static constexpr int ChunkBits = 12;
+    static constexpr int ChunkRows = 1 << ChunkBits;
+    static constexpr int ChunkMask = ChunkRows - 1;
+
+    struct Chunk {
+        std::unique_ptr<qint64[]> words;   // Integer and Real (bit pattern) columns
+        std::unique_ptr<uint32_t[]> ends;  // Text and Blob: end offset of each row's bytes
+        QByteArray bytes;                  // Text and Blob
+        uint64_t nulls[ChunkRows / 64] = {};
+    };
+
+    struct Extra {
+        StorageClass cls = StorageClass::Null;
+        qint64 i = 0;
+        double r = 0;
+        QByteArray bytes;
+    };
+
+    struct Column {
+        Kind kind = Kind::Text;
+        std::vector<std::unique_ptr<Chunk>> chunks;
+        std::unordered_map<int, Extra> extra; // cells that do not fit the column's type
+    };
+
+    void addChunkIfNeeded();
+    void finishChunk(int chunkIndex);
+    void appendNull(Column& c, Chunk& k, int slot);
+    void appendInt(Column& c, Chunk& k, int slot, qint64 v);
+    void appendReal(Column& c, Chunk& k, int slot, double v);
+    void appendBytes(Column& c, Chunk& k, int slot, QByteArrayView v);
+    void appendExtra(Column& c, Chunk& k, int slot, Extra e);
+    void appendCell(int col, const Cell& cell);
+
+    std::vector<Column> columns_;
+    std::vector<bool> deleted_;
+    int rows_ = 0;
+};
+
+} // namespace zel::db

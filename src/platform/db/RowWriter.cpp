@@ -1,0 +1,232 @@
+#include "platform/db/RowWriter.h"
+
+#include "platform/db/Connection.h"
+
+#include <sqlite3.h>
+
+namespace zel::db {
+
+namespace {
+
+constexpr int MaxCachedStatements = 64;
+
+QString quoted(const QString& name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+} // namespace
+
+RowWriter::~RowWriter()
+{
+    clear();
+}
+
+void RowWriter::setConnection(Connection* connection)
+{
+    if (connection != conn_)
+        clear();
+    conn_ = connection;
+}
+
+void RowWriter::clear()
+{
+    for (sqlite3_stmt* st : std::as_const(cache_))
+        sqlite3_finalize(st);
+    cache_.clear();
+    preparedOn_ = nullptr;
+}
+
+sqlite3* RowWriter::db()
+{
+    if (!conn_ || !conn_->isOpen() || !conn_->handle())
+        throw DbError(QStringLiteral("数据库连接没有打开"));
+    sqlite3* h = conn_->handle();
+    if (h != preparedOn_) {
+        // The connection was reopened: statements of the old database are of no use.
+        clear();
+        preparedOn_ = h;
+    }
+    return h;
+}
+
+sqlite3_stmt* RowWriter::statement(const QString& sql)
+{
+    sqlite3* h = db();
+    auto it = cache_.constFind(sql);
+    if (it != cache_.constEnd())
+        return *it;
+    if (cache_.size() >= MaxCachedStatements) {
+        clear();
+        preparedOn_ = h;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(h, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                           nullptr)
+        != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        throw DbError(msg);
+    }
+    cache_.insert(sql, st);
+    return st;
+}
+
+void RowWriter::bind(sqlite3_stmt* st, int index, const QVariant& v)
+{
+    int rc;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(st, index);
+    } else {
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(st, index, v.toBool() ? -1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(st, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(st, index, t.constData(), sqlite3_uint64(t.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(st);
+}
+
+void RowWriter::fail(sqlite3_stmt* st)
+{
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    throw DbError(msg);
+}
+
+void RowWriter::run(sqlite3_stmt* st)
+{
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
+int RowWriter::update(const QString& table, const QStringList& columns,
+                      const QVariantList& values, qint64 rowid)
+{
+    QString sql = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i)
+            sql += QStringLiteral(", ");
+        sql += quoted(columns[i]) + QStringLiteral("=?");
+    }
+    sql += QStringLiteral(" WHERE rowid=?");
+    sqlite3_stmt* st = statement(sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        bind(st, int(i) + 1, values[i]);
+    bind(st, int(values.size()) + 1, QVariant(rowid));
+    run(st);
+    return sqlite3_changes(db());
+}
+
+qint64 RowWriter::insert(const QString& table, const QStringList& columns,
+                         const QVariantList& values)
+{
+    QString sql = QStringLiteral("INSERT INTO ") + quoted(table);
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QString names;
+        QString marks;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (i) {
+                names += QStringLiteral(", ");
+                marks += QStringLiteral(", ");
+            }
+            names += quoted(columns[i]);
+            marks += u'?';
+        }
+        sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + u')';
+    }
+    sqlite3_stmt* st = statement(sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        bind(st, int(i) + 1, values[i]);
+    run(st);
+    return sqlite3_last_insert_rowid(db());
+}
+
+int RowWriter::remove(const QString& table, qint64 rowid)
+{
+    sqlite3_stmt* st = statement(QStringLiteral("DELETE FROM ") + quoted(table)
+                                 + QStringLiteral(" WHERE rowid=?"));
+    bind(st, 1, QVariant(rowid));
+    run(st);
+    return sqlite3_changes(db());
+}
+
+QVariantList RowWriter::read(const QString& table, const QStringList& columns, qint64 rowid)
+{
+    QStringList names;
+    for (const QString& c : columns)
+        names.append(quoted(c));
+    sqlite3_stmt* st = statement(QStringLiteral("SELECT ") + names.join(QStringLiteral(", "))
+                                 + QStringLiteral(" FROM ") + quoted(table)
+                                 + QStringLiteral(" WHERE rowid=?"));
+    bind(st, 1, QVariant(rowid));
+    const int rc = sqlite3_step(st);
+    QVariantList out;
+    if (rc == SQLITE_ROW) {
+        for (int i = 0; i < int(columns.size()); ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                out.append(QVariant(qint64(sqlite3_column_int64(st, i))));
+                break;
+            case SQLITE_FLOAT:
+                out.append(QVariant(sqlite3_column_double(st, i)));
+                break;
+            case SQLITE_TEXT:
+                out.append(QVariant(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                    sqlite3_column_bytes(st, i))));
+                break;
+            case SQLITE_BLOB:
+                out.append(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                               sqlite3_column_bytes(st, i))));
+                break;
+            default:
+                out.append(QVariant());
+                break;
+            }
+        }
+    } else if (rc != SQLITE_DONE) {
+        fail(st);
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return out;
+}
+
+} // namespace zel::db

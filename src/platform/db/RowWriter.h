@@ -1,0 +1,54 @@
+#pragma once
+// Writes single rows of one table for a dataset: an update or a delete by rowid, an insert,
+// and the read-back of an inserted row's generated values. Values are always bound as
+// parameters. The statements are prepared once per column set and reused, so appending many
+// rows costs about what a hand-prepared insert costs. Each statement outside a transaction is
+// its own durable commit.
+
+#include "platform/db/DbTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zel::db {
+
+class Connection;
+
+class RowWriter {
+public:
+    explicit RowWriter(Connection* connection = nullptr) : conn_(connection) {}
+    ~RowWriter();
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    void setConnection(Connection* connection);
+    // Finalizes every prepared statement.
+    void clear();
+
+    // Each throws DbError with the database's message.
+    int update(const QString& table, const QStringList& columns, const QVariantList& values,
+               qint64 rowid);
+    qint64 insert(const QString& table, const QStringList& columns, const QVariantList& values);
+    int remove(const QString& table, qint64 rowid);
+    // Values of the given columns of one row (qint64, double, QString, QByteArray or invalid
+    // for Null); empty when the row does not exist.
+    QVariantList read(const QString& table, const QStringList& columns, qint64 rowid);
+
+private:
+    sqlite3* db();
+    sqlite3_stmt* statement(const QString& sql);
+    void bind(sqlite3_stmt* st, int index, const QVariant& value);
+    [[noreturn]] void fail(sqlite3_stmt* st);
+    void run(sqlite3_stmt* st);
+
+    Connection* conn_ = nullptr;
+    sqlite3* preparedOn_ = nullptr;
+    QHash<QString, sqlite3_stmt*> cache_;
+};
+
+} // namespace zel::db

@@ -1,0 +1,157 @@
+#include "platform/db/SortOrder.h"
+
+#include "platform/db/FieldValues.h"
+#include "platform/text/JetCompare.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zel::db {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what)
+{
+    throw DbError(QStringLiteral("排序字段有错误: %1").arg(what));
+}
+
+// Storage classes order as SQLite orders them: Null, numbers, texts, bytes.
+int classRank(StorageClass c)
+{
+    switch (c) {
+    case StorageClass::Null:
+        return 0;
+    case StorageClass::Integer:
+    case StorageClass::Real:
+        return 1;
+    case StorageClass::Text:
+        return 2;
+    case StorageClass::Blob:
+        return 3;
+    }
+    return 0;
+}
+
+template <typename T>
+int cmp(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+int compareCells(FieldType t, const RowStore::Cell& a, const RowStore::Cell& b)
+{
+    if (isDateType(t) && a.cls == StorageClass::Text && b.cls == StorageClass::Text) {
+        const auto ka = dateTimeKey(a.bytes);
+        const auto kb = dateTimeKey(b.bytes);
+        if (ka && kb)
+            return cmp(*ka, *kb);
+        if (ka || kb)
+            return ka ? -1 : 1; // dates before texts that are no dates
+        return text::compareJetUtf8(a.bytes, b.bytes);
+    }
+    const int ra = classRank(a.cls);
+    const int rb = classRank(b.cls);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (a.cls) {
+    case StorageClass::Null:
+        return 0;
+    case StorageClass::Integer:
+        if (b.cls == StorageClass::Integer)
+            return cmp(a.i, b.i);
+        return cmp(double(a.i), b.r);
+    case StorageClass::Real:
+        if (b.cls == StorageClass::Integer)
+            return cmp(a.r, double(b.i));
+        return cmp(a.r, b.r);
+    case StorageClass::Text:
+        return text::compareJetUtf8(a.bytes, b.bytes);
+    case StorageClass::Blob: {
+        const int c = std::memcmp(a.bytes.data(), b.bytes.data(),
+                                  size_t(std::min(a.bytes.size(), b.bytes.size())));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return cmp(a.bytes.size(), b.bytes.size());
+    }
+    }
+    return 0;
+}
+
+SortOrder SortOrder::parse(const QString& text, const ColumnResolver& resolve)
+{
+    SortOrder order;
+    if (text.trimmed().isEmpty())
+        return order;
+    // Split at commas outside brackets.
+    QStringList parts;
+    QString current;
+    bool inBracket = false;
+    for (QChar c : text) {
+        if (c == u'[')
+            inBracket = true;
+        else if (c == u']')
+            inBracket = false;
+        if (c == u',' && !inBracket) {
+            parts.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (inBracket)
+        fail(QStringLiteral("方括号不配对"));
+    parts.append(current);
+
+    for (QString part : parts) {
+        part = part.trimmed();
+        if (part.isEmpty())
+            fail(QStringLiteral("缺少字段名"));
+        Key key;
+        QString name;
+        QString rest;
+        if (part.startsWith(u'[')) {
+            const qsizetype end = part.indexOf(u']');
+            name = part.mid(1, end - 1).trimmed();
+            rest = part.mid(end + 1).trimmed();
+        } else {
+            const qsizetype sp = part.indexOf(u' ');
+            name = sp < 0 ? part : part.left(sp);
+            rest = sp < 0 ? QString() : part.mid(sp + 1).trimmed();
+        }
+        if (rest.compare(u"desc", Qt::CaseInsensitive) == 0)
+            key.descending = true;
+        else if (!rest.isEmpty() && rest.compare(u"asc", Qt::CaseInsensitive) != 0)
+            fail(QStringLiteral("'%1' 应为 ASC 或 DESC").arg(rest));
+        const auto ref = resolve(name);
+        if (!ref)
+            fail(QStringLiteral("字段 '%1' 不存在").arg(name));
+        if (isBlobType(ref->type))
+            fail(QStringLiteral("不能按二进制字段 '%1' 排序").arg(name));
+        key.field = *ref;
+        order.keys_.push_back(key);
+    }
+    return order;
+}
+
+int SortOrder::compare(const RowStore& store, int a, int b) const
+{
+    for (const Key& k : keys_) {
+        int c = compareCells(k.field.type, store.cell(a, k.field.column),
+                             store.cell(b, k.field.column));
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return 0;
+}
+
+void SortOrder::sort(const RowStore& store, std::vector<int>& rows) const
+{
+    if (keys_.empty())
+        return;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](int a, int b) { return compare(store, a, b) < 0; });
+}
+
+} // namespace zel::db

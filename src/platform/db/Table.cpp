@@ -1,0 +1,38 @@
+#include "platform/db/Table.h"
+
+namespace zel::db {
+
+Table::Table(Connection* connection, QObject* parent) : DataSet(connection, parent) {}
+
+void Table::setTableName(const QString& name)
+{
+    if (name == tableName_)
+        return;
+    checkInactive("更换表名");
+    tableName_ = name;
+}
+
+DataSet::Command Table::command() const
+{
+    const QString name = tableName_.trimmed();
+    if (name.isEmpty())
+        throw DbError(QStringLiteral("没有指定表名"));
+    if (name.contains(u']'))
+        throw DbError(QStringLiteral("表名 '%1' 无效").arg(name));
+    const QString quoted = u'[' + name + u']';
+    Command c;
+    c.sql = QStringLiteral("select *, ") + quoted + QStringLiteral(".rowid from ") + quoted;
+    c.table = name;
+    c.rowidColumn = true;
+    return c;
+}
+
+DataSet::Command Table::fallbackCommand() const
+{
+    Command c;
+    c.sql = QStringLiteral("select * from [") + tableName_.trimmed() + u']';
+    c.readOnlyReason = QStringLiteral("表 '%1' 没有行号").arg(tableName_.trimmed());
+    return c;
+}
+
+} // namespace zel::db

@@ -1,0 +1,176 @@
+#include "platform/text/JetCompare.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iconv.h>
+
+namespace zel::text {
+
+namespace {
+
+// GBK (code page 936) code of every BMP character, 0 where it has none; built once from the
+// system's iconv.
+struct GbkTable {
+    std::array<uint16_t, 0x10000> code{};
+
+    GbkTable()
+    {
+        iconv_t cd = iconv_open("CP936", "UTF-32LE");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return;
+        for (uint32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            char in[4];
+            std::memcpy(in, &c, 4); // little-endian machines only; see the check below
+            char out[8];
+            char* ip = in;
+            char* op = out;
+            size_t il = 4;
+            size_t ol = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1))
+                continue;
+            if (op - out == 2)
+                code[c] = static_cast<uint16_t>((uint8_t(out[0]) << 8) | uint8_t(out[1]));
+            else if (op - out == 1)
+                code[c] = uint8_t(out[0]); // the euro sign of code page 936
+
+        }
+        iconv_close(cd);
+    }
+};
+static_assert(std::endian::native == std::endian::little, "GBK table assumes little-endian UTF-32");
+
+const GbkTable& gbk()
+{
+    static const GbkTable table;
+    return table;
+}
+
+inline char32_t weightOf(char32_t c, const GbkTable& t)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c < 0x10000 && t.code[c] != 0)
+        return t.code[c];
+    return 0x10000 + c;
+}
+
+// Decodes one UTF-8 character at p (p < end); an invalid byte decodes as 0x110000 + byte.
+inline char32_t nextUtf8(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char b = *p;
+    if (b < 0x80) {
+        ++p;
+        return b;
+    }
+    int extra;
+    char32_t c;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b & 0x07;
+    } else {
+        ++p;
+        return 0x110000 + b;
+    }
+    if (end - p <= extra) {
+        ++p;
+        return 0x110000 + b;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            ++p;
+            return 0x110000 + b;
+        }
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    p += extra + 1;
+    return c;
+}
+
+template <typename Iter>
+int compareWith(Iter a, Iter b)
+{
+    const GbkTable& t = gbk();
+    while (!a.atEnd() && !b.atEnd()) {
+        const char32_t wa = weightOf(a.next(), t);
+        const char32_t wb = weightOf(b.next(), t);
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    // The rest of the longer text counts only when it is more than blanks.
+    if (!a.atEnd())
+        return a.onlyBlanksLeft() ? 0 : 1;
+    if (!b.atEnd())
+        return b.onlyBlanksLeft() ? 0 : -1;
+    return 0;
+}
+
+struct Utf16Iter {
+    const QChar* p;
+    const QChar* end;
+    bool atEnd() const { return p == end; }
+    char32_t next()
+    {
+        const char16_t u = p->unicode();
+        ++p;
+        if (QChar::isHighSurrogate(u) && p != end && p->isLowSurrogate()) {
+            const char32_t c = QChar::surrogateToUcs4(u, p->unicode());
+            ++p;
+            return c;
+        }
+        return u;
+    }
+    bool onlyBlanksLeft() const
+    {
+        for (const QChar* q = p; q != end; ++q)
+            if (q->unicode() != u' ')
+                return false;
+        return true;
+    }
+};
+
+struct Utf8Iter {
+    const unsigned char* p;
+    const unsigned char* end;
+    bool atEnd() const { return p == end; }
+    char32_t next() { return nextUtf8(p, end); }
+    bool onlyBlanksLeft() const
+    {
+        for (const unsigned char* q = p; q != end; ++q)
+            if (*q != ' ')
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+char32_t jetCharWeight(char32_t c)
+{
+    return weightOf(c, gbk());
+}
+
+int compareJetText(QStringView a, QStringView b)
+{
+    return compareWith(Utf16Iter{a.data(), a.data() + a.size()},
+                       Utf16Iter{b.data(), b.data() + b.size()});
+}
+
+int compareJetUtf8(QByteArrayView a, QByteArrayView b)
+{
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+    return compareWith(Utf8Iter{pa, pa + a.size()}, Utf8Iter{pb, pb + b.size()});
+}
+
+} // namespace zel::text
