@@ -1,0 +1,581 @@
+// Jet's functions, operators and text order as registered on a bare SQLite connection.
+
+#include "platform/db/JetFunctions.h"
+#include "platform/text/GbkCodec.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+using namespace zel::db;
+
+class TestJetFunctions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void operators_data();
+    void operators() { checkRow(); }
+    void like_data();
+    void like() { checkRow(); }
+    void dates_data();
+    void dates() { checkRow(); }
+    void conversions_data();
+    void conversions() { checkRow(); }
+    void texts_data();
+    void texts() { checkRow(); }
+    void format_data();
+    void format() { checkRow(); }
+
+    void clock();
+    void determinismFlags();
+    void collationOrder();
+    void collationEquality();
+    void collationConsistentForControlCharacters();
+
+private:
+    // The first column of "select <expr>" as SQLite writes it ("3", "3.0", "abc"), "NULL", or
+    // "ERROR: " and the message.
+    QString eval(const QString& expr);
+    QString exec(const QString& sql);
+    void checkRow();
+    QStringList column(const QString& sql);
+
+    sqlite3* db_ = nullptr;
+};
+
+void TestJetFunctions::initTestCase()
+{
+    QCOMPARE(sqlite3_open(":memory:", &db_), SQLITE_OK);
+    registerJetFunctions(db_);
+}
+
+void TestJetFunctions::cleanupTestCase()
+{
+    sqlite3_close(db_);
+}
+
+QString TestJetFunctions::eval(const QString& expr)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "select " + expr.toUtf8();
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return "ERROR: " + QString::fromUtf8(sqlite3_errmsg(db_));
+    QString out;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+            out = u"NULL"_qs;
+        else
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                    sqlite3_column_bytes(st, 0));
+    } else {
+        out = "ERROR: " + QString::fromUtf8(sqlite3_errmsg(db_));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+QString TestJetFunctions::exec(const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK)
+        return QString();
+    const QString message = QString::fromUtf8(error);
+    sqlite3_free(error);
+    return message;
+}
+
+QStringList TestJetFunctions::column(const QString& sql)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        qWarning("%s", sqlite3_errmsg(db_));
+        return out;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+void TestJetFunctions::checkRow()
+{
+    QFETCH(QString, expr);
+    QFETCH(QString, expected);
+    QCOMPARE(eval(expr), expected);
+}
+
+static void columns()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QString>("expected");
+}
+
+static void row(const char* expr, const QString& expected)
+{
+    QTest::newRow(expr) << QString::fromUtf8(expr) << expected;
+}
+
+void TestJetFunctions::operators_data()
+{
+    columns();
+    // "+" joins when either side is text, numbers written as Jet writes them.
+    row("jet_add(1, 2)", u"3"_qs);
+    row("jet_add(1, 2.5)", u"3.5"_qs);
+    row("jet_add('a', 1)", u"a1"_qs);
+    row("jet_add(3.0, 'x')", u"3x"_qs);
+    row("jet_add('1', '2')", u"12"_qs);
+    row("jet_add(null, 'x')", u"NULL"_qs);
+    row("jet_add(9223372036854775807, 1)", u"9.22337203685478e+18"_qs);
+    // "&" takes Null as an empty text.
+    row("jet_concat(null, 'a')", u"a"_qs);
+    row("jet_concat(1.0, 2)", u"12"_qs);
+    row("jet_concat(null, null)", u"NULL"_qs);
+    // "/", "\" and Mod.
+    row("jet_div(7, 2)", u"3.5"_qs);
+    row("jet_div('6', '3')", u"2.0"_qs);
+    row("jet_div(1, 0)", u"NULL"_qs);
+    row("jet_div('x', 1)", u"ERROR: /: type mismatch"_qs);
+    row("jet_idiv(7, 2)", u"3"_qs);
+    row("jet_idiv(-7, 2)", u"-3"_qs);
+    row("jet_idiv(7.5, 2)", u"4"_qs);
+    row("jet_idiv(6.5, 2)", u"3"_qs);
+    row("jet_idiv(1, 0)", u"NULL"_qs);
+    row("jet_mod(7, 3)", u"1"_qs);
+    row("jet_mod(-7, 3)", u"-1"_qs);
+    row("jet_mod(7.5, 2)", u"0"_qs);
+    row("jet_mod(5, 0)", u"NULL"_qs);
+    // Truth of a value.
+    row("jet_truth(-1)", u"1"_qs);
+    row("jet_truth(0.5)", u"1"_qs);
+    row("jet_truth('0')", u"0"_qs);
+    row("jet_truth(' 2 ')", u"1"_qs);
+    row("jet_truth('abc')", u"0"_qs);
+    row("jet_truth(null)", u"0"_qs);
+}
+
+void TestJetFunctions::like_data()
+{
+    columns();
+    row("jet_like('abc', 'A*')", u"-1"_qs);
+    row("jet_like('abc', 'a?c')", u"-1"_qs);
+    row("jet_like('abc', 'ab')", u"0"_qs);
+    row("jet_like('a1c', 'a#c')", u"-1"_qs);
+    row("jet_like('abc', 'a#c')", u"0"_qs);
+    row("jet_like('B', '[a-c]')", u"-1"_qs);
+    row("jet_like('d', '[!a-c]')", u"-1"_qs);
+    row("jet_like('b', '[!a-c]')", u"0"_qs);
+    row("jet_like('a*c', 'a[*]c')", u"-1"_qs);
+    row("jet_like('abc', 'a[*]c')", u"0"_qs);
+    row("jet_like('abc', '%b_')", u"-1"_qs);
+    row("jet_like('张三', '张*')", u"-1"_qs);
+    row("jet_like('张三', '?三')", u"-1"_qs);
+    row("jet_like('李', '[阿-张]')", u"-1"_qs);
+    row("jet_like('aXbXc', '*x*x*')", u"-1"_qs);
+    row("jet_like('aXbc', '*x*x*')", u"0"_qs);
+    row("jet_like('', '*')", u"-1"_qs);
+    row("jet_like(12, '1#')", u"-1"_qs);
+    row("jet_like('x', null)", u"NULL"_qs);
+    row("jet_like('abc', '[a')", u"ERROR: Like: invalid pattern string (a \"[\" without \"]\")"_qs);
+}
+
+void TestJetFunctions::dates_data()
+{
+    columns();
+    // Parts of a date; "/" dates, times without seconds; numbers and other texts are no dates.
+    row("jet_year('2018-01-05')", u"2018"_qs);
+    row("jet_month('2018/01/05')", u"1"_qs);
+    row("jet_day('2018-1-5')", u"5"_qs);
+    row("jet_hour('2018-01-05 10:20:30')", u"10"_qs);
+    row("jet_minute('2018-01-05 10:20')", u"20"_qs);
+    row("jet_second('2018-01-05 10:20:30')", u"30"_qs);
+    row("jet_hour('10:20:30')", u"10"_qs);
+    row("jet_weekday('2018-01-07')", u"1"_qs);
+    row("jet_weekday('2018-01-05')", u"6"_qs);
+    row("jet_year(2018)", u"NULL"_qs);
+    row("jet_year('abc')", u"NULL"_qs);
+    row("jet_year('2018-02-30')", u"NULL"_qs);
+    row("jet_year(null)", u"NULL"_qs);
+
+    // DateDiff counts the boundaries crossed.
+    row("jet_datediff('yyyy', '2018-12-31', '2019-01-01')", u"1"_qs);
+    row("jet_datediff('yyyy', '2018-01-01', '2018-12-31')", u"0"_qs);
+    row("jet_datediff('q', '2018-03-31', '2018-04-01')", u"1"_qs);
+    row("jet_datediff('m', '2018-01-31', '2018-02-01')", u"1"_qs);
+    row("jet_datediff('M', '2019-03-01', '2018-12-31')", u"-3"_qs);
+    row("jet_datediff('d', '2018-01-01 23:00:00', '2018-01-02 01:00:00')", u"1"_qs);
+    row("jet_datediff('y', '2018-01-05', '2018-01-01')", u"-4"_qs);
+    row("jet_datediff('w', '2018-01-01', '2018-01-14')", u"1"_qs);
+    row("jet_datediff('w', '2018-01-15', '2018-01-01')", u"-2"_qs);
+    row("jet_datediff('ww', '2018-01-06', '2018-01-07')", u"1"_qs);
+    row("jet_datediff('ww', '2018-01-07', '2018-01-13')", u"0"_qs);
+    row("jet_datediff('h', '2018-01-01 10:59:59', '2018-01-01 11:00:00')", u"1"_qs);
+    row("jet_datediff('n', '2018-01-01 10:00:59', '2018-01-01 10:01:00')", u"1"_qs);
+    row("jet_datediff('s', '2018-01-01', '2018-01-02')", u"86400"_qs);
+    row("jet_datediff(' D ', '2018/01/01', '2018-03-01')", u"59"_qs);
+    row("jet_datediff('d', 'x', '2018-01-01')", u"NULL"_qs);
+    row("jet_datediff('x', '2018-01-01', '2018-01-01')",
+        u"ERROR: DateDiff: invalid interval (use yyyy, q, m, y, d, w, ww, h, n or s)"_qs);
+
+    // DateAdd clips to the month's end and keeps the form of the date it was given.
+    row("jet_dateadd('m', 1, '2018-01-31')", u"2018-02-28"_qs);
+    row("jet_dateadd('m', 1, '2020-01-31')", u"2020-02-29"_qs);
+    row("jet_dateadd('m', -1, '2018-03-31')", u"2018-02-28"_qs);
+    row("jet_dateadd('q', 1, '2018-11-30')", u"2019-02-28"_qs);
+    row("jet_dateadd('yyyy', 1, '2020-02-29')", u"2021-02-28"_qs);
+    row("jet_dateadd('d', -1, '2018-01-01')", u"2017-12-31"_qs);
+    row("jet_dateadd('ww', 1, '2018-12-28')", u"2019-01-04"_qs);
+    row("jet_dateadd('d', 1.5, '2018-01-05')", u"2018-01-07"_qs);
+    row("jet_dateadd('d', 1, '2018-01-05 10:20:30')", u"2018-01-06 10:20:30"_qs);
+    row("jet_dateadd('h', 2, '2018-01-05')", u"2018-01-05 02:00:00"_qs);
+    row("jet_dateadd('n', 30, '2018-01-05 23:45')", u"2018-01-06 00:15:00"_qs);
+    row("jet_dateadd('s', -1, '2018-01-01')", u"2017-12-31 23:59:59"_qs);
+    row("jet_dateadd('n', 5, '10:20:00')", u"10:25:00"_qs);
+    row("jet_dateadd('d', 1, null)", u"NULL"_qs);
+    row("jet_dateadd('d', 1, 'soon')", u"NULL"_qs);
+    row("jet_dateadd('yyyy', 9000, '2018-01-01')", u"ERROR: DateAdd: date out of range"_qs);
+    row("jet_dateadd('d', 'x', '2018-01-01')", u"ERROR: DateAdd: type mismatch"_qs);
+
+    // DatePart.
+    row("jet_datepart('yyyy', '2018-08-15 10:20:30')", u"2018"_qs);
+    row("jet_datepart('q', '2018-08-15')", u"3"_qs);
+    row("jet_datepart('m', '2018-08-15')", u"8"_qs);
+    row("jet_datepart('y', '2018-02-01')", u"32"_qs);
+    row("jet_datepart('d', '2018-08-15')", u"15"_qs);
+    row("jet_datepart('w', '2018-08-15')", u"4"_qs);
+    row("jet_datepart('ww', '2018-01-07')", u"2"_qs);
+    row("jet_datepart('ww', '2018-12-31')", u"53"_qs);
+    row("jet_datepart('h', '2018-08-15 10:20:30')", u"10"_qs);
+    row("jet_datepart('n', '2018-08-15 10:20:30')", u"20"_qs);
+    row("jet_datepart('s', '2018-08-15 10:20:30')", u"30"_qs);
+
+    // DateSerial carries months and days over; two-digit years are 1930..2029.
+    row("jet_dateserial(2018, 1, 5)", u"2018-01-05"_qs);
+    row("jet_dateserial(2018, 13, 1)", u"2019-01-01"_qs);
+    row("jet_dateserial(2018, 0, 1)", u"2017-12-01"_qs);
+    row("jet_dateserial(2018, 3, 0)", u"2018-02-28"_qs);
+    row("jet_dateserial(2018, 1, -1)", u"2017-12-30"_qs);
+    row("jet_dateserial(2018, 2, 29)", u"2018-03-01"_qs);
+    row("jet_dateserial(2018, -13, 1)", u"2016-11-01"_qs);
+    row("jet_dateserial(18, 1, 5)", u"2018-01-05"_qs);
+    row("jet_dateserial(99, 1, 1)", u"1999-01-01"_qs);
+    row("jet_dateserial(2018, 1, null)", u"NULL"_qs);
+    row("jet_dateserial(10000, 1, 1)", u"ERROR: DateSerial: date out of range"_qs);
+    row("jet_timeserial(10, 20, 30)", u"10:20:30"_qs);
+    row("jet_timeserial(0, 90, 0)", u"01:30:00"_qs);
+    row("jet_timeserial(25, 0, 0)", u"1899-12-31 01:00:00"_qs);
+
+    // CDate reads the program's dates and the common others.
+    row("jet_cdate('2018-1-5')", u"2018-01-05"_qs);
+    row("jet_cdate('2018/01/05')", u"2018-01-05"_qs);
+    row("jet_cdate(' 2018-01-05 10:20:30 ')", u"2018-01-05 10:20:30"_qs);
+    row("jet_cdate('2018-01-05 10:20')", u"2018-01-05 10:20:00"_qs);
+    row("jet_cdate('2018-01-05T10:20:30.250')", u"2018-01-05 10:20:30"_qs);
+    row("jet_cdate('1/31/2018')", u"2018-01-31"_qs);
+    row("jet_cdate('31/1/2018')", u"2018-01-31"_qs);
+    row("jet_cdate('18-1-5')", u"2018-01-05"_qs);
+    row("jet_cdate('30-5-1')", u"1930-05-01"_qs);
+    row("jet_cdate('10:20:30')", u"10:20:30"_qs);
+    row("jet_cdate('2018-' || '05' || '-01')", u"2018-05-01"_qs);
+    row("jet_cdate(43105)", u"2018-01-05"_qs);
+    row("jet_cdate(43105.5)", u"2018-01-05 12:00:00"_qs);
+    row("jet_cdate('2018-13-01')", u"NULL"_qs);
+    row("jet_cdate('2018-01-05 24:00')", u"NULL"_qs);
+    row("jet_cdate('2018-01')", u"NULL"_qs);
+    row("jet_cdate('')", u"NULL"_qs);
+
+    // xBase dates.
+    row("jet_dtoc('2018-01-05')", u"01/05/18"_qs);
+    row("jet_dtoc('2018-01-05 10:20:30')", u"01/05/18"_qs);
+    row("jet_dtoc('x')", u"NULL"_qs);
+    row("jet_ctod('01/05/18')", u"2018-01-05"_qs);
+    row("jet_ctod('12/31/49')", u"2049-12-31"_qs);
+    row("jet_ctod('01/05/50')", u"1950-01-05"_qs);
+    row("jet_ctod('01/05/2018')", u"2018-01-05"_qs);
+    row("jet_ctod('2018-01-05')", u"2018-01-05"_qs);
+    row("jet_ctod('13/01/18')", u"NULL"_qs);
+    row("jet_ctod(null)", u"NULL"_qs);
+}
+
+void TestJetFunctions::conversions_data()
+{
+    columns();
+    // Banker's rounding and the ranges of Integer and Long.
+    row("jet_cint(2.5)", u"2"_qs);
+    row("jet_cint(3.5)", u"4"_qs);
+    row("jet_cint(-2.5)", u"-2"_qs);
+    row("jet_cint(2.51)", u"3"_qs);
+    row("jet_cint('12.5')", u"12"_qs);
+    row("jet_cint(' 1,234 ')", u"1234"_qs);
+    row("jet_cint(32767.4)", u"32767"_qs);
+    row("jet_cint(32768)", u"ERROR: CInt: overflow"_qs);
+    row("jet_cint(-32768)", u"-32768"_qs);
+    row("jet_cint('abc')", u"ERROR: CInt: type mismatch"_qs);
+    row("jet_cint('')", u"ERROR: CInt: type mismatch"_qs);
+    row("jet_cint(null)", u"NULL"_qs);
+    row("jet_clng(2147483647.4)", u"2147483647"_qs);
+    row("jet_clng(2.5e9)", u"ERROR: CLng: overflow"_qs);
+    row("jet_clng('&H10')", u"16"_qs);
+    row("jet_cdbl('1.5e3')", u"1500.0"_qs);
+    row("jet_cdbl(3)", u"3.0"_qs);
+    row("jet_ccur(1.23455)", u"1.2346"_qs);
+    row("jet_ccur(1.23465)", u"1.2346"_qs);
+    row("jet_cbool(5)", u"-1"_qs);
+    row("jet_cbool(0)", u"0"_qs);
+    row("jet_cbool('True')", u"-1"_qs);
+    row("jet_cbool('false')", u"0"_qs);
+    row("jet_cbool('x')", u"ERROR: CBool: type mismatch"_qs);
+    row("jet_cstr(3.0)", u"3"_qs);
+    row("jet_cstr(1.5)", u"1.5"_qs);
+    row("jet_cstr(0.1 + 0.2)", u"0.3"_qs);
+    row("jet_cstr('abc')", u"abc"_qs);
+
+    // Val reads the leading number, skipping blanks anywhere.
+    row("jet_val('12abc')", u"12"_qs);
+    row("jet_val(' 1 2')", u"12"_qs);
+    row("jet_val('-3.5kg')", u"-3.5"_qs);
+    row("jet_val('1.5e3x')", u"1500.0"_qs);
+    row("jet_val('1e')", u"1"_qs);
+    row("jet_val('1,234')", u"1"_qs);
+    row("jet_val('&H1F')", u"31"_qs);
+    row("jet_val('&HFFFF')", u"-1"_qs);
+    row("jet_val('&o17')", u"15"_qs);
+    row("jet_val('abc')", u"0"_qs);
+    row("jet_val('')", u"0"_qs);
+    row("jet_val(null)", u"NULL"_qs);
+
+    // Str: a blank for the plus sign.
+    row("jet_str(12)", u" 12"_qs);
+    row("jet_str(-12)", u"-12"_qs);
+    row("jet_str(0)", u" 0"_qs);
+    row("jet_str(0.5)", u" .5"_qs);
+    row("jet_str(-0.5)", u"-.5"_qs);
+    row("jet_str('7')", u" 7"_qs);
+    row("jet_str('x')", u"ERROR: Str: type mismatch"_qs);
+    row("ltrim(jet_str(2018)) || ltrim(jet_str(5))", u"20185"_qs);
+
+    // Nz.
+    row("jet_nz(null)", QString());
+    row("jet_nz(null, 0)", u"0"_qs);
+    row("jet_nz(5, 0)", u"5"_qs);
+    row("jet_nz('', 0)", QString());
+
+    // Arithmetic.
+    row("jet_abs(-3)", u"3"_qs);
+    row("jet_abs(-2.5)", u"2.5"_qs);
+    row("jet_abs('-4')", u"4"_qs);
+    row("jet_int(-2.5)", u"-3"_qs);
+    row("jet_int(2.7)", u"2"_qs);
+    row("jet_fix(-2.5)", u"-2"_qs);
+    row("jet_fix(7)", u"7"_qs);
+    row("jet_round(2.5)", u"2"_qs);
+    row("jet_round(3.5)", u"4"_qs);
+    row("jet_round(-2.5)", u"-2"_qs);
+    row("jet_round(0.125, 2)", u"0.12"_qs);
+    row("jet_round(2.567, 2)", u"2.57"_qs);
+    row("jet_round(7, 2)", u"7"_qs);
+    row("jet_round(1.5, -1)", u"ERROR: Round: invalid procedure call or argument"_qs);
+    row("jet_sgn(-0.1)", u"-1"_qs);
+    row("jet_sgn(0)", u"0"_qs);
+    row("jet_sqr(16)", u"4.0"_qs);
+    row("jet_sqr(-1)", u"ERROR: Sqr: invalid procedure call or argument"_qs);
+}
+
+void TestJetFunctions::texts_data()
+{
+    columns();
+    // Lengths and positions count characters, not bytes.
+    row("jet_len('张三abc')", u"5"_qs);
+    row("jet_len(123)", u"3"_qs);
+    row("jet_len(1.5)", u"3"_qs);
+    row("jet_len(null)", u"NULL"_qs);
+    row("jet_left('张三丰', 2)", u"张三"_qs);
+    row("jet_left('abc', 0)", QString());
+    row("jet_left('abc', 9)", u"abc"_qs);
+    row("jet_left('abc', -1)", u"ERROR: Left: invalid procedure call or argument"_qs);
+    row("jet_right('张三丰', 2)", u"三丰"_qs);
+    row("jet_right('ab', 5)", u"ab"_qs);
+    row("jet_right(2018, 2)", u"18"_qs);
+    row("jet_mid('张三丰abc', 2, 3)", u"三丰a"_qs);
+    row("jet_mid('abc', 2)", u"bc"_qs);
+    row("jet_mid('abc', 5)", QString());
+    row("jet_mid('abc', 0)", u"ERROR: Mid: invalid procedure call or argument"_qs);
+    row("jet_left('abc', null)", u"NULL"_qs);
+    row("jet_left('出生年月', 4) || jet_right('201805', 2)", u"出生年月05"_qs);
+
+    // InStr: 1-based, 0 when absent, letter case ignored.
+    row("jet_instr('abcABC', 'C')", u"3"_qs);
+    row("jet_instr(4, 'abcABC', 'c')", u"6"_qs);
+    row("jet_instr('张三丰', '丰')", u"3"_qs);
+    row("jet_instr(2, '丰张三丰', '丰')", u"4"_qs);
+    row("jet_instr('abc', 'x')", u"0"_qs);
+    row("jet_instr('abc', '')", u"1"_qs);
+    row("jet_instr(4, 'abc', 'c')", u"0"_qs);
+    row("jet_instr('', 'a')", u"0"_qs);
+    row("jet_instr(0, 'abc', 'a')", u"ERROR: InStr: invalid procedure call or argument"_qs);
+    row("jet_instr(null, 'a')", u"NULL"_qs);
+
+    // Trimming, case, repetition, replacing.
+    row("'[' || jet_trim('  a b  ') || ']'", u"[a b]"_qs);
+    row("'[' || jet_ltrim('  a  ') || ']'", u"[a  ]"_qs);
+    row("'[' || jet_rtrim('  a  ') || ']'", u"[  a]"_qs);
+    row("'[' || jet_trim('　a　') || ']'", u"[a]"_qs);
+    row("jet_ucase('abc张')", u"ABC张"_qs);
+    row("jet_lcase('ABC')", u"abc"_qs);
+    row("'[' || jet_space(3) || ']'", u"[   ]"_qs);
+    row("jet_space(-1)", u"ERROR: Space: invalid procedure call or argument"_qs);
+    row("jet_space(2000000000)", u"ERROR: Space: string or blob too big"_qs);
+    row("jet_string(3, 'ab')", u"aaa"_qs);
+    row("jet_string(2, 65)", u"AA"_qs);
+    row("jet_string(2, '张')", u"张张"_qs);
+    row("jet_string(2, '')", u"ERROR: String: invalid procedure call or argument"_qs);
+    row("jet_replace('aXbxc', 'x', '-')", u"aXb-c"_qs);
+    row("jet_replace('张三', '三', '四')", u"张四"_qs);
+    row("jet_replace('abc', '', '-')", u"abc"_qs);
+    row("jet_replace(null, 'a', 'b')", u"NULL"_qs);
+
+    // Wrong argument counts are refused when the statement is prepared.
+    row("jet_mid('a')", u"ERROR: wrong number of arguments to function jet_mid()"_qs);
+    row("jet_len('a', 'b')", u"ERROR: wrong number of arguments to function jet_len()"_qs);
+}
+
+void TestJetFunctions::format_data()
+{
+    columns();
+    row("jet_format(1234.5, 'Standard')", u"1,234.50"_qs);
+    row("jet_format(0.5, 'Percent')", u"50.00%"_qs);
+    row("jet_format(1234.5, '#,##0.00')", u"1,234.50"_qs);
+    row("jet_format('12.5', '0.00')", u"12.50"_qs);
+    row("jet_format('abc', '0.00')", u"abc"_qs);
+    row("jet_format(3.0)", u"3"_qs);
+    row("jet_format('2018-01-05 10:20:30')", u"2018-01-05 10:20:30"_qs);
+    row("jet_format('2018-01-05 10:20:30', 'yyyy-mm-dd')", u"2018-01-05"_qs);
+    row("jet_format('2018-01-05', 'yyyymm')", u"201801"_qs);
+    row("jet_format('2018-01-05', 'yyyy')", u"2018"_qs);
+    row("jet_format('2018-01-05 10:20:30', 'yyyy年mm月dd日')", u"2018年01月05日"_qs);
+    row("jet_format('2018-01-05 10:20:30', 'hh:mm')", u"10:20"_qs);
+    row("jet_format('2018/1/5', 'Long Date')", u"2018年1月5日"_qs);
+    row("jet_format('2018-01-05', 'dddd')", u"星期五"_qs);
+    row("jet_format(43105, 'yyyy-mm-dd')", u"2018-01-05"_qs);
+    row("jet_format(null, '0')", u"NULL"_qs);
+    row("jet_format(5, null)", u"5"_qs);
+}
+
+void TestJetFunctions::clock()
+{
+    const QString before = QDate::currentDate().toString(u"yyyy-MM-dd");
+    const QString now = eval(u"jet_now()"_qs);
+    const QString date = eval(u"jet_date()"_qs);
+    const QString time = eval(u"jet_time()"_qs);
+    const QString after = QDate::currentDate().toString(u"yyyy-MM-dd");
+    QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_qs).match(now).hasMatch(),
+             qPrintable(now));
+    QVERIFY2(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_qs).match(time).hasMatch(), qPrintable(time));
+    QVERIFY(date == before || date == after);
+    QVERIFY(now.startsWith(before) || now.startsWith(after));
+    // Date functions work on what the clock gives.
+    QCOMPARE(eval(u"jet_datediff('d', jet_date(), jet_dateadd('d', 3, jet_date()))"_qs), u"3"_qs);
+}
+
+void TestJetFunctions::determinismFlags()
+{
+    QCOMPARE(exec(u"create table flags(d text)"_qs), QString());
+    // Pure functions may index; the clock functions may not.
+    QCOMPARE(exec(u"create index flags_year on flags(jet_year(d))"_qs), QString());
+    QVERIFY(!exec(u"create index flags_now on flags(jet_now())"_qs).isEmpty());
+    QVERIFY(!exec(u"create index flags_date on flags(jet_datediff('d', d, jet_date()))"_qs).isEmpty());
+}
+
+// GBK bytes with ASCII letters in lower case and trailing blanks dropped: the order the
+// collation must give.
+static QByteArray gbkKey(const QString& s)
+{
+    QByteArray key = zel::text::Gbk::encode(s);
+    while (key.endsWith(' '))
+        key.chop(1);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return key;
+}
+
+void TestJetFunctions::collationOrder()
+{
+    const QStringList names = {u"张"_qs,   u"阿"_qs,     u"王"_qs,   u"abc"_qs,    u"八"_qs,
+                               u"ABD"_qs,  u"李四"_qs,   u"李"_qs,   u"abc张"_qs,  u"ABC李"_qs,
+                               u"中国"_qs, u"啊"_qs,     u"10"_qs,   u"9"_qs,      u"_x"_qs,
+                               u"Zoo"_qs,  u"zoe"_qs,    u"吧"_qs,   u"ab"_qs,     u"张三"_qs,
+                               u"a张"_qs,  u"[bracket"_qs, u"é"_qs,  u"ＡＢＣ"_qs, u"赵钱孙李"_qs};
+    QCOMPARE(exec(u"create table names(n text)"_qs), QString());
+    for (const QString& n : names) {
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db_, "insert into names values (?)", -1, &st, nullptr), SQLITE_OK);
+        const QByteArray u = n.toUtf8();
+        sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+    QStringList expected = names;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return gbkKey(a) < gbkKey(b); });
+    QCOMPARE(column(u"select n from names order by n collate JET"_qs), expected);
+    // Level-1 characters follow their pinyin.
+    QCOMPARE(column(u"select n from names where length(n) = 1 and unicode(n) > 19968 "
+                    "order by n collate JET"_qs),
+             (QStringList{u"啊"_qs, u"阿"_qs, u"吧"_qs, u"八"_qs, u"李"_qs, u"王"_qs, u"张"_qs}));
+    // A character that GBK lacks sorts after every one it has.
+    QCOMPARE(column(u"select n from (select n from names union all select '😀') "
+                    "order by n collate JET desc limit 1"_qs),
+             QStringList{u"😀"_qs});
+}
+
+void TestJetFunctions::collationEquality()
+{
+    QCOMPARE(eval(u"'abc' = 'ABC   ' collate JET"_qs), u"1"_qs);
+    QCOMPARE(eval(u"'张三 ' = '张三' collate JET"_qs), u"1"_qs);
+    QCOMPARE(eval(u"'' = '   ' collate JET"_qs), u"1"_qs);
+    QCOMPARE(eval(u"' abc' = 'abc' collate JET"_qs), u"0"_qs);
+    QCOMPARE(eval(u"'张三' = '张 三' collate JET"_qs), u"0"_qs);
+    // A unique column declared with the collation refuses names that differ only so.
+    QCOMPARE(exec(u"create table users(name text collate JET unique)"_qs), QString());
+    QCOMPARE(exec(u"insert into users values ('Admin')"_qs), QString());
+    QVERIFY(!exec(u"insert into users values ('ADMIN  ')"_qs).isEmpty());
+    QCOMPARE(exec(u"insert into users values ('张三')"_qs), QString());
+    QVERIFY(!exec(u"insert into users values ('张三 ')"_qs).isEmpty());
+    QCOMPARE(column(u"select name from users where name = 'admin' "_qs), QStringList{u"Admin"_qs});
+}
+
+void TestJetFunctions::collationConsistentForControlCharacters()
+{
+    // A character below the blank after the text must not make the order circular:
+    // "x" = "x " and "x" < "x\t" require "x " < "x\t" as well.
+    for (const QString& stem : {u"x"_qs, u"张"_qs}) {
+        const QString a = stem;
+        const QString blank = stem + u' ';
+        const QString tab = stem + u'\t';
+        auto cmp = [this](const QString& l, const QString& r) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db_, "select (?1 collate JET > ?2) - (?1 collate JET < ?2)", -1, &st,
+                               nullptr);
+            const QByteArray lu = l.toUtf8();
+            const QByteArray ru = r.toUtf8();
+            sqlite3_bind_text(st, 1, lu.constData(), int(lu.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, ru.constData(), int(ru.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            const int r2 = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            return r2;
+        };
+        QCOMPARE(cmp(a, blank), 0);
+        QCOMPARE(cmp(a, tab), -1);
+        QCOMPARE(cmp(blank, tab), -1);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestJetFunctions)
+#include "tst_db_jetfunctions.moc"
