@@ -1161,7 +1161,7 @@ Expr Parser::primary()
             return e;
         }
         if (peek(1).isOp(u"(")) {
-            if (isReserved(t))
+            if (isReserved(t) && !functionMap().contains(lower)) // Left and Right are functions too
                 error(QStringLiteral("expected a value"));
             ++p_;
             return functionCall(t.text);

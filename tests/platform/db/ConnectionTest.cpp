@@ -1,0 +1,363 @@
+// The library connection: opening, parameters, errors, transactions, schema, and a process
+// killed in the middle of a bulk insert.
+
+#include "DbTestUtil.h"
+
+#include "platform/db/Connection.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace zel::db;
+using dbtest::rows;
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void openByConnectionString();
+    void openFailures_data();
+    void openFailures();
+
+    void parametersBindByName();
+    void parameterErrors_data();
+    void parameterErrors();
+    void parameterValueTypes();
+    void colonsInTextsAndDates();
+
+    void errorsCarryTheMessageAndChangeNothing();
+    void transactionsNest();
+
+    void schema();
+    void valuesByFieldType();
+
+    void killedDuringBulkInsertLeavesAllOrNothing();
+
+private:
+    QString path() const { return dir_->filePath(QStringLiteral("lib.zel")); }
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Connection> db_;
+};
+
+void ConnectionTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    db_ = std::make_unique<Connection>();
+    db_->open(dbtest::libraryConnectionString(path()), true);
+    db_->execute(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10) not null, 日期 DateTime, 时刻 Time, 生日 Date, "
+                                "在职 bit, 工资 Currency, 照片 image, 备注 memo, constraint pk2 unique (姓名))"));
+    db_->execute(QStringLiteral("insert into 人员 (姓名, 日期, 在职, 工资) values ('张三', #2018-01-02#, true, 100.5)"));
+    db_->execute(QStringLiteral("insert into 人员 (姓名, 日期, 在职, 工资) values ('李四', #2018-01-03 08:09:10#, false, 200)"));
+}
+
+void ConnectionTest::cleanup()
+{
+    db_.reset();
+    dir_.reset();
+}
+
+void ConnectionTest::openByConnectionString()
+{
+    QVERIFY(db_->isOpen());
+    QCOMPARE(db_->fileName(), path());
+    QVERIFY(db_->connectionString().contains(QLatin1String("Microsoft.Jet.OLEDB.4.0")));
+    db_->close();
+    QVERIFY(!db_->isOpen());
+    // The short form of the creation string, quoted path, password ignored.
+    db_->open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Jet OLEDB:Database Password=wrong;").arg(path()));
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 人员")).toInt(), 2);
+    // A second connection sees committed rows.
+    Connection other;
+    other.openFile(path());
+    db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
+    QCOMPARE(other.scalar(QStringLiteral("select count(*) from 人员")).toInt(), 3);
+}
+
+void ConnectionTest::openFailures_data()
+{
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("other provider") << QStringLiteral("Provider=SQLOLEDB.1;Data Source=server;Initial Catalog=db") << "SQLOLEDB.1";
+    QTest::newRow("ODBC") << QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=[DBQ=x]") << "MSDASQL.1";
+    QTest::newRow("no data source") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False") << "data source";
+    QTest::newRow("missing file") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nonexistent/x.zel") << "/nonexistent/x.zel";
+    QTest::newRow("not a database") << QStringLiteral("NOTADB") << "not a database";
+}
+
+void ConnectionTest::openFailures()
+{
+    QFETCH(QString, connectionString);
+    QFETCH(QString, message);
+    if (connectionString == u"NOTADB") {
+        const QString file = dir_->filePath(QStringLiteral("fake.mdb"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        connectionString = dbtest::libraryConnectionString(file);
+    }
+    Connection c;
+    try {
+        c.open(connectionString);
+        QFAIL("opened");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(message, Qt::CaseInsensitive), qPrintable(e.message()));
+    }
+    QVERIFY(!c.isOpen());
+}
+
+void ConnectionTest::parametersBindByName()
+{
+    // By name, case-insensitive, in any order; a name used twice is bound once.
+    const QString sql = QStringLiteral("select 姓名 from 人员 where (姓名 = :Name or 姓名 = :name2) and 日期 >= :From and :name <> ''");
+    QCOMPARE(rows(*db_, sql, {{QStringLiteral("FROM"), QDate(2018, 1, 1)}, {QStringLiteral("NAME"), QStringLiteral("李四")},
+                              {QStringLiteral("Name2"), QStringLiteral("x")}}),
+             QStringLiteral("李四"));
+    // A leading colon in the given name is accepted.
+    QCOMPARE(rows(*db_, QStringLiteral("select count(*) from 人员 where 在职 = :state"), {{QStringLiteral(":state"), false}}),
+             QStringLiteral("1"));
+    // Parameters inside subqueries and SELECT INTO.
+    db_->execute(QStringLiteral("select * into 副本 from 人员 where 工资 > :min"), {{QStringLiteral("min"), 150}});
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 副本")), QStringLiteral("李四"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where id in (select id from 人员 where 工资 < :m)"), {{QStringLiteral("m"), 150}}),
+             QStringLiteral("张三"));
+}
+
+void ConnectionTest::parameterErrors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown name") << QStringLiteral("select * from 人员 where id = :id") << QStringList{"id", "other"} << ":other";
+    QTest::newRow("no parameters at all") << QStringLiteral("select * from 人员") << QStringList{"id"} << ":id";
+    QTest::newRow("missing value") << QStringLiteral("select * from 人员 where id = :id and 姓名 = :name") << QStringList{"id"} << ":name";
+    QTest::newRow("DDL has none") << QStringLiteral("alter table 人员 add x integer, y integer") << QStringList{"x"} << ":x";
+}
+
+void ConnectionTest::parameterErrors()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    QFETCH(QString, message);
+    Params params;
+    for (const QString& n : names)
+        params.append({n, 1});
+    try {
+        db_->execute(sql, params);
+        QFAIL("executed");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QCOMPARE(db_->columns(QStringLiteral("人员")).size(), 9);
+}
+
+void ConnectionTest::parameterValueTypes()
+{
+    const QString insert = QStringLiteral("insert into 人员 (姓名, 日期, 时刻, 生日, 在职, 工资, 照片, 备注) values (:n, :d, :t, :b, :on, :pay, :pic, :memo)");
+    const QByteArray picture("\x89PNG\0\1\2", 7);
+    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("王五")},
+                          {QStringLiteral("d"), QDateTime(QDate(2018, 5, 6), QTime(7, 8, 9))},
+                          {QStringLiteral("t"), QTime(13, 14, 15)},
+                          {QStringLiteral("b"), QDate(1990, 12, 31)},
+                          {QStringLiteral("on"), true},
+                          {QStringLiteral("pay"), 12.25},
+                          {QStringLiteral("pic"), picture},
+                          {QStringLiteral("memo"), QVariant()}});
+    QCOMPARE(db_->lastInsertId(), 3);
+    // Stored as the library stores them.
+    QCOMPARE(rows(*db_, QStringLiteral("select 日期 & '', 时刻 & '', 生日 & '', 在职 * 1, typeof(照片), typeof(备注) from 人员 where id = 3")),
+             QStringLiteral("2018-05-06 07:08:09,13:14:15,1990-12-31,-1,blob,null"));
+    // Read back converted by the field type.
+    Statement st = db_->prepare(QStringLiteral("select 日期, 时刻, 生日, 在职, 工资, 照片, 备注 from 人员 where id = 3"));
+    QVERIFY(st.step());
+    QCOMPARE(st.value(0), QVariant(QDateTime(QDate(2018, 5, 6), QTime(7, 8, 9))));
+    QCOMPARE(st.value(1), QVariant(QTime(13, 14, 15)));
+    QCOMPARE(st.value(2), QVariant(QDate(1990, 12, 31)));
+    QCOMPARE(st.value(3), QVariant(true));
+    QCOMPARE(st.value(4).toDouble(), 12.25);
+    QCOMPARE(st.value(5).toByteArray(), picture);
+    QVERIFY(!st.value(6).isValid());
+    QVERIFY(!st.step());
+    // A date-time at midnight is stored as a date, so it equals a date literal.
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = :d"), {{QStringLiteral("d"), QDateTime(QDate(2018, 1, 2), QTime(0, 0))}}),
+             QStringLiteral("张三"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = #2018-05-06 07:08:09#")), QStringLiteral("王五"));
+}
+
+void ConnectionTest::colonsInTextsAndDates()
+{
+    // No parameter hides in a text, a bracketed name, a date literal or a comment.
+    db_->execute(QStringLiteral("create table [a:b] ([c:d] varchar(20))"));
+    db_->execute(QStringLiteral("insert into [a:b] ([c:d]) values ('x:y')"));
+    db_->execute(QStringLiteral("insert into [a:b] ([c:d]) values (\":z\")"));
+    QCOMPARE(rows(*db_, QStringLiteral("select [c:d] from [a:b] where [c:d] <> 'q:r' and #2018-01-01 10:30:00# > #1/1/2018 10:29# "
+                                       "/* :comment */ order by [c:d]")),
+             QStringLiteral(":z|x:y"));
+}
+
+void ConnectionTest::errorsCarryTheMessageAndChangeNothing()
+{
+    // The engine's message and the statement.
+    try {
+        db_->execute(QStringLiteral("select * from 无此表"));
+        QFAIL("executed");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QLatin1String("no such table")), qPrintable(e.message()));
+        QVERIFY(e.message().contains(QStringLiteral("无此表")));
+    }
+    try {
+        db_->execute(QStringLiteral("selec * from 人员"));
+        QFAIL("executed");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("selec * from 人员")), qPrintable(e.message()));
+    }
+    // A misspelt column in a condition is an error, not a text.
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select count(*) from 人员 where 无此列 = 1")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select count(*) from 人员 where \"无此列\" = 1 and [无此列] = 2")));
+
+    // A failing statement changes nothing, also one that runs several steps.
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("update 人员 set 姓名 = '张三'")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("insert into 人员 (姓名) select 姓名 from 人员")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("alter table 人员 add a integer, b integer, a integer")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("select * into 人员 from 人员")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("alter table 人员 alter column 姓名 bit")));
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 order by id")), QStringLiteral("张三|李四"));
+    QCOMPARE(db_->columns(QStringLiteral("人员")).size(), 9);
+    QVERIFY(!db_->inTransaction());
+
+    // Inside a transaction the failure leaves the transaction's earlier work in place.
+    db_->beginTransaction();
+    db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("alter table 人员 alter column 无此列 integer")));
+    db_->commit();
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 人员")).toInt(), 3);
+}
+
+void ConnectionTest::transactionsNest()
+{
+    db_->beginTransaction();
+    db_->execute(QStringLiteral("insert into 人员 (姓名) values ('甲')"));
+    db_->beginTransaction();
+    db_->execute(QStringLiteral("insert into 人员 (姓名) values ('乙')"));
+    db_->rollback();
+    db_->beginTransaction();
+    db_->execute(QStringLiteral("insert into 人员 (姓名) values ('丙')"));
+    db_->commit();
+    QVERIFY(db_->inTransaction());
+    db_->commit();
+    QVERIFY(!db_->inTransaction());
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where id > 2 order by id")), QStringLiteral("甲|丙"));
+
+    db_->beginTransaction();
+    db_->execute(QStringLiteral("delete from 人员"));
+    db_->rollback();
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 人员")).toInt(), 4);
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->commit());
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->rollback());
+}
+
+void ConnectionTest::schema()
+{
+    db_->execute(QStringLiteral("create table Abc (x integer primary key, y varchar(5))"));
+    db_->execute(QStringLiteral("create table 无键 (y varchar(5))"));
+    QCOMPARE(db_->tableNames(), (QStringList{QStringLiteral("Abc"), QStringLiteral("人员"), QStringLiteral("无键")}));
+    QVERIFY(db_->tableExists(QStringLiteral("ABC")));
+    QVERIFY(db_->tableExists(QStringLiteral("人员")));
+    QVERIFY(!db_->tableExists(QStringLiteral("人")));
+    QVERIFY(db_->columnExists(QStringLiteral("abc"), QStringLiteral("Y")));
+    QVERIFY(!db_->columnExists(QStringLiteral("abc"), QStringLiteral("z")));
+    QVERIFY(!db_->columnExists(QStringLiteral("无此表"), QStringLiteral("y")));
+    QCOMPARE(db_->primaryKey(QStringLiteral("人员")), QStringLiteral("id"));
+    QCOMPARE(db_->primaryKey(QStringLiteral("abc")), QStringLiteral("x"));
+    QCOMPARE(db_->primaryKey(QStringLiteral("无键")), QString());
+
+    const QList<ColumnInfo> cols = db_->columns(QStringLiteral("人员"));
+    QStringList described;
+    for (const ColumnInfo& c : cols)
+        described << QStringLiteral("%1 %2 %3 %4%5").arg(c.name, c.declaredType).arg(int(c.type)).arg(c.size).arg(c.notNull ? " NN" : "");
+    QCOMPARE(described, (QStringList{
+                            QStringLiteral("id COUNTER %1 0").arg(int(FieldType::AutoInc)),
+                            QStringLiteral("姓名 VARCHAR(10) %1 10 NN").arg(int(FieldType::String)),
+                            QStringLiteral("日期 DATETIME %1 0").arg(int(FieldType::DateTime)),
+                            QStringLiteral("时刻 TIME %1 0").arg(int(FieldType::Time)),
+                            QStringLiteral("生日 DATE %1 0").arg(int(FieldType::Date)),
+                            QStringLiteral("在职 BIT %1 0").arg(int(FieldType::Boolean)),
+                            QStringLiteral("工资 CURRENCY %1 0").arg(int(FieldType::Currency)),
+                            QStringLiteral("照片 IMAGE %1 0").arg(int(FieldType::Blob)),
+                            QStringLiteral("备注 MEMO %1 0").arg(int(FieldType::Memo)),
+                        }));
+    QVERIFY(cols[0].primaryKey && cols[0].autoIncrement);
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->columns(QStringLiteral("无此表")));
+}
+
+void ConnectionTest::valuesByFieldType()
+{
+    Statement st = db_->prepare(QStringLiteral("select id, 姓名, 日期, 在职, 工资, 工资 * 2 as 双倍, count(*) from 人员 where id = 1 group by id, 姓名, 日期, 在职, 工资"));
+    QVERIFY(st.step());
+    QCOMPARE(st.columnInfo(0).type, FieldType::AutoInc);
+    QVERIFY(st.columnInfo(0).primaryKey);
+    QCOMPARE(st.columnInfo(1).type, FieldType::String);
+    QVERIFY(st.columnInfo(1).notNull);
+    QCOMPARE(st.columnInfo(2).type, FieldType::DateTime);
+    QCOMPARE(st.columnInfo(3).type, FieldType::Boolean);
+    QCOMPARE(st.columnInfo(4).type, FieldType::Currency);
+    QCOMPARE(st.columnInfo(5).type, FieldType::Float);
+    QCOMPARE(st.columnInfo(5).table, QString());
+    QCOMPARE(st.columnInfo(6).type, FieldType::Integer);
+    QCOMPARE(st.value(2), QVariant(QDate(2018, 1, 2)));
+    QCOMPARE(st.value(3), QVariant(true));
+    QCOMPARE(st.value(4).toDouble(), 100.5);
+    QCOMPARE(st.utf8(1), QByteArrayView("张三"));
+    QCOMPARE(st.storageClass(4), StorageClass::Real);
+}
+
+// A child process inserts many rows in one transaction and is killed at a random moment: the
+// file passes the integrity check and holds all the rows or none of them.
+void ConnectionTest::killedDuringBulkInsertLeavesAllOrNothing()
+{
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/zel_db_bulk_insert");
+    QVERIFY2(QFile::exists(helper), qPrintable(helper));
+    db_->close();
+    const int rowCount = 200000;
+    QRandomGenerator rng(771);
+    int none = 0, all = 0;
+    for (int round = 0; round < 6; ++round) {
+        const QString file = dir_->filePath(QStringLiteral("bulk%1.zel").arg(round));
+        QProcess p;
+        p.start(helper, {file, QString::number(rowCount)});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(p.waitForReadyRead(20000));
+        QVERIFY(p.readLine().startsWith("begun"));
+        // Kill at some point of the insert loop, or after the commit in the last round.
+        if (round == 5)
+            QVERIFY(p.waitForReadyRead(60000));
+        else
+            QTest::qWait(int(rng.bounded(5, 120)));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(10000));
+
+        Connection c;
+        c.openFile(file);
+        QCOMPARE(c.scalar(QStringLiteral("select * from pragma_integrity_check")).toString(), QStringLiteral("ok"));
+        const int count = c.scalar(QStringLiteral("select count(*) from 批量")).toInt();
+        QVERIFY2(count == 0 || count == rowCount, qPrintable(QString::number(count)));
+        (count == 0 ? none : all)++;
+        if (count == rowCount)
+            QCOMPARE(c.scalar(QStringLiteral("select sum(n) from 批量")).toLongLong(), qint64(rowCount) * (rowCount + 1) / 2);
+    }
+    QVERIFY(none > 0);
+    QVERIFY(all > 0);
+}
+
+QTEST_GUILESS_MAIN(ConnectionTest)
+#include "ConnectionTest.moc"
