@@ -248,7 +248,10 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
         if (infos.back().type == FieldType::Unknown)
             infos.back().type = FieldType::String;
     }
-    const bool updatable = hasRowid && !cmd.table.isEmpty();
+    // A view answers the rowid column with Nulls from no table: it cannot be posted to.
+    const bool rowidFromTable = hasRowid
+        && infos[size_t(n - 1)].table.compare(cmd.table, Qt::CaseInsensitive) == 0;
+    const bool updatable = rowidFromTable && !cmd.table.isEmpty();
 
     bool reuse = keepFields && int(dataFields_.size()) == dataCount;
     for (int i = 0; reuse && i < dataCount; ++i)
@@ -315,9 +318,14 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
     rowidColumn_ = hasRowid ? dataCount : -1;
     updatable_ = updatable;
     table_ = updatable ? cmd.table : QString();
-    readOnlyReason_ = updatable ? QString()
-                                : (cmd.readOnlyReason.isEmpty() ? QStringLiteral("查询结果不来自单个表")
-                                                                : cmd.readOnlyReason);
+    if (updatable)
+        readOnlyReason_.clear();
+    else if (!cmd.readOnlyReason.isEmpty())
+        readOnlyReason_ = cmd.readOnlyReason;
+    else if (hasRowid)
+        readOnlyReason_ = QStringLiteral("'%1' 不是可以修改的表").arg(cmd.table);
+    else
+        readOnlyReason_ = QStringLiteral("查询结果不来自单个表");
     base_.resize(size_t(store_.rowCount()));
     std::iota(base_.begin(), base_.end(), 0);
     filterExpr_ = filter;
