@@ -727,6 +727,8 @@ QString formatFloat(const QString& mask, double value)
 
 QString formatDateTime(const QString& mask, const QDateTime& value)
 {
+    if (!value.isValid())
+        return QString();
     QString out;
     appendDate(out, mask.isEmpty() ? QStringView(u"c") : QStringView(mask), value.date(),
                value.time(), Dialect::Delphi, 0);
@@ -772,6 +774,8 @@ QString formatJet(const QVariant& value, const QString& mask)
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return QString();
         if (!isJetDateMask(mask) && !mask.isEmpty())
             return formatJetNumber(toDayNumber(dt.date(), dt.time()), mask);
         return formatJetDate(dt.date(), dt.time(), mask);
@@ -780,6 +784,8 @@ QString formatJet(const QVariant& value, const QString& mask)
     case QMetaType::QTime: {
         const QDate date = value.typeId() == QMetaType::QDate ? value.toDate() : zeroDate;
         const QTime time = value.typeId() == QMetaType::QTime ? value.toTime() : QTime(0, 0);
+        if (!date.isValid() || !time.isValid())
+            return QString();
         if (!isJetDateMask(mask) && !mask.isEmpty())
             return formatJetNumber(toDayNumber(date, time), mask);
         return formatJetDate(date, time, mask);

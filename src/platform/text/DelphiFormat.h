@@ -24,7 +24,7 @@ QString formatFloat(const QString& mask, double value);
 // minutes right after an hour), "d", "dd", "ddd"/"dddd" (day name), "ddddd" (short date),
 // "dddddd" (long date), "h", "hh", "n", "nn", "s", "ss", "z", "zzz", "t" (short time),
 // "tt" (long time), "c" (short date, then long time unless midnight), "am/pm", "a/p", "ampm".
-// An empty mask means "c".
+// An empty mask means "c"; an invalid date-time gives an empty text.
 QString formatDateTime(const QString& mask, const QDateTime& value);
 
 // Jet's Format(value[, mask]). The value is a number (integer or floating), a date/time
@@ -37,7 +37,7 @@ QString formatDateTime(const QString& mask, const QDateTime& value);
 // (week of the year), "q" (quarter), "ttttt" (long time). A number with a date mask counts as
 // the days since 1899-12-30, a date with a number mask likewise. Without a mask a number
 // prints as jetNumberText gives it and a date as "General Date" (date only at midnight, time
-// only on 1899-12-30). A null value gives an empty text.
+// only on 1899-12-30). A null value or an invalid date gives an empty text.
 QString formatJet(const QVariant& value, const QString& mask = QString());
 
 // True when formatJet treats the mask as a date mask: a named date format, or a mask with date

@@ -141,6 +141,7 @@ void TestDelphiFormat::formatDateTime_data()
     QTest::newRow("midnight on 12-hour clock") << u"hh am/pm"_qs << midnight << u"12 am"_qs;
     QTest::newRow("quoted letters are literal") << u"'yyyy'yyyy"_qs << morning << u"yyyy2018"_qs;
     QTest::newRow("unknown letters stay") << u"yyyy x"_qs << morning << u"2018 x"_qs;
+    QTest::newRow("invalid date") << u"yyyy-mm-dd"_qs << QDateTime() << QString();
 }
 
 void TestDelphiFormat::formatDateTime()
@@ -220,6 +221,7 @@ void TestDelphiFormat::formatJet_data()
     // Texts and nulls.
     QTest::newRow("text unchanged") << QVariant(u"abc"_qs) << u"0.00"_qs << u"abc"_qs;
     QTest::newRow("null") << QVariant() << u"0.00"_qs << QString();
+    QTest::newRow("invalid date") << QVariant(QDate()) << u"yyyy"_qs << QString();
 }
 
 void TestDelphiFormat::formatJet()
