@@ -42,11 +42,17 @@ enum {
 
 const QString ParadoxMasterPassword = QStringLiteral("kvd");
 
+// The open library connection, or null when none is open.
+Connection* openLibrary()
+{
+    return DModule && DModule->ADOConnection->isOpen() ? DModule->ADOConnection : nullptr;
+}
+
 Connection& library()
 {
-    if (!DModule || !DModule->ADOConnection->isOpen())
-        throw DbError(QStringLiteral("没有打开的数据库连接"));
-    return *DModule->ADOConnection;
+    if (Connection* c = openLibrary())
+        return *c;
+    throw DbError(QStringLiteral("没有打开的数据库连接"));
 }
 
 // "Create Table <name> (" with one column definition a line.
@@ -676,10 +682,12 @@ namespace {
 
 bool addColumns(const QString& alterPrefix, std::initializer_list<const char*> columns)
 {
-    Connection& c = library();
+    Connection* c = openLibrary();
+    if (!c)
+        return false;
     bool added = false;
     for (const char* column : columns) {
-        if (tryExecute(c, alterPrefix + QString::fromUtf8(column)))
+        if (tryExecute(*c, alterPrefix + QString::fromUtf8(column)))
             added = true;
     }
     return added;
@@ -716,6 +724,8 @@ bool UpgradeSystemTable()
 
 void UpgradeUsersTable()
 {
+    if (!openLibrary())
+        return;
     Connection& c = library();
     // The state column and the activation of the existing users go together: when the update
     // fails the column is not kept, so the next call adds it again.
@@ -737,6 +747,8 @@ void UpgradeUsersTable()
 
 void SetAppGroupField(const QString& appId, const QString& field)
 {
+    if (!openLibrary())
+        return;
     Connection& c = library();
     const QString update = QStringLiteral("update usys_system set GroupField =:hostGroup where id=:hostID");
     const Params params{{QStringLiteral("hostGroup"), field}, {QStringLiteral("hostID"), appId}};
@@ -748,7 +760,8 @@ void SetAppGroupField(const QString& appId, const QString& field)
 
 bool SetAppReportTitle(const QString& appId, const QString& title)
 {
-    return tryExecute(library(), QStringLiteral("update usys_system set ReportTitle =:HostTitle where id=:hostID"),
+    Connection* c = openLibrary();
+    return c && tryExecute(*c, QStringLiteral("update usys_system set ReportTitle =:HostTitle where id=:hostID"),
                       {{QStringLiteral("HostTitle"), title}, {QStringLiteral("hostID"), appId}});
 }
 
@@ -756,6 +769,8 @@ bool SetAppReportTitle(const QString& appId, const QString& title)
 
 void SetSystemTitle(const QString& title)
 {
+    if (!openLibrary())
+        return;
     Connection& c = library();
     const bool own = !c.inTransaction();
     try {
@@ -787,8 +802,9 @@ void CreateDbStruTable()
 {
     const QString id = NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL, ")
                                    : QStringLiteral("id AUTOINCREMENT, ");
-    tryExecute(library(), QStringLiteral("Create Table ") + tableName(DbStruTable) + QStringLiteral(" (") + id
-                              + QStringLiteral("tablename char(30), EField char(30), Type char(20), fieldsize integer)"));
+    if (Connection* c = openLibrary())
+        tryExecute(*c, QStringLiteral("Create Table ") + tableName(DbStruTable) + QStringLiteral(" (") + id
+                           + QStringLiteral("tablename char(30), EField char(30), Type char(20), fieldsize integer)"));
 }
 
 void FieldTypeName(FieldType type, QString& text)

@@ -1,0 +1,174 @@
+// zelsql: creates a library file, or runs Jet SQL statements on one through the same connection
+// and dialect as the program, printing result sets as tab-separated UTF-8 text.
+
+#include "library/Globals.h"
+#include "library/SystemTables.h"
+#include "library/TDModule.h"
+#include "platform/db/Connection.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cstdio>
+
+namespace {
+
+const char usage[] =
+    "Usage:\n"
+    "  zelsql --create FILE          create a new library file with the system tables\n"
+    "  zelsql FILE SQL [SQL ...]     run each statement on the library file, in order\n"
+    "  zelsql --help                 show this text\n"
+    "\n"
+    "Statements are Jet SQL, run through the program's own connection and dialect, each\n"
+    "committed on its own. Every result set is printed on standard output as UTF-8 text: a\n"
+    "header line of the column names, then one line a row, fields separated by a tab. NULL is\n"
+    "an empty field; in texts a tab, line feed, carriage return and backslash are written as\n"
+    "\\t, \\n, \\r and \\\\; binary values are written in hexadecimal. A statement without a\n"
+    "result set prints nothing.\n"
+    "\n"
+    "Exit status: 0 on success; 1 when a statement or the file fails (the database's message\n"
+    "goes to standard error and no later statement runs); 2 on wrong arguments.\n";
+
+class Output {
+public:
+    ~Output() { flush(); }
+    void append(QByteArrayView bytes) { buffer_.append(bytes); if (buffer_.size() > 1 << 16) flush(); }
+    void append(char c) { buffer_.append(c); }
+    void flush()
+    {
+        std::fwrite(buffer_.constData(), 1, size_t(buffer_.size()), stdout);
+        std::fflush(stdout);
+        buffer_.clear();
+    }
+    // A text field with its separators escaped.
+    void appendText(QByteArrayView text)
+    {
+        for (char c : text) {
+            switch (c) {
+            case '\t': buffer_.append("\\t"); break;
+            case '\n': buffer_.append("\\n"); break;
+            case '\r': buffer_.append("\\r"); break;
+            case '\\': buffer_.append("\\\\"); break;
+            default: buffer_.append(c);
+            }
+        }
+    }
+
+private:
+    QByteArray buffer_;
+};
+
+void printError(const QString& message)
+{
+    const QByteArray text = (QStringLiteral("zelsql: ") + message + QLatin1Char('\n')).toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+}
+
+void printField(Output& out, const zel::db::Statement& st, int i)
+{
+    using zel::db::StorageClass;
+    switch (st.storageClass(i)) {
+    case StorageClass::Null: break;
+    case StorageClass::Integer: out.append(QByteArray::number(st.int64(i))); break;
+    case StorageClass::Real:
+        out.append(QByteArray::number(st.real(i), 'g', QLocale::FloatingPointShortest));
+        break;
+    case StorageClass::Text: out.appendText(st.utf8(i)); break;
+    case StorageClass::Blob: out.append(st.blob(i).toByteArray().toHex()); break;
+    }
+}
+
+void run(zel::db::Connection& conn, const QString& sql, Output& out)
+{
+    zel::db::Statement st = conn.prepare(sql);
+    const int columns = st.columnCount();
+    if (columns == 0) {
+        while (st.step()) {
+        }
+        return;
+    }
+    for (int i = 0; i < columns; ++i) {
+        if (i)
+            out.append('\t');
+        out.appendText(st.columnName(i).toUtf8());
+    }
+    out.append('\n');
+    while (st.step()) {
+        for (int i = 0; i < columns; ++i) {
+            if (i)
+                out.append('\t');
+            printField(out, st, i);
+        }
+        out.append('\n');
+    }
+}
+
+int createLibrary(TDModule& module, const QString& file)
+{
+    if (QFileInfo::exists(file)) {
+        printError(QStringLiteral("%1 already exists").arg(file));
+        return 1;
+    }
+    try {
+        module.ADOConnection->open(LibraryConnectionString(file), true);
+        CreateSystemTables();
+        module.ADOConnection->close();
+        return 0;
+    } catch (const zel::db::DbError& e) {
+        module.ADOConnection->close();
+        QFile::remove(file);
+        printError(e.message());
+        return 1;
+    }
+}
+
+int runStatements(TDModule& module, const QString& file, const QStringList& statements)
+{
+    if (!QFileInfo(file).isFile()) {
+        printError(QStringLiteral("%1: no such file").arg(file));
+        return 1;
+    }
+    Output out;
+    try {
+        module.ADOConnection->open(LibraryConnectionString(file));
+        for (const QString& sql : statements) {
+            run(*module.ADOConnection, sql, out);
+            out.flush();
+        }
+        return 0;
+    } catch (const zel::db::DbError& e) {
+        out.flush();
+        printError(e.message());
+        return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    if (!args.isEmpty() && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    const bool create = !args.isEmpty() && args[0] == QLatin1String("--create");
+    if ((create && args.size() != 2) || (!create && args.size() < 2)
+        || (!create && args[0].startsWith(QLatin1String("--")))) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+
+    // A library file speaks the Jet dialect.
+    NetworkMode = false;
+    OracleMode = false;
+    JetSqlMode = true;
+
+    TDModule module;
+    DModule = &module;
+    return create ? createLibrary(module, args[1]) : runStatements(module, args[0], args.mid(1));
+}

@@ -1,0 +1,119 @@
+// The zelsql tool, run as a separate process the way scripts use it.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result zelsql(const QStringList& args)
+{
+    QProcess p;
+    p.start(QDir(qEnvironmentVariable("ZEL_BIN_DIR")).filePath(QStringLiteral("zelsql")), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class ZelsqlTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString library;
+
+private slots:
+    void init()
+    {
+        library = dir.filePath(QStringLiteral("x.zel"));
+        QFile::remove(library);
+    }
+
+    void createdLibraryAnswersAQuery()
+    {
+        const Result created = zelsql({QStringLiteral("--create"), library});
+        QCOMPARE(created.exitCode, 0);
+        QCOMPARE(created.out, QString());
+        QVERIFY(QFileInfo(library).isFile());
+
+        const Result r = zelsql({library, QStringLiteral("select AppTitle from usys_system")});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("AppTitle\n"));
+
+        const Result users = zelsql({library, QStringLiteral("select uid, pwd, descrip from usys_users")});
+        QCOMPARE(users.out, QStringLiteral("uid\tpwd\tdescrip\nadmin\t\t系统用户\n"));
+    }
+
+    void resultSetsAsTabSeparatedText()
+    {
+        QCOMPARE(zelsql({QStringLiteral("--create"), library}).exitCode, 0);
+        const Result r = zelsql({library,
+                                 QStringLiteral("create table 设备 (id integer, 名称 varchar(20), 说明 memo, 价格 float)"),
+                                 QStringLiteral("insert into 设备 values (1, '车床', null, 1.5)"),
+                                 QStringLiteral("insert into 设备 values (2, 'a\tb\\c', '第一行\n第二行', 2)"),
+                                 QStringLiteral("select * from 设备 order by id"),
+                                 QStringLiteral("update 设备 set 价格 = 3"),
+                                 QStringLiteral("select count(*) as n from 设备 where 价格 = 3")});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("id\t名称\t说明\t价格\n"
+                                       "1\t车床\t\t1.5\n"
+                                       "2\ta\\tb\\\\c\t第一行\\n第二行\t2\n"
+                                       "n\n"
+                                       "2\n"));
+    }
+
+    void errorStopsTheRun()
+    {
+        QCOMPARE(zelsql({QStringLiteral("--create"), library}).exitCode, 0);
+        const Result r = zelsql({library, QStringLiteral("create table a (x integer)"),
+                                 QStringLiteral("select * from nosuch"), QStringLiteral("create table b (x integer)")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("nosuch")));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(zelsql({library, QStringLiteral("select x from a")}).exitCode, 0);
+        QCOMPARE(zelsql({library, QStringLiteral("select x from b")}).exitCode, 1);
+    }
+
+    void fileProblems()
+    {
+        // Creating over an existing file refuses and leaves it alone.
+        QCOMPARE(zelsql({QStringLiteral("--create"), library}).exitCode, 0);
+        QCOMPARE(zelsql({library, QStringLiteral("create table keep (x integer)")}).exitCode, 0);
+        const Result again = zelsql({QStringLiteral("--create"), library});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY(!again.err.isEmpty());
+        QCOMPARE(zelsql({library, QStringLiteral("select x from keep")}).exitCode, 0);
+
+        // A missing library is not created by a query.
+        const QString missing = dir.filePath(QStringLiteral("missing.zel"));
+        const Result r = zelsql({missing, QStringLiteral("select 1")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    void usage()
+    {
+        const Result help = zelsql({QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains(QStringLiteral("UTF-8")));
+        QCOMPARE(zelsql({}).exitCode, 2);
+        QCOMPARE(zelsql({QStringLiteral("--create")}).exitCode, 2);
+        QCOMPARE(zelsql({library}).exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(ZelsqlTest)
+#include "ZelsqlTest.moc"
