@@ -43,6 +43,46 @@ struct Connection::TranslationCache {
     }
 };
 
+// Prepared statements of finished Statements, reset and kept for the next prepare of the same
+// SQL text: preparing is the largest part of running a small statement.
+struct StatementPool {
+    static constexpr int Capacity = 64;
+    sqlite3* db = nullptr;
+    QHash<QByteArray, std::vector<sqlite3_stmt*>> idle;
+    int count = 0;
+
+    sqlite3_stmt* take(const QByteArray& sql)
+    {
+        const auto it = idle.find(sql);
+        if (it == idle.end() || it->empty())
+            return nullptr;
+        sqlite3_stmt* stmt = it->back();
+        it->pop_back();
+        --count;
+        return stmt;
+    }
+    void give(sqlite3_stmt* stmt)
+    {
+        sqlite3_reset(stmt);
+        if (!db || count >= Capacity) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_clear_bindings(stmt);
+        idle[QByteArray(sqlite3_sql(stmt))].push_back(stmt);
+        ++count;
+    }
+    void clear()
+    {
+        for (auto& list : idle)
+            for (sqlite3_stmt* stmt : list)
+                sqlite3_finalize(stmt);
+        idle.clear();
+        count = 0;
+        db = nullptr;
+    }
+};
+
 namespace {
 
 QString dbMessage(sqlite3* db)
@@ -131,7 +171,8 @@ QHash<QString, QString> parseConnectionString(const QString& text)
 // ---- Statement ----
 
 Statement::Statement(Statement&& other) noexcept
-    : conn_(other.conn_), stmt_(other.stmt_), source_(std::move(other.source_)), types_(std::move(other.types_))
+    : conn_(other.conn_), stmt_(other.stmt_), source_(std::move(other.source_)), types_(std::move(other.types_)),
+      pool_(std::move(other.pool_))
 {
     other.conn_ = nullptr;
     other.stmt_ = nullptr;
@@ -140,12 +181,12 @@ Statement::Statement(Statement&& other) noexcept
 Statement& Statement::operator=(Statement&& other) noexcept
 {
     if (this != &other) {
-        if (stmt_)
-            sqlite3_finalize(stmt_);
+        release();
         conn_ = other.conn_;
         stmt_ = other.stmt_;
         source_ = std::move(other.source_);
         types_ = std::move(other.types_);
+        pool_ = std::move(other.pool_);
         other.conn_ = nullptr;
         other.stmt_ = nullptr;
     }
@@ -154,8 +195,19 @@ Statement& Statement::operator=(Statement&& other) noexcept
 
 Statement::~Statement()
 {
-    if (stmt_)
-        sqlite3_finalize(stmt_);
+    release();
+}
+
+void Statement::release()
+{
+    if (stmt_) {
+        if (pool_)
+            pool_->give(stmt_);
+        else
+            sqlite3_finalize(stmt_);
+    }
+    stmt_ = nullptr;
+    pool_.reset();
 }
 
 bool Statement::step()
@@ -320,7 +372,7 @@ QVariant Statement::value(int i) const
 
 // ---- Connection ----
 
-Connection::Connection() : cache_(std::make_unique<TranslationCache>()) {}
+Connection::Connection() : cache_(std::make_unique<TranslationCache>()), pool_(std::make_shared<StatementPool>()) {}
 
 Connection::~Connection()
 {
@@ -383,6 +435,8 @@ void Connection::openFile(const QString& path, bool createIfMissing)
         throw;
     }
     db_ = db;
+    pool_ = std::make_shared<StatementPool>();
+    pool_->db = db;
     fileName_ = path;
     connectionString_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
     transactionDepth_ = 0;
@@ -392,6 +446,7 @@ void Connection::close()
 {
     if (!db_)
         return;
+    pool_->clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transactionDepth_ = 0;
@@ -538,6 +593,16 @@ void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params&
             throw DbError(withSource(QStringLiteral("Parameter :%1 has no value").arg(t.params[i]), source));
 }
 
+Statement Connection::prepareTranslation(const JetTranslation& t, const Params& params, const QString& source)
+{
+    sqlite3_stmt* stmt = db_ ? pool_->take(t.sql) : nullptr;
+    if (!stmt)
+        stmt = prepareRaw(t.sql, source);
+    Statement st(this, stmt, source, pool_);
+    bind(stmt, t, params, source);
+    return st;
+}
+
 Statement Connection::prepare(const QString& jetSql, const Params& params)
 {
     const JetTranslation& t = translated(jetSql);
@@ -545,27 +610,24 @@ Statement Connection::prepare(const QString& jetSql, const Params& params)
         execute(jetSql, params);
         return Statement();
     }
-    sqlite3_stmt* stmt = prepareRaw(t.sql, jetSql);
-    try {
-        bind(stmt, t, params, jetSql);
-    } catch (...) {
-        sqlite3_finalize(stmt);
-        throw;
-    }
-    return Statement(this, stmt, jetSql);
+    return prepareTranslation(t, params, jetSql);
 }
 
 int Connection::execute(const QString& jetSql, const Params& params)
 {
-    // A copy: running the statement may translate others and evict this one from the cache.
-    const JetTranslation t = translated(jetSql);
-    switch (t.kind) {
-    case JetTranslation::Kind::Statement: {
-        Statement st = prepare(jetSql, params);
+    const JetTranslation& cached = translated(jetSql);
+    if (cached.kind == JetTranslation::Kind::Statement) {
+        const bool returnsRows = cached.returnsRows;
+        Statement st = prepareTranslation(cached, params, jetSql);
         while (st.step()) {
         }
-        return t.returnsRows ? 0 : sqlite3_changes(db_);
+        return returnsRows ? 0 : sqlite3_changes(db_);
     }
+    // A copy: running the statement may translate others and evict this one from the cache.
+    const JetTranslation t = cached;
+    switch (t.kind) {
+    case JetTranslation::Kind::Statement:
+        break;
     case JetTranslation::Kind::Script:
         if (!params.isEmpty())
             throw DbError(withSource(QStringLiteral("The statement has no parameter :%1").arg(params.first().first), jetSql));

@@ -19,6 +19,7 @@ namespace zel::db {
 
 class Connection;
 struct JetTranslation;
+struct StatementPool;
 
 // A prepared statement positioned before its first row. Column access is cheap (no QVariant),
 // so a dataset can copy a million rows into its own storage at close to raw SQLite speed.
@@ -52,13 +53,16 @@ public:
 
 private:
     friend class Connection;
-    Statement(Connection* conn, sqlite3_stmt* stmt, const QString& source)
-        : conn_(conn), stmt_(stmt), source_(source) {}
+    Statement(Connection* conn, sqlite3_stmt* stmt, const QString& source,
+              std::shared_ptr<StatementPool> pool = {})
+        : conn_(conn), stmt_(stmt), source_(source), pool_(std::move(pool)) {}
     FieldType fieldType(int i) const;
+    void release();
     Connection* conn_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     QString source_;                           // the Jet text, for error messages
     mutable std::vector<FieldType> types_;     // declared field type per column, read once
+    std::shared_ptr<StatementPool> pool_;      // takes the statement back for reuse
 };
 
 class Connection {
@@ -111,6 +115,7 @@ private:
     struct TranslationCache;
     const JetTranslation& translated(const QString& jetSql) const;
     sqlite3_stmt* prepareRaw(const QByteArray& sql, const QString& source);
+    Statement prepareTranslation(const JetTranslation& t, const Params& params, const QString& source);
     void bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params& params, const QString& source);
     void exec(const QByteArray& sql, const QString& source);
     void throwError(const QString& source) const;
@@ -126,6 +131,7 @@ private:
     QString fileName_;
     int transactionDepth_ = 0;
     std::unique_ptr<TranslationCache> cache_;
+    std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse
 };
 
 } // namespace zel::db
