@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "library/Globals.h"
+#include "library/Messages.h"
 #include "library/Settings.h"
 #include "library/TDModule.h"
 #include "platform/sys/Paths.h"
@@ -70,6 +71,27 @@ QString SplashFileToShow(const StartupSettings& s, const QStringList& arguments)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+namespace {
+
+// The shared routines' messages as message boxes.
+void ShowMessageWithBox(const QString& text, const QString& caption, MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Error:
+        QMessageBox::critical(QApplication::activeWindow(), caption, text);
+        break;
+    case MessageIcon::Warning:
+        QMessageBox::warning(QApplication::activeWindow(), caption, text);
+        break;
+    case MessageIcon::Question:
+    case MessageIcon::Information:
+        QMessageBox::information(QApplication::activeWindow(), caption, text);
+        break;
+    }
+}
+
+} // namespace
+
 int RunProgram(int argc, char* argv[])
 {
     const QString programDir = ExecutableDir();
@@ -85,6 +107,7 @@ int RunProgram(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    ShowMessageHook = ShowMessageWithBox;
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
