@@ -19,6 +19,8 @@ const char usage[] =
     "Usage:\n"
     "  zelsql --create FILE          create a new library file with the system tables\n"
     "  zelsql FILE SQL [SQL ...]     run each statement on the library file, in order\n"
+    "  zelsql FILE -f SCRIPT [...]   run the statements of a UTF-8 script file (ended by \";\";\n"
+    "                                lines starting with \"--\" are comments), all or none\n"
     "  zelsql --help                 show this text\n"
     "\n"
     "Statements are Jet SQL, run through the program's own connection and dialect, each\n"
@@ -124,8 +126,76 @@ int createLibrary(TDModule& module, const QString& file)
     }
 }
 
-int runStatements(TDModule& module, const QString& file, const QStringList& statements)
+// Splits a script into statements at ";" outside quoted texts and bracketed names; lines that
+// start with "--" are comments.
+QStringList splitScript(const QString& script)
 {
+    QStringList statements;
+    QString current;
+    QChar quote;
+    bool lineStart = true;
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (quote.isNull() && lineStart && script.mid(i, 2) == QLatin1String("--")) {
+            while (i < script.size() && script.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        lineStart = c == QLatin1Char('\n') || (lineStart && c.isSpace());
+        if (!quote.isNull()) {
+            current += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+// Replaces every "-f SCRIPT" pair by the statements of the script. Returns false when a script
+// cannot be read.
+bool expandScripts(const QStringList& args, QStringList& statements, bool& usedScript)
+{
+    usedScript = false;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("-f")) {
+            statements << args[i];
+            continue;
+        }
+        if (++i >= args.size()) {
+            printError(QStringLiteral("-f needs a script file"));
+            return false;
+        }
+        QFile f(args[i]);
+        if (!f.open(QIODevice::ReadOnly)) {
+            printError(QStringLiteral("%1: %2").arg(args[i], f.errorString()));
+            return false;
+        }
+        statements << splitScript(QString::fromUtf8(f.readAll()));
+        usedScript = true;
+    }
+    return true;
+}
+
+int runStatements(TDModule& module, const QString& file, const QStringList& args)
+{
+    QStringList statements;
+    bool inTransaction = false;
+    if (!expandScripts(args, statements, inTransaction))
+        return 1;
     if (!QFileInfo(file).isFile()) {
         printError(QStringLiteral("%1: no such file").arg(file));
         return 1;
@@ -133,12 +203,19 @@ int runStatements(TDModule& module, const QString& file, const QStringList& stat
     Output out;
     try {
         module.ADOConnection->open(LibraryConnectionString(file));
+        // Scripts run as one transaction: a failing statement leaves the file as it was.
+        if (inTransaction)
+            module.ADOConnection->beginTransaction();
         for (const QString& sql : statements) {
             run(*module.ADOConnection, sql, out);
             out.flush();
         }
+        if (inTransaction)
+            module.ADOConnection->commit();
         return 0;
     } catch (const zel::db::DbError& e) {
+        if (module.ADOConnection->inTransaction())
+            module.ADOConnection->rollback();
         out.flush();
         printError(e.message());
         return 1;
