@@ -593,11 +593,32 @@ void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params&
             throw DbError(withSource(QStringLiteral("Parameter :%1 has no value").arg(t.params[i]), source));
 }
 
+// The SQL to run: a comparison of a column with a Boolean parameter reads the column by truth.
+static QByteArray sqlFor(const JetTranslation& t, const Params& params)
+{
+    if (t.boolComparisons.isEmpty())
+        return t.sql;
+    QList<bool> boolParams(t.params.size(), false);
+    bool any = false;
+    for (const auto& [rawName, value] : params) {
+        if (value.typeId() != QMetaType::Bool)
+            continue;
+        const QString name = rawName.startsWith(u':') ? rawName.mid(1) : rawName;
+        const int index = t.params.indexOf(name.toLower());
+        if (index >= 0) {
+            boolParams[index] = true;
+            any = true;
+        }
+    }
+    return any ? t.sqlWithBoolParams(boolParams) : t.sql;
+}
+
 Statement Connection::prepareTranslation(const JetTranslation& t, const Params& params, const QString& source)
 {
-    sqlite3_stmt* stmt = db_ ? pool_->take(t.sql) : nullptr;
+    const QByteArray sql = sqlFor(t, params);
+    sqlite3_stmt* stmt = db_ ? pool_->take(sql) : nullptr;
     if (!stmt)
-        stmt = prepareRaw(t.sql, source);
+        stmt = prepareRaw(sql, source);
     Statement st(this, stmt, source, pool_);
     bind(stmt, t, params, source);
     return st;
@@ -693,7 +714,7 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
         // and for expressions the storage class of the first row.
         QStringList columns;
         {
-            sqlite3_stmt* stmt = prepareRaw(t.sql, source);
+            sqlite3_stmt* stmt = prepareRaw(sqlFor(t, params), source);
             Statement st(this, stmt, source);
             bind(stmt, t, params, source);
             const bool hasRow = st.step();
@@ -725,7 +746,7 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
         exec((QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')')
                  .toUtf8(),
              source);
-        sqlite3_stmt* insert = prepareRaw(QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + t.sql, source);
+        sqlite3_stmt* insert = prepareRaw(QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params), source);
         Statement st(this, insert, source);
         bind(insert, t, params, source);
         st.step();

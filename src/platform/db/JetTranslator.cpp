@@ -62,6 +62,7 @@ struct Expr {
     bool text = false;    // a text literal (also a date literal)
     QString textValue;    // the text literal's value
     int boolean = 0;      // 1 for true, -1 for false (the literal), 0 otherwise
+    int param = -1;       // a parameter: its index
 };
 
 class Parser {
@@ -75,6 +76,7 @@ private:
     QList<JetToken> tokens_;
     int p_ = 0;
     QStringList params_;
+    QList<JetBoolComparison> boolComparisons_;
 
     const JetToken& peek(int k = 0) const
     {
@@ -249,6 +251,11 @@ JetTranslation Parser::statement()
     if (!atEnd())
         error(QStringLiteral("unexpected text after the statement"));
     t.params = params_;
+    if (!boolComparisons_.isEmpty()) {
+        t.boolComparisons = boolComparisons_;
+        t.boolTemplate = QString::fromUtf8(t.sql);
+        t.sql = t.sqlWithBoolParams({});
+    }
     return t;
 }
 
@@ -948,6 +955,18 @@ Expr Parser::compareExpr()
                 const Expr& other = e.boolean ? r : e;
                 const bool wantTrue = (lit->boolean == 1) == (op == u"=");
                 e = plainExpr(u'(' + other.sql + (wantTrue ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)")));
+            } else if ((op == u"=" || op == u"<>") && ((e.name && r.param >= 0) || (r.name && e.param >= 0))
+                       && !source_.contains(QChar(JetTranslator::Marker))) {
+                // A column against a parameter: read by truth when the parameter is Boolean.
+                const Expr& column = e.name ? e : r;
+                const Expr& parameter = e.name ? r : e;
+                JetBoolComparison c;
+                c.param = parameter.param;
+                c.plain = u'(' + e.sql + u' ' + op + u' ' + r.sql + u')';
+                c.truth = QStringLiteral("((%1 <> 0) %2 (%3 <> 0))").arg(column.sql, op, parameter.sql);
+                const QChar marker(JetTranslator::Marker);
+                e = plainExpr(marker + QString::number(boolComparisons_.size()) + marker);
+                boolComparisons_.append(c);
             } else {
                 e = plainExpr(u'(' + e.sql + u' ' + op + u' ' + r.sql + u')');
             }
@@ -1107,9 +1126,12 @@ Expr Parser::primary()
         e.textValue = t.text;
         return e;
     }
-    case JetToken::Param:
+    case JetToken::Param: {
         ++p_;
-        return plainExpr(param(t.text));
+        Expr e = plainExpr(param(t.text));
+        e.param = int(e.sql.mid(1).toInt()) - 1;
+        return e;
+    }
     case JetToken::Bracket:
         ++p_;
         return nameExpr(t.text);
@@ -1258,6 +1280,31 @@ Expr Parser::functionCall(const QString& name)
 }
 
 } // namespace
+
+QByteArray JetTranslation::sqlWithBoolParams(const QList<bool>& boolParams) const
+{
+    if (boolComparisons.isEmpty())
+        return sql;
+    QString out;
+    out.reserve(boolTemplate.size() + 32);
+    const QChar marker(JetTranslator::Marker);
+    int i = 0;
+    while (i < boolTemplate.size()) {
+        const int start = boolTemplate.indexOf(marker, i);
+        if (start < 0) {
+            out += QStringView(boolTemplate).mid(i);
+            break;
+        }
+        const int end = boolTemplate.indexOf(marker, start + 1);
+        out += QStringView(boolTemplate).mid(i, start - i);
+        const int k = QStringView(boolTemplate).mid(start + 1, end - start - 1).toInt();
+        const JetBoolComparison& c = boolComparisons[k];
+        const bool isBool = c.param < boolParams.size() && boolParams[c.param];
+        out += isBool ? c.truth : c.plain;
+        i = end + 1;
+    }
+    return out.toUtf8();
+}
 
 QString JetTranslator::quoteName(const QString& name)
 {

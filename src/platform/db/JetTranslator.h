@@ -32,6 +32,14 @@ struct JetColumnChange {
     JetColumnType type; // Add/Alter: the new type
 };
 
+// A comparison of a column with a parameter, "c = :p" or "c <> :p". Bound to a Boolean value,
+// the parameter is compared by truth, so that True matches any non-zero value.
+struct JetBoolComparison {
+    int param = 0;   // index in JetTranslation::params
+    QString plain;   // "(c = ?n)"
+    QString truth;   // "((c <> 0) = (?n <> 0))"
+};
+
 struct JetTranslation {
     enum class Kind {
         Statement,  // sql is one SQLite statement
@@ -46,6 +54,12 @@ struct JetTranslation {
     QString table;
     QList<JetColumnChange> changes;
     bool returnsRows = false;
+
+    // Comparisons that read a Boolean parameter by truth, and the SQL with a marker for each.
+    QList<JetBoolComparison> boolComparisons;
+    QString boolTemplate;
+    // The SQL for parameters of which those marked in boolParams hold Boolean values.
+    QByteArray sqlWithBoolParams(const QList<bool>& boolParams) const;
 };
 
 class JetTranslator {
@@ -53,6 +67,8 @@ public:
     // Throws DbError with the reason and the statement when the text is not a statement of
     // the dialect.
     static JetTranslation translate(const QString& jetSql);
+
+    static constexpr char16_t Marker = 0xFFFF; // around the number of a Boolean comparison
 
     // SQL quoting helpers.
     static QString quoteName(const QString& name);

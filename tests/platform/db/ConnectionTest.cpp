@@ -31,6 +31,7 @@ private Q_SLOTS:
     void parameterErrors_data();
     void parameterErrors();
     void parameterValueTypes();
+    void booleanParametersCompareByTruth();
     void colonsInTextsAndDates();
 
     void errorsCarryTheMessageAndChangeNothing();
@@ -191,6 +192,25 @@ void ConnectionTest::parameterValueTypes()
     QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = :d"), {{QStringLiteral("d"), QDateTime(QDate(2018, 1, 2), QTime(0, 0))}}),
              QStringLiteral("张三"));
     QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = #2018-05-06 07:08:09#")), QStringLiteral("王五"));
+}
+
+void ConnectionTest::booleanParametersCompareByTruth()
+{
+    // A Boolean column may hold 1, written by another engine; True matches it as Jet's True does.
+    db_->execute(QStringLiteral("insert into 人员 (姓名, 在职) values ('王五', 1)"));
+    const QString sql = QStringLiteral("select 姓名 from 人员 where 在职 = :on order by id");
+    QCOMPARE(rows(*db_, sql, {{QStringLiteral("on"), true}}), QStringLiteral("张三|王五"));
+    QCOMPARE(rows(*db_, sql, {{QStringLiteral("on"), false}}), QStringLiteral("李四"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where :on <> 在职 order by id"), {{QStringLiteral("on"), true}}),
+             QStringLiteral("李四"));
+    // A number is compared as a number.
+    QCOMPARE(rows(*db_, sql, {{QStringLiteral("on"), 1}}), QStringLiteral("王五"));
+    QCOMPARE(rows(*db_, sql, {{QStringLiteral("on"), -1}}), QStringLiteral("张三"));
+    // The same statement text serves both kinds of value, also in a subquery and an update.
+    QCOMPARE(rows(*db_, QStringLiteral("select count(*) from 人员 where id in (select id from 人员 where 在职 = :on)"),
+                  {{QStringLiteral("on"), true}}),
+             QStringLiteral("2"));
+    QCOMPARE(db_->execute(QStringLiteral("update 人员 set 备注 = 'x' where 在职 = :on"), {{QStringLiteral("on"), true}}), 2);
 }
 
 void ConnectionTest::colonsInTextsAndDates()
