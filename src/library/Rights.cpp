@@ -1,0 +1,195 @@
+#include "library/Rights.h"
+
+#include "library/Globals.h"
+#include "library/SystemTables.h"
+#include "library/TDModule.h"
+#include "platform/db/Connection.h"
+
+using zel::db::Connection;
+using zel::db::DbError;
+using zel::db::Params;
+using zel::db::Statement;
+
+namespace {
+
+Connection& library()
+{
+    if (DModule && DModule->ADOConnection->isOpen())
+        return *DModule->ADOConnection;
+    throw DbError(QStringLiteral("没有打开的数据库连接"));
+}
+
+// An application id given as text; anything but a whole number is refused before a query runs.
+int appIdNumber(const QString& text)
+{
+    bool ok = false;
+    const int id = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(text));
+    return id;
+}
+
+// A right as stored: a bit (-1 in Jet, 1 in SQL Server), '1' in Oracle; null is no right.
+bool rightValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return ok && number != 0.0;
+    }
+    default: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok && number != 0.0;
+    }
+    }
+}
+
+// The index of a result column by name, compared without letter case; -1 when it is missing.
+int columnIndex(const Statement& st, const QString& name)
+{
+    for (int i = 0; i < st.columnCount(); ++i) {
+        if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool rightColumn(const Statement& st, const QString& name)
+{
+    const int i = columnIndex(st, name);
+    return i >= 0 && rightValue(st.value(i));
+}
+
+bool dispListMissing(Connection& db)
+{
+    return !db.tableExists(SystemTableNames[4]);
+}
+
+// The field-right row of the current user on a field: whether one exists, and its right.
+struct FieldRight {
+    bool found = false;
+    bool right = false;
+};
+
+FieldRight readFieldRight(const QString& column, const QString& field)
+{
+    const int tableId = appIdNumber(CurAppIDText);
+    FieldRight result;
+    try {
+        Statement st = library().prepare(FieldRightSql(column), Params{
+                                                                    {QStringLiteral("hostUid"), LoggedInUser},
+                                                                    {QStringLiteral("hostTableID"), tableId},
+                                                                    {QStringLiteral("HostFieldName"), field},
+                                                                });
+        if (st.step()) {
+            result.found = true;
+            result.right = rightValue(st.value(0));
+        }
+    } catch (const DbError&) {
+        // An unreadable rights table counts as no row.
+        result = FieldRight{};
+    }
+    return result;
+}
+
+} // namespace
+
+void GetApplicationRights(const QString& appId, TAppRights& rights)
+{
+    Connection& db = library();
+    const int id = appIdNumber(appId);
+    bool found = false;
+    try {
+        Statement st = db.prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
+                                  Params{{QStringLiteral("UserID"), LoggedInUser}, {QStringLiteral("AppID"), id}});
+        if (st.step()) {
+            found = true;
+            rights.Browse = rightColumn(st, QStringLiteral("browseRight"));
+            rights.Update = rightColumn(st, QStringLiteral("updateRight"));
+            rights.Add = rightColumn(st, QStringLiteral("addRight"));
+            rights.Export = rightColumn(st, QStringLiteral("exportRight"));
+            rights.Print = rightColumn(st, QStringLiteral("printRight"));
+            rights.Delete = rightColumn(st, QStringLiteral("deleteRight"));
+        }
+    } catch (const DbError&) {
+        if (!dispListMissing(db))
+            throw;
+        CreateDispListTable();
+    }
+    if (!found && CurAppShareFlag)
+        rights = TAppRights{true, true, true, true, true, true};
+}
+
+bool CanUpdateCurrentApp(bool& owner)
+{
+    owner = false;
+    if (ExternalSourceMode) {
+        owner = true;
+        return true;
+    }
+    Connection& db = library();
+    {
+        Statement st = db.prepare(
+            QStringLiteral("select AppTitle,UserName from usys_system  where apptitle=:HostTitle and Owner=:HostOwner "),
+            Params{{QStringLiteral("HostTitle"), CurAppTitle}, {QStringLiteral("HostOwner"), CurrentUserName}});
+        if (st.step()) {
+            owner = true;
+            return true;
+        }
+    }
+    Statement st = db.prepare(QStringLiteral("select * from usys_displist where appId=:Appid and UserId=:HostID "),
+                              Params{{QStringLiteral("Appid"), CurAppID}, {QStringLiteral("HostID"), LoggedInUser}});
+    return st.step() && rightColumn(st, QStringLiteral("UpdateRight"));
+}
+
+bool IsCurrentAppOwner(const QString& userName)
+{
+    Statement st = library().prepare(
+        QStringLiteral("SELECT AppTitle,owner FROM  usys_system where AppTitle=:HostTitle  and owner=:HostOwner"),
+        Params{{QStringLiteral("HostTitle"), CurAppTitle}, {QStringLiteral("HostOwner"), userName}});
+    return st.step();
+}
+
+QString FieldRightSql(const QString& rightColumn)
+{
+    const QString user = OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uId");
+    return QStringLiteral("Select %1 FROM  usys_dispField where %2=:hostUid and Tableid=:hostTableID "
+                          "and FieldName=:HostFieldName")
+        .arg(rightColumn, user);
+}
+
+bool FieldWriteDenied(const QString& field)
+{
+    const FieldRight r = readFieldRight(QStringLiteral("WriteRight"), field);
+    return r.found && !r.right;
+}
+
+bool FieldReadAllowed(const QString& field)
+{
+    const FieldRight r = readFieldRight(QStringLiteral("ReadRight"), field);
+    return !r.found || r.right;
+}
+
+void LoadSharedApps()
+{
+    PermittedModules.clear();
+    try {
+        Statement st = library().prepare(
+            QStringLiteral("Select * from   usys_system where ShareFlag=:hostShareFlag1 or ShareFlag=:hostShareFlag2"),
+            Params{{QStringLiteral("hostShareFlag1"), 1}, {QStringLiteral("hostShareFlag2"), -1}});
+        const int title = columnIndex(st, QStringLiteral("AppTitle"));
+        while (st.step())
+            PermittedModules << (title >= 0 ? st.value(title).toString().trimmed() : QString());
+    } catch (const DbError&) {
+        // The titles read so far stay.
+    }
+}

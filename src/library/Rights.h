@@ -1,0 +1,47 @@
+#pragma once
+// What the logged-in user may do with an application and its fields: the six rights of
+// usys_displist, the field rights of usys_dispfield, the owner of an application and the shared
+// applications that everybody may open.
+
+#include <QString>
+
+// A user's rights on one application. The windows keep one each, all False until read.
+struct TAppRights {
+    bool Add = false;
+    bool Delete = false;
+    bool Browse = false;
+    bool Update = false;
+    bool Print = false;
+    bool Export = false;
+};
+
+// Reads the rights row of LoggedInUser on the application (id as text). Without a row, a shared
+// application (CurAppShareFlag) gets every right and otherwise the record is left as it was. A
+// null right reads as False. When the library has no usys_displist table it is created and the
+// application counts as having no row. Other database errors, and an id that is no number, throw
+// zel::db::DbError.
+void GetApplicationRights(const QString& appId, TAppRights& rights);
+
+// Whether the user may change the records of the current application (CurAppTitle, CurAppID):
+// the owner (CurrentUserName) always may, with owner set; otherwise the UpdateRight of the rights
+// row of LoggedInUser decides (no row or null: no). Without system tables everybody is owner.
+// Database errors throw.
+bool CanUpdateCurrentApp(bool& owner);
+
+// Whether the user name owns the current application (CurAppTitle). Database errors throw.
+bool IsCurrentAppOwner(const QString& userName);
+
+// Field rights of LoggedInUser on a field of the current application (CurAppIDText). Writing is
+// denied only by a row whose WriteRight is False or null; reading is allowed unless a row says
+// otherwise (a null ReadRight denies it). An unreadable rights table denies nothing. A
+// CurAppIDText that is no number throws zel::db::DbError before any query.
+bool FieldWriteDenied(const QString& field);
+bool FieldReadAllowed(const QString& field);
+
+// Replaces PermittedModules by the trimmed titles of the shared applications (ShareFlag 1 or -1).
+// A database error ends the list silently with the titles read so far.
+void LoadSharedApps();
+
+// The query of one field right ("WriteRight" or "ReadRight") in the open library's dialect; the
+// Oracle dialect writes the column uid between double quotes.
+QString FieldRightSql(const QString& rightColumn);
