@@ -82,14 +82,15 @@ bool codeAtOrBelow(Connection& db, const QString& code, const QString& folder)
     QSet<QString> seen;
     QStringList pending{code};
     while (!pending.isEmpty()) {
-        const QString key = codeKey(pending.takeLast());
+        const QString current = pending.takeLast();
+        const QString key = codeKey(current);
         if (key.isEmpty() || seen.contains(key))
             continue;
         if (key == folderKey)
             return true;
         seen.insert(key);
         Statement st = db.prepare(QStringLiteral("select parent from usys_system where child=:HostCode"),
-                                  Params{{QStringLiteral("HostCode"), key}});
+                                  Params{{QStringLiteral("HostCode"), current}});
         while (st.step())
             pending << st.value(0).toString();
     }
