@@ -683,10 +683,10 @@ static auto inSavepoint(sqlite3* db, F body) -> decltype(body())
             throw DbError(dbMessage(db));
         return result;
     } catch (...) {
-        if (!sqlite3_get_autocommit(db) || true) {
-            sqlite3_exec(db, "ROLLBACK TO zel_statement", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, "RELEASE zel_statement", nullptr, nullptr, nullptr);
-        }
+        // Undo the steps done; when the engine already rolled back a whole transaction these
+        // fail harmlessly.
+        sqlite3_exec(db, "ROLLBACK TO zel_statement", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE zel_statement", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -1062,7 +1062,7 @@ QStringList Connection::tableNames() const
         return names;
     sqlite3_stmt* stmt = nullptr;
     const char* sql = "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
-                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE";
+                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE JET";
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
         throwError(QString());
     while (sqlite3_step(stmt) == SQLITE_ROW)

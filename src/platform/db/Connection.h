@@ -83,7 +83,9 @@ public:
     QString fileName() const { return fileName_; }
 
     // Jet SQL: translated, prepared and bound. Binding a name the statement does not have,
-    // or leaving one of its names unbound, throws DbError.
+    // or leaving one of its names unbound, throws DbError. A statement that SQLite runs in
+    // several steps (SELECT ... INTO, ALTER TABLE) runs here at once, all or nothing, and the
+    // Statement returned has no rows.
     Statement prepare(const QString& jetSql, const Params& params = {});
     // Runs a statement that returns no rows; returns the number of rows changed.
     int execute(const QString& jetSql, const Params& params = {});

@@ -22,7 +22,7 @@ const QSet<QString>& reservedWords()
         QStringLiteral("not"), QStringLiteral("like"), QStringLiteral("in"), QStringLiteral("is"),
         QStringLiteral("between"), QStringLiteral("set"), QStringLiteral("values"), QStringLiteral("distinct"),
         QStringLiteral("distinctrow"), QStringLiteral("top"), QStringLiteral("asc"), QStringLiteral("desc"),
-        QStringLiteral("exists"), QStringLiteral("mod"), QStringLiteral("xor"), QStringLiteral("limit"),
+        QStringLiteral("exists"), QStringLiteral("mod"), QStringLiteral("xor"),
         QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"), QStringLiteral("create"),
         QStringLiteral("alter"), QStringLiteral("drop"), QStringLiteral("table"), QStringLiteral("null"),
     };
