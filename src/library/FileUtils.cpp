@@ -188,7 +188,7 @@ QString desktopString(const QString& text)
 // that stay special inside quotes escaped; "%" doubled.
 QString execArgument(const QString& arg)
 {
-    static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`=");
+    static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`");
     bool quote = arg.isEmpty();
     for (const QChar c : arg)
         quote = quote || reserved.contains(c);
