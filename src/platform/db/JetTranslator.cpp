@@ -195,7 +195,31 @@ private:
     QString nameList();
 
     // Expressions.
-    Expr expr() { return orExpr(); }
+    Expr expr()
+    {
+        const Nesting n(this);
+        return orExpr();
+    }
+
+    // Guards the recursion of nested parentheses, NOTs and signs: a clear error, not a crash.
+    int depth_ = 0;
+    // Counts binary operators: SQLite refuses expressions deeper than 1000 levels anyway, and
+    // a long chain would cost quadratic time to build.
+    int operators_ = 0;
+    void countOperator()
+    {
+        if (++operators_ > 2000)
+            error(QStringLiteral("the statement is too complex"));
+    }
+    struct Nesting {
+        explicit Nesting(Parser* p) : parser(p)
+        {
+            if (++parser->depth_ > 200)
+                parser->error(QStringLiteral("the statement is nested too deeply"));
+        }
+        ~Nesting() { --parser->depth_; }
+        Parser* parser;
+    };
     Expr orExpr();
     Expr andExpr();
     Expr notExpr();
@@ -278,6 +302,7 @@ JetTranslation Parser::selectStatement()
 
 QString Parser::select(bool topLevel, QString* intoTable)
 {
+    const Nesting n(this);
     // A select in parentheses at the start: "(select ...) union ...".
     QList<QPair<QString, QString>> cores; // core sql, its own limit
     QStringList ops;
@@ -431,6 +456,7 @@ QString Parser::fromItem()
 
 QString Parser::tablePrimary()
 {
+    const Nesting n(this);
     QString sql;
     if (acceptOp(u"(")) {
         if (peek().isWord(u"select")) {
@@ -912,6 +938,7 @@ Expr Parser::orExpr()
 {
     Expr e = andExpr();
     while (peek().isWord(u"or") || peek().isWord(u"xor")) {
+        countOperator();
         const bool isXor = next().isWord(u"xor");
         const Expr r = andExpr();
         e = isXor ? plainExpr(QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(e.sql, r.sql))
@@ -924,6 +951,7 @@ Expr Parser::andExpr()
 {
     Expr e = notExpr();
     while (acceptWord(u"and")) {
+        countOperator();
         const Expr r = notExpr();
         e = plainExpr(u'(' + e.sql + QStringLiteral(" AND ") + r.sql + u')');
     }
@@ -932,6 +960,7 @@ Expr Parser::andExpr()
 
 Expr Parser::notExpr()
 {
+    const Nesting n(this);
     if (acceptWord(u"not"))
         return plainExpr(QStringLiteral("(NOT ") + notExpr().sql + u')');
     return compareExpr();
@@ -946,6 +975,7 @@ Expr Parser::compareExpr()
             && (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"<" || t.text == u">"
                 || t.text == u"<=" || t.text == u">=")) {
             QString op = next().text;
+            countOperator();
             if (op == u"!=")
                 op = QStringLiteral("<>");
             const Expr r = concatExpr();
@@ -976,6 +1006,8 @@ Expr Parser::compareExpr()
             && (peek(1).isWord(u"like") || peek(1).isWord(u"in") || peek(1).isWord(u"between"));
         if (negated)
             ++p_;
+        if (peek().isWord(u"like") || peek().isWord(u"between") || peek().isWord(u"in") || peek().isWord(u"is"))
+            countOperator();
         const QString notText = negated ? QStringLiteral("NOT ") : QString();
         if (acceptWord(u"like")) {
             const Expr pattern = concatExpr();
@@ -1027,7 +1059,7 @@ Expr Parser::compareExpr()
 Expr Parser::concatExpr()
 {
     Expr e = addExpr();
-    while (acceptOp(u"&"))
+    while (acceptOp(u"&") && (countOperator(), true))
         e = call(QStringLiteral("jet_concat"), e, addExpr());
     return e;
 }
@@ -1036,6 +1068,8 @@ Expr Parser::addExpr()
 {
     Expr e = modExpr();
     for (;;) {
+        if (peek().isOp(u"+") || peek().isOp(u"-"))
+            countOperator();
         if (acceptOp(u"+")) {
             const Expr r = modExpr();
             if (e.number && r.number)
@@ -1054,7 +1088,7 @@ Expr Parser::addExpr()
 Expr Parser::modExpr()
 {
     Expr e = idivExpr();
-    while (acceptWord(u"mod"))
+    while (acceptWord(u"mod") && (countOperator(), true))
         e = call(QStringLiteral("jet_mod"), e, idivExpr());
     return e;
 }
@@ -1062,7 +1096,7 @@ Expr Parser::modExpr()
 Expr Parser::idivExpr()
 {
     Expr e = mulExpr();
-    while (acceptOp(u"\\"))
+    while (acceptOp(u"\\") && (countOperator(), true))
         e = call(QStringLiteral("jet_idiv"), e, mulExpr());
     return e;
 }
@@ -1071,6 +1105,8 @@ Expr Parser::mulExpr()
 {
     Expr e = unaryExpr();
     for (;;) {
+        if (peek().isOp(u"*") || peek().isOp(u"/"))
+            countOperator();
         if (acceptOp(u"*"))
             e = plainExpr(u'(' + e.sql + QStringLiteral(" * ") + unaryExpr().sql + u')');
         else if (acceptOp(u"/"))
@@ -1082,6 +1118,7 @@ Expr Parser::mulExpr()
 
 Expr Parser::unaryExpr()
 {
+    const Nesting n(this);
     if (acceptOp(u"-")) {
         const Expr r = unaryExpr();
         Expr e = plainExpr(QStringLiteral("(- ") + r.sql + u')');
@@ -1097,6 +1134,7 @@ Expr Parser::powExpr()
 {
     Expr e = primary();
     while (acceptOp(u"^")) {
+        countOperator();
         Expr r;
         if (acceptOp(u"-"))
             r = plainExpr(QStringLiteral("(- ") + primary().sql + u')');

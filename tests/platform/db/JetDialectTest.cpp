@@ -173,6 +173,7 @@ void JetDialectTest::queries_data()
     row("subquery as a value", "select 编号 from 设备 where 价格 = (select max(价格) from 设备)", "A001");
     row("UNION", "select 名称 from 部门表 union select 部门 from 设备 where id = 4 order by 1", "store|办公室|财务科");
     row("HAVING", "select 部门 from 设备 group by 部门 having count(*) > 1 order by 部门", "store|办公室");
+    row("long IN list", ("select count(*) from 设备 where id in (" + QStringList(QList<QString>(3000, QStringLiteral("5"))).join(u',').toStdString() + ")").c_str(), "1");
     row("trailing semicolon", "select count(*) from 设备;", "5");
     row("tab and new lines", "select\tcount(*)\r\nfrom 设备\n", "5");
     // LIKE.
@@ -712,6 +713,18 @@ void JetDialectTest::mangledStatementsFailCleanly()
         }
         db_.rollback();
     }
+    // Deep nesting is an error, not a stack overflow.
+    const int deep = 100000;
+    const QStringList nested = {
+        QStringLiteral("select ") + QString(deep, u'(') + u'1' + QString(deep, u')'),
+        QStringLiteral("select ") + QStringLiteral("not ").repeated(deep) + u'1',
+        QStringLiteral("select ") + QStringLiteral("- ").repeated(deep) + u'1',
+        QStringLiteral("select * from ") + QString(deep, u'(') + QStringLiteral("设备"),
+        QStringLiteral("select 1 + ") + QStringLiteral("1 + ").repeated(deep) + u'1',
+    };
+    for (const QString& sql : nested)
+        QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(sql));
+
     QCOMPARE(ran + failed, 4000);
     QVERIFY(failed > 0);
     QVERIFY(ran > 0);
