@@ -272,6 +272,7 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
         const ColumnInfo& info = infos[size_t(i)];
         f->writable_ = updatable && !info.sourceColumn.isEmpty()
             && info.table.compare(cmd.table, Qt::CaseInsensitive) == 0;
+        f->rowidAlias_ = f->writable_ && info.autoIncrement;
         if (!reuse)
             f->readOnly_ = !f->writable_ || f->type_ == FieldType::AutoInc;
         candidate.push_back(f);
@@ -746,7 +747,7 @@ void DataSet::post()
             if (buffer_[f->column_].isValid()) {
                 columns.append(f->originColumn_);
                 values.append(buffer_[f->column_]);
-            } else {
+            } else if (!f->rowidAlias_) {
                 missing.append(f->originColumn_);
                 missingColumns.push_back(f->column_);
             }
@@ -759,6 +760,9 @@ void DataSet::post()
             for (qsizetype i = 0; i < back.size(); ++i)
                 row[missingColumns[size_t(i)]] = back[i];
         }
+        for (const auto& f : dataFields_)
+            if (f->rowidAlias_ && !row[f->column_].isValid())
+                row[f->column_] = QVariant(rowid);
         if (rowidColumn_ >= 0)
             row[rowidColumn_] = QVariant(rowid);
         const int r = store_.appendRow(row);

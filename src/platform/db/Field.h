@@ -103,6 +103,7 @@ private:
     int size_ = 0;
     bool calculated_ = false;
     bool writable_ = false; // posted to the dataset's table
+    bool rowidAlias_ = false; // an auto-number: its value is the row's rowid
     QString originTable_;
     QString originColumn_;
     QString displayLabel_;

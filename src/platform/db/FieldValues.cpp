@@ -109,20 +109,14 @@ bool readTime(QStringView text, qsizetype& pos, QTime& out)
     return out.isValid();
 }
 
-QString twoDigits(int v)
-{
-    return QString::number(v).rightJustified(2, u'0');
-}
-
 QVariant oleDateToStored(double days, FieldType t)
 {
     if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
         return {};
     const double whole = std::floor(days);
     const qint64 msecs = qRound64((days - whole) * 86400000.0);
-    QDateTime dt(DelphiDayZero.addDays(qint64(whole)), QTime(0, 0));
-    dt = dt.addMSecs(msecs);
-    return storedDateText(dt, t);
+    return storedDateText(DelphiDayZero.addDays(qint64(whole)),
+                          QTime::fromMSecsSinceStartOfDay(int(qMin<qint64>(msecs, 86399999))), t);
 }
 
 [[noreturn]] void badValue(const QVariant& value, const QString& fieldName)
@@ -270,19 +264,40 @@ std::optional<qint64> dateTimeKey(QByteArrayView utf8)
 
 QString storedDateText(const QDateTime& value, FieldType t)
 {
-    const QDate d = value.date();
-    const QTime tm = value.time();
-    const QString date = QString::number(d.year()).rightJustified(4, u'0') + u'-'
-        + twoDigits(d.month()) + u'-' + twoDigits(d.day());
-    const QString time = twoDigits(tm.hour()) + u':' + twoDigits(tm.minute()) + u':'
-        + twoDigits(tm.second());
-    if (t == FieldType::Date)
-        return date;
-    if (t == FieldType::Time)
-        return time;
-    if (tm.msecsSinceStartOfDay() < 1000)
-        return date;
-    return date + u' ' + time;
+    return storedDateText(value.date(), value.time(), t);
+}
+
+QString storedDateText(QDate d, QTime tm, FieldType t)
+{
+    char16_t buf[19];
+    auto put = [&buf](int at, int v, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            buf[at + i] = char16_t(u'0' + v % 10);
+            v /= 10;
+        }
+    };
+    if (t == FieldType::Time) {
+        put(0, tm.hour(), 2);
+        buf[2] = u':';
+        put(3, tm.minute(), 2);
+        buf[5] = u':';
+        put(6, tm.second(), 2);
+        return QString(reinterpret_cast<const QChar*>(buf), 8);
+    }
+    put(0, qBound(0, d.year(), 9999), 4);
+    buf[4] = u'-';
+    put(5, d.month(), 2);
+    buf[7] = u'-';
+    put(8, d.day(), 2);
+    if (t == FieldType::Date || tm.msecsSinceStartOfDay() < 1000)
+        return QString(reinterpret_cast<const QChar*>(buf), 10);
+    buf[10] = u' ';
+    put(11, tm.hour(), 2);
+    buf[13] = u':';
+    put(14, tm.minute(), 2);
+    buf[16] = u':';
+    put(17, tm.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(buf), 19);
 }
 
 QString floatToString(double value)
@@ -377,9 +392,9 @@ QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
     if (isDateType(t)) {
         switch (id) {
         case QMetaType::QDate:
-            return storedDateText(QDateTime(value.toDate(), QTime(0, 0)), t);
+            return storedDateText(value.toDate(), QTime(0, 0), t);
         case QMetaType::QTime:
-            return storedDateText(QDateTime(DelphiDayZero, value.toTime()), t);
+            return storedDateText(DelphiDayZero, value.toTime(), t);
         case QMetaType::QDateTime:
             return storedDateText(value.toDateTime(), t);
         default:
@@ -397,9 +412,8 @@ QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
         const auto dt = parseDateTimeText(s);
         if (!dt)
             badValue(value, fieldName);
-        return storedDateText(QDateTime(dt->date.isValid() ? dt->date : DelphiDayZero,
-                                        dt->time.isValid() ? dt->time : QTime(0, 0)),
-                              t);
+        return storedDateText(dt->date.isValid() ? dt->date : DelphiDayZero,
+                              dt->time.isValid() ? dt->time : QTime(0, 0), t);
     }
     if (isBlobType(t)) {
         if (id == QMetaType::QByteArray)
@@ -414,11 +428,11 @@ QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
     case QMetaType::Float:
         return QVariant(floatToString(value.toDouble()));
     case QMetaType::QDate:
-        return storedDateText(QDateTime(value.toDate(), QTime(0, 0)), FieldType::Date);
+        return storedDateText(value.toDate(), QTime(0, 0), FieldType::Date);
     case QMetaType::QDateTime:
         return storedDateText(value.toDateTime(), FieldType::DateTime);
     case QMetaType::QTime:
-        return storedDateText(QDateTime(DelphiDayZero, value.toTime()), FieldType::Time);
+        return storedDateText(DelphiDayZero, value.toTime(), FieldType::Time);
     case QMetaType::QByteArray:
         return QVariant(QString::fromUtf8(value.toByteArray()));
     default:

@@ -36,6 +36,7 @@ std::optional<qint64> dateTimeKey(QByteArrayView utf8);
 
 // The stored text of a date-time value for a field type.
 QString storedDateText(const QDateTime& value, FieldType t);
+QString storedDateText(QDate date, QTime time, FieldType t);
 
 // A number as Delphi's FloatToStr writes it: up to 15 significant digits, no trailing zeros.
 QString floatToString(double value);

@@ -631,8 +631,8 @@ private:
         if (!dt)
             return literal;
         if (!dt->date.isValid())
-            return storedDateText(QDateTime(QDate(1899, 12, 30), dt->time), FieldType::Time);
-        return storedDateText(QDateTime(dt->date, dt->time.isValid() ? dt->time : QTime(0, 0)),
+            return storedDateText(QDate(1899, 12, 30), dt->time, FieldType::Time);
+        return storedDateText(dt->date, dt->time.isValid() ? dt->time : QTime(0, 0),
                               FieldType::DateTime);
     }
 

@@ -3,7 +3,9 @@
 #include "platform/db/Connection.h"
 
 #include <bit>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zel::db {
@@ -61,6 +63,7 @@ RowStore::Cell cellOf(const QVariant& v, QByteArray& holder)
 void RowStore::reset(const std::vector<Kind>& kinds)
 {
     columns_.clear();
+    fixed_.clear();
     columns_.resize(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i)
         columns_[i].kind = kinds[i];
@@ -68,28 +71,45 @@ void RowStore::reset(const std::vector<Kind>& kinds)
     rows_ = 0;
 }
 
-void RowStore::addChunkIfNeeded()
+void RowStore::allocateArrays(Column& c, Chunk& k, int capacity)
 {
-    if ((rows_ & ChunkMask) != 0)
-        return;
-    if (rows_ > 0)
-        finishChunk((rows_ - 1) >> ChunkBits);
-    for (Column& c : columns_) {
-        auto k = std::make_unique<Chunk>();
-        if (c.kind == Kind::Integer || c.kind == Kind::Real)
-            k->words = std::make_unique<qint64[]>(ChunkRows);
-        else
-            k->ends = std::make_unique<uint32_t[]>(ChunkRows);
-        c.chunks.push_back(std::move(k));
+    if (c.kind == Kind::Integer || c.kind == Kind::Real) {
+        auto* words = reinterpret_cast<qint64*>(fixed_.allocate(sizeof(qint64) * size_t(capacity)));
+        if (k.words)
+            std::memcpy(words, k.words, sizeof(qint64) * size_t(k.capacity));
+        k.words = words;
+    } else {
+        auto* ends = reinterpret_cast<uint32_t*>(fixed_.allocate(sizeof(uint32_t) * size_t(capacity)));
+        if (k.ends)
+            std::memcpy(ends, k.ends, sizeof(uint32_t) * size_t(k.capacity));
+        k.ends = ends;
     }
+    k.capacity = capacity;
 }
 
-// A full chunk of bytes gives back the room its buffer grew into.
-void RowStore::finishChunk(int chunkIndex)
+// Makes room for row rows_ in every column.
+void RowStore::addRowSlot()
 {
+    const int slot = rows_ & ChunkMask;
+    if (slot == 0) {
+        const bool first = rows_ == 0;
+        for (Column& c : columns_) {
+            if (!c.chunks.empty()) {
+                // A full chunk gives back the room its bytes did not take.
+                Chunk& done = *c.chunks.back();
+                c.text.shrink(done.bytes, done.used);
+                done.room = done.used;
+            }
+            auto* k = new (fixed_.allocate(sizeof(Chunk), alignof(Chunk))) Chunk;
+            allocateArrays(c, *k, first ? FirstChunkRows : ChunkRows);
+            c.chunks.push_back(k);
+        }
+        return;
+    }
     for (Column& c : columns_) {
-        if (c.kind == Kind::Text || c.kind == Kind::Blob)
-            c.chunks[size_t(chunkIndex)]->bytes.squeeze();
+        Chunk& k = *c.chunks.back();
+        if (slot == k.capacity)
+            allocateArrays(c, k, std::min(k.capacity * 4, ChunkRows));
     }
 }
 
@@ -97,7 +117,7 @@ inline void RowStore::appendNull(Column& c, Chunk& k, int slot)
 {
     k.nulls[slot >> 6] |= uint64_t(1) << (slot & 63);
     if (c.kind == Kind::Text || c.kind == Kind::Blob)
-        k.ends[slot] = slot ? k.ends[slot - 1] : 0;
+        k.ends[slot] = k.used;
 }
 
 inline void RowStore::appendInt(Column& c, Chunk& k, int slot, qint64 v)
@@ -142,22 +162,29 @@ inline void RowStore::appendReal(Column& c, Chunk& k, int slot, double v)
 
 inline void RowStore::appendBytes(Column& c, Chunk& k, int slot, QByteArrayView v)
 {
-    const uint32_t start = slot ? k.ends[slot - 1] : 0;
-    if (uint64_t(start) + uint64_t(v.size()) > std::numeric_limits<uint32_t>::max()) {
+    const uint64_t need = uint64_t(k.used) + uint64_t(v.size());
+    if (need > std::numeric_limits<uint32_t>::max() / 2) {
         appendExtra(c, k, slot,
                     Extra{c.kind == Kind::Blob ? StorageClass::Blob : StorageClass::Text, 0, 0,
                           v.toByteArray()});
         return;
     }
-    k.bytes.append(v);
-    k.ends[slot] = start + uint32_t(v.size());
+    if (need > k.room) {
+        const uint32_t room = uint32_t(std::max<uint64_t>({uint64_t(k.room) * 2, need, 256}));
+        k.bytes = c.text.grow(k.bytes, k.used, room);
+        k.room = room;
+    }
+    if (!v.isEmpty())
+        std::memcpy(k.bytes + k.used, v.data(), size_t(v.size()));
+    k.used = uint32_t(need);
+    k.ends[slot] = k.used;
 }
 
 void RowStore::appendExtra(Column& c, Chunk& k, int slot, Extra e)
 {
     // The typed slot holds an empty value; the overlay answers for the cell.
     if (c.kind == Kind::Text || c.kind == Kind::Blob)
-        k.ends[slot] = slot ? k.ends[slot - 1] : 0;
+        k.ends[slot] = k.used;
     else
         k.words[slot] = 0;
     c.extra[rows_] = std::move(e);
@@ -195,7 +222,7 @@ void RowStore::appendCell(int col, const Cell& cell)
 
 void RowStore::appendFrom(const Statement& st)
 {
-    addChunkIfNeeded();
+    addRowSlot();
     const int slot = rows_ & ChunkMask;
     const int n = int(columns_.size());
     for (int col = 0; col < n; ++col) {
@@ -231,7 +258,7 @@ void RowStore::appendFrom(const Statement& st)
 
 int RowStore::appendRow(const QVariantList& values)
 {
-    addChunkIfNeeded();
+    addRowSlot();
     for (int col = 0; col < columnCount(); ++col) {
         QByteArray holder;
         appendCell(col, col < values.size() ? cellOf(values[col], holder) : Cell{});
@@ -266,7 +293,7 @@ RowStore::Cell RowStore::cell(int row, int col) const
     case Kind::Blob: {
         const uint32_t start = slot ? k.ends[slot - 1] : 0;
         out.cls = c.kind == Kind::Text ? StorageClass::Text : StorageClass::Blob;
-        out.bytes = QByteArrayView(k.bytes.constData() + start, qsizetype(k.ends[slot] - start));
+        out.bytes = QByteArrayView(k.bytes + start, qsizetype(k.ends[slot] - start));
         break;
     }
     }
@@ -323,15 +350,9 @@ void RowStore::setValue(int row, int col, const QVariant& value)
 
 size_t RowStore::memoryUsage() const
 {
-    size_t total = deleted_.capacity() / 8;
+    size_t total = deleted_.capacity() / 8 + fixed_.reserved();
     for (const Column& c : columns_) {
-        for (const auto& k : c.chunks) {
-            total += sizeof(Chunk);
-            if (k->words)
-                total += sizeof(qint64) * ChunkRows;
-            if (k->ends)
-                total += sizeof(uint32_t) * ChunkRows + size_t(k->bytes.capacity());
-        }
+        total += c.text.reserved() + c.chunks.capacity() * sizeof(Chunk*);
         for (const auto& [row, e] : c.extra)
             total += sizeof(Extra) + sizeof(int) + 16 + size_t(e.bytes.capacity());
     }

@@ -6,13 +6,13 @@
 // an integer column, say) lives in a small per-column overlay instead. Rows are addressed by
 // their index, which stays stable while the store lives; deleted rows are only marked.
 
+#include "platform/db/ByteArena.h"
 #include "platform/db/DbTypes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QVariant>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -69,11 +69,16 @@ private:
     static constexpr int ChunkBits = 12;
     static constexpr int ChunkRows = 1 << ChunkBits;
     static constexpr int ChunkMask = ChunkRows - 1;
+    static constexpr int FirstChunkRows = 64; // the first chunk grows, so a small result stays small
 
+    // One chunk of one column; its arrays live in the store's arenas.
     struct Chunk {
-        std::unique_ptr<qint64[]> words;   // Integer and Real (bit pattern) columns
-        std::unique_ptr<uint32_t[]> ends;  // Text and Blob: end offset of each row's bytes
-        QByteArray bytes;                  // Text and Blob
+        int capacity = 0;           // rows
+        qint64* words = nullptr;    // Integer and Real (bit pattern) columns
+        uint32_t* ends = nullptr;   // Text and Blob: end offset of each row's bytes
+        char* bytes = nullptr;      // Text and Blob
+        uint32_t used = 0;          // bytes
+        uint32_t room = 0;          // bytes
         uint64_t nulls[ChunkRows / 64] = {};
     };
 
@@ -86,12 +91,13 @@ private:
 
     struct Column {
         Kind kind = Kind::Text;
-        std::vector<std::unique_ptr<Chunk>> chunks;
+        std::vector<Chunk*> chunks;
+        ByteArena text;                       // the bytes of Text and Blob chunks
         std::unordered_map<int, Extra> extra; // cells that do not fit the column's type
     };
 
-    void addChunkIfNeeded();
-    void finishChunk(int chunkIndex);
+    void addRowSlot();
+    void allocateArrays(Column& c, Chunk& k, int capacity);
     void appendNull(Column& c, Chunk& k, int slot);
     void appendInt(Column& c, Chunk& k, int slot, qint64 v);
     void appendReal(Column& c, Chunk& k, int slot, double v);
@@ -99,6 +105,7 @@ private:
     void appendExtra(Column& c, Chunk& k, int slot, Extra e);
     void appendCell(int col, const Cell& cell);
 
+    ByteArena fixed_; // chunks and their fixed-size arrays
     std::vector<Column> columns_;
     std::vector<bool> deleted_;
     int rows_ = 0;

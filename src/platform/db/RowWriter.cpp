@@ -36,6 +36,7 @@ void RowWriter::clear()
     for (sqlite3_stmt* st : std::as_const(cache_))
         sqlite3_finalize(st);
     cache_.clear();
+    insertCache_.clear();
     preparedOn_ = nullptr;
 }
 
@@ -155,6 +156,15 @@ int RowWriter::update(const QString& table, const QStringList& columns,
 qint64 RowWriter::insert(const QString& table, const QStringList& columns,
                          const QVariantList& values)
 {
+    // Appends repeat the same column list: look the statement up by it before building text.
+    const QString key = table + u'\n' + columns.join(u'\n');
+    sqlite3* h = db(); // first: a reopened connection drops the cached statements
+    if (sqlite3_stmt* st = insertCache_.value(key)) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            bind(st, int(i) + 1, values[i]);
+        run(st);
+        return sqlite3_last_insert_rowid(h);
+    }
     QString sql = QStringLiteral("INSERT INTO ") + quoted(table);
     if (columns.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
@@ -172,6 +182,7 @@ qint64 RowWriter::insert(const QString& table, const QStringList& columns,
         sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + u')';
     }
     sqlite3_stmt* st = statement(sql);
+    insertCache_.insert(key, st);
     for (qsizetype i = 0; i < values.size(); ++i)
         bind(st, int(i) + 1, values[i]);
     run(st);

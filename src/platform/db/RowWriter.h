@@ -48,7 +48,8 @@ private:
 
     Connection* conn_ = nullptr;
     sqlite3* preparedOn_ = nullptr;
-    QHash<QString, sqlite3_stmt*> cache_;
+    QHash<QString, sqlite3_stmt*> cache_;          // by SQL text
+    QHash<QString, sqlite3_stmt*> insertCache_;    // inserts by table and column list
 };
 
 } // namespace zel::db

@@ -1,0 +1,306 @@
+// Dataset benchmark: opening "select * from t" over 1,000,000 rows against a raw SQLite scan
+// that reads every column, the dataset's peak memory against the size of the values, a filter
+// against the same condition in SQL, and 100,000 appends through the dataset against a raw
+// prepared insert, each in one transaction.
+//
+// Usage: bench_dataset [rows]   (default 1000000)
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using namespace zel::db;
+
+namespace {
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double best(int runs, const std::function<void()>& f)
+{
+    double b = 1e300;
+    for (int i = 0; i < runs; ++i)
+        b = std::min(b, seconds(f));
+    return b;
+}
+
+// Resident and peak resident memory of the process, in bytes.
+qint64 statusValue(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            const QByteArray v = line.mid(qsizetype(qstrlen(key))).trimmed();
+            return v.left(v.indexOf(' ')).toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct Rng {
+    quint64 s = 88172645463325252ULL;
+    quint32 next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return quint32(s);
+    }
+    int below(int n) { return int(next() % quint32(n)); }
+};
+
+const char16_t* Surnames = u"赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜";
+const char16_t* Given = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬";
+const QStringList Depts = {
+    QStringLiteral("研发部"), QStringLiteral("销售部"), QStringLiteral("财务部"),
+    QStringLiteral("人事部"), QStringLiteral("生产一车间"), QStringLiteral("生产二车间"),
+    QStringLiteral("质量管理部"), QStringLiteral("采购部"), QStringLiteral("总经理办公室"),
+    QStringLiteral("后勤保障部")};
+const char16_t* MemoPool = u"设备运行正常按期保养更换零件检查完毕待复核已报修需要采购备件使用良好";
+
+struct Row {
+    QByteArray code, name, dept, day, memo;
+    qint64 qty;
+    double price;
+};
+
+Row makeRow(Rng& r, int i)
+{
+    Row row;
+    row.code = "EQ" + QByteArray::number(100000 + i);
+    const QString surnames = QString::fromUtf16(Surnames);
+    const QString given = QString::fromUtf16(Given);
+    QString name = surnames[r.below(int(surnames.size()))];
+    name += given[r.below(int(given.size()))];
+    if (r.below(2))
+        name += given[r.below(int(given.size()))];
+    row.name = name.toUtf8();
+    row.dept = Depts[r.below(int(Depts.size()))].toUtf8();
+    row.qty = r.below(1000);
+    row.price = r.below(100000) / 100.0;
+    row.day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15), 1 + r.below(12),
+                                1 + r.below(28))
+                  .toUtf8();
+    const QString pool = QString::fromUtf16(MemoPool);
+    QString memo;
+    for (int k = 0; k < 20; ++k)
+        memo += pool[r.below(int(pool.size()))];
+    row.memo = memo.toUtf8();
+    return row;
+}
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+    return st;
+}
+
+void insertRaw(sqlite3* db, sqlite3_stmt* st, const Row& row)
+{
+    sqlite3_bind_text(st, 1, row.code.constData(), int(row.code.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, row.name.constData(), int(row.name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, row.dept.constData(), int(row.dept.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(st, 4, row.qty);
+    sqlite3_bind_double(st, 5, row.price);
+    sqlite3_bind_text(st, 6, row.day.constData(), int(row.day.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 7, row.memo.constData(), int(row.memo.size()), SQLITE_STATIC);
+    check(sqlite3_step(st), db);
+    sqlite3_reset(st);
+}
+
+// Reads every column of every row of the statement; returns the rows and adds up the size of
+// the values (8 bytes a number, the UTF-8 length of a text).
+qint64 scan(sqlite3* db, sqlite3_stmt* st, qint64* valueBytes)
+{
+    qint64 rows = 0;
+    qint64 bytes = 0;
+    quint64 sink = 0;
+    const int n = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sink += quint64(sqlite3_column_int64(st, c));
+                bytes += 8;
+                break;
+            case SQLITE_FLOAT:
+                sink += quint64(sqlite3_column_double(st, c));
+                bytes += 8;
+                break;
+            case SQLITE_TEXT: {
+                const unsigned char* p = sqlite3_column_text(st, c);
+                const int len = sqlite3_column_bytes(st, c);
+                sink += len ? p[0] : 0;
+                bytes += len;
+                break;
+            }
+            case SQLITE_BLOB:
+                bytes += sqlite3_column_bytes(st, c);
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    check(rc, db);
+    sqlite3_reset(st);
+    if (valueBytes)
+        *valueBytes = bytes;
+    if (sink == 42)
+        std::printf(" ");
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    const int appends = std::max(1, std::min(100000, rows / 10));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.zel"));
+
+    Connection conn;
+    conn.openFile(path, true);
+    conn.execute(QStringLiteral(
+        "create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
+        "dept varchar(20), qty integer, price float, day datetime, memo memo)"));
+    sqlite3* db = conn.handle();
+    const char* insertSql =
+        "insert into t (code, name, dept, qty, price, day, memo) values (?, ?, ?, ?, ?, ?, ?)";
+
+    Rng rng;
+    const double build = seconds([&] {
+        sqlite3_stmt* ins = prepare(db, insertSql);
+        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+        for (int i = 0; i < rows; ++i)
+            insertRaw(db, ins, makeRow(rng, i));
+        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+        sqlite3_finalize(ins);
+    });
+    std::printf("library: %d rows of 8 columns built in %.2f s\n", rows, build);
+
+    // Open against a raw scan.
+    qint64 valueBytes = 0;
+    qint64 scanned = 0;
+    sqlite3_stmt* all = prepare(db, "select * from t");
+    scan(db, all, nullptr); // warm the file cache
+    const double raw = best(3, [&] { scanned = scan(db, all, &valueBytes); });
+    sqlite3_finalize(all);
+
+    Query q(&conn);
+    q.setSql(QStringLiteral("select * from t"));
+    const qint64 rssBefore = statusValue("VmRSS:");
+    resetPeak();
+    const double firstOpen = seconds([&] { q.open(); });
+    const qint64 peak = statusValue("VmHWM:") - rssBefore;
+    const qint64 held = statusValue("VmRSS:") - rssBefore;
+    double open = firstOpen;
+    for (int i = 0; i < 2; ++i) {
+        q.close();
+        open = std::min(open, seconds([&] { q.open(); }));
+    }
+    std::printf("open \"select * from t\": raw scan %.3f s, dataset %.3f s, ratio %.2f (goal < 1.5); "
+                "first open %.3f s; %d rows\n",
+                raw, open, open / raw, firstOpen, q.recordCount());
+    std::printf("memory: values %.1f MB, dataset peak %.1f MB (%.2fx, goal < 2.5), held after open "
+                "%.1f MB (%.2fx)\n",
+                valueBytes / 1048576.0, peak / 1048576.0, double(peak) / double(valueBytes),
+                held / 1048576.0, double(held) / double(valueBytes));
+    if (scanned != q.recordCount())
+        std::printf("row counts differ: %lld scanned\n", static_cast<long long>(scanned));
+
+    // Filter against the same condition in SQL.
+    const QString condition = QStringLiteral("dept = '研发部' and price > 500");
+    int filtered = 0;
+    const double filterTime = best(3, [&] {
+        q.setFiltered(false);
+        q.setFilter(condition);
+        q.setFiltered(true);
+        filtered = q.recordCount();
+    });
+    qint64 sqlRows = 0;
+    const double sqlTime = best(3, [&] {
+        Statement st = conn.prepare(QStringLiteral("select * from t where ") + condition);
+        sqlRows = scan(db, st.handle(), nullptr);
+    });
+    std::printf("filter \"%s\": dataset %.3f s (%d rows), SQL select %.3f s (%lld rows), "
+                "ratio %.2f\n",
+                qPrintable(condition), filterTime, filtered, sqlTime,
+                static_cast<long long>(sqlRows), filterTime / sqlTime);
+    q.setFiltered(false);
+
+    // Appends in one transaction.
+    Rng rng2;
+    std::vector<Row> extra;
+    for (int i = 0; i < appends; ++i)
+        extra.push_back(makeRow(rng2, rows + i));
+    Field* fCode = q.fieldByName(QStringLiteral("code"));
+    Field* fName = q.fieldByName(QStringLiteral("name"));
+    Field* fDept = q.fieldByName(QStringLiteral("dept"));
+    Field* fQty = q.fieldByName(QStringLiteral("qty"));
+    Field* fPrice = q.fieldByName(QStringLiteral("price"));
+    Field* fDay = q.fieldByName(QStringLiteral("day"));
+    Field* fMemo = q.fieldByName(QStringLiteral("memo"));
+    const double viaDataset = seconds([&] {
+        conn.beginTransaction();
+        for (const Row& r : extra) {
+            q.append();
+            fCode->setValue(QString::fromUtf8(r.code));
+            fName->setValue(QString::fromUtf8(r.name));
+            fDept->setValue(QString::fromUtf8(r.dept));
+            fQty->setValue(r.qty);
+            fPrice->setValue(r.price);
+            fDay->setValue(QString::fromUtf8(r.day));
+            fMemo->setValue(QString::fromUtf8(r.memo));
+            q.post();
+        }
+        conn.commit();
+    });
+    const double viaRaw = seconds([&] {
+        sqlite3_stmt* ins = prepare(db, insertSql);
+        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+        for (const Row& r : extra)
+            insertRaw(db, ins, r);
+        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+        sqlite3_finalize(ins);
+    });
+    std::printf("append %d rows in one transaction: dataset %.3f s, raw prepared insert %.3f s, "
+                "ratio %.2f\n",
+                appends, viaDataset, viaRaw, viaDataset / viaRaw);
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A bump allocator for the row store: memory comes in slabs that double in size (large slabs
+// are mapped with transparent huge pages, which spares the page faults of a million-row load)
+// and is given back only all at once.
+
+#include <cstddef>
+#include <vector>
+
+namespace zel::db {
+
+class ByteArena {
+public:
+    ByteArena() = default;
+    ~ByteArena() { clear(); }
+    ByteArena(const ByteArena&) = delete;
+    ByteArena& operator=(const ByteArena&) = delete;
+    ByteArena(ByteArena&& other) noexcept;
+    ByteArena& operator=(ByteArena&& other) noexcept;
+
+    // A block that stays where it is until the arena is cleared. Throws std::bad_alloc.
+    char* allocate(size_t bytes, size_t align = 8);
+    // Makes the block of the last allocate() or grow() newSize bytes long: in place when its
+    // slab has room, else moved (its first `used` bytes) to a new slab. Returns its address.
+    char* grow(char* block, size_t used, size_t newSize);
+    // Gives back the end of the last block beyond `used` bytes.
+    void shrink(char* block, size_t used);
+
+    void clear();
+    size_t reserved() const { return reserved_; }
+
+private:
+    struct Slab {
+        void* mem;
+        size_t length;
+        bool mapped;
+    };
+    void newSlab(size_t atLeast);
+
+    std::vector<Slab> slabs_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    char* last_ = nullptr;
+    size_t nextSlabSize_ = 4096;
+    size_t reserved_ = 0;
+};
+
+} // namespace zel::db
