@@ -2,9 +2,12 @@
 
 #include "library/Globals.h"
 #include "library/Settings.h"
+#include "library/Users.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/IniFile.h"
+#include "shell/Login.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -25,6 +28,16 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     mdiArea_ = new QMdiArea(this);
     setCentralWidget(mdiArea_);
     resize(1024, 700);
+
+    lock = new QAction(QStringLiteral("锁定应用(&U)..."), this);
+    lock->setObjectName(QStringLiteral("lock"));
+    lock->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    connect(lock, &QAction::triggered, this, &TfrmMain::lockExecute);
+    ReLogin = new QAction(QStringLiteral("重新登录"), this);
+    ReLogin->setObjectName(QStringLiteral("ReLogin"));
+    connect(ReLogin, &QAction::triggered, this, &TfrmMain::ReLoginExecute);
+    addActions({lock, ReLogin});
+
     FormCreate();
 }
 
@@ -73,4 +86,53 @@ void TfrmMain::FormCreate()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     event->accept();
+}
+
+// ---- Login session ------------------------------------------------------------------------------
+
+void TfrmMain::lockExecute()
+{
+    if (LoggedInUser.isEmpty() || AppLocked)
+        return;
+    AppLocked = true;
+    ShowLogin();
+    AppLocked = false;
+}
+
+void TfrmMain::ReLoginExecute()
+{
+    PermittedModules.clear();
+
+    // The user of the session that ends goes offline; a library without the online table does
+    // not stop the new login.
+    if (SessionActive) {
+        try {
+            MarkUserOffline();
+        } catch (const zel::db::DbError&) {
+        }
+    }
+
+    ClosingForRelogin = true;
+    mdiArea_->closeAllSubWindows();
+    ClosingForRelogin = false;
+
+    if (!LoggedInUser.isEmpty())
+        hide();
+
+    if (ShowLogin()) {
+        // The navigator and the session's timers are built here once the main window has them.
+        LibraryReady = true;
+        WriteLog(QStringLiteral("进入"), QString());
+        MarkUserOnline();
+        SessionActive = true;
+        statusBar()->showMessage(QStringLiteral("欢迎使用本系统!"));
+    } else {
+        CurrentLibraryPath.clear();
+        LibraryReady = false;
+        SessionActive = false;
+        CurrentUserName.clear();
+        UserLevel = 3;
+    }
+
+    show();
 }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <memory>
 
+class QAction;
 class QMdiArea;
 namespace zel::text {
 class IniFile;
@@ -26,6 +27,14 @@ public:
     bool SessionActive = false;
     int NavigatorWidth = 180;
     QStringList Arguments;
+
+    // ---- Login session ----
+    // The lock command (Ctrl+Alt+L): the unlock dialog of the logged-in user until the right password.
+    QAction* lock = nullptr;
+    // The re-login command; also run by every library open.
+    QAction* ReLogin = nullptr;
+    void lockExecute();
+    void ReLoginExecute();
 
 protected:
     void FormCreate();

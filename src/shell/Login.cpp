@@ -1,0 +1,37 @@
+#include "shell/Login.h"
+
+#include "shell/TfrmLogin.h"
+#include "shell/TfrmPassword.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace {
+
+void exitApplication()
+{
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
+void (*TerminateApplicationHook)() = exitApplication;
+
+void TerminateApplication()
+{
+    TerminateApplicationHook();
+}
+
+bool ShowLogin()
+{
+    TfrmLogin form;
+    form.exec();
+    return form.LoggedIn;
+}
+
+void ShowChangePassword(const QString& userId)
+{
+    TfrmPassword form;
+    form.lblUsername->setText(userId);
+    form.exec();
+}
