@@ -1,5 +1,6 @@
 #include "platform/text/JetCompare.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -170,7 +171,30 @@ int compareJetUtf8(QByteArrayView a, QByteArrayView b)
 {
     const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
-    return compareWith(Utf8Iter{pa, pa + a.size()}, Utf8Iter{pb, pb + b.size()});
+    qsizetype na = a.size();
+    qsizetype nb = b.size();
+    while (na > 0 && pa[na - 1] == ' ')
+        --na;
+    while (nb > 0 && pb[nb - 1] == ' ')
+        --nb;
+    // ASCII prefix byte by byte; the first other byte hands over to the decoding loop.
+    const qsizetype n = std::min(na, nb);
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        unsigned char x = pa[i];
+        unsigned char y = pb[i];
+        if ((x | y) & 0x80)
+            break;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i == n)
+        return na < nb ? -1 : (na > nb ? 1 : 0);
+    return compareWith(Utf8Iter{pa + i, pa + na}, Utf8Iter{pb + i, pb + nb});
 }
 
 } // namespace zel::text
