@@ -195,7 +195,7 @@ QByteArray UnescapeIniBytes(const QByteArray& value)
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == '%' && i + 2 < value.size()) {
-            const QByteArray code = value.mid(i + 1, 2).toUpper();
+            const QByteArray code = value.mid(i + 1, 2);
             char c = 0;
             bool known = true;
             if (code == "00")
