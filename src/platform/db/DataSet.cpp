@@ -327,6 +327,7 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
         readOnlyReason_ = QStringLiteral("'%1' 不是可以修改的表").arg(cmd.table);
     else
         readOnlyReason_ = QStringLiteral("查询结果不来自单个表");
+    deletedCount_ = 0;
     base_.resize(size_t(store_.rowCount()));
     std::iota(base_.begin(), base_.end(), 0);
     filterExpr_ = filter;
@@ -337,12 +338,12 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
 void DataSet::rebuildOrder()
 {
     order_.clear();
-    if (filterExpr_.isEmpty()) {
+    if (filterExpr_.isEmpty() && deletedCount_ == 0) {
         order_ = base_;
     } else {
-        order_.reserve(base_.size());
+        order_.reserve(base_.size() - size_t(deletedCount_));
         for (int row : base_)
-            if (filterExpr_.matches(store_, row))
+            if (!store_.isDeleted(row) && filterExpr_.matches(store_, row))
                 order_.push_back(row);
         order_.shrink_to_fit();
     }
@@ -833,7 +834,7 @@ void DataSet::remove()
     writer_.remove(table_, dbRowid(row));
     store_.markDeleted(row);
     order_.erase(order_.begin() + pos_);
-    base_.erase(std::find(base_.begin(), base_.end(), row));
+    ++deletedCount_; // base_ keeps the row; the order skips it from now on
     positionsValid_ = false;
     if (pos_ >= int(order_.size()))
         pos_ = int(order_.size()) - 1;

@@ -205,7 +205,8 @@ private:
 
     RowStore store_;
     int rowidColumn_ = -1;        // store column of the hidden rowid, -1 without one
-    std::vector<int> base_;       // live rows in their natural order
+    std::vector<int> base_;       // rows in their natural order, deleted ones included
+    int deletedCount_ = 0;
     std::vector<int> order_;      // visible rows: base_ filtered and sorted
     mutable std::vector<int> positionOf_; // row -> position in order_, built on demand
     mutable bool positionsValid_ = false;

@@ -635,6 +635,7 @@ void DataSetTest::bookmarksAcrossFilterAndSort()
     QVERIFY(!emp_->bookmarkValid(b));
     emp_->setFiltered(false);
     QVERIFY(!emp_->bookmarkValid(b)); // deleted rows stay invalid
+    QCOMPARE(names(*emp_), QStringLiteral("赵六,张三,李四,Alice")); // and out of the order
     QVERIFY(!emp_->bookmarkValid(12345));
     QVERIFY(!emp_->bookmarkValid(NoBookmark));
 }
