@@ -245,6 +245,15 @@ Expr plainExpr(QString sql)
     return e;
 }
 
+// An operand that is not a column (whose own collation applies) nor a number, with the
+// library's text collation.
+QString collated(const Expr& e)
+{
+    if (e.name || e.number || e.star)
+        return e.sql;
+    return e.sql + QStringLiteral(" COLLATE JET");
+}
+
 Expr call(const QString& fn, const Expr& a, const Expr& b)
 {
     return plainExpr(fn + u'(' + a.sql + QStringLiteral(", ") + b.sql + u')');
@@ -341,7 +350,7 @@ QString Parser::select(bool topLevel, QString* intoTable)
         expectWord(u"by");
         sql += QStringLiteral(" ORDER BY ");
         for (;;) {
-            sql += expr().sql;
+            sql += collated(expr());
             if (acceptWord(u"asc"))
                 sql += QStringLiteral(" ASC");
             else if (acceptWord(u"desc"))
@@ -408,7 +417,13 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
         sql += QStringLiteral(" WHERE ") + expr().sql;
     if (acceptWord(u"group")) {
         expectWord(u"by");
-        sql += QStringLiteral(" GROUP BY ") + exprList();
+        sql += QStringLiteral(" GROUP BY ");
+        for (;;) {
+            sql += collated(expr());
+            if (!acceptOp(u","))
+                break;
+            sql += QStringLiteral(", ");
+        }
     }
     if (acceptWord(u"having"))
         sql += QStringLiteral(" HAVING ") + expr().sql;
@@ -998,7 +1013,11 @@ Expr Parser::compareExpr()
                 e = plainExpr(marker + QString::number(boolComparisons_.size()) + marker);
                 boolComparisons_.append(c);
             } else {
-                e = plainExpr(u'(' + e.sql + u' ' + op + u' ' + r.sql + u')');
+                // Text compares in the library's order also where no column gives the collation.
+                const bool noColumn = !e.name && !r.name;
+                const QString left = noColumn && !e.number ? collated(e) : e.sql;
+                const QString right = noColumn && e.number ? collated(r) : r.sql;
+                e = plainExpr(u'(' + left + u' ' + op + u' ' + right + u')');
             }
             continue;
         }
@@ -1029,7 +1048,7 @@ Expr Parser::compareExpr()
             const Expr lo = concatExpr();
             expectWord(u"and");
             const Expr hi = concatExpr();
-            e = plainExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("BETWEEN ") + lo.sql + QStringLiteral(" AND ")
+            e = plainExpr(u'(' + collated(e) + u' ' + notText + QStringLiteral("BETWEEN ") + lo.sql + QStringLiteral(" AND ")
                           + hi.sql + u')');
             continue;
         }
@@ -1041,7 +1060,7 @@ Expr Parser::compareExpr()
             else
                 list = exprList();
             expectOp(u")");
-            e = plainExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
+            e = plainExpr(u'(' + collated(e) + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
             continue;
         }
         if (negated)

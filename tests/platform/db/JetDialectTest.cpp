@@ -194,6 +194,11 @@ void JetDialectTest::queries_data()
     row("max of text", "select max(编号), max(名称) from 设备", "C005,扫描仪");
     row("min of text", "select min(名称) from 设备 where id <= 3", "打印机");
     row("< on text", "select count(*) from 设备 where 编号 < 'b'", "2");
+    row("expression = ignores case", "select id from 设备 where trim(编号) = 'a001'", "1");
+    row("expression IN ignores case", "select id from 设备 where Left(编号, 4) in ('a001', 'x')", "1");
+    row("expression ordered in GBK order", "select 名称 & '' from 设备 where id <= 3 order by 名称 & ''", "打印机|电脑|扫描仪");
+    row("GROUP BY an expression ignores case", "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", "3");
+    row("numbers still compare as numbers", "select count(*) from 设备 where 数量 * 1 > 2 and 10 > 数量 + 0", "1");
     // Names and texts.
     row("bracketed names", "select [规格(型号)/说明] from [设备] where [id] = 1", "X(1)/Y");
     row("bracketed table and column", "select [设备].[编号] from [设备] where [设备].id = 1", "A001");
