@@ -200,6 +200,8 @@ void DataSet::close()
     pos_ = -1;
     bof_ = eof_ = true;
     rowidColumn_ = -1;
+    ++generation_;
+    previousRows_.clear();
     filterExpr_ = FilterExpression();
     sortOrder_ = SortOrder();
     dataFields_.clear();
@@ -302,7 +304,26 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
         } while (st.step());
     }
 
-    // Commit.
+    // Commit. Bookmarks of the rows read before map to the same records by rowid.
+    std::vector<int> previousRows;
+    if (isActive() && rowidColumn_ >= 0 && hasRowid && store_.rowCount() > 0) {
+        std::vector<std::pair<qint64, int>> byRowid;
+        byRowid.reserve(size_t(fresh.rowCount()));
+        for (int r = 0; r < fresh.rowCount(); ++r)
+            byRowid.emplace_back(fresh.cell(r, dataCount).i, r);
+        std::sort(byRowid.begin(), byRowid.end());
+        previousRows.assign(size_t(store_.rowCount()), -1);
+        for (int r = 0; r < store_.rowCount(); ++r) {
+            if (store_.isDeleted(r))
+                continue;
+            const qint64 id = dbRowid(r);
+            auto it = std::lower_bound(byRowid.begin(), byRowid.end(), std::pair<qint64, int>(id, 0));
+            if (it != byRowid.end() && it->first == id)
+                previousRows[size_t(r)] = it->second;
+        }
+    }
+    previousRows_ = std::move(previousRows);
+    ++generation_;
     writer_.clear();
     store_ = std::move(fresh);
     if (!reuse)
@@ -850,19 +871,42 @@ void DataSet::remove()
 
 // ---- bookmarks, locate -------------------------------------------------------------------
 
+// A bookmark holds the row's index in the store and the generation of the store (one per
+// reading of the rows), so a bookmark of rows read earlier never lands on another record. The
+// rows read by the last refresh or requery also answer for the bookmarks of the reading before
+// it, through the rowid of each record.
+namespace {
+constexpr int BookmarkRowBits = 40;
+constexpr qint64 BookmarkRowMask = (qint64(1) << BookmarkRowBits) - 1;
+} // namespace
+
 Bookmark DataSet::bookmark() const
 {
     if (!isActive() || state_ == State::Insert || pos_ < 0 || order_.empty())
         return NoBookmark;
-    return order_[size_t(pos_)];
+    return (generation_ << BookmarkRowBits) | order_[size_t(pos_)];
+}
+
+int DataSet::rowOfBookmark(Bookmark bookmark) const
+{
+    if (!isActive() || bookmark < 0)
+        return -1;
+    const qint64 generation = bookmark >> BookmarkRowBits;
+    const qint64 row = bookmark & BookmarkRowMask;
+    int r = -1;
+    if (generation == generation_)
+        r = row < store_.rowCount() ? int(row) : -1;
+    else if (generation == generation_ - 1 && row < qint64(previousRows_.size()))
+        r = previousRows_[size_t(row)];
+    if (r < 0 || store_.isDeleted(r))
+        return -1;
+    return r;
 }
 
 bool DataSet::bookmarkValid(Bookmark bookmark) const
 {
-    if (!isActive() || bookmark < 0 || bookmark >= store_.rowCount()
-        || store_.isDeleted(int(bookmark)))
-        return false;
-    return positionOf(int(bookmark)) >= 0;
+    const int row = rowOfBookmark(bookmark);
+    return row >= 0 && positionOf(row) >= 0;
 }
 
 void DataSet::gotoBookmark(Bookmark bookmark)
@@ -872,7 +916,7 @@ void DataSet::gotoBookmark(Bookmark bookmark)
         return;
     if (!bookmarkValid(bookmark))
         throw DbError(QStringLiteral("书签指向的记录不存在"));
-    if (moveTo(positionOf(int(bookmark))))
+    if (moveTo(positionOf(rowOfBookmark(bookmark))))
         bof_ = eof_ = false;
 }
 

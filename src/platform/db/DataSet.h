@@ -91,7 +91,8 @@ public:
     void enableControls();
     bool controlsDisabled() const { return disableCount_ > 0; }
 
-    // Bookmarks stay valid across filter and sort changes while the dataset stays open.
+    // Bookmarks stay valid across filter and sort changes while the dataset stays open, and
+    // across one refresh or requery for the records that still exist; never across a close.
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark bookmark) const;
     void gotoBookmark(Bookmark bookmark); // throws DbError when the bookmark is not valid
@@ -189,6 +190,7 @@ private:
     void applyView(const FilterExpression& filter, const SortOrder& sort);
     ColumnResolver resolver() const;
     int positionOf(int row) const;
+    int rowOfBookmark(Bookmark bookmark) const; // -1 when it names no live record
     bool moveTo(int position);
     void beginInsert(bool append);
     void reload(bool keepPosition);
@@ -207,6 +209,8 @@ private:
     int rowidColumn_ = -1;        // store column of the hidden rowid, -1 without one
     std::vector<int> base_;       // rows in their natural order, deleted ones included
     int deletedCount_ = 0;
+    qint64 generation_ = 0;           // one per reading of the rows, part of every bookmark
+    std::vector<int> previousRows_;   // rows of the reading before -> rows now, -1 when gone
     std::vector<int> order_;      // visible rows: base_ filtered and sorted
     mutable std::vector<int> positionOf_; // row -> position in order_, built on demand
     mutable bool positionsValid_ = false;

@@ -891,22 +891,35 @@ void DataSetTest::disableControlsSendsOneSignal()
 void DataSetTest::refreshAndRequery()
 {
     Field* name = f("name");
-    emp_->setRecNo(3);
+    emp_->setRecNo(4);
+    const Bookmark gone = emp_->bookmark(); // 赵六, deleted by another program below
+    emp_->setRecNo(5);
+    const Bookmark alice = emp_->bookmark();
     emp_->setFilter(QStringLiteral("id <> 2"));
     emp_->setFiltered(true);
     emp_->setRecNo(2); // 王五
     fx_->db.execute(QStringLiteral("update emp set name = '王五五' where id = 3"));
+    fx_->db.execute(QStringLiteral("delete from emp where id = 4"));
     fx_->db.execute(QStringLiteral("insert into emp (code, name) values ('E06', '孙八')"));
     emp_->refresh();
     QCOMPARE(f("name"), name); // same columns: the same field objects
-    QCOMPARE(name->asString(), QStringLiteral("王五五"));
-    QCOMPARE(emp_->recordCount(), 5); // the filter still holds
+    QCOMPARE(name->asString(), QStringLiteral("王五五")); // the current record stays current
+    QCOMPARE(emp_->recordCount(), 4);                     // the filter still holds
+    // Bookmarks taken before the refresh find their records, and only those that still exist.
+    QVERIFY(!emp_->bookmarkValid(gone));
+    QVERIFY(emp_->bookmarkValid(alice));
+    emp_->gotoBookmark(alice);
+    QCOMPARE(name->asString(), QStringLiteral("Alice"));
+
     emp_->requery();
     QCOMPARE(emp_->recNo(), 1);
     QCOMPARE(name->asString(), QStringLiteral("张三"));
+    const Bookmark first = emp_->bookmark();
     emp_->close();
     QVERIFY(!emp_->isActive());
     QCOMPARE(emp_->fieldCount(), 0);
+    emp_->open();
+    QVERIFY(!emp_->bookmarkValid(first)); // a bookmark never outlives a close
 }
 
 QTEST_GUILESS_MAIN(DataSetTest)
