@@ -101,6 +101,10 @@ inline char32_t nextUtf8(const unsigned char*& p, const unsigned char* end)
 template <typename Iter>
 int compareWith(Iter a, Iter b)
 {
+    // Trailing blanks are dropped first, so that the order stays consistent when a character
+    // below the blank (a tab) follows: "x" = "x " < "x\t".
+    a.dropTrailingBlanks();
+    b.dropTrailingBlanks();
     const GbkTable& t = gbk();
     while (!a.atEnd() && !b.atEnd()) {
         const char32_t wa = weightOf(a.next(), t);
@@ -108,11 +112,10 @@ int compareWith(Iter a, Iter b)
         if (wa != wb)
             return wa < wb ? -1 : 1;
     }
-    // The rest of the longer text counts only when it is more than blanks.
     if (!a.atEnd())
-        return a.onlyBlanksLeft() ? 0 : 1;
+        return 1;
     if (!b.atEnd())
-        return b.onlyBlanksLeft() ? 0 : -1;
+        return -1;
     return 0;
 }
 
@@ -131,12 +134,10 @@ struct Utf16Iter {
         }
         return u;
     }
-    bool onlyBlanksLeft() const
+    void dropTrailingBlanks()
     {
-        for (const QChar* q = p; q != end; ++q)
-            if (q->unicode() != u' ')
-                return false;
-        return true;
+        while (end != p && (end - 1)->unicode() == u' ')
+            --end;
     }
 };
 
@@ -145,12 +146,10 @@ struct Utf8Iter {
     const unsigned char* end;
     bool atEnd() const { return p == end; }
     char32_t next() { return nextUtf8(p, end); }
-    bool onlyBlanksLeft() const
+    void dropTrailingBlanks()
     {
-        for (const unsigned char* q = p; q != end; ++q)
-            if (*q != ' ')
-                return false;
-        return true;
+        while (end != p && *(end - 1) == ' ')
+            --end;
     }
 };
 

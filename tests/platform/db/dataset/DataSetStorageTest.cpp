@@ -238,6 +238,9 @@ void DataSetStorageTest::textOrder_data()
     QTest::newRow("gbk: level 2 after level 1") << "座" << "亍" << -1;
     QTest::newRow("empty before all") << "" << "a" << -1;
     QTest::newRow("blank equals empty") << "  " << "" << 0;
+    // A character below the blank after the text must not break the order: x = "x " < "x\t".
+    QTest::newRow("tab after text") << "x" << "x\t" << -1;
+    QTest::newRow("tab against blank") << "x " << "x\t" << -1;
     QTest::newRow("char outside gbk last") << "齄" << "😀" << -1;
 }
 
