@@ -1,0 +1,459 @@
+#include "shell/NavigatorModel.h"
+
+#include "library/Dictionary.h"
+#include "library/Globals.h"
+#include "library/SystemTables.h"
+#include "library/TDModule.h"
+#include "platform/db/Connection.h"
+#include "platform/sys/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+using zel::db::Connection;
+using zel::db::DbError;
+using zel::db::Params;
+using zel::db::Statement;
+
+namespace {
+
+Connection& library()
+{
+    if (DModule && DModule->ADOConnection->isOpen())
+        return *DModule->ADOConnection;
+    throw DbError(QStringLiteral("没有打开的数据库连接"));
+}
+
+// A Boolean as the registry stores it: -1 (Jet), 1 (SQL Server), '1' (Oracle); null is False.
+bool truth(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok && number != 0.0;
+}
+
+int columnIndex(const Statement& st, const QString& name)
+{
+    for (int i = 0; i < st.columnCount(); ++i) {
+        if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The value of a named column of the current row; an unknown column throws.
+QVariant column(const Statement& st, const QString& name)
+{
+    const int i = columnIndex(st, name);
+    if (i < 0)
+        throw DbError(QStringLiteral("字段 '%1' 不存在").arg(name));
+    return st.value(i);
+}
+
+QString text(const Statement& st, const QString& name)
+{
+    const int i = columnIndex(st, name);
+    return i < 0 ? QString() : st.value(i).toString();
+}
+
+// The columns of a usys_system row that the navigator reads.
+struct RegistryRow {
+    QString id;
+    QString child;
+    QString parent;
+    QString title; // trimmed
+    QString firstTable;
+    QString flag;
+    QString exeFileName;
+    QString owner;
+    bool shareFlag = false;
+    bool shareFlagRead = false;
+};
+
+// The rows under a parent code in display order. The statement is finished before the caller
+// goes on, so that no reader stays open while the children are read.
+QList<RegistryRow> rowsUnder(const QString& parent)
+{
+    Statement st = library().prepare(QStringLiteral("Select * from   usys_system where Parent=:hostid order by dispid"),
+                                     Params{{QStringLiteral("hostid"), parent}});
+    QList<RegistryRow> rows;
+    while (st.step()) {
+        RegistryRow r;
+        r.id = text(st, QStringLiteral("ID")).trimmed();
+        r.child = text(st, QStringLiteral("Child")).trimmed();
+        r.parent = text(st, QStringLiteral("Parent")).trimmed();
+        r.title = text(st, QStringLiteral("Apptitle")).trimmed();
+        r.firstTable = text(st, QStringLiteral("FirstTable"));
+        r.flag = text(st, QStringLiteral("Flag"));
+        r.exeFileName = text(st, QStringLiteral("ExeFileName"));
+        r.owner = text(st, QStringLiteral("Owner")).trimmed();
+        const int share = columnIndex(st, QStringLiteral("ShareFlag"));
+        if (share >= 0) {
+            r.shareFlag = truth(st.value(share));
+            r.shareFlagRead = true;
+        }
+        rows.append(r);
+    }
+    return rows;
+}
+
+// The rights an application starts with before its rights row is read.
+TAppRights sharedRights(const RegistryRow& row)
+{
+    TAppRights rights;
+    if (row.shareFlagRead)
+        rights.Browse = rights.Update = row.shareFlag;
+    return rights;
+}
+
+// Whether the user may see an application: the owner (compared with ownerName), the
+// administrator, or browse or update rights.
+bool userMaySee(const RegistryRow& row, const QString& ownerName)
+{
+    if (!row.owner.isEmpty() && row.owner.toUpper() == ownerName.trimmed().toUpper())
+        return true;
+    if (UserLevel == 0)
+        return true;
+    TAppRights rights = sharedRights(row);
+    ReadModuleRights(row.id, rights);
+    return rights.Browse || rights.Update;
+}
+
+// A tree code as the registry compares codes: letter case and trailing blanks do not count.
+QString codeKey(const QString& code)
+{
+    QString key = code;
+    while (!key.isEmpty() && key.back().isSpace())
+        key.chop(1);
+    return key.toUpper();
+}
+
+// A dictionary question about an application; an unreadable dictionary answers no.
+template<typename Question>
+bool ask(Question question, const QString& title)
+{
+    try {
+        return question(title);
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+class NavigationReader {
+public:
+    NavigatorPlan plan;
+
+    void readLevel(const QString& parent)
+    {
+        if (!enter(parent))
+            return;
+        const QList<RegistryRow> rows = rowsUnder(parent);
+        int headerCounter = 0;
+        for (const RegistryRow& row : rows) {
+            const NavigatorKind kind = NavigatorKindOf(row.firstTable, row.flag);
+            if (kind == NavigatorKind::Directory) {
+                addDirectory(row, headerCounter);
+                ++headerCounter;
+            } else if (userMaySee(row, CurrentUserName)) {
+                addApplication(row, kind, headerCounter);
+            }
+            try {
+                readLevel(row.child);
+            } catch (const DbError&) {
+                // A level that cannot be read is left out; the rest is still built.
+            }
+        }
+    }
+
+private:
+    QSet<QString> visited_;   // tree codes whose rows were read
+    QSet<QString> menuNames_; // names of the menu items made so far (upper case)
+
+    bool enter(const QString& code)
+    {
+        const QString key = codeKey(code);
+        if (visited_.contains(key))
+            return false;
+        visited_.insert(key);
+        return true;
+    }
+
+    // "Menu" + the parent code when such an item exists, else empty (the top level).
+    QString parentItem(const RegistryRow& row) const
+    {
+        const QString name = QStringLiteral("Menu") + row.parent;
+        return menuNames_.contains(name.toUpper()) ? name : QString();
+    }
+
+    void addMenu(const NavigatorMenuEntry& entry)
+    {
+        plan.menu.append(entry);
+        if (!entry.name.isEmpty())
+            menuNames_.insert(entry.name.toUpper());
+    }
+
+    void addHeader(const QString& caption, int picture)
+    {
+        NavigatorHeader header;
+        header.caption = caption;
+        header.picture = picture;
+        header.open = plan.headers.isEmpty();
+        plan.headers.append(header);
+    }
+
+    void addDirectory(const RegistryRow& row, int headerCounter)
+    {
+        addHeader(row.title, ReadIconIndex(row.title, headerCounter));
+        NavigatorMenuEntry item;
+        item.name = QStringLiteral("Menu") + row.child;
+        item.parentName = parentItem(row);
+        item.caption = row.title;
+        item.picture = item.parentName.isEmpty() ? PictureNone : PictureFolder;
+        item.submenu = true;
+        addMenu(item);
+    }
+
+    void addApplication(const RegistryRow& row, NavigatorKind kind, int headerCounter)
+    {
+        NavigatorMenuEntry item;
+        item.name = QStringLiteral("Menu") + row.child;
+        item.parentName = parentItem(row);
+        item.caption = row.title;
+        item.kind = ModuleKind::OwnFlag;
+        switch (kind) {
+        case NavigatorKind::External:
+            item.picture = ExternalEntryPicture(row.exeFileName, &item.iconFile);
+            break;
+        case NavigatorKind::BuiltinTool:
+            item.picture = PictureTool;
+            break;
+        case NavigatorKind::FolderEntry:
+            item.picture = PictureFolder;
+            break;
+        case NavigatorKind::TableWindow:
+            item.picture = PictureTableWindow;
+            break;
+        case NavigatorKind::RecordForm:
+            item.picture = PictureRecordForm;
+            break;
+        case NavigatorKind::Directory:
+        case NavigatorKind::Other:
+            item.picture = PictureNone;
+            break;
+        }
+        // An entry with the folder picture opens nothing.
+        item.opens = item.picture != PictureFolder;
+
+        const QString flag = row.flag.trimmed();
+        const bool withWindows = flag == QLatin1String("0") || flag == QLatin1String("5");
+        if (withWindows) {
+            item.submenu = true;
+            item.opens = false;
+            item.picture = PictureFolder;
+        }
+        addMenu(item);
+
+        if (plan.headers.isEmpty())
+            addHeader(QStringLiteral("分组目录"), PictureFolder);
+        NavigatorButton button;
+        button.caption = row.title;
+        button.picture = ReadIconIndex(row.title, headerCounter);
+        button.tag = kind == NavigatorKind::External ? -1 : 0;
+        // The outlook bar opens a record-form application as its table window.
+        button.kind = flag == QLatin1String("0") ? ModuleKind::TableWindow : ModuleKind::OwnFlag;
+        plan.headers.last().buttons.append(button);
+
+        PermittedModules.append(row.title);
+
+        if (withWindows)
+            addWindowItems(item.name, row.title, flag == QLatin1String("0"));
+    }
+
+    // The submenu of an application with a record form: its table window (Flag "0" only), its
+    // record form, and its code tables, value lists and statistics when the dictionary has any.
+    void addWindowItems(const QString& parentName, const QString& title, bool withTableWindow)
+    {
+        auto add = [&](const QString& caption, int picture, const QString& kind) {
+            NavigatorMenuEntry sub;
+            sub.parentName = parentName;
+            sub.caption = caption;
+            sub.picture = picture;
+            sub.opens = true;
+            sub.kind = kind;
+            addMenu(sub);
+        };
+        if (withTableWindow)
+            add(title, PictureTableWindow, ModuleKind::TableWindow);
+        add(title, PictureRecordForm, ModuleKind::RecordForm);
+        if (ask(AppHasLookupFields, title))
+            add(title + QStringLiteral("代码表"), PictureCodeTable, ModuleKind::CodeTables);
+        if (ask(AppHasValueLists, title))
+            add(title + QStringLiteral("列表"), PictureList, ModuleKind::ValueList);
+        if (ask(AppHasCountFields, title))
+            add(title + QStringLiteral("统计"), PictureStatistics, ModuleKind::Statistics);
+    }
+};
+
+void readPermittedTree(const QString& parent, QSet<QString>& visited)
+{
+    const QString key = codeKey(parent);
+    if (visited.contains(key))
+        return;
+    visited.insert(key);
+    const QList<RegistryRow> rows = rowsUnder(parent);
+    for (const RegistryRow& row : rows) {
+        if (userMaySee(row, LoggedInUser))
+            PermittedModules.append(row.title);
+        try {
+            readPermittedTree(row.child, visited);
+        } catch (const DbError&) {
+        }
+    }
+}
+
+// The extension of a stored path with its dot ("" when it has none).
+QString extensionOf(const QString& path)
+{
+    const int dot = path.lastIndexOf(u'.');
+    const int separator = qMax(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return dot > separator ? path.mid(dot) : QString();
+}
+
+} // namespace
+
+NavigatorKind NavigatorKindOf(const QString& firstTable, const QString& flag)
+{
+    const QString table = firstTable.trimmed();
+    const QString f = flag.trimmed();
+    if (table.isEmpty() && f.isEmpty())
+        return NavigatorKind::Directory;
+    if (f == QLatin1String("2"))
+        return NavigatorKind::External;
+    if (f == QLatin1String("3"))
+        return NavigatorKind::BuiltinTool;
+    if (table.isEmpty())
+        return NavigatorKind::FolderEntry;
+    if (f == QLatin1String("1"))
+        return NavigatorKind::TableWindow;
+    if (f == QLatin1String("0"))
+        return NavigatorKind::RecordForm;
+    return NavigatorKind::Other;
+}
+
+int ExternalEntryPicture(const QString& exeFileName, QString* iconFile)
+{
+    const QString path = exeFileName.trimmed();
+    const QString lower = path.toLower();
+    if (lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"))
+        || lower.startsWith(QLatin1String("www.")))
+        return PictureWeb;
+    const QString extension = extensionOf(path).toUpper();
+    if (extension == QLatin1String(".HTM") || extension == QLatin1String(".HTML") || extension == QLatin1String(".MHT"))
+        return PictureWeb;
+    if (!path.isEmpty()) {
+        const QString base = ProgramDir.isEmpty() ? QDir::currentPath() : ProgramDir;
+        const QString native = zel::sys::nativePath(path, base);
+        if (QFileInfo(native).isFile()) {
+            if (iconFile)
+                *iconFile = native;
+            return PictureOfFile;
+        }
+    }
+    return PictureProgram;
+}
+
+NavigatorPlan ReadNavigation()
+{
+    NavigationReader reader;
+    reader.readLevel(QStringLiteral("0"));
+    return reader.plan;
+}
+
+void BuildNavigationTree(const QString& parent)
+{
+    QSet<QString> visited;
+    readPermittedTree(parent, visited);
+}
+
+bool ReadModuleRights(const QString& appId, TAppRights& rights)
+{
+    bool isNumber = false;
+    const int id = appId.trimmed().toInt(&isNumber);
+    const QVariant appIdValue = isNumber ? QVariant(id) : QVariant(appId);
+    try {
+        Statement st = library().prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
+                                         Params{{QStringLiteral("UserID"), LoggedInUser}, {QStringLiteral("AppID"), appIdValue}});
+        if (!st.step())
+            return false;
+        TAppRights read;
+        read.Add = truth(column(st, QStringLiteral("addright")));
+        read.Delete = truth(column(st, QStringLiteral("deleteright")));
+        read.Browse = truth(column(st, QStringLiteral("browseRight")));
+        read.Update = truth(column(st, QStringLiteral("updateRight")));
+        read.Print = truth(column(st, QStringLiteral("printright")));
+        read.Export = truth(column(st, QStringLiteral("exportright")));
+        rights = read;
+        return true;
+    } catch (const DbError&) {
+        try {
+            CreateDispListTable();
+        } catch (const DbError&) {
+            // The rights stay as they were; the table cannot be made here either.
+        }
+        return false;
+    }
+}
+
+int ReadIconIndex(const QString& title, int defaultIndex)
+{
+    try {
+        Statement st = library().prepare(QStringLiteral("Select * from   usys_system  where Apptitle=:Apptitle  "),
+                                         Params{{QStringLiteral("Apptitle"), title}});
+        if (!st.step())
+            return defaultIndex;
+        const QVariant value = column(st, QStringLiteral("IconIndex"));
+        const QString stored = value.isNull() ? QString() : value.toString().trimmed();
+        if (stored.isEmpty())
+            return 0;
+        bool ok = false;
+        const int index = stored.toInt(&ok);
+        return ok ? index : 1;
+    } catch (const DbError&) {
+        return 1;
+    }
+}
+
+QString ChildCodeOfId(int id)
+{
+    Statement st = library().prepare(QStringLiteral("select * from usys_system  where id=:HostIndex"),
+                                     Params{{QStringLiteral("HostIndex"), id}});
+    return st.step() ? text(st, QStringLiteral("child")) : QString();
+}
+
+QStringList AcceleratedMenuCaptions(const QStringList& captions)
+{
+    QStringList result = captions;
+    const int count = int(captions.size());
+    int code = qMax(int('Y') - count, int('A'));
+    for (int i = 1; i < count; ++i) {
+        // E and F (the file menu's own letter) go to G, H (the help menu's) to I.
+        if (code == 'E' || code == 'F')
+            code = 'G';
+        if (code == 'H')
+            code = 'I';
+        if (i <= 25)
+            result[i] += QStringLiteral("(&") + QChar(code) + u')';
+        else
+            result[i] += QStringLiteral("(&") + QString::number(i - 25) + u')';
+        ++code;
+    }
+    return result;
+}
