@@ -96,24 +96,9 @@ bool SystemTablesMissing()
 {
     if (!DModule || !DModule->ADOConnection->isOpen())
         throw DbError(QStringLiteral("没有打开的数据库连接"));
-    // The schema is read here rather than through the connection's table probe, which cannot
-    // tell "no such table" from a schema it could not read: a locked or damaged library must be
-    // reported, not taken for a plain database.
-    sqlite3* db = DModule->ADOConnection->handle();
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE";
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const QByteArray name = SystemTableNames[0].toUtf8();
-    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    if (rc == SQLITE_ROW)
-        return false;
-    if (rc == SQLITE_DONE)
-        return true;
-    throw DbError(message);
+    // A schema that cannot be read (a locked or damaged file) throws: it is reported, not taken
+    // for a plain database.
+    return !DModule->ADOConnection->tableExists(SystemTableNames[0]);
 }
 
 QString GetLocalIp()

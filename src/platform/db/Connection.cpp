@@ -1065,9 +1065,13 @@ QStringList Connection::tableNames() const
                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE JET";
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
         throwError(QString());
-    while (sqlite3_step(stmt) == SQLITE_ROW)
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         names.append(columnText(stmt, 0));
+    const QString message = dbMessage(db_);
     sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw DbError(message);
     return names;
 }
 
@@ -1126,9 +1130,12 @@ bool Connection::tableExists(const QString& table) const
         throwError(QString());
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    const int rc = sqlite3_step(stmt);
+    const QString message = dbMessage(db_);
     sqlite3_finalize(stmt);
-    return found;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DbError(message); // a locked or unreadable file is not "no such table"
+    return rc == SQLITE_ROW;
 }
 
 bool Connection::columnExists(const QString& table, const QString& column) const
@@ -1143,9 +1150,12 @@ bool Connection::columnExists(const QString& table, const QString& column) const
     const QByteArray c = column.toUtf8();
     sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    const int rc = sqlite3_step(stmt);
+    const QString message = dbMessage(db_);
     sqlite3_finalize(stmt);
-    return found;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DbError(message); // a locked or unreadable file is not "no such table"
+    return rc == SQLITE_ROW;
 }
 
 QString Connection::primaryKey(const QString& table) const

@@ -5,6 +5,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void transactionsNest();
 
     void schema();
+    void schemaProbesReportALockedFile();
     void valuesByFieldType();
 
     void killedDuringBulkInsertLeavesAllOrNothing();
@@ -318,6 +321,20 @@ void ConnectionTest::schema()
                         }));
     QVERIFY(cols[0].primaryKey && cols[0].autoIncrement);
     QVERIFY_THROWS_EXCEPTION(DbError, db_->columns(QStringLiteral("无此表")));
+}
+
+void ConnectionTest::schemaProbesReportALockedFile()
+{
+    // Another process holds the file locked: the probes fail instead of answering "no table".
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->tableExists(QStringLiteral("人员")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->tableNames());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QVERIFY(db_->tableExists(QStringLiteral("人员")));
 }
 
 void ConnectionTest::valuesByFieldType()
