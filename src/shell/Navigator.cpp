@@ -172,7 +172,7 @@ bool BuildNavigation(NavigatorTargets& targets)
 
     if (targets.addSystemHeader)
         targets.addSystemHeader();
-    if (bar)
+    if (bar && bar->parentWidget())
         bar->raise();
 
     if (targets.settingsIni && settings::ControlMenu.read(*targets.settingsIni, false))

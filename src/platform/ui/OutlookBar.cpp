@@ -59,7 +59,7 @@ OutlookBar::OutlookBar(QWidget* parent)
     verticalScrollBar()->setSingleStep(20);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    setViewportMargins(0, CloseStrip, 0, 0);
+    setViewportMargins(0, CloseStrip, 0, 0); // the strip above the groups holds the close button
 
     closeButton_ = new QToolButton(this);
     closeButton_->setObjectName(QStringLiteral("btnClose"));
@@ -351,6 +351,12 @@ void OutlookBar::relayout()
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(qMax(1, viewHeight));
     bar->setRange(0, qMax(0, contentHeight_ - viewHeight));
+
+    // The close button sits in the strip above the groups, left of a shown scroll bar.
+    const int side = CloseStrip - 2;
+    const int scrollBarWidth = contentHeight_ > viewHeight ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) : 0;
+    closeButton_->setGeometry(this->width() - scrollBarWidth - side - 2, 1, side, side);
+    closeButton_->raise();
     viewport()->update();
 }
 
@@ -528,8 +534,6 @@ void OutlookBar::paintEvent(QPaintEvent*)
 void OutlookBar::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const int side = CloseStrip - 2;
-    closeButton_->setGeometry(width() - side - 2, 1, side, side);
     relayout();
 }
 
