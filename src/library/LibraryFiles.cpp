@@ -17,7 +17,7 @@ using zel::db::DbError;
 
 namespace {
 
-QString cancelledDialog(const FileDialogRequest&)
+QString cancelledDialog(FileDialogRequest&)
 {
     return {};
 }

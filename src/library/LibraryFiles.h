@@ -16,10 +16,11 @@ struct FileDialogRequest {
     QString filter;
     QString folder;   // start folder
     QString fileName; // proposed name (save dialogs)
+    int filterIndex = 1; // in: the filter shown first; out: the filter chosen (1-based)
 };
 
 // Returns the chosen file, or an empty text when the dialog was cancelled.
-using FileDialogFn = QString (*)(const FileDialogRequest& request);
+using FileDialogFn = QString (*)(FileDialogRequest& request);
 // Never null; until the shell sets it, every dialog counts as cancelled.
 extern FileDialogFn FileDialogHook;
 

@@ -1,62 +1,609 @@
 #include "shell/TfrmMain.h"
 
+#include "library/Dictionary.h"
+#include "library/FileUtils.h"
 #include "library/Globals.h"
+#include "library/LibraryFiles.h"
+#include "library/Messages.h"
+#include "library/Rights.h"
 #include "library/Settings.h"
+#include "library/TDModule.h"
 #include "library/Users.h"
+#include "office/OfficeServices.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Paths.h"
 #include "platform/sys/TempFolder.h"
+#include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/OutlookBar.h"
+#include "shell/LibraryOpening.h"
 #include "shell/Login.h"
+#include "shell/Navigator.h"
+#include "shell/NavigatorPictures.h"
+#include "shell/TfrmExit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLinearGradient>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
 #include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace {
-const QString SystemCaption = QStringLiteral("泽尔装备管理系统2018");
+
+const QString SystemGroupCaption = QStringLiteral("系统管理");
+
+QAction* newAction(QObject* owner, const char* name, const QString& text, const QIcon& icon = QIcon())
+{
+    auto* action = new QAction(icon, text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
 }
 
-TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), Arguments(arguments)
+// Moves a frame by its caption strip.
+class CaptionDrag : public QObject {
+public:
+    CaptionDrag(QWidget* strip, QWidget* panel) : QObject(strip), panel_(panel) { strip->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton)
+                return false;
+            grab_ = e->globalPosition().toPoint() - panel_->pos();
+            dragging_ = true;
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (dragging_) {
+                panel_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - grab_);
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            dragging_ = false;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* panel_;
+    QPoint grab_;
+    bool dragging_ = false;
+};
+
+QFrame* captionStrip(const QString& caption, QWidget* parent, QLabel** label = nullptr)
+{
+    auto* strip = new QFrame(parent);
+    strip->setAutoFillBackground(true);
+    QPalette p = strip->palette();
+    p.setColor(QPalette::Window, QColor(0x2E, 0x5E, 0xCC));
+    p.setColor(QPalette::WindowText, Qt::white);
+    strip->setPalette(p);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(8, 3, 3, 3);
+    auto* text = new QLabel(caption, strip);
+    QFont f = text->font();
+    f.setBold(true);
+    text->setFont(f);
+    layout->addWidget(text, 1);
+    if (label)
+        *label = text;
+    return strip;
+}
+
+// The library routines' file dialogs. Filters come as "描述|*.ext|描述|*.ext".
+QString runFileDialog(FileDialogRequest& request)
+{
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    request.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+void ShowApplicationError(const QString& message)
+{
+    ShowMessageBox(QStringLiteral("错误如下：\n\n") + message, MessageIcon::Error, QStringLiteral("错误提示"));
+}
+
+TfrmMain::TfrmMain(const QStringList& arguments, const QString& programDir, QWidget* parent)
+    : QMainWindow(parent), Arguments(arguments), programDir_(programDir)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("管理平台"));
-    mdiArea_ = new QMdiArea(this);
-    setCentralWidget(mdiArea_);
     resize(1024, 700);
 
-    lock = new QAction(QStringLiteral("锁定应用(&U)..."), this);
-    lock->setObjectName(QStringLiteral("lock"));
-    lock->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
-    connect(lock, &QAction::triggered, this, &TfrmMain::lockExecute);
-    ReLogin = new QAction(QStringLiteral("重新登录"), this);
-    ReLogin->setObjectName(QStringLiteral("ReLogin"));
-    connect(ReLogin, &QAction::triggered, this, &TfrmMain::ReLoginExecute);
-    addActions({lock, ReLogin});
+    Table1 = new zel::db::Table(nullptr, this);
+    Table1->setObjectName(QStringLiteral("Table1"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+
+    createActions();
+    createNavigatorPanel();
+    createMenus();
+    createStatusBar();
+    createSourceChooser();
 
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() = default;
 
+// ---- Building the window ------------------------------------------------------------------------
+
+void TfrmMain::createActions()
+{
+    QStyle* s = style();
+    OpenDB = newAction(this, "OpenDB", QStringLiteral("打开"), s->standardIcon(QStyle::SP_DialogOpenButton));
+    OpenDB->setShortcut(QKeySequence::Open);
+    OpenDB->setStatusTip(QStringLiteral("打开资源库或数据源"));
+    CreateLib = newAction(this, "CreateLib", QStringLiteral("新建资源库"), s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    CreateLib->setStatusTip(QStringLiteral("建立新的资源库文件"));
+    CloseProject = newAction(this, "CloseProject", QStringLiteral("关闭"), s->standardIcon(QStyle::SP_DialogCloseButton));
+    CloseProject->setStatusTip(QStringLiteral("关闭当前数据库"));
+    ADOConnectDB = newAction(this, "ADOConnectDB", QStringLiteral("连接数据库..."), s->standardIcon(QStyle::SP_DriveNetIcon));
+    OpenADOConnectDB = newAction(this, "OpenADOConnectDB", QStringLiteral("打开或建立网络应用..."));
+    Action6 = newAction(this, "Action6", QStringLiteral("选择数据库"), s->standardIcon(QStyle::SP_DriveHDIcon));
+    Action6->setShortcut(QKeySequence(Qt::Key_F1));
+    UpdateSystemDB = newAction(this, "UpdateSystemDB", QStringLiteral("自动升级(&A)"));
+    Backupdb = newAction(this, "Backupdb", QStringLiteral("数据备份(&C)"), s->standardIcon(QStyle::SP_DialogSaveButton));
+    LibName = newAction(this, "LibName", QStringLiteral("当前库文件名称"), s->standardIcon(QStyle::SP_FileDialogInfoView));
+    usys_DataTable = newAction(this, "usys_DataTable", QStringLiteral("数据表"));
+    usys_DataTable->setStatusTip(QStringLiteral("系统包含的数据表"));
+    usys_DataTable->setCheckable(true);
+    ResourceList = newAction(this, "ResourceList", QStringLiteral("窗体列表"), s->standardIcon(QStyle::SP_FileDialogListView));
+    ResourceList->setStatusTip(QStringLiteral("显示或隐藏资源窗口"));
+    ToolButton1 = newAction(this, "ToolButton1", QStringLiteral("资源列表"), s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ToolButton1->setStatusTip(QStringLiteral("资源列表"));
+
+    lock = newAction(this, "lock", QStringLiteral("锁定应用(&U)..."), s->standardIcon(QStyle::SP_VistaShield));
+    lock->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    ReLogin = newAction(this, "ReLogin", QStringLiteral("重新登录"), s->standardIcon(QStyle::SP_BrowserReload));
+    RePassword = newAction(this, "RePassword", QStringLiteral("更改密码(&C)..."), s->standardIcon(QStyle::SP_DialogApplyButton));
+    Publish = newAction(this, "Publish", QStringLiteral("信息发布(&P)..."));
+    History = newAction(this, "History", QStringLiteral("历史信息(&H)..."));
+    UserManage = newAction(this, "UserManage", QStringLiteral("用户管理(&U)..."));
+    Online = newAction(this, "Online", QStringLiteral("在线用户(&N)..."));
+    log = newAction(this, "log", QStringLiteral("操作日志(&G)..."));
+    CloseApp = newAction(this, "CloseApp", QStringLiteral("退出"), s->standardIcon(QStyle::SP_TitleBarCloseButton));
+    CloseApp->setStatusTip(QStringLiteral("退出系统"));
+
+    // Commands reached from a slot report their errors instead of letting them escape.
+    auto guarded = [this](QAction* action, void (TfrmMain::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const zel::db::DbError& e) {
+                ShowApplicationError(e.message());
+            } catch (const std::exception& e) {
+                ShowApplicationError(QString::fromLocal8Bit(e.what()));
+            }
+        });
+    };
+    guarded(OpenDB, &TfrmMain::OpenDBExecute);
+    guarded(CreateLib, &TfrmMain::CreateLibExecute);
+    guarded(CloseProject, &TfrmMain::CloseProjectExecute);
+    guarded(ADOConnectDB, &TfrmMain::ADOConnectDBExecute);
+    guarded(OpenADOConnectDB, &TfrmMain::OpenADOConnectDBExecute);
+    guarded(Action6, &TfrmMain::ShowSourceChooser);
+    guarded(UpdateSystemDB, &TfrmMain::UpdateSystemDBExecute);
+    guarded(Backupdb, &TfrmMain::BackupdbExecute);
+    guarded(LibName, &TfrmMain::LibNameExecute);
+    guarded(ResourceList, &TfrmMain::ResourceListExecute);
+    guarded(ToolButton1, &TfrmMain::ToolButton1Click);
+    guarded(lock, &TfrmMain::lockExecute);
+    guarded(ReLogin, &TfrmMain::ReLoginExecute);
+    connect(usys_DataTable, &QAction::toggled, this, [this](bool checked) {
+        if (checked)
+            navigatorStack_->setCurrentWidget(TreeView2);
+        else if (navigatorStack_->currentWidget() == TreeView2)
+            navigatorStack_->setCurrentWidget(mxOutlookBarPro);
+    });
+    connect(RePassword, &QAction::triggered, this, [] { ShowChangePassword(CurrentUserName); });
+    connect(Publish, &QAction::triggered, this, [this] {
+        ShowMessageComposer();
+        Timer2->setInterval(1000);
+    });
+    connect(History, &QAction::triggered, this, [] { ShowMessages(1); });
+    connect(UserManage, &QAction::triggered, this, [] { ShowUserManager(); });
+    connect(Online, &QAction::triggered, this, [] { ShowOnlineUsers(); });
+    connect(log, &QAction::triggered, this, [] { ShowOperationLog(); });
+    connect(CloseApp, &QAction::triggered, this, &QWidget::close);
+
+    addActions({OpenDB, CreateLib, CloseProject, Action6, lock, ReLogin, CloseApp});
+}
+
+void TfrmMain::createMenus()
+{
+    QStyle* s = style();
+    OpenPopupMenu = new QMenu(this);
+    OpenPopupMenu->setObjectName(QStringLiteral("OpenPopupMenu"));
+    struct KindItem {
+        const char* name;
+        const char* caption;
+        int kind;
+    };
+    static const KindItem kindItems[] = {
+        {"ZELLib", "系统库文件...", 1}, {"Access1", "Access...", 2}, {"xbase1", "dBase,VFP...", 3},
+        {"prodox1", "Paradox...", 4},   {"Excel2", "Excel...", 5},   {"DSN", "数据链接...", 6},
+    };
+    for (const KindItem& item : kindItems) {
+        QAction* a = newAction(OpenPopupMenu, item.name, QString::fromUtf8(item.caption));
+        const int kind = item.kind;
+        connect(a, &QAction::triggered, this, [this, kind] { OpenSourceOfKind(kind); });
+        OpenPopupMenu->addAction(a);
+    }
+    QAction* odbc = newAction(OpenPopupMenu, "ODBC", QStringLiteral("自定义..."));
+    connect(odbc, &QAction::triggered, this, &TfrmMain::ODBCClick);
+    OpenPopupMenu->addAction(odbc);
+    OpenPopupMenu->addSeparator();
+    OpenFile = OpenPopupMenu->addMenu(QStringLiteral("历史打开"));
+    OpenFile->setObjectName(QStringLiteral("OpenFile"));
+    connect(OpenPopupMenu, &QMenu::aboutToShow, this, &TfrmMain::recentMenuAboutToShow);
+    connect(OpenFile, &QMenu::aboutToShow, this, &TfrmMain::recentMenuAboutToShow);
+
+    MainMenu2 = new QMenu(QStringLiteral("文件(&F)"), this);
+    MainMenu2->setObjectName(QStringLiteral("MainMenu2"));
+    MainMenu2->addAction(OpenDB);
+    QMenu* openWith = MainMenu2->addMenu(s->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("打开数据源"));
+    for (QAction* a : OpenPopupMenu->actions()) {
+        if (a->menu() == OpenFile || a->isSeparator())
+            continue;
+        openWith->addAction(a);
+    }
+    MainMenu2->addMenu(OpenFile);
+    MainMenu2->addAction(Action6);
+    MainMenu2->addAction(CreateLib);
+    MainMenu2->addAction(CloseProject);
+    MainMenu2->addSeparator();
+    MainMenu2->addAction(ADOConnectDB);
+    MainMenu2->addAction(OpenADOConnectDB);
+    MainMenu2->addSeparator();
+    MainMenu2->addAction(Backupdb);
+    MainMenu2->addAction(UpdateSystemDB);
+    MainMenu2->addAction(LibName);
+    MainMenu2->addSeparator();
+    MainMenu2->addAction(ReLogin);
+    MainMenu2->addAction(lock);
+    MainMenu2->addAction(RePassword);
+    QMenu* system = MainMenu2->addMenu(s->standardIcon(QStyle::SP_ComputerIcon), SystemGroupCaption);
+    system->addAction(UserManage);
+    system->addAction(Online);
+    system->addAction(log);
+    system->addSeparator();
+    system->addAction(Publish);
+    system->addAction(History);
+    MainMenu2->addSeparator();
+    MainMenu2->addAction(CloseApp);
+
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    resetWindowMenu();
+
+    CoolBar2 = addToolBar(QStringLiteral("工具栏"));
+    CoolBar2->setObjectName(QStringLiteral("CoolBar2"));
+    CoolBar2->setMovable(false);
+    CoolBar2->setIconSize(QSize(24, 24));
+    CoolBar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    CoolBar2->addAction(OpenDB);
+    if (auto* button = qobject_cast<QToolButton*>(CoolBar2->widgetForAction(OpenDB))) {
+        button->setObjectName(QStringLiteral("btnOpen"));
+        button->setMenu(OpenPopupMenu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    CoolBar2->addAction(CreateLib);
+    CoolBar2->addAction(CloseProject);
+    CoolBar2->addSeparator();
+    CoolBar2->addAction(ToolButton1);
+    CoolBar2->addAction(ResourceList);
+    CoolBar2->addSeparator();
+    CoolBar2->addAction(ReLogin);
+    CoolBar2->addAction(lock);
+    CoolBar2->addAction(RePassword);
+    CoolBar2->addSeparator();
+    CoolBar2->addAction(CloseApp);
+}
+
+void TfrmMain::resetWindowMenu()
+{
+    MainMenu1->clear();
+    MainMenu1->addMenu(MainMenu2);
+}
+
+void TfrmMain::createNavigatorPanel()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientPanel"));
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    btnSize1 = new QToolButton(central);
+    btnSize1->setObjectName(QStringLiteral("btnSize1"));
+    btnSize1->setToolTip(QStringLiteral("显示资源窗口"));
+    btnSize1->setArrowType(Qt::RightArrow);
+    btnSize1->setAutoRaise(true);
+    btnSize1->setFixedWidth(14);
+    btnSize1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    connect(btnSize1, &QToolButton::clicked, this, &TfrmMain::btnSize1Click);
+    layout->addWidget(btnSize1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    layout->addWidget(Splitter1, 1);
+
+    ScrollBox1 = new QFrame(Splitter1);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::StyledPanel);
+    ScrollBox1->setMinimumWidth(120);
+    auto* nav = new QVBoxLayout(ScrollBox1);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(0);
+    QFrame* head = captionStrip(QString(), ScrollBox1, &Panel1);
+    head->setObjectName(QStringLiteral("Panel6"));
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    btnTree = new QToolButton(head);
+    btnTree->setObjectName(QStringLiteral("btnTree"));
+    btnTree->setAutoRaise(true);
+    btnTree->setArrowType(Qt::UpArrow);
+    btnTree->setToolTip(QStringLiteral("资源文件"));
+    btnTree->hide();
+    connect(btnTree, &QToolButton::clicked, this, [this] {
+        TreeView3->hide();
+        navigatorStack_->setCurrentWidget(mxOutlookBarPro);
+        btnTree->hide();
+    });
+    head->layout()->addWidget(btnTree);
+    btnSize = new QToolButton(head);
+    btnSize->setObjectName(QStringLiteral("btnSize"));
+    btnSize->setToolTip(QStringLiteral("不显示资源窗口"));
+    btnSize->setArrowType(Qt::LeftArrow);
+    btnSize->setAutoRaise(true);
+    connect(btnSize, &QToolButton::clicked, this, &TfrmMain::btnSizeClick);
+    head->layout()->addWidget(btnSize);
+    nav->addWidget(head);
+
+    navigatorStack_ = new QStackedWidget(ScrollBox1);
+    mxOutlookBarPro = new zel::ui::OutlookBar(navigatorStack_);
+    mxOutlookBarPro->setObjectName(QStringLiteral("mxOutlookBarPro"));
+    mxOutlookBarPro->setPictures(NavigatorPictures());
+    connect(mxOutlookBarPro, &zel::ui::OutlookBar::closeRequested, this, &TfrmMain::btnSizeClick);
+    connect(mxOutlookBarPro, &zel::ui::OutlookBar::buttonClicked, this, [this](int group, int button) {
+        // The applications' groups answer their own clicks (the navigator connects them).
+        if (mxOutlookBarPro->groupCaption(group) == SystemGroupCaption && group == mxOutlookBarPro->groupCount() - 1)
+            openModuleStandIn(mxOutlookBarPro->buttonCaption(group, button), QString());
+    });
+    auto tree = [this](const char* name) {
+        auto* t = new QTreeWidget(navigatorStack_);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setHeaderHidden(true);
+        t->setIconSize(QSize(16, 16));
+        navigatorStack_->addWidget(t);
+        return t;
+    };
+    navigatorStack_->addWidget(mxOutlookBarPro);
+    TreeView1 = tree("TreeView1");
+    TreeView2 = tree("TreeView2");
+    TreeView3 = tree("TreeView3");
+    connect(TreeView3, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        try {
+            TreeView3Click(item);
+        } catch (const zel::db::DbError& e) {
+            ShowApplicationError(e.message());
+        }
+    });
+    navigatorStack_->setCurrentWidget(mxOutlookBarPro);
+    nav->addWidget(navigatorStack_, 1);
+
+    mdiArea_ = new QMdiArea(Splitter1);
+    mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({NavigatorWidth, 1000});
+
+    Panel_wait = new QFrame(central);
+    Panel_wait->setObjectName(QStringLiteral("Panel_wait"));
+    Panel_wait->setFrameShape(QFrame::Panel);
+    Panel_wait->setFrameShadow(QFrame::Raised);
+    Panel_wait->setAutoFillBackground(true);
+    auto* wait = new QHBoxLayout(Panel_wait);
+    wait->setContentsMargins(24, 14, 24, 14);
+    Panel_waitCaption = new QLabel(Panel_wait);
+    wait->addWidget(Panel_waitCaption);
+    Panel_wait->hide();
+
+    setCentralWidget(central);
+}
+
+void TfrmMain::createSourceChooser()
+{
+    Panel_DB = new QFrame(mdiArea_);
+    Panel_DB->setObjectName(QStringLiteral("Panel_DB"));
+    Panel_DB->setFrameShape(QFrame::Panel);
+    Panel_DB->setFrameShadow(QFrame::Raised);
+    Panel_DB->setLineWidth(2);
+    Panel_DB->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(Panel_DB);
+    layout->setContentsMargins(0, 0, 0, 10);
+    QFrame* strip = captionStrip(QStringLiteral("选择数据源"), Panel_DB);
+    strip->setObjectName(QStringLiteral("Panel_DBCaption"));
+    strip->setCursor(Qt::SizeAllCursor);
+    auto* close = new QToolButton(strip);
+    close->setObjectName(QStringLiteral("SpeedButton3"));
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setAutoRaise(true);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(close, &QToolButton::clicked, Panel_DB, &QWidget::hide);
+    strip->layout()->addWidget(close);
+    new CaptionDrag(strip, Panel_DB);
+    layout->addWidget(strip);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(12, 6, 12, 0);
+    auto* picture = new QLabel(Panel_DB);
+    picture->setObjectName(QStringLiteral("Image5"));
+    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    body->addWidget(picture);
+    auto* group = new QGroupBox(Panel_DB);
+    auto* radios = new QVBoxLayout(group);
+    RadioGroup1 = new QButtonGroup(Panel_DB);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    const QStringList items{QStringLiteral("系统其他库文件(&M)"),     QStringLiteral("&ACCESS(*.mdb)"),
+                            QStringLiteral("&DBase,VFoxPro(*.dbf)"), QStringLiteral("&PARADOX(*.db) "),
+                            QStringLiteral("&EXCEL(*.xls)"),         QStringLiteral("自定义数据源(&O)")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto* radio = new QRadioButton(items[i], group);
+        RadioGroup1->addButton(radio, i);
+        radios->addWidget(radio);
+    }
+    RadioGroup1->button(0)->setChecked(true);
+    body->addWidget(group, 1);
+    layout->addLayout(body);
+
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(12, 4, 12, 0);
+    auto* note = new QLabel(QStringLiteral("功能键：F1 打开此窗口"), Panel_DB);
+    note->setEnabled(false);
+    foot->addWidget(note, 1);
+    auto* open = new QPushButton(QStringLiteral("打开"), Panel_DB);
+    open->setObjectName(QStringLiteral("BitBtn1"));
+    open->setDefault(true);
+    connect(open, &QPushButton::clicked, this, [this] {
+        try {
+            OpenChosenSource();
+        } catch (const zel::db::DbError& e) {
+            ShowApplicationError(e.message());
+        }
+    });
+    foot->addWidget(open);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), Panel_DB);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    connect(cancel, &QPushButton::clicked, Panel_DB, &QWidget::hide);
+    foot->addWidget(cancel);
+    layout->addLayout(foot);
+    Panel_DB->adjustSize();
+    Panel_DB->hide();
+}
+
+void TfrmMain::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    settingsIcon_ = new QLabel(bar);
+    settingsIcon_->setObjectName(QStringLiteral("Image"));
+    settingsIcon_->setToolTip(QStringLiteral("设置"));
+    settingsIcon_->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(16, 16));
+    bar->addWidget(settingsIcon_);
+    for (int i = 0; i < int(StatusPanels.size()); ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setContentsMargins(4, 0, 4, 0);
+        StatusPanels[i] = panel;
+    }
+    auto* userIcon = new QLabel(bar);
+    userIcon->setObjectName(QStringLiteral("Image0"));
+    userIcon->setToolTip(QStringLiteral("当前用户"));
+    userIcon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(16, 16));
+
+    bar->addWidget(StatusPanels[0]);
+    bar->addWidget(StatusPanels[1], 1);
+    bar->addPermanentWidget(userIcon);
+    StatusPanels[2]->setMinimumWidth(120);
+    bar->addPermanentWidget(StatusPanels[2]);
+    bar->addPermanentWidget(StatusPanels[3]);
+    bar->addPermanentWidget(StatusPanels[4]);
+    bar->addPermanentWidget(StatusPanels[5]);
+    bar->addPermanentWidget(StatusPanels[6]);
+}
+
+QString TfrmMain::statusText(int panel) const
+{
+    return panel >= 0 && panel < int(StatusPanels.size()) ? StatusPanels[panel]->text() : QString();
+}
+
+void TfrmMain::setStatusText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < int(StatusPanels.size()))
+        StatusPanels[panel]->setText(text);
+}
+
+// ---- Creation -----------------------------------------------------------------------------------
+
 void TfrmMain::FormCreate()
 {
     IdCardAutoFill = true;
     FullUIMode = true;
+    SourceKind = SourceKindNone;
     for (const QString& a : Arguments) {
         if (a.compare(QStringLiteral("web"), Qt::CaseInsensitive) == 0
             || a.compare(QStringLiteral("/web"), Qt::CaseInsensitive) == 0)
             FullUIMode = false;
     }
 
-    ProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ProgramDir = programDir_.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                       : QDir(programDir_).absolutePath() + QLatin1Char('/');
     const QString iniDir = ProgramDir + QStringLiteral("ini");
     if (!QDir(iniDir).exists() && !QDir().mkpath(iniDir))
         throw std::runtime_error("Cannot create ini");
+
+    FileDialogHook = runFileDialog;
 
     gridIni_ = std::make_unique<zel::text::IniFile>(settings::viewFilePath());
     settingsIni_ = std::make_unique<zel::text::IniFile>(settings::programFilePath());
@@ -65,27 +612,252 @@ void TfrmMain::FormCreate()
 
     CurrentUserName = settings::LoginUserName.read(*SettingsIni);
 
+    if (!FullUIMode) {
+        ResourceList->setEnabled(false);
+        CoolBar2->setVisible(settings::ControlTools.read(*SettingsIni));
+        MainMenu1->setVisible(settings::ControlMenu.read(*SettingsIni));
+    }
+
+    CreateLib->setEnabled(true);
+    ADOConnectDB->setEnabled(true);
+    OpenADOConnectDB->setEnabled(true);
+    CloseProject->setEnabled(false);
+    Splitter1->handle(1)->setEnabled(FullUIMode);
+
     // Dates are written "yyyy-mm-dd" by the program's own formatting routines.
     StartTimeText = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 
     AppLocked = false;
     SessionActive = false;
     NavigatorWidth = 180;
+    ScrollBox1->hide();
+    btnSize->hide();
+    btnSize1->show();
     PermittedModules.clear();
     NetworkMode = false;
     JetSqlMode = true;
 
+    UpdateGridActions();
+    UpdateSessionActions();
+    UpdateEditActions();
+    OpenDB->setEnabled(true);
+
+    backgroundColor_ = settings::ApplicationBackgroundColor.read(*SettingsIni);
+    const QString picture = settings::ApplicationBackgroundPict.read(*SettingsIni);
+    if (!picture.isEmpty()) {
+        const QString file = zel::sys::nativePath(picture, ProgramDir);
+        if (QFileInfo(file).isFile())
+            backgroundPicture_.load(file);
+    }
+    applyBackground();
+
     setWindowTitle(SystemCaption);
+    setStatusText(4, SystemCaption);
     QApplication::setApplicationDisplayName(QString());
-    statusBar()->showMessage(Arguments.isEmpty() ? QStringLiteral("请选择要打开的资源库!") : QString());
+
+    Panel1->setText(settings::ControlInfoPlat.read(*SettingsIni));
+    if (Arguments.isEmpty())
+        setStatusText(1, QStringLiteral("请选择要打开的资源库!"));
 
     // The layout working files of the record forms go to the program's own temporary folder.
     WindowsDir = zel::sys::programTempDir() + QLatin1Char('/');
 }
 
+void TfrmMain::applyBackground()
+{
+    const QSize size = mdiArea_->viewport()->size();
+    if (!backgroundPicture_.isNull() && !size.isEmpty()) {
+        mdiArea_->setBackground(backgroundPicture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        return;
+    }
+    // The default picture: the window colour, shaded towards the bottom.
+    QColor color = zel::text::colorFromDelphi(backgroundColor_);
+    if (!color.isValid())
+        color = palette().color(QPalette::Window);
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, color.lighter(112));
+    gradient.setColorAt(1, color.darker(118));
+    mdiArea_->setBackground(gradient);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeFloatingPanels();
+    if (!backgroundPicture_.isNull())
+        applyBackground();
+}
+
+void TfrmMain::placeFloatingPanels()
+{
+    if (Panel_DB) {
+        const QSize area = mdiArea_->size();
+        Panel_DB->move(qMax(0, (area.width() - Panel_DB->width()) / 2 - 30),
+                       qMax(0, (area.height() - Panel_DB->height()) / 2 - 30));
+    }
+    if (Panel_wait) {
+        QWidget* host = Panel_wait->parentWidget();
+        Panel_wait->adjustSize();
+        Panel_wait->move((host->width() - Panel_wait->width()) / 2, (host->height() - Panel_wait->height()) / 2);
+    }
+}
+
+void TfrmMain::showWaitPanel(const QString& caption)
+{
+    Panel_waitCaption->setText(caption);
+    placeFloatingPanels();
+    Panel_wait->show();
+    Panel_wait->raise();
+    QCoreApplication::processEvents();
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate: {
+        const bool result = QMainWindow::event(event);
+        FormActivate();
+        return result;
+    }
+    case QEvent::StatusTip: {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        setStatusText(1, tip.isEmpty() ? QStringLiteral("就绪") : tip);
+        settingsIcon_->setToolTip(LibraryHint.isEmpty() ? QStringLiteral("设置") : LibraryHint);
+        return true;
+    }
+    default:
+        return QMainWindow::event(event);
+    }
+}
+
+// ---- Activation ---------------------------------------------------------------------------------
+
+void TfrmMain::FormActivate()
+{
+    // The start-up open runs dialogs whose closing activates the window again.
+    if (activating_)
+        return;
+    activating_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{activating_};
+
+    if (Table1->isActive()) {
+        try {
+            Table1->close();
+            Table1->open();
+        } catch (const zel::db::DbError&) {
+            Table1->close();
+        }
+    }
+
+    if (!settings::ControlLink.read(*SettingsIni)) {
+        try {
+            CreateDesktopShortcut(SystemCaption, QCoreApplication::applicationFilePath());
+            settings::ControlLink.write(*SettingsIni, true);
+        } catch (const FileError&) {
+        }
+    }
+
+    if (LibraryReady || StartupOpenDone)
+        return;
+
+    QCoreApplication::processEvents();
+    ConnectOK = true;
+    StartOpenWanted = settings::ControlStartOpen.read(*SettingsIni);
+
+    if (StartOpenWanted && !NetworkMode && !OracleMode) {
+        try {
+            const QString first = Arguments.value(0);
+            if (!first.isEmpty() && QFileInfo(first).suffix().toUpper() == QLatin1String("ZEL")) {
+                OpenSystemLibrary(first);
+            } else {
+                for (const QString& path : DefaultLibraryPaths()) {
+                    if (QFileInfo(path).isFile()) {
+                        OpenSystemLibrary(path);
+                        break;
+                    }
+                }
+            }
+            StartupOpenDone = true;
+        } catch (const std::exception&) {
+        }
+    }
+
+    if (LibraryReady) {
+        LibraryHint = QStringLiteral("数据库文件：") + CurrentLibraryPath;
+        MusicStopped = true;
+        btnTree->hide();
+        QCoreApplication::processEvents();
+    } else {
+        LoadSharedApps();
+        UserLevel = 3;
+        if (!NetworkMode)
+            ShowSourceChooser();
+    }
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+bool TfrmMain::FormCloseQuery()
+{
+    ClosingConfirmed = false;
+    if (!NetworkMode && Backupdb->isEnabled()) {
+        ClosingConfirmed = ShowExitPrompt();
+    } else {
+        ClosingConfirmed = QMessageBox::question(this, QStringLiteral("退出提示 "), QStringLiteral("您确认要退出吗?"),
+                                                 QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+    return ClosingConfirmed;
+}
+
+void TfrmMain::FormClose()
+{
+    settings::OutlookVisible.write(*SettingsIni, !btnSize->isHidden());
+    if (DModule)
+        DModule->ADOConnection->close();
+    Table1->close();
+    zel::sys::removeProgramTempDir();
+    if (!NetworkMode && LibraryReady && !CurrentLibraryPath.isEmpty())
+        CompactLibrary(CurrentLibraryPath);
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
     event->accept();
+}
+
+// ---- Action states ------------------------------------------------------------------------------
+
+void TfrmMain::UpdateGridActions()
+{
+    for (QAction* a : GridActions)
+        a->setEnabled(SessionActive);
+}
+
+void TfrmMain::UpdateSessionActions()
+{
+    const bool admin = UserLevel == 0;
+    for (QAction* a : {lock, ReLogin, RePassword, LibName, Publish, History})
+        a->setEnabled(SessionActive);
+    for (QAction* a : {UserManage, log, Online, usys_DataTable})
+        a->setEnabled(SessionActive && admin);
+    UpdateSystemDB->setEnabled(SessionActive && admin);
+    Backupdb->setEnabled(SessionActive && !NetworkMode);
+}
+
+void TfrmMain::UpdateEditActions()
+{
+    for (QAction* a : EditActions)
+        a->setEnabled(EditModeChecked);
 }
 
 // ---- Login session ------------------------------------------------------------------------------
@@ -99,13 +871,23 @@ void TfrmMain::lockExecute()
     AppLocked = false;
 }
 
+void TfrmMain::CloseAllDataWindows()
+{
+    mdiArea_->closeAllSubWindows();
+}
+
 void TfrmMain::ReLoginExecute()
 {
+    ScrollBox1->hide();
+    mxOutlookBarPro->clear();
+    btnSize->hide();
+    btnSize1->show();
     PermittedModules.clear();
+    Timer2->stop();
 
     // The user of the session that ends goes offline; a library without the online table does
     // not stop the new login.
-    if (SessionActive) {
+    if (!CreateLib->isEnabled()) {
         try {
             MarkUserOffline();
         } catch (const zel::db::DbError&) {
@@ -113,26 +895,155 @@ void TfrmMain::ReLoginExecute()
     }
 
     ClosingForRelogin = true;
-    mdiArea_->closeAllSubWindows();
+    CloseAllDataWindows();
     ClosingForRelogin = false;
 
     if (!LoggedInUser.isEmpty())
         hide();
 
-    if (ShowLogin()) {
-        // The navigator and the session's timers are built here once the main window has them.
+    bool loggedIn = ShowLogin();
+    if (loggedIn) {
+        try {
+            Table1->close();
+            Table1->setConnection(DModule->ADOConnection);
+            Table1->setTableName(QStringLiteral("usys_system"));
+            Table1->open();
+        } catch (const zel::db::DbError&) {
+            CurrentLibraryPath.clear();
+            CloseLibrary();
+            UserLevel = 3;
+            show();
+            throw;
+        }
+
+        showWaitPanel(QStringLiteral("正在装入资源，请稍等..."));
+        OpenDB->setEnabled(true);
+        navigatorStack_->setCurrentWidget(mxOutlookBarPro);
+        buildNavigation();
+        OpenDB->setEnabled(false);
+
+        btnSize->show();
         LibraryReady = true;
+
         WriteLog(QStringLiteral("进入"), QString());
         MarkUserOnline();
+        Timer2->start(1000);
+
+        Panel_wait->hide();
+        OpenDB->setEnabled(false);
+        CreateLib->setEnabled(false);
+        CloseProject->setEnabled(true);
         SessionActive = true;
-        statusBar()->showMessage(QStringLiteral("欢迎使用本系统!"));
+        UpdateSessionActions();
+        if (FullUIMode) {
+            if (settings::OutlookVisible.read(*SettingsIni))
+                btnSize1Click();
+            else
+                btnSizeClick();
+        }
+        setStatusText(1, QStringLiteral("欢迎使用本系统!"));
     } else {
         CurrentLibraryPath.clear();
-        LibraryReady = false;
-        SessionActive = false;
-        CurrentUserName.clear();
+        CloseLibrary();
         UserLevel = 3;
     }
 
+    if (!LibraryReady)
+        LoadSharedApps();
     show();
+
+    if (LibraryReady)
+        setStatusText(2, QStringLiteral("     ") + CurrentUserName);
+    QCoreApplication::processEvents();
+
+    if (LibraryReady && settings::ControlEvent.read(*SettingsIni)) {
+        bool reminders = false;
+        try {
+            reminders = HasPermittedReminders();
+        } catch (const zel::db::DbError&) {
+        }
+        if (reminders)
+            ShowReminders();
+    }
+}
+
+void TfrmMain::buildNavigation()
+{
+    NavigatorTargets targets;
+    targets.menuBar = MainMenu1;
+    targets.outlookBar = mxOutlookBarPro;
+    targets.tree = TreeView1;
+    targets.fileMenu = MainMenu2;
+    targets.headerMenu = headerMenu_;
+    targets.settingsIni = SettingsIni;
+    targets.openModule = [this](const QString& title, const QString& kind) { openModuleStandIn(title, kind); };
+    targets.addSystemHeader = [this] { AddSystemHeader(); };
+    BuildNavigation(targets);
+}
+
+void TfrmMain::openModuleStandIn(const QString& title, const QString&)
+{
+    QMessageBox::information(this, QStringLiteral("系统提示"),
+                             QStringLiteral("【") + title + QStringLiteral("】应用启动尚未实现。"));
+}
+
+// ---- Navigator panel ----------------------------------------------------------------------------
+
+void TfrmMain::btnSizeClick()
+{
+    if (TreeView3->isVisibleTo(this) && navigatorStack_->currentWidget() == TreeView3) {
+        TreeView3->hide();
+        navigatorStack_->setCurrentWidget(mxOutlookBarPro);
+        btnTree->hide();
+        return;
+    }
+    if (!ScrollBox1->isHidden()) {
+        const int width = Splitter1->sizes().value(0);
+        NavigatorWidth = width < 2 ? 180 : width;
+    }
+    ScrollBox1->hide();
+    btnSize->hide();
+    btnSize1->show();
+}
+
+void TfrmMain::btnSize1Click()
+{
+    ScrollBox1->show();
+    const int width = NavigatorWidth > 9 ? NavigatorWidth : 180;
+    const int total = qMax(Splitter1->width(), width + 200);
+    Splitter1->setSizes({width, total - width});
+    btnSize1->hide();
+    btnSize->show();
+}
+
+void TfrmMain::ResourceListExecute()
+{
+    if (ScrollBox1->isHidden())
+        btnSize1Click();
+    else
+        btnSizeClick();
+}
+
+void TfrmMain::AddSystemHeader()
+{
+    bool reminders = false;
+    try {
+        reminders = HasPermittedReminders();
+    } catch (const zel::db::DbError&) {
+    }
+    const int group = mxOutlookBarPro->addGroup(SystemGroupCaption, PictureTool, nullptr, false);
+    auto add = [&](const QString& caption) {
+        if (caption == QStringLiteral("事件提醒") && !reminders)
+            return;
+        if (caption == QStringLiteral("数据库维护") && NetworkMode)
+            return;
+        mxOutlookBarPro->addButton(group, caption, PictureTool);
+    };
+    if (UserLevel == 0) {
+        for (const QString& c : SystemMenuCaptions)
+            add(c);
+    } else {
+        for (const QString& c : UserMenuCaptions)
+            add(c);
+    }
 }

@@ -32,7 +32,7 @@ void recordMessage(const QString& text, const QString& caption, MessageIcon icon
 QString dialogAnswer;
 QList<FileDialogRequest> dialogRequests;
 
-QString answerDialog(const FileDialogRequest& request)
+QString answerDialog(FileDialogRequest& request)
 {
     dialogRequests.append(request);
     return dialogAnswer;

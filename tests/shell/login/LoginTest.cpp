@@ -143,6 +143,7 @@ class LoginTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
 
     void rightPassword_data();
@@ -162,6 +163,14 @@ private slots:
     void changePasswordThenLogIn();
     void reLoginThenFailedReLogin();
 };
+
+void LoginTest::initTestCase()
+{
+    // The main window's activation writes the desktop launcher: keep it out of the real desktop.
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+}
 
 void LoginTest::cleanup()
 {
@@ -439,6 +448,9 @@ void LoginTest::lockThenUnlock()
 
         login(*form, QStringLiteral("密码1"));
     });
+    // The lock command is offered during a session only.
+    main.SessionActive = true;
+    main.UpdateSessionActions();
     main.lock->trigger();
 
     QVERIFY(lockedDuringDialog);

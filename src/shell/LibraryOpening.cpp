@@ -1,0 +1,617 @@
+#include "shell/LibraryOpening.h"
+
+#include "library/Globals.h"
+#include "library/LibraryFiles.h"
+#include "library/Messages.h"
+#include "library/Rights.h"
+#include "library/Settings.h"
+#include "library/SystemTables.h"
+#include "library/TDModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Paths.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/OutlookBar.h"
+#include "shell/TfrmMain.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using zel::db::Connection;
+using zel::db::DbError;
+
+// ---- Rules --------------------------------------------------------------------------------------
+
+namespace {
+
+struct KindInfo {
+    const char* filter;
+    const char* name;
+};
+const KindInfo Kinds[SourceKindLast] = {
+    {"系统库文件|*.zel", "系统库文件(*.zel)"},          {"Access(*.mdb)|*.mdb", "Access(*.mdb)"},
+    {"dBase,VFoxPro(*.dbf)|*.dbf", "dBase,VFoxPro(*.dbf)"}, {"Paradox(*.db)|*.db", "Paradox(*.db)"},
+    {"Excel(*.xls)|*.xls", "Excel(*.xls)"},               {"数据链接(*.dsn)|*.dsn", "数据链接(*.dsn)"},
+};
+
+QString upperSuffix(const QString& path)
+{
+    const QString name = QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.mid(dot).toUpper() : QString();
+}
+
+QString recentKey(int index)
+{
+    return QString::fromLatin1(settings::RecentFileKeyPrefix) + QString::number(index);
+}
+
+} // namespace
+
+QString SourceKindFilter(int kind)
+{
+    return kind >= 1 && kind <= SourceKindLast ? QString::fromUtf8(Kinds[kind - 1].filter) : QString();
+}
+
+QString CombinedSourceFilter()
+{
+    return QStringLiteral("系统库文件(*.zel)|*.zel|Access(*.mdb)|*.mdb|dBase,VFoxPro(*.dbf)|*.dbf|"
+                          "Paradox(*.db)|*.db|Excel(*.xls)|*.xls|数据链接(*.dsn)|*.dsn");
+}
+
+QString SourceKindName(int kind)
+{
+    return kind >= 1 && kind <= SourceKindLast ? QString::fromUtf8(Kinds[kind - 1].name) : QString();
+}
+
+int SourceKindOfFile(const QString& path)
+{
+    const QString ext = upperSuffix(path);
+    if (ext == QLatin1String(".MDB"))
+        return 2;
+    if (ext == QLatin1String(".DB"))
+        return 4;
+    if (ext == QLatin1String(".XLS"))
+        return 5;
+    if (ext == QLatin1String(".DBF"))
+        return 3;
+    if (ext == QLatin1String(".ZEL"))
+        return 1;
+    return SourceKindNone;
+}
+
+int ResourceFileImage(const QString& path)
+{
+    const QString ext = upperSuffix(path);
+    if (ext == QLatin1String(".ZEL"))
+        return 1;
+    if (ext == QLatin1String(".DBF"))
+        return 3;
+    if (ext == QLatin1String(".DB"))
+        return 4;
+    if (ext == QLatin1String(".XLS") || ext == QLatin1String(".CSV"))
+        return 5;
+    return 2;
+}
+
+QList<RecentFileItem> RecentFileItems(const QStringList& paths)
+{
+    QList<RecentFileItem> items;
+    QStringList seen;
+    for (int i = 0; i < paths.size() && i < RecentFileLimit; ++i) {
+        const QString path = paths.at(i).trimmed();
+        if (path.isEmpty() || seen.contains(path))
+            continue;
+        seen << path;
+        items.append({i + 1, path});
+    }
+    return items;
+}
+
+QStringList AddRecentPath(const QStringList& paths, const QString& path)
+{
+    QStringList list = paths;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).compare(path, Qt::CaseInsensitive) == 0) {
+            list.removeAt(i);
+            break;
+        }
+    }
+    list.prepend(path);
+    QStringList result;
+    for (const RecentFileItem& item : RecentFileItems(list))
+        result << item.path;
+    return result;
+}
+
+QString RecentFileCaption(const RecentFileItem& item)
+{
+    return QString::number(item.number) + QStringLiteral(". ") + item.path;
+}
+
+QString PathOfRecentCaption(const QString& caption)
+{
+    const int sep = caption.indexOf(QStringLiteral(". "));
+    return (sep >= 0 ? caption.mid(sep + 2) : caption).trimmed();
+}
+
+QStringList ReadRecentFiles(const zel::text::IniFile& ini, const QString& programDir)
+{
+    QStringList paths;
+    const QString section = QString::fromLatin1(settings::OpenFileSection);
+    for (int i = 0; i < RecentFileLimit; ++i) {
+        const QString stored = ini.readString(section, recentKey(i)).trimmed();
+        if (!stored.isEmpty())
+            paths << zel::sys::nativePath(stored, programDir);
+    }
+    return paths;
+}
+
+void WriteRecentFiles(zel::text::IniFile& ini, const QStringList& paths, const QString& programDir)
+{
+    const QString section = QString::fromLatin1(settings::OpenFileSection);
+    for (int i = 0; i < paths.size() && i < RecentFileLimit; ++i)
+        ini.writeString(section, recentKey(i), zel::sys::storedPath(paths.at(i), programDir).trimmed());
+    for (int i = int(paths.size()); i < RecentFileLimit; ++i) {
+        if (ini.valueExists(section, recentKey(i)))
+            ini.deleteKey(section, recentKey(i));
+    }
+}
+
+QString LibraryBaseTitle(const QString& systemTitle, const QString& path)
+{
+    if (!systemTitle.trimmed().isEmpty())
+        return systemTitle;
+    QString name = QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const int at = name.toUpper().indexOf(QLatin1String(".ZEL"));
+    if (at >= 0)
+        name.remove(at, 4);
+    return name;
+}
+
+QString LibraryTitle(const QString& systemTitle, const QString& path, const QString& programDir)
+{
+    const QString title = LibraryBaseTitle(systemTitle, path);
+    const QString p = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString dir = QString(programDir).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p == dir + QStringLiteral("data/vobn.zel") || p == QLatin1String("data/vobn.zel") || p == QLatin1String("vobn.zel"))
+        return title;
+    return title + QLatin1Char('-') + path;
+}
+
+QStringList DefaultLibraryPaths()
+{
+    return {QStringLiteral("data/vobn.zel"), QStringLiteral("vobn.zel")};
+}
+
+// ---- The main window's commands -----------------------------------------------------------------
+
+namespace {
+
+bool askYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, QStringLiteral("系统提示"), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void sourceNotAvailable(const QString& what)
+{
+    ShowMessageBox(QStringLiteral("暂时不能打开") + what + QStringLiteral("数据源：本系统目前只能打开系统库文件(*.zel)。"),
+                   MessageIcon::Information);
+}
+
+} // namespace
+
+void TfrmMain::OpenDBExecute()
+{
+    // A kind that cannot be opened is refused before anything is closed.
+    if (SourceKind != SourceKindNone && SourceKind != SourceKindLibrary) {
+        sourceNotAvailable(SourceKindName(SourceKind));
+        return;
+    }
+
+    if (CloseProject->isEnabled())
+        CloseProjectExecute();
+    if (DModule->ADOConnection->isOpen() && LibraryReady)
+        return;
+
+    CurrentLibraryPath.clear();
+    XBaseDateMode = false;
+    ExternalSourceMode = false;
+    TableQuoteOpen.clear();
+    TableQuoteClose.clear();
+    OracleMode = false;
+    btnTree->show();
+    setStatusText(2, QString());
+
+    int kind = SourceKind;
+    QString file = OpenLibFileName;
+    if (!SkipOpenDialog) {
+        FileDialogRequest request;
+        request.title = QStringLiteral("打开");
+        request.filter = kind == SourceKindNone ? CombinedSourceFilter() : SourceKindFilter(kind);
+        request.folder = OpenLibFileName.isEmpty() ? ProgramDir : QFileInfo(OpenLibFileName).absolutePath();
+        file = FileDialogHook(request);
+        if (!file.isEmpty()) {
+            OpenLibFileName = file;
+            if (kind == SourceKindNone)
+                kind = request.filterIndex;
+        }
+    }
+
+    if (!file.isEmpty()) {
+        if (kind != SourceKindLibrary) {
+            sourceNotAvailable(kind == SourceKindNone ? QFileInfo(file).fileName() : SourceKindName(kind));
+        } else if (OpenSystemLibrary(file)) {
+            AddRecentFile(file);
+        }
+    }
+
+    QCoreApplication::processEvents();
+    if (!NetworkMode && LibraryReady)
+        LibraryHint = QStringLiteral("数据库文件：") + CurrentLibraryPath;
+}
+
+void TfrmMain::OpenSourceOfKind(int kind)
+{
+    SkipOpenDialog = false;
+    SourceKind = kind;
+    try {
+        OpenDBExecute();
+    } catch (...) {
+        SourceKind = SourceKindNone;
+        throw;
+    }
+    SourceKind = SourceKindNone;
+}
+
+bool TfrmMain::OpenSystemLibrary(const QString& path)
+{
+    static const QString failed = QStringLiteral("打开资源库文件失败!");
+    Panel_DB->hide();
+    setStatusText(1, QStringLiteral("正在连接系统，请稍等!"));
+
+    // The file is tried on a connection of its own first: a file that cannot be opened, or that
+    // is no resource library, leaves the window and the connection as they are.
+    bool usable = false;
+    try {
+        Connection probe;
+        probe.open(LibraryConnectionString(path));
+        usable = probe.tableExists(QStringLiteral("usys_system"));
+    } catch (const DbError&) {
+    }
+    Connection& library = *DModule->ADOConnection;
+    if (usable) {
+        try {
+            library.open(LibraryConnectionString(path));
+        } catch (const DbError&) {
+            usable = false;
+        }
+    }
+    if (!usable) {
+        setStatusText(1, failed);
+        ShowMessageBox(failed, MessageIcon::Error);
+        return false;
+    }
+
+    NetworkMode = false;
+    OracleMode = false;
+    JetSqlMode = true;
+    XBaseDateMode = false;
+    ExternalSourceMode = false;
+    TableQuoteOpen.clear();
+    TableQuoteClose.clear();
+    CurrentLibraryPath = path;
+    try {
+        ReLoginExecute();
+    } catch (const std::exception&) {
+        setStatusText(1, failed);
+        ShowMessageBox(failed, MessageIcon::Error);
+        library.close();
+        CurrentLibraryPath.clear();
+        CloseLibrary();
+        setWindowTitle(SystemCaption);
+        return false;
+    }
+
+    if (library.isOpen()) {
+        if (!LibraryReady)
+            LoadSharedApps();
+        ShowLibraryTitle(path);
+    }
+    return true;
+}
+
+void TfrmMain::ShowLibraryTitle(const QString& path)
+{
+    QString systemTitle;
+    try {
+        systemTitle = GetSystemTitle();
+    } catch (const DbError&) {
+    }
+    setStatusText(4, LibraryBaseTitle(systemTitle, path));
+    setWindowTitle(LibraryTitle(systemTitle, path, ProgramDir));
+}
+
+void TfrmMain::CloseProjectExecute()
+{
+    const QString question = ExternalSourceMode ? QStringLiteral("是否关闭当前数据库?")
+                                                : QStringLiteral("是否关闭【泽尔装备管理系统2018】,打开数据库管理工具吗?");
+    if (!askYesNo(this, question))
+        return;
+    if (mdiArea()->activeSubWindow() && LibraryReady)
+        mdiArea()->activeSubWindow()->close();
+    setStatusText(3, QString());
+    CloseLibrary();
+    LibraryHint.clear();
+    setWindowTitle(ToolCaption);
+    setStatusText(4, ToolCaption);
+}
+
+void TfrmMain::CloseLibrary()
+{
+    TreeView1->clear();
+    TreeView2->clear();
+    setStatusText(2, QStringLiteral("     用户未登录"));
+    LibraryReady = false;
+    Timer1->stop();
+    Timer2->stop();
+    CurrentUserName.clear();
+    btnSizeClick();
+    mxOutlookBarPro->clear();
+    PermittedModules.clear();
+    LoadSharedApps();
+    if (!NetworkMode)
+        OpenDB->setEnabled(true);
+    CreateLib->setEnabled(true);
+    CloseProject->setEnabled(false);
+    lock->setEnabled(false);
+    ReLogin->setEnabled(false);
+    SessionActive = false;
+    UpdateGridActions();
+    UpdateSessionActions();
+    UpdateEditActions();
+    setWindowTitle(SystemCaption);
+    resetWindowMenu();
+    MainMenu1->show();
+    UserLevel = 3;
+}
+
+bool TfrmMain::ConfirmCloseProject()
+{
+    if (!CloseProject->isEnabled())
+        return true;
+    if (!askYesNo(this, QStringLiteral("确认要关闭当前项目吗?")))
+        return false;
+    if (mdiArea()->activeSubWindow() && LibraryReady)
+        mdiArea()->activeSubWindow()->close();
+    CloseLibrary();
+    setStatusText(2, QStringLiteral("         用户未登录"));
+    DModule->ADOConnection->close();
+    return true;
+}
+
+void TfrmMain::CreateLibExecute()
+{
+    if (!NewLibraryFile())
+        return;
+    OpenDB->setEnabled(false);
+    CreateLib->setEnabled(false);
+    btnSize1Click();
+    Table1->close();
+    Table1->setConnection(DModule->ADOConnection);
+    Table1->setTableName(QStringLiteral("usys_system"));
+    Table1->open();
+    CloseProject->setEnabled(true);
+    btnTree->show();
+    CurrentUserName = QStringLiteral("Admin");
+    UserLevel = 0;
+    SessionActive = true;
+    UpdateSessionActions();
+    setStatusText(2, QStringLiteral("        ") + CurrentUserName);
+    btnTree->click();
+    mxOutlookBarPro->clear();
+    AddSystemHeader();
+    ShowLibraryTitle(CurrentLibraryPath);
+    LibraryHint = QStringLiteral("数据库文件：") + CurrentLibraryPath;
+}
+
+void TfrmMain::UpdateSystemDBExecute()
+{
+    const bool system = UpgradeSystemTable();
+    const bool dict = UpgradeDictTable();
+    ShowMessageBox(system || dict ? QStringLiteral("恭喜您，本数据库系统文件升级成功！")
+                                  : QStringLiteral("本数据库系统不需要进行升级！"),
+                   MessageIcon::Information);
+}
+
+void TfrmMain::BackupdbExecute()
+{
+    BackupLibraryAs();
+}
+
+void TfrmMain::LibNameExecute()
+{
+    ShowMessageBox(QStringLiteral("当前数据库名称：") + CurrentLibraryPath, MessageIcon::Information);
+}
+
+void TfrmMain::ShowSourceChooser()
+{
+    placeFloatingPanels();
+    Panel_DB->show();
+    Panel_DB->raise();
+}
+
+void TfrmMain::OpenChosenSource()
+{
+    OpenLibFileName.clear();
+    const int index = RadioGroup1->checkedId();
+    if (index == 5)
+        ODBCClick();
+    else
+        OpenSourceOfKind(index + 1);
+    Panel_DB->hide();
+}
+
+void TfrmMain::ODBCClick()
+{
+    sourceNotAvailable(QStringLiteral("自定义"));
+}
+
+void TfrmMain::ADOConnectDBExecute()
+{
+    sourceNotAvailable(QStringLiteral("网络数据库"));
+}
+
+void TfrmMain::OpenADOConnectDBExecute()
+{
+    sourceNotAvailable(QStringLiteral("网络数据库"));
+}
+
+// ---- Recent files -------------------------------------------------------------------------------
+
+QStringList TfrmMain::recentMenuPaths() const
+{
+    QStringList paths;
+    for (QAction* a : OpenFile->actions())
+        paths << a->data().toString();
+    return paths;
+}
+
+void TfrmMain::rebuildRecentMenu(const QStringList& paths)
+{
+    OpenFile->clear();
+    for (const RecentFileItem& item : RecentFileItems(paths)) {
+        const QString caption = RecentFileCaption(item);
+        QAction* action = OpenFile->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setData(item.path);
+        connect(action, &QAction::triggered, this, [this, caption] {
+            try {
+                OpenFileMenuItemClick(caption);
+            } catch (const DbError& e) {
+                ShowApplicationError(e.message());
+            }
+        });
+    }
+}
+
+void TfrmMain::recentMenuAboutToShow()
+{
+    if (OpenFile->isEmpty())
+        LoadRecentFiles();
+}
+
+void TfrmMain::AddRecentFile(const QString& path)
+{
+    // The list in the ini file is the one to extend, also when the menu was never shown.
+    if (OpenFile->isEmpty())
+        LoadRecentFiles();
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    rebuildRecentMenu(AddRecentPath(recentMenuPaths(), absolute));
+    SaveRecentFiles();
+}
+
+void TfrmMain::SaveRecentFiles()
+{
+    WriteRecentFiles(*SettingsIni, recentMenuPaths(), ProgramDir);
+}
+
+void TfrmMain::LoadRecentFiles()
+{
+    rebuildRecentMenu(ReadRecentFiles(*SettingsIni, ProgramDir));
+}
+
+void TfrmMain::OpenFileMenuItemClick(const QString& caption)
+{
+    const QString path = PathOfRecentCaption(caption);
+    const int kind = SourceKindOfFile(path);
+    PlainFieldNames = kind == 3 || kind == 4;
+    if (kind == SourceKindNone) {
+        sourceNotAvailable(QFileInfo(path).fileName());
+        return;
+    }
+    SkipOpenDialog = true;
+    OpenLibFileName = path;
+    SourceKind = kind;
+    try {
+        OpenDBExecute();
+    } catch (...) {
+        SourceKind = SourceKindNone;
+        SkipOpenDialog = false;
+        throw;
+    }
+    SourceKind = SourceKindNone;
+    SkipOpenDialog = false;
+}
+
+// ---- Resource files -----------------------------------------------------------------------------
+
+void TfrmMain::FillResourceFileTree(QTreeWidget* tree)
+{
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree, {QStringLiteral("全部")});
+    root->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    root->setData(0, Qt::UserRole, 0);
+    QStringList seen;
+    for (const QString& path : ReadRecentFiles(*SettingsIni, ProgramDir)) {
+        if (seen.contains(path.trimmed()))
+            continue;
+        seen << path.trimmed();
+        auto* item = new QTreeWidgetItem(root, {path});
+        const int image = ResourceFileImage(path);
+        item->setData(0, Qt::UserRole, image);
+        item->setIcon(0, style()->standardIcon(image == 1 ? QStyle::SP_DriveHDIcon : QStyle::SP_FileIcon));
+    }
+    tree->expandAll();
+    tree->setUpdatesEnabled(true);
+}
+
+void TfrmMain::ToolButton1Click()
+{
+    FillResourceFileTree(TreeView3);
+    navigatorStack_->setCurrentWidget(TreeView3);
+    TreeView3->show();
+    btnTree->setToolTip(QStringLiteral("资源文件"));
+    btnTree->show();
+    ScrollBox1->hide();
+    ResourceListExecute();
+}
+
+void TfrmMain::TreeView3Click(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    if (!item->parent()) {
+        btnTree->click();
+        return;
+    }
+    OpenLibFileName = item->text(0);
+    SourceKind = item->data(0, Qt::UserRole).toInt();
+    SkipOpenDialog = true;
+    try {
+        OpenDBExecute();
+    } catch (...) {
+        SourceKind = SourceKindNone;
+        SkipOpenDialog = false;
+        throw;
+    }
+    SourceKind = SourceKindNone;
+    SkipOpenDialog = false;
+    TreeView3->hide();
+    navigatorStack_->setCurrentWidget(mxOutlookBarPro);
+}

@@ -1,0 +1,718 @@
+// The main window's life cycle and the opening of resource libraries, driven as a user drives
+// them: the first activation with and without the default library, opening a file that is no
+// library, the recent files, the new library, closing with the exit dialog and the clean-up.
+
+#include "library/Globals.h"
+#include "library/LibraryFiles.h"
+#include "library/Messages.h"
+#include "library/Settings.h"
+#include "library/SystemTables.h"
+#include "library/TDModule.h"
+#include "office/OfficeServices.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Table.h"
+#include "platform/sys/TempFolder.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/OutlookBar.h"
+#include "shell/LibraryOpening.h"
+#include "shell/TfrmExit.h"
+#include "shell/TfrmLogin.h"
+#include "shell/TfrmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+using zel::text::IniFile;
+
+namespace {
+
+struct Message {
+    QString text;
+    QString caption;
+    MessageIcon icon;
+};
+QList<Message> messages;
+
+void recordMessage(const QString& text, const QString& caption, MessageIcon icon)
+{
+    messages.append({text, caption, icon});
+}
+
+QString dialogAnswer;
+int dialogFilter = 1;
+int dialogCount = 0;
+
+QString answerDialog(FileDialogRequest& request)
+{
+    ++dialogCount;
+    request.filterIndex = dialogFilter;
+    return dialogAnswer;
+}
+
+// Runs f on the next modal dialog as soon as it is shown.
+void onModal(std::function<void(QWidget*)> f)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [f, poll] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            f(w);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// Logs in as "admin" with the empty password on the next login dialog.
+void loginAsAdmin(bool* shown = nullptr)
+{
+    onModal([shown](QWidget* w) {
+        auto* form = qobject_cast<TfrmLogin*>(w);
+        QVERIFY(form);
+        if (shown)
+            *shown = true;
+        form->Password->clear();
+        QTest::mouseClick(form->btnOk, Qt::LeftButton);
+    });
+}
+
+// Answers the next message box with a button.
+void answerBox(QMessageBox::StandardButton button, QString* text = nullptr, QString* caption = nullptr)
+{
+    onModal([=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        if (text)
+            *text = box->text();
+        if (caption)
+            *caption = box->windowTitle();
+        box->button(button)->click();
+    });
+}
+
+// A working folder (the current folder while the fixture lives), a program folder with its
+// settings file, and the data module.
+class MainFixture {
+public:
+    MainFixture()
+    {
+        ResetGlobalState();
+        NetworkMode = false;
+        oldCurrent = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        QDir(program.path()).mkpath(QStringLiteral("ini"));
+        setting("Control", "Link", QStringLiteral("1"));
+        module = std::make_unique<TDModule>();
+        DModule = module.get();
+        messages.clear();
+        dialogAnswer.clear();
+        dialogFilter = 1;
+        dialogCount = 0;
+        ShowMessageHook = recordMessage;
+    }
+    ~MainFixture()
+    {
+        main.reset();
+        module.reset();
+        QDir::setCurrent(oldCurrent);
+    }
+
+    TfrmMain& create(const QStringList& arguments = {})
+    {
+        main = std::make_unique<TfrmMain>(arguments, program.path());
+        FileDialogHook = answerDialog;
+        return *main;
+    }
+
+    QString programFile(const QString& name) const { return program.path() + QLatin1Char('/') + name; }
+    QString settingsFile() const { return programFile(QStringLiteral("ini/zel2000.ini")); }
+
+    void setting(const char* section, const char* key, const QString& value)
+    {
+        IniFile(settingsFile()).writeString(QString::fromUtf8(section), QString::fromUtf8(key), value);
+    }
+    QString setting(const char* section, const char* key) const
+    {
+        return IniFile(settingsFile()).readString(QString::fromUtf8(section), QString::fromUtf8(key));
+    }
+
+    // A library file with its system tables, a directory "人事管理" holding the shared table
+    // application "人员档案", and a system title.
+    static void makeLibrary(const QString& path, const QString& title = QStringLiteral("测试系统"))
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        TDModule scratch;
+        scratch.ADOConnection->open(LibraryConnectionString(path), true);
+        TDModule* saved = DModule;
+        DModule = &scratch;
+        CreateSystemTables();
+        DModule = saved;
+        zel::db::Connection& c = *scratch.ADOConnection;
+        c.execute(QStringLiteral("insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+                                 "values('0','1','人事管理','','',1,'admin',false)"));
+        c.execute(QStringLiteral("insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+                                 "values('1','2','人员档案','人员档案','1',1,'admin',true)"));
+        c.execute(QStringLiteral("insert into usys_setup(title) values(:t)"), {{QStringLiteral("t"), title}});
+        c.close();
+    }
+
+    QTemporaryDir work;
+    QTemporaryDir program;
+    QString oldCurrent;
+    std::unique_ptr<TDModule> module;
+    std::unique_ptr<TfrmMain> main;
+};
+
+QStringList topMenus(const TfrmMain& main)
+{
+    QStringList captions;
+    for (QAction* a : main.MainMenu1->actions())
+        captions << a->text();
+    return captions;
+}
+
+QStringList split(const QString& text)
+{
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('|'));
+}
+
+void verifyNothingOpen(TfrmMain& main)
+{
+    QVERIFY(!LibraryReady);
+    QVERIFY(!main.SessionActive);
+    QCOMPARE(UserLevel, 3);
+    QVERIFY(CurrentLibraryPath.isEmpty());
+    QCOMPARE(main.windowTitle(), SystemCaption);
+    QVERIFY(main.OpenDB->isEnabled());
+    QVERIFY(main.CreateLib->isEnabled());
+    QVERIFY(!main.CloseProject->isEnabled());
+    QVERIFY(!main.Backupdb->isEnabled());
+    QCOMPARE(main.mxOutlookBarPro->groupCount(), 0);
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void recentPaths_data();
+    void recentPaths();
+    void recentFilesInSettings();
+    void titles_data();
+    void titles();
+
+    void firstActivation_data();
+    void firstActivation();
+    void desktopShortcutOnce();
+    void openFailureLeavesNothingOpen_data();
+    void openFailureLeavesNothingOpen();
+    void sourcesNotYetAvailable();
+    void closeProject();
+    void newLibrary();
+
+    void closeWithoutSessionAsks();
+    void exitDialog_data();
+    void exitDialog();
+    void exitCleanUp();
+};
+
+void MainWindowTest::initTestCase()
+{
+    // The first activation writes the desktop launcher: keep it out of the real desktop.
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    OfficeStandInCloseMs = 10;
+}
+
+// ---- Recent files and titles --------------------------------------------------------------------
+
+void MainWindowTest::recentPaths_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("first") << "" << "/a.zel" << "/a.zel";
+    QTest::newRow("new file first") << "/a.zel|/b.zel" << "/c.zel" << "/c.zel|/a.zel|/b.zel";
+    QTest::newRow("listed file moves up") << "/a.zel|/b.zel|/c.zel" << "/c.zel" << "/c.zel|/a.zel|/b.zel";
+    QTest::newRow("letter case ignored") << "/a.zel|/B.zel" << "/b.zel" << "/b.zel|/a.zel";
+    QTest::newRow("blank-padded duplicates merged") << "/a.zel| /a.zel |/b.zel" << "/c.zel" << "/c.zel|/a.zel|/b.zel";
+
+    QStringList twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty << QStringLiteral("/f%1.zel").arg(i);
+    QTest::newRow("oldest dropped at the limit")
+        << twenty.join(QLatin1Char('|')) << "/new.zel"
+        << (QStringList{QStringLiteral("/new.zel")} + twenty.mid(0, 19)).join(QLatin1Char('|'));
+    QTest::newRow("listed file at the limit keeps all")
+        << twenty.join(QLatin1Char('|')) << "/f20.zel"
+        << (QStringList{QStringLiteral("/f20.zel")} + twenty.mid(0, 19)).join(QLatin1Char('|'));
+}
+
+void MainWindowTest::recentPaths()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, opened);
+    QFETCH(QString, after);
+    QCOMPARE(AddRecentPath(split(before), opened), split(after));
+
+    // A duplicate keeps its number from being given to the next file.
+    const QList<RecentFileItem> items = RecentFileItems({QStringLiteral("/a"), QStringLiteral(" /a"), QStringLiteral("/b")});
+    QCOMPARE(items, (QList<RecentFileItem>{{1, QStringLiteral("/a")}, {3, QStringLiteral("/b")}}));
+    QCOMPARE(RecentFileCaption(items[1]), QStringLiteral("3. /b"));
+    QCOMPARE(PathOfRecentCaption(QStringLiteral("12. /x/y. z.zel ")), QStringLiteral("/x/y. z.zel"));
+}
+
+void MainWindowTest::recentFilesInSettings()
+{
+    MainFixture f;
+    // The list as an earlier run left it: a library below the program folder, one elsewhere, and
+    // a key after a gap.
+    f.setting("OpenFile", "RecentFile0", QStringLiteral("data\\人事.zel"));
+    f.setting("OpenFile", "RecentFile1", QStringLiteral("/srv/other.zel"));
+    f.setting("OpenFile", "RecentFile5", QStringLiteral("/srv/late.zel"));
+    TfrmMain& main = f.create();
+
+    // Opening a file before the menu was ever shown extends that list, it does not replace it.
+    main.AddRecentFile(f.programFile(QStringLiteral("new.zel")));
+    QCOMPARE(f.setting("OpenFile", "RecentFile0"), QStringLiteral("new.zel"));
+    QCOMPARE(f.setting("OpenFile", "RecentFile1"), QStringLiteral("data\\人事.zel"));
+    QCOMPARE(f.setting("OpenFile", "RecentFile2"), QStringLiteral("/srv/other.zel"));
+    QCOMPARE(f.setting("OpenFile", "RecentFile3"), QStringLiteral("/srv/late.zel"));
+    QVERIFY(f.setting("OpenFile", "RecentFile5").isEmpty());
+
+    QStringList captions;
+    for (QAction* a : main.OpenFile->actions())
+        captions << a->text();
+    QCOMPARE(captions, (QStringList{QStringLiteral("1. ") + f.programFile(QStringLiteral("new.zel")),
+                                    QStringLiteral("2. ") + f.programFile(QStringLiteral("data/人事.zel")),
+                                    QStringLiteral("3. /srv/other.zel"), QStringLiteral("4. /srv/late.zel")}));
+
+    // Reopening a listed file moves it up; the list does not grow.
+    main.AddRecentFile(QStringLiteral("/srv/other.zel"));
+    QCOMPARE(f.setting("OpenFile", "RecentFile0"), QStringLiteral("/srv/other.zel"));
+    QCOMPARE(f.setting("OpenFile", "RecentFile1"), QStringLiteral("new.zel"));
+    QCOMPARE(main.OpenFile->actions().size(), 4);
+
+    // The resource-file tree shows the same files, by kind.
+    main.FillResourceFileTree(main.TreeView3);
+    QTreeWidgetItem* root = main.TreeView3->topLevelItem(0);
+    QCOMPARE(root->text(0), QStringLiteral("全部"));
+    QCOMPARE(root->childCount(), 4);
+    QCOMPARE(root->child(0)->text(0), QStringLiteral("/srv/other.zel"));
+    QCOMPARE(root->child(0)->data(0, Qt::UserRole).toInt(), 1);
+}
+
+void MainWindowTest::titles_data()
+{
+    QTest::addColumn<QString>("systemTitle");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("default below the program folder") << "人事系统" << "/opt/zel/data/vobn.zel" << "人事系统";
+    QTest::newRow("default relative") << "人事系统" << "data/vobn.zel" << "人事系统";
+    QTest::newRow("default stored form") << "人事系统" << "data\\vobn.zel" << "人事系统";
+    QTest::newRow("working folder") << "人事系统" << "vobn.zel" << "人事系统";
+    QTest::newRow("other library") << "人事系统" << "/srv/人事.zel" << "人事系统-/srv/人事.zel";
+    QTest::newRow("default name elsewhere") << "人事系统" << "/srv/data/vobn.zel" << "人事系统-/srv/data/vobn.zel";
+    QTest::newRow("no title") << "" << "/srv/Hr.Zel" << "Hr-/srv/Hr.Zel";
+    QTest::newRow("no title, default") << " " << "vobn.zel" << "vobn";
+}
+
+void MainWindowTest::titles()
+{
+    QFETCH(QString, systemTitle);
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(LibraryTitle(systemTitle, path, QStringLiteral("/opt/zel/")), title);
+}
+
+// ---- Opening --------------------------------------------------------------------------------------
+
+void MainWindowTest::firstActivation_data()
+{
+    QTest::addColumn<QString>("files");      // libraries in the working folder
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<bool>("startOpen");
+    QTest::addColumn<QString>("opened");     // empty: nothing opened
+    QTest::addColumn<QString>("title");
+    QTest::newRow("data folder") << "data/vobn.zel|vobn.zel" << "" << true << "data/vobn.zel" << "测试系统";
+    QTest::newRow("working folder") << "vobn.zel" << "" << true << "vobn.zel" << "测试系统";
+    QTest::newRow("first parameter, mixed case") << "hr.ZeL|data/vobn.zel" << "hr.ZeL" << true << "hr.ZeL"
+                                                 << "测试系统-hr.ZeL";
+    QTest::newRow("first parameter of another kind") << "data/vobn.zel" << "web.txt" << true << "data/vobn.zel"
+                                                     << "测试系统";
+    QTest::newRow("no default library") << "" << "" << true << "" << "";
+    QTest::newRow("start-up open off") << "data/vobn.zel" << "" << false << "" << "";
+}
+
+void MainWindowTest::firstActivation()
+{
+    QFETCH(QString, files);
+    QFETCH(QString, arguments);
+    QFETCH(bool, startOpen);
+    QFETCH(QString, opened);
+    QFETCH(QString, title);
+
+    MainFixture f;
+    for (const QString& file : split(files))
+        MainFixture::makeLibrary(f.work.filePath(file));
+    if (!startOpen)
+        f.setting("Control", "StartOpen", QStringLiteral("0"));
+    TfrmMain& main = f.create(split(arguments));
+    QCOMPARE(UserLevel, 0); // nobody has logged in, nothing has been decided yet
+
+    bool loginShown = false;
+    if (!opened.isEmpty())
+        loginAsAdmin(&loginShown);
+    main.FormActivate();
+
+    if (opened.isEmpty()) {
+        QVERIFY(!loginShown);
+        QVERIFY(!LibraryReady);
+        QCOMPARE(UserLevel, 3);
+        QVERIFY(main.Panel_DB->isVisibleTo(&main));
+        QCOMPARE(main.StartupOpenDone, startOpen);
+        QCOMPARE(main.windowTitle(), SystemCaption);
+        return;
+    }
+
+    QVERIFY(loginShown);
+    QVERIFY(LibraryReady);
+    QVERIFY(main.SessionActive);
+    QVERIFY(main.StartupOpenDone);
+    QCOMPARE(UserLevel, 0);
+    QCOMPARE(LoggedInUser, QStringLiteral("admin"));
+    QCOMPARE(CurrentLibraryPath, opened);
+    QCOMPARE(DModule->ADOConnection->fileName(), opened);
+    QCOMPARE(main.windowTitle(), title);
+    QCOMPARE(main.statusText(4), QStringLiteral("测试系统"));
+    QCOMPARE(main.statusText(2), QStringLiteral("     admin"));
+    QCOMPARE(main.LibraryHint, QStringLiteral("数据库文件：") + opened);
+    QVERIFY(!main.Panel_DB->isVisibleTo(&main));
+    QVERIFY(main.Table1->isActive());
+
+    // The navigator: the file menu, then the directory; the outlook bar with the application and
+    // the system group.
+    QCOMPARE(topMenus(main).value(0), QStringLiteral("文件(&F)"));
+    QVERIFY(topMenus(main).contains(QStringLiteral("人事管理")));
+    QVERIFY(PermittedModules.contains(QStringLiteral("人员档案")));
+    QCOMPARE(main.mxOutlookBarPro->groupCaption(0), QStringLiteral("人事管理"));
+    QCOMPARE(main.mxOutlookBarPro->buttonCaption(0, 0), QStringLiteral("人员档案"));
+    QCOMPARE(main.mxOutlookBarPro->groupCaption(main.mxOutlookBarPro->groupCount() - 1), QStringLiteral("系统管理"));
+    QVERIFY(main.CloseProject->isEnabled());
+    QVERIFY(!main.CreateLib->isEnabled());
+    QVERIFY(main.Backupdb->isEnabled());
+
+    // Later activations open nothing more.
+    bool again = false;
+    loginAsAdmin(&again);
+    main.FormActivate();
+    QTest::qWait(50);
+    QVERIFY(!again);
+    if (QWidget* w = QApplication::activeModalWidget())
+        w->close();
+}
+
+void MainWindowTest::desktopShortcutOnce()
+{
+    MainFixture f;
+    f.setting("Control", "Link", QStringLiteral("0"));
+    f.setting("Control", "StartOpen", QStringLiteral("0"));
+    TfrmMain& main = f.create();
+    const QString launcher = QDir::homePath() + QStringLiteral("/Desktop/泽尔装备管理系统2018.desktop");
+    QFile::remove(launcher);
+
+    main.FormActivate();
+    QVERIFY(QFileInfo(launcher).isFile());
+    QCOMPARE(f.setting("Control", "Link"), QStringLiteral("1"));
+
+    QFile::remove(launcher);
+    main.FormActivate();
+    QVERIFY(!QFileInfo::exists(launcher));
+}
+
+void MainWindowTest::openFailureLeavesNothingOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("database without system tables") << "plain";
+    QTest::newRow("not a database") << "text";
+}
+
+void MainWindowTest::openFailureLeavesNothingOpen()
+{
+    QFETCH(QString, kind);
+    MainFixture f;
+    const QString previous = f.work.filePath(QStringLiteral("previous.zel"));
+    MainFixture::makeLibrary(previous);
+    TfrmMain& main = f.create();
+    main.CloseLibrary(); // nothing open, as after a cancelled login: the connection stays
+    DModule->ADOConnection->open(LibraryConnectionString(previous));
+    CurrentLibraryPath.clear();
+
+    const QString file = f.work.filePath(QStringLiteral("chosen.zel"));
+    QByteArray contents;
+    if (kind == QLatin1String("plain")) {
+        zel::db::Connection c;
+        c.open(LibraryConnectionString(file), true);
+        c.execute(QStringLiteral("create table 人员 (姓名 varchar(10))"));
+        c.close();
+    } else if (kind == QLatin1String("text")) {
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a library");
+    }
+    QFile read(file);
+    if (read.open(QIODevice::ReadOnly))
+        contents = read.readAll();
+    read.close();
+
+    bool loginShown = false;
+    loginAsAdmin(&loginShown);
+    dialogAnswer = file;
+    main.OpenDB->trigger();
+    QTest::qWait(30);
+    if (QWidget* w = QApplication::activeModalWidget())
+        w->close();
+
+    QCOMPARE(dialogCount, 1);
+    QVERIFY(!loginShown);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("打开资源库文件失败!"));
+    QCOMPARE(messages[0].icon, MessageIcon::Error);
+    verifyNothingOpen(main);
+    QVERIFY(!ExternalSourceMode);
+    QCOMPARE(main.statusText(1), QStringLiteral("打开资源库文件失败!"));
+    // The file is as it was, the connection still on the previous library, no recent file.
+    QCOMPARE(DModule->ADOConnection->fileName(), previous);
+    if (read.open(QIODevice::ReadOnly))
+        QCOMPARE(read.readAll(), contents);
+    QVERIFY(f.setting("OpenFile", "RecentFile0").isEmpty());
+}
+
+void MainWindowTest::sourcesNotYetAvailable()
+{
+    MainFixture f;
+    TfrmMain& main = f.create();
+    main.CloseLibrary();
+
+    // By the menu's kind: refused before any dialog.
+    main.OpenSourceOfKind(2);
+    QCOMPARE(dialogCount, 0);
+    // By the combined filter's index.
+    dialogAnswer = f.work.filePath(QStringLiteral("book.xls"));
+    dialogFilter = 5;
+    main.OpenSourceOfKind(SourceKindNone);
+    QCOMPARE(dialogCount, 1);
+
+    QCOMPARE(messages.size(), 2);
+    QVERIFY(messages[0].text.contains(QStringLiteral("Access(*.mdb)")));
+    QVERIFY(messages[1].text.contains(QStringLiteral("Excel(*.xls)")));
+    QCOMPARE(main.SourceKind, SourceKindNone);
+    verifyNothingOpen(main);
+    QVERIFY(!ExternalSourceMode);
+    QVERIFY(TableQuoteOpen.isEmpty());
+}
+
+void MainWindowTest::closeProject()
+{
+    MainFixture f;
+    MainFixture::makeLibrary(f.work.filePath(QStringLiteral("data/vobn.zel")));
+    TfrmMain& main = f.create();
+    loginAsAdmin();
+    main.FormActivate();
+    QVERIFY(LibraryReady);
+
+    // Kept open on "No".
+    QString question;
+    answerBox(QMessageBox::No, &question);
+    main.CloseProject->trigger();
+    QCOMPARE(question, QStringLiteral("是否关闭【泽尔装备管理系统2018】,打开数据库管理工具吗?"));
+    QVERIFY(LibraryReady);
+
+    answerBox(QMessageBox::Yes);
+    main.CloseProject->trigger();
+    QVERIFY(!LibraryReady);
+    QVERIFY(!main.SessionActive);
+    QCOMPARE(UserLevel, 3);
+    QVERIFY(CurrentUserName.isEmpty());
+    QCOMPARE(main.windowTitle(), ToolCaption);
+    QCOMPARE(topMenus(main), QStringList{QStringLiteral("文件(&F)")});
+    QCOMPARE(main.mxOutlookBarPro->groupCount(), 0);
+    QVERIFY(!main.CloseProject->isEnabled());
+    QVERIFY(main.OpenDB->isEnabled());
+    QVERIFY(main.CreateLib->isEnabled());
+    QVERIFY(!main.lock->isEnabled());
+    QVERIFY(!main.ReLogin->isEnabled());
+    // The shared applications stay permitted while nobody is logged in.
+    QCOMPARE(PermittedModules, QStringList{QStringLiteral("人员档案")});
+}
+
+void MainWindowTest::newLibrary()
+{
+    MainFixture f;
+    TfrmMain& main = f.create();
+    main.CloseLibrary();
+    dialogAnswer = f.work.filePath(QStringLiteral("新库"));
+
+    main.CreateLib->trigger();
+
+    const QString file = f.work.filePath(QStringLiteral("新库.zel"));
+    QCOMPARE(CurrentLibraryPath, file);
+    QCOMPARE(DModule->ADOConnection->fileName(), file);
+    QVERIFY(LibraryReady);
+    QVERIFY(main.SessionActive);
+    QCOMPARE(UserLevel, 0);
+    QCOMPARE(CurrentUserName, QStringLiteral("Admin"));
+    QCOMPARE(main.statusText(2), QStringLiteral("        Admin"));
+    QVERIFY(main.CloseProject->isEnabled());
+    QVERIFY(!main.CreateLib->isEnabled());
+    QVERIFY(!main.OpenDB->isEnabled());
+    QVERIFY(main.Backupdb->isEnabled());
+    QVERIFY(main.Table1->isActive());
+    QCOMPARE(main.mxOutlookBarPro->groupCount(), 1);
+    QCOMPARE(main.mxOutlookBarPro->groupCaption(0), QStringLiteral("系统管理"));
+    QCOMPARE(main.windowTitle(), SystemCaption + QLatin1Char('-') + file);
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+void MainWindowTest::closeWithoutSessionAsks()
+{
+    MainFixture f;
+    TfrmMain& main = f.create();
+    QString text;
+    QString caption;
+    answerBox(QMessageBox::No, &text, &caption);
+    QVERIFY(!main.FormCloseQuery());
+    QCOMPARE(text, QStringLiteral("您确认要退出吗?"));
+    QCOMPARE(caption, QStringLiteral("退出提示 "));
+    QVERIFY(!main.ClosingConfirmed);
+
+    answerBox(QMessageBox::Yes);
+    QVERIFY(main.FormCloseQuery());
+    QVERIFY(main.ClosingConfirmed);
+}
+
+void MainWindowTest::exitDialog_data()
+{
+    QTest::addColumn<QString>("lastBackup"); // days ago; empty: never
+    QTest::addColumn<bool>("folderBlocked");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("never backed up, cancel") << "" << false << "BitBtn3" << false << true;
+    QTest::newRow("old backup, exit") << "31" << false << "BitBtn1" << true << true;
+    QTest::newRow("recent backup, exit") << "29" << false << "BitBtn1" << true << false;
+    QTest::newRow("backup folder cannot be made") << "" << true << "BitBtn3" << false << false;
+}
+
+void MainWindowTest::exitDialog()
+{
+    QFETCH(QString, lastBackup);
+    QFETCH(bool, folderBlocked);
+    QFETCH(QString, button);
+    QFETCH(bool, closes);
+    QFETCH(bool, copied);
+
+    MainFixture f;
+    const QString library = f.work.filePath(QStringLiteral("hr.zel"));
+    MainFixture::makeLibrary(library);
+    TfrmMain& main = f.create();
+    DModule->ADOConnection->open(LibraryConnectionString(library));
+    CurrentLibraryPath = library;
+    const QDateTime stamp = QDateTime::currentDateTime().addDays(-lastBackup.toInt());
+    if (!lastBackup.isEmpty()) {
+        QVERIFY(CreateBackupTable());
+        QVERIFY(StampBackupDate(stamp));
+    }
+    if (folderBlocked) {
+        QFile blocker(f.programFile(QStringLiteral("backup")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    main.SessionActive = true;
+    main.UpdateSessionActions();
+
+    QString title;
+    onModal([&](QWidget* w) {
+        auto* form = qobject_cast<TfrmExit*>(w);
+        QVERIFY(form);
+        title = form->windowTitle();
+        QCOMPARE(form->Label1->text(), QStringLiteral("确定要退出本系统吗？请您选择："));
+        form->findChild<QPushButton*>(button)->click();
+    });
+    QCOMPARE(main.FormCloseQuery(), closes);
+    QCOMPARE(title, QStringLiteral("退出提醒"));
+
+    const QStringList backups = QDir(f.programFile(QStringLiteral("backup"))).entryList(QDir::Files);
+    QCOMPARE(backups.size(), copied ? 1 : 0);
+    const QVariant date = DModule->ADOConnection->scalar(QStringLiteral("select backupdate from usys_backup"));
+    if (copied) {
+        // The date is stamped after the copy was made.
+        QVERIFY(date.toDateTime().secsTo(QDateTime::currentDateTime()) < 120);
+    } else if (lastBackup.isEmpty()) {
+        QVERIFY(!date.isValid() || date.isNull());
+    } else {
+        QCOMPARE(date.toDateTime().toString(Qt::ISODate), stamp.toString(Qt::ISODate));
+    }
+    if (folderBlocked) {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Cannot create backup"));
+    }
+}
+
+void MainWindowTest::exitCleanUp()
+{
+    MainFixture f;
+    const QString library = f.work.filePath(QStringLiteral("data/vobn.zel"));
+    MainFixture::makeLibrary(library);
+    TfrmMain& main = f.create();
+    loginAsAdmin();
+    main.FormActivate();
+    QVERIFY(LibraryReady);
+
+    // Rows written and removed leave free pages that compaction gives back.
+    zel::db::Connection& c = *DModule->ADOConnection;
+    c.execute(QStringLiteral("create table 草稿 (内容 memo)"));
+    for (int i = 0; i < 200; ++i)
+        c.execute(QStringLiteral("insert into 草稿 (内容) values (:v)"), {{QStringLiteral("v"), QString(2000, QLatin1Char('x'))}});
+    c.execute(QStringLiteral("delete from 草稿"));
+    const qint64 before = QFileInfo(library).size();
+
+    // A folder "temp" of the working folder is none of the program's business.
+    QDir(f.work.path()).mkpath(QStringLiteral("temp"));
+    QFile keep(f.work.filePath(QStringLiteral("temp/keep.txt")));
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    const QString programTemp = zel::sys::programTempDir();
+    QVERIFY(QFileInfo(programTemp).isDir());
+
+    main.btnSizeClick();
+    main.FormClose();
+
+    QVERIFY(QFileInfo(f.work.filePath(QStringLiteral("temp/keep.txt"))).isFile());
+    QVERIFY(!QFileInfo::exists(programTemp));
+    QVERIFY(!DModule->ADOConnection->isOpen());
+    QCOMPARE(f.setting("Outlook", "visible"), QStringLiteral("0"));
+    QVERIFY(QFileInfo(library).size() < before);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
