@@ -105,6 +105,31 @@ private:
     bool dragging_ = false;
 };
 
+// A padlock, for the lock command.
+QIcon padlockIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x55, 0x5F, 0x6B), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(9, 3, 14, 16), 0, 180 * 16);
+    p.drawLine(QPointF(9, 11), QPointF(9, 15));
+    p.drawLine(QPointF(23, 11), QPointF(23, 15));
+    QLinearGradient body(0, 14, 0, 30);
+    body.setColorAt(0, QColor(0xF2, 0xC9, 0x4C));
+    body.setColorAt(1, QColor(0xC8, 0x8A, 0x12));
+    p.setPen(QPen(QColor(0x8A, 0x5C, 0x08), 1));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(5.5, 14.5, 21, 15), 3, 3);
+    p.setBrush(QColor(0x5A, 0x3A, 0x05));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(16, 21), 2.2, 2.2);
+    p.drawRect(QRectF(15.2, 21, 1.6, 5));
+    return QIcon(pixmap);
+}
+
 QFrame* captionStrip(const QString& caption, QWidget* parent, QLabel** label = nullptr)
 {
     auto* strip = new QFrame(parent);
@@ -208,16 +233,18 @@ void TfrmMain::createActions()
     ToolButton1 = newAction(this, "ToolButton1", QStringLiteral("资源列表"), s->standardIcon(QStyle::SP_FileDialogDetailedView));
     ToolButton1->setStatusTip(QStringLiteral("资源列表"));
 
-    lock = newAction(this, "lock", QStringLiteral("锁定应用(&U)..."), s->standardIcon(QStyle::SP_VistaShield));
+    lock = newAction(this, "lock", QStringLiteral("锁定应用(&U)..."), padlockIcon());
+    lock->setIconText(QStringLiteral("锁定"));
     lock->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     ReLogin = newAction(this, "ReLogin", QStringLiteral("重新登录"), s->standardIcon(QStyle::SP_BrowserReload));
     RePassword = newAction(this, "RePassword", QStringLiteral("更改密码(&C)..."), s->standardIcon(QStyle::SP_DialogApplyButton));
+    RePassword->setIconText(QStringLiteral("更改密码"));
     Publish = newAction(this, "Publish", QStringLiteral("信息发布(&P)..."));
     History = newAction(this, "History", QStringLiteral("历史信息(&H)..."));
     UserManage = newAction(this, "UserManage", QStringLiteral("用户管理(&U)..."));
     Online = newAction(this, "Online", QStringLiteral("在线用户(&N)..."));
     log = newAction(this, "log", QStringLiteral("操作日志(&G)..."));
-    CloseApp = newAction(this, "CloseApp", QStringLiteral("退出"), s->standardIcon(QStyle::SP_TitleBarCloseButton));
+    CloseApp = newAction(this, "CloseApp", QStringLiteral("退出"), s->standardIcon(QStyle::SP_BrowserStop));
     CloseApp->setStatusTip(QStringLiteral("退出系统"));
 
     // Commands reached from a slot report their errors instead of letting them escape.
@@ -407,19 +434,14 @@ void TfrmMain::createNavigatorPanel()
         btnTree->hide();
     });
     head->layout()->addWidget(btnTree);
-    btnSize = new QToolButton(head);
-    btnSize->setObjectName(QStringLiteral("btnSize"));
-    btnSize->setToolTip(QStringLiteral("不显示资源窗口"));
-    btnSize->setArrowType(Qt::LeftArrow);
-    btnSize->setAutoRaise(true);
-    connect(btnSize, &QToolButton::clicked, this, &TfrmMain::btnSizeClick);
-    head->layout()->addWidget(btnSize);
     nav->addWidget(head);
 
     navigatorStack_ = new QStackedWidget(ScrollBox1);
     mxOutlookBarPro = new zel::ui::OutlookBar(navigatorStack_);
     mxOutlookBarPro->setObjectName(QStringLiteral("mxOutlookBarPro"));
     mxOutlookBarPro->setPictures(NavigatorPictures());
+    // The bar's close button hides the navigator panel.
+    btnSize = mxOutlookBarPro->closeButton();
     connect(mxOutlookBarPro, &zel::ui::OutlookBar::closeRequested, this, &TfrmMain::btnSizeClick);
     connect(mxOutlookBarPro, &zel::ui::OutlookBar::buttonClicked, this, [this](int group, int button) {
         // The applications' groups answer their own clicks (the navigator connects them).
@@ -452,6 +474,7 @@ void TfrmMain::createNavigatorPanel()
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->viewport()->installEventFilter(this);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({NavigatorWidth, 1000});
@@ -666,27 +689,51 @@ void TfrmMain::FormCreate()
 void TfrmMain::applyBackground()
 {
     const QSize size = mdiArea_->viewport()->size();
-    if (!backgroundPicture_.isNull() && !size.isEmpty()) {
+    if (size.isEmpty())
+        return;
+    if (!backgroundPicture_.isNull()) {
         mdiArea_->setBackground(backgroundPicture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         return;
     }
-    // The default picture: the window colour, shaded towards the bottom.
+    // The default picture: the window colour, shaded, with the system's name.
     QColor color = zel::text::colorFromDelphi(backgroundColor_);
     if (!color.isValid())
         color = palette().color(QPalette::Window);
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, color.lighter(112));
-    gradient.setColorAt(1, color.darker(118));
-    mdiArea_->setBackground(gradient);
+    QPixmap picture(size);
+    QPainter p(&picture);
+    QLinearGradient gradient(0, 0, size.width() * 0.3, size.height());
+    gradient.setColorAt(0, color.lighter(115));
+    gradient.setColorAt(1, QColor::fromRgbF(color.redF() * 0.82, color.greenF() * 0.87, color.blueF() * 0.95));
+    p.fillRect(picture.rect(), gradient);
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPixelSize(qMax(18, size.width() / 22));
+    p.setFont(font);
+    QString name = windowTitle();
+    if (!CurrentLibraryPath.isEmpty() && name.endsWith(QLatin1Char('-') + CurrentLibraryPath))
+        name.chop(CurrentLibraryPath.size() + 1);
+    p.setPen(QColor(255, 255, 255, 150));
+    const QRect text = picture.rect().adjusted(0, 0, -36, -28);
+    p.drawText(text.translated(1, 1), Qt::AlignRight | Qt::AlignBottom, name);
+    p.setPen(QColor(0x2E, 0x4E, 0x7E, 70));
+    p.drawText(text, Qt::AlignRight | Qt::AlignBottom, name);
+    p.end();
+    mdiArea_->setBackground(picture);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     placeFloatingPanels();
-    if (!backgroundPicture_.isNull())
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdiArea_->viewport() && event->type() == QEvent::Resize) {
         applyBackground();
+        placeFloatingPanels();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::placeFloatingPanels()
@@ -720,6 +767,10 @@ bool TfrmMain::event(QEvent* event)
         FormActivate();
         return result;
     }
+    case QEvent::WindowTitleChange:
+        if (mdiArea_)
+            applyBackground();
+        return QMainWindow::event(event);
     case QEvent::StatusTip: {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         setStatusText(1, tip.isEmpty() ? QStringLiteral("就绪") : tip);

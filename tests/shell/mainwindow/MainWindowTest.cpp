@@ -225,6 +225,7 @@ private slots:
     void openFailureLeavesNothingOpen();
     void sourcesNotYetAvailable();
     void closeProject();
+    void confirmCloseProject();
     void newLibrary();
 
     void closeWithoutSessionAsks();
@@ -563,6 +564,33 @@ void MainWindowTest::closeProject()
     QVERIFY(!main.ReLogin->isEnabled());
     // The shared applications stay permitted while nobody is logged in.
     QCOMPARE(PermittedModules, QStringList{QStringLiteral("人员档案")});
+    // With nothing open there is nothing to confirm.
+    QVERIFY(main.ConfirmCloseProject());
+}
+
+void MainWindowTest::confirmCloseProject()
+{
+    MainFixture f;
+    MainFixture::makeLibrary(f.work.filePath(QStringLiteral("data/vobn.zel")));
+    TfrmMain& main = f.create();
+    loginAsAdmin();
+    main.FormActivate();
+    QVERIFY(LibraryReady);
+
+    QString question;
+    answerBox(QMessageBox::No, &question);
+    QVERIFY(!main.ConfirmCloseProject());
+    QCOMPARE(question, QStringLiteral("确认要关闭当前项目吗?"));
+    QVERIFY(LibraryReady);
+    QVERIFY(DModule->ADOConnection->isOpen());
+
+    answerBox(QMessageBox::Yes);
+    QVERIFY(main.ConfirmCloseProject());
+    QVERIFY(!LibraryReady);
+    QCOMPARE(UserLevel, 3);
+    QVERIFY(!main.CloseProject->isEnabled());
+    QVERIFY(!DModule->ADOConnection->isOpen());
+    QCOMPARE(main.statusText(2), QStringLiteral("         用户未登录"));
 }
 
 void MainWindowTest::newLibrary()
