@@ -1025,7 +1025,6 @@ void TfrmMain::buildNavigation()
     targets.outlookBar = mxOutlookBarPro;
     targets.tree = TreeView1;
     targets.fileMenu = MainMenu2;
-    targets.headerMenu = headerMenu_;
     targets.settingsIni = SettingsIni;
     targets.openModule = [this](const QString& title, const QString& kind) { openModuleStandIn(title, kind); };
     targets.addSystemHeader = [this] { AddSystemHeader(); };

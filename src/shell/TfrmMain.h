@@ -196,7 +196,6 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QSplitter* Splitter1 = nullptr;
     QStackedWidget* navigatorStack_ = nullptr;
-    QMenu* headerMenu_ = nullptr;
     std::unique_ptr<zel::text::IniFile> gridIni_;
     std::unique_ptr<zel::text::IniFile> settingsIni_;
     QLabel* settingsIcon_ = nullptr;
