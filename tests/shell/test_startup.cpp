@@ -201,6 +201,9 @@ void TestStartup::secondInstance()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    // The first activation writes the desktop launcher: keep it out of the real desktop.
+    env.insert(QStringLiteral("HOME"), runtime.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
 
     QProcess first;
     first.setProcessEnvironment(env);
