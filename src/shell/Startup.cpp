@@ -125,6 +125,7 @@ int RunProgram(int argc, char* argv[])
     try {
         frmMain = new TfrmMain(arguments);
         frmMain->show();
+        frmMain->activateWindow(); // also where no window manager activates it
         code = QApplication::exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("系统提示"), QString::fromLocal8Bit(e.what()));

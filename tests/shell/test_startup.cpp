@@ -203,6 +203,8 @@ void TestStartup::secondInstance()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     // The first activation writes the desktop launcher: keep it out of the real desktop.
     env.insert(QStringLiteral("HOME"), runtime.path());
+    // The instances are killed: their temporary folders go below this one, which is removed.
+    env.insert(QStringLiteral("TMPDIR"), runtime.path());
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
 
     QProcess first;
