@@ -3,6 +3,7 @@
 #include "library/Globals.h"
 #include "library/SqlText.h"
 #include "library/TDModule.h"
+#include "platform/db/FieldValues.h"
 #include "library/TextUtils.h"
 #include "platform/db/Connection.h"
 
@@ -15,30 +16,9 @@ using zel::db::Statement;
 
 namespace {
 
-Connection& library()
-{
-    if (DModule && DModule->ADOConnection->isOpen())
-        return *DModule->ADOConnection;
-    throw DbError(QStringLiteral("没有打开的数据库连接"));
-}
-
 int maxId(const QString& sql)
 {
-    return library().scalar(sql).toInt();
-}
-
-bool truth(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    return ok && number != 0.0;
+    return LibraryConnection().scalar(sql).toInt();
 }
 
 // A table name joined into a statement: letters, digits, "_", "$", and "." between an owner and
@@ -57,7 +37,7 @@ const QString& plainTableName(const QString& table)
 
 void renameRefs(const QString& table, const QString& column, const QString& oldTitle, const QString& newTitle)
 {
-    library().execute(QStringLiteral("Update ") + plainTableName(table) + QStringLiteral(" Set ") + column
+    LibraryConnection().execute(QStringLiteral("Update ") + plainTableName(table) + QStringLiteral(" Set ") + column
                           + QStringLiteral(" =:HostNewTitle where ") + column + QStringLiteral("= :HostOldTitle"),
                       Params{{QStringLiteral("HostNewTitle"), newTitle}, {QStringLiteral("HostOldTitle"), oldTitle}});
 }
@@ -119,7 +99,7 @@ int InsertFolder(const QString& parent)
     };
     if (OracleMode)
         params.prepend({QStringLiteral("Hostid"), NextAppId()});
-    library().execute(InsertFolderSql(), params);
+    LibraryConnection().execute(InsertFolderSql(), params);
     return dispId;
 }
 
@@ -145,7 +125,7 @@ void InsertProgramEntry(const QString& file, const QString& title, const QString
     };
     if (OracleMode)
         params.prepend({QStringLiteral("Hostid"), NextAppId()});
-    library().execute(InsertProgramEntrySql(), params);
+    LibraryConnection().execute(InsertProgramEntrySql(), params);
 }
 
 int NextAppId()
@@ -165,19 +145,19 @@ int NextInformId()
 
 QString NextChildCode()
 {
-    const QString code = IncrementCode(library().scalar(QStringLiteral("select max(child) from usys_system")).toString());
+    const QString code = IncrementCode(LibraryConnection().scalar(QStringLiteral("select max(child) from usys_system")).toString());
     return code == u"10" ? QStringLiteral("A00001") : code;
 }
 
 void RenameApplication(int id, const QString& title)
 {
-    library().execute(QStringLiteral("Update usys_system set  Apptitle=:hostcaption where id=:HostIndex"),
+    LibraryConnection().execute(QStringLiteral("Update usys_system set  Apptitle=:hostcaption where id=:HostIndex"),
                       Params{{QStringLiteral("hostcaption"), title}, {QStringLiteral("HostIndex"), id}});
 }
 
 void RenameApplicationFile(int id, const QString& title, const QString& file)
 {
-    library().execute(
+    LibraryConnection().execute(
         QStringLiteral("Update usys_system set  Apptitle=:hostcaption,exeFilename=:hostfilename  where id=:HostIndex"),
         Params{{QStringLiteral("hostcaption"), title},
                {QStringLiteral("hostfilename"), file},
@@ -196,7 +176,7 @@ void RenameAppNameRefs(const QString& table, const QString& oldTitle, const QStr
 
 void MoveApplication(int targetId, int movedId)
 {
-    Connection& db = library();
+    Connection& db = LibraryConnection();
     QString targetCode;
     {
         Statement st = db.prepare(QStringLiteral("select child from usys_system where id=:HostIndex"),
@@ -216,19 +196,19 @@ void MoveApplication(int targetId, int movedId)
 
 void DeleteApplication(int id)
 {
-    library().execute(QStringLiteral("delete from usys_system where id=:HostIndex"),
+    LibraryConnection().execute(QStringLiteral("delete from usys_system where id=:HostIndex"),
                       Params{{QStringLiteral("HostIndex"), id}});
 }
 
 void SetAppOrder(const QString& title, int position)
 {
-    library().execute(QStringLiteral("update  usys_system  set DispId=:HostID where apptitle=:HostApptitle"),
+    LibraryConnection().execute(QStringLiteral("update  usys_system  set DispId=:HostID where apptitle=:HostApptitle"),
                       Params{{QStringLiteral("HostID"), position}, {QStringLiteral("HostApptitle"), title}});
 }
 
 QString GetAppParent(int id)
 {
-    return library()
+    return LibraryConnection()
         .scalar(QStringLiteral("select Parent from  usys_system where id=:HostIndex"),
                 Params{{QStringLiteral("HostIndex"), id}})
         .toString();
@@ -237,7 +217,7 @@ QString GetAppParent(int id)
 QString GetChildAppTitles(const QString& parent)
 {
     QString text;
-    Statement st = library().prepare(QStringLiteral("select AppTitle from  usys_system where Parent=:HostIndex order by dispid"),
+    Statement st = LibraryConnection().prepare(QStringLiteral("select AppTitle from  usys_system where Parent=:HostIndex order by dispid"),
                                      Params{{QStringLiteral("HostIndex"), parent}});
     while (st.step())
         text += st.value(0).toString() + QStringLiteral("\r\n");
@@ -247,7 +227,7 @@ QString GetChildAppTitles(const QString& parent)
 void SetAppGroupText(int id, const QString& groupText, bool groupRecordCount)
 {
     const QVariant recn = OracleMode ? QVariant(groupRecordCount ? 1 : 0) : QVariant(groupRecordCount);
-    library().execute(QStringLiteral("Update  usys_system set grouptext=:group,grouprecn=:grouprecn where id=:id"),
+    LibraryConnection().execute(QStringLiteral("Update  usys_system set grouptext=:group,grouprecn=:grouprecn where id=:id"),
                       Params{{QStringLiteral("group"), groupText},
                              {QStringLiteral("grouprecn"), recn},
                              {QStringLiteral("id"), id}});
@@ -255,7 +235,7 @@ void SetAppGroupText(int id, const QString& groupText, bool groupRecordCount)
 
 QString GetAppFirstTable(const QString& title)
 {
-    return library()
+    return LibraryConnection()
         .scalar(QStringLiteral("select FirstTable from usys_system  where apptitle=:Hostid"),
                 Params{{QStringLiteral("Hostid"), title}})
         .toString();
@@ -263,7 +243,7 @@ QString GetAppFirstTable(const QString& title)
 
 void GetAppSource(QString& database, QString& table)
 {
-    Statement st = library().prepare(
+    Statement st = LibraryConnection().prepare(
         QStringLiteral("SELECT firsttable,Databasalias,ExtTable FROM  usys_system where AppTitle=:HostTitle"),
         Params{{QStringLiteral("HostTitle"), CurAppTitle}});
     QString firstTable;
@@ -272,7 +252,7 @@ void GetAppSource(QString& database, QString& table)
     while (st.step()) {
         firstTable = st.value(0).toString();
         alias = st.value(1).toString();
-        extTable = truth(st.value(2));
+        extTable = zel::db::storedTruth(st.value(2));
         if (!firstTable.trimmed().isEmpty())
             break;
     }
@@ -287,7 +267,7 @@ void GetAppSource(QString& database, QString& table)
 
 void OwnerAppFilter(const QString& owner, QString& filter)
 {
-    Statement st = library().prepare(QStringLiteral("Select AppTitle from  usys_system where Owner =:HostOwner"),
+    Statement st = LibraryConnection().prepare(QStringLiteral("Select AppTitle from  usys_system where Owner =:HostOwner"),
                                      Params{{QStringLiteral("HostOwner"), owner}});
     QStringList terms;
     while (st.step())
@@ -301,7 +281,7 @@ int MasterDetailCount(const QString& appId)
     const int id = appId.trimmed().toInt(&ok);
     if (!ok)
         throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(appId));
-    return library()
+    return LibraryConnection()
         .scalar(QStringLiteral("Select Count(*) from  usys_mastdetail where id=:hostID "),
                 Params{{QStringLiteral("hostID"), id}})
         .toInt();

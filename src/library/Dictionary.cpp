@@ -29,17 +29,10 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-Connection& library()
-{
-    if (DModule && DModule->ADOConnection->isOpen())
-        return *DModule->ADOConnection;
-    throw DbError(QStringLiteral("没有打开的数据库连接"));
-}
-
 // An open query on the library.
 class DictQuery : public Query {
 public:
-    DictQuery(const QString& sql, const Params& params = {}) : Query(&library())
+    DictQuery(const QString& sql, const Params& params = {}) : Query(&LibraryConnection())
     {
         setSql(sql);
         for (const auto& p : params)
@@ -231,7 +224,7 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
         if (!withExtra && extra.isEmpty())
             break;
         try {
-            q = std::make_unique<Query>(&library());
+            q = std::make_unique<Query>(&LibraryConnection());
             q->setSql(statement(withExtra));
             q->open();
             break;
@@ -547,7 +540,7 @@ void GetFieldLookupSource(QString& table, QString& fields, QString& condition, c
 void OpenLookupQuery(zel::db::Query*& query, const QString& table, const QString& field, const QVariant& value)
 {
     if (!query)
-        query = new Query(&library());
+        query = new Query(&LibraryConnection());
     query->setSql(QStringLiteral("select * from ") + table + QStringLiteral("  where ") + fieldReference(field)
                   + QStringLiteral("=:FieldValue"));
     query->setParam(QStringLiteral("FieldValue"), value);
@@ -556,7 +549,7 @@ void OpenLookupQuery(zel::db::Query*& query, const QString& table, const QString
 
 bool ValueIsUnique(const QString& table, const QString& field, const QVariant& value)
 {
-    zel::db::Statement st = library().prepare(QStringLiteral("Select * from ") + table + QStringLiteral(" where ")
+    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("Select * from ") + table + QStringLiteral(" where ")
                                                   + fieldReference(field) + QStringLiteral("=:Hostvalue"),
                                               {{QStringLiteral("Hostvalue"), value}});
     return !st.step();
@@ -564,7 +557,7 @@ bool ValueIsUnique(const QString& table, const QString& field, const QVariant& v
 
 void CreateDictRowsForTable(const QString& table)
 {
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     const QList<zel::db::ColumnInfo> columns = c.columns(table);
     const bool own = !c.inTransaction();
     if (own)
@@ -610,7 +603,7 @@ bool AppHasCountFields(const QString& title)
     try {
         Params params;
         const QString where = countFlagCondition(params, title);
-        return library().scalar(QStringLiteral("Select count(*) from  usys_dict ") + where, params).toInt() > 0;
+        return LibraryConnection().scalar(QStringLiteral("Select count(*) from  usys_dict ") + where, params).toInt() > 0;
     } catch (const DbError&) {
         return false;
     }
@@ -620,7 +613,7 @@ void GetSummaryFlags(const QString& title, bool& sums, bool& averages, bool& cou
 {
     const QString count = QStringLiteral("Select count(*) from  usys_dict ");
     try {
-        Connection& c = library();
+        Connection& c = LibraryConnection();
         if (dialect() == Dialect::Oracle)
             sums = c.scalar(count + QStringLiteral("where TableName=:Title and abs(fvtSum)=1"),
                             {{QStringLiteral("Title"), title}})

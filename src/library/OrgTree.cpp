@@ -20,13 +20,6 @@ namespace {
 
 const QString RootCode = QStringLiteral("00");
 
-Connection& library()
-{
-    if (DModule && DModule->ADOConnection->isOpen())
-        return *DModule->ADOConnection;
-    throw DbError(QStringLiteral("没有打开的数据库连接"));
-}
-
 // Codes are compared as the library compares texts: letter case and trailing blanks ignored.
 QString codeKey(const QString& code)
 {
@@ -141,7 +134,7 @@ void CreateOrgTables()
 
 void GetDeptChain(const QString& loginId, QStringList& list)
 {
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     QString code = c.scalar(QStringLiteral("Select pid from usys_users where uid=:hostid"),
                             {{QStringLiteral("hostid"), loginId}})
                        .toString()
@@ -173,7 +166,7 @@ void BuildDeptFilter(const QString& table, QString& filter)
     UserDeptChain = QStringList();
     OrgLevelFields = QStringList();
     DeptFilterActive = false;
-    Connection& c = library();
+    Connection& c = LibraryConnection();
 
     if (CurAppTitle == QStringLiteral("遗属精简人员") || CurAppTitle == QStringLiteral("二线离休干部")) {
         OrgLevelFields << QStringLiteral("管理部门");
@@ -219,7 +212,7 @@ void BuildDeptFilter(const QString& /*userName*/, const QString& table, QString&
 
 bool DetectDeptLevels(const QString& table)
 {
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     static const char* const levels[] = {"三级部门", "二级部门", "部门"};
     for (int i = 0; i < 3; ++i) {
         if (opens(c, QStringLiteral("select ") + QString::fromUtf8(levels[i]) + QStringLiteral(" from  ") + table)) {
@@ -235,7 +228,7 @@ bool DetectDeptLevels(const QString& table)
 
 void GetUserOrgCode(const QString& loginId, QString& code)
 {
-    Query q(&library());
+    Query q(&LibraryConnection());
     q.setSql(QStringLiteral("Select * from usys_Users where uid=:hostid"));
     q.setParam(QStringLiteral("hostid"), loginId);
     q.open();
@@ -247,13 +240,13 @@ void GetUserOrgCode(const QString& loginId, QString& code)
 void FillOrgTree(const QString& code, QStandardItemModel& tree, QStandardItem* parent)
 {
     QStringList path{codeKey(code)};
-    fillBelow(library(), code.trimmed(), tree, parent, 0, path);
+    fillBelow(LibraryConnection(), code.trimmed(), tree, parent, 0, path);
 }
 
 void AssignDeptCodes()
 {
     try {
-        Connection& c = library();
+        Connection& c = LibraryConnection();
         c.execute(QStringLiteral("alter table  usys_org add bmid  char(8) null"));
 
         std::vector<qint64> ids;
@@ -286,7 +279,7 @@ void AssignDeptCodes()
 void NextDeptCode(QString& code)
 {
     try {
-        Query q(&library());
+        Query q(&LibraryConnection());
         q.setSql(QStringLiteral("select bmid from usys_org"));
         q.open();
         // The highest number: a longer one is higher, so "100" follows "99" as the text maximum

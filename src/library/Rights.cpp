@@ -3,6 +3,7 @@
 #include "library/Globals.h"
 #include "library/SystemTables.h"
 #include "library/TDModule.h"
+#include "platform/db/FieldValues.h"
 #include "platform/db/Connection.h"
 
 using zel::db::Connection;
@@ -11,13 +12,6 @@ using zel::db::Params;
 using zel::db::Statement;
 
 namespace {
-
-Connection& library()
-{
-    if (DModule && DModule->ADOConnection->isOpen())
-        return *DModule->ADOConnection;
-    throw DbError(QStringLiteral("没有打开的数据库连接"));
-}
 
 // An application id given as text; anything but a whole number is refused before a query runs.
 int appIdNumber(const QString& text)
@@ -29,44 +23,10 @@ int appIdNumber(const QString& text)
     return id;
 }
 
-// A right as stored: a bit (-1 in Jet, 1 in SQL Server), '1' in Oracle; null is no right.
-bool rightValue(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::QString: {
-        const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        bool ok = false;
-        const double number = text.toDouble(&ok);
-        return ok && number != 0.0;
-    }
-    default: {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        return ok && number != 0.0;
-    }
-    }
-}
-
-// The index of a result column by name, compared without letter case; -1 when it is missing.
-int columnIndex(const Statement& st, const QString& name)
-{
-    for (int i = 0; i < st.columnCount(); ++i) {
-        if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 bool rightColumn(const Statement& st, const QString& name)
 {
-    const int i = columnIndex(st, name);
-    return i >= 0 && rightValue(st.value(i));
+    const int i = st.columnIndex(name);
+    return i >= 0 && zel::db::storedTruth(st.value(i));
 }
 
 bool dispListMissing(Connection& db)
@@ -85,14 +45,14 @@ FieldRight readFieldRight(const QString& column, const QString& field)
     const int tableId = appIdNumber(CurAppIDText);
     FieldRight result;
     try {
-        Statement st = library().prepare(FieldRightSql(column), Params{
+        Statement st = LibraryConnection().prepare(FieldRightSql(column), Params{
                                                                     {QStringLiteral("hostUid"), LoggedInUser},
                                                                     {QStringLiteral("hostTableID"), tableId},
                                                                     {QStringLiteral("HostFieldName"), field},
                                                                 });
         if (st.step()) {
             result.found = true;
-            result.right = rightValue(st.value(0));
+            result.right = zel::db::storedTruth(st.value(0));
         }
     } catch (const DbError&) {
         // An unreadable rights table counts as no row.
@@ -105,7 +65,7 @@ FieldRight readFieldRight(const QString& column, const QString& field)
 
 void GetApplicationRights(const QString& appId, TAppRights& rights)
 {
-    Connection& db = library();
+    Connection& db = LibraryConnection();
     const int id = appIdNumber(appId);
     bool found = false;
     try {
@@ -136,7 +96,7 @@ bool CanUpdateCurrentApp(bool& owner)
         owner = true;
         return true;
     }
-    Connection& db = library();
+    Connection& db = LibraryConnection();
     {
         Statement st = db.prepare(
             QStringLiteral("select AppTitle,UserName from usys_system  where apptitle=:HostTitle and Owner=:HostOwner "),
@@ -153,7 +113,7 @@ bool CanUpdateCurrentApp(bool& owner)
 
 bool IsCurrentAppOwner(const QString& userName)
 {
-    Statement st = library().prepare(
+    Statement st = LibraryConnection().prepare(
         QStringLiteral("SELECT AppTitle,owner FROM  usys_system where AppTitle=:HostTitle  and owner=:HostOwner"),
         Params{{QStringLiteral("HostTitle"), CurAppTitle}, {QStringLiteral("HostOwner"), userName}});
     return st.step();
@@ -183,10 +143,10 @@ void LoadSharedApps()
 {
     PermittedModules.clear();
     try {
-        Statement st = library().prepare(
+        Statement st = LibraryConnection().prepare(
             QStringLiteral("Select * from   usys_system where ShareFlag=:hostShareFlag1 or ShareFlag=:hostShareFlag2"),
             Params{{QStringLiteral("hostShareFlag1"), 1}, {QStringLiteral("hostShareFlag2"), -1}});
-        const int title = columnIndex(st, QStringLiteral("AppTitle"));
+        const int title = st.columnIndex(QStringLiteral("AppTitle"));
         while (st.step())
             PermittedModules << (title >= 0 ? st.value(title).toString().trimmed() : QString());
     } catch (const DbError&) {

@@ -42,19 +42,6 @@ enum {
 
 const QString ParadoxMasterPassword = QStringLiteral("kvd");
 
-// The open library connection, or null when none is open.
-Connection* openLibrary()
-{
-    return DModule && DModule->ADOConnection->isOpen() ? DModule->ADOConnection : nullptr;
-}
-
-Connection& library()
-{
-    if (Connection* c = openLibrary())
-        return *c;
-    throw DbError(QStringLiteral("没有打开的数据库连接"));
-}
-
 // "Create Table <name> (" with one column definition a line.
 QString createTable(const QString& name, std::initializer_list<const char*> columns)
 {
@@ -101,7 +88,7 @@ bool tryExecute(Connection& c, const QString& sql, const Params& params = {})
 // Fallback creator: the table is created (with its first rows) only when it does not exist.
 void createMissing(int index, const QString& createSql, const QStringList& rows = {})
 {
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     const QString& name = tableName(index);
     if (c.tableExists(name))
         return;
@@ -395,7 +382,7 @@ QString everydayTableJ()
 
 void CreateSystemTables()
 {
-    runAll(library(), {
+    runAll(LibraryConnection(), {
         systemTableJ(),
         usersTableJ(),
         adminRowJ(),
@@ -682,7 +669,7 @@ namespace {
 
 bool addColumns(const QString& alterPrefix, std::initializer_list<const char*> columns)
 {
-    Connection* c = openLibrary();
+    Connection* c = OpenLibraryConnection();
     if (!c)
         return false;
     bool added = false;
@@ -724,9 +711,9 @@ bool UpgradeSystemTable()
 
 void UpgradeUsersTable()
 {
-    if (!openLibrary())
+    if (!OpenLibraryConnection())
         return;
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     // The state column and the activation of the existing users go together: when the update
     // fails the column is not kept, so the next call adds it again.
     const bool own = !c.inTransaction();
@@ -747,9 +734,9 @@ void UpgradeUsersTable()
 
 void SetAppGroupField(const QString& appId, const QString& field)
 {
-    if (!openLibrary())
+    if (!OpenLibraryConnection())
         return;
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     const QString update = QStringLiteral("update usys_system set GroupField =:hostGroup where id=:hostID");
     const Params params{{QStringLiteral("hostGroup"), field}, {QStringLiteral("hostID"), appId}};
     if (tryExecute(c, update, params))
@@ -760,7 +747,7 @@ void SetAppGroupField(const QString& appId, const QString& field)
 
 bool SetAppReportTitle(const QString& appId, const QString& title)
 {
-    Connection* c = openLibrary();
+    Connection* c = OpenLibraryConnection();
     return c && tryExecute(*c, QStringLiteral("update usys_system set ReportTitle =:HostTitle where id=:hostID"),
                       {{QStringLiteral("HostTitle"), title}, {QStringLiteral("hostID"), appId}});
 }
@@ -769,9 +756,9 @@ bool SetAppReportTitle(const QString& appId, const QString& title)
 
 void SetSystemTitle(const QString& title)
 {
-    if (!openLibrary())
+    if (!OpenLibraryConnection())
         return;
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     const bool own = !c.inTransaction();
     try {
         if (own)
@@ -790,7 +777,7 @@ void SetSystemTitle(const QString& title)
 QString GetSystemTitle()
 {
     QString title = QStringLiteral("泽尔装备管理系统2018");
-    zel::db::Statement query = library().prepare(QStringLiteral("select *  from  ") + tableName(SetupTable));
+    zel::db::Statement query = LibraryConnection().prepare(QStringLiteral("select *  from  ") + tableName(SetupTable));
     if (query.step())
         title = query.value(0).toString().trimmed();
     return title;
@@ -802,7 +789,7 @@ void CreateDbStruTable()
 {
     const QString id = NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL, ")
                                    : QStringLiteral("id AUTOINCREMENT, ");
-    if (Connection* c = openLibrary())
+    if (Connection* c = OpenLibraryConnection())
         tryExecute(*c, QStringLiteral("Create Table ") + tableName(DbStruTable) + QStringLiteral(" (") + id
                            + QStringLiteral("tablename char(30), EField char(30), Type char(20), fieldsize integer)"));
 }

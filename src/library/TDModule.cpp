@@ -92,6 +92,18 @@ QStringList GetImportTableNames()
     return names;
 }
 
+Connection* OpenLibraryConnection()
+{
+    return DModule && DModule->ADOConnection->isOpen() ? DModule->ADOConnection : nullptr;
+}
+
+Connection& LibraryConnection()
+{
+    if (Connection* c = OpenLibraryConnection())
+        return *c;
+    throw DbError(QStringLiteral("没有打开的数据库连接"));
+}
+
 bool SystemTablesMissing()
 {
     if (!DModule || !DModule->ADOConnection->isOpen())

@@ -33,6 +33,11 @@ public:
     QString XBaseFolder;
 };
 
+// The open library connection, or null when none is open.
+zel::db::Connection* OpenLibraryConnection();
+// The open library connection; throws zel::db::DbError when no library is open.
+zel::db::Connection& LibraryConnection();
+
 // The fixed password of every library file, system-library file and backup.
 inline const QString LibraryPassword = QStringLiteral("40918253");
 

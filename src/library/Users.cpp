@@ -37,18 +37,6 @@ QByteArray xorBytes(QByteArray bytes)
     return bytes;
 }
 
-Connection* openLibrary()
-{
-    return DModule && DModule->ADOConnection->isOpen() ? DModule->ADOConnection : nullptr;
-}
-
-Connection& library()
-{
-    if (Connection* c = openLibrary())
-        return *c;
-    throw DbError(QStringLiteral("没有打开的数据库连接"));
-}
-
 QByteArray withoutTrailingBlanks(QByteArray bytes)
 {
     while (!bytes.isEmpty() && bytes.back() == ' ')
@@ -107,7 +95,7 @@ std::optional<LoginUser> findUser(Connection& c, const QString& userId, const QS
 // findUser, upgrading an old users table (no state or username column) and trying once more.
 std::optional<LoginUser> findUserUpgrading(const QString& userId, const QString& password)
 {
-    Connection* c = openLibrary();
+    Connection* c = OpenLibraryConnection();
     if (!c)
         return std::nullopt;
     try {
@@ -253,7 +241,7 @@ bool VerifyPassword(const QString& userId, const QString& password)
 
 int SetUserPassword(const QString& userId, const QString& newPassword)
 {
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     // The library compares ids without regard to letter case; only the exact id is changed.
     QList<qint64> ids;
     {
@@ -276,14 +264,14 @@ int SetUserPassword(const QString& userId, const QString& newPassword)
 bool UserExists(const QString& userId)
 {
     const QString condition = OracleMode ? QStringLiteral("where \"uid\" =:userID") : QStringLiteral("where uId =:userID");
-    const QVariant count = library().scalar(QStringLiteral("SELECT count(*) FROM  usys_Users ") + condition,
+    const QVariant count = LibraryConnection().scalar(QStringLiteral("SELECT count(*) FROM  usys_Users ") + condition,
                                             {{QStringLiteral("userID"), userId}});
     return count.toLongLong() > 0;
 }
 
 QStringList GetActiveUserIds()
 {
-    Connection& c = library();
+    Connection& c = LibraryConnection();
     const QString sql = QStringLiteral("Select UID from  usys_users where state=:hoststate");
     const Params params{{QStringLiteral("hoststate"), ActiveState}};
     auto read = [&] {
@@ -311,7 +299,7 @@ QString GetLocalComputerName()
 void MarkUserOnline()
 {
     try {
-        Connection& c = library();
+        Connection& c = LibraryConnection();
         const QString computer = GetLocalComputerName();
         const Params key{{QStringLiteral("UserName"), CurrentUserName}, {QStringLiteral("computer"), computer}};
         std::optional<qint64> count;
@@ -345,7 +333,7 @@ void MarkUserOnline()
 
 void MarkUserOffline()
 {
-    library().execute(QStringLiteral("Update usys_online set 在线情况 =:state,最后一次在线时间=:LastDate"
+    LibraryConnection().execute(QStringLiteral("Update usys_online set 在线情况 =:state,最后一次在线时间=:LastDate"
                                      " where 用户 =:UserName and 计算机名称=:computer "),
                       {{QStringLiteral("state"), false},
                        {QStringLiteral("LastDate"), currentDateTimeText()},
@@ -365,7 +353,7 @@ void WriteLog(const QString& kind, const QString& appName)
     // The row carries the moment of the operation; date and time come from one reading.
     const QDateTime now = QDateTime::currentDateTime();
     try {
-        library().execute(QStringLiteral("insert into usys_log(应用名称,类型,用户,日期,时间)"
+        LibraryConnection().execute(QStringLiteral("insert into usys_log(应用名称,类型,用户,日期,时间)"
                                          " Values(:HostApp,:HostType,:HostUser,:HostDate,:HostTime)"),
                           {{QStringLiteral("HostApp"), appName.isEmpty() ? GetLocalIp() : appName},
                            {QStringLiteral("HostType"), kind},

@@ -5,6 +5,7 @@
 #include "library/SystemTables.h"
 #include "library/TDModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldValues.h"
 #include "platform/sys/Paths.h"
 
 #include <QDir>
@@ -18,49 +19,9 @@ using zel::db::Statement;
 
 namespace {
 
-Connection& library()
-{
-    if (DModule && DModule->ADOConnection->isOpen())
-        return *DModule->ADOConnection;
-    throw DbError(QStringLiteral("没有打开的数据库连接"));
-}
-
-// A Boolean as the registry stores it: -1 (Jet), 1 (SQL Server), '1' (Oracle); null is False.
-bool truth(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    return ok && number != 0.0;
-}
-
-int columnIndex(const Statement& st, const QString& name)
-{
-    for (int i = 0; i < st.columnCount(); ++i) {
-        if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// The value of a named column of the current row; an unknown column throws.
-QVariant column(const Statement& st, const QString& name)
-{
-    const int i = columnIndex(st, name);
-    if (i < 0)
-        throw DbError(QStringLiteral("字段 '%1' 不存在").arg(name));
-    return st.value(i);
-}
-
 QString text(const Statement& st, const QString& name)
 {
-    const int i = columnIndex(st, name);
+    const int i = st.columnIndex(name);
     return i < 0 ? QString() : st.value(i).toString();
 }
 
@@ -82,7 +43,7 @@ struct RegistryRow {
 // goes on, so that no reader stays open while the children are read.
 QList<RegistryRow> rowsUnder(const QString& parent)
 {
-    Statement st = library().prepare(QStringLiteral("Select * from   usys_system where Parent=:hostid order by dispid"),
+    Statement st = LibraryConnection().prepare(QStringLiteral("Select * from   usys_system where Parent=:hostid order by dispid"),
                                      Params{{QStringLiteral("hostid"), parent}});
     QList<RegistryRow> rows;
     while (st.step()) {
@@ -95,9 +56,9 @@ QList<RegistryRow> rowsUnder(const QString& parent)
         r.flag = text(st, QStringLiteral("Flag"));
         r.exeFileName = text(st, QStringLiteral("ExeFileName"));
         r.owner = text(st, QStringLiteral("Owner")).trimmed();
-        const int share = columnIndex(st, QStringLiteral("ShareFlag"));
+        const int share = st.columnIndex(QStringLiteral("ShareFlag"));
         if (share >= 0) {
-            r.shareFlag = truth(st.value(share));
+            r.shareFlag = zel::db::storedTruth(st.value(share));
             r.shareFlagRead = true;
         }
         rows.append(r);
@@ -389,17 +350,17 @@ bool ReadModuleRights(const QString& appId, TAppRights& rights)
     const int id = appId.trimmed().toInt(&isNumber);
     const QVariant appIdValue = isNumber ? QVariant(id) : QVariant(appId);
     try {
-        Statement st = library().prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
+        Statement st = LibraryConnection().prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
                                          Params{{QStringLiteral("UserID"), LoggedInUser}, {QStringLiteral("AppID"), appIdValue}});
         if (!st.step())
             return false;
         TAppRights read;
-        read.Add = truth(column(st, QStringLiteral("addright")));
-        read.Delete = truth(column(st, QStringLiteral("deleteright")));
-        read.Browse = truth(column(st, QStringLiteral("browseRight")));
-        read.Update = truth(column(st, QStringLiteral("updateRight")));
-        read.Print = truth(column(st, QStringLiteral("printright")));
-        read.Export = truth(column(st, QStringLiteral("exportright")));
+        read.Add = zel::db::storedTruth(st.value(QStringLiteral("addright")));
+        read.Delete = zel::db::storedTruth(st.value(QStringLiteral("deleteright")));
+        read.Browse = zel::db::storedTruth(st.value(QStringLiteral("browseRight")));
+        read.Update = zel::db::storedTruth(st.value(QStringLiteral("updateRight")));
+        read.Print = zel::db::storedTruth(st.value(QStringLiteral("printright")));
+        read.Export = zel::db::storedTruth(st.value(QStringLiteral("exportright")));
         rights = read;
         return true;
     } catch (const DbError&) {
@@ -415,11 +376,11 @@ bool ReadModuleRights(const QString& appId, TAppRights& rights)
 int ReadIconIndex(const QString& title, int defaultIndex)
 {
     try {
-        Statement st = library().prepare(QStringLiteral("Select * from   usys_system  where Apptitle=:Apptitle  "),
+        Statement st = LibraryConnection().prepare(QStringLiteral("Select * from   usys_system  where Apptitle=:Apptitle  "),
                                          Params{{QStringLiteral("Apptitle"), title}});
         if (!st.step())
             return defaultIndex;
-        const QVariant value = column(st, QStringLiteral("IconIndex"));
+        const QVariant value = st.value(QStringLiteral("IconIndex"));
         const QString stored = value.isNull() ? QString() : value.toString().trimmed();
         if (stored.isEmpty())
             return 0;
@@ -433,7 +394,7 @@ int ReadIconIndex(const QString& title, int defaultIndex)
 
 QString ChildCodeOfId(int id)
 {
-    Statement st = library().prepare(QStringLiteral("select * from usys_system  where id=:HostIndex"),
+    Statement st = LibraryConnection().prepare(QStringLiteral("select * from usys_system  where id=:HostIndex"),
                                      Params{{QStringLiteral("HostIndex"), id}});
     return st.step() ? text(st, QStringLiteral("child")) : QString();
 }

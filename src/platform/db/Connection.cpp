@@ -338,6 +338,24 @@ QByteArrayView Statement::blob(int i) const
     return p ? QByteArrayView(p, sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
 }
 
+int Statement::columnIndex(const QString& name) const
+{
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i) {
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant Statement::value(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("字段 '%1' 不存在").arg(name));
+    return value(i);
+}
+
 QVariant Statement::value(int i) const
 {
     const FieldType type = fieldType(i);

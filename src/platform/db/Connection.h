@@ -48,6 +48,10 @@ public:
     QByteArrayView utf8(int i) const; // text as UTF-8, valid until the next step
     QByteArrayView blob(int i) const; // valid until the next step
     QVariant value(int i) const;      // converted by the column's field type
+    // The index of a column by name, compared without letter case; -1 when there is none.
+    int columnIndex(const QString& name) const;
+    // The value of a column by name; throws DbError when the statement has no such column.
+    QVariant value(const QString& name) const;
 
     sqlite3_stmt* handle() const { return stmt_; }
 
