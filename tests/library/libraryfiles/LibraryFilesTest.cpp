@@ -9,6 +9,8 @@
 #include "library/SystemTables.h"
 #include "platform/db/Connection.h"
 
+#include "support/RecordedMessages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,17 +18,9 @@
 
 namespace {
 
-struct Message {
-    QString text;
-    QString caption;
-    MessageIcon icon;
-};
-QList<Message> messages;
-
-void recordMessage(const QString& text, const QString& caption, MessageIcon icon)
-{
-    messages.append({text, caption, icon});
-}
+using testsupport::Message;
+using testsupport::messages;
+using testsupport::recordMessage;
 
 // The stand-in file dialog: answers with dialogAnswer and remembers what it was asked.
 QString dialogAnswer;

@@ -14,6 +14,8 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmPassword.h"
 
+#include "support/RecordedMessages.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -29,17 +31,9 @@ using zel::text::IniFile;
 
 namespace {
 
-struct Message {
-    QString text;
-    QString caption;
-    MessageIcon icon;
-};
-QList<Message> messages;
-
-void recordMessage(const QString& text, const QString& caption, MessageIcon icon)
-{
-    messages.append({text, caption, icon});
-}
+using testsupport::Message;
+using testsupport::messages;
+using testsupport::recordMessage;
 
 int terminations = 0;
 void recordTermination()

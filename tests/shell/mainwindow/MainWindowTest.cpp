@@ -19,6 +19,8 @@
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmMain.h"
 
+#include "support/RecordedMessages.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -41,17 +43,9 @@ using zel::text::IniFile;
 
 namespace {
 
-struct Message {
-    QString text;
-    QString caption;
-    MessageIcon icon;
-};
-QList<Message> messages;
-
-void recordMessage(const QString& text, const QString& caption, MessageIcon icon)
-{
-    messages.append({text, caption, icon});
-}
+using testsupport::Message;
+using testsupport::messages;
+using testsupport::recordMessage;
 
 QString dialogAnswer;
 int dialogFilter = 1;

@@ -1,0 +1,25 @@
+#pragma once
+// Records the messages the shared routines show, in place of message boxes, so that a test can
+// check their texts: set ShowMessageHook = recordMessage and clear `messages` before each case.
+
+#include "library/Messages.h"
+
+#include <QList>
+#include <QString>
+
+namespace testsupport {
+
+struct Message {
+    QString text;
+    QString caption;
+    MessageIcon icon;
+};
+
+inline QList<Message> messages;
+
+inline void recordMessage(const QString& text, const QString& caption, MessageIcon icon)
+{
+    messages.append({text, caption, icon});
+}
+
+} // namespace testsupport
