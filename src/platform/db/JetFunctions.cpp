@@ -1534,33 +1534,11 @@ void fnSqr(Call& c)
 // ---------------------------------------------------------------------------------------------
 // Collation
 
-// Case-insensitive, trailing blanks ignored, GBK order. Pure ASCII texts are compared here
-// directly; from the first non-ASCII byte on the shared text order takes over.
+// Case-insensitive, trailing blanks ignored, GBK order: the shared text order of the library.
 int jetCollate(void*, int n1, const void* p1, int n2, const void* p2)
 {
-    const auto* a = static_cast<const unsigned char*>(p1);
-    const auto* b = static_cast<const unsigned char*>(p2);
-    while (n1 > 0 && a[n1 - 1] == ' ')
-        --n1;
-    while (n2 > 0 && b[n2 - 1] == ' ')
-        --n2;
-    const int n = std::min(n1, n2);
-    int i = 0;
-    for (; i < n; ++i) {
-        unsigned char x = a[i];
-        unsigned char y = b[i];
-        if ((x | y) & 0x80)
-            return text::compareJetUtf8(
-                QByteArrayView(reinterpret_cast<const char*>(a + i), n1 - i),
-                QByteArrayView(reinterpret_cast<const char*>(b + i), n2 - i));
-        if (x >= 'A' && x <= 'Z')
-            x += 32;
-        if (y >= 'A' && y <= 'Z')
-            y += 32;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return n1 < n2 ? -1 : n1 > n2 ? 1 : 0;
+    return text::compareJetUtf8(QByteArrayView(static_cast<const char*>(p1), n1),
+                                QByteArrayView(static_cast<const char*>(p2), n2));
 }
 
 // ---------------------------------------------------------------------------------------------
