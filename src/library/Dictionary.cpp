@@ -559,27 +559,18 @@ void CreateDictRowsForTable(const QString& table)
 {
     Connection& c = LibraryConnection();
     const QList<zel::db::ColumnInfo> columns = c.columns(table);
-    const bool own = !c.inTransaction();
-    if (own)
-        c.beginTransaction();
-    try {
-        for (const zel::db::ColumnInfo& col : columns) {
-            if (col.type != FieldType::String && col.type != FieldType::FixedChar && col.type != FieldType::WideString)
-                continue;
-            c.execute(QStringLiteral("insert into usys_dict (TableName,EField,IsDefine,IsNull,AutoAdd,isUnique,readonly,"
-                                     "DocFile,ChooseInput,Radio,CountFlag) values (:TableName,:EField,1,:Off,:Off,"
-                                     ":Off,:Off,:Off,:Off,:Off,:Off)"),
-                      {{QStringLiteral("TableName"), table},
-                       {QStringLiteral("EField"), col.name},
-                       {QStringLiteral("Off"), false}});
-        }
-        if (own)
-            c.commit();
-    } catch (...) {
-        if (own)
-            c.rollback();
-        throw;
+    zel::db::Transaction work(c);
+    for (const zel::db::ColumnInfo& col : columns) {
+        if (col.type != FieldType::String && col.type != FieldType::FixedChar && col.type != FieldType::WideString)
+            continue;
+        c.execute(QStringLiteral("insert into usys_dict (TableName,EField,IsDefine,IsNull,AutoAdd,isUnique,readonly,"
+                                 "DocFile,ChooseInput,Radio,CountFlag) values (:TableName,:EField,1,:Off,:Off,"
+                                 ":Off,:Off,:Off,:Off,:Off,:Off)"),
+                  {{QStringLiteral("TableName"), table},
+                   {QStringLiteral("EField"), col.name},
+                   {QStringLiteral("Off"), false}});
     }
+    work.commit();
 }
 
 bool AppHasValueLists(const QString& title)

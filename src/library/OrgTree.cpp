@@ -105,21 +105,16 @@ void CreateOrgTables()
     if (!DModule || !DModule->ADOConnection->isOpen())
         return;
     Connection& c = *DModule->ADOConnection;
-    const bool own = !c.inTransaction();
     try {
-        if (own)
-            c.beginTransaction();
+        zel::db::Transaction work(c);
         c.execute(QStringLiteral("Create Table usys_org (ID int IDENTITY(1,1) PRIMARY KEY, Parent char(10) NULL, "
                                  "child char(10) NULL, NAME char(16) NULL, orderid integer)"));
         c.execute(QStringLiteral("insert into usys_org (Parent,child,NAME) values (:Parent,:child,:NAME)"),
                   {{QStringLiteral("Parent"), RootCode},
                    {QStringLiteral("child"), QStringLiteral("1")},
                    {QStringLiteral("NAME"), QStringLiteral("机构名称")}});
-        if (own)
-            c.commit();
+        work.commit();
     } catch (const DbError&) {
-        if (own && c.inTransaction())
-            c.rollback();
     }
     for (const QString& sql : {QStringLiteral("Create Table usys_orginfo (ID int IDENTITY(1,1) PRIMARY KEY, "
                                               "字段名称 char(40) NULL)"),
@@ -257,21 +252,12 @@ void AssignDeptCodes()
             for (q.first(); !q.eof(); q.next())
                 ids.push_back(q.fieldByName(QStringLiteral("ID"))->asInteger());
         }
-        const bool own = !c.inTransaction();
-        if (own)
-            c.beginTransaction();
-        try {
-            for (size_t i = 0; i < ids.size(); ++i)
-                c.execute(QStringLiteral("update usys_org set bmid=:bmid where ID=:ID"),
-                          {{QStringLiteral("bmid"), PadLeftZeros(QString::number(i + 1), 2)},
-                           {QStringLiteral("ID"), ids[i]}});
-            if (own)
-                c.commit();
-        } catch (...) {
-            if (own)
-                c.rollback();
-            throw;
-        }
+        zel::db::Transaction work(c);
+        for (size_t i = 0; i < ids.size(); ++i)
+            c.execute(QStringLiteral("update usys_org set bmid=:bmid where ID=:ID"),
+                      {{QStringLiteral("bmid"), PadLeftZeros(QString::number(i + 1), 2)},
+                       {QStringLiteral("ID"), ids[i]}});
+        work.commit();
     } catch (const DbError&) {
     }
 }

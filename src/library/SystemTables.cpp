@@ -60,19 +60,10 @@ QString doubleQuoted(const QString& name)
 // Runs statements as one unit: all of them or none.
 void runAll(Connection& c, const QStringList& statements)
 {
-    const bool own = !c.inTransaction();
-    if (own)
-        c.beginTransaction();
-    try {
-        for (const QString& sql : statements)
-            c.execute(sql);
-        if (own)
-            c.commit();
-    } catch (...) {
-        if (own)
-            c.rollback();
-        throw;
-    }
+    zel::db::Transaction work(c);
+    for (const QString& sql : statements)
+        c.execute(sql);
+    work.commit();
 }
 
 bool tryExecute(Connection& c, const QString& sql, const Params& params = {})
@@ -716,18 +707,13 @@ void UpgradeUsersTable()
     Connection& c = LibraryConnection();
     // The state column and the activation of the existing users go together: when the update
     // fails the column is not kept, so the next call adds it again.
-    const bool own = !c.inTransaction();
     try {
-        if (own)
-            c.beginTransaction();
+        zel::db::Transaction work(c);
         c.execute(QStringLiteral("alter table  usys_Users add state char(4) null"));
         c.execute(QStringLiteral("update usys_Users set state =:hoststate "),
                   {{QStringLiteral("hoststate"), QStringLiteral("正常")}});
-        if (own)
-            c.commit();
+        work.commit();
     } catch (const DbError&) {
-        if (own && c.inTransaction())
-            c.rollback();
     }
     tryExecute(c, QStringLiteral("alter table  usys_Users add username char(20) null"));
 }
@@ -759,18 +745,13 @@ void SetSystemTitle(const QString& title)
     if (!OpenLibraryConnection())
         return;
     Connection& c = LibraryConnection();
-    const bool own = !c.inTransaction();
     try {
-        if (own)
-            c.beginTransaction();
+        zel::db::Transaction work(c);
         c.execute(QStringLiteral("delete  from  ") + tableName(SetupTable));
         c.execute(QStringLiteral("insert into ") + tableName(SetupTable) + QStringLiteral(" values(:title)"),
                   {{QStringLiteral("title"), title}});
-        if (own)
-            c.commit();
+        work.commit();
     } catch (const DbError&) {
-        if (own && c.inTransaction())
-            c.rollback();
     }
 }
 

@@ -1061,6 +1061,23 @@ void Connection::rollback()
     --transactionDepth_;
 }
 
+Transaction::~Transaction()
+{
+    if (done_)
+        return;
+    try {
+        connection_.rollback();
+    } catch (const DbError&) {
+        // The connection was closed or the engine already rolled back.
+    }
+}
+
+void Transaction::commit()
+{
+    done_ = true;
+    connection_.commit();
+}
+
 bool Connection::inTransaction() const
 {
     return db_ && !sqlite3_get_autocommit(db_);

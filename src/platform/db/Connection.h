@@ -140,4 +140,19 @@ private:
     std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse
 };
 
+// One unit of work: begun on construction (a savepoint inside an open transaction), kept by
+// commit(), undone when the scope is left without commit() — also by an exception.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection) : connection_(connection) { connection_.beginTransaction(); }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& connection_;
+    bool done_ = false;
+};
+
 } // namespace zel::db
