@@ -35,11 +35,6 @@ private:
     TDModule* saved_;
 };
 
-Connection* libraryConnection()
-{
-    return DModule && DModule->ADOConnection->isOpen() ? DModule->ADOConnection : nullptr;
-}
-
 const QString BackupDone = QStringLiteral("备份成功！");
 const QString BackupFailed = QStringLiteral("备份失败！");
 const QString AlreadyExists = QStringLiteral("已经存在！");
@@ -146,13 +141,7 @@ bool NewLibraryFile()
     }
 
     CurrentLibraryPath = file;
-    NetworkMode = false;
-    OracleMode = false;
-    JetSqlMode = true;
-    XBaseDateMode = false;
-    ExternalSourceMode = false;
-    TableQuoteOpen.clear();
-    TableQuoteClose.clear();
+    SetLibraryFileDialect();
 
     ShowMessageBox(QStringLiteral("数据库资源库文件\"") + QFileInfo(file).fileName()
                        + QStringLiteral("\"创建完成，欢迎使用!"),
@@ -197,9 +186,20 @@ bool BackupLibraryToFolder()
     return copyLibrary(LibraryFilePath(), target);
 }
 
+void SetLibraryFileDialect()
+{
+    NetworkMode = false;
+    OracleMode = false;
+    JetSqlMode = true;
+    XBaseDateMode = false;
+    ExternalSourceMode = false;
+    TableQuoteOpen.clear();
+    TableQuoteClose.clear();
+}
+
 bool CreateBackupTable()
 {
-    Connection* c = libraryConnection();
+    Connection* c = OpenLibraryConnection();
     if (!c)
         return false;
     try {
@@ -213,7 +213,7 @@ bool CreateBackupTable()
 bool BackupIsDue(const QDateTime& now)
 {
     CreateBackupTable();
-    Connection* c = libraryConnection();
+    Connection* c = OpenLibraryConnection();
     if (!c)
         return false;
     try {
@@ -231,7 +231,7 @@ bool BackupIsDue(const QDateTime& now)
 
 bool StampBackupDate(const QDateTime& now)
 {
-    Connection* c = libraryConnection();
+    Connection* c = OpenLibraryConnection();
     if (!c)
         return false;
     try {

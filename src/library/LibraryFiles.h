@@ -58,6 +58,9 @@ bool BackupLibraryAs();
 // created.
 bool BackupLibraryToFolder();
 
+// The dialect state of an open library file: Jet SQL, no server, system tables present.
+void SetLibraryFileDialect();
+
 // "Create Table usys_backup (backupdate datetime)"; true when it ran.
 bool CreateBackupTable();
 

@@ -308,13 +308,7 @@ bool TfrmMain::OpenSystemLibrary(const QString& path)
         return false;
     }
 
-    NetworkMode = false;
-    OracleMode = false;
-    JetSqlMode = true;
-    XBaseDateMode = false;
-    ExternalSourceMode = false;
-    TableQuoteOpen.clear();
-    TableQuoteClose.clear();
+    SetLibraryFileDialect();
     CurrentLibraryPath = path;
     try {
         ReLoginExecute();
