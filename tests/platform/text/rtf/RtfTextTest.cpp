@@ -115,4 +115,4 @@ void TestRtfText::detection()
 }
 
 QTEST_APPLESS_MAIN(TestRtfText)
-#include "tst_text_rtf.moc"
+#include "RtfTextTest.moc"

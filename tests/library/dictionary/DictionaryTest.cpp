@@ -566,4 +566,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDictionary)
-#include "test_dictionary.moc"
+#include "DictionaryTest.moc"

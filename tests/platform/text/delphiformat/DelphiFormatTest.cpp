@@ -281,4 +281,4 @@ void TestDelphiFormat::jetNumberText()
 }
 
 QTEST_GUILESS_MAIN(TestDelphiFormat)
-#include "tst_text_delphiformat.moc"
+#include "DelphiFormatTest.moc"

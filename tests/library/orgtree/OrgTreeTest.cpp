@@ -340,4 +340,4 @@ private slots:
 };
 
 QTEST_MAIN(TestOrgTree)
-#include "test_orgtree.moc"
+#include "OrgTreeTest.moc"

@@ -109,4 +109,4 @@ void TestSys::staleLockIsTakenOver()
 }
 
 QTEST_GUILESS_MAIN(TestSys)
-#include "test_sys.moc"
+#include "SysTest.moc"

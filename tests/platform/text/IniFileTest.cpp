@@ -522,4 +522,4 @@ void TestIniFile::concurrentWriters()
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
-#include "tst_text_inifile.moc"
+#include "IniFileTest.moc"

@@ -642,4 +642,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestFileUtils)
-#include "test_fileutils.moc"
+#include "FileUtilsTest.moc"

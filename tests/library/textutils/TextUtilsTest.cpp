@@ -496,4 +496,4 @@ void TestTextUtils::spaceCaption()
 }
 
 QTEST_MAIN(TestTextUtils)
-#include "test_textutils.moc"
+#include "TextUtilsTest.moc"

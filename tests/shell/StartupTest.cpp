@@ -234,4 +234,4 @@ void TestStartup::secondInstance()
 }
 
 QTEST_MAIN(TestStartup)
-#include "test_startup.moc"
+#include "StartupTest.moc"

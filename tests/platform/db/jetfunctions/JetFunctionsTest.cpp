@@ -578,4 +578,4 @@ void TestJetFunctions::collationConsistentForControlCharacters()
 }
 
 QTEST_GUILESS_MAIN(TestJetFunctions)
-#include "tst_db_jetfunctions.moc"
+#include "JetFunctionsTest.moc"

@@ -202,4 +202,4 @@ void TestTextCodec::colorFromName()
 }
 
 QTEST_GUILESS_MAIN(TestTextCodec)
-#include "tst_text_codec.moc"
+#include "GbkCodecTest.moc"
