@@ -212,8 +212,10 @@ void TestStartup::secondInstance()
     first.setWorkingDirectory(dir.path());
     first.start(exe, {QStringLiteral("s")});
     QVERIFY(first.waitForStarted());
-    // Let the first instance take its lock and show its window.
-    QTest::qWait(1500);
+    // Let the first instance take its lock (when it takes one) and come up.
+    if (secondEnds)
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(runtime.filePath(QStringLiteral("ZEL2000_TOOLS.lock"))), 20000);
+    QTest::qWait(1000);
     QCOMPARE(first.state(), QProcess::Running);
 
     QProcess second;
