@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -29,16 +28,8 @@
 #include <unistd.h>
 
 using zel::db::DataSet;
-using zel::db::DbError;
 
 namespace {
-
-zel::db::Connection& libraryConnection()
-{
-    if (!DModule || !DModule->ADOConnection->isOpen())
-        throw DbError(QStringLiteral("没有打开的数据库连接"));
-    return *DModule->ADOConnection;
-}
 
 QByteArray readWholeFile(const QString& fileName)
 {
@@ -315,7 +306,7 @@ bool IsPictureFieldName(const QString& fieldName)
 
 void GetUserTableNames(QStringList& list)
 {
-    zel::db::Connection& db = libraryConnection();
+    zel::db::Connection& db = LibraryConnection();
     list.clear();
     if (OracleMode) {
         zel::db::Statement st = db.prepare(QStringLiteral("select TName from tab"));
@@ -334,7 +325,7 @@ void GetUserTableNames(QStringList& list)
 void DropTable(const QString& table)
 {
     try {
-        libraryConnection().execute(QStringLiteral("drop table ") + BracketName(table));
+        LibraryConnection().execute(QStringLiteral("drop table ") + BracketName(table));
     } catch (...) {
     }
 }
@@ -354,7 +345,7 @@ bool ColumnSelectable(const QString& table, const QString& columns)
                 return false;
             names.append(BracketName(c.trimmed()));
         }
-        zel::db::Statement st = libraryConnection().prepare(
+        zel::db::Statement st = LibraryConnection().prepare(
             QStringLiteral("select ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ")
             + BracketName(table.trimmed()));
         st.step();
@@ -392,23 +383,17 @@ bool ListFiles(const QString& mask, int attributes, QStringList& list)
 
 int GetAppIconIndex(const QString& appTitle, int defaultIndex)
 {
-    zel::db::Statement st = libraryConnection().prepare(
+    zel::db::Statement st = LibraryConnection().prepare(
         QStringLiteral("Select * from   usys_system  where Apptitle=:Apptitle  "),
         {{QStringLiteral("Apptitle"), appTitle}});
     if (!st.step())
         return defaultIndex;
-    try {
-        for (int i = 0; i < st.columnCount(); ++i) {
-            if (st.columnName(i).compare(QLatin1String("IconIndex"), Qt::CaseInsensitive) != 0)
-                continue;
-            const QVariant v = st.value(i);
-            bool ok = false;
-            const int index = v.isNull() ? 0 : v.toInt(&ok);
-            return ok ? index : 1;
-        }
-    } catch (...) {
-    }
-    return 1;
+    const int column = st.columnIndex(QStringLiteral("IconIndex"));
+    if (column < 0 || st.isNull(column))
+        return 1;
+    bool ok = false;
+    const int index = st.value(column).toInt(&ok);
+    return ok ? index : 1;
 }
 
 bool DeleteFolder(const QString& path)

@@ -102,9 +102,10 @@ void fillBelow(Connection& c, const QString& code, QStandardItemModel& tree, QSt
 
 void CreateOrgTables()
 {
-    if (!DModule || !DModule->ADOConnection->isOpen())
+    Connection* library = OpenLibraryConnection();
+    if (!library)
         return;
-    Connection& c = *DModule->ADOConnection;
+    Connection& c = *library;
     try {
         zel::db::Transaction work(c);
         c.execute(QStringLiteral("Create Table usys_org (ID int IDENTITY(1,1) PRIMARY KEY, Parent char(10) NULL, "

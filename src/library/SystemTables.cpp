@@ -702,9 +702,10 @@ bool UpgradeSystemTable()
 
 void UpgradeUsersTable()
 {
-    if (!OpenLibraryConnection())
+    Connection* library = OpenLibraryConnection();
+    if (!library)
         return;
-    Connection& c = LibraryConnection();
+    Connection& c = *library;
     // The state column and the activation of the existing users go together: when the update
     // fails the column is not kept, so the next call adds it again.
     try {
@@ -720,9 +721,10 @@ void UpgradeUsersTable()
 
 void SetAppGroupField(const QString& appId, const QString& field)
 {
-    if (!OpenLibraryConnection())
+    Connection* library = OpenLibraryConnection();
+    if (!library)
         return;
-    Connection& c = LibraryConnection();
+    Connection& c = *library;
     const QString update = QStringLiteral("update usys_system set GroupField =:hostGroup where id=:hostID");
     const Params params{{QStringLiteral("hostGroup"), field}, {QStringLiteral("hostID"), appId}};
     if (tryExecute(c, update, params))
@@ -742,9 +744,10 @@ bool SetAppReportTitle(const QString& appId, const QString& title)
 
 void SetSystemTitle(const QString& title)
 {
-    if (!OpenLibraryConnection())
+    Connection* library = OpenLibraryConnection();
+    if (!library)
         return;
-    Connection& c = LibraryConnection();
+    Connection& c = *library;
     try {
         zel::db::Transaction work(c);
         c.execute(QStringLiteral("delete  from  ") + tableName(SetupTable));

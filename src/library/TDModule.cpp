@@ -106,11 +106,9 @@ Connection& LibraryConnection()
 
 bool SystemTablesMissing()
 {
-    if (!DModule || !DModule->ADOConnection->isOpen())
-        throw DbError(QStringLiteral("没有打开的数据库连接"));
     // A schema that cannot be read (a locked or damaged file) throws: it is reported, not taken
     // for a plain database.
-    return !DModule->ADOConnection->tableExists(SystemTableNames[0]);
+    return !LibraryConnection().tableExists(SystemTableNames[0]);
 }
 
 QString GetLocalIp()

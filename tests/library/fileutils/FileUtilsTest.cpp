@@ -490,6 +490,15 @@ private Q_SLOTS:
         QCOMPARE(GetAppIconIndex(title, 4), index);
     }
 
+    void appIconIndexWithoutColumn()
+    {
+        LibraryFixture lib;
+        lib.db().execute(QStringLiteral("create table usys_system (AppTitle varchar(50))"));
+        lib.db().execute(QStringLiteral("insert into usys_system (AppTitle) values ('设备台账')"));
+        QCOMPARE(GetAppIconIndex(QStringLiteral("设备台账"), 4), 1);
+        QCOMPARE(GetAppIconIndex(QStringLiteral("没有"), 4), 4);
+    }
+
     void appIconIndexFailingQuery()
     {
         LibraryFixture lib; // no system tables
