@@ -778,12 +778,12 @@ Statement Connection::rawQuery(const char* sql, const QStringList& texts) const
         throwError(QString());
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throwError(QString::fromUtf8(sql));
+        throwError(QString());
     for (int i = 0; i < texts.size(); ++i) {
         const QByteArray v = texts[i].toUtf8();
         sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     }
-    return Statement(const_cast<Connection*>(this), stmt, QString::fromUtf8(sql));
+    return Statement(const_cast<Connection*>(this), stmt, QString());
 }
 
 QString Connection::actualTableName(const QString& table) const
@@ -1095,18 +1095,11 @@ QStringList Connection::tableNames() const
     QStringList names;
     if (!db_)
         return names;
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
-                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE JET";
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throwError(QString());
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        names.append(columnText(stmt, 0));
-    const QString message = dbMessage(db_);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        throw DbError(message);
+    Statement st = rawQuery("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE JET",
+                            {});
+    while (st.step())
+        names.append(columnText(st.handle(), 0));
     return names;
 }
 
@@ -1115,28 +1108,25 @@ QList<ColumnInfo> Connection::columns(const QString& table) const
     QList<ColumnInfo> out;
     if (!db_)
         throwError(QString());
-    const QString actual = actualTableName(table);
-    const bool isView = actual.isEmpty() && tableExists(table);
-    if (actual.isEmpty() && !isView)
+    Statement found = rawQuery("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE",
+                               {table});
+    if (!found.step())
         throw DbError(QStringLiteral("no such table: %1").arg(table));
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid";
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throwError(QString());
-    const QString name = isView ? table : actual;
+    const bool isView = columnText(found.handle(), 1) == u"view";
+    const QString name = isView ? table : columnText(found.handle(), 0);
     const QByteArray tableUtf8 = name.toUtf8();
-    sqlite3_bind_text(stmt, 1, tableUtf8.constData(), int(tableUtf8.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    Statement st = rawQuery("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid", {name});
+    while (st.step()) {
         ColumnInfo c;
-        c.name = columnText(stmt, 0);
-        const DeclaredTypeInfo d = describeDeclaredType(columnText(stmt, 1));
+        c.name = columnText(st.handle(), 0);
+        const DeclaredTypeInfo d = describeDeclaredType(columnText(st.handle(), 1));
         c.type = d.type;
         c.size = d.size;
         c.declaredType = d.jetName;
         c.table = name;
         c.sourceColumn = c.name;
-        c.notNull = sqlite3_column_int(stmt, 2) != 0;
-        c.primaryKey = sqlite3_column_int(stmt, 3) != 0;
+        c.notNull = st.int64(2) != 0;
+        c.primaryKey = st.int64(3) != 0;
         if (!isView) {
             int autoinc = 0;
             const QByteArray col = c.name.toUtf8();
@@ -1151,62 +1141,35 @@ QList<ColumnInfo> Connection::columns(const QString& table) const
         }
         out.append(c);
     }
-    sqlite3_finalize(stmt);
     return out;
 }
+
+// The probes below fail on a locked or unreadable file: that is not "no such table".
 
 bool Connection::tableExists(const QString& table) const
 {
     if (!db_)
         return false;
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE";
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throwError(QString());
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    const QString message = dbMessage(db_);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw DbError(message); // a locked or unreadable file is not "no such table"
-    return rc == SQLITE_ROW;
+    Statement st = rawQuery("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE", {table});
+    return st.step();
 }
 
 bool Connection::columnExists(const QString& table, const QString& column) const
 {
     if (!db_)
         return false;
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE";
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throwError(QString());
-    const QByteArray t = table.toUtf8();
-    const QByteArray c = column.toUtf8();
-    sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    const QString message = dbMessage(db_);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw DbError(message); // a locked or unreadable file is not "no such table"
-    return rc == SQLITE_ROW;
+    Statement st = rawQuery("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE", {table, column});
+    return st.step();
 }
 
 QString Connection::primaryKey(const QString& table) const
 {
     if (!db_)
         return {};
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT name FROM pragma_table_info(?1) WHERE pk > 0";
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throwError(QString());
-    const QByteArray t = table.toUtf8();
-    sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    Statement st = rawQuery("SELECT name FROM pragma_table_info(?1) WHERE pk > 0", {table});
     QStringList keys;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        keys.append(columnText(stmt, 0));
-    sqlite3_finalize(stmt);
+    while (st.step())
+        keys.append(columnText(st.handle(), 0));
     return keys.size() == 1 ? keys.first() : QString();
 }
 

@@ -129,7 +129,8 @@ private:
     int runSelectInto(const JetTranslation& t, const Params& params, const QString& source);
     int rebuildTable(const JetTranslation& t, const QString& source);
     QString actualTableName(const QString& table) const;
-    // SQLite SQL (not Jet) with texts bound to ?1, ?2, ...
+    // SQLite SQL (not Jet) with texts bound to ?1, ?2, ...; its errors carry the engine's
+    // message alone.
     Statement rawQuery(const char* sql, const QStringList& texts) const;
 
     sqlite3* db_ = nullptr;

@@ -330,11 +330,17 @@ void ConnectionTest::schemaProbesReportALockedFile()
     QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
              SQLITE_OK);
+    // Waiting for the lock is not what is tested here.
+    sqlite3_busy_timeout(db_->handle(), 50);
     QVERIFY_THROWS_EXCEPTION(DbError, db_->tableExists(QStringLiteral("人员")));
     QVERIFY_THROWS_EXCEPTION(DbError, db_->tableNames());
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->columnExists(QStringLiteral("人员"), QStringLiteral("姓名")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->columns(QStringLiteral("人员")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->primaryKey(QStringLiteral("人员")));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     QVERIFY(db_->tableExists(QStringLiteral("人员")));
+    QCOMPARE(db_->primaryKey(QStringLiteral("人员")), QStringLiteral("id"));
 }
 
 void ConnectionTest::valuesByFieldType()
