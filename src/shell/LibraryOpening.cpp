@@ -96,16 +96,10 @@ int SourceKindOfFile(const QString& path)
 
 int ResourceFileImage(const QString& path)
 {
-    const QString ext = upperSuffix(path);
-    if (ext == QLatin1String(".ZEL"))
-        return 1;
-    if (ext == QLatin1String(".DBF"))
-        return 3;
-    if (ext == QLatin1String(".DB"))
-        return 4;
-    if (ext == QLatin1String(".XLS") || ext == QLatin1String(".CSV"))
+    if (upperSuffix(path) == QLatin1String(".CSV"))
         return 5;
-    return 2;
+    const int kind = SourceKindOfFile(path);
+    return kind == SourceKindNone ? 2 : kind;
 }
 
 QList<RecentFileItem> RecentFileItems(const QStringList& paths)
@@ -268,15 +262,22 @@ void TfrmMain::OpenDBExecute()
 
 void TfrmMain::OpenSourceOfKind(int kind)
 {
-    SkipOpenDialog = false;
+    openSource(kind, false);
+}
+
+void TfrmMain::openSource(int kind, bool skipDialog)
+{
     SourceKind = kind;
-    try {
-        OpenDBExecute();
-    } catch (...) {
-        SourceKind = SourceKindNone;
-        throw;
-    }
-    SourceKind = SourceKindNone;
+    SkipOpenDialog = skipDialog;
+    struct Reset {
+        TfrmMain* main;
+        ~Reset()
+        {
+            main->SourceKind = SourceKindNone;
+            main->SkipOpenDialog = false;
+        }
+    } reset{this};
+    OpenDBExecute();
 }
 
 bool TfrmMain::OpenSystemLibrary(const QString& path)
@@ -538,18 +539,8 @@ void TfrmMain::OpenFileMenuItemClick(const QString& caption)
         sourceNotAvailable(QFileInfo(path).fileName());
         return;
     }
-    SkipOpenDialog = true;
     OpenLibFileName = path;
-    SourceKind = kind;
-    try {
-        OpenDBExecute();
-    } catch (...) {
-        SourceKind = SourceKindNone;
-        SkipOpenDialog = false;
-        throw;
-    }
-    SourceKind = SourceKindNone;
-    SkipOpenDialog = false;
+    openSource(kind, true);
 }
 
 // ---- Resource files -----------------------------------------------------------------------------
@@ -561,13 +552,9 @@ void TfrmMain::FillResourceFileTree(QTreeWidget* tree)
     auto* root = new QTreeWidgetItem(tree, {QStringLiteral("全部")});
     root->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
     root->setData(0, Qt::UserRole, 0);
-    QStringList seen;
-    for (const QString& path : ReadRecentFiles(*SettingsIni, ProgramDir)) {
-        if (seen.contains(path.trimmed()))
-            continue;
-        seen << path.trimmed();
-        auto* item = new QTreeWidgetItem(root, {path});
-        const int image = ResourceFileImage(path);
+    for (const RecentFileItem& file : RecentFileItems(ReadRecentFiles(*SettingsIni, ProgramDir))) {
+        auto* item = new QTreeWidgetItem(root, {file.path});
+        const int image = ResourceFileImage(file.path);
         item->setData(0, Qt::UserRole, image);
         item->setIcon(0, style()->standardIcon(image == 1 ? QStyle::SP_DriveHDIcon : QStyle::SP_FileIcon));
     }
@@ -595,17 +582,7 @@ void TfrmMain::TreeView3Click(QTreeWidgetItem* item)
         return;
     }
     OpenLibFileName = item->text(0);
-    SourceKind = item->data(0, Qt::UserRole).toInt();
-    SkipOpenDialog = true;
-    try {
-        OpenDBExecute();
-    } catch (...) {
-        SourceKind = SourceKindNone;
-        SkipOpenDialog = false;
-        throw;
-    }
-    SourceKind = SourceKindNone;
-    SkipOpenDialog = false;
+    openSource(item->data(0, Qt::UserRole).toInt(), true);
     TreeView3->hide();
     navigatorStack_->setCurrentWidget(mxOutlookBarPro);
 }

@@ -188,6 +188,9 @@ private:
     void showWaitPanel(const QString& caption);
     void buildNavigation();
     void openModuleStandIn(const QString& title, const QString& kind);
+    // OpenDBExecute for a kind, with or without the file dialog; SourceKind and SkipOpenDialog
+    // are reset afterwards, also when it throws.
+    void openSource(int kind, bool skipDialog);
     void recentMenuAboutToShow();
     void rebuildRecentMenu(const QStringList& paths);
     QStringList recentMenuPaths() const;

@@ -211,6 +211,8 @@ private slots:
     void recentFilesInSettings();
     void titles_data();
     void titles();
+    void sourceKinds_data();
+    void sourceKinds();
 
     void firstActivation_data();
     void firstActivation();
@@ -218,6 +220,7 @@ private slots:
     void openFailureLeavesNothingOpen_data();
     void openFailureLeavesNothingOpen();
     void sourcesNotYetAvailable();
+    void reopenFromRecentMenuAndResourceTree();
     void closeProject();
     void confirmCloseProject();
     void newLibrary();
@@ -336,6 +339,34 @@ void MainWindowTest::titles()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(LibraryTitle(systemTitle, path, QStringLiteral("/opt/zel/")), title);
+}
+
+void MainWindowTest::sourceKinds_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("image");
+    QTest::newRow("library") << "/srv/a.zel" << 1 << 1;
+    QTest::newRow("library, upper case") << "C:\\DATA\\A.ZEL" << 1 << 1;
+    QTest::newRow("access") << "a.Mdb" << 2 << 2;
+    QTest::newRow("dbase") << "a.dbf" << 3 << 3;
+    QTest::newRow("paradox") << "a.DB" << 4 << 4;
+    QTest::newRow("excel") << "a.xls" << 5 << 5;
+    QTest::newRow("csv: no kind, the excel picture") << "a.csv" << -1 << 5;
+    QTest::newRow("data link: no kind") << "a.dsn" << -1 << 2;
+    QTest::newRow("other extension") << "a.txt" << -1 << 2;
+    QTest::newRow("no extension") << "zel" << -1 << 2;
+    QTest::newRow("dot in a folder name only") << "d.zel\\file" << -1 << 2;
+    QTest::newRow("last extension counts") << "a.zel.bak" << -1 << 2;
+}
+
+void MainWindowTest::sourceKinds()
+{
+    QFETCH(QString, path);
+    QFETCH(int, kind);
+    QFETCH(int, image);
+    QCOMPARE(SourceKindOfFile(path), kind);
+    QCOMPARE(ResourceFileImage(path), image);
 }
 
 // ---- Opening --------------------------------------------------------------------------------------
@@ -524,6 +555,63 @@ void MainWindowTest::sourcesNotYetAvailable()
     verifyNothingOpen(main);
     QVERIFY(!ExternalSourceMode);
     QVERIFY(TableQuoteOpen.isEmpty());
+}
+
+void MainWindowTest::reopenFromRecentMenuAndResourceTree()
+{
+    MainFixture f;
+    const QString library = f.work.filePath(QStringLiteral("hr.zel"));
+    MainFixture::makeLibrary(library);
+    f.setting("OpenFile", "RecentFile0", library);
+    f.setting("OpenFile", "RecentFile1", f.work.filePath(QStringLiteral("notes.txt")));
+    f.setting("Login", "UserName", QStringLiteral("admin")); // the login proposes it
+    TfrmMain& main = f.create();
+    main.CloseLibrary();
+    main.LoadRecentFiles();
+    QCOMPARE(main.OpenFile->actions().size(), 2);
+
+    // A recent file of no known kind is refused; nothing is left behind for the next open.
+    main.OpenFile->actions().at(1)->trigger();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.contains(QStringLiteral("notes.txt")));
+    QVERIFY(!LibraryReady);
+
+    // A recent library opens without the file dialog.
+    bool loginShown = false;
+    loginAsAdmin(&loginShown);
+    main.OpenFile->actions().at(0)->trigger();
+    QVERIFY(loginShown);
+    QVERIFY(LibraryReady);
+    QCOMPARE(CurrentLibraryPath, library);
+    QCOMPARE(dialogCount, 0);
+    QCOMPARE(main.SourceKind, SourceKindNone);
+    QVERIFY(!main.SkipOpenDialog);
+
+    // The same from the resource-file tree; the navigator comes back after it.
+    main.CloseLibrary();
+    main.ToolButton1->trigger();
+    QCOMPARE(main.TreeView3->topLevelItem(0)->childCount(), 2);
+    QTreeWidgetItem* item = main.TreeView3->topLevelItem(0)->child(0);
+    QCOMPARE(item->text(0), library);
+    loginShown = false;
+    loginAsAdmin(&loginShown);
+    main.TreeView3Click(item);
+    QVERIFY(loginShown);
+    QVERIFY(LibraryReady);
+    QCOMPARE(dialogCount, 0);
+    QCOMPARE(main.SourceKind, SourceKindNone);
+    QVERIFY(!main.SkipOpenDialog);
+    QVERIFY(main.TreeView3->isHidden());
+
+    // A file of another kind in the tree is refused by its kind.
+    main.CloseLibrary();
+    messages.clear();
+    main.TreeView3Click(main.TreeView3->topLevelItem(0)->child(1));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.contains(QStringLiteral("Access(*.mdb)")));
+    QCOMPARE(main.SourceKind, SourceKindNone);
+    QVERIFY(!main.SkipOpenDialog);
+    QCOMPARE(dialogCount, 0);
 }
 
 void MainWindowTest::closeProject()
