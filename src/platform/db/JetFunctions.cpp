@@ -176,6 +176,28 @@ std::optional<qint64> radixNumber(QByteArrayView s, qsizetype* used)
     return qint64(value);
 }
 
+// The number a text cleaned to "[-]digits[.digits][e[+-]digits]" stands for: a whole number
+// when `whole` (no point, no exponent) and it fits in 64 bits, else a floating-point one; none
+// when the text is no number. Beyond the range of a double it is an overflow.
+std::optional<Number> cleanNumber(const std::string& clean, bool whole)
+{
+    const char* b = clean.data();
+    const char* e = b + clean.size();
+    Number n;
+    if (whole) {
+        const auto r = std::from_chars(b, e, n.i);
+        if (r.ec == std::errc() && r.ptr == e)
+            return n;
+    }
+    n.isInt = false;
+    const auto r = std::from_chars(b, e, n.d);
+    if (r.ec == std::errc::result_out_of_range)
+        throw overflow;
+    if (r.ec != std::errc() || r.ptr != e)
+        return std::nullopt;
+    return n;
+}
+
 // A text that reads as a number as a whole: blanks around it, a sign, digits with "," between
 // groups, a decimal point, an exponent; or "&H"/"&O".
 std::optional<Number> parseNumber(QByteArrayView text)
@@ -230,21 +252,7 @@ std::optional<Number> parseNumber(QByteArrayView text)
     }
     if (!digits)
         return std::nullopt;
-    Number n;
-    const char* b = clean.data();
-    const char* e = b + clean.size();
-    if (!point && !exponent) {
-        const auto r = std::from_chars(b, e, n.i);
-        if (r.ec == std::errc() && r.ptr == e)
-            return n;
-    }
-    n.isInt = false;
-    const auto r = std::from_chars(b, e, n.d);
-    if (r.ec == std::errc::result_out_of_range)
-        throw overflow;
-    if (r.ec != std::errc() || r.ptr != e)
-        return std::nullopt;
-    return n;
+    return cleanNumber(clean, !point && !exponent);
 }
 
 // The number an argument holds or reads as; a text that is no number is a type mismatch.
@@ -1238,19 +1246,10 @@ void fnVal(Call& c)
     }
     if (!digits)
         return c.resultInt(0);
-    const char* b = clean.data();
-    const char* e = b + clean.size();
-    if (!point && !exponent) {
-        qint64 v = 0;
-        const auto r = std::from_chars(b, e, v);
-        if (r.ec == std::errc() && r.ptr == e)
-            return c.resultInt(v);
-    }
-    double d = 0;
-    const auto r = std::from_chars(b, e, d);
-    if (r.ec == std::errc::result_out_of_range)
-        throw overflow;
-    c.resultReal(d);
+    const std::optional<Number> n = cleanNumber(clean, !point && !exponent);
+    if (n && n->isInt)
+        return c.resultInt(n->i);
+    c.resultReal(n ? n->d : 0);
 }
 
 // Str: a number as text with a blank in place of the plus sign and no zero before the point.

@@ -323,6 +323,8 @@ void TestJetFunctions::conversions_data()
     row("jet_clng('&H10')", u"16"_qs);
     row("jet_cdbl('1.5e3')", u"1500.0"_qs);
     row("jet_cdbl(3)", u"3.0"_qs);
+    row("jet_cdbl('99999999999999999999')", u"1.0e+20"_qs);
+    row("jet_cdbl('1e999')", u"ERROR: CDbl: overflow"_qs);
     row("jet_ccur(1.23455)", u"1.2346"_qs);
     row("jet_ccur(1.23465)", u"1.2346"_qs);
     row("jet_cbool(5)", u"-1"_qs);
@@ -342,6 +344,8 @@ void TestJetFunctions::conversions_data()
     row("jet_val('1.5e3x')", u"1500.0"_qs);
     row("jet_val('1e')", u"1"_qs);
     row("jet_val('1,234')", u"1"_qs);
+    row("jet_val('99999999999999999999')", u"1.0e+20"_qs);
+    row("jet_val('1e999')", u"ERROR: Val: overflow"_qs);
     row("jet_val('&H1F')", u"31"_qs);
     row("jet_val('&HFFFF')", u"-1"_qs);
     row("jet_val('&o17')", u"15"_qs);
