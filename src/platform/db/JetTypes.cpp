@@ -225,11 +225,10 @@ DeclaredTypeInfo describeDeclaredType(const QString& declared)
     info.jetName = affinitySuffix ? d.left(rest).trimmed() : d;
 
     const int n = args.isEmpty() ? 0 : args.first();
-    auto set = [&](FieldType t, int size = 0, bool text = false, bool date = false) {
+    auto set = [&](FieldType t, int size = 0, bool text = false) {
         info.type = t;
         info.size = size;
         info.text = text;
-        info.date = date;
     };
     if (name == u"VARCHAR" || name == u"NVARCHAR" || name == u"VARCHAR2" || (name == u"TEXT" && n > 0)
         || name == u"STRING")
@@ -260,11 +259,11 @@ DeclaredTypeInfo describeDeclaredType(const QString& declared)
     else if (name == u"DECIMAL" || name == u"NUMERIC")
         set(FieldType::BCD, args.size() > 1 ? args[1] : 0);
     else if (name == u"DATETIME" || name == u"TIMESTAMP")
-        set(FieldType::DateTime, 0, false, true);
+        set(FieldType::DateTime);
     else if (name == u"DATE")
-        set(FieldType::Date, 0, false, true);
+        set(FieldType::Date);
     else if (name == u"TIME")
-        set(FieldType::Time, 0, false, true);
+        set(FieldType::Time);
     else if (name == u"BLOB" || name == u"IMAGE" || name == u"LONGBINARY" || name == u"OLEOBJECT")
         set(FieldType::Blob);
     else if (name == u"GRAPHIC")

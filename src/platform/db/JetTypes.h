@@ -47,8 +47,7 @@ struct DeclaredTypeInfo {
     FieldType type = FieldType::Unknown;
     int size = 0;
     QString jetName;
-    bool text = false;
-    bool date = false;
+    bool text = false; // a text column (not a date): compared with the JET collation
 };
 DeclaredTypeInfo describeDeclaredType(const QString& declared);
 
