@@ -126,7 +126,8 @@ private:
         return t.kind == JetToken::Word && reservedWords().contains(t.text.toLower());
     }
 
-    QString param(const QString& name)
+    // The index of a parameter, one per distinct name (case-insensitive).
+    int param(const QString& name)
     {
         const QString key = name.toLower();
         int i = params_.indexOf(key);
@@ -134,7 +135,7 @@ private:
             params_.append(key);
             i = params_.size() - 1;
         }
-        return QStringLiteral("?%1").arg(i + 1);
+        return i;
     }
 
     // A name token: a word (not reserved), a [name] or, where allowDQuote, a "name".
@@ -1185,8 +1186,9 @@ Expr Parser::primary()
     }
     case JetToken::Param: {
         ++p_;
-        Expr e = plainExpr(param(t.text));
-        e.param = int(e.sql.mid(1).toInt()) - 1;
+        Expr e;
+        e.param = param(t.text);
+        e.sql = QStringLiteral("?%1").arg(e.param + 1);
         return e;
     }
     case JetToken::Bracket:
