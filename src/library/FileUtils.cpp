@@ -3,6 +3,7 @@
 #include "library/Globals.h"
 #include "library/Settings.h"
 #include "library/SqlText.h"
+#include "library/SystemTables.h"
 #include "library/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Paths.h"
@@ -315,11 +316,7 @@ void GetUserTableNames(QStringList& list)
     } else {
         list = db.tableNames();
     }
-    list.removeIf([](const QString& name) {
-        return std::any_of(SystemTableNames.begin(), SystemTableNames.end(), [&](const QString& s) {
-            return s.compare(name, Qt::CaseInsensitive) == 0;
-        });
-    });
+    list.removeIf(IsSystemTableName);
 }
 
 void DropTable(const QString& table)

@@ -4,6 +4,7 @@
 #include "library/TDModule.h"
 #include "platform/db/Connection.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 using zel::db::Connection;
@@ -370,6 +371,12 @@ QString everydayTableJ()
 }
 
 } // namespace
+
+bool IsSystemTableName(const QString& table)
+{
+    return std::any_of(SystemTableNames.begin(), SystemTableNames.end(),
+                       [&](const QString& name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
+}
 
 void CreateSystemTables()
 {

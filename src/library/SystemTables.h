@@ -1,5 +1,5 @@
 #pragma once
-// The system tables of a resource library: their creation in the three dialects (the full set
+// The system tables of a resource library: which tables they are, their creation in the three dialects (the full set
 // for a new library, one table at a time as a fallback, and the recreation of the registry and
 // the dictionary when a system library is applied), the column upgrades of older libraries, the
 // system title, and the names of field and column types.
@@ -12,6 +12,9 @@
 namespace zel::db {
 class Connection;
 }
+
+// Whether the table is one of SystemTableNames (compared without regard to letter case).
+bool IsSystemTableName(const QString& table);
 
 // Creates every system table of a new library and its "admin" user, in one transaction: the
 // first failing statement stops the sequence, leaves the library as it was and throws.

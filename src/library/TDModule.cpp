@@ -2,6 +2,7 @@
 
 #include "library/Globals.h"
 #include "library/Messages.h"
+#include "library/SystemTables.h"
 #include "platform/sys/TempFolder.h"
 
 #include <QCoreApplication>
@@ -81,14 +82,7 @@ QStringList GetImportTableNames()
     if (!DModule || !DModule->AccessConnection->isOpen())
         return {};
     QStringList names = DModule->AccessConnection->tableNames();
-    for (const QString& systemName : SystemTableNames) {
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (names.at(i).compare(systemName, Qt::CaseInsensitive) == 0) {
-                names.removeAt(i);
-                break;
-            }
-        }
-    }
+    names.removeIf(IsSystemTableName);
     return names;
 }
 
