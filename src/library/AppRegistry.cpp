@@ -275,12 +275,18 @@ void OwnerAppFilter(const QString& owner, QString& filter)
     filter += terms.join(QStringLiteral(" or "));
 }
 
-int MasterDetailCount(const QString& appId)
+int AppIdNumber(const QString& text)
 {
     bool ok = false;
-    const int id = appId.trimmed().toInt(&ok);
+    const int id = text.trimmed().toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(appId));
+        throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(text));
+    return id;
+}
+
+int MasterDetailCount(const QString& appId)
+{
+    const int id = AppIdNumber(appId);
     return LibraryConnection()
         .scalar(QStringLiteral("Select Count(*) from  usys_mastdetail where id=:hostID "),
                 Params{{QStringLiteral("hostID"), id}})

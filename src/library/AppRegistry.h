@@ -66,6 +66,10 @@ void GetAppSource(QString& database, QString& table);
 // titles are quoted. An owner without applications leaves the filter as it was.
 void OwnerAppFilter(const QString& owner, QString& filter);
 
+// An application id given as text (blanks around it allowed); anything but a whole number throws
+// zel::db::DbError, so that it is refused before a query runs.
+int AppIdNumber(const QString& text);
+
 // The number of master/detail links of the application (id as text; a text that is no number
 // throws).
 int MasterDetailCount(const QString& appId);

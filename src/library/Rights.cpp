@@ -1,5 +1,6 @@
 #include "library/Rights.h"
 
+#include "library/AppRegistry.h"
 #include "library/Globals.h"
 #include "library/SystemTables.h"
 #include "library/TDModule.h"
@@ -12,16 +13,6 @@ using zel::db::Params;
 using zel::db::Statement;
 
 namespace {
-
-// An application id given as text; anything but a whole number is refused before a query runs.
-int appIdNumber(const QString& text)
-{
-    bool ok = false;
-    const int id = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(text));
-    return id;
-}
 
 bool rightColumn(const Statement& st, const QString& name)
 {
@@ -42,7 +33,7 @@ struct FieldRight {
 
 FieldRight readFieldRight(const QString& column, const QString& field)
 {
-    const int tableId = appIdNumber(CurAppIDText);
+    const int tableId = AppIdNumber(CurAppIDText);
     FieldRight result;
     try {
         Statement st = LibraryConnection().prepare(FieldRightSql(column), Params{
@@ -66,7 +57,7 @@ FieldRight readFieldRight(const QString& column, const QString& field)
 void GetApplicationRights(const QString& appId, TAppRights& rights)
 {
     Connection& db = LibraryConnection();
-    const int id = appIdNumber(appId);
+    const int id = AppIdNumber(appId);
     bool found = false;
     try {
         Statement st = db.prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
