@@ -376,12 +376,10 @@ void JetDialectTest::columnTypes()
         if (!storedAs.isEmpty()) {
             db_.execute(QStringLiteral("insert into 类型 (c) values ('00123')"));
             QCOMPARE(db_.scalar(QStringLiteral("select typeof(c) from 类型")).toString(), storedAs);
-            // A date column keeps a bare year as text.
+            // A bare year is stored as "00123" is: a date or text column keeps it as text.
             db_.execute(QStringLiteral("delete from 类型"));
             db_.execute(QStringLiteral("insert into 类型 (c) values ('2018')"));
-            const QString yearStorage = db_.scalar(QStringLiteral("select typeof(c) from 类型")).toString();
-            if (fieldType == FieldType::DateTime || fieldType == FieldType::Memo || fieldType == FieldType::String)
-                QCOMPARE(yearStorage, QStringLiteral("text"));
+            QCOMPARE(db_.scalar(QStringLiteral("select typeof(c) from 类型")).toString(), storedAs);
         } else {
             db_.execute(QStringLiteral("insert into 类型 (other) values ('a')"));
             db_.execute(QStringLiteral("insert into 类型 (other) values ('b')"));
