@@ -14,6 +14,7 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmPassword.h"
 
+#include "support/ModalDialogs.h"
 #include "support/RecordedMessages.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 
 using zel::text::IniFile;
 
@@ -33,6 +33,7 @@ namespace {
 
 using testsupport::Message;
 using testsupport::messages;
+using testsupport::onModal;
 using testsupport::recordMessage;
 
 int terminations = 0;
@@ -111,19 +112,6 @@ public:
 
     QTemporaryDir programDir;
 };
-
-// Runs f on the next modal dialog as soon as it is shown.
-void onModal(std::function<void(QWidget*)> f)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            f(w);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 void login(TfrmLogin& form, const QString& password)
 {

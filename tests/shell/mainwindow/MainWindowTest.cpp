@@ -19,6 +19,7 @@
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmMain.h"
 
+#include "support/ModalDialogs.h"
 #include "support/RecordedMessages.h"
 
 #include <QAction>
@@ -34,9 +35,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-#include <functional>
 #include <memory>
 
 using zel::text::IniFile;
@@ -45,6 +44,7 @@ namespace {
 
 using testsupport::Message;
 using testsupport::messages;
+using testsupport::onModal;
 using testsupport::recordMessage;
 
 QString dialogAnswer;
@@ -56,19 +56,6 @@ QString answerDialog(FileDialogRequest& request)
     ++dialogCount;
     request.filterIndex = dialogFilter;
     return dialogAnswer;
-}
-
-// Runs f on the next modal dialog as soon as it is shown.
-void onModal(std::function<void(QWidget*)> f)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            f(w);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 // Logs in as "admin" with the empty password on the next login dialog.
@@ -130,6 +117,17 @@ public:
         main = std::make_unique<TfrmMain>(arguments, program.path());
         FileDialogHook = answerDialog;
         return *main;
+    }
+
+    // A main window whose first activation opened the default library "data/vobn.zel" of the
+    // working folder and logged in as "admin".
+    TfrmMain& createWithDefaultLibrary()
+    {
+        makeLibrary(work.filePath(QStringLiteral("data/vobn.zel")));
+        TfrmMain& window = create();
+        loginAsAdmin();
+        window.FormActivate();
+        return window;
     }
 
     QString programFile(const QString& name) const { return program.path() + QLatin1Char('/') + name; }
@@ -617,10 +615,7 @@ void MainWindowTest::reopenFromRecentMenuAndResourceTree()
 void MainWindowTest::closeProject()
 {
     MainFixture f;
-    MainFixture::makeLibrary(f.work.filePath(QStringLiteral("data/vobn.zel")));
-    TfrmMain& main = f.create();
-    loginAsAdmin();
-    main.FormActivate();
+    TfrmMain& main = f.createWithDefaultLibrary();
     QVERIFY(LibraryReady);
 
     // Kept open on "No".
@@ -653,10 +648,7 @@ void MainWindowTest::closeProject()
 void MainWindowTest::confirmCloseProject()
 {
     MainFixture f;
-    MainFixture::makeLibrary(f.work.filePath(QStringLiteral("data/vobn.zel")));
-    TfrmMain& main = f.create();
-    loginAsAdmin();
-    main.FormActivate();
+    TfrmMain& main = f.createWithDefaultLibrary();
     QVERIFY(LibraryReady);
 
     QString question;
@@ -791,12 +783,9 @@ void MainWindowTest::exitDialog()
 void MainWindowTest::exitCleanUp()
 {
     MainFixture f;
-    const QString library = f.work.filePath(QStringLiteral("data/vobn.zel"));
-    MainFixture::makeLibrary(library);
-    TfrmMain& main = f.create();
-    loginAsAdmin();
-    main.FormActivate();
+    TfrmMain& main = f.createWithDefaultLibrary();
     QVERIFY(LibraryReady);
+    const QString library = f.work.filePath(QStringLiteral("data/vobn.zel"));
 
     // Rows written and removed leave free pages that compaction gives back.
     zel::db::Connection& c = *DModule->ADOConnection;
