@@ -1,49 +1,36 @@
 #include "platform/text/JetCompare.h"
 
+#include "platform/text/GbkCodec.h"
+
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
-#include <iconv.h>
 
 namespace zel::text {
 
 namespace {
 
-// GBK (code page 936) code of every BMP character, 0 where it has none; built once from the
-// system's iconv.
+// GBK (code page 936) code of every BMP character, 0 where it has none; built once with the
+// GBK codec.
 struct GbkTable {
     std::array<uint16_t, 0x10000> code{};
 
     GbkTable()
     {
-        iconv_t cd = iconv_open("CP936", "UTF-32LE");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            return;
-        for (uint32_t c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c < 0xE000)
+        QString one(1, QChar());
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            one[0] = QChar(char16_t(c));
+            bool exact = false;
+            const QByteArray bytes = Gbk::encode(one, &exact);
+            if (!exact)
                 continue;
-            char in[4];
-            std::memcpy(in, &c, 4); // little-endian machines only; see the check below
-            char out[8];
-            char* ip = in;
-            char* op = out;
-            size_t il = 4;
-            size_t ol = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1))
-                continue;
-            if (op - out == 2)
-                code[c] = static_cast<uint16_t>((uint8_t(out[0]) << 8) | uint8_t(out[1]));
-            else if (op - out == 1)
-                code[c] = uint8_t(out[0]); // the euro sign of code page 936
-
+            if (bytes.size() == 2)
+                code[c] = static_cast<uint16_t>((uint8_t(bytes[0]) << 8) | uint8_t(bytes[1]));
+            else if (bytes.size() == 1)
+                code[c] = uint8_t(bytes[0]); // the euro sign of code page 936
         }
-        iconv_close(cd);
     }
 };
-static_assert(std::endian::native == std::endian::little, "GBK table assumes little-endian UTF-32");
 
 const GbkTable& gbk()
 {
