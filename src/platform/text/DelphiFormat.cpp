@@ -666,36 +666,37 @@ QString formatJetNumber(double value, const QString& mask)
 
 QString formatJetDate(const QDate& date, const QTime& time, const QString& mask)
 {
-    QString out;
+    QStringView dateMask;
     switch (namedFormat(mask)) {
     case Named::LongDate:
-        appendDate(out, longDateMask, date, time, Dialect::Jet, 0);
-        return out;
-    case Named::MediumDate:
-        appendDate(out, u"yy-mm-dd", date, time, Dialect::Jet, 0);
-        return out;
-    case Named::ShortDate:
-        appendDate(out, shortDateMask, date, time, Dialect::Jet, 0);
-        return out;
-    case Named::LongTime:
-        appendDate(out, longTimeMask, date, time, Dialect::Jet, 0);
-        return out;
-    case Named::MediumTime:
-        appendDate(out, u"hh:nn ampm", date, time, Dialect::Jet, 0);
-        return out;
-    case Named::ShortTime:
-        appendDate(out, shortTimeMask, date, time, Dialect::Jet, 0);
-        return out;
-    case Named::None:
-        if (!mask.isEmpty()) {
-            appendDate(out, mask, date, time, Dialect::Jet, 0);
-            return out;
-        }
+        dateMask = longDateMask;
         break;
-    default:
+    case Named::MediumDate:
+        dateMask = u"yy-mm-dd";
+        break;
+    case Named::ShortDate:
+        dateMask = shortDateMask;
+        break;
+    case Named::LongTime:
+        dateMask = longTimeMask;
+        break;
+    case Named::MediumTime:
+        dateMask = u"hh:nn ampm";
+        break;
+    case Named::ShortTime:
+        dateMask = shortTimeMask;
+        break;
+    case Named::None:
+        dateMask = mask;
+        break;
+    default: // "General Date"
         break;
     }
-    appendGeneralDate(out, date, time, Dialect::Jet, 0);
+    QString out;
+    if (dateMask.isEmpty())
+        appendGeneralDate(out, date, time, Dialect::Jet, 0);
+    else
+        appendDate(out, dateMask, date, time, Dialect::Jet, 0);
     return out;
 }
 

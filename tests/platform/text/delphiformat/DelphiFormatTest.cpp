@@ -204,6 +204,9 @@ void TestDelphiFormat::formatJet_data()
     QTest::newRow("Long Date") << stamp << u"Long Date"_qs << u"2018年1月5日"_qs;
     QTest::newRow("Long Time") << stamp << u"Long Time"_qs << u"10:20:30"_qs;
     QTest::newRow("Short Time") << stamp << u"short time"_qs << u"10:20"_qs;
+    QTest::newRow("Medium Date") << stamp << u"Medium Date"_qs << u"18-01-05"_qs;
+    QTest::newRow("Medium Time") << QVariant(QDateTime(QDate(2018, 1, 5), QTime(21, 5)))
+                                 << u"medium time"_qs << u"09:05 下午"_qs;
     QTest::newRow("General Date") << stamp << u"General Date"_qs << u"2018-01-05 10:20:30"_qs;
     QTest::newRow("no mask date-time") << stamp << QString() << u"2018-01-05 10:20:30"_qs;
     QTest::newRow("no mask midnight") << QVariant(QDateTime(QDate(2018, 1, 5), QTime(0, 0)))
