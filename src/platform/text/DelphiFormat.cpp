@@ -763,6 +763,11 @@ bool isJetDateMask(const QString& mask)
     return false;
 }
 
+QString floatToStr(double value)
+{
+    return generalText(value, Dialect::Delphi);
+}
+
 QString jetNumberText(double value)
 {
     return generalText(value, Dialect::Jet);

@@ -44,6 +44,11 @@ QString formatJet(const QVariant& value, const QString& mask = QString());
 // letters and no "0" or "#".
 bool isJetDateMask(const QString& mask);
 
+// Delphi's FloatToStr: up to 15 significant digits rounded half away from zero, no trailing
+// zeros ("1.5", "100"), scientific for 1E15 and above and below 0.0001 ("1E20", "1.5E-7");
+// "NAN", "INF", "-INF".
+QString floatToStr(double value);
+
 // A number as Jet writes it in text: up to 15 significant digits, no trailing zeros ("3", "1.5",
 // "0.1"), scientific for 1E+15 and above and below 0.0001 ("1E+15", "1.5E-05").
 QString jetNumberText(double value);

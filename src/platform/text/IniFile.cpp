@@ -1,13 +1,13 @@
 #include "platform/text/IniFile.h"
 
+#include "platform/text/DelphiFormat.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniDocument.h"
 
 #include <QLoggingCategory>
 
+#include <cctype>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace zel::text {
@@ -154,46 +154,6 @@ std::optional<double> parseFloat(QByteArrayView text)
     return value;
 }
 
-// Delphi's FloatToStr: 15 significant digits, trailing zeros dropped; scientific notation
-// ("1.5E-7", "1E20") for exponents of 15 and more or below -4.
-QByteArray formatFloat(double value)
-{
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0)
-        return "0";
-
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QByteArray text(buffer);
-    const bool negative = text.startsWith('-');
-    const qsizetype ePos = text.indexOf('e');
-    QByteArray digits = text.mid(negative ? 1 : 0, ePos - (negative ? 1 : 0));
-    digits.remove(1, 1); // the "."
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
-    const int exponent = text.mid(ePos + 1).toInt();
-
-    QByteArray out = negative ? "-" : "";
-    if (exponent >= 15 || exponent < -4) {
-        out += digits.left(1);
-        if (digits.size() > 1)
-            out += '.' + digits.mid(1);
-        out += 'E' + QByteArray::number(exponent);
-    } else if (exponent < 0) {
-        out += "0." + QByteArray(-exponent - 1, '0') + digits;
-    } else {
-        if (digits.size() <= exponent + 1) {
-            out += digits + QByteArray(exponent + 1 - digits.size(), '0');
-        } else {
-            out += digits.left(exponent + 1) + '.' + digits.mid(exponent + 1);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 IniFile::IniFile(const QString& fileName)
@@ -272,7 +232,7 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 bool IniFile::writeFloat(const QString& section, const QString& key, double value)
 {
-    return writeBytes(section, key, formatFloat(value));
+    return writeBytes(section, key, floatToStr(value).toLatin1());
 }
 
 QStringList IniFile::readSection(const QString& section) const

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void dateMaskKind();
     void jetNumberText_data();
     void jetNumberText();
+    void floatToStr_data();
+    void floatToStr();
 };
 
 void TestDelphiFormat::formatFloat_data()
@@ -281,6 +283,35 @@ void TestDelphiFormat::jetNumberText()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(zel::text::jetNumberText(value), expected);
+}
+
+void TestDelphiFormat::floatToStr_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("whole") << 100.0 << u"100"_qs;
+    QTest::newRow("fraction") << -0.25 << u"-0.25"_qs;
+    QTest::newRow("binary noise hidden") << 0.1 + 0.2 << u"0.3"_qs;
+    QTest::newRow("largest fixed") << 123456789012345.0 << u"123456789012345"_qs;
+    QTest::newRow("1E15") << 1e15 << u"1E15"_qs;
+    QTest::newRow("mantissa") << 1.5e20 << u"1.5E20"_qs;
+    QTest::newRow("0.0001 fixed") << 0.0001 << u"0.0001"_qs;
+    QTest::newRow("1E-5") << 0.00001 << u"1E-5"_qs;
+    QTest::newRow("small") << -1.5e-7 << u"-1.5E-7"_qs;
+    QTest::newRow("16th digit 5 rounds away from zero") << 1234567890123445.0
+                                                         << u"1.23456789012345E15"_qs;
+    QTest::newRow("likewise negative") << -1234567890123445.0 << u"-1.23456789012345E15"_qs;
+    QTest::newRow("zero") << 0.0 << u"0"_qs;
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << u"NAN"_qs;
+    QTest::newRow("inf") << std::numeric_limits<double>::infinity() << u"INF"_qs;
+}
+
+void TestDelphiFormat::floatToStr()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(zel::text::floatToStr(value), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDelphiFormat)
