@@ -932,42 +932,20 @@ std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVaria
         bool null;
         bool textual;
         QString text;
-        QVariant stored;
         QByteArray holder;
         RowStore::Cell cell;
     };
     std::vector<Key> keys;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         Key k{fields[i], !values[i].isValid() || values[i].isNull(), isTextField(fields[i]),
-              {}, {}, {}, {}};
+              {}, {}, {}};
         if (!k.null) {
             if (k.textual) {
                 k.text = withoutTrailingBlanks(values[i].toString());
             } else {
-                k.stored = toStored(k.field->type(), values[i], k.field->name());
-                k.null = !k.stored.isValid();
-                if (!k.null) {
-                    switch (k.stored.metaType().id()) {
-                    case QMetaType::LongLong:
-                        k.cell.cls = StorageClass::Integer;
-                        k.cell.i = k.stored.toLongLong();
-                        break;
-                    case QMetaType::Double:
-                        k.cell.cls = StorageClass::Real;
-                        k.cell.r = k.stored.toDouble();
-                        break;
-                    case QMetaType::QByteArray:
-                        k.holder = k.stored.toByteArray();
-                        k.cell.cls = StorageClass::Blob;
-                        k.cell.bytes = k.holder;
-                        break;
-                    default:
-                        k.holder = k.stored.toString().toUtf8();
-                        k.cell.cls = StorageClass::Text;
-                        k.cell.bytes = k.holder;
-                        break;
-                    }
-                }
+                k.cell = RowStore::cellOf(toStored(k.field->type(), values[i], k.field->name()),
+                                          k.holder);
+                k.null = k.cell.cls == StorageClass::Null;
             }
         }
         keys.push_back(std::move(k));

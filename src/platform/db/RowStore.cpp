@@ -10,11 +10,9 @@
 
 namespace zel::db {
 
-namespace {
-
-RowStore::Cell cellOf(const QVariant& v, QByteArray& holder)
+RowStore::Cell RowStore::cellOf(const QVariant& v, QByteArray& holder)
 {
-    RowStore::Cell c;
+    Cell c;
     if (!v.isValid() || v.isNull())
         return c;
     switch (v.metaType().id()) {
@@ -57,8 +55,6 @@ RowStore::Cell cellOf(const QVariant& v, QByteArray& holder)
     }
     return c;
 }
-
-} // namespace
 
 void RowStore::reset(const std::vector<Kind>& kinds)
 {

@@ -33,6 +33,10 @@ public:
         QByteArrayView bytes;
     };
 
+    // A stored value (see value()) as a cell: Booleans as -1/0, other integers, doubles, bytes
+    // as Blob and anything else as its text. holder keeps the bytes the cell points to.
+    static Cell cellOf(const QVariant& value, QByteArray& holder);
+
     RowStore() = default;
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;

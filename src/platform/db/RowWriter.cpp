@@ -1,6 +1,7 @@
 #include "platform/db/RowWriter.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/RowStore.h"
 
 #include <sqlite3.h>
 
@@ -78,41 +79,28 @@ sqlite3_stmt* RowWriter::statement(const QString& sql)
 
 void RowWriter::bind(sqlite3_stmt* st, int index, const QVariant& v)
 {
-    int rc;
-    if (!v.isValid() || v.isNull()) {
+    QByteArray holder;
+    const RowStore::Cell c = RowStore::cellOf(v, holder);
+    // An empty text or blob must not bind a null pointer: SQLite would bind Null instead.
+    const char* bytes = c.bytes.isNull() ? "" : c.bytes.data();
+    int rc = SQLITE_OK;
+    switch (c.cls) {
+    case StorageClass::Null:
         rc = sqlite3_bind_null(st, index);
-    } else {
-        switch (v.metaType().id()) {
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(st, index, v.toBool() ? -1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            rc = sqlite3_bind_int64(st, index, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(st, index, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray t = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(st, index, t.constData(), sqlite3_uint64(t.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
-        }
+        break;
+    case StorageClass::Integer:
+        rc = sqlite3_bind_int64(st, index, c.i);
+        break;
+    case StorageClass::Real:
+        rc = sqlite3_bind_double(st, index, c.r);
+        break;
+    case StorageClass::Text:
+        rc = sqlite3_bind_text64(st, index, bytes, sqlite3_uint64(c.bytes.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+        break;
+    case StorageClass::Blob:
+        rc = sqlite3_bind_blob64(st, index, bytes, sqlite3_uint64(c.bytes.size()), SQLITE_TRANSIENT);
+        break;
     }
     if (rc != SQLITE_OK)
         fail(st);

@@ -253,6 +253,12 @@ void DataSetTest::editPostsToTheFile()
     f("hired")->setValue(QDate(2022, 12, 1));
     emp_->post();
     QCOMPARE(fileValue(QStringLiteral("hired & ''"), 2), QVariant(QStringLiteral("2022-12-01")));
+
+    // An empty text is stored as an empty text, not as Null.
+    emp_->edit();
+    f("dept")->setValue(QStringLiteral(""));
+    emp_->post();
+    QCOMPARE(fx_->read(QStringLiteral("select count(*) from emp where id = 2 and dept = ''")).toInt(), 1);
 }
 
 void DataSetTest::cancelWritesNothing()
