@@ -23,6 +23,13 @@ Result zelsql(const QStringList& args)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
+void writeScript(const QString& path, const char* utf8)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(utf8);
+}
+
 } // namespace
 
 class ZelsqlTest : public QObject {
@@ -84,6 +91,30 @@ private slots:
         QCOMPARE(r.out, QString());
         QCOMPARE(zelsql({library, QStringLiteral("select x from a")}).exitCode, 0);
         QCOMPARE(zelsql({library, QStringLiteral("select x from b")}).exitCode, 1);
+    }
+
+    // A script's statements end at ";" outside quotes and brackets, skip "--" comment lines, and
+    // run all or none.
+    void scriptsRunAllOrNone()
+    {
+        QCOMPARE(zelsql({QStringLiteral("--create"), library}).exitCode, 0);
+        const QString good = dir.filePath(QStringLiteral("good.sql"));
+        const QString bad = dir.filePath(QStringLiteral("bad.sql"));
+        writeScript(good, "-- the devices\n"
+                          "create table [设备;表] (名称 varchar(20));\n"
+                          "insert into [设备;表] values ('a;b');\n");
+        writeScript(bad, "insert into [设备;表] values ('c');\n"
+                         "insert into nosuch values (1);\n");
+
+        const Result r = zelsql({library, QStringLiteral("-f"), good, QStringLiteral("select * from [设备;表]")});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("名称\na;b\n"));
+
+        const Result failed = zelsql({library, QStringLiteral("-f"), bad});
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY(failed.err.contains(QStringLiteral("nosuch")));
+        QCOMPARE(zelsql({library, QStringLiteral("select count(*) as n from [设备;表]")}).out, QStringLiteral("n\n1\n"));
     }
 
     void fileProblems()

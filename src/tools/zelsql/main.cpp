@@ -2,6 +2,7 @@
 // and dialect as the program, printing result sets as tab-separated UTF-8 text.
 
 #include "library/Globals.h"
+#include "library/LibraryFiles.h"
 #include "library/SystemTables.h"
 #include "library/TDModule.h"
 #include "platform/db/Connection.h"
@@ -12,6 +13,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -193,8 +195,8 @@ bool expandScripts(const QStringList& args, QStringList& statements, bool& usedS
 int runStatements(TDModule& module, const QString& file, const QStringList& args)
 {
     QStringList statements;
-    bool inTransaction = false;
-    if (!expandScripts(args, statements, inTransaction))
+    bool usedScript = false;
+    if (!expandScripts(args, statements, usedScript))
         return 1;
     if (!QFileInfo(file).isFile()) {
         printError(QStringLiteral("%1: no such file").arg(file));
@@ -202,20 +204,20 @@ int runStatements(TDModule& module, const QString& file, const QStringList& args
     }
     Output out;
     try {
-        module.ADOConnection->open(LibraryConnectionString(file));
+        zel::db::Connection& conn = *module.ADOConnection;
+        conn.open(LibraryConnectionString(file));
         // Scripts run as one transaction: a failing statement leaves the file as it was.
-        if (inTransaction)
-            module.ADOConnection->beginTransaction();
+        std::optional<zel::db::Transaction> script;
+        if (usedScript)
+            script.emplace(conn);
         for (const QString& sql : statements) {
-            run(*module.ADOConnection, sql, out);
+            run(conn, sql, out);
             out.flush();
         }
-        if (inTransaction)
-            module.ADOConnection->commit();
+        if (script)
+            script->commit();
         return 0;
     } catch (const zel::db::DbError& e) {
-        if (module.ADOConnection->inTransaction())
-            module.ADOConnection->rollback();
         out.flush();
         printError(e.message());
         return 1;
@@ -240,10 +242,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    // A library file speaks the Jet dialect.
-    NetworkMode = false;
-    OracleMode = false;
-    JetSqlMode = true;
+    SetLibraryFileDialect();
 
     TDModule module;
     DModule = &module;
