@@ -219,34 +219,26 @@ void RowStore::appendCell(int col, const Cell& cell)
 void RowStore::appendFrom(const Statement& st)
 {
     addRowSlot();
-    const int slot = rows_ & ChunkMask;
-    const int n = int(columns_.size());
-    for (int col = 0; col < n; ++col) {
-        Column& c = columns_[size_t(col)];
-        Chunk& k = *c.chunks.back();
-        switch (st.storageClass(col)) {
+    for (int col = 0; col < columnCount(); ++col) {
+        Cell cell;
+        cell.cls = st.storageClass(col);
+        switch (cell.cls) {
         case StorageClass::Null:
-            appendNull(c, k, slot);
             break;
         case StorageClass::Integer:
-            appendInt(c, k, slot, st.int64(col));
+            cell.i = st.int64(col);
             break;
         case StorageClass::Real:
-            appendReal(c, k, slot, st.real(col));
+            cell.r = st.real(col);
             break;
         case StorageClass::Text:
-            if (c.kind == Kind::Text || c.kind == Kind::Blob)
-                appendBytes(c, k, slot, st.utf8(col));
-            else
-                appendExtra(c, k, slot, Extra{StorageClass::Text, 0, 0, st.utf8(col).toByteArray()});
+            cell.bytes = st.utf8(col);
             break;
         case StorageClass::Blob:
-            if (c.kind == Kind::Blob)
-                appendBytes(c, k, slot, st.blob(col));
-            else
-                appendExtra(c, k, slot, Extra{StorageClass::Blob, 0, 0, st.blob(col).toByteArray()});
+            cell.bytes = st.blob(col);
             break;
         }
+        appendCell(col, cell);
     }
     deleted_.push_back(false);
     ++rows_;
