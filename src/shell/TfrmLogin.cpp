@@ -42,16 +42,11 @@ QLabel* picture(QStyle::StandardPixmap which, QWidget* parent)
     return label;
 }
 
-// The users table of the open library; created when it cannot be read.
+// The users table of the open library; created when it is missing.
 void ensureUsersTable()
 {
-    if (!DModule || !DModule->ADOConnection->isOpen())
-        return;
-    try {
-        DModule->ADOConnection->prepare(QStringLiteral("select * from usys_users"));
-    } catch (const zel::db::DbError&) {
+    if (DModule && DModule->ADOConnection->isOpen())
         CreateUsersTable();
-    }
 }
 
 } // namespace

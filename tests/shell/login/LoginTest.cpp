@@ -137,6 +137,7 @@ private slots:
     void cancel_data();
     void cancel();
     void proposedUserNotInList();
+    void missingUsersTableIsCreated();
     void changePasswordButton_data();
     void changePasswordButton();
 
@@ -341,6 +342,24 @@ void LoginTest::proposedUserNotInList()
     login(form, QStringLiteral("lipw"));
     QVERIFY(form.LoggedIn);
     QCOMPARE(LoggedInUser, QStringLiteral("li"));
+}
+
+void LoginTest::missingUsersTableIsCreated()
+{
+    LoginFixture f;
+    f.setting("Control", "UserList", "1");
+    f.db().execute(QStringLiteral("drop table usys_users"));
+
+    TfrmLogin form;
+    QVERIFY(f.db().tableExists(QStringLiteral("usys_users")));
+    // The new table holds its one "admin" row, offered in the list.
+    QCOMPARE(form.ComboUser->count(), 1);
+    QCOMPARE(form.ComboUser->itemText(0), QStringLiteral("admin"));
+    QVERIFY(messages.isEmpty());
+
+    // An existing table is left as it is.
+    TfrmLogin again;
+    QCOMPARE(again.ComboUser->count(), 1);
 }
 
 void LoginTest::changePasswordButton_data()
