@@ -491,8 +491,9 @@ void TestJetFunctions::determinismFlags()
     QCOMPARE(exec(u"create table flags(d text)"_qs), QString());
     // Pure functions may index; the clock functions may not.
     QCOMPARE(exec(u"create index flags_year on flags(jet_year(d))"_qs), QString());
-    QVERIFY(!exec(u"create index flags_now on flags(jet_now())"_qs).isEmpty());
-    QVERIFY(!exec(u"create index flags_date on flags(jet_datediff('d', d, jet_date()))"_qs).isEmpty());
+    QVERIFY(exec(u"create index flags_now on flags(jet_now())"_qs).contains(u"non-deterministic"_qs));
+    QVERIFY(exec(u"create index flags_date on flags(jet_datediff('d', d, jet_date()))"_qs)
+                .contains(u"non-deterministic"_qs));
 }
 
 // GBK bytes with ASCII letters in lower case and trailing blanks dropped: the order the
@@ -548,9 +549,9 @@ void TestJetFunctions::collationEquality()
     // A unique column declared with the collation refuses names that differ only so.
     QCOMPARE(exec(u"create table users(name text collate JET unique)"_qs), QString());
     QCOMPARE(exec(u"insert into users values ('Admin')"_qs), QString());
-    QVERIFY(!exec(u"insert into users values ('ADMIN  ')"_qs).isEmpty());
+    QVERIFY(exec(u"insert into users values ('ADMIN  ')"_qs).contains(u"UNIQUE"_qs));
     QCOMPARE(exec(u"insert into users values ('张三')"_qs), QString());
-    QVERIFY(!exec(u"insert into users values ('张三 ')"_qs).isEmpty());
+    QVERIFY(exec(u"insert into users values ('张三 ')"_qs).contains(u"UNIQUE"_qs));
     QCOMPARE(column(u"select name from users where name = 'admin' "_qs), QStringList{u"Admin"_qs});
 }
 
