@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,9 +10,6 @@
 int OfficeStandInCloseMs = 1500;
 
 namespace {
-
-// The open message window; every call of ShowMessages replaces it by a new one.
-QPointer<QDialog> frmMessage;
 
 // A small window with the caption of the window it stands in for and that window's class name.
 std::unique_ptr<QDialog> standIn(const QString& className, const QString& caption)
@@ -55,8 +51,7 @@ void ShowMessages(quint8 mode)
     if (mode == 0)
         window->setWindowTitle(QStringLiteral("最新消息"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    frmMessage = window.release();
-    frmMessage->show();
+    window.release()->show();
 }
 
 void ShowMessageComposer()
