@@ -194,9 +194,7 @@ void DataSet::close()
     order_.clear();
     positionOf_.clear();
     positionsValid_ = false;
-    buffer_.clear();
-    changed_.clear();
-    modified_ = false;
+    dropEdits();
     pos_ = -1;
     bof_ = eof_ = true;
     rowidColumn_ = -1;
@@ -205,11 +203,7 @@ void DataSet::close()
     filterExpr_ = FilterExpression();
     sortOrder_ = SortOrder();
     dataFields_.clear();
-    fields_.clear();
-    for (auto& f : calcFields_) {
-        f->index_ = int(fields_.size());
-        fields_.push_back(f.get());
-    }
+    listFields();
     state_ = State::Inactive;
     notify(LayoutChange | StateChange);
     fire(afterClose);
@@ -328,15 +322,7 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
     store_ = std::move(fresh);
     if (!reuse)
         dataFields_ = std::move(newFields);
-    fields_.clear();
-    for (auto& f : dataFields_) {
-        f->index_ = int(fields_.size());
-        fields_.push_back(f.get());
-    }
-    for (auto& f : calcFields_) {
-        f->index_ = int(fields_.size());
-        fields_.push_back(f.get());
-    }
+    listFields();
     rowidColumn_ = hasRowid ? dataCount : -1;
     updatable_ = updatable;
     table_ = updatable ? cmd.table : QString();
@@ -585,17 +571,26 @@ Field* DataSet::addCalculatedField(const QString& name, std::function<QString(Fi
         if (f->name().compare(name, Qt::CaseInsensitive) == 0)
             throw DbError(QStringLiteral("计算字段 '%1' 已经存在").arg(name));
     calcFields_.push_back(std::unique_ptr<Field>(new Field(this, name, type, std::move(getText))));
-    Field* f = calcFields_.back().get();
-    f->index_ = int(fields_.size());
-    fields_.push_back(f);
-    return f;
+    listFields();
+    return calcFields_.back().get();
+}
+
+void DataSet::listFields()
+{
+    fields_.clear();
+    for (const auto* list : {&dataFields_, &calcFields_}) {
+        for (const auto& f : *list) {
+            f->index_ = int(fields_.size());
+            fields_.push_back(f.get());
+        }
+    }
 }
 
 bool DataSet::hasCurrentRecord() const
 {
     if (peek_ >= 0)
         return true;
-    if (state_ == State::Edit || state_ == State::Insert)
+    if (isEditing())
         return true;
     return isActive() && pos_ >= 0 && pos_ < int(order_.size());
 }
@@ -604,7 +599,7 @@ QVariant DataSet::currentStored(int column) const
 {
     if (peek_ >= 0)
         return storedAt(peek_, column);
-    if (state_ == State::Edit || state_ == State::Insert)
+    if (isEditing())
         return buffer_.value(column);
     if (!isActive() || pos_ < 0 || pos_ >= int(order_.size()))
         return {};
@@ -630,7 +625,7 @@ DataSet::PeekGuard DataSet::peekAt(int position) const
 void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
 {
     checkActive();
-    if (state_ != State::Edit && state_ != State::Insert)
+    if (!isEditing())
         throw DbError(QStringLiteral("数据集不在编辑或插入状态, 不能修改字段 '%1'")
                           .arg(field.name()));
     if (field.isReadOnly())
@@ -657,10 +652,26 @@ void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
 
 // ---- editing -----------------------------------------------------------------------------
 
+void DataSet::startEdits(int row)
+{
+    buffer_.clear();
+    for (int c = 0; c < store_.columnCount(); ++c)
+        buffer_.append(row >= 0 ? store_.value(row, c) : QVariant());
+    changed_.assign(size_t(store_.columnCount()), false);
+    modified_ = false;
+}
+
+void DataSet::dropEdits()
+{
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+}
+
 void DataSet::edit()
 {
     checkActive();
-    if (state_ == State::Edit || state_ == State::Insert)
+    if (isEditing())
         return;
     checkModifiable();
     if (order_.empty()) {
@@ -669,12 +680,7 @@ void DataSet::edit()
     }
     if (!fire(beforeEdit))
         return;
-    const int row = order_[size_t(pos_)];
-    buffer_.clear();
-    for (int c = 0; c < store_.columnCount(); ++c)
-        buffer_.append(store_.value(row, c));
-    changed_.assign(size_t(store_.columnCount()), false);
-    modified_ = false;
+    startEdits(order_[size_t(pos_)]);
     setState(State::Edit);
     fire(afterEdit);
 }
@@ -701,11 +707,7 @@ void DataSet::beginInsert(bool atEnd)
         return;
     posBeforeInsert_ = pos_;
     insertPos_ = atEnd ? int(order_.size()) : std::max(pos_, 0);
-    buffer_.clear();
-    for (int c = 0; c < store_.columnCount(); ++c)
-        buffer_.append(QVariant());
-    changed_.assign(size_t(store_.columnCount()), false);
-    modified_ = false;
+    startEdits(-1);
     setState(State::Insert);
     inNewRecord_ = true;
     bool accepted;
@@ -713,14 +715,13 @@ void DataSet::beginInsert(bool atEnd)
         accepted = fire(onNewRecord);
     } catch (...) {
         inNewRecord_ = false;
-        buffer_.clear();
+        dropEdits();
         setState(State::Browse);
         throw;
     }
     inNewRecord_ = false;
     if (!accepted) {
-        buffer_.clear();
-        changed_.clear();
+        dropEdits();
         setState(State::Browse);
         return;
     }
@@ -732,7 +733,7 @@ void DataSet::beginInsert(bool atEnd)
 void DataSet::post()
 {
     checkActive();
-    if (state_ != State::Edit && state_ != State::Insert)
+    if (!isEditing())
         return;
     if (!fire(beforePost))
         return;
@@ -800,9 +801,7 @@ void DataSet::post()
         pos_ = insertPos_;
         bof_ = eof_ = false;
     }
-    buffer_.clear();
-    changed_.clear();
-    modified_ = false;
+    dropEdits();
     setState(State::Browse);
     notify(DataChange);
     fire(afterPost);
@@ -811,14 +810,12 @@ void DataSet::post()
 void DataSet::cancel()
 {
     checkActive();
-    if (state_ != State::Edit && state_ != State::Insert)
+    if (!isEditing())
         return;
     if (!fire(beforeCancel))
         return;
     const bool wasInsert = state_ == State::Insert;
-    buffer_.clear();
-    changed_.clear();
-    modified_ = false;
+    dropEdits();
     if (wasInsert)
         pos_ = order_.empty() ? -1 : std::clamp(posBeforeInsert_, 0, int(order_.size()) - 1);
     setState(State::Browse);
@@ -828,7 +825,7 @@ void DataSet::cancel()
 
 bool DataSet::checkBrowseMode()
 {
-    if (state_ != State::Edit && state_ != State::Insert)
+    if (!isEditing())
         return true;
     if (modified_)
         post();
@@ -860,9 +857,7 @@ void DataSet::remove()
     if (pos_ >= int(order_.size()))
         pos_ = int(order_.size()) - 1;
     bof_ = eof_ = order_.empty();
-    buffer_.clear();
-    changed_.clear();
-    modified_ = false;
+    dropEdits();
     setState(State::Browse);
     notify(DataChange | ScrollChange);
     fire(afterDelete);

@@ -171,6 +171,7 @@ private:
     };
 
     // Field access.
+    void listFields(); // fields_: the data fields, then the calculated fields
     bool hasCurrentRecord() const;
     QVariant currentStored(int column) const;
     QVariant storedAt(int position, int column) const;
@@ -183,6 +184,10 @@ private:
     void notify(unsigned change);
     void notifyRecord(Field* field);
     void setState(State s);
+    bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
+    // The edit buffer: a copy of a store row (-1: an empty new record), or nothing.
+    void startEdits(int row);
+    void dropEdits();
 
     void load(bool keepFields);
     void readRows(Statement& st, bool keepFields, const Command& cmd);
