@@ -54,13 +54,6 @@ QString incrementDigits(const QString& digits)
     return u'1' + result;
 }
 
-// The text with "0" in front up to the width in GBK bytes.
-QString padLeft(const QString& text, int width, QChar fill)
-{
-    const qsizetype missing = width - Gbk::byteLength(text);
-    return missing > 0 ? QString(missing, fill) + text : text;
-}
-
 // a * b / c rounded half away from zero, in 64 bits.
 qint64 mulDiv(qint64 a, qint64 b, qint64 c)
 {
@@ -196,7 +189,7 @@ QString IncrementCode(const QString& code)
             result = runs.join(QString());
         }
     }
-    return padLeft(result, int(Gbk::byteLength(code)), u'0');
+    return PadLeftZeros(result, int(Gbk::byteLength(code)));
 }
 
 QString PadRightSpaces(const QString& text, int width)
@@ -207,7 +200,8 @@ QString PadRightSpaces(const QString& text, int width)
 
 QString PadLeftZeros(const QString& text, int width)
 {
-    return padLeft(text, width, u'0');
+    const qsizetype missing = width - Gbk::byteLength(text);
+    return missing > 0 ? QString(missing, u'0') + text : text;
 }
 
 QString FontToString(const QFont& font, qint64 color)
