@@ -3,6 +3,7 @@
 #include "platform/db/FieldValues.h"
 #include "platform/db/RowStore.h"
 #include "platform/text/JetCompare.h"
+#include "platform/text/Wildcard.h"
 
 #include <cmath>
 #include <string>
@@ -69,27 +70,9 @@ void foldText(QStringView text, std::u32string& out, bool wildcards)
 
 bool globMatch(const std::u32string& txt, const std::u32string& pat)
 {
-    size_t t = 0;
-    size_t p = 0;
-    size_t starP = std::u32string::npos;
-    size_t starT = 0;
-    while (t < txt.size()) {
-        if (p < pat.size() && pat[p] == Star) {
-            starP = p++;
-            starT = t;
-        } else if (p < pat.size() && pat[p] == txt[t]) {
-            ++p;
-            ++t;
-        } else if (starP != std::u32string::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pat.size() && pat[p] == Star)
-        ++p;
-    return p == pat.size();
+    return text::matchesWildcards(
+        txt.size(), pat.size(), [&](size_t p) { return pat[p] == Star; },
+        [&](size_t p, size_t t) { return pat[p] == txt[t]; });
 }
 
 // ---- tokens ------------------------------------------------------------------------------
