@@ -52,20 +52,21 @@ QString nativePath(const QString& stored, const QString& baseDir)
     // Walk the components, replacing each missing one by an entry that differs only in case.
     const QStringList parts = p.split(QLatin1Char('/'));
     QString current = p.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    auto child = [&current](const QString& name) {
+        return current.isEmpty() || current.endsWith(QLatin1Char('/'))
+            ? current + name
+            : current + QLatin1Char('/') + name;
+    };
     for (int i = 0; i < parts.size(); ++i) {
         const QString& part = parts.at(i);
         if (part.isEmpty())
             continue;
-        QString candidate = current.isEmpty() || current.endsWith(QLatin1Char('/'))
-                                ? current + part
-                                : current + QLatin1Char('/') + part;
+        QString candidate = child(part);
         if (!QFileInfo::exists(candidate)) {
             const QString found = findEntry(current.isEmpty() ? QStringLiteral(".") : current, part);
             if (found.isEmpty())
                 return p;
-            candidate = current.isEmpty() || current.endsWith(QLatin1Char('/'))
-                            ? current + found
-                            : current + QLatin1Char('/') + found;
+            candidate = child(found);
         }
         current = candidate;
     }
