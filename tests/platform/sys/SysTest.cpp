@@ -93,6 +93,7 @@ void TestSys::singleInstanceLock()
     // the start-up test with two program instances).
     SingleInstance second(QStringLiteral("ZEL_TEST_LOCK"));
     QVERIFY(!second.tryAcquire());
+    QVERIFY(!second.isHeld());
 }
 
 void TestSys::staleLockIsTakenOver()
@@ -105,6 +106,7 @@ void TestSys::staleLockIsTakenOver()
     f.write("99999999\nzel2000\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     f.close();
     SingleInstance inst(QStringLiteral("ZEL_STALE"));
+    QCOMPARE(inst.lockFilePath(), f.fileName()); // the stale file is the lock being taken
     QVERIFY(inst.tryAcquire());
 }
 
