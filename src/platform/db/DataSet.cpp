@@ -1048,7 +1048,7 @@ void DataSet::setFilter(const QString& filter)
         return;
     FilterExpression parsed = FilterExpression::parse(filter, resolver());
     filterText_ = filter;
-    applyView(parsed, sortOrder_);
+    applyFilter(parsed);
 }
 
 void DataSet::setFiltered(bool on)
@@ -1064,13 +1064,12 @@ void DataSet::setFiltered(bool on)
     FilterExpression parsed = on ? FilterExpression::parse(filterText_, resolver())
                                  : FilterExpression();
     filtered_ = on;
-    applyView(parsed, sortOrder_);
+    applyFilter(parsed);
 }
 
-void DataSet::applyView(const FilterExpression& filter, const SortOrder& sort)
+void DataSet::applyFilter(const FilterExpression& filter)
 {
     filterExpr_ = filter;
-    sortOrder_ = sort;
     rebuildOrder();
     pos_ = order_.empty() ? -1 : 0;
     bof_ = true;

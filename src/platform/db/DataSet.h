@@ -192,7 +192,7 @@ private:
     void load(bool keepFields);
     void readRows(Statement& st, bool keepFields, const Command& cmd);
     void rebuildOrder();
-    void applyView(const FilterExpression& filter, const SortOrder& sort);
+    void applyFilter(const FilterExpression& filter);
     ColumnResolver resolver() const;
     int positionOf(int row) const;
     int rowOfBookmark(Bookmark bookmark) const; // -1 when it names no live record

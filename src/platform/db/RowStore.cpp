@@ -336,15 +336,4 @@ void RowStore::setValue(int row, int col, const QVariant& value)
     c.extra[row] = Extra{v.cls, v.i, v.r, v.bytes.toByteArray()};
 }
 
-size_t RowStore::memoryUsage() const
-{
-    size_t total = deleted_.capacity() / 8 + fixed_.reserved();
-    for (const Column& c : columns_) {
-        total += c.text.reserved() + c.chunks.capacity() * sizeof(Chunk*);
-        for (const auto& [row, e] : c.extra)
-            total += sizeof(Extra) + sizeof(int) + 16 + size_t(e.bytes.capacity());
-    }
-    return total;
-}
-
 } // namespace zel::db

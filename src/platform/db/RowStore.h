@@ -66,9 +66,6 @@ public:
     bool isDeleted(int row) const { return deleted_[size_t(row)]; }
     void markDeleted(int row) { deleted_[size_t(row)] = true; }
 
-    // Bytes held, for the benchmark and for diagnostics.
-    size_t memoryUsage() const;
-
 private:
     static constexpr int ChunkBits = 12;
     static constexpr int ChunkRows = 1 << ChunkBits;

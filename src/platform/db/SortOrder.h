@@ -22,9 +22,6 @@ public:
     // a blob field or a malformed text.
     static SortOrder parse(const QString& text, const ColumnResolver& resolve);
 
-    bool isEmpty() const { return keys_.empty(); }
-    const std::vector<Key>& keys() const { return keys_; }
-
     // Orders rows a and b of the store: <0, 0 or >0.
     int compare(const RowStore& store, int a, int b) const;
 
