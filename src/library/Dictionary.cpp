@@ -50,17 +50,6 @@ QString lines(const QStringList& items)
     return items.join(CrLf);
 }
 
-// Dialect of the open library, as the Boolean column tests differ.
-enum class Dialect { Jet, SqlServer, Oracle };
-Dialect dialect()
-{
-    if (OracleMode)
-        return Dialect::Oracle;
-    if (NetworkMode)
-        return Dialect::SqlServer;
-    return Dialect::Jet;
-}
-
 // A field name of a statement, bracketed unless it is "*" or bracketed already.
 QString fieldReference(const QString& name)
 {
@@ -130,7 +119,7 @@ bool hasOperator(const QString& text)
 // "Select EField,defaultValue from usys_dict" over the key's and the public rows with a default.
 std::unique_ptr<DictQuery> defaultsQuery(const QString& key)
 {
-    const QString empty = dialect() == Dialect::Oracle ? QStringLiteral("'") : QString();
+    const QString empty = OracleMode ? QStringLiteral("'") : QString();
     return std::make_unique<DictQuery>(QStringLiteral("Select EField,defaultValue from  usys_dict "
                                                       "where ((TableName is null) or(TableName=:Tablestr)) "
                                                       "and defaultValue<>:Default"),
@@ -141,7 +130,7 @@ std::unique_ptr<DictQuery> defaultsQuery(const QString& key)
 QString countFlagCondition(Params& params, const QString& title)
 {
     params << qMakePair(QStringLiteral("Title"), QVariant(title));
-    if (dialect() == Dialect::Oracle)
+    if (OracleMode)
         return QStringLiteral("where TableName=:Title and abs(CountFlag)=1");
     params << qMakePair(QStringLiteral("HostCountFlag"), QVariant(true));
     return QStringLiteral("where TableName=:Title and CountFlag=:HostCountFlag");
@@ -370,18 +359,8 @@ void GetUniqueFields(const QString& key, const QString& fieldList, QString& name
 
 void GetAutoAddFields(const QString& key, const QString& fieldList, QString& names)
 {
-    QString test;
-    switch (dialect()) {
-    case Dialect::SqlServer:
-        test = QStringLiteral(" and AutoAdd=1");
-        break;
-    case Dialect::Oracle:
-        test = QStringLiteral(" and abs(AutoAdd)='1'");
-        break;
-    case Dialect::Jet:
-        test = QStringLiteral(" and AutoAdd=true");
-        break;
-    }
+    const QString test = (OracleMode ? QStringLiteral(" and abs(AutoAdd)") : QStringLiteral(" and AutoAdd"))
+                         + BoolTrueTest();
     DictQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr))") + test,
                 {{QStringLiteral("Tablestr"), key}});
     names = lines(membersOf(q, fieldList, true));
@@ -605,7 +584,7 @@ void GetSummaryFlags(const QString& title, bool& sums, bool& averages, bool& cou
     const QString count = QStringLiteral("Select count(*) from  usys_dict ");
     try {
         Connection& c = LibraryConnection();
-        if (dialect() == Dialect::Oracle)
+        if (OracleMode)
             sums = c.scalar(count + QStringLiteral("where TableName=:Title and abs(fvtSum)=1"),
                             {{QStringLiteral("Title"), title}})
                        .toInt()
@@ -666,7 +645,7 @@ void GetDateCountFields(const QString& title, QString& names)
 {
     Params params{{QStringLiteral("Title"), title}};
     QString where;
-    if (dialect() == Dialect::Oracle) {
+    if (OracleMode) {
         where = QStringLiteral("where TableName=:Title and abs(CountFlag)=1 and type=:DateStr and Range  not like :HostRange");
     } else {
         where = QStringLiteral("where TableName=:Title and CountFlag=:HostCountFlag and (type=:DateStr or Range like  "
