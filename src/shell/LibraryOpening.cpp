@@ -8,7 +8,6 @@
 #include "library/SystemTables.h"
 #include "library/TDModule.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Table.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
@@ -407,10 +406,7 @@ void TfrmMain::CreateLibExecute()
     OpenDB->setEnabled(false);
     CreateLib->setEnabled(false);
     btnSize1Click();
-    Table1->close();
-    Table1->setConnection(DModule->ADOConnection);
-    Table1->setTableName(QStringLiteral("usys_system"));
-    Table1->open();
+    openRegistryCursor();
     CloseProject->setEnabled(true);
     btnTree->show();
     CurrentUserName = QStringLiteral("Admin");

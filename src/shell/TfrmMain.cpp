@@ -32,11 +32,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -816,10 +814,7 @@ void TfrmMain::FormActivate()
         return;
 
     QCoreApplication::processEvents();
-    ConnectOK = true;
-    StartOpenWanted = settings::ControlStartOpen.read(*SettingsIni);
-
-    if (StartOpenWanted && !NetworkMode && !OracleMode) {
+    if (settings::ControlStartOpen.read(*SettingsIni) && !NetworkMode && !OracleMode) {
         try {
             const QString first = Arguments.value(0);
             if (!first.isEmpty() && QFileInfo(first).suffix().toUpper() == QLatin1String("ZEL")) {
@@ -839,7 +834,6 @@ void TfrmMain::FormActivate()
 
     if (LibraryReady) {
         LibraryHint = QStringLiteral("数据库文件：") + CurrentLibraryPath;
-        MusicStopped = true;
         btnTree->hide();
         QCoreApplication::processEvents();
     } else {
@@ -955,10 +949,7 @@ void TfrmMain::ReLoginExecute()
     bool loggedIn = ShowLogin();
     if (loggedIn) {
         try {
-            Table1->close();
-            Table1->setConnection(DModule->ADOConnection);
-            Table1->setTableName(QStringLiteral("usys_system"));
-            Table1->open();
+            openRegistryCursor();
         } catch (const zel::db::DbError&) {
             CurrentLibraryPath.clear();
             CloseLibrary();
@@ -1007,15 +998,16 @@ void TfrmMain::ReLoginExecute()
         setStatusText(2, QStringLiteral("     ") + CurrentUserName);
     QCoreApplication::processEvents();
 
-    if (LibraryReady && settings::ControlEvent.read(*SettingsIni)) {
-        bool reminders = false;
-        try {
-            reminders = HasPermittedReminders();
-        } catch (const zel::db::DbError&) {
-        }
-        if (reminders)
-            ShowReminders();
-    }
+    if (LibraryReady && settings::ControlEvent.read(*SettingsIni) && HasPermittedReminders())
+        ShowReminders();
+}
+
+void TfrmMain::openRegistryCursor()
+{
+    Table1->close();
+    Table1->setConnection(DModule->ADOConnection);
+    Table1->setTableName(QStringLiteral("usys_system"));
+    Table1->open();
 }
 
 void TfrmMain::buildNavigation()
@@ -1076,11 +1068,7 @@ void TfrmMain::ResourceListExecute()
 
 void TfrmMain::AddSystemHeader()
 {
-    bool reminders = false;
-    try {
-        reminders = HasPermittedReminders();
-    } catch (const zel::db::DbError&) {
-    }
+    const bool reminders = HasPermittedReminders();
     const int group = mxOutlookBarPro->addGroup(SystemGroupCaption, PictureTool, nullptr, false);
     auto add = [&](const QString& caption) {
         if (caption == QStringLiteral("事件提醒") && !reminders)

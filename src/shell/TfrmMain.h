@@ -52,10 +52,7 @@ public:
     // ---- State ----
     bool SessionActive = false;    // a user session or data window is active
     bool StartupOpenDone = false;  // the start-up open of a library has run
-    bool ConnectOK = false;        // the last connection attempt of the start-up open succeeded
-    bool StartOpenWanted = false;  // [Control] StartOpen at the last start-up open
     bool ClosingConfirmed = false; // the user confirmed closing
-    bool MusicStopped = true;
     int NavigatorWidth = 180;
     QString LibraryHint; // "数据库文件：" + the library path
     int SourceKind = -1; // kind of data source for the next OpenDBExecute (LibraryOpening.h)
@@ -187,6 +184,8 @@ private:
     void placeFloatingPanels();
     void showWaitPanel(const QString& caption);
     void buildNavigation();
+    // Table1 opened afresh on the library's usys_system.
+    void openRegistryCursor();
     void openModuleStandIn(const QString& title, const QString& kind);
     // OpenDBExecute for a kind, with or without the file dialog; SourceKind and SkipOpenDialog
     // are reset afterwards, also when it throws.
