@@ -155,7 +155,7 @@ void DataSetFilterTest::invalidFilter()
         t_->setFilter(filter);
         QFAIL("no error");
     } catch (const DbError& e) {
-        QVERIFY(!e.message().isEmpty());
+        QVERIFY2(e.message().startsWith(QStringLiteral("过滤条件有错误")), qPrintable(e.message()));
     }
     // The previous filter stays in force, and the cursor did not move.
     QCOMPARE(t_->filter(), QStringLiteral("qty > 9"));
@@ -230,6 +230,7 @@ void DataSetFilterTest::mangledFiltersNeverCrash()
         }
     }
     QCOMPARE(parsed + refused, 3000);
+    QVERIFY(parsed > 0);
     QVERIFY(refused > 0);
 }
 

@@ -861,7 +861,8 @@ void DataSetTest::disableControlsSendsOneSignal()
     QCOMPARE(record.count(), 1);
     QCOMPARE(record.first().first().value<Field*>(), f("name"));
     emp_->post();
-    QVERIFY(data.count() >= 1);
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(layout.count(), 0);
     QCOMPARE(state.count(), 2);
 
     data.clear();
