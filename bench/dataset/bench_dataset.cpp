@@ -277,7 +277,7 @@ int main(int argc, char** argv)
     Field* fDay = q.fieldByName(QStringLiteral("day"));
     Field* fMemo = q.fieldByName(QStringLiteral("memo"));
     const double viaDataset = seconds([&] {
-        conn.beginTransaction();
+        Transaction tx(conn);
         for (const Row& r : extra) {
             q.append();
             fCode->setValue(QString::fromUtf8(r.code));
@@ -289,7 +289,7 @@ int main(int argc, char** argv)
             fMemo->setValue(QString::fromUtf8(r.memo));
             q.post();
         }
-        conn.commit();
+        tx.commit();
     });
     const double viaRaw = seconds([&] {
         sqlite3_stmt* ins = prepare(db, insertSql);
