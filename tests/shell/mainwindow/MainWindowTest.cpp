@@ -307,13 +307,21 @@ void MainWindowTest::recentFilesInSettings()
     QCOMPARE(f.setting("OpenFile", "RecentFile1"), QStringLiteral("new.zel"));
     QCOMPARE(main.OpenFile->actions().size(), 4);
 
-    // The resource-file tree shows the same files, by kind.
+    // The resource-file tree shows the same files in the same order, by kind; a file listed
+    // twice in the settings file shows once.
+    f.setting("OpenFile", "RecentFile4", QStringLiteral(" /srv/late.zel "));
     main.FillResourceFileTree(main.TreeView3);
     QTreeWidgetItem* root = main.TreeView3->topLevelItem(0);
+    QCOMPARE(main.TreeView3->topLevelItemCount(), 1);
     QCOMPARE(root->text(0), QStringLiteral("全部"));
     QCOMPARE(root->childCount(), 4);
-    QCOMPARE(root->child(0)->text(0), QStringLiteral("/srv/other.zel"));
-    QCOMPARE(root->child(0)->data(0, Qt::UserRole).toInt(), 1);
+    QStringList files;
+    for (int i = 0; i < root->childCount(); ++i) {
+        files << root->child(i)->text(0);
+        QCOMPARE(root->child(i)->data(0, Qt::UserRole).toInt(), 1);
+    }
+    QCOMPARE(files, (QStringList{QStringLiteral("/srv/other.zel"), f.programFile(QStringLiteral("new.zel")),
+                                 f.programFile(QStringLiteral("data/人事.zel")), QStringLiteral("/srv/late.zel")}));
 }
 
 void MainWindowTest::titles_data()

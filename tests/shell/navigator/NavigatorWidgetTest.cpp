@@ -227,8 +227,10 @@ void NavigatorWidgetTest::lookFromSettings()
 void NavigatorWidgetTest::webModeFillsOnlyPermittedTitles()
 {
     Window w(lib->dir.filePath("zel2000.ini"));
+    new QTreeWidgetItem(&w.tree, QStringList{"旧节点"});
     FullUIMode = false;
     QVERIFY(BuildNavigation(w.targets));
+    QCOMPARE(w.tree.topLevelItemCount(), 0);
     QVERIFY(w.menuBar.actions().isEmpty());
     QCOMPARE(w.outlook.groupCount(), 0);
     QCOMPARE(w.systemHeaders, 0);
