@@ -1,6 +1,7 @@
 #include "library/Dictionary.h"
 
 #include "library/Globals.h"
+#include "library/LibraryQuery.h"
 #include "library/OrgTree.h"
 #include "library/Settings.h"
 #include "library/SqlText.h"
@@ -29,21 +30,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// An open query on the library.
-class DictQuery : public Query {
-public:
-    DictQuery(const QString& sql, const Params& params = {}) : Query(&LibraryConnection())
-    {
-        setSql(sql);
-        for (const auto& p : params)
-            setParam(p.first, p.second);
-        open();
-    }
-    QString text(const QString& field) const { return fieldByName(field)->asString(); }
-    QString trimmed(const QString& field) const { return text(field).trimmed(); }
-    bool flag(const QString& field) const { return fieldByName(field)->asBoolean(); }
-};
-
 // The lines joined by CR LF.
 QString lines(const QStringList& items)
 {
@@ -69,7 +55,7 @@ QString fieldReferences(const QString& fields)
 }
 
 // The field names that pass the membership test of a field list.
-QStringList membersOf(DictQuery& q, const QString& fieldList, bool starCounts)
+QStringList membersOf(LibraryQuery& q, const QString& fieldList, bool starCounts)
 {
     QStringList names;
     for (q.first(); !q.eof(); q.next()) {
@@ -117,10 +103,10 @@ bool hasOperator(const QString& text)
 }
 
 // "Select EField,defaultValue from usys_dict" over the key's and the public rows with a default.
-std::unique_ptr<DictQuery> defaultsQuery(const QString& key)
+std::unique_ptr<LibraryQuery> defaultsQuery(const QString& key)
 {
     const QString empty = OracleMode ? QStringLiteral("'") : QString();
-    return std::make_unique<DictQuery>(QStringLiteral("Select EField,defaultValue from  usys_dict "
+    return std::make_unique<LibraryQuery>(QStringLiteral("Select EField,defaultValue from  usys_dict "
                                                       "where ((TableName is null) or(TableName=:Tablestr)) "
                                                       "and defaultValue<>:Default"),
                                        Params{{QStringLiteral("Tablestr"), key}, {QStringLiteral("Default"), empty}});
@@ -261,7 +247,7 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
     rule.MinValue = 0;
     rule.Radio = false;
     try {
-        DictQuery q(QStringLiteral("Select isDefine,FromTable,FromFieldName,Range,chooseInput,MaxValue,MinValue,"
+        LibraryQuery q(QStringLiteral("Select isDefine,FromTable,FromFieldName,Range,chooseInput,MaxValue,MinValue,"
                                    "radio,readonly,choosegrid,FromTableSQL from  usys_dict "
                                    "where TableName=:Tablestr and EField=:HostFieldName"),
                     {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
@@ -302,7 +288,7 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
 bool FieldChooseWindow(const QString& key, const QString& field)
 {
     try {
-        DictQuery q(QStringLiteral("Select chooseWindow from  usys_dict where TableName=:Tablestr and EField=:HostFieldName"),
+        LibraryQuery q(QStringLiteral("Select chooseWindow from  usys_dict where TableName=:Tablestr and EField=:HostFieldName"),
                     {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
         return !q.isEmpty() && q.flag(QStringLiteral("chooseWindow"));
     } catch (const DbError&) {
@@ -312,7 +298,7 @@ bool FieldChooseWindow(const QString& key, const QString& field)
 
 void GetFieldRange(const QString& key, const QString& field, QString& text)
 {
-    DictQuery q(QStringLiteral("Select Range from  usys_dict where TableName=:Tablestr and EField=:HostFieldName"),
+    LibraryQuery q(QStringLiteral("Select Range from  usys_dict where TableName=:Tablestr and EField=:HostFieldName"),
                 {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
     text = q.isEmpty() ? QString() : q.trimmed(QStringLiteral("Range"));
 }
@@ -320,7 +306,7 @@ void GetFieldRange(const QString& key, const QString& field, QString& text)
 bool FieldIsDocFile(const QString& key, const QString& field)
 {
     try {
-        DictQuery q(QStringLiteral("Select DocFile from  usys_dict where TableName=:Tablestr and EField=:FieldName"),
+        LibraryQuery q(QStringLiteral("Select DocFile from  usys_dict where TableName=:Tablestr and EField=:FieldName"),
                     {{QStringLiteral("Tablestr"), key}, {QStringLiteral("FieldName"), field}});
         return !q.isEmpty() && q.flag(QStringLiteral("DocFile"));
     } catch (const DbError&) {
@@ -331,7 +317,7 @@ bool FieldIsDocFile(const QString& key, const QString& field)
 void GetRequiredFields(const QString& key, const QString& fieldList, QString& captions, QString& names)
 {
     names.clear();
-    DictQuery q(QStringLiteral("Select EField,CField from  usys_dict "
+    LibraryQuery q(QStringLiteral("Select EField,CField from  usys_dict "
                                "where ((TableName is null) or (TableName=:Tablestr)) and isNull<>0"),
                 {{QStringLiteral("Tablestr"), key}});
     QStringList n;
@@ -350,7 +336,7 @@ void GetRequiredFields(const QString& key, const QString& fieldList, QString& ca
 
 void GetUniqueFields(const QString& key, const QString& fieldList, QString& names)
 {
-    DictQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr)) "
+    LibraryQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr)) "
                                "and ISUnique")
                     + BoolTrueTest(),
                 {{QStringLiteral("Tablestr"), key}});
@@ -361,7 +347,7 @@ void GetAutoAddFields(const QString& key, const QString& fieldList, QString& nam
 {
     const QString test = (OracleMode ? QStringLiteral(" and abs(AutoAdd)") : QStringLiteral(" and AutoAdd"))
                          + BoolTrueTest();
-    DictQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr))") + test,
+    LibraryQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr))") + test,
                 {{QStringLiteral("Tablestr"), key}});
     names = lines(membersOf(q, fieldList, true));
 }
@@ -415,14 +401,14 @@ void WriteComputedDefaults(const QString& key, QStringList& list)
 
 bool AppHasDictionary(const QString& key)
 {
-    DictQuery q(QStringLiteral("Select EField from  usys_dict where TableName=:Tablestr"),
+    LibraryQuery q(QStringLiteral("Select EField from  usys_dict where TableName=:Tablestr"),
                 {{QStringLiteral("Tablestr"), key}});
     return !q.isEmpty();
 }
 
 bool DictHasField(const QString& title, const QString& field)
 {
-    DictQuery q(QStringLiteral("Select EField from  usys_dict where TableName=:AppTitle and EField =:FieldName"),
+    LibraryQuery q(QStringLiteral("Select EField from  usys_dict where TableName=:AppTitle and EField =:FieldName"),
                 {{QStringLiteral("AppTitle"), title}, {QStringLiteral("FieldName"), field}});
     return !q.isEmpty();
 }
@@ -434,7 +420,7 @@ void CaptionOfField(const QString& title, const QString& field, QString& caption
         return;
     }
     try {
-        DictQuery q(QStringLiteral("select CField from  usys_dict  where eField=:HostFieldName and TableName =:HostApptitle"),
+        LibraryQuery q(QStringLiteral("select CField from  usys_dict  where eField=:HostFieldName and TableName =:HostApptitle"),
                     {{QStringLiteral("HostFieldName"), field}, {QStringLiteral("HostApptitle"), title}});
         const QString c = q.isEmpty() ? QString() : q.text(QStringLiteral("CField"));
         caption = c.trimmed().isEmpty() ? field : c;
@@ -449,7 +435,7 @@ void FieldOfCaption(const QString& title, const QString& caption, QString& field
         return;
     }
     try {
-        DictQuery q(QStringLiteral("select EField from  usys_dict  where CField=:HostFieldName and TableName =:HostApptitle"),
+        LibraryQuery q(QStringLiteral("select EField from  usys_dict  where CField=:HostFieldName and TableName =:HostApptitle"),
                     {{QStringLiteral("HostFieldName"), caption}, {QStringLiteral("HostApptitle"), title}});
         const QString f = q.isEmpty() ? QString() : q.text(QStringLiteral("EField"));
         field = f.trimmed().isEmpty() ? caption : f;
@@ -459,7 +445,7 @@ void FieldOfCaption(const QString& title, const QString& caption, QString& field
 
 void GridTitleOfField(const QString& title, const QString& field, QString& gridTitle)
 {
-    DictQuery q(QStringLiteral("select GridTitleCaption,CField from  usys_dict  "
+    LibraryQuery q(QStringLiteral("select GridTitleCaption,CField from  usys_dict  "
                                "where eField=:HostFieldName and TableName =:HostApptitle"),
                 {{QStringLiteral("HostFieldName"), field}, {QStringLiteral("HostApptitle"), title}});
     QString t;
@@ -479,7 +465,7 @@ void GridTitleOfField(const QString& title, const QString& field, QString& gridT
 
 QStringList FieldCaptionMap(const QString& title)
 {
-    DictQuery q(QStringLiteral("select CField,EField from  usys_dict  where  TableName =:HostApptitle"),
+    LibraryQuery q(QStringLiteral("select CField,EField from  usys_dict  where  TableName =:HostApptitle"),
                 {{QStringLiteral("HostApptitle"), title}});
     QStringList map;
     for (q.first(); !q.eof(); q.next()) {
@@ -507,7 +493,7 @@ void CaptionFromValueList(const QStringList& valueList, const QString& field, QS
 void GetFieldLookupSource(QString& table, QString& fields, QString& condition, const QString& key,
                           const QString& field)
 {
-    DictQuery q(QStringLiteral("select * from usys_dict  where TableName =:appName and EField =:FieldName "
+    LibraryQuery q(QStringLiteral("select * from usys_dict  where TableName =:appName and EField =:FieldName "
                                "and IsDefine=:hostIsDefine"),
                 {{QStringLiteral("appName"), key}, {QStringLiteral("FieldName"), field}, {QStringLiteral("hostIsDefine"), 0}});
     const bool found = !q.isEmpty();
@@ -554,7 +540,7 @@ void CreateDictRowsForTable(const QString& table)
 
 bool AppHasValueLists(const QString& title)
 {
-    DictQuery q(QStringLiteral("Select range from  usys_dict where TableName=:Title"), {{QStringLiteral("Title"), title}});
+    LibraryQuery q(QStringLiteral("Select range from  usys_dict where TableName=:Title"), {{QStringLiteral("Title"), title}});
     for (q.first(); !q.eof(); q.next())
         if (!q.trimmed(QStringLiteral("range")).isEmpty())
             return true;
@@ -563,7 +549,7 @@ bool AppHasValueLists(const QString& title)
 
 bool AppHasLookupFields(const QString& title)
 {
-    DictQuery q(QStringLiteral("Select FromTable,EField from  usys_dict where TableName=:Title and FromTable<>:HostFromTable"),
+    LibraryQuery q(QStringLiteral("Select FromTable,EField from  usys_dict where TableName=:Title and FromTable<>:HostFromTable"),
                 {{QStringLiteral("Title"), title}, {QStringLiteral("HostFromTable"), QString()}});
     return !q.isEmpty();
 }
@@ -609,7 +595,7 @@ void GetSummaryFlags(const QString& title, bool& sums, bool& averages, bool& cou
 void GetSummaryFields(const QString& title, QStringList& sums, QStringList& averages, QStringList& counts)
 {
     try {
-        DictQuery q(QStringLiteral("Select fvtsum,fvtavg,fvtcount,Efield from  usys_dict where TableName=:Title "),
+        LibraryQuery q(QStringLiteral("Select fvtsum,fvtavg,fvtcount,Efield from  usys_dict where TableName=:Title "),
                     {{QStringLiteral("Title"), title}});
         for (q.first(); !q.eof(); q.next()) {
             const QString f = q.trimmed(QStringLiteral("Efield"));
@@ -630,7 +616,7 @@ void GetCountFields(const QString& title, QString& captions, QString& names)
         return;
     Params params;
     const QString where = countFlagCondition(params, title);
-    DictQuery q(QStringLiteral("Select EField,CField from  usys_dict ") + where, params);
+    LibraryQuery q(QStringLiteral("Select EField,CField from  usys_dict ") + where, params);
     QStringList n;
     QStringList c;
     for (q.first(); !q.eof(); q.next()) {
@@ -654,7 +640,7 @@ void GetDateCountFields(const QString& title, QString& names)
     }
     params << qMakePair(QStringLiteral("DateStr"), QVariant(QStringLiteral("日期时间")))
            << qMakePair(QStringLiteral("HostRange"), QVariant(QString()));
-    DictQuery q(QStringLiteral("Select EField from  usys_dict ") + where, params);
+    LibraryQuery q(QStringLiteral("Select EField from  usys_dict ") + where, params);
     QStringList n;
     for (q.first(); !q.eof(); q.next())
         n << q.text(QStringLiteral("EField"));
@@ -663,7 +649,7 @@ void GetDateCountFields(const QString& title, QString& names)
 
 void GetFieldRangeText(const QString& title, const QString& field, QString& text)
 {
-    DictQuery q(QStringLiteral("Select Range from  usys_dict where TableName=:Title and EField=:Field"),
+    LibraryQuery q(QStringLiteral("Select Range from  usys_dict where TableName=:Title and EField=:Field"),
                 {{QStringLiteral("Title"), title}, {QStringLiteral("Field"), field}});
     QStringList ranges;
     for (q.first(); !q.eof(); q.next())
@@ -674,7 +660,7 @@ void GetFieldRangeText(const QString& title, const QString& field, QString& text
 bool HasPermittedReminders()
 {
     try {
-        DictQuery q(QStringLiteral("select event,eventname,intervalday,EField,CField,t2.FirstTable,t2.sFilter,t2.Apptitle "
+        LibraryQuery q(QStringLiteral("select event,eventname,intervalday,EField,CField,t2.FirstTable,t2.sFilter,t2.Apptitle "
                                    "from usys_dict t1,usys_system t2 where t2.Apptitle=t1.TableName and Event")
                     + BoolTrueTest());
         for (q.first(); !q.eof(); q.next())
@@ -741,7 +727,7 @@ void ApplyDisplayFormats(zel::db::DataSet* dataSet, const QString& key)
         default:
             continue;
         }
-        DictQuery q(QStringLiteral("Select displayformat,digit from usys_dict where TableName=:HostTable and EField=:HostEField"),
+        LibraryQuery q(QStringLiteral("Select displayformat,digit from usys_dict where TableName=:HostTable and EField=:HostEField"),
                     {{QStringLiteral("HostTable"), key}, {QStringLiteral("HostEField"), field->name().trimmed()}});
         field->setDisplayFormat(q.isEmpty() ? QStringLiteral("#")
                                             : DisplayFormatMask(q.text(QStringLiteral("displayformat")),

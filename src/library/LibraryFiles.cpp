@@ -2,11 +2,11 @@
 
 #include "library/FileUtils.h"
 #include "library/Globals.h"
+#include "library/LibraryQuery.h"
 #include "library/Messages.h"
 #include "library/SystemTables.h"
 #include "library/TDModule.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Query.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +38,7 @@ private:
 const QString BackupDone = QStringLiteral("备份成功！");
 const QString BackupFailed = QStringLiteral("备份失败！");
 const QString AlreadyExists = QStringLiteral("已经存在！");
+const QString BackupRowsSql = QStringLiteral("select * from usys_backup");
 
 // Copies the library file; reports the outcome with the target's name. The library connection
 // uses a rollback journal, so outside a transaction the file on disk is complete.
@@ -213,13 +214,8 @@ bool CreateBackupTable()
 bool BackupIsDue(const QDateTime& now)
 {
     CreateBackupTable();
-    Connection* c = OpenLibraryConnection();
-    if (!c)
-        return false;
     try {
-        zel::db::Query q(c);
-        q.setSql(QStringLiteral("select * from usys_backup"));
-        q.open();
+        const LibraryQuery q(BackupRowsSql);
         if (q.isEmpty() || q.field(0)->isNull())
             return true;
         const QDateTime last = q.field(0)->asDateTime();
@@ -231,13 +227,8 @@ bool BackupIsDue(const QDateTime& now)
 
 bool StampBackupDate(const QDateTime& now)
 {
-    Connection* c = OpenLibraryConnection();
-    if (!c)
-        return false;
     try {
-        zel::db::Query q(c);
-        q.setSql(QStringLiteral("select * from usys_backup"));
-        q.open();
+        LibraryQuery q(BackupRowsSql);
         if (q.isEmpty())
             q.append();
         else

@@ -1,11 +1,11 @@
 #include "library/OrgTree.h"
 
 #include "library/Globals.h"
+#include "library/LibraryQuery.h"
 #include "library/SqlText.h"
 #include "library/TDModule.h"
 #include "library/TextUtils.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Query.h"
 
 #include <QSet>
 #include <QStandardItem>
@@ -14,7 +14,6 @@
 
 using zel::db::Connection;
 using zel::db::DbError;
-using zel::db::Query;
 
 namespace {
 
@@ -45,14 +44,12 @@ bool columnInTable(Connection& c, const QString& table, const QString& column)
 }
 
 // The non-empty level column names of usys_orginfo, in table order.
-QStringList readLevelColumns(Connection& c)
+QStringList readLevelColumns()
 {
-    Query q(&c);
-    q.setSql(QStringLiteral("Select * from usys_orginfo"));
-    q.open();
+    LibraryQuery q(QStringLiteral("Select * from usys_orginfo"));
     QStringList names;
     for (q.first(); !q.eof(); q.next()) {
-        const QString name = q.fieldByName(QStringLiteral("字段名称"))->asString().trimmed();
+        const QString name = q.trimmed(QStringLiteral("字段名称"));
         if (!name.isEmpty())
             names << name;
     }
@@ -65,19 +62,15 @@ struct OrgRow {
     QString child;
 };
 
-void fillBelow(Connection& c, const QString& code, QStandardItemModel& tree, QStandardItem* parent, int depth,
-               QStringList& path)
+void fillBelow(const QString& code, QStandardItemModel& tree, QStandardItem* parent, int depth, QStringList& path)
 {
     std::vector<OrgRow> rows;
     {
-        Query q(&c);
-        q.setSql(QStringLiteral("Select * from usys_ORG where Parent=:hostid Order by orderid, ID"));
-        q.setParam(QStringLiteral("hostid"), code);
-        q.open();
+        LibraryQuery q(QStringLiteral("Select * from usys_ORG where Parent=:hostid Order by orderid, ID"),
+                       {{QStringLiteral("hostid"), code}});
         for (q.first(); !q.eof(); q.next())
-            rows.push_back({q.fieldByName(QStringLiteral("NAME"))->asString().trimmed(),
-                            q.fieldByName(QStringLiteral("ID"))->asInteger(),
-                            q.fieldByName(QStringLiteral("child"))->asString().trimmed()});
+            rows.push_back({q.trimmed(QStringLiteral("NAME")), q.fieldByName(QStringLiteral("ID"))->asInteger(),
+                            q.trimmed(QStringLiteral("child"))});
     }
     const bool descend = OrgLevelCount == 3 || (OrgLevelCount == 2 && depth == 0);
     for (const OrgRow& row : rows) {
@@ -93,7 +86,7 @@ void fillBelow(Connection& c, const QString& code, QStandardItemModel& tree, QSt
         if (!descend || key.isEmpty() || path.contains(key))
             continue;
         path << key;
-        fillBelow(c, row.child, tree, item, depth + 1, path);
+        fillBelow(row.child, tree, item, depth + 1, path);
         path.removeLast();
     }
 }
@@ -130,8 +123,7 @@ void CreateOrgTables()
 
 void GetDeptChain(const QString& loginId, QStringList& list)
 {
-    Connection& c = LibraryConnection();
-    QString code = c.scalar(QStringLiteral("Select pid from usys_users where uid=:hostid"),
+    QString code = LibraryConnection().scalar(QStringLiteral("Select pid from usys_users where uid=:hostid"),
                             {{QStringLiteral("hostid"), loginId}})
                        .toString()
                        .trimmed();
@@ -143,13 +135,10 @@ void GetDeptChain(const QString& loginId, QStringList& list)
         visited.insert(codeKey(code));
         QString name;
         parent.clear();
-        Query q(&c);
-        q.setSql(QStringLiteral("Select * from usys_org where child=:hostid"));
-        q.setParam(QStringLiteral("hostid"), code);
-        q.open();
+        const LibraryQuery q(QStringLiteral("Select * from usys_org where child=:hostid"), {{QStringLiteral("hostid"), code}});
         if (!q.isEmpty()) {
-            name = q.fieldByName(QStringLiteral("NAME"))->asString().trimmed();
-            parent = q.fieldByName(QStringLiteral("Parent"))->asString().trimmed();
+            name = q.trimmed(QStringLiteral("NAME"));
+            parent = q.trimmed(QStringLiteral("Parent"));
         }
         list << name;
         code = parent;
@@ -168,10 +157,10 @@ void BuildDeptFilter(const QString& table, QString& filter)
         OrgLevelFields << QStringLiteral("管理部门");
     } else {
         try {
-            OrgLevelFields = readLevelColumns(c);
+            OrgLevelFields = readLevelColumns();
         } catch (const DbError&) {
             CreateOrgTables();
-            OrgLevelFields = readLevelColumns(c);
+            OrgLevelFields = readLevelColumns();
         }
     }
 
@@ -224,19 +213,16 @@ bool DetectDeptLevels(const QString& table)
 
 void GetUserOrgCode(const QString& loginId, QString& code)
 {
-    Query q(&LibraryConnection());
-    q.setSql(QStringLiteral("Select * from usys_Users where uid=:hostid"));
-    q.setParam(QStringLiteral("hostid"), loginId);
-    q.open();
-    const QString pid = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("pid"))->asString().trimmed();
-    const QString level = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("ulevel"))->asString().trimmed();
+    const LibraryQuery q(QStringLiteral("Select * from usys_Users where uid=:hostid"), {{QStringLiteral("hostid"), loginId}});
+    const QString pid = q.isEmpty() ? QString() : q.trimmed(QStringLiteral("pid"));
+    const QString level = q.isEmpty() ? QString() : q.trimmed(QStringLiteral("ulevel"));
     code = (pid.isEmpty() || level == QStringLiteral("0")) ? RootCode : pid;
 }
 
 void FillOrgTree(const QString& code, QStandardItemModel& tree, QStandardItem* parent)
 {
     QStringList path{codeKey(code)};
-    fillBelow(LibraryConnection(), code.trimmed(), tree, parent, 0, path);
+    fillBelow(code.trimmed(), tree, parent, 0, path);
 }
 
 void AssignDeptCodes()
@@ -247,9 +233,7 @@ void AssignDeptCodes()
 
         std::vector<qint64> ids;
         {
-            Query q(&c);
-            q.setSql(QStringLiteral("select * from   usys_org order by orderid, ID"));
-            q.open();
+            LibraryQuery q(QStringLiteral("select * from   usys_org order by orderid, ID"));
             for (q.first(); !q.eof(); q.next())
                 ids.push_back(q.fieldByName(QStringLiteral("ID"))->asInteger());
         }
@@ -266,9 +250,7 @@ void AssignDeptCodes()
 void NextDeptCode(QString& code)
 {
     try {
-        Query q(&LibraryConnection());
-        q.setSql(QStringLiteral("select bmid from usys_org"));
-        q.open();
+        LibraryQuery q(QStringLiteral("select bmid from usys_org"));
         // The highest number: a longer one is higher, so "100" follows "99" as the text maximum
         // would not see.
         QString highest;
