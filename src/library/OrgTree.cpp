@@ -190,11 +190,6 @@ void BuildDeptFilter(const QString& table, QString& filter)
     DeptFilterActive = true;
 }
 
-void BuildDeptFilter(const QString& /*userName*/, const QString& table, QString& filter)
-{
-    BuildDeptFilter(table, filter);
-}
-
 bool DetectDeptLevels(const QString& table)
 {
     Connection& c = LibraryConnection();

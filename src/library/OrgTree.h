@@ -31,8 +31,6 @@ void GetDeptChain(const QString& loginId, QStringList& list);
 // applies. Rebuilds UserDeptChain (top first) and OrgLevelFields and sets DeptFilterActive.
 // When usys_orginfo cannot be read, CreateOrgTables runs and the read is repeated.
 void BuildDeptFilter(const QString& table, QString& filter);
-// The callers' form: the user name comes first and is not used (the filter is LoggedInUser's).
-void BuildDeptFilter(const QString& userName, const QString& table, QString& filter);
 
 // The department levels of a table: OrgLevelCount 3 when it has a column 三级部门, 2 for
 // 二级部门, 1 for 部门, else 0; DeptFilterActive and the result tell whether it has one.

@@ -156,7 +156,7 @@ private slots:
         CurAppTitle = app;
         DeptFilterActive = !filter.isEmpty(); // the opposite of what must come out
         QString result = QStringLiteral("old");
-        BuildDeptFilter(QStringLiteral("ignored user name"), table, result);
+        BuildDeptFilter(table, result);
         QCOMPARE(result, filter);
         QCOMPARE(DeptFilterActive, !filter.isEmpty());
         QCOMPARE(UserDeptChain, chain);
