@@ -64,6 +64,24 @@ void rawExec(const char* sql)
     }
 }
 
+// The rows of usys_users as "uid|ulevel|pwd|descrip".
+QStringList userRows()
+{
+    QStringList rows;
+    zel::db::Statement users =
+        DModule->ADOConnection->prepare(QStringLiteral("select uid, ulevel, pwd, descrip from usys_users"));
+    while (users.step()) {
+        QStringList values;
+        for (int i = 0; i < users.columnCount(); ++i)
+            values << users.value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The one user of a new library.
+const QString onlyAdmin = QStringLiteral("admin|0||系统用户");
+
 int rowCount(const QString& table)
 {
     return DModule->ADOConnection->scalar(QStringLiteral("select count(*) from ") + table).toInt();
@@ -93,14 +111,7 @@ private slots:
         expected.sort();
         QCOMPARE(tables, expected);
 
-        zel::db::Statement users =
-            lib->db().prepare(QStringLiteral("select uid, ulevel, pwd, descrip from usys_users"));
-        QVERIFY(users.step());
-        QCOMPARE(users.value(0).toString(), QStringLiteral("admin"));
-        QCOMPARE(users.value(1).toString(), QStringLiteral("0"));
-        QCOMPARE(users.value(2).toString(), QString());
-        QCOMPARE(users.value(3).toString(), QStringLiteral("系统用户"));
-        QVERIFY(!users.step());
+        QCOMPARE(userRows(), QStringList{onlyAdmin});
     }
 
     void newLibraryIsAllOrNothing()
@@ -270,14 +281,7 @@ private slots:
     {
         CreateUsersTable();
         CreateUsersTable();
-        zel::db::Statement users =
-            lib->db().prepare(QStringLiteral("select uid, ulevel, pwd, descrip from usys_users"));
-        QVERIFY(users.step());
-        QCOMPARE(users.value(0).toString(), QStringLiteral("admin"));
-        QCOMPARE(users.value(1).toString(), QStringLiteral("0"));
-        QCOMPARE(users.value(2).toString(), QString());
-        QCOMPARE(users.value(3).toString(), QStringLiteral("系统用户"));
-        QVERIFY(!users.step());
+        QCOMPARE(userRows(), QStringList{onlyAdmin});
     }
 
     void upgrades_data()

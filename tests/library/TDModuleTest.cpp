@@ -3,10 +3,10 @@
 
 #include "LibraryFixture.h"
 
-#include "library/Messages.h"
 #include "library/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/TempFolder.h"
+#include "support/RecordedMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +19,7 @@ using zel::db::DbError;
 
 namespace {
 
-QStringList shownMessages;
-
-void recordMessage(const QString& text, const QString& caption, MessageIcon)
-{
-    shownMessages << caption + QLatin1Char('|') + text;
-}
+using testsupport::messages;
 
 // A second library file holding the given tables.
 void makeLibrary(const QString& path, const QStringList& tables)
@@ -47,8 +42,8 @@ private slots:
     void init()
     {
         lib = std::make_unique<LibraryFixture>();
-        shownMessages.clear();
-        ShowMessageHook = recordMessage;
+        messages.clear();
+        ShowMessageHook = testsupport::recordMessage;
     }
     void cleanup() { lib.reset(); }
 
@@ -67,7 +62,7 @@ private slots:
         makeLibrary(source, {QStringLiteral("设备"), QStringLiteral("usys_dict"), QStringLiteral("Usys_Users"),
                              QStringLiteral("tjtmp"), QStringLiteral("人员 (在职)")});
         QVERIFY(OpenAccessForImport(source));
-        QVERIFY(shownMessages.isEmpty());
+        QVERIFY(messages.isEmpty());
         QStringList names = GetImportTableNames();
         names.sort();
         QCOMPARE(names, (QStringList{QStringLiteral("人员 (在职)"), QStringLiteral("设备")}));
@@ -100,8 +95,10 @@ private slots:
         QVERIFY(!OpenAccessForImport(path));
         QVERIFY(!DModule->AccessConnection->isOpen());
         QCOMPARE(GetImportTableNames(), QStringList());
-        QCOMPARE(shownMessages.size(), 1);
-        QVERIFY(shownMessages.first().startsWith(QStringLiteral("系统提示|不能打开库文件!")));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+        QVERIFY(messages[0].text.startsWith(QStringLiteral("不能打开库文件!")));
+        QCOMPARE(messages[0].icon, MessageIcon::Error);
         QVERIFY(!QFileInfo::exists(path) || QFileInfo(path).size() == content.size());
     }
 

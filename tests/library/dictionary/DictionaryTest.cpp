@@ -2,7 +2,7 @@
 // auto-number fields, defaults, captions, value help and lookup lists, summaries, display masks,
 // and the small grid and memo routines.
 
-#include "LibraryFixture.h"
+#include "../LibraryFixture.h"
 
 #include "library/Dictionary.h"
 #include "library/OrgTree.h"

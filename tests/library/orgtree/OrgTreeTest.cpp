@@ -1,7 +1,7 @@
 // The organisation tree: department chains, department filters, table levels, the chooser's
 // tree and department numbers, on a small organisation.
 
-#include "LibraryFixture.h"
+#include "../LibraryFixture.h"
 
 #include "library/OrgTree.h"
 #include "library/SystemTables.h"

@@ -338,7 +338,7 @@ void UsersTest::onlineRows()
 
     MarkUserOffline();
     QCOMPARE(value("在线情况").toBool(), false);
-    QVERIFY(!value("最后一次在线时间").toString().isEmpty());
+    QVERIFY(QDateTime::fromString(value("最后一次在线时间").toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
 
     MarkUserOnline();
     QCOMPARE(value("登录次数").toInt(), 2);
