@@ -200,9 +200,18 @@ void LibraryFilesTest::backupAs()
 
     // An absolute library path is used as it is; a relative one below the program folder too.
     QFile::copy(f.path, ProgramDir + QStringLiteral("rel.zel"));
+    {
+        zel::db::Connection rel;
+        rel.open(LibraryConnectionString(ProgramDir + QStringLiteral("rel.zel")));
+        rel.execute(QStringLiteral("insert into usys_setup(title) values('相对路径的库')"));
+    }
     CurrentLibraryPath = QStringLiteral("rel.zel");
     dialogAnswer = ProgramDir + QStringLiteral("copy2.zel");
     QVERIFY(BackupLibraryAs());
+    QVERIFY(dialogRequests.last().fileName.startsWith(QStringLiteral("rel")));
+    zel::db::Connection copy;
+    copy.open(LibraryConnectionString(dialogAnswer));
+    QCOMPARE(copy.scalar(QStringLiteral("select title from usys_setup")).toString(), QStringLiteral("相对路径的库"));
 }
 
 void LibraryFilesTest::newLibrary()
