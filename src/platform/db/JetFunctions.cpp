@@ -3,6 +3,7 @@
 #include "platform/db/DbTypes.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/JetCompare.h"
+#include "platform/text/Wildcard.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -832,29 +833,9 @@ bool tokenMatches(const LikeToken& t, char32_t c)
 bool likeMatches(const LikePattern& pattern, const std::u32string& s)
 {
     const auto& tokens = pattern.tokens;
-    const size_t n = s.size();
-    const size_t m = tokens.size();
-    size_t t = 0;
-    size_t p = 0;
-    size_t starP = std::u32string::npos;
-    size_t starT = 0;
-    while (t < n) {
-        if (p < m && tokens[p].kind == LikeToken::Any) {
-            starP = p++;
-            starT = t;
-        } else if (p < m && tokenMatches(tokens[p], s[t])) {
-            ++p;
-            ++t;
-        } else if (starP != std::u32string::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < m && tokens[p].kind == LikeToken::Any)
-        ++p;
-    return p == m;
+    return text::matchesWildcards(
+        s.size(), tokens.size(), [&](size_t p) { return tokens[p].kind == LikeToken::Any; },
+        [&](size_t p, size_t t) { return tokenMatches(tokens[p], s[t]); });
 }
 
 void fnLike(Call& c)
