@@ -1,5 +1,7 @@
 #include "platform/db/FieldValues.h"
 
+#include "platform/text/DelphiFormat.h"
+
 #include <cmath>
 
 namespace zel::db {
@@ -300,39 +302,6 @@ QString storedDateText(QDate d, QTime tm, FieldType t)
     return QString(reinterpret_cast<const QChar*>(buf), 19);
 }
 
-QString floatToString(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-    const double mag = std::fabs(value);
-    if (mag >= 1e-5 && mag < 1e15) {
-        // 15 significant digits, then no trailing zeros.
-        QString s = QString::number(value, 'f', qMax(0, 14 - int(std::floor(std::log10(mag)))));
-        if (s.contains(u'.')) {
-            while (s.endsWith(u'0'))
-                s.chop(1);
-            if (s.endsWith(u'.'))
-                s.chop(1);
-        }
-        return s;
-    }
-    QString s = QString::number(value, 'e', 14);
-    const qsizetype e = s.indexOf(u'e');
-    QString mant = s.left(e);
-    if (mant.contains(u'.')) {
-        while (mant.endsWith(u'0'))
-            mant.chop(1);
-        if (mant.endsWith(u'.'))
-            mant.chop(1);
-    }
-    const int exp = s.mid(e + 1).toInt();
-    return mant + u'E' + (exp < 0 ? QStringLiteral("-") : QString()) + QString::number(std::abs(exp));
-}
-
 QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
 {
     if (!value.isValid() || value.isNull())
@@ -426,7 +395,7 @@ QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
         return QVariant(value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
     case QMetaType::Double:
     case QMetaType::Float:
-        return QVariant(floatToString(value.toDouble()));
+        return QVariant(text::floatToStr(value.toDouble()));
     case QMetaType::QDate:
         return storedDateText(value.toDate(), QTime(0, 0), FieldType::Date);
     case QMetaType::QDateTime:
@@ -486,7 +455,7 @@ QVariant fromStored(FieldType t, const QVariant& stored)
     if (id == QMetaType::QString)
         return stored;
     if (id == QMetaType::Double)
-        return QVariant(floatToString(stored.toDouble()));
+        return QVariant(text::floatToStr(stored.toDouble()));
     if (id == QMetaType::QByteArray)
         return QVariant(QString::fromUtf8(stored.toByteArray()));
     return QVariant(stored.toString());
@@ -500,7 +469,7 @@ QString storedToString(FieldType t, const QVariant& stored)
     if (t == FieldType::Boolean)
         return storedTruth(stored) ? QStringLiteral("True") : QStringLiteral("False");
     if (id == QMetaType::Double)
-        return floatToString(stored.toDouble());
+        return text::floatToStr(stored.toDouble());
     if (id == QMetaType::QByteArray)
         return QString::fromUtf8(stored.toByteArray());
     if (isDateType(t) && id == QMetaType::LongLong) {

@@ -38,9 +38,6 @@ std::optional<qint64> dateTimeKey(QByteArrayView utf8);
 QString storedDateText(const QDateTime& value, FieldType t);
 QString storedDateText(QDate date, QTime time, FieldType t);
 
-// A number as Delphi's FloatToStr writes it: up to 15 significant digits, no trailing zeros.
-QString floatToString(double value);
-
 // The value to store in a field of type t, or a DbError naming the field when the value
 // cannot be converted. An empty text stores Null in a number or date field.
 QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName);

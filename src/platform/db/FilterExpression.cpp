@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldValues.h"
 #include "platform/db/RowStore.h"
+#include "platform/text/DelphiFormat.h"
 #include "platform/text/JetCompare.h"
 #include "platform/text/Wildcard.h"
 
@@ -312,7 +313,7 @@ bool FilterExpression::Node::compare(const RowStore::Cell& c) const
         case StorageClass::Integer:
             return test(op, text::compareJetUtf8(QByteArray::number(c.i), text));
         case StorageClass::Real:
-            return test(op, text::compareJetUtf8(floatToString(c.r).toUtf8(), text));
+            return test(op, text::compareJetUtf8(text::floatToStr(c.r).toUtf8(), text));
         case StorageClass::Null:
             return false;
         }
@@ -331,7 +332,7 @@ bool FilterExpression::Node::like(const RowStore::Cell& c) const
                                        : QString::number(c.i);
         break;
     case StorageClass::Real:
-        s = floatToString(c.r);
+        s = text::floatToStr(c.r);
         break;
     case StorageClass::Text:
     case StorageClass::Blob:

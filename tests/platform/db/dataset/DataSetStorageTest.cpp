@@ -131,6 +131,9 @@ void DataSetStorageTest::toStored_data()
                                               << QVariant(QStringLiteral("00123"));
     QTest::newRow("text from double") << FieldType::String << QVariant(0.1)
                                       << QVariant(QStringLiteral("0.1"));
+    // Numbers are written as FloatToStr writes them: scientific below 0.0001.
+    QTest::newRow("text from 0.0001") << FieldType::String << QVariant(0.0001) << QVariant(QStringLiteral("0.0001"));
+    QTest::newRow("text from 0.00001") << FieldType::String << QVariant(0.00001) << QVariant(QStringLiteral("1E-5"));
     QTest::newRow("text from bool") << FieldType::String << QVariant(true)
                                     << QVariant(QStringLiteral("True"));
     QTest::newRow("blob from text") << FieldType::Blob << QVariant(QStringLiteral("ab"))
