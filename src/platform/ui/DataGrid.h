@@ -1,0 +1,116 @@
+#pragma once
+// A grid over a DataSet: a QTableView whose model reads the cells straight from the dataset's
+// column store, so opening a grid creates nothing per row. Columns are declared by the window
+// (field, title, width, pick list, read-only colour, footers); titles with "|" are grouped under a
+// common upper title; a title click sorts the dataset; footer rows show sums, averages and counts
+// of the visible records. Editing goes through the dataset's edit/post with its events: a refused
+// post leaves the record as it was and the grid says why.
+
+#include "platform/db/DbTypes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+#include <QHeaderView>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QStyleOptionViewItem;
+
+namespace zel::db {
+class DataSet;
+class Field;
+}
+namespace zel::text {
+class IniFile;
+}
+
+namespace zel::ui {
+
+class DataGridModel;
+
+enum class FooterKind { None, Sum, Average, Count, Static };
+
+struct FooterCell {
+    FooterKind kind = FooterKind::None;
+    QString text; // the label of a Static cell
+};
+
+struct GridColumn {
+    QString fieldName;        // a field of the dataset (data or calculated)
+    QString title;            // "upper|lower" groups the column under "upper"
+    int width = -1;           // pixels; -1 chooses from the field's size
+    bool visible = true;
+    bool readOnly = false;
+    QColor background;        // invalid: the grid's own colour
+    QStringList pickList;     // non-empty: edited with a drop-down list of these values
+    bool titleButton = true;  // clicking the title sorts by the column
+    Qt::Alignment alignment;  // zero: numbers right, the rest left
+    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    std::vector<FooterCell> footers; // one entry per footer row (missing entries are empty)
+};
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSet(zel::db::DataSet* dataSet); // nullptr detaches
+    zel::db::DataSet* dataSet() const;
+
+    // Columns. Without any declared column the grid shows every visible field of the dataset.
+    void setColumns(std::vector<GridColumn> columns);
+    void addColumn(GridColumn column);
+    void clearColumns();
+    int gridColumnCount() const;
+    const GridColumn& gridColumn(int index) const;
+    int findColumn(const QString& fieldName) const; // -1 when no column shows the field
+    zel::db::Field* columnField(int index) const;   // nullptr when the field is gone
+
+    // Footer rows below the records: the number of rows and the values they show.
+    void setFooterRowCount(int rows);
+    int footerRowCount() const;
+    // The footer value as shown (sums and averages formatted with the field's display format).
+    QString footerText(int row, int column) const;
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+    void setTitleFont(const QFont& font);
+    void setTitleTextColor(const QColor& color);
+    void setTextColor(const QColor& color);
+    void setGridLines(bool rowLines, bool columnLines);
+    void setAlternateRowColor(const QColor& color); // invalid: no alternating colour
+
+    // Hooks: colours of a cell by its record (position in the dataset's visible order), and a
+    // painter for cells that are not text (pictures, attachments); a painter returns true when
+    // it drew the cell.
+    std::function<void(int position, int column, QColor& background, QColor& text)> cellParams;
+    std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, int position,
+                       int column)>
+        paintCell;
+
+    // The rows the user selected, as dataset bookmarks (the current record when none).
+    QList<zel::db::Bookmark> selectedBookmarks() const;
+
+    // Column order, widths and visibility under a section of a settings file; restoring ignores
+    // names the grid no longer has.
+    void saveLayout(zel::text::IniFile& ini, const QString& section) const;
+    void restoreLayout(const zel::text::IniFile& ini, const QString& section);
+
+    DataGridModel* gridModel() const;
+
+Q_SIGNALS:
+    void titleClicked(int column);
+    // An edit the dataset refused; the message says why (empty after a silent refusal).
+    void editRefused(const QString& message);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace zel::ui
