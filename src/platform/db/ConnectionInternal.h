@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by the connection's implementation files (platform/db): not for use elsewhere.
+
+#include "platform/db/DbTypes.h"
+
+#include <QString>
+#include <sqlite3.h>
+
+namespace zel::db::internal {
+
+// The engine's message for the last failure on a connection.
+inline QString dbMessage(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// A message followed by the statement text it is about, when there is one.
+inline QString withSource(const QString& message, const QString& source)
+{
+    return source.isEmpty() ? message : message + u'\n' + source;
+}
+
+// Column i of the current row as text; a null text for Null.
+inline QString columnText(sqlite3_stmt* stmt, int i)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)) : QString();
+}
+
+// Runs `body` inside a savepoint: all of it or none of it.
+template <typename F>
+auto inSavepoint(sqlite3* db, F body) -> decltype(body())
+{
+    if (sqlite3_exec(db, "SAVEPOINT zel_statement", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(dbMessage(db));
+    try {
+        auto result = body();
+        if (sqlite3_exec(db, "RELEASE zel_statement", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(dbMessage(db));
+        return result;
+    } catch (...) {
+        // Undo the steps done; when the engine already rolled back a whole transaction these
+        // fail harmlessly.
+        sqlite3_exec(db, "ROLLBACK TO zel_statement", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE zel_statement", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+} // namespace zel::db::internal

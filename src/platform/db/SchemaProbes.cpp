@@ -1,0 +1,103 @@
+// Schema probes: the tables of a library, their columns and keys.
+
+#include "platform/db/Connection.h"
+
+#include "platform/db/ConnectionInternal.h"
+#include "platform/db/JetTypes.h"
+
+#include <sqlite3.h>
+
+namespace zel::db {
+
+using internal::columnText;
+
+QStringList Connection::tableNames() const
+{
+    QStringList names;
+    if (!db_)
+        return names;
+    Statement st = rawQuery("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE JET",
+                            {});
+    while (st.step())
+        names.append(columnText(st.handle(), 0));
+    return names;
+}
+
+QList<ColumnInfo> Connection::columns(const QString& table) const
+{
+    QList<ColumnInfo> out;
+    if (!db_)
+        throwError(QString());
+    Statement found = rawQuery("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE",
+                               {table});
+    if (!found.step())
+        throw DbError(QStringLiteral("no such table: %1").arg(table));
+    const bool isView = columnText(found.handle(), 1) == u"view";
+    const QString name = isView ? table : columnText(found.handle(), 0);
+    const QByteArray tableUtf8 = name.toUtf8();
+    Statement st = rawQuery("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid", {name});
+    while (st.step()) {
+        ColumnInfo c;
+        c.name = columnText(st.handle(), 0);
+        const DeclaredTypeInfo d = describeDeclaredType(columnText(st.handle(), 1));
+        c.type = d.type;
+        c.size = d.size;
+        c.declaredType = d.jetName;
+        c.table = name;
+        c.sourceColumn = c.name;
+        c.notNull = st.int64(2) != 0;
+        c.primaryKey = st.int64(3) != 0;
+        if (!isView) {
+            int autoinc = 0;
+            const QByteArray col = c.name.toUtf8();
+            if (sqlite3_table_column_metadata(db_, "main", tableUtf8.constData(), col.constData(), nullptr, nullptr,
+                                              nullptr, nullptr, &autoinc)
+                    == SQLITE_OK
+                && autoinc) {
+                c.autoIncrement = true;
+                c.type = FieldType::AutoInc;
+                c.declaredType = QStringLiteral("COUNTER");
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+// The probes below fail on a locked or unreadable file: that is not "no such table".
+
+bool Connection::tableExists(const QString& table) const
+{
+    if (!db_)
+        return false;
+    Statement st = rawQuery("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE", {table});
+    return st.step();
+}
+
+bool Connection::columnExists(const QString& table, const QString& column) const
+{
+    if (!db_)
+        return false;
+    Statement st = rawQuery("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE", {table, column});
+    return st.step();
+}
+
+QString Connection::primaryKey(const QString& table) const
+{
+    if (!db_)
+        return {};
+    Statement st = rawQuery("SELECT name FROM pragma_table_info(?1) WHERE pk > 0", {table});
+    QStringList keys;
+    while (st.step())
+        keys.append(columnText(st.handle(), 0));
+    return keys.size() == 1 ? keys.first() : QString();
+}
+
+QString Connection::actualTableName(const QString& table) const
+{
+    Statement st = rawQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", {table});
+    return st.step() ? st.value(0).toString() : QString();
+}
+
+} // namespace zel::db

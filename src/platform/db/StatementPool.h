@@ -1,0 +1,30 @@
+#pragma once
+// Private to the connection's implementation (platform/db): not for use elsewhere.
+
+#include <QByteArray>
+#include <QHash>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zel::db {
+
+// Prepared statements of finished Statements, reset and kept for the next prepare of the same
+// SQL text: preparing is the largest part of running a small statement.
+struct StatementPool {
+    static constexpr int Capacity = 64;
+    sqlite3* db = nullptr;
+    QHash<QByteArray, std::vector<sqlite3_stmt*>> idle;
+    int count = 0;
+
+    // An idle statement of this SQL text, or null when there is none.
+    sqlite3_stmt* take(const QByteArray& sql);
+    // Takes a finished statement back: reset and kept, or finalized when the pool is full or
+    // its connection is closed.
+    void give(sqlite3_stmt* stmt);
+    // Finalizes every idle statement; the pool then keeps no more (the connection closes).
+    void clear();
+};
+
+} // namespace zel::db
