@@ -1,6 +1,7 @@
 #include "platform/db/FilterExpression.h"
 
 #include "platform/db/FieldValues.h"
+#include "platform/db/ParseLimits.h"
 #include "platform/db/RowStore.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/JetCompare.h"
@@ -450,11 +451,17 @@ private:
     NodePtr factor()
     {
         if (cur().kind == Token::LParen) {
+            // Brackets are the only recursion of the parser, and the depth of the parsed tree
+            // (which matches and frees itself recursively) follows theirs.
+            if (depth_ >= internal::MaxNestingDepth)
+                Lexer::fail(QStringLiteral("括号嵌套超过 %1 层").arg(internal::MaxNestingDepth), cur().pos);
+            ++depth_;
             ++i_;
             NodePtr n = orExpr();
             if (cur().kind != Token::RParen)
                 Lexer::fail(QStringLiteral("缺少右括号"), cur().pos);
             ++i_;
+            --depth_;
             return n;
         }
         return condition();
@@ -623,6 +630,7 @@ private:
     QList<Token> t_;
     const ColumnResolver& resolve_;
     qsizetype i_ = 0;
+    int depth_ = 0; // brackets open at the current token
 };
 
 } // namespace

@@ -2,7 +2,8 @@
 // A dataset filter in the ADO filter syntax:
 //   condition  := field op value | field IS [NOT] NULL | field LIKE 'pattern'
 //   op         := = | <> | != | < | > | <= | >=
-//   expression := condition combined with AND / OR (any case) and parentheses; AND binds tighter
+//   expression := condition combined with AND / OR (any case) and parentheses; AND binds tighter;
+//                 parentheses nest at most 200 deep
 // A field is a name, bracketed ([单价]) or bare (单价). A value is a quoted text ('x' or "x",
 // with the quote doubled inside), a number, a date (#2018-01-31#, #1/31/2018#, or unquoted
 // 2018-01-31 / 2018/1/31), TRUE / FALSE, or NULL ("= null" is IS NULL, "<> null" IS NOT NULL).

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbTypes.h"
 #include "platform/db/JetTokenizer.h"
+#include "platform/db/ParseLimits.h"
 
 #include <QHash>
 #include <QSet>
@@ -215,7 +216,7 @@ private:
     struct Nesting {
         explicit Nesting(Parser* p) : parser(p)
         {
-            if (++parser->depth_ > 200)
+            if (++parser->depth_ > internal::MaxNestingDepth)
                 parser->error(QStringLiteral("the statement is nested too deeply"));
         }
         ~Nesting() { --parser->depth_; }

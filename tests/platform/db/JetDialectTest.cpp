@@ -38,6 +38,8 @@ private Q_SLOTS:
     void alterTableForms();
 
     void mangledStatementsFailCleanly();
+    void deepNesting_data();
+    void deepNesting();
 
 private:
     QTemporaryDir dir_;
@@ -716,22 +718,66 @@ void JetDialectTest::mangledStatementsFailCleanly()
         }
         db_.rollback();
     }
-    // Deep nesting is an error, not a stack overflow.
-    const int deep = 100000;
-    const QStringList nested = {
-        QStringLiteral("select ") + QString(deep, u'(') + u'1' + QString(deep, u')'),
-        QStringLiteral("select ") + QStringLiteral("not ").repeated(deep) + u'1',
-        QStringLiteral("select ") + QStringLiteral("- ").repeated(deep) + u'1',
-        QStringLiteral("select * from ") + QString(deep, u'(') + QStringLiteral("设备"),
-        QStringLiteral("select 1 + ") + QStringLiteral("1 + ").repeated(deep) + u'1',
-    };
-    for (const QString& sql : nested)
-        QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(sql));
-
     QCOMPARE(ran + failed, 4000);
     QVERIFY(failed > 0);
     QVERIFY(ran > 0);
     QCOMPARE(db_.scalar(QStringLiteral("select count(*) from 设备")).toInt(), 5);
+    QVERIFY(!db_.inTransaction());
+}
+
+void JetDialectTest::deepNesting_data()
+{
+    // Deep nesting is a clear error, not a stack overflow.
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    const int deep = 100000;
+    auto closed = [](const char* open, int depth, const char* inner, const char* close) {
+        return QString::fromUtf8(open).repeated(depth) + QString::fromUtf8(inner) + QString::fromUtf8(close).repeated(depth);
+    };
+    const QString tooDeep = QStringLiteral("the statement is nested too deeply");
+    QTest::newRow("brackets") << QStringLiteral("select ") + closed("(", deep, "1", ")") << tooDeep;
+    QTest::newRow("open brackets") << QStringLiteral("select ") + QString(deep, u'(') << tooDeep;
+    QTest::newRow("NOTs") << QStringLiteral("select ") + QStringLiteral("not ").repeated(deep) + u'1' << tooDeep;
+    QTest::newRow("NOTs before LIKE")
+        << QStringLiteral("select * from 设备 where ") + QStringLiteral("not ").repeated(deep) + QStringLiteral("名称 like 'a'")
+        << tooDeep;
+    QTest::newRow("minus signs") << QStringLiteral("select ") + QStringLiteral("- ").repeated(deep) + u'1' << tooDeep;
+    QTest::newRow("plus signs") << QStringLiteral("select ") + QStringLiteral("+ ").repeated(deep) + u'1' << tooDeep;
+    QTest::newRow("bracketed tables") << QStringLiteral("select * from ") + closed("(", deep, "设备", ")") << tooDeep;
+    QTest::newRow("bracketed joins")
+        << QStringLiteral("select * from ") + QString(deep, u'(') + QStringLiteral("设备")
+            + QStringLiteral(" inner join 部门表 on 1 = 1)").repeated(deep)
+        << tooDeep;
+    QTest::newRow("subqueries as values") << closed("select (", deep, "select 1", ")") << tooDeep;
+    QTest::newRow("subqueries as tables")
+        << QStringLiteral("select * from ") + closed("(select * from ", deep, "设备", ")") << tooDeep;
+    QTest::newRow("IN subqueries")
+        << QStringLiteral("select * from 设备 where id in ") + closed("(select id from 设备 where id in ", deep, "(1)", ")")
+        << tooDeep;
+    QTest::newRow("EXISTS subqueries")
+        << QStringLiteral("select * from 设备 where ") + closed("exists (select * from 部门表 where ", deep, "1 = 1", ")")
+        << tooDeep;
+    QTest::newRow("bracketed unions") << closed("(select 1 union ", deep, "select 1", ")") << tooDeep;
+    QTest::newRow("function calls") << QStringLiteral("select ") + closed("abs(", deep, "1", ")") << tooDeep;
+    QTest::newRow("IIf arguments") << QStringLiteral("select ") + closed("iif(1 = 1, ", deep, "1", ", 0)") << tooDeep;
+    QTest::newRow("row values")
+        << QStringLiteral("select * from 设备 where ") + closed("(", deep, "id, id", ")") + QStringLiteral(" in (select 1, 1)")
+        << tooDeep;
+    // A long chain has no nesting to limit; its length is.
+    QTest::newRow("long sum") << QStringLiteral("select 1 + ") + QStringLiteral("1 + ").repeated(deep) + u'1'
+                              << QStringLiteral("the statement is too complex");
+}
+
+void JetDialectTest::deepNesting()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    try {
+        db_.execute(sql);
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(error), qPrintable(e.message().left(200)));
+    }
     QVERIFY(!db_.inTransaction());
 }
 

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void invalidFilter_data();
     void invalidFilter();
     void filterWaitsForFiltered();
+    void deepNesting_data();
+    void deepNesting();
     void mangledFiltersNeverCrash();
 
 private:
@@ -189,6 +191,75 @@ void DataSetFilterTest::filterWaitsForFiltered()
     q.setFiltered(false);
     q.open();
     QCOMPARE(q.recordCount(), 10);
+}
+
+void DataSetFilterTest::deepNesting_data()
+{
+    // Nesting is followed to 200 levels; deeper text is refused with an error, never by running
+    // out of stack. Chains without nesting have no such limit.
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("ids");   // visible rows when the filter is accepted
+    QTest::addColumn<QString>("error"); // part of the message when it is refused
+    auto brackets = [](int depth, const QString& inner) {
+        return QString(depth, u'(') + inner + QString(depth, u')');
+    };
+    // "qty > 9 and (qty > 9 and (...))": each level is a node of its own.
+    auto nestedAnd = [](int depth) {
+        return QStringLiteral("qty > 9 and (").repeated(depth) + QStringLiteral("qty > 9")
+            + QString(depth, u')');
+    };
+    const QString tooDeep = QStringLiteral("括号嵌套超过 200 层");
+    QTest::newRow("200 brackets") << brackets(200, QStringLiteral("qty > 9")) << "1,3,5" << "";
+    QTest::newRow("201 brackets") << brackets(201, QStringLiteral("qty > 9")) << "" << tooDeep;
+    QTest::newRow("30,000 brackets") << brackets(30000, QStringLiteral("qty > 9")) << "" << tooDeep;
+    QTest::newRow("30,000 open brackets") << QString(30000, u'(') << "" << tooDeep;
+    QTest::newRow("30,000 brackets after a condition")
+        << QStringLiteral("qty > 9 or ") + brackets(30000, QStringLiteral("qty = 1")) << "" << tooDeep;
+    QTest::newRow("200 nested conditions") << nestedAnd(200) << "1,3,5" << "";
+    QTest::newRow("30,000 nested conditions") << nestedAnd(30000) << "" << tooDeep;
+    QTest::newRow("30,000 NOTs") << QStringLiteral("not ").repeated(30000) + QStringLiteral("qty > 9") << ""
+                                 << "字段 'not' 不存在";
+    QTest::newRow("30,000 signs") << QStringLiteral("qty > ") + QStringLiteral("- ").repeated(30000) + u'9'
+                                  << "" << "无法识别的字符 '-'";
+    QTest::newRow("30,000 signs unspaced") << QStringLiteral("qty > ") + QString(30000, u'-') + u'9' << ""
+                                           << "无法识别的字符 '-'";
+    QTest::newRow("30,000 ORs in a row")
+        << QStringLiteral("qty = 1 or ").repeated(30000) + QStringLiteral("qty > 9") << "1,3,5,7" << "";
+    QTest::newRow("30,000 ANDs in a row")
+        << QStringLiteral("qty > 9 and ").repeated(30000) + QStringLiteral("qty < 50") << "1,3" << "";
+}
+
+void DataSetFilterTest::deepNesting()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, ids);
+    QFETCH(QString, error);
+    t_->setFilter(QStringLiteral("qty < 5"));
+    t_->setFiltered(true);
+    t_->last();
+    const Bookmark before = t_->bookmark();
+    if (error.isEmpty()) {
+        t_->setFilter(filter);
+        QCOMPARE(visibleIds().join(u','), ids);
+        return;
+    }
+    try {
+        t_->setFilter(filter);
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("过滤条件有错误")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+    }
+    // Refused like any other invalid filter: the previous one stays in force.
+    QCOMPARE(t_->filter(), QStringLiteral("qty < 5"));
+    QCOMPARE(visibleIds().join(u','), QStringLiteral("7,8,9,10"));
+    QVERIFY(t_->bookmarkValid(before));
+    // Also when it was set while off and is then turned on.
+    t_->setFiltered(false);
+    t_->setFilter(filter);
+    QVERIFY_THROWS_EXCEPTION(DbError, t_->setFiltered(true));
+    QVERIFY(!t_->isFiltered());
+    QCOMPARE(t_->recordCount(), 10);
 }
 
 void DataSetFilterTest::mangledFiltersNeverCrash()
