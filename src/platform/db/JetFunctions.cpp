@@ -1430,6 +1430,8 @@ void fnFormat(Call& c)
             try {
                 number = parseNumber(bytes);
             } catch (const JetError&) {
+                // Beyond the range of a double: not a number to format, so the text is
+                // formatted as a date or comes back as it is, like any other text.
             }
         }
         if (stamp && (dateMask || !number)) {

@@ -456,6 +456,7 @@ void TestJetFunctions::format_data()
     row("jet_format(1234.5, '#,##0.00')", u"1,234.50"_qs);
     row("jet_format('12.5', '0.00')", u"12.50"_qs);
     row("jet_format('abc', '0.00')", u"abc"_qs);
+    row("jet_format('1e999', '0.00')", u"1e999"_qs); // beyond a double: text, as it is
     row("jet_format(3.0)", u"3"_qs);
     row("jet_format('2018-01-05 10:20:30')", u"2018-01-05 10:20:30"_qs);
     row("jet_format('2018-01-05 10:20:30', 'yyyy-mm-dd')", u"2018-01-05"_qs);
