@@ -172,7 +172,9 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
         try {
             BuildDeptFilter(table, deptCondition);
         } catch (const DbError&) {
-            return; // without its department filter the list would show other departments' values
+            // Without its department filter the list would show other departments' values: no
+            // list, and the flag stays unchanged so that the caller offers none.
+            return;
         }
     }
 
@@ -204,12 +206,13 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
             q->open();
             break;
         } catch (const DbError&) {
+            // A stored condition that does not fit the source is dropped and the plain statement
+            // tried; when that fails too there is no list and the flag stays unchanged.
             q.reset();
         }
     }
     if (!q)
         return;
-    listOpened = true;
 
     const int limit = 100;
     const bool twoColumns = fields.contains(QLatin1Char(',')) && q->fieldCount() >= 2;
@@ -218,15 +221,12 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
         entries << QStringLiteral("更多选择...");
     std::vector<std::pair<QString, QString>> values;
     QSet<QString> seen;
-    try {
-        for (q->first(); !q->eof() && entries.size() + qsizetype(values.size()) < limit; q->next()) {
-            const QString first = q->field(0)->asString().trimmed();
-            if (seen.contains(first.toLower()))
-                continue;
-            seen.insert(first.toLower());
-            values.emplace_back(first, twoColumns ? q->field(1)->asString().trimmed() : QString());
-        }
-    } catch (const DbError&) {
+    for (q->first(); !q->eof() && entries.size() + qsizetype(values.size()) < limit; q->next()) {
+        const QString first = q->field(0)->asString().trimmed();
+        if (seen.contains(first.toLower()))
+            continue;
+        seen.insert(first.toLower());
+        values.emplace_back(first, twoColumns ? q->field(1)->asString().trimmed() : QString());
     }
     // Entries of one list are padded alike: to the column size, or the widest value.
     int width = twoColumns ? q->field(0)->size() : 0;
@@ -235,7 +235,9 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
             width = qMax(width, int(zel::text::Gbk::byteLength(v.first)));
     for (const auto& v : values)
         entries << (twoColumns ? PadRightSpaces(v.first, width) + QLatin1Char('|') + v.second : v.first);
+    // The flag is set with the whole list only: a list cut short by an error is never offered.
     text = lines(entries);
+    listOpened = true;
 }
 
 void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bool& listOpened, QString& text)
@@ -282,6 +284,8 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
         }
         FieldRuleReadOnly = q.flag(QStringLiteral("readonly"));
     } catch (const DbError&) {
+        // The rule only helps input: a dictionary that cannot be read leaves the field without
+        // value help (the outputs set so far stay), and the record can still be entered.
     }
 }
 
@@ -292,7 +296,7 @@ bool FieldChooseWindow(const QString& key, const QString& field)
                     {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
         return !q.isEmpty() && q.flag(QStringLiteral("chooseWindow"));
     } catch (const DbError&) {
-        return false;
+        return false; // no choice window: the field is typed into as usual
     }
 }
 
@@ -310,7 +314,7 @@ bool FieldIsDocFile(const QString& key, const QString& field)
                     {{QStringLiteral("Tablestr"), key}, {QStringLiteral("FieldName"), field}});
         return !q.isEmpty() && q.flag(QStringLiteral("DocFile"));
     } catch (const DbError&) {
-        return false;
+        return false; // shown as a plain field, its value kept as it is
     }
 }
 
@@ -391,11 +395,13 @@ void WriteComputedDefaults(const QString& key, QStringList& list)
             if (!IsComputedDefault(d) && d != QStringLiteral("序号"))
                 continue;
             const QString f = q->trimmed(QStringLiteral("EField"));
-            ini.writeString(CurAppTitle, f, f + QLatin1Char(':') + d);
-            list << f;
+            // The list names only fields whose default the settings file holds: the window
+            // computes a listed field from its setting.
+            if (ini.writeString(CurAppTitle, f, f + QLatin1Char(':') + d))
+                list << f;
         }
     } catch (const DbError&) {
-    } catch (const std::exception&) {
+        // Without the dictionary no computed default is written; records are made without them.
     }
 }
 
@@ -425,6 +431,7 @@ void CaptionOfField(const QString& title, const QString& field, QString& caption
         const QString c = q.isEmpty() ? QString() : q.text(QStringLiteral("CField"));
         caption = c.trimmed().isEmpty() ? field : c;
     } catch (const DbError&) {
+        // The caller's caption stays (it holds the field name or the caption shown before).
     }
 }
 
@@ -440,6 +447,7 @@ void FieldOfCaption(const QString& title, const QString& caption, QString& field
         const QString f = q.isEmpty() ? QString() : q.text(QStringLiteral("EField"));
         field = f.trimmed().isEmpty() ? caption : f;
     } catch (const DbError&) {
+        // The caller's field stays.
     }
 }
 
@@ -561,7 +569,7 @@ bool AppHasCountFields(const QString& title)
         const QString where = countFlagCondition(params, title);
         return LibraryConnection().scalar(QStringLiteral("Select count(*) from  usys_dict ") + where, params).toInt() > 0;
     } catch (const DbError&) {
-        return false;
+        return false; // the navigator then offers no statistics entry for the application
     }
 }
 
@@ -589,6 +597,7 @@ void GetSummaryFlags(const QString& title, bool& sums, bool& averages, bool& cou
                      .toInt()
             > 0;
     } catch (const DbError&) {
+        // The grid is shown without the footers not yet known; flags set so far keep their values.
     }
 }
 
@@ -607,6 +616,8 @@ void GetSummaryFields(const QString& title, QStringList& sums, QStringList& aver
                 counts << f;
         }
     } catch (const DbError&) {
+        // The rows are read when the query opens, so a failure adds nothing: the grid is shown
+        // without footers rather than with some of them.
     }
 }
 
@@ -667,6 +678,7 @@ bool HasPermittedReminders()
             if (PermittedModules.contains(q.trimmed(QStringLiteral("Apptitle")), Qt::CaseInsensitive))
                 return true;
     } catch (const DbError&) {
+        // Reminders are then not offered; they change no data, so nothing is lost.
     }
     return false;
 }

@@ -49,8 +49,9 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
 // first value padded with blanks, "|" and the second value. Each field name is bracketed on its
 // own. For a user of level other than 0 the source's department filter applies, and
 // ExtraCondition (":HOSTAPPID" replaced by CurAppIDText) is joined to it, each in parentheses.
-// When the statement fails it is tried without ExtraCondition; when that fails too, the text is
-// empty and the flag unchanged. Otherwise the flag is set.
+// When the statement fails it is tried without ExtraCondition; when that fails too, or when the
+// department filter cannot be built, the text is empty and the flag unchanged. Otherwise the flag
+// is set, together with the whole list.
 void LookupValueList(const QString& fields, const QString& table, bool& listOpened, QString& text);
 
 // A stored lookup condition made ready for the current user: empty for a blank condition and,
@@ -85,7 +86,8 @@ void GetDefaultValues(const QString& key, const QString& fieldList, QString& tex
 
 // Writes every computed default (and every "序号" default) of the application's and the public
 // rows into the view settings file "ini\zel.ini", section CurAppTitle, key the field, value
-// "<field>:<default>", and adds each field to the list. Errors are swallowed.
+// "<field>:<default>", and adds each field whose setting was written to the list. Database
+// errors are swallowed (nothing more is written or listed).
 void WriteComputedDefaults(const QString& key, QStringList& list);
 
 // True when the dictionary has rows for the key / for the field of the title.
@@ -128,7 +130,7 @@ bool AppHasCountFields(const QString& title);  // a statistics field; False on e
 // Whether any field has a footer sum, average or count. An error stops silently.
 void GetSummaryFlags(const QString& title, bool& sums, bool& averages, bool& counts);
 // The fields (trimmed) with a footer sum, average or count, added to the lists. Errors are
-// swallowed.
+// swallowed and add nothing.
 void GetSummaryFields(const QString& title, QStringList& sums, QStringList& averages, QStringList& counts);
 // The statistics fields: names and captions appended to the texts, CR LF after every row but the
 // last. Nothing in ExternalSourceMode.

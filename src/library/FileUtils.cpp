@@ -235,8 +235,8 @@ bool LocateKeyValue(DataSet& source, const QString& value)
             return true;
         // An earlier key differs only in letter case; the exact key may still follow.
         return source.locate(ImportUniqueField, {value}) && key->asString() == value;
-    } catch (...) {
-        return false;
+    } catch (const zel::db::DbError&) {
+        return false; // a source without the key column holds no such key
     }
 }
 
@@ -252,8 +252,8 @@ void FieldValueOrEmpty(const QString& fieldName, const DataSet& dataSet, QString
     try {
         if (const zel::db::Field* f = dataSet.findField(fieldName))
             text = f->asString();
-    } catch (...) {
-        text.clear();
+    } catch (const zel::db::DbError&) {
+        text.clear(); // a value that cannot be read reads as empty, as a missing field does
     }
 }
 
@@ -323,7 +323,9 @@ void DropTable(const QString& table)
 {
     try {
         LibraryConnection().execute(QStringLiteral("drop table ") + BracketName(table));
-    } catch (...) {
+    } catch (const zel::db::DbError&) {
+        // Work tables are dropped before they are made anew and may not exist; a table that
+        // could not be dropped makes that creation fail, which reports it.
     }
 }
 
@@ -347,8 +349,8 @@ bool ColumnSelectable(const QString& table, const QString& columns)
             + BracketName(table.trimmed()));
         st.step();
         return true;
-    } catch (...) {
-        return false;
+    } catch (const zel::db::DbError&) {
+        return false; // a probe: the statement not running is the answer
     }
 }
 

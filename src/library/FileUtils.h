@@ -50,7 +50,7 @@ bool FileWithinImportLimit(const QString& fileName);
 
 // Goes to the first record of the source whose ImportUniqueField column holds the value, letter
 // case included (the "update" imports match keys exactly). A record whose key differs only in
-// letter case may become current, but gives False. False on any error.
+// letter case may become current, but gives False. False on any database error.
 bool LocateKeyValue(zel::db::DataSet& source, const QString& value);
 
 // Appends the dataset's field names in field order.
@@ -86,12 +86,13 @@ bool IsPictureFieldName(const QString& fieldName);
 // A query that fails throws DbError.
 void GetUserTableNames(QStringList& list);
 
-// "drop table" on the library connection; every error is ignored.
+// "drop table" on the library connection; every database error is ignored.
 void DropTable(const QString& table);
-// Drops stem + "0" up to stem + (count - 1), each error ignored.
+// Drops stem + "0" up to stem + (count - 1), each database error ignored.
 void DropNumberedTables(const QString& stem, int count);
 
 // True when "select <columns> from <table>" runs; columns is one name or a comma list of names.
+// False on any database error.
 bool ColumnSelectable(const QString& table, const QString& columns);
 
 // File attributes of ListFiles. Normal files are always listed; faHidden adds the hidden ones

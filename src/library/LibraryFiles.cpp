@@ -85,7 +85,7 @@ bool CreateJetDatabase(const QString& file, const QString& password)
         c.open(JetCreateConnectionString(file, password), true);
         c.close();
     } catch (const DbError&) {
-        return false;
+        return false; // the callers report a file that could not be created
     }
     return QFileInfo(file).isFile();
 }
@@ -136,6 +136,9 @@ bool NewLibraryFile()
             try {
                 library.open(previous);
             } catch (const DbError&) {
+                // The library in use is gone too: it no longer counts as open. The error of the
+                // new file is the one reported.
+                LibraryReady = false;
             }
         }
         throw;
@@ -207,7 +210,7 @@ bool CreateBackupTable()
         c->execute(QStringLiteral("Create Table usys_backup (backupdate datetime )"));
         return true;
     } catch (const DbError&) {
-        return false;
+        return false; // usually the table exists already
     }
 }
 
@@ -221,6 +224,8 @@ bool BackupIsDue(const QDateTime& now)
         const QDateTime last = q.field(0)->asDateTime();
         return !last.isValid() || now > last.addDays(30);
     } catch (const DbError&) {
+        // No automatic backup on the way out of a library whose backup date cannot be read; the
+        // backup command still copies it.
         return false;
     }
 }
@@ -237,6 +242,6 @@ bool StampBackupDate(const QDateTime& now)
         q.post();
         return true;
     } catch (const DbError&) {
-        return false;
+        return false; // the old date stays, so the next exit offers the backup again
     }
 }

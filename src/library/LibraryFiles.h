@@ -41,7 +41,9 @@ bool CreateJetDatabase(const QString& file, const QString& password);
 // creates it and gives it every system table and the "admin" user on a connection of its own.
 // Only a complete file is connected on DModule->ADOConnection, which until then stays on the
 // library it had; CurrentLibraryPath names the new file and LibraryReady is set. A file that
-// could not be completed is deleted again and the database error is thrown to the caller.
+// could not be completed is deleted again and the database error is thrown to the caller. When
+// the complete file cannot be connected, the library it had is connected again; when that fails
+// too, LibraryReady is cleared before the error of the new file is thrown.
 // False, with a message, when the name was refused or the file could not be created; false
 // without one when the dialog was cancelled.
 bool NewLibraryFile();

@@ -33,7 +33,7 @@ bool opens(Connection& c, const QString& sql)
         st.step();
         return true;
     } catch (const DbError&) {
-        return false;
+        return false; // a probe: the statement not opening is the answer
     }
 }
 
@@ -109,6 +109,8 @@ void CreateOrgTables()
                    {QStringLiteral("NAME"), QStringLiteral("机构名称")}});
         work.commit();
     } catch (const DbError&) {
+        // The table exists already. Each step here is tried on its own; the callers read the
+        // tables again afterwards, and that read reports a library where they cannot be made.
     }
     for (const QString& sql : {QStringLiteral("Create Table usys_orginfo (ID int IDENTITY(1,1) PRIMARY KEY, "
                                               "字段名称 char(40) NULL)"),
@@ -117,6 +119,7 @@ void CreateOrgTables()
         try {
             c.execute(sql);
         } catch (const DbError&) {
+            // The table or column exists already (see above).
         }
     }
 }
@@ -159,6 +162,7 @@ void BuildDeptFilter(const QString& table, QString& filter)
         try {
             OrgLevelFields = readLevelColumns();
         } catch (const DbError&) {
+            // No organisation tables yet: make them and read again (a second failure is thrown).
             CreateOrgTables();
             OrgLevelFields = readLevelColumns();
         }
@@ -224,6 +228,9 @@ void AssignDeptCodes()
 {
     try {
         Connection& c = LibraryConnection();
+        // The column and the numbers go together: when the numbering fails the column is not
+        // kept either, so the next call adds it and numbers again.
+        zel::db::Transaction work(c);
         c.execute(QStringLiteral("alter table  usys_org add bmid  char(8) null"));
 
         std::vector<qint64> ids;
@@ -232,13 +239,15 @@ void AssignDeptCodes()
             for (q.first(); !q.eof(); q.next())
                 ids.push_back(q.fieldByName(QStringLiteral("ID"))->asInteger());
         }
-        zel::db::Transaction work(c);
         for (size_t i = 0; i < ids.size(); ++i)
             c.execute(QStringLiteral("update usys_org set bmid=:bmid where ID=:ID"),
                       {{QStringLiteral("bmid"), PadLeftZeros(QString::number(i + 1), 2)},
                        {QStringLiteral("ID"), ids[i]}});
         work.commit();
     } catch (const DbError&) {
+        // Usually the column exists: the departments are numbered already and keep their numbers.
+        // The callers run their own statement on bmid again afterwards, which reports any other
+        // failure.
     }
 }
 
@@ -257,5 +266,7 @@ void NextDeptCode(QString& code)
         }
         code = highest.isEmpty() ? QStringLiteral("01") : IncrementCode(highest);
     } catch (const DbError&) {
+        // No bmid column yet: the caller's insert of the number then fails, numbers the
+        // departments (AssignDeptCodes) and tries again.
     }
 }

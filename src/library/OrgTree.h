@@ -54,8 +54,9 @@ inline constexpr int OrgSelectedImageRole = Qt::UserRole + 3;
 void FillOrgTree(const QString& code, QStandardItemModel& tree, QStandardItem* parent);
 
 // Adds usys_org.bmid and, when the column was new, numbers every department in orderid order:
-// "01".."09", "10", "11" and on. When the column exists nothing is renumbered. Errors end the
-// routine silently.
+// "01".."09", "10", "11" and on, in one transaction with the new column: a numbering that fails
+// leaves no column, so the next call numbers again. When the column exists nothing is
+// renumbered. Errors end the routine silently.
 void AssignDeptCodes();
 
 // The department number after the highest usys_org.bmid ("01" when there is none), counting

@@ -46,7 +46,7 @@ FieldRight readFieldRight(const QString& column, const QString& field)
             result.right = zel::db::storedTruth(st.value(0));
         }
     } catch (const DbError&) {
-        // An unreadable rights table counts as no row.
+        // An unreadable rights table counts as no row: it neither hides a field nor locks it.
         result = FieldRight{};
     }
     return result;
@@ -72,6 +72,7 @@ void GetApplicationRights(const QString& appId, TAppRights& rights)
             rights.Delete = rightColumn(st, QStringLiteral("deleteRight"));
         }
     } catch (const DbError&) {
+        // Only a missing rights table is made here (and means no row); other errors are thrown.
         if (!dispListMissing(db))
             throw;
         CreateDispListTable();
@@ -141,6 +142,7 @@ void LoadSharedApps()
         while (st.step())
             PermittedModules << (title >= 0 ? st.value(title).toString().trimmed() : QString());
     } catch (const DbError&) {
-        // The titles read so far stay.
+        // The titles read so far stay: the list only grants, so a short one opens fewer
+        // applications, never more.
     }
 }

@@ -67,6 +67,8 @@ void runAll(Connection& c, const QStringList& statements)
     work.commit();
 }
 
+// For statements whose failure has a plain meaning the caller handles: a table to drop that does
+// not exist, a table to create or a column to add that exists already.
 bool tryExecute(Connection& c, const QString& sql, const Params& params = {})
 {
     try {
@@ -421,6 +423,8 @@ void CreateUsersTable()
                       {QStringLiteral("insert into ") + doubleQuoted(name)
                        + QStringLiteral(" (uid,ulevel,pwd,descrip) values (\"admin\",\"0\",\"\",\"系统用户\")")});
     } catch (const DbError&) {
+        // The caller opens the users table again right after this, and that open reports a
+        // library whose users table can neither be read nor made.
     }
 }
 
@@ -564,7 +568,7 @@ void ProtectParadoxTable(const QString&, const QString&)
 void RecreateSystemTable(Connection& connection)
 {
     const QString& name = tableName(SystemTable);
-    tryExecute(connection, QStringLiteral("drop Table ") + name);
+    tryExecute(connection, QStringLiteral("drop Table ") + name); // fails on a new file, which has none
     connection.execute(createTable(name, {
         "id IDENTITY(1,1) PRIMARY KEY",
         "parent Char(50) NULL",
@@ -623,7 +627,7 @@ void RecreateSystemTable(Connection& connection)
 void RecreateDictTable(Connection& connection)
 {
     const QString& name = tableName(DictTable);
-    tryExecute(connection, QStringLiteral("drop Table ") + name);
+    tryExecute(connection, QStringLiteral("drop Table ") + name); // fails on a new file, which has none
     connection.execute(createTable(name, {
         "id IDENTITY(1,1)",
         "EField char(20)",
@@ -665,15 +669,24 @@ void RecreateDictTable(Connection& connection)
 
 namespace {
 
-bool addColumns(const QString& alterPrefix, std::initializer_list<const char*> columns)
+// Adds each column the table lacks, one statement per column. A statement that fails because
+// the column is there already is the usual case (a library lacks only some of them); any other
+// failure leaves the column missing and is thrown, so that no upgrade is taken for done.
+bool addColumns(const QString& table, std::initializer_list<const char*> columns)
 {
     Connection* c = OpenLibraryConnection();
     if (!c)
         return false;
     bool added = false;
     for (const char* column : columns) {
-        if (tryExecute(*c, alterPrefix + QString::fromUtf8(column)))
+        const QString definition = QString::fromUtf8(column);
+        try {
+            c->execute(QStringLiteral("alter table  ") + table + QStringLiteral(" add ") + definition);
             added = true;
+        } catch (const DbError&) {
+            if (!c->columnExists(table, definition.section(QLatin1Char(' '), 0, 0)))
+                throw;
+        }
     }
     return added;
 }
@@ -682,7 +695,7 @@ bool addColumns(const QString& alterPrefix, std::initializer_list<const char*> c
 
 bool UpgradeDictTable()
 {
-    return addColumns(QStringLiteral("alter table  usys_dict add "), {
+    return addColumns(QStringLiteral("usys_dict"), {
         "readonly bit null",
         "ChooseGrid bit null",
         "choosewindow bit null",
@@ -695,7 +708,7 @@ bool UpgradeDictTable()
 
 bool UpgradeSystemTable()
 {
-    return addColumns(QStringLiteral("alter table  usys_system add "), {
+    return addColumns(QStringLiteral("usys_system"), {
         "DDLSQL char(255) null",
         "DDLHint char(255) null",
         "QueryField char(255) null",
@@ -722,22 +735,26 @@ void UpgradeUsersTable()
                   {{QStringLiteral("hoststate"), QStringLiteral("正常")}});
         work.commit();
     } catch (const DbError&) {
+        // The column is there already (the usual case). Any other failure shows in the users
+        // query that made the caller upgrade: it runs once more and reports it.
     }
-    tryExecute(c, QStringLiteral("alter table  usys_Users add username char(20) null"));
+    tryExecute(c, QStringLiteral("alter table  usys_Users add username char(20) null")); // the same
 }
 
-void SetAppGroupField(const QString& appId, const QString& field)
+bool SetAppGroupField(const QString& appId, const QString& field)
 {
     Connection* library = OpenLibraryConnection();
     if (!library)
-        return;
+        return false;
     Connection& c = *library;
     const QString update = QStringLiteral("update usys_system set GroupField =:hostGroup where id=:hostID");
     const Params params{{QStringLiteral("hostGroup"), field}, {QStringLiteral("hostID"), appId}};
     if (tryExecute(c, update, params))
-        return;
+        return true;
+    // An older registry lacks the column; when it has it, the update failed for another reason
+    // and the second attempt says so.
     tryExecute(c, QStringLiteral("alter table  usys_system add GroupField char(50) null"));
-    tryExecute(c, update, params);
+    return tryExecute(c, update, params);
 }
 
 bool SetAppReportTitle(const QString& appId, const QString& title)
@@ -749,11 +766,11 @@ bool SetAppReportTitle(const QString& appId, const QString& title)
 
 // ---- System title ------------------------------------------------------------------------------
 
-void SetSystemTitle(const QString& title)
+bool SetSystemTitle(const QString& title)
 {
     Connection* library = OpenLibraryConnection();
     if (!library)
-        return;
+        return false;
     Connection& c = *library;
     try {
         zel::db::Transaction work(c);
@@ -761,7 +778,9 @@ void SetSystemTitle(const QString& title)
         c.execute(QStringLiteral("insert into ") + tableName(SetupTable) + QStringLiteral(" values(:title)"),
                   {{QStringLiteral("title"), title}});
         work.commit();
+        return true;
     } catch (const DbError&) {
+        return false; // the stored title is unchanged
     }
 }
 
@@ -780,6 +799,8 @@ void CreateDbStruTable()
 {
     const QString id = NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL, ")
                                    : QStringLiteral("id AUTOINCREMENT, ");
+    // Made on first use, so the table usually exists; a table that can be neither found nor made
+    // shows in the table manager's next statement on it.
     if (Connection* c = OpenLibraryConnection())
         tryExecute(*c, QStringLiteral("Create Table ") + tableName(DbStruTable) + QStringLiteral(" (") + id
                            + QStringLiteral("tablename char(30), EField char(30), Type char(20), fieldsize integer)"));

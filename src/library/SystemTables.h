@@ -22,7 +22,7 @@ void CreateSystemTables();
 
 // One creator per table, each run after opening that table failed. A table that exists is left
 // as it is; otherwise it is created (the users table with its one "admin" row). Errors throw,
-// except in CreateUsersTable, which ignores them.
+// except in CreateUsersTable, which ignores them (its caller's second open reports them).
 void CreateUsersTable();
 void CreateDispListTable();
 void CreateDictTable();
@@ -42,19 +42,24 @@ void ProtectParadoxTable(const QString& table, const QString& password);
 void RecreateSystemTable(zel::db::Connection& connection);
 void RecreateDictTable(zel::db::Connection& connection);
 
-// Add the columns that older libraries lack; true when at least one column was added.
+// Add the columns that older libraries lack; true when at least one column was added, false
+// when every column was there already (or no library is open). A column that could not be added
+// (a locked library, a missing table) throws zel::db::DbError; the columns added before stay.
 bool UpgradeDictTable();
 bool UpgradeSystemTable();
-// Adds the user state (every existing user becomes "正常") and the display name; errors ignored.
+// Adds the user state (every existing user becomes "正常") and the display name; errors ignored
+// (a column that exists is the usual case; the caller's users query that follows reports others).
 void UpgradeUsersTable();
 
-// The grouping field of an application, adding the column when the registry lacks it.
-void SetAppGroupField(const QString& appId, const QString& field);
+// The grouping field of an application, adding the column when the registry lacks it; false when
+// it could not be stored.
+bool SetAppGroupField(const QString& appId, const QString& field);
 // The print title of an application; false when the update failed.
 bool SetAppReportTitle(const QString& appId, const QString& title);
 
-// The system title in USYS_SETUP: replaced in one transaction, errors ignored.
-void SetSystemTitle(const QString& title);
+// The system title in USYS_SETUP, replaced in one transaction; false, with the stored title
+// unchanged, when it could not be written (or no library is open).
+bool SetSystemTitle(const QString& title);
 // The trimmed stored title, or "泽尔装备管理系统2018" when there is none. Throws when the
 // library has no USYS_SETUP table.
 QString GetSystemTitle();

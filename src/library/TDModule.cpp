@@ -143,5 +143,7 @@ void CompactLibrary(const QString& file, const QString& password)
         conn.open(JetCreateConnectionString(file, password));
         sqlite3_exec(conn.handle(), "VACUUM", nullptr, nullptr, nullptr);
     } catch (const DbError&) {
+        // Compaction only saves space and runs as the program ends: a file that cannot be
+        // opened (in use, say) is left as it is, with nobody left to tell.
     }
 }

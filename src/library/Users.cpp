@@ -101,12 +101,13 @@ std::optional<LoginUser> findUserUpgrading(const QString& userId, const QString&
     try {
         return findUser(*c, userId, password);
     } catch (const DbError&) {
+        // An older users table lacks the state or username column: upgrade it and ask again.
     }
     UpgradeUsersTable();
     try {
         return findUser(*c, userId, password);
     } catch (const DbError&) {
-        return std::nullopt;
+        return std::nullopt; // the login check never throws: a library it cannot read logs nobody in
     }
 }
 
@@ -284,6 +285,7 @@ QStringList GetActiveUserIds()
     try {
         return read();
     } catch (const DbError&) {
+        // An older users table lacks the state column: upgrade it; a second failure is thrown.
     }
     UpgradeUsersTable();
     return read();
@@ -328,6 +330,7 @@ void MarkUserOnline()
                          {QStringLiteral("CDate"), currentDateTimeText()}}
                       + key);
     } catch (const DbError&) {
+        // The online list only informs other users; a library without it does not stop the login.
     }
 }
 
@@ -361,5 +364,6 @@ void WriteLog(const QString& kind, const QString& appName)
                            {QStringLiteral("HostDate"), now.date()},
                            {QStringLiteral("HostTime"), now.time().toString(QStringLiteral("hh:mm:ss"))}});
     } catch (const DbError&) {
+        // The log only records; a library without usys_log does not stop the operation logged.
     }
 }
