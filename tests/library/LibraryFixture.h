@@ -4,9 +4,11 @@
 #include "library/Globals.h"
 #include "library/TDModule.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <sqlite3.h>
 
 class LibraryFixture {
 public:
@@ -34,4 +36,32 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<TDModule> module;
     QString path;
+};
+
+// Another process writing to the fixture's library file, as long as the object lives: others may
+// read it but not write. Meanwhile the fixture's connection gives up at once instead of waiting.
+class LibraryLock {
+public:
+    explicit LibraryLock(LibraryFixture& lib) : library_(lib.db().handle())
+    {
+        sqlite3_open(QFile::encodeName(lib.path).constData(), &other_);
+        locked_ = sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_busy_timeout(library_, 0);
+    }
+    ~LibraryLock()
+    {
+        sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other_);
+        sqlite3_busy_timeout(library_, 5000); // the wait the connection sets when it opens
+    }
+    LibraryLock(const LibraryLock&) = delete;
+    LibraryLock& operator=(const LibraryLock&) = delete;
+
+    // Whether the lock was taken (check it before relying on it).
+    bool locked() const { return locked_; }
+
+private:
+    sqlite3* library_;
+    sqlite3* other_ = nullptr;
+    bool locked_ = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 
 #include <QTest>
+#include <optional>
 #include <sqlite3.h>
 
 using zel::db::DbError;
@@ -52,6 +53,17 @@ void olderLibrary()
                                                    "AppTitle varchar(50) NULL)"));
     DModule->ADOConnection->execute(QStringLiteral("create table usys_dict (id int IDENTITY(1,1) PRIMARY KEY, "
                                                    "EField varchar(20) NULL)"));
+}
+
+void noTables()
+{
+}
+
+// A library with every column of the registry.
+void currentLibrary()
+{
+    CreateSystemTables();
+    UpgradeSystemTable();
 }
 
 void rawExec(const char* sql)
@@ -318,6 +330,47 @@ private slots:
         QCOMPARE(lib->columnNames(table), words(columns));
     }
 
+    // Only a column that is there already makes its statement's failure harmless; a column that
+    // could not be added is reported, not taken for "nothing to upgrade".
+    void upgradeThatCannotAddAColumn_data()
+    {
+        QTest::addColumn<Routine>("setup");
+        QTest::addColumn<Upgrade>("upgrade");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("older registry, library locked")
+            << Routine(olderLibrary) << Upgrade(UpgradeSystemTable) << true << true;
+        QTest::newRow("older dictionary, library locked")
+            << Routine(olderLibrary) << Upgrade(UpgradeDictTable) << true << true;
+        QTest::newRow("no registry table") << Routine(noTables) << Upgrade(UpgradeSystemTable) << false << true;
+        QTest::newRow("no dictionary table") << Routine(noTables) << Upgrade(UpgradeDictTable) << false << true;
+        QTest::newRow("current registry, library locked")
+            << Routine(currentLibrary) << Upgrade(UpgradeSystemTable) << true << false;
+    }
+
+    void upgradeThatCannotAddAColumn()
+    {
+        QFETCH(Routine, setup);
+        QFETCH(Upgrade, upgrade);
+        QFETCH(bool, locked);
+        QFETCH(bool, throws);
+        setup();
+        {
+            std::optional<LibraryLock> lock;
+            if (locked) {
+                lock.emplace(*lib);
+                QVERIFY(lock->locked());
+            }
+            if (throws)
+                QVERIFY_THROWS_EXCEPTION(DbError, upgrade());
+            else
+                QVERIFY(!upgrade());
+        }
+        // Once the library is free again, the missing columns are added after all.
+        if (locked)
+            QCOMPARE(upgrade(), throws);
+    }
+
     void upgradeOfOlderRegistryGivesLongDdlHint()
     {
         olderLibrary();
@@ -348,7 +401,7 @@ private slots:
         lib->db().execute(QStringLiteral("insert into usys_system (AppTitle) values ('设备台账')"));
         const QString id = lib->db().scalar(QStringLiteral("select id from usys_system")).toString();
 
-        SetAppGroupField(id, QStringLiteral("部门"));
+        QVERIFY(SetAppGroupField(id, QStringLiteral("部门")));
         QCOMPARE(lib->db().scalar(QStringLiteral("select GroupField from usys_system")).toString(), QStringLiteral("部门"));
 
         QVERIFY(SetAppReportTitle(id, QStringLiteral("设备'清单'")));
@@ -357,6 +410,7 @@ private slots:
 
         lib->db().execute(QStringLiteral("drop table usys_system"));
         QVERIFY(!SetAppReportTitle(id, QStringLiteral("x")));
+        QVERIFY(!SetAppGroupField(id, QStringLiteral("x")));
     }
 
     void systemTitle_data()
@@ -374,8 +428,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, expected);
         CreateSystemTables();
-        SetSystemTitle(QStringLiteral("先前的标题"));
-        SetSystemTitle(title);
+        QVERIFY(SetSystemTitle(QStringLiteral("先前的标题")));
+        QVERIFY(SetSystemTitle(title));
         QCOMPARE(GetSystemTitle(), expected);
         QCOMPARE(rowCount(QStringLiteral("USYS_SETUP")), 1);
     }
@@ -387,12 +441,27 @@ private slots:
         QCOMPARE(GetSystemTitle(), QStringLiteral("泽尔装备管理系统2018"));
     }
 
+    void failedTitleWriteKeepsThePreviousTitle_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("insert refused") << false;
+        QTest::newRow("library locked") << true;
+    }
+
     void failedTitleWriteKeepsThePreviousTitle()
     {
+        QFETCH(bool, locked);
         CreateSystemTables();
         SetSystemTitle(QStringLiteral("旧标题"));
-        rawExec("create trigger refuse before insert on USYS_SETUP begin select raise(abort, 'refused'); end");
-        SetSystemTitle(QStringLiteral("新标题"));
+        std::optional<LibraryLock> lock;
+        if (locked) {
+            lock.emplace(*lib);
+            QVERIFY(lock->locked());
+        } else {
+            rawExec("create trigger refuse before insert on USYS_SETUP begin select raise(abort, 'refused'); end");
+        }
+        QVERIFY(!SetSystemTitle(QStringLiteral("新标题")));
+        lock.reset();
         QCOMPARE(GetSystemTitle(), QStringLiteral("旧标题"));
     }
 

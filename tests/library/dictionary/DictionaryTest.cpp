@@ -13,6 +13,7 @@
 #include "platform/text/IniFile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 using zel::db::Params;
@@ -214,6 +215,34 @@ private slots:
         QCOMPARE(ini.readSection(App), (QStringList{"金额", "序号"}));
         QCOMPARE(ini.readString(App, QStringLiteral("金额"), QString()), QStringLiteral("金额:单价*数量"));
         QCOMPARE(ini.readString(App, QStringLiteral("序号"), QString()), QStringLiteral("序号:序号"));
+    }
+
+    // The window computes a listed field from its setting, so a field whose setting could not be
+    // written is not listed.
+    void computedDefaultsThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("iniFolder");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no ini folder") << false << App << "cannot write";
+        QTest::newRow("no current application") << true << QString() << "not writing";
+    }
+
+    void computedDefaultsThatCannotBeWritten()
+    {
+        QFETCH(bool, iniFolder);
+        QFETCH(QString, app);
+        QFETCH(QString, warning);
+        QTemporaryDir programDir;
+        ProgramDir = programDir.path() + QLatin1Char('/');
+        if (iniFolder)
+            QDir(programDir.path()).mkdir(QStringLiteral("ini"));
+        CurAppTitle = app;
+        for (int field = 0; field < 2; ++field) // 金额 and 序号
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QStringList written{QStringLiteral("before")};
+        WriteComputedDefaults(App, written);
+        QCOMPARE(written, QStringList{QStringLiteral("before")});
     }
 
     void captions_data()

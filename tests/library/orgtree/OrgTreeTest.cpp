@@ -9,6 +9,7 @@
 
 #include <QStandardItemModel>
 #include <QTest>
+#include <sqlite3.h>
 
 using zel::db::Params;
 
@@ -336,6 +337,24 @@ private slots:
         db.execute(QStringLiteral("update usys_org set bmid=null"));
         NextDeptCode(next);
         QCOMPARE(next, QStringLiteral("01"));
+    }
+
+    // The numbers come with their column: a numbering that fails adds no column, so the next run
+    // numbers the departments after all instead of finding the column and numbering nothing.
+    void failedNumberingAddsNoColumn()
+    {
+        auto& db = lib->db();
+        sqlite3* handle = db.handle();
+        QCOMPARE(sqlite3_exec(handle, "create trigger refuse before update on usys_org "
+                                      "begin select raise(abort, 'refused'); end",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        AssignDeptCodes();
+        QVERIFY(!db.columnExists(QStringLiteral("usys_org"), QStringLiteral("bmid")));
+
+        QCOMPARE(sqlite3_exec(handle, "drop trigger refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        AssignDeptCodes();
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from usys_org where bmid is null")).toInt(), 0);
     }
 };
 
