@@ -597,7 +597,8 @@ void GetSummaryFlags(const QString& title, bool& sums, bool& averages, bool& cou
                      .toInt()
             > 0;
     } catch (const DbError&) {
-        // The grid is shown without the footers not yet known; flags set so far keep their values.
+        // The grid then lacks the footers whose flag was not read; flags set so far keep their
+        // values.
     }
 }
 

@@ -423,8 +423,8 @@ void CreateUsersTable()
                       {QStringLiteral("insert into ") + doubleQuoted(name)
                        + QStringLiteral(" (uid,ulevel,pwd,descrip) values (\"admin\",\"0\",\"\",\"系统用户\")")});
     } catch (const DbError&) {
-        // The caller opens the users table again right after this, and that open reports a
-        // library whose users table can neither be read nor made.
+        // Usually the table exists. The login that follows reads it, and a table that can be
+        // neither read nor made fails there.
     }
 }
 

@@ -22,7 +22,7 @@ void CreateSystemTables();
 
 // One creator per table, each run after opening that table failed. A table that exists is left
 // as it is; otherwise it is created (the users table with its one "admin" row). Errors throw,
-// except in CreateUsersTable, which ignores them (its caller's second open reports them).
+// except in CreateUsersTable, which ignores them (the login that follows reads the table).
 void CreateUsersTable();
 void CreateDispListTable();
 void CreateDictTable();
