@@ -1,5 +1,8 @@
 -- Field dictionary of the sample applications: captions, types, value lists, required and unique
 -- fields, display formats.
+-- The dictionary table gets the one column that new libraries lack and the upgrade of the system
+-- tables adds, so that the sample library is at the current version.
+alter table usys_dict add EventField char(255) null;
 insert into usys_dict (EField, Type, FieldSize, Cfield, TableName, IsNull, isUnique, AutoAdd) values ('编号', '字符', 10, '编号', '人员档案', true, true, true);
 insert into usys_dict (EField, Type, FieldSize, Cfield, TableName, IsNull) values ('姓名', '字符', 20, '姓名', '人员档案', true);
 insert into usys_dict (EField, Type, FieldSize, Cfield, TableName, Range, IsDefine, DefaultValue) values ('性别', '字符', 2, '性别', '人员档案', '男

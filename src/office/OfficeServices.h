@@ -3,17 +3,14 @@
 // Each creates its window without an owner, shows it modally and frees it when it closes, unless
 // said otherwise. Openers that return a modal result give 1 after OK and 2 after Cancel.
 //
-// Until a window is built, its opener shows a small stand-in window with the window's caption and
-// class name that closes by itself after OfficeStandInCloseMs milliseconds (or by its button);
-// a modal stand-in returns Cancel and changes nothing.
+// Until a window is built, its opener shows the window's stand-in (platform/ui/StandInWindow.h):
+// the window's caption and a line saying that it is not built yet. A modal stand-in returns
+// Cancel and changes nothing.
 
 #include <QString>
 
 inline constexpr int ModalResultOk = 1;
 inline constexpr int ModalResultCancel = 2;
-
-// How long a stand-in window stays open, in milliseconds.
-extern int OfficeStandInCloseMs;
 
 // The reminder window "系统提醒" (TfrmEvent).
 void ShowReminders();

@@ -5,6 +5,7 @@
 #include "library/Messages.h"
 #include "library/Rights.h"
 #include "library/Settings.h"
+#include "library/SlotGuard.h"
 #include "library/SystemTables.h"
 #include "library/TDModule.h"
 #include "platform/db/Connection.h"
@@ -417,7 +418,6 @@ void TfrmMain::CreateLibExecute()
     btnTree->click();
     mxOutlookBarPro->clear();
     AddSystemHeader();
-    ShowLibraryTitle(CurrentLibraryPath);
     LibraryHint = QStringLiteral("数据库文件：") + CurrentLibraryPath;
 }
 
@@ -490,13 +490,7 @@ void TfrmMain::rebuildRecentMenu(const QStringList& paths)
         const QString caption = RecentFileCaption(item);
         QAction* action = OpenFile->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setData(item.path);
-        connect(action, &QAction::triggered, this, [this, caption] {
-            try {
-                OpenFileMenuItemClick(caption);
-            } catch (const DbError& e) {
-                ShowApplicationError(e.message());
-            }
-        });
+        connect(action, &QAction::triggered, this, Guarded([this, caption] { OpenFileMenuItemClick(caption); }));
     }
 }
 

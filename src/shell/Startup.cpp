@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <memory>
 
 QString ExecutableDir()
@@ -92,6 +94,28 @@ void ShowMessageWithBox(const QString& text, const QString& caption, MessageIcon
 
 } // namespace
 
+bool LoadQtTranslations()
+{
+    static QTranslator translator;
+    if (!translator.isEmpty())
+        return true;
+    if (!translator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
+}
+
+void SetUpApplication()
+{
+    LoadQtTranslations();
+    ShowMessageHook = ShowMessageWithBox;
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void EndProgramWith(TfrmMain& main)
+{
+    QObject::connect(&main, &TfrmMain::closed, qApp, [] { QCoreApplication::exit(0); });
+}
+
 int RunProgram(int argc, char* argv[])
 {
     const QString programDir = ExecutableDir();
@@ -107,7 +131,7 @@ int RunProgram(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    ShowMessageHook = ShowMessageWithBox;
+    SetUpApplication();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
@@ -124,6 +148,7 @@ int RunProgram(int argc, char* argv[])
     int code = 0;
     try {
         frmMain = new TfrmMain(arguments);
+        EndProgramWith(*frmMain);
         frmMain->show();
         frmMain->activateWindow(); // also where no window manager activates it
         code = QApplication::exec();

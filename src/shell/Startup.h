@@ -28,5 +28,20 @@ QString ChooseIconFile(const QString& iconSetting, const QString& programDir);
 // The splash file to show, or empty when there is to be no splash.
 QString SplashFileToShow(const StartupSettings& s, const QStringList& arguments);
 
+class TfrmMain;
+
+// Loads Qt's own Simplified Chinese texts (standard buttons, file dialogs, context menus) from
+// Qt's translations folder; false when they are not installed.
+bool LoadQtTranslations();
+
+// Sets the application up as the program runs it: Qt's Chinese texts, message boxes for the
+// shared routines' messages, and no end when the last visible window closes, since the main
+// window is hidden while the login dialog shows. The program ends when the main window closes
+// (EndProgramWith) or through TerminateApplication, nowhere else.
+void SetUpApplication();
+
+// The main loop ends with exit code 0 once the main window has closed.
+void EndProgramWith(TfrmMain& main);
+
 // Runs the program; returns its exit code.
 int RunProgram(int argc, char* argv[]);

@@ -7,6 +7,7 @@
 #include "library/Messages.h"
 #include "library/Rights.h"
 #include "library/Settings.h"
+#include "library/SlotGuard.h"
 #include "library/TDModule.h"
 #include "library/Users.h"
 #include "office/OfficeServices.h"
@@ -174,11 +175,6 @@ QString runFileDialog(FileDialogRequest& request)
 
 } // namespace
 
-void ShowApplicationError(const QString& message)
-{
-    ShowMessageBox(QStringLiteral("错误如下：\n\n") + message, MessageIcon::Error, QStringLiteral("错误提示"));
-}
-
 TfrmMain::TfrmMain(const QStringList& arguments, const QString& programDir, QWidget* parent)
     : QMainWindow(parent), Arguments(arguments), programDir_(programDir)
 {
@@ -245,17 +241,8 @@ void TfrmMain::createActions()
     CloseApp = newAction(this, "CloseApp", QStringLiteral("退出"), s->standardIcon(QStyle::SP_BrowserStop));
     CloseApp->setStatusTip(QStringLiteral("退出系统"));
 
-    // Commands reached from a slot report their errors instead of letting them escape.
     auto guarded = [this](QAction* action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const zel::db::DbError& e) {
-                ShowApplicationError(e.message());
-            } catch (const std::exception& e) {
-                ShowApplicationError(QString::fromLocal8Bit(e.what()));
-            }
-        });
+        connect(action, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
     };
     guarded(OpenDB, &TfrmMain::OpenDBExecute);
     guarded(CreateLib, &TfrmMain::CreateLibExecute);
@@ -276,15 +263,15 @@ void TfrmMain::createActions()
         else if (navigatorStack_->currentWidget() == TreeView2)
             navigatorStack_->setCurrentWidget(mxOutlookBarPro);
     });
-    connect(RePassword, &QAction::triggered, this, [] { ShowChangePassword(CurrentUserName); });
-    connect(Publish, &QAction::triggered, this, [this] {
-        ShowMessageComposer();
-        Timer2->setInterval(1000);
-    });
-    connect(History, &QAction::triggered, this, [] { ShowMessages(1); });
-    connect(UserManage, &QAction::triggered, this, [] { ShowUserManager(); });
-    connect(Online, &QAction::triggered, this, [] { ShowOnlineUsers(); });
-    connect(log, &QAction::triggered, this, [] { ShowOperationLog(); });
+    connect(RePassword, &QAction::triggered, this, Guarded([] { ShowChangePassword(CurrentUserName); }));
+    connect(Publish, &QAction::triggered, this, Guarded([this] {
+                ShowMessageComposer();
+                Timer2->setInterval(1000);
+            }));
+    connect(History, &QAction::triggered, this, Guarded([] { ShowMessages(1); }));
+    connect(UserManage, &QAction::triggered, this, Guarded([] { ShowUserManager(); }));
+    connect(Online, &QAction::triggered, this, Guarded([] { ShowOnlineUsers(); }));
+    connect(log, &QAction::triggered, this, Guarded([] { ShowOperationLog(); }));
     connect(CloseApp, &QAction::triggered, this, &QWidget::close);
 
     addActions({OpenDB, CreateLib, CloseProject, Action6, lock, ReLogin, CloseApp});
@@ -307,11 +294,11 @@ void TfrmMain::createMenus()
     for (const KindItem& item : kindItems) {
         QAction* a = newAction(OpenPopupMenu, item.name, QString::fromUtf8(item.caption));
         const int kind = item.kind;
-        connect(a, &QAction::triggered, this, [this, kind] { OpenSourceOfKind(kind); });
+        connect(a, &QAction::triggered, this, Guarded([this, kind] { OpenSourceOfKind(kind); }));
         OpenPopupMenu->addAction(a);
     }
     QAction* odbc = newAction(OpenPopupMenu, "ODBC", QStringLiteral("自定义..."));
-    connect(odbc, &QAction::triggered, this, &TfrmMain::ODBCClick);
+    connect(odbc, &QAction::triggered, this, Guarded([this] { ODBCClick(); }));
     OpenPopupMenu->addAction(odbc);
     OpenPopupMenu->addSeparator();
     OpenFile = OpenPopupMenu->addMenu(QStringLiteral("历史打开"));
@@ -441,11 +428,12 @@ void TfrmMain::createNavigatorPanel()
     // The bar's close button hides the navigator panel.
     btnSize = mxOutlookBarPro->closeButton();
     connect(mxOutlookBarPro, &zel::ui::OutlookBar::closeRequested, this, &TfrmMain::btnSizeClick);
-    connect(mxOutlookBarPro, &zel::ui::OutlookBar::buttonClicked, this, [this](int group, int button) {
-        // The applications' groups answer their own clicks (the navigator connects them).
-        if (mxOutlookBarPro->groupCaption(group) == SystemGroupCaption && group == mxOutlookBarPro->groupCount() - 1)
-            openModuleStandIn(mxOutlookBarPro->buttonCaption(group, button), QString());
-    });
+    connect(mxOutlookBarPro, &zel::ui::OutlookBar::buttonClicked, this, Guarded([this](int group, int button) {
+                // The applications' groups answer their own clicks (the navigator connects them).
+                if (mxOutlookBarPro->groupCaption(group) == SystemGroupCaption
+                    && group == mxOutlookBarPro->groupCount() - 1)
+                    openModuleStandIn(mxOutlookBarPro->buttonCaption(group, button), QString());
+            }));
     auto tree = [this](const char* name) {
         auto* t = new QTreeWidget(navigatorStack_);
         t->setObjectName(QString::fromLatin1(name));
@@ -458,13 +446,7 @@ void TfrmMain::createNavigatorPanel()
     TreeView1 = tree("TreeView1");
     TreeView2 = tree("TreeView2");
     TreeView3 = tree("TreeView3");
-    connect(TreeView3, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        try {
-            TreeView3Click(item);
-        } catch (const zel::db::DbError& e) {
-            ShowApplicationError(e.message());
-        }
-    });
+    connect(TreeView3, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem* item) { TreeView3Click(item); }));
     navigatorStack_->setCurrentWidget(mxOutlookBarPro);
     nav->addWidget(navigatorStack_, 1);
 
@@ -545,13 +527,7 @@ void TfrmMain::createSourceChooser()
     auto* open = new QPushButton(QStringLiteral("打开"), Panel_DB);
     open->setObjectName(QStringLiteral("BitBtn1"));
     open->setDefault(true);
-    connect(open, &QPushButton::clicked, this, [this] {
-        try {
-            OpenChosenSource();
-        } catch (const zel::db::DbError& e) {
-            ShowApplicationError(e.message());
-        }
-    });
+    connect(open, &QPushButton::clicked, this, Guarded([this] { OpenChosenSource(); }));
     foot->addWidget(open);
     auto* cancel = new QPushButton(QStringLiteral("取消"), Panel_DB);
     cancel->setObjectName(QStringLiteral("BitBtn2"));
@@ -762,7 +738,7 @@ bool TfrmMain::event(QEvent* event)
     switch (event->type()) {
     case QEvent::WindowActivate: {
         const bool result = QMainWindow::event(event);
-        FormActivate();
+        RunGuarded([this] { FormActivate(); });
         return result;
     }
     case QEvent::WindowTitleChange:
@@ -878,6 +854,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    emit closed();
 }
 
 // ---- Action states ------------------------------------------------------------------------------
@@ -988,6 +965,8 @@ void TfrmMain::ReLoginExecute()
         CurrentLibraryPath.clear();
         CloseLibrary();
         UserLevel = 3;
+        // Nothing is being connected any more: the message panel shows what it shows with no hint.
+        setStatusText(1, QStringLiteral("就绪"));
     }
 
     if (!LibraryReady)
@@ -1018,7 +997,9 @@ void TfrmMain::buildNavigation()
     targets.tree = TreeView1;
     targets.fileMenu = MainMenu2;
     targets.settingsIni = SettingsIni;
-    targets.openModule = [this](const QString& title, const QString& kind) { openModuleStandIn(title, kind); };
+    targets.openModule = [this](const QString& title, const QString& kind) {
+        RunGuarded([&] { openModuleStandIn(title, kind); });
+    };
     targets.addSystemHeader = [this] { AddSystemHeader(); };
     BuildNavigation(targets);
 }

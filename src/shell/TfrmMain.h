@@ -123,6 +123,12 @@ public:
     // temporary folder and compacts a library file.
     void FormClose();
 
+Q_SIGNALS:
+    // The window was closed after the user confirmed it: the program ends (RunProgram).
+    void closed();
+
+public:
+
     // ---- Action states ----
     void UpdateGridActions();
     void UpdateSessionActions();
@@ -206,6 +212,3 @@ private:
     bool activating_ = false;
     QString programDir_;
 };
-
-// The application-wide error report: "错误如下：" and the message (caption "错误提示").
-void ShowApplicationError(const QString& message);

@@ -1,5 +1,5 @@
-// Program start-up: settings defaults, splash rules, icon fallback, the splash window and the
-// one-instance option with two real program processes.
+// Program start-up: settings defaults, splash rules, icon fallback, the splash window, Qt's own
+// texts in Chinese and the one-instance option with two real program processes.
 
 #include "library/Globals.h"
 #include "platform/text/IniFile.h"
@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +30,7 @@ private Q_SLOTS:
     void iconFallback();
     void splashClosesOnClickAndByTimer();
     void splashToleratesNonPicture();
+    void qtTextsInChinese();
     void secondInstance_data();
     void secondInstance();
 };
@@ -172,6 +176,22 @@ void TestStartup::splashToleratesNonPicture()
     QVERIFY(!splash.loadPicture(bad));
     QVERIFY(!splash.loadPicture(dir.filePath(QStringLiteral("missing.jpg"))));
     QVERIFY(splash.Image1->pixmap().isNull());
+}
+
+void TestStartup::qtTextsInChinese()
+{
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm")))
+        QSKIP("Qt's Chinese translations are not installed");
+    QVERIFY(LoadQtTranslations());
+    QVERIFY(LoadQtTranslations()); // a second load changes nothing
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"), QStringLiteral("?"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    // With their keyboard accelerators, as message boxes of the system show them.
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
 }
 
 void TestStartup::secondInstance_data()

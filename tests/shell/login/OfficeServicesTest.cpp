@@ -1,10 +1,14 @@
-// The openers of the office windows: each shows its window with its caption and returns, so the
-// shell and the table window can call them before the windows themselves exist.
+// The openers of the office windows: each shows its window's stand-in with the window's caption
+// and returns, so the shell and the table window can call them before the windows themselves
+// exist.
 
 #include "office/OfficeServices.h"
+#include "platform/ui/StandInWindow.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -23,19 +27,30 @@ Opener noResult(F f)
     };
 }
 
-// The captions of the modal windows shown while f runs.
-QStringList captionsWhile(const Opener& f, int* result)
+// What a window shows: its title, then the texts of its labels.
+QStringList textsOf(const QWidget* w)
 {
-    QStringList captions;
+    QStringList texts{w->windowTitle()};
+    for (const QLabel* label : w->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+// What each modal window shown while f runs shows.
+QList<QStringList> modalWindowsWhile(const Opener& f, int* result)
+{
+    QList<QStringList> windows;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QWidget* w = QApplication::activeModalWidget(); w && !captions.contains(w->windowTitle()))
-            captions << w->windowTitle();
+        if (QWidget* w = QApplication::activeModalWidget(); w && !windows.contains(textsOf(w)))
+            windows << textsOf(w);
     });
     watch.start(5);
     *result = f();
-    return captions;
+    return windows;
 }
+
+const QString NotBuilt = QStringLiteral("此窗口尚未实现。");
 
 } // namespace
 
@@ -43,7 +58,7 @@ class OfficeServicesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { OfficeStandInCloseMs = 100; }
+    void initTestCase() { zel::ui::standInCloseMs = 100; }
     void modalOpeners_data();
     void modalOpeners();
     void messagesAreNotModal();
@@ -82,7 +97,8 @@ void OfficeServicesTest::modalOpeners()
     QFETCH(QString, caption);
     QFETCH(int, result);
     int got = -1;
-    QCOMPARE(captionsWhile(opener, &got), QStringList{caption});
+    // The caption as title and as heading, and the note; no class name.
+    QCOMPARE(modalWindowsWhile(opener, &got), (QList<QStringList>{{caption, caption, NotBuilt}}));
     QCOMPARE(got, result);
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -101,7 +117,14 @@ void OfficeServicesTest::messagesAreNotModal()
     ShowMessages(1);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(windows(), (QStringList{QStringLiteral("最新消息"), QStringLiteral("系统信息")}));
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    QCOMPARE(shown.size(), 2);
+    // Closed, each window is freed.
     QTRY_VERIFY(windows().isEmpty());
+    QTRY_VERIFY(!shown[0] && !shown[1]);
 }
 
 QTEST_MAIN(OfficeServicesTest)

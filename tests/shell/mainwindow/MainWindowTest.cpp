@@ -1,6 +1,8 @@
 // The main window's life cycle and the opening of resource libraries, driven as a user drives
 // them: the first activation with and without the default library, opening a file that is no
-// library, the recent files, the new library, closing with the exit dialog and the clean-up.
+// library, a login that is not completed, the recent files, the new library, the sample library,
+// the system commands, closing with the exit dialog and the clean-up, and the ways the program
+// ends.
 
 #include "library/Globals.h"
 #include "library/LibraryFiles.h"
@@ -14,7 +16,9 @@
 #include "platform/sys/TempFolder.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
+#include "platform/ui/StandInWindow.h"
 #include "shell/LibraryOpening.h"
+#include "shell/Startup.h"
 #include "shell/TfrmExit.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmMain.h"
@@ -32,10 +36,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 using zel::text::IniFile;
@@ -70,6 +77,26 @@ void loginAsAdmin(bool* shown = nullptr)
         QTest::mouseClick(form->btnOk, Qt::LeftButton);
     });
 }
+
+// Watches for modal dialogs that should not appear while it lives: counts and closes each.
+// (A callback left waiting for a dialog that never comes would answer one of a later test.)
+class UnexpectedDialogs {
+public:
+    UnexpectedDialogs()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ++count;
+                w->close();
+            }
+        });
+        timer_.start(5);
+    }
+    int count = 0;
+
+private:
+    QTimer timer_;
+};
 
 // Answers the next message box with a button.
 void answerBox(QMessageBox::StandardButton button, QString* text = nullptr, QString* caption = nullptr)
@@ -217,16 +244,23 @@ private slots:
     void desktopShortcutOnce();
     void openFailureLeavesNothingOpen_data();
     void openFailureLeavesNothingOpen();
+    void loginNotCompleted_data();
+    void loginNotCompleted();
     void sourcesNotYetAvailable();
     void reopenFromRecentMenuAndResourceTree();
     void closeProject();
     void confirmCloseProject();
     void newLibrary();
+    void sampleLibraryNeedsNoUpgrade();
+    void systemCommands_data();
+    void systemCommands();
 
     void closeWithoutSessionAsks();
     void exitDialog_data();
     void exitDialog();
     void exitCleanUp();
+    void programEnds_data();
+    void programEnds();
 };
 
 void MainWindowTest::initTestCase()
@@ -235,7 +269,7 @@ void MainWindowTest::initTestCase()
     static QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
-    OfficeStandInCloseMs = 10;
+    zel::ui::standInCloseMs = 10;
 }
 
 // ---- Recent files and titles --------------------------------------------------------------------
@@ -453,13 +487,10 @@ void MainWindowTest::firstActivation()
     QVERIFY(main.Backupdb->isEnabled());
 
     // Later activations open nothing more.
-    bool again = false;
-    loginAsAdmin(&again);
+    UnexpectedDialogs dialogs;
     main.FormActivate();
     QTest::qWait(50);
-    QVERIFY(!again);
-    if (QWidget* w = QApplication::activeModalWidget())
-        w->close();
+    QCOMPARE(dialogs.count, 0);
 }
 
 void MainWindowTest::desktopShortcutOnce()
@@ -516,16 +547,13 @@ void MainWindowTest::openFailureLeavesNothingOpen()
         contents = read.readAll();
     read.close();
 
-    bool loginShown = false;
-    loginAsAdmin(&loginShown);
+    UnexpectedDialogs login;
     dialogAnswer = file;
     main.OpenDB->trigger();
     QTest::qWait(30);
-    if (QWidget* w = QApplication::activeModalWidget())
-        w->close();
 
     QCOMPARE(dialogCount, 1);
-    QVERIFY(!loginShown);
+    QCOMPARE(login.count, 0);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, QStringLiteral("打开资源库文件失败!"));
     QCOMPARE(messages[0].icon, MessageIcon::Error);
@@ -537,6 +565,48 @@ void MainWindowTest::openFailureLeavesNothingOpen()
     if (read.open(QIODevice::ReadOnly))
         QCOMPARE(read.readAll(), contents);
     QVERIFY(f.setting("OpenFile", "RecentFile0").isEmpty());
+}
+
+void MainWindowTest::loginNotCompleted_data()
+{
+    QTest::addColumn<bool>("cancel"); // else a wrong password with one attempt allowed
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("attempts used up") << false;
+}
+
+void MainWindowTest::loginNotCompleted()
+{
+    QFETCH(bool, cancel);
+    MainFixture f;
+    MainFixture::makeLibrary(f.work.filePath(QStringLiteral("data/vobn.zel")));
+    f.setting("Control", "LoginCount", QStringLiteral("1"));
+    TfrmMain& main = f.create();
+
+    QString connecting;
+    onModal([&](QWidget* w) {
+        auto* form = qobject_cast<TfrmLogin*>(w);
+        QVERIFY(form);
+        connecting = main.statusText(1);
+        if (cancel) {
+            form->btnCancel->click();
+        } else {
+            form->Password->setText(QStringLiteral("wrong"));
+            form->btnOk->click();
+        }
+    });
+    main.FormActivate();
+
+    QCOMPARE(connecting, QStringLiteral("正在连接系统，请稍等!"));
+    QVERIFY(!LibraryReady);
+    QVERIFY(!main.SessionActive);
+    QCOMPARE(UserLevel, 3);
+    QVERIFY(CurrentLibraryPath.isEmpty());
+    QVERIFY(main.OpenDB->isEnabled());
+    QVERIFY(!main.CloseProject->isEnabled());
+    // The attempt is over: no "connecting" left in the status bar, nobody logged in.
+    QCOMPARE(main.statusText(1), QStringLiteral("就绪"));
+    QCOMPARE(main.statusText(2), QStringLiteral("     用户未登录"));
+    QVERIFY(main.isVisible());
 }
 
 void MainWindowTest::sourcesNotYetAvailable()
@@ -680,6 +750,9 @@ void MainWindowTest::newLibrary()
     MainFixture f;
     TfrmMain& main = f.create();
     main.CloseLibrary();
+    // As after "关闭": the tool's title.
+    main.setWindowTitle(ToolCaption);
+    main.setStatusText(4, ToolCaption);
     dialogAnswer = f.work.filePath(QStringLiteral("新库"));
 
     main.CreateLib->trigger();
@@ -699,7 +772,101 @@ void MainWindowTest::newLibrary()
     QVERIFY(main.Table1->isActive());
     QCOMPARE(main.mxOutlookBarPro->groupCount(), 1);
     QCOMPARE(main.mxOutlookBarPro->groupCaption(0), QStringLiteral("系统管理"));
-    QCOMPARE(main.windowTitle(), SystemCaption + QLatin1Char('-') + file);
+    // The title stays as it was.
+    QCOMPARE(main.windowTitle(), ToolCaption);
+    QCOMPARE(main.statusText(4), ToolCaption);
+}
+
+void MainWindowTest::sampleLibraryNeedsNoUpgrade()
+{
+    // The sample library as the program folder's layout script builds it.
+    MainFixture f;
+    QVERIFY(QFile::link(QDir(qEnvironmentVariable("ZEL_BIN_DIR")).filePath(QStringLiteral("zelsql")),
+                        f.work.filePath(QStringLiteral("zelsql"))));
+    QProcess layout;
+    layout.start(QStringLiteral("bash"), {QStringLiteral(ZEL_SOURCE_DIR "/scripts/layout.sh"),
+                                          QStringLiteral(ZEL_SOURCE_DIR), f.work.path()});
+    QVERIFY(layout.waitForFinished(60000));
+    QVERIFY2(layout.exitCode() == 0, layout.readAllStandardError().constData());
+
+    TfrmMain& main = f.create();
+    loginAsAdmin();
+    main.FormActivate();
+    QVERIFY(LibraryReady);
+    QCOMPARE(UserLevel, 0);
+
+    messages.clear();
+    main.UpdateSystemDB->trigger();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("本数据库系统不需要进行升级！"));
+}
+
+void MainWindowTest::systemCommands_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("users") << "UserManage" << "用户管理" << true;
+    QTest::newRow("online users") << "Online" << "在线用户" << true;
+    QTest::newRow("operation log") << "log" << "系统操作日志" << true;
+    QTest::newRow("publish") << "Publish" << "消息发送" << true;
+    QTest::newRow("history") << "History" << "系统信息" << false;
+}
+
+void MainWindowTest::systemCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(bool, modal);
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary();
+    QVERIFY(LibraryReady);
+    QCOMPARE(UserLevel, 0);
+    auto* command = main.findChild<QAction*>(action);
+    QVERIFY(command);
+    QVERIFY(command->isEnabled());
+
+    // The stand-in stays until the user closes it.
+    const int closeMs = zel::ui::standInCloseMs;
+    zel::ui::standInCloseMs = 0;
+    struct Restore {
+        int ms;
+        ~Restore() { zel::ui::standInCloseMs = ms; }
+    } restore{closeMs};
+
+    auto check = [&](QWidget* w) {
+        auto* standIn = qobject_cast<zel::ui::StandInWindow*>(w);
+        QVERIFY(standIn);
+        QCOMPARE(standIn->windowTitle(), caption);
+        QCOMPARE(standIn->note->text(), QStringLiteral("此窗口尚未实现。"));
+        QTest::qWait(200);
+        QVERIFY(standIn->isVisible());
+        standIn->closeButton->click();
+    };
+    bool shown = false;
+    if (modal) {
+        onModal([&](QWidget* w) {
+            shown = true;
+            check(w);
+        });
+        command->trigger();
+    } else {
+        command->trigger();
+        QVERIFY(!QApplication::activeModalWidget());
+        const auto standIns = [] {
+            QList<zel::ui::StandInWindow*> found;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = qobject_cast<zel::ui::StandInWindow*>(w); s && s->isVisible())
+                    found << s;
+            return found;
+        };
+        QCOMPARE(standIns().size(), 1);
+        shown = true;
+        check(standIns().first());
+        QVERIFY(standIns().isEmpty());
+    }
+    QVERIFY(shown);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 // ---- Closing ------------------------------------------------------------------------------------
@@ -819,6 +986,103 @@ void MainWindowTest::exitCleanUp()
     QVERIFY(!DModule->ADOConnection->isOpen());
     QCOMPARE(f.setting("Outlook", "visible"), QStringLiteral("0"));
     QVERIFY(QFileInfo(library).size() < before);
+}
+
+// ---- The end of the program ----------------------------------------------------------------------
+
+void MainWindowTest::programEnds_data()
+{
+    QTest::addColumn<QString>("script"); // steps, each run once the one before has returned
+    QTest::addColumn<QString>("states"); // the window after each step that the program survives
+    QTest::addColumn<bool>("ends");      // the last step ends the program
+    QTest::addColumn<bool>("closed");    // through the main window's close
+    QTest::newRow("re-login, then the exit dialog") << "login|relogin|exit dialog" << "ready|ready" << true << true;
+    QTest::newRow("re-login, then re-login cancelled") << "login|relogin|relogin cancelled" << "ready|ready|none"
+                                                       << false << false;
+    QTest::newRow("login cancelled, then the close question") << "login cancelled|close question" << "none" << true
+                                                              << true;
+    QTest::newRow("login cancelled, cancel ends the program") << "userCancel|login cancelled" << "none" << true
+                                                              << false;
+    QTest::newRow("attempts used up, cancel ends the program") << "userCancel|login failed" << "none" << true
+                                                               << false;
+}
+
+void MainWindowTest::programEnds()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, states);
+    QFETCH(bool, ends);
+    QFETCH(bool, closed);
+
+    MainFixture f;
+    MainFixture::makeLibrary(f.work.filePath(QStringLiteral("data/vobn.zel")));
+    f.setting("Control", "LoginCount", QStringLiteral("1"));
+    SetUpApplication();
+    ShowMessageHook = recordMessage;
+    TfrmMain& main = f.create();
+    EndProgramWith(main);
+    bool closeSignalled = false;
+    connect(&main, &TfrmMain::closed, this, [&] { closeSignalled = true; });
+    // Shown as the program shows it; the steps run the activations themselves.
+    main.setAttribute(Qt::WA_ShowWithoutActivating);
+    main.show();
+
+    auto answerLogin = [](bool rightPassword, bool cancel) {
+        onModal([=](QWidget* w) {
+            auto* form = qobject_cast<TfrmLogin*>(w);
+            QVERIFY(form);
+            form->Password->setText(rightPassword ? QString() : QStringLiteral("wrong"));
+            (cancel ? form->btnCancel : form->btnOk)->click();
+        });
+    };
+    QObject scope; // the context of the steps' timers: none outlives this case
+    const QStringList steps = script.split(QLatin1Char('|'));
+    int done = 0;
+    QStringList seen;
+    std::function<void()> next = [&] {
+        if (done > 0)
+            seen << (!main.isVisible() ? QStringLiteral("hidden")
+                     : LibraryReady    ? QStringLiteral("ready")
+                                       : QStringLiteral("none"));
+        if (done == int(steps.size())) {
+            QCoreApplication::exit(2); // the program still runs: the test leaves the loop
+            return;
+        }
+        const QString step = steps.at(done++);
+        if (step == QLatin1String("userCancel")) {
+            f.setting("Control", "UserCancel", QStringLiteral("1"));
+        } else if (step.startsWith(QLatin1String("login"))) {
+            answerLogin(step == QLatin1String("login"), step == QLatin1String("login cancelled"));
+            main.FormActivate();
+        } else if (step.startsWith(QLatin1String("relogin"))) {
+            answerLogin(true, step == QLatin1String("relogin cancelled"));
+            main.ReLogin->trigger();
+        } else if (step == QLatin1String("exit dialog")) {
+            onModal([](QWidget* w) {
+                auto* form = qobject_cast<TfrmExit*>(w);
+                QVERIFY(form);
+                form->BitBtn1->click();
+            });
+            main.CloseApp->trigger();
+        } else if (step == QLatin1String("close question")) {
+            answerBox(QMessageBox::Yes);
+            main.CloseApp->trigger();
+        }
+        QTimer::singleShot(20, &scope, next);
+    };
+    QTimer::singleShot(0, &scope, next);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    watchdog.start(30000);
+
+    const int code = QApplication::exec();
+
+    QVERIFY(watchdog.isActive());
+    QCOMPARE(done, int(steps.size()));
+    QCOMPARE(seen.join(QLatin1Char('|')), states);
+    QCOMPARE(code, ends ? 0 : 2);
+    QCOMPARE(closeSignalled, closed);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,0 +1,8 @@
+#include "library/SlotGuard.h"
+
+#include "library/Messages.h"
+
+void ShowApplicationError(const QString& message)
+{
+    ShowMessageBox(QStringLiteral("错误如下：\n\n") + message, MessageIcon::Error, QStringLiteral("错误提示"));
+}
