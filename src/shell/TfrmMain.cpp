@@ -446,7 +446,8 @@ void TfrmMain::createNavigatorPanel()
     TreeView1 = tree("TreeView1");
     TreeView2 = tree("TreeView2");
     TreeView3 = tree("TreeView3");
-    connect(TreeView3, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem* item) { TreeView3Click(item); }));
+    connect(TreeView3, &QTreeWidget::itemClicked, this,
+            Guarded([this](QTreeWidgetItem* item) { TreeView3Click(item); }));
     navigatorStack_->setCurrentWidget(mxOutlookBarPro);
     nav->addWidget(navigatorStack_, 1);
 
