@@ -294,6 +294,7 @@ bool TfrmMain::OpenSystemLibrary(const QString& path)
         probe.open(LibraryConnectionString(path));
         usable = probe.tableExists(QStringLiteral("usys_system"));
     } catch (const DbError&) {
+        // Not usable: reported below with the failed open's message.
     }
     Connection& library = *DModule->ADOConnection;
     if (usable) {
@@ -337,6 +338,7 @@ void TfrmMain::ShowLibraryTitle(const QString& path)
     try {
         systemTitle = GetSystemTitle();
     } catch (const DbError&) {
+        // A library without a readable title shows the program's own title.
     }
     setStatusText(4, LibraryBaseTitle(systemTitle, path));
     setWindowTitle(LibraryTitle(systemTitle, path, ProgramDir));

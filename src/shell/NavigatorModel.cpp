@@ -276,6 +276,7 @@ void readPermittedTree(const QString& parent, QSet<QString>& visited)
         try {
             readPermittedTree(row.child, visited);
         } catch (const DbError&) {
+            // A level that cannot be read permits nothing; the rest of the list is still built.
         }
     }
 }

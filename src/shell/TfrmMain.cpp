@@ -784,6 +784,7 @@ void TfrmMain::FormActivate()
             CreateDesktopShortcut(SystemCaption, QCoreApplication::applicationFilePath());
             settings::ControlLink.write(*SettingsIni, true);
         } catch (const FileError&) {
+            // A shortcut that cannot be made is no reason to stop; the next start tries again.
         }
     }
 
@@ -805,7 +806,11 @@ void TfrmMain::FormActivate()
                 }
             }
             StartupOpenDone = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The open reports its own failures; anything else it lets through is shown here, and
+            // the window stays usable without a library.
+            StartupOpenDone = true;
+            ShowApplicationError(QString::fromUtf8(e.what()));
         }
     }
 
@@ -914,6 +919,7 @@ void TfrmMain::ReLoginExecute()
         try {
             MarkUserOffline();
         } catch (const zel::db::DbError&) {
+            // See above: a missing online table must not stop the new login.
         }
     }
 
