@@ -5,6 +5,7 @@ ZEL_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev
+  libqrencode-dev libzbar-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 

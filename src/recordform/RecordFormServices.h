@@ -1,0 +1,70 @@
+#pragma once
+// What the shell and the table window call in the record forms: the form openers and the QR-code
+// picture writer.
+
+#include <QString>
+#include <stdexcept>
+
+namespace zel::db {
+class DataSet;
+}
+
+// The record form "自定义窗体" (TfrmMdiChildNew) of one application, shown modally; returns when it
+// is closed. Arguments: the table; a flag the form does not read (the shell passes CurAppInLibrary,
+// the table window false); the caption (the application title or the table window's caption); the
+// row filter (a condition without "where"); the mode ("add", "edit", "display", or empty when the
+// shell opens the form on its own query); the calling window's dataset, or none.
+// Before the form opens, the table goes to FormTableName and the row filter, rewritten by
+// RewriteRowFilter, to CurAppRowFilter. The form reads the current-application variables that
+// the caller set; in the modes "edit" and "display" it starts on GridBookmark.
+void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, const QString& rowFilter,
+                     const QString& mode, zel::db::DataSet* dataSet);
+
+// The display form "自定义窗体" (TfrmDisplayForm) of a table, shown modally, its rows filtered with
+// CurAppRowFilter (rewritten by RewriteRowFilter and kept so) and the condition (" where id =" and
+// a row id, or empty).
+void ShowDisplayForm(const QString& tableName, const QString& condition);
+
+// The table of the record form being opened.
+extern QString FormTableName;
+
+// Why a QR-code picture was not written. The callers skip their QR step on it.
+class QRCodeError : public std::runtime_error {
+public:
+    explicit QRCodeError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Where SaveQRCodeBitmap writes a given file name. A Windows drive or rooted path ("c:\1.bmp")
+// names no folder of this machine: the file goes to the program's temporary folder under its own
+// name ("1.bmp"). A relative path is taken against the program folder; a native absolute path is
+// used as it is. Empty when the name holds no file name.
+QString QRCodeBitmapPath(const QString& fileName);
+
+// Encodes text as a QR-code symbol (libqrencode, the smallest version that holds it) and writes it
+// as a 24-bit BMP file: a square of (symbol width + 2 * margin) * moduleSize pixels, dark modules
+// in the foreground colour, the rest in the background colour.
+//   text           the text to encode: its UTF-8 bytes, or its GBK bytes when rawBytes is set
+//   fileName       the file, placed by QRCodeBitmapPath
+//   margin         quiet zone on each side, in modules (0 or more)
+//   moduleSize     pixels per module (1 or more)
+//   eightBit       nonzero: the bytes are one 8-bit segment; zero: the encoder analyses them
+//                  (digits and capitals in their compact modes, the rest as 8-bit data)
+//   caseSensitive  accepted and not used: the encoder always runs case-sensitive
+//   structured     1: structured append, one symbol per file, named stem + "-01" + ".bmp" and so
+//                  on (the ".bmp" suffix keeps its letter case; without it "-01" is appended to the
+//                  name); any other value: one symbol
+//   level          error-correction level: 0 L, 1 M, 2 Q, 3 H
+//   rawBytes       see text
+//   foreground, background  Delphi TColor values ($00BBGGRR, or a system colour)
+// The table window passes (value, "c:\1.bmp", 2, 3, 0, 1, 0, 0, 0, 0, 0xFFFFFF): analysed UTF-8,
+// level L, black on white, 3 pixels a module, a quiet zone of 2 modules.
+// Throws QRCodeError, writing no file, for an empty text, a text too long for any symbol, a bad
+// setting, or a file that cannot be written. A file is replaced as a whole or left as it was.
+void SaveQRCodeBitmap(const QString& text, const QString& fileName, int margin, int moduleSize, int eightBit,
+                      int caseSensitive, int structured, int level, int rawBytes, qint64 foreground,
+                      qint64 background);
