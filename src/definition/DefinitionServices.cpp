@@ -1,0 +1,63 @@
+#include "definition/DefinitionServices.h"
+
+#include "library/Globals.h"
+#include "library/SqlText.h"
+#include "platform/ui/StandInWindow.h"
+
+namespace {
+
+constexpr int ModalCancel = 2;
+
+// The windows are not built yet: each opener shows the stand-in of its window, named as the
+// window's instance; a modal one returns Cancel.
+int showModal(const QString& name, const QString& caption)
+{
+    zel::ui::execStandIn(name, caption);
+    return ModalCancel;
+}
+
+} // namespace
+
+void ShowStatWizard(const QString& text)
+{
+    Q_UNUSED(text);
+    // What the wizard does first when it is activated.
+    if (UserLevel != 0 && UserLevel != 1 && !CurrentUserGroup.isEmpty())
+        ExtraCondition = QStringLiteral("部门=") + QuotedStr(CurrentUserGroup);
+    showModal(QStringLiteral("frmTJWizard"), QStringLiteral("数据统计"));
+}
+
+int ShowDropDownListEditor(const QString& title)
+{
+    return showModal(QStringLiteral("frmCode1"), title + QStringLiteral("-下拉列表维护"));
+}
+
+int ShowCodeListEditor()
+{
+    return showModal(QStringLiteral("frmCode2"), QStringLiteral("基本信息维护"));
+}
+
+void ShowDictForm()
+{
+    showModal(QStringLiteral("frmDict"), QStringLiteral("数据字典"));
+}
+
+void ShowTemplateDefinition()
+{
+    showModal(QStringLiteral("frmTemplate"), QStringLiteral("模板定义--WORD模板"));
+}
+
+void ShowAppProperty(const QString& title, int appId, bool dataWindow)
+{
+    Q_UNUSED(title);
+    Q_UNUSED(appId);
+    Q_UNUSED(dataWindow);
+    showModal(QStringLiteral("frmAppProperty"), QStringLiteral("应用模块属性"));
+}
+
+bool ShowRelationDialog(const QString& title, zel::db::DataSet* dataSet)
+{
+    Q_UNUSED(title);
+    Q_UNUSED(dataSet);
+    return showModal(QStringLiteral("frmRelation"), QStringLiteral("主子表关联定义")) == 1;
+}

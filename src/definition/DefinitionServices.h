@@ -1,0 +1,39 @@
+#pragma once
+// What the shell and the table window call in the definition dialogs and the statistics wizard.
+// Each opener creates its window without an owner, shows it modally and frees it when it closes.
+// Openers that return a modal result give 1 after OK and 2 after Cancel.
+
+#include <QString>
+
+namespace zel::db {
+class DataSet;
+}
+
+// The statistics wizard "数据统计" (TfrmTJWizard). The text is the table (or SELECT text) to count
+// when StatDirectSource or ExternalSourceMode is set, else an application title. The caller hands
+// its row filter over in ExtraCondition; for a user whose level is neither 0 nor 1 and who has a
+// department, the wizard replaces it by that department's condition, 部门='<CurrentUserGroup>'
+// (quoted, so a quote in the name stays data).
+void ShowStatWizard(const QString& text);
+
+// The drop-down list editor "<title>-下拉列表维护" (TfrmCode1) over the value lists of the
+// application; 1 after OK.
+int ShowDropDownListEditor(const QString& title);
+
+// The basic-information editor "基本信息维护" (TfrmCode2).
+int ShowCodeListEditor();
+
+// The data dictionary window "数据字典" (TfrmDict). It may change usys_system.
+void ShowDictForm();
+
+// The template definition window "模板定义--WORD模板" (TfrmTemplate).
+void ShowTemplateDefinition();
+
+// The application-properties window "应用模块属性" (TfrmAppProperty) of the application with this
+// title and usys_system id; dataWindow is false for a table-window application. It reads the
+// current-application and hand-over variables its caller filled.
+void ShowAppProperty(const QString& title, int appId, bool dataWindow);
+
+// The master/detail definition dialog "主子表关联定义" (TfrmRelation) over the usys_mastdetail rows
+// of CurAppID; true when closed with OK.
+bool ShowRelationDialog(const QString& title, zel::db::DataSet* dataSet);

@@ -1,0 +1,130 @@
+// The openers of the definition dialogs and the statistics wizard: each shows its window's
+// stand-in with the window's caption and returns what a cancelled window returns; the wizard
+// first puts an ordinary user's department condition in place of the caller's.
+
+#include "definition/DefinitionServices.h"
+#include "library/Globals.h"
+#include "platform/ui/StandInWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using Opener = std::function<int()>;
+Q_DECLARE_METATYPE(Opener)
+
+namespace {
+
+template <typename F>
+Opener noResult(F f)
+{
+    return [f] {
+        f();
+        return 0;
+    };
+}
+
+// Object name, title and labels of each modal window shown while f runs.
+QList<QStringList> modalWindowsWhile(const Opener& f, int* result)
+{
+    QList<QStringList> windows;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        QStringList texts{w->objectName(), w->windowTitle()};
+        for (const QLabel* label : w->findChildren<QLabel*>())
+            texts << label->text();
+        if (!windows.contains(texts))
+            windows << texts;
+    });
+    watch.start(5);
+    *result = f();
+    return windows;
+}
+
+} // namespace
+
+class DefinitionServicesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { zel::ui::standInCloseMs = 100; }
+    void openers_data();
+    void openers();
+    void statWizardDepartment_data();
+    void statWizardDepartment();
+};
+
+void DefinitionServicesTest::openers_data()
+{
+    QTest::addColumn<Opener>("opener");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("result");
+
+    const QString title = QStringLiteral("人员档案");
+    QTest::newRow("statistics") << noResult([=] { ShowStatWizard(title); }) << "frmTJWizard" << "数据统计" << 0;
+    QTest::newRow("value lists") << Opener([=] { return ShowDropDownListEditor(title); }) << "frmCode1"
+                                 << "人员档案-下拉列表维护" << 2;
+    QTest::newRow("code lists") << Opener(ShowCodeListEditor) << "frmCode2" << "基本信息维护" << 2;
+    QTest::newRow("dictionary") << noResult(ShowDictForm) << "frmDict" << "数据字典" << 0;
+    QTest::newRow("templates") << noResult(ShowTemplateDefinition) << "frmTemplate" << "模板定义--WORD模板" << 0;
+    QTest::newRow("properties") << noResult([=] { ShowAppProperty(title, 12, false); }) << "frmAppProperty"
+                                << "应用模块属性" << 0;
+    QTest::newRow("relations") << Opener([=] { return int(ShowRelationDialog(title, nullptr)); }) << "frmRelation"
+                               << "主子表关联定义" << int(false);
+}
+
+void DefinitionServicesTest::openers()
+{
+    QFETCH(Opener, opener);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(int, result);
+
+    int got = -1;
+    QCOMPARE(modalWindowsWhile(opener, &got), (QList<QStringList>{{name, caption, caption, "此窗口尚未实现。"}}));
+    QCOMPARE(got, result);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void DefinitionServicesTest::statWizardDepartment_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("condition");
+
+    const QString filter = QStringLiteral("性别='女'");
+    QTest::newRow("administrator keeps the filter") << 0 << "财务科" << filter;
+    QTest::newRow("management user keeps the filter") << 1 << "财务科" << filter;
+    QTest::newRow("ordinary user: own department") << 2 << "财务科" << "部门='财务科'";
+    QTest::newRow("ordinary user without department") << 2 << "" << filter;
+    QTest::newRow("quote in the department") << 2 << "O'Neil组" << "部门='O''Neil组'";
+}
+
+void DefinitionServicesTest::statWizardDepartment()
+{
+    QFETCH(int, level);
+    QFETCH(QString, group);
+    QFETCH(QString, condition);
+
+    UserLevel = level;
+    CurrentUserGroup = group;
+    ExtraCondition = QStringLiteral("性别='女'");
+    QString seen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget())
+            seen = ExtraCondition;
+    });
+    watch.start(5);
+    ShowStatWizard(QStringLiteral("人员档案"));
+    QCOMPARE(seen, condition);
+}
+
+QTEST_MAIN(DefinitionServicesTest)
+#include "DefinitionServicesTest.moc"
