@@ -1,0 +1,74 @@
+#pragma once
+// The decision, field by field, of the table window's grid columns: which fields get a column and
+// in which order, their titles from the dictionary, widths, read-only marks, pick lists and
+// footers. QtCore only; the window turns the plan into grid columns.
+
+#include "platform/db/DbTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What a footer row shows in a column.
+enum class FooterCellKind { None, Sum, Average, Count, Label };
+// The kinds of footer rows, in the order they appear.
+enum class FooterRowKind { Sum, Average, Count };
+
+struct PlannedFooter {
+    FooterCellKind kind = FooterCellKind::None;
+    QString label; // the text of a Label cell
+    bool operator==(const PlannedFooter&) const = default;
+};
+
+// Background of read-only columns (TColor $00F0FBFF).
+inline constexpr qint64 ReadOnlyColumnColor = 0x00F0FBFF;
+// Widest column the plan gives, in pixels.
+inline constexpr int MaxColumnWidth = 150;
+
+struct FieldInfo {
+    QString name;
+    zel::db::FieldType type = zel::db::FieldType::Unknown;
+    int size = 0;
+};
+
+struct PlannedColumn {
+    QString fieldName;
+    QString title;
+    int width = 0;
+    bool visible = true;
+    bool readOnly = false;
+    qint64 background = -1; // a TColor, or -1 for the grid's own colour
+    QStringList pickList;
+    bool titleButton = true; // the title sorts
+    bool centreTitle = false;
+    QList<PlannedFooter> footers; // one entry per footer row
+};
+
+struct ColumnPlan {
+    QList<PlannedColumn> columns;
+    QList<FooterRowKind> footerRows;
+    QString remarkNote;          // the double-click notes of extension columns
+    bool fileOperations = false; // a picture or OLE field got a column
+};
+
+struct ColumnPlanOptions {
+    bool externalSource = false;   // ExternalSourceMode
+    bool statDirectSource = false; // StatDirectSource
+    bool administrator = false;    // UserLevel 0
+    bool centreTitles = false;     // [Control] GridTitleAlign
+    int charWidth = 7;             // average character width of the grid font, in pixels
+    // Width of a title text in pixels; none counts titles as 0 wide.
+    std::function<int(const QString&)> titleWidth;
+};
+
+// True for the field types that sums and averages apply to.
+bool IsSummableType(zel::db::FieldType type);
+// Display width in characters of a field of a type and size, as a grid sizes its column.
+int DefaultDisplayWidth(zel::db::FieldType type, int size);
+
+// The comma list of fields to show ("FieldList" of the view settings; empty: every field in
+// dataset order) applied to the dataset's fields: names the dataset lacks are dropped. Reads the
+// dictionary of the title (titles, rules, footers); its errors leave the column as it is.
+ColumnPlan PlanGridColumns(const QString& title, const QList<FieldInfo>& fields, const QString& fieldList,
+                           const ColumnPlanOptions& options);

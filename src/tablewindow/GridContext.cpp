@@ -1,0 +1,53 @@
+#include "tablewindow/GridContext.h"
+
+#include "library/Globals.h"
+
+GridContext GridContext::fromCurrentApp()
+{
+    GridContext c;
+    c.title = CurAppTitle;
+    c.appId = CurAppID;
+    c.appIdText = CurAppIDText;
+    c.appTable = CurAppTable;
+    c.fieldList = CurAppFieldList;
+    c.appRowFilter = CurAppRowFilter;
+    c.deptField = CurAppDeptField;
+    c.groupHints = CurAppGroupHints;
+    c.reportTitle = CurAppReportTitle;
+    c.recordHints = CurAppRecordHints;
+    c.queryField = CurAppQueryField;
+    c.ddlSql = CurAppDDLSQL;
+    c.ddlHint = CurAppDDLHint;
+    c.pageCount = CurAppPageCount;
+    c.pageField = CurAppPageField;
+    c.pageCaption = CurAppPageCaption;
+    c.hasForm = CurAppHasForm;
+    c.queryMode = CurAppQueryMode;
+    c.updateMode = CurAppUpdateMode;
+    c.shareFlag = CurAppShareFlag;
+    return c;
+}
+
+void GridContext::publish() const
+{
+    CurAppTitle = title;
+    CurAppID = appId;
+    CurAppIDText = appIdText;
+    CurAppTable = appTable;
+    CurAppFieldList = fieldList;
+    CurAppRowFilter = appRowFilter;
+    CurAppDeptField = deptField;
+    CurAppGroupHints = groupHints;
+    CurAppReportTitle = reportTitle;
+    CurAppRecordHints = recordHints;
+    CurAppQueryField = queryField;
+    CurAppDDLSQL = ddlSql;
+    CurAppDDLHint = ddlHint;
+    CurAppPageCount = pageCount;
+    CurAppPageField = pageField;
+    CurAppPageCaption = pageCaption;
+    CurAppHasForm = hasForm;
+    CurAppQueryMode = queryMode;
+    CurAppUpdateMode = updateMode;
+    CurAppShareFlag = shareFlag;
+}

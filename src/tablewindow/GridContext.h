@@ -1,0 +1,58 @@
+#pragma once
+// The application a table window shows, kept by the window itself: taken from the
+// current-application variables when the window opens an application, and written back to them
+// (publish) before the window runs a routine that reads them. A record form opened later may
+// change the variables; the window's own state stays as it was.
+
+#include "library/Rights.h"
+
+#include <QString>
+#include <QStringList>
+
+struct GridContext {
+    // The application.
+    QString title;       // CurAppTitle: key of the dictionary and of the view settings
+    int appId = 0;       // CurAppID
+    QString appIdText;   // CurAppIDText
+    QString appTable;    // CurAppTable
+    QString fieldList;   // CurAppFieldList: the fields of the window's statement
+    QString appRowFilter; // CurAppRowFilter
+    QString deptField;   // CurAppDeptField
+    QString groupHints;  // CurAppGroupHints
+    QString reportTitle; // CurAppReportTitle
+    QString recordHints; // CurAppRecordHints
+    QString queryField;  // CurAppQueryField
+    QString ddlSql;      // CurAppDDLSQL
+    QString ddlHint;     // CurAppDDLHint
+    int pageCount = 0;   // CurAppPageCount
+    QString pageField;   // CurAppPageField
+    QString pageCaption; // CurAppPageCaption
+    bool hasForm = false;    // CurAppHasForm
+    bool queryMode = false;  // CurAppQueryMode
+    bool updateMode = false; // CurAppUpdateMode: the application is read-only
+    bool shareFlag = false;  // CurAppShareFlag
+
+    // The window's own opening state.
+    QString openedTable;   // the FROM table of the window's statement
+    QString openedTitle;   // the title the window was opened for; its caption
+    QString gridRowFilter; // the effective row filter (a dataset filter, no "where")
+    QString deptRowFilter; // the department condition computed for the window
+
+    TAppRights rights;
+
+    // Field rules of the dictionary for the window's fields (one item a line in the library's
+    // lists; here one item an entry).
+    QStringList requiredFieldNames;
+    QStringList requiredFieldCaptions;
+    QStringList uniqueFields;
+    QStringList uniqueOldValues;
+    QStringList autoAddFields;
+    QStringList defaultValues; // field name and value alternating
+    QStringList docFields;
+    bool hasBlobField = false;
+
+    // The current-application variables as they are now.
+    static GridContext fromCurrentApp();
+    // Writes the application back into the current-application variables.
+    void publish() const;
+};

@@ -1,0 +1,141 @@
+#include "tablewindow/TableWindow.h"
+
+#include "library/CurrentApplication.h"
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/OrgTree.h"
+#include "platform/db/DbTypes.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "tablewindow/RowFilter.h"
+#include "tablewindow/SlotGuard.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+TableWindowHost& GridHost()
+{
+    static TableWindowHost host;
+    return host;
+}
+
+namespace {
+
+void maximise(TfrmDBGrid* w)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->showMaximized();
+    else
+        w->showMaximized();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
+
+void OpenApplication(const QString& table, const QString& title, const QString& extraFilter)
+{
+    if (frmDBGrid) {
+        if (OpenWindowTitle == CurAppTitle) {
+            maximise(frmDBGrid);
+            QApplication::restoreOverrideCursor();
+        } else {
+            ShowMessageBox(QStringLiteral("请先关闭当前已经打开的应用【") + OpenWindowTitle + QStringLiteral("】，再进入新的应用!"),
+                           MessageIcon::Information);
+            maximise(frmDBGrid);
+        }
+        if (GridHost().hideWaitPanel)
+            GridHost().hideWaitPanel();
+        GridAlreadyOpen = true;
+        return;
+    }
+
+    GridAlreadyOpen = false;
+    GridContext ctx = GridContext::fromCurrentApp();
+    ctx.openedTable = table;
+    ctx.openedTitle = title;
+    const bool administrator = UserLevel == 0;
+    DetectDeptLevels(table);
+    if (!administrator && DeptFilterActive) {
+        if (OrgLevelCount == 3)
+            ctx.deptField = QStringLiteral("三级部门");
+        else if (OrgLevelCount == 2)
+            ctx.deptField = QStringLiteral("二级部门");
+    }
+    CurAppDeptField = ctx.deptField;
+
+    QString deptCondition;
+    if (!ctx.deptField.isEmpty()) {
+        // The department condition restricts what a user sees: when it cannot be built, the
+        // window does not open rather than show every row.
+        try {
+            BuildDeptFilter(table, deptCondition);
+        } catch (const zel::db::DbError& e) {
+            if (!administrator) {
+                ShowMessageBox(QStringLiteral("部门条件无法生成，不能打开应用【") + title + QStringLiteral("】：\n") + e.message(),
+                               MessageIcon::Error);
+                if (GridHost().hideWaitPanel)
+                    GridHost().hideWaitPanel();
+                return;
+            }
+        }
+        ctx.deptRowFilter = deptCondition;
+    }
+    const QString filter = ComposeRowFilter(administrator, deptCondition, extraFilter);
+    if (!administrator)
+        DeptFilterActive = false;
+    ctx.appRowFilter = filter;
+    ctx.gridRowFilter = filter;
+    CurAppRowFilter = filter;
+
+    auto* w = new TfrmDBGrid(ctx);
+    w->ADOQuery->setFiltered(true);
+    w->ADOQuery->setFilter(filter);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        sub->showMaximized();
+    } else {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            w->resize(area.width() * 4 / 5, area.height() * 4 / 5);
+        }
+        w->show();
+    }
+    w->raise();
+    w->activateWindow();
+    // The first activation sets the window up as it is shown.
+    if (frmDBGrid == w && !w->activatedOnce())
+        RunGuarded([w] { w->FormActivate(); });
+}
+
+bool OpenTableApplication(const QString& title, const QString& kind)
+{
+    bool opened = false;
+    RunGuarded([&] {
+        if (!PermittedModules.contains(title)) {
+            if (LibraryReady)
+                ShowMessageBox(QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(title), MessageIcon::Error);
+            else
+                ShowMessageBox(QStringLiteral("您无权访问该模块，请登录以后再使用本功能模块！"), MessageIcon::Error);
+            return;
+        }
+        QString table;
+        if (!LoadTableApplication(title, kind, table) || table.isEmpty()) {
+            ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
+            return;
+        }
+        if (table == QStringLiteral("求职信息查询"))
+            table = QStringLiteral("求职信息");
+        OpenApplication(table, CurAppTitle, LibraryReady ? CurAppRowFilter : QString());
+        if (GridAlreadyOpen || !frmDBGrid)
+            return;
+        frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
+        if (LibraryReady) {
+            frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
+            frmDBGrid->InitGroupTree();
+        }
+        opened = true;
+    });
+    return opened;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What the main window calls to open the table window, and what it gives the window.
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QMdiArea;
+namespace zel::ui {
+class DataGrid;
+}
+
+// Set by the main window at its creation.
+struct TableWindowHost {
+    // The main window's MDI area: the table window is its child in external-source mode.
+    QPointer<QMdiArea> mdiArea;
+    // Hides the main window's wait panel.
+    std::function<void()> hideWaitPanel;
+    // Closes and reopens the main window's registry cursor after the report title changed.
+    std::function<void()> reopenRegistry;
+};
+TableWindowHost& GridHost();
+
+// Opens the table window for a table and an application title with an extra row filter (a
+// dataset filter, no "where"), or brings the open window forward. The current-application
+// variables describe the application. When a window is open already, GridAlreadyOpen is set and
+// nothing else happens: for the same application the window is only maximised; for another one
+// "请先关闭当前已经打开的应用【<title>】，再进入新的应用!" is shown as well.
+// The row filter is the user's department condition (users other than an administrator, when the
+// table has department columns) joined with the extra filter.
+void OpenApplication(const QString& table, const QString& title, const QString& extraFilter);
+
+// A navigator click on a table-window application: checks that the title is permitted, copies
+// its registry row into the current-application variables, opens the window (OpenApplication)
+// and, when it was not open yet, gives it its fonts, its columns and its grouping tree. The kind
+// is the launcher's ("1" table window, "6" table window in query mode). Returns true when a new
+// window opened. Messages: the launcher's when the user may not open the title, and when the
+// registry has no such application.
+bool OpenTableApplication(const QString& title, const QString& kind = QStringLiteral("1"));
+
+// The font dialog on a grid: which 0 the title font, 1 the content font. After "确认" the font is
+// written into [<CurAppTitle>Grid] of "ini\zel.ini" and the result is true; the caller applies it.
+bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which);

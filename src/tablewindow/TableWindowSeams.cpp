@@ -1,0 +1,13 @@
+#include "tablewindow/TableWindowSeams.h"
+
+TableWindowSeams& GridSeams()
+{
+    static TableWindowSeams seams;
+    return seams;
+}
+
+QHash<QString, std::function<void(TfrmDBGrid&)>>& GridCommands()
+{
+    static QHash<QString, std::function<void(TfrmDBGrid&)>> commands;
+    return commands;
+}

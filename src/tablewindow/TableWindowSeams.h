@@ -1,0 +1,64 @@
+#pragma once
+// The points where the table window calls the parts of it that are built on their own: the
+// grouping tree, the detail pages, the calculated columns, the templates, the find and query bars,
+// the carry mode, the application-specific layouts and the commands of the menu items and buttons
+// that those parts own. A part fills its members once at start-up; an empty member does nothing.
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class TfrmDBGrid;
+namespace zel::db {
+class DataSet;
+class Field;
+}
+
+struct TableWindowSeams {
+    // Grouping tree: builds it for the window's application; shows the grouping panel of a title.
+    std::function<void(TfrmDBGrid&)> initGroupTree;
+    std::function<void(TfrmDBGrid&, const QString& title)> showGroupPanel;
+
+    // Detail pages: loads them below the grid and returns their number; filters each detail table
+    // by the current master record; restores and saves the detail grids' layouts.
+    std::function<int(TfrmDBGrid&)> loadMasterDetail;
+    std::function<void(TfrmDBGrid&)> refilterDetails;
+    std::function<void(TfrmDBGrid&)> restoreDetailLayouts;
+    std::function<void(TfrmDBGrid&)> saveDetailLayouts;
+
+    // Calculated columns: gives a field with a computed default its calculated text; creates the
+    // calculated field n of the view settings (the dataset is closed) and says whether it did;
+    // frees and rebuilds the calculated fields around a re-pointing.
+    std::function<void(TfrmDBGrid&, zel::db::Field&)> bindComputedDefault;
+    std::function<bool(TfrmDBGrid&, int n)> createCalcField;
+    std::function<void(TfrmDBGrid&)> freeCalcFields;
+    std::function<void(TfrmDBGrid&)> rebuildCalcFields;
+
+    // Word and Excel template menus.
+    std::function<void(TfrmDBGrid&)> loadTemplates;
+
+    // The birthday-reminder layout, given the birthday field named by the filter; the student
+    // layout, which takes the window when it returns true.
+    std::function<void(TfrmDBGrid&, const QString& birthdayField)> birthdayLayout;
+    std::function<bool(TfrmDBGrid&)> studentLayout;
+
+    // Find bar lists, prepared at the set-up; the query panel, built on first use (true when it
+    // exists); whether the filter bar has been built.
+    std::function<void(TfrmDBGrid&)> prepareFindBar;
+    std::function<bool(TfrmDBGrid&)> buildQueryPanel;
+    std::function<bool(TfrmDBGrid&)> filterBarReady;
+
+    // Carry mode: saves the carried fields when the window closes.
+    std::function<void(TfrmDBGrid&)> saveCarryFields;
+    // Applies the approved scrap requests when the window of "报废审批" closes.
+    std::function<void()> applyScrapApprovals;
+    // The print setup of the grid: edits the header's centre text; true after OK.
+    std::function<bool(TfrmDBGrid&, QString& centreText)> showGridPrintSetup;
+    // The duplicate check of a table and the window's dataset.
+    std::function<void(const QString& table, zel::db::DataSet* dataSet, bool readOnly)> showDuplicateCheck;
+};
+
+TableWindowSeams& GridSeams();
+
+// Handlers of the window's menu items and buttons that later parts own, by object name.
+QHash<QString, std::function<void(TfrmDBGrid&)>>& GridCommands();
