@@ -401,6 +401,9 @@ void TfrmDBGrid::runSetup()
     else if (UserDeptChain.size() == 2)
         ctx_.deptField = QStringLiteral("二级部门");
     CurAppDeptField = ctx_.deptField;
+
+    // The buttons and texts show the state the set-up left, also when nothing could be opened.
+    RunGuarded([this] { DataSource1DataChange(); });
 }
 
 void TfrmDBGrid::applyGroupingPresets()

@@ -1,0 +1,78 @@
+#pragma once
+// A library with the system tables in a program folder of its own, with helpers that add rows,
+// dictionary rows and registry rows, and messages recorded instead of shown. The table window
+// left open by a test is freed with the fixture.
+
+#include "../library/LibraryFixture.h"
+
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/SystemTables.h"
+#include "platform/db/Connection.h"
+#include "support/RecordedMessages.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QVariantMap>
+
+class TableFixture : public LibraryFixture {
+public:
+    TableFixture()
+    {
+        CreateSystemTables();
+        ProgramDir = dir.path() + QLatin1Char('/');
+        QDir(dir.path()).mkpath(QStringLiteral("ini"));
+        ShowMessageHook = testsupport::recordMessage;
+        testsupport::messages.clear();
+    }
+    ~TableFixture()
+    {
+        delete frmDBGrid;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void exec(const QString& sql, const zel::db::Params& params = {}) { db().execute(sql, params); }
+
+    // Inserts a row from column/value pairs; returns the new id.
+    int insert(const QString& table, const QVariantMap& row)
+    {
+        QStringList names;
+        QStringList markers;
+        zel::db::Params params;
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            names << it.key();
+            markers << QLatin1Char(':') + it.key();
+            params << qMakePair(it.key(), it.value());
+        }
+        db().execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                         .arg(table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
+                     params);
+        return int(db().lastInsertId());
+    }
+
+    void dict(const QString& title, const QString& field, QVariantMap more = {})
+    {
+        more.insert(QStringLiteral("TableName"), title);
+        more.insert(QStringLiteral("EField"), field);
+        insert(QStringLiteral("usys_dict"), more);
+    }
+
+    // Describes an application in the current-application variables, as the launcher does.
+    static void currentApp(const QString& title, int id = 1)
+    {
+        CurAppTitle = title;
+        CurAppID = id;
+        CurAppIDText = QString::number(id);
+        CurAppFieldList.clear();
+        CurAppRowFilter.clear();
+        CurAppDeptField.clear();
+    }
+
+    // Frees the table window as closing it would, answering no question.
+    static void dropWindow()
+    {
+        delete frmDBGrid;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};

@@ -1,0 +1,411 @@
+// The table window driven as the launcher and a user drive it: opening an application with its
+// row filter, refusing a second one, a filter that fails, the status texts, the record tooltip,
+// the font dialog, closing with a record being edited, re-pointing, and the navigator's open of a
+// registered application.
+
+#include "TableFixture.h"
+
+#include "library/OrgTree.h"
+#include "library/Settings.h"
+#include "platform/db/Query.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "support/ModalDialogs.h"
+#include "tablewindow/RecordHint.h"
+#include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmFont.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using testsupport::messages;
+using testsupport::onModal;
+
+namespace {
+
+const QString App = QStringLiteral("人员档案");
+
+// A table 人员 of four people in two departments, described in the dictionary.
+class PeopleFixture : public TableFixture {
+public:
+    PeopleFixture()
+    {
+        exec(QStringLiteral("create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 单位 varchar(16), 部门 varchar(16), "
+                            "二级部门 varchar(16), 姓名 varchar(20), 电话 varchar(20), 工资 Currency, 备注 Text)"));
+        const QVariant null;
+        const QList<QVariantList> rows = {{"机构名称", "设备科", "维修组", "甲", "1", 100, ""},
+                                          {"机构名称", "设备科", "检测组", "乙", null, 200, null},
+                                          {"机构名称", "办公室", "", "丙", "3", 300, null},
+                                          {"机构名称", "设备科", "维修组", "丁", "4", 400, null}};
+        for (const QVariantList& r : rows)
+            insert(QStringLiteral("人员"), {{"单位", r[0]}, {"部门", r[1]}, {"二级部门", r[2]}, {"姓名", r[3]},
+                                            {"电话", r[4]}, {"工资", r[5]}, {"备注", r[6]}});
+        dict(App, QStringLiteral("姓名"), {{"CField", "职工姓名"}});
+        dict(App, QStringLiteral("工资"), {{"CField", "月工资"}, {"fvtSum", true}});
+        UserLevel = 0;
+        CurrentUserName = QStringLiteral("admin");
+        currentApp(App);
+    }
+
+    // The user li of the 维修组 below 设备科, with the three level columns of the organisation.
+    void departmentUser()
+    {
+        CreateOrgTables();
+        insert(QStringLiteral("usys_org"), {{"Parent", "1"}, {"child", "101"}, {"NAME", "设备科"}});
+        insert(QStringLiteral("usys_org"), {{"Parent", "101"}, {"child", "10101"}, {"NAME", "维修组"}});
+        for (const char* level : {"单位", "部门", "二级部门"})
+            insert(QStringLiteral("usys_orginfo"), {{"字段名称", QString::fromUtf8(level)}});
+        insert(QStringLiteral("usys_users"), {{"uid", "li"}, {"pwd", ""}, {"ulevel", "2"}, {"pid", "10101"}});
+        UserLevel = 2;
+        LoggedInUser = QStringLiteral("li");
+        CurrentUserName = QStringLiteral("li");
+    }
+
+    static QStringList names()
+    {
+        QStringList out;
+        zel::db::DataSet* ds = frmDBGrid->ADOQuery;
+        if (!ds->isActive())
+            return out;
+        for (ds->first(); !ds->eof(); ds->next())
+            out << ds->fieldByName(QStringLiteral("姓名"))->asString();
+        ds->first();
+        return out;
+    }
+};
+
+} // namespace
+
+class TableWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensTheApplication();
+    void userSeesOwnDepartmentOnly_data();
+    void userSeesOwnDepartmentOnly();
+    void secondApplicationIsRefused();
+    void failingFilterShowsNothing_data();
+    void failingFilterShowsNothing();
+    void statusWithoutRecords();
+    void recordTooltip();
+    void longTooltipIsCut();
+    void windowKeepsItsApplication();
+    void fontDialogRoundTrip();
+    void defaultFontIsInstalled();
+    void closingWhileEditingAsks();
+    void repointsAtAnotherTable();
+    void navigatorOpensRegisteredApplication();
+};
+
+void TableWindowTest::opensTheApplication()
+{
+    PeopleFixture f;
+    CurAppReportTitle = QStringLiteral("人员名册");
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QVERIFY(!GridAlreadyOpen);
+    QCOMPARE(frmDBGrid->windowTitle(), App);
+    QVERIFY(frmDBGrid->SetupDone);
+    QVERIFY(GridWindowActive);
+    QCOMPARE(OpenWindowTitle, App);
+    QCOMPARE(f.names(), QStringList({"甲", "乙", "丙", "丁"}));
+    // Without a library opener the window builds its own columns, titled by the dictionary.
+    zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+    const int name = grid->findColumn(QStringLiteral("姓名"));
+    QVERIFY(name >= 0);
+    QCOMPARE(grid->gridColumn(name).title, QStringLiteral("职工姓名"));
+    QCOMPARE(grid->findColumn(QStringLiteral("ID")), -1);
+    QCOMPARE(grid->footerRowCount(), 1);
+    QCOMPARE(grid->gridColumn(0).footers.at(0).text, QStringLiteral("合计"));
+    QCOMPARE(grid->model()->rowCount(), 4);
+    QCOMPARE(frmDBGrid->statusText(2), QStringLiteral("1/4"));
+    QCOMPARE(frmDBGrid->RecordNumber->text(), QStringLiteral("记录数:1/4"));
+    QCOMPARE(frmDBGrid->statusText(4), QStringLiteral("只读|浏览|Ctrl+E 切换编辑模式"));
+    QCOMPARE(frmDBGrid->statusText(7), QStringLiteral("人员名册"));
+    QCOMPARE(frmDBGrid->PrintHeaderText, QStringLiteral("人员名册"));
+    QVERIFY(frmDBGrid->item(QStringLiteral("btnDel"))->isEnabled());
+    QVERIFY(!frmDBGrid->item(QStringLiteral("btnSave"))->isEnabled());
+    QVERIFY(frmDBGrid->windowFlags() & Qt::WindowStaysOnTopHint);
+    frmDBGrid->N84Click();
+    QCOMPARE(frmDBGrid->statusText(2), QStringLiteral("4/4"));
+    frmDBGrid->N81Click();
+    QCOMPARE(frmDBGrid->statusText(2), QStringLiteral("3/4"));
+    frmDBGrid->N82Click();
+    QCOMPARE(frmDBGrid->statusText(2), QStringLiteral("1/4"));
+    QVERIFY(messages.isEmpty());
+}
+
+void TableWindowTest::userSeesOwnDepartmentOnly_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("user: own department") << 2 << "" << QStringList{"甲", "丁"};
+    QTest::newRow("user: department and extra filter") << 2 << "姓名<>'丁'" << QStringList{"甲"};
+    QTest::newRow("administrator: extra filter alone") << 0 << "姓名<>'丁'" << QStringList{"甲", "乙", "丙"};
+}
+
+void TableWindowTest::userSeesOwnDepartmentOnly()
+{
+    QFETCH(int, level);
+    QFETCH(QString, extra);
+    QFETCH(QStringList, expected);
+    PeopleFixture f;
+    f.departmentUser();
+    UserLevel = level;
+    CurAppDeptField = QStringLiteral("部门");
+    OpenApplication(QStringLiteral("人员"), App, extra);
+    QVERIFY(frmDBGrid);
+    QCOMPARE(f.names(), expected);
+    if (level != 0) {
+        QCOMPARE(frmDBGrid->context().deptRowFilter.simplified(),
+                 QStringLiteral("(单位='机构名称' and 部门='设备科' and 二级部门='维修组' )"));
+        QVERIFY(!DeptFilterActive);
+    }
+}
+
+void TableWindowTest::secondApplicationIsRefused()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    TfrmDBGrid* first = frmDBGrid;
+    first->ADOQuery->last();
+
+    TableFixture::currentApp(QStringLiteral("设备管理"), 2);
+    CurAppFieldList = QStringLiteral("编号");
+    OpenApplication(QStringLiteral("设备"), QStringLiteral("设备管理"), QString());
+    QVERIFY(GridAlreadyOpen);
+    QCOMPARE(frmDBGrid, first);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("请先关闭当前已经打开的应用【人员档案】，再进入新的应用!"));
+    QCOMPARE(messages[0].icon, MessageIcon::Information);
+    QCOMPARE(frmDBGrid->windowTitle(), App);
+    QCOMPARE(f.names().size(), 4);
+    QCOMPARE(frmDBGrid->context().title, App);
+
+    // The same application again only brings the window forward.
+    messages.clear();
+    TableFixture::currentApp(App);
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(GridAlreadyOpen);
+    QVERIFY(messages.isEmpty());
+}
+
+void TableWindowTest::failingFilterShowsNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("unknown field") << "人员" << "不存在='x'";
+    QTest::newRow("syntax") << "人员" << "姓名 = = 'x'";
+    QTest::newRow("wrong value type") << "人员" << "工资 > 'abc'";
+    QTest::newRow("missing table") << "没有的表" << "";
+}
+
+void TableWindowTest::failingFilterShowsNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, filter);
+    PeopleFixture f;
+    OpenApplication(table, App, filter);
+    QVERIFY(frmDBGrid);
+    QVERIFY(!frmDBGrid->ADOQuery->isActive());
+    QCOMPARE(frmDBGrid->DBGrid1->model()->rowCount(), 0);
+    QCOMPARE(frmDBGrid->ADOQuery->filter(), filter);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.startsWith(QStringLiteral("打开数据失败，表格中不显示任何记录")));
+    QCOMPARE(messages[0].icon, MessageIcon::Error);
+    QCOMPARE(frmDBGrid->statusText(2), QStringLiteral("0"));
+    QVERIFY(!frmDBGrid->item(QStringLiteral("btnDel"))->isEnabled());
+}
+
+void TableWindowTest::statusWithoutRecords()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QStringLiteral("姓名='无此人'"));
+    QVERIFY(frmDBGrid->ADOQuery->isActive());
+    QCOMPARE(frmDBGrid->statusText(2), QStringLiteral("0"));
+    QCOMPARE(frmDBGrid->RecordNumber->text(), QStringLiteral("记录数:0"));
+    for (const char* button : {"btnDel", "btnModi", "btnPrint"})
+        QVERIFY2(!frmDBGrid->item(QString::fromLatin1(button))->isEnabled(), button);
+    QVERIFY(messages.isEmpty());
+}
+
+void TableWindowTest::recordTooltip()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    const QString first = frmDBGrid->DBGrid1->toolTip();
+    QVERIFY2(first.contains(QStringLiteral("【职工姓名】甲")), qPrintable(first));
+    QVERIFY(first.contains(QStringLiteral("【电话】1")));
+    QVERIFY(first.split(QLatin1Char('\n')).contains(QStringLiteral("【备注】"))); // an empty text has its line
+    frmDBGrid->N83Click();
+    const QString second = frmDBGrid->DBGrid1->toolTip();
+    QVERIFY(second.contains(QStringLiteral("【职工姓名】乙")));
+    QVERIFY(!second.contains(QStringLiteral("【电话】"))); // a null value has none
+    QVERIFY(!second.contains(QStringLiteral("【备注】")));
+}
+
+void TableWindowTest::longTooltipIsCut()
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("【备注】") + QString(60, QChar(0x6587));
+    const QString cut = LimitHintLines(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QStringList out = cut.split(QLatin1Char('\n'));
+    QCOMPARE(out.size(), 61);
+    QCOMPARE(out.last(), QStringLiteral("......"));
+    QCOMPARE(LimitHintLines(QStringLiteral("a\r\nb\r\n")), QStringLiteral("a\nb"));
+}
+
+void TableWindowTest::windowKeepsItsApplication()
+{
+    PeopleFixture f;
+    CurAppRecordHints = QStringLiteral("人数");
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    // A record form opened later describes its own application.
+    TableFixture::currentApp(QStringLiteral("别的应用"), 9);
+    CurAppRecordHints = QStringLiteral("别的");
+    frmDBGrid->N84Click();
+    QCOMPARE(frmDBGrid->RecordNumber->text(), QStringLiteral("人数:4/4"));
+    frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
+    QCOMPARE(frmDBGrid->DBGrid1->gridColumn(frmDBGrid->DBGrid1->findColumn(QStringLiteral("工资"))).title,
+             QStringLiteral("月工资"));
+    QCOMPARE(CurAppTitle, App);
+    QCOMPARE(CurAppIDText, QStringLiteral("1"));
+}
+
+void TableWindowTest::fontDialogRoundTrip()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    bool shown = false;
+    onModal([&shown](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmFont*>(w);
+        QVERIFY(dialog);
+        shown = true;
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("字体设置"));
+        QCOMPARE(dialog->btnOk->text(), QStringLiteral("确认"));
+        const auto style = dialog->FontStyleList->findItems(QStringLiteral("加粗 倾斜"), Qt::MatchExactly);
+        QCOMPARE(style.size(), 1);
+        dialog->FontStyleList->setCurrentItem(style[0]);
+        QTest::mouseClick(dialog->FontStyleList->viewport(), Qt::LeftButton, {},
+                          dialog->FontStyleList->visualItemRect(style[0]).center());
+        dialog->FontSize->setText(QStringLiteral("12"));
+        QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+    });
+    frmDBGrid->ContentFontClick();
+    QVERIFY(shown);
+    const QFont font = frmDBGrid->DBGrid1->font();
+    QVERIFY(font.bold());
+    QVERIFY(font.italic());
+    QCOMPARE(font.pointSize(), 12);
+    const zel::text::IniFile ini(settings::viewFilePath());
+    QCOMPARE(ini.readString(App + QStringLiteral("Grid"), QStringLiteral("FontStyle")), QStringLiteral("加粗 倾斜"));
+    QVERIFY(!ini.valueExists(App + QStringLiteral("Grid"), QStringLiteral("TitleFontStyle")));
+
+    QString reopened;
+    onModal([&reopened](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmFont*>(w);
+        QVERIFY(dialog);
+        reopened = dialog->FontStyle->text();
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    frmDBGrid->ContentFontClick();
+    QCOMPARE(reopened, QStringLiteral("加粗 倾斜"));
+    QVERIFY(frmDBGrid->DBGrid1->font().bold());
+}
+
+void TableWindowTest::defaultFontIsInstalled()
+{
+    const QFont f = GridFontFromSetting(GridFontSetting{}, QFont());
+    QCOMPARE(f.family(), QApplication::font().family());
+    QCOMPARE(f.pointSize(), 8);
+    QVERIFY(!f.bold());
+}
+
+void TableWindowTest::closingWhileEditingAsks()
+{
+    PeopleFixture f;
+    CurAppFieldList = QStringLiteral("*");
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    zel::db::DataSet* ds = frmDBGrid->ADOQuery;
+    ds->edit();
+    ds->fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("甲乙"));
+
+    QString question;
+    onModal([&question](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        question = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QVERIFY(!frmDBGrid->close());
+    QCOMPARE(question, QStringLiteral("数据正在编辑，保存吗?"));
+    QVERIFY(frmDBGrid);
+    QCOMPARE(ds->state(), zel::db::DataSet::State::Edit);
+    QVERIFY(GridWindowActive);
+
+    onModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
+    QVERIFY(frmDBGrid->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!frmDBGrid);
+    QVERIFY(!GridWindowActive);
+    QVERIFY(CurAppFieldList.isEmpty());
+    QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员 where 姓名='甲乙'")).toInt(), 1);
+}
+
+void TableWindowTest::repointsAtAnotherTable()
+{
+    PeopleFixture f;
+    f.exec(QStringLiteral("create table 设备 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 名称 varchar(20))"));
+    f.insert(QStringLiteral("设备"), {{"编号", "S1"}, {"名称", "台式机"}});
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    TableFixture::currentApp(QStringLiteral("设备"), 2);
+    frmDBGrid->RepointApplication(QStringLiteral("设备"), QStringLiteral("设备"), QStringLiteral("编号='S1'"));
+    QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("设备"));
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
+    QVERIFY(frmDBGrid->DBGrid1->findColumn(QStringLiteral("名称")) >= 0);
+    QCOMPARE(frmDBGrid->DBGrid1->findColumn(QStringLiteral("姓名")), -1);
+    QCOMPARE(frmDBGrid->context().openedTable, QStringLiteral("设备"));
+    QCOMPARE(frmDBGrid->context().recordHints, QStringLiteral("记录数"));
+}
+
+void TableWindowTest::navigatorOpensRegisteredApplication()
+{
+    PeopleFixture f;
+    const int id = f.insert(QStringLiteral("usys_system"),
+                            {{"AppTitle", App}, {"FirstTable", "人员"}, {"FirstFieldlist", "姓名,工资"}, {"Flag", "1"},
+                             {"RecordHints", "人数"}, {"ReportTitle", "名册"}, {"sFilter", "工资>=200"}});
+    LibraryReady = true;
+    TableFixture::currentApp(QString(), 0);
+
+    QVERIFY(!OpenTableApplication(App));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("当前用户无权限操作【人员档案】,请与管理员联系！"));
+    QVERIFY(!frmDBGrid);
+
+    messages.clear();
+    PermittedModules << App;
+    QVERIFY(OpenTableApplication(App));
+    QVERIFY(frmDBGrid);
+    QCOMPARE(CurAppIDText, QString::number(id));
+    QCOMPARE(frmDBGrid->context().fieldList, QStringLiteral("姓名,工资"));
+    QCOMPARE(f.names(), QStringList({"乙", "丙", "丁"}));
+    QCOMPARE(frmDBGrid->DBGrid1->gridColumnCount(), 2);
+    QCOMPARE(frmDBGrid->DBGrid1->gridColumn(0).title, QStringLiteral("职工姓名"));
+    QCOMPARE(frmDBGrid->RecordNumber->text(), QStringLiteral("人数:1/3"));
+    QCOMPARE(frmDBGrid->statusText(7), QStringLiteral("名册"));
+    QVERIFY(messages.isEmpty());
+
+    QVERIFY(!OpenTableApplication(App)); // already open: brought forward
+    QVERIFY(GridAlreadyOpen);
+    QVERIFY(!OpenTableApplication(QStringLiteral("没有的应用")));
+}
+
+QTEST_MAIN(TableWindowTest)
+#include "TableWindowTest.moc"
