@@ -115,7 +115,13 @@ TfrmDBGrid::TfrmDBGrid(const GridContext& context, QWidget* parent) : QMainWindo
 
 TfrmDBGrid::~TfrmDBGrid()
 {
+    // The datasets go with the window's children; nothing they report may reach the half-gone
+    // window.
+    closing_ = true;
     qApp->removeEventFilter(this);
+    DataSource1->disconnect(this);
+    DataSource1->setDataSet(nullptr);
+    DBGrid1->setDataSet(nullptr);
     if (frmDBGrid == this)
         frmDBGrid = nullptr;
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void defaultFontIsInstalled();
     void closingWhileEditingAsks();
     void repointsAtAnotherTable();
+    void externalSourceWindowIsMdiChild();
     void navigatorOpensRegisteredApplication();
 };
 
@@ -131,6 +133,8 @@ void TableWindowTest::opensTheApplication()
     QVERIFY(frmDBGrid->item(QStringLiteral("btnDel"))->isEnabled());
     QVERIFY(!frmDBGrid->item(QStringLiteral("btnSave"))->isEnabled());
     QVERIFY(frmDBGrid->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(frmDBGrid->StatusPanels[5]->isHidden()); // no X11 keyboard to read here
+    QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("就绪"));
     frmDBGrid->N84Click();
     QCOMPARE(frmDBGrid->statusText(2), QStringLiteral("4/4"));
     frmDBGrid->N81Click();
@@ -373,6 +377,34 @@ void TableWindowTest::repointsAtAnotherTable()
     QCOMPARE(frmDBGrid->DBGrid1->findColumn(QStringLiteral("姓名")), -1);
     QCOMPARE(frmDBGrid->context().openedTable, QStringLiteral("设备"));
     QCOMPARE(frmDBGrid->context().recordHints, QStringLiteral("记录数"));
+}
+
+void TableWindowTest::externalSourceWindowIsMdiChild()
+{
+    PeopleFixture f;
+    QMdiArea area;
+    GridHost().mdiArea = &area;
+    ExternalSourceMode = true;
+    TableFixture::currentApp(QStringLiteral("人员"));
+    OpenApplication(QStringLiteral("人员"), QStringLiteral("人员"), QString());
+    GridHost().mdiArea = nullptr;
+    QVERIFY(frmDBGrid);
+    QVERIFY(frmDBGrid->isMdiChild());
+    QCOMPARE(area.subWindowList().size(), 1);
+    QVERIFY(frmDBGrid->CoolBar->isHidden());
+    QCOMPARE(f.names().size(), 4);
+    // Without system tables the titles are the field names.
+    zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+    QCOMPARE(grid->gridColumn(grid->findColumn(QStringLiteral("姓名"))).title, QStringLiteral("姓名"));
+    // Another activation of the same table keeps the records (and a record being edited).
+    frmDBGrid->ADOQuery->last();
+    frmDBGrid->FormActivate();
+    QCOMPARE(frmDBGrid->ADOQuery->recNo(), 4);
+
+    frmDBGrid->closewindowClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!frmDBGrid);
+    QVERIFY(area.subWindowList().isEmpty());
 }
 
 void TableWindowTest::navigatorOpensRegisteredApplication()
