@@ -6,12 +6,15 @@
 
 QString ComposeRowFilter(bool administrator, const QString& deptCondition, const QString& extraFilter)
 {
-    QStringList parts;
-    if (!administrator && !deptCondition.trimmed().isEmpty())
-        parts << deptCondition;
-    if (!extraFilter.trimmed().isEmpty())
-        parts << extraFilter;
-    return parts.join(QStringLiteral(" and "));
+    const bool dept = !administrator && !deptCondition.trimmed().isEmpty();
+    const bool extra = !extraFilter.trimmed().isEmpty();
+    if (dept && extra) {
+        // The extra filter goes in parentheses, so that an "or" in it cannot reach past the
+        // department condition; the birthday request is no condition and stays as it is.
+        const QString e = IsBirthdayFilter(extraFilter) ? extraFilter : QLatin1Char('(') + extraFilter + QLatin1Char(')');
+        return deptCondition + QStringLiteral(" and ") + e;
+    }
+    return dept ? deptCondition : extra ? extraFilter : QString();
 }
 
 namespace {

@@ -9,7 +9,8 @@
 #include <QString>
 
 // The department condition (for users other than an administrator) and the extra filter, each
-// when not blank, joined by " and " in that order.
+// when not blank, joined by " and " in that order; joined to a department condition, the extra
+// filter is put in parentheses.
 QString ComposeRowFilter(bool administrator, const QString& deptCondition, const QString& extraFilter);
 
 // The filter as the dataset takes it: "x IS NULL" becomes "x = NULL" and "x IS NOT NULL"

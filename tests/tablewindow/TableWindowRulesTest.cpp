@@ -67,7 +67,9 @@ void TableWindowRulesTest::composeRowFilter_data()
     const QString dept = QStringLiteral("(部门='设备科')");
     QTest::newRow("administrator: extra filter alone") << true << dept << "年龄>30" << "年龄>30";
     QTest::newRow("administrator without extra filter") << true << dept << "" << "";
-    QTest::newRow("user: department and extra filter") << false << dept << "年龄>30" << "(部门='设备科') and 年龄>30";
+    QTest::newRow("user: department and extra filter") << false << dept << "年龄>30" << "(部门='设备科') and (年龄>30)";
+    QTest::newRow("user: an or stays inside") << false << dept << "a=1 or b=2" << "(部门='设备科') and (a=1 or b=2)";
+    QTest::newRow("user: birthday request") << false << dept << "本周生日,出生日期" << "(部门='设备科') and 本周生日,出生日期";
     QTest::newRow("user: department alone") << false << dept << "  " << dept;
     QTest::newRow("user without department") << false << "" << "年龄>30" << "年龄>30";
 }

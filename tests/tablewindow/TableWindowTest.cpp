@@ -151,6 +151,7 @@ void TableWindowTest::userSeesOwnDepartmentOnly_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("user: own department") << 2 << "" << QStringList{"甲", "丁"};
     QTest::newRow("user: department and extra filter") << 2 << "姓名<>'丁'" << QStringList{"甲"};
+    QTest::newRow("user: an or in the extra filter") << 2 << "姓名='丙' or 姓名='甲'" << QStringList{"甲"};
     QTest::newRow("administrator: extra filter alone") << 0 << "姓名<>'丁'" << QStringList{"甲", "乙", "丙"};
 }
 
