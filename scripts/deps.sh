@@ -3,7 +3,7 @@
 # Sourced by run.sh and test.sh.
 ZEL_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libsqlite3-dev
   libqrencode-dev libzbar-dev
   fonts-noto-cjk qt6-translations-l10n

@@ -3,6 +3,7 @@
 #include "library/Dictionary.h"
 #include "library/FileUtils.h"
 #include "library/Globals.h"
+#include "library/LibraryQuery.h"
 #include "library/LibraryFiles.h"
 #include "library/Messages.h"
 #include "library/Rights.h"
@@ -22,6 +23,7 @@
 #include "shell/Navigator.h"
 #include "shell/NavigatorPictures.h"
 #include "shell/TfrmExit.h"
+#include "tablewindow/TableWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -470,6 +472,11 @@ void TfrmMain::createNavigatorPanel()
     Panel_waitCaption = new QLabel(Panel_wait);
     wait->addWidget(Panel_waitCaption);
     Panel_wait->hide();
+
+    // What the table window takes from the main window.
+    GridHost().mdiArea = mdiArea_;
+    GridHost().hideWaitPanel = [this] { Panel_wait->hide(); };
+    GridHost().reopenRegistry = [this] { openRegistryCursor(); };
 
     setCentralWidget(central);
 }
@@ -1011,8 +1018,20 @@ void TfrmMain::buildNavigation()
     BuildNavigation(targets);
 }
 
-void TfrmMain::openModuleStandIn(const QString& title, const QString&)
+void TfrmMain::openModuleStandIn(const QString& title, const QString& kind)
 {
+    // Table-window applications open in the table window; the other kinds wait for the launcher.
+    bool tableWindow = kind == QLatin1String("1") || kind == QLatin1String("6");
+    if (kind.isEmpty() && LibraryReady) {
+        LibraryQuery row(QStringLiteral("select Flag from usys_system where AppTitle = :title"),
+                         {{QStringLiteral("title"), title}});
+        tableWindow = !row.isEmpty() && row.trimmed(QStringLiteral("Flag")) == QLatin1String("1");
+    }
+    if (tableWindow) {
+        if (OpenTableApplication(title, kind.isEmpty() ? QStringLiteral("1") : kind))
+            SessionActive = true;
+        return;
+    }
     QMessageBox::information(this, QStringLiteral("系统提示"),
                              QStringLiteral("【") + title + QStringLiteral("】应用启动尚未实现。"));
 }

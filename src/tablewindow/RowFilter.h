@@ -3,6 +3,7 @@
 // and the application's own filter, its rewriting for the dataset, and the statement that reads
 // the application's records.
 
+#include "library/RowFilterText.h"
 #include "platform/db/DbTypes.h"
 
 #include <QDate>
@@ -13,11 +14,7 @@
 // filter is put in parentheses.
 QString ComposeRowFilter(bool administrator, const QString& deptCondition, const QString& extraFilter);
 
-// The filter as the dataset takes it: "x IS NULL" becomes "x = NULL" and "x IS NOT NULL"
-// "x <> NULL"; a word NOW (any case, with an optional "()" after it, or alone between '#')
-// becomes the date as yyyy-mm-dd. Quoted texts and bracketed names are left as they are, and NOW
-// inside a longer word ("KNOWN") is not a word of its own.
-QString RewriteRowFilter(const QString& filter, const QDate& today = QDate::currentDate());
+// The filter's rewriting for the dataset is RewriteRowFilter (library/RowFilterText.h).
 
 // True when the filter asks for the birthday-reminder layout.
 bool IsBirthdayFilter(const QString& filter);

@@ -8,7 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/RowFilter.h"
-#include "tablewindow/SlotGuard.h"
+#include "library/SlotGuard.h"
 #include "tablewindow/TfrmDBGrid.h"
 
 #include <QApplication>

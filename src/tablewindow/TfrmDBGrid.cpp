@@ -18,7 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/RowFilter.h"
-#include "tablewindow/SlotGuard.h"
+#include "library/SlotGuard.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
 

@@ -14,7 +14,7 @@
 #include "tablewindow/DataSource.h"
 #include "tablewindow/LockKeys.h"
 #include "tablewindow/RecordHint.h"
-#include "tablewindow/SlotGuard.h"
+#include "library/SlotGuard.h"
 #include "tablewindow/StatusTexts.h"
 #include "tablewindow/TableWindowSeams.h"
 

@@ -8,7 +8,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/DataSource.h"
-#include "tablewindow/SlotGuard.h"
+#include "library/SlotGuard.h"
 #include "tablewindow/TableWindowSeams.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "tablewindow/SlotGuard.h"
+#include "library/SlotGuard.h"
 #include "tablewindow/TableWindow.h"
 
 #include <QApplication>

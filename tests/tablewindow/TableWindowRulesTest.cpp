@@ -41,8 +41,7 @@ class TableWindowRulesTest : public QObject {
 private Q_SLOTS:
     void composeRowFilter_data();
     void composeRowFilter();
-    void rewriteRowFilter_data();
-    void rewriteRowFilter();
+
     void fileNoticeMatchesWholeEntries();
     void titleKeyedItems_data();
     void titleKeyedItems();
@@ -81,30 +80,6 @@ void TableWindowRulesTest::composeRowFilter()
     QFETCH(QString, extra);
     QFETCH(QString, expected);
     QCOMPARE(ComposeRowFilter(administrator, dept, extra), expected);
-}
-
-void TableWindowRulesTest::rewriteRowFilter_data()
-{
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("is null") << "离职日期 IS NULL" << "离职日期 = NULL";
-    QTest::newRow("is not null, any case") << "离职日期 is  not null" << "离职日期 <> NULL";
-    QTest::newRow("every null test") << "a IS NULL and b IS NOT NULL or c is null"
-                                     << "a = NULL and b <> NULL or c = NULL";
-    QTest::newRow("now") << "日期<NOW and 日期>#2018-01-01#" << "日期<2024-03-05 and 日期>#2018-01-01#";
-    QTest::newRow("now(), #now#") << "a<=now() or b=#Now#" << "a<=2024-03-05 or b=#2024-03-05#";
-    QTest::newRow("NOW inside words stays") << "KNOWN=1 and NOWHERE=2 and 已NOW=3" << "KNOWN=1 and NOWHERE=2 and 已NOW=3";
-    QTest::newRow("quoted texts and names stay") << "备注='is null NOW' and [NOW]=1 and 名称=\"x IS NULL\""
-                                                 << "备注='is null NOW' and [NOW]=1 and 名称=\"x IS NULL\"";
-    QTest::newRow("doubled quote inside a text") << "a='it''s NOW' and b is null" << "a='it''s NOW' and b = NULL";
-    QTest::newRow("IS without NULL stays") << "ISO='x' and a IS 1" << "ISO='x' and a IS 1";
-}
-
-void TableWindowRulesTest::rewriteRowFilter()
-{
-    QFETCH(QString, filter);
-    QFETCH(QString, expected);
-    QCOMPARE(RewriteRowFilter(filter, QDate(2024, 3, 5)), expected);
 }
 
 void TableWindowRulesTest::fileNoticeMatchesWholeEntries()
