@@ -79,6 +79,19 @@ QDate firstDate(const DataSet& source, const QString& first, const QString& seco
     return {};
 }
 
+// Writes the field when the dataset has it; a value the field refuses leaves it as it was.
+void setIfPresent(DataSet& source, const QString& name, const QVariant& value)
+{
+    try {
+        if (Field* f = source.findField(name))
+            f->setValue(value);
+    } catch (const DbError&) {
+        // The field does not take this value.
+    } catch (const zel::db::Abort&) {
+        // A handler of the dataset refused the change.
+    }
+}
+
 void fillYears(DataSet& source, const QString& target, const QString& first, const QString& second)
 {
     try {
@@ -154,23 +167,16 @@ void FillFromIdNumber(DataSet& source)
         QString report;
         if (number.isEmpty() || !IdCardInfo(number, report))
             return; // nothing to derive, not even the ages
+        // Each field on its own: a table without one of them still gets the others.
         const QDate birth = birthDate(IdCardNumber);
-        for (const QString& name : {QStringLiteral("出生年月"), QStringLiteral("出生日期")}) {
-            try {
-                if (Field* f = source.findField(name))
-                    f->setValue(birth);
-            } catch (const DbError&) {
-                // A field that does not take a date is left as it is.
-            }
-        }
+        setIfPresent(source, QStringLiteral("出生年月"), birth);
+        setIfPresent(source, QStringLiteral("出生日期"), birth);
         if (!IdCardRegion.isEmpty())
-            source.fieldByName(QStringLiteral("籍贯"))->setValue(IdCardRegion);
-        source.fieldByName(QStringLiteral("性别"))
-            ->setValue(digitsAt(IdCardNumber, 16, 1) % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女"));
+            setIfPresent(source, QStringLiteral("籍贯"), IdCardRegion);
+        setIfPresent(source, QStringLiteral("性别"),
+                     digitsAt(IdCardNumber, 16, 1) % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女"));
     } catch (const std::exception&) {
-        // A field is missing or refuses its value: the remaining person fields are skipped.
-    } catch (const zel::db::Abort&) {
-        // A handler of the dataset refused the change.
+        // No 身份证号 in this dataset: only the ages are counted.
     }
 
     FillAgeAndSeniority(source);
