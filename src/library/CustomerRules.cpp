@@ -6,7 +6,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
-#include <QSet>
 #include <cmath>
 
 using zel::db::Connection;

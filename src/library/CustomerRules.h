@@ -8,7 +8,8 @@
 // the library's currency columns) into a whole number of ten-thousandths, and these are added
 // as 64-bit integers. Integers and texts are read digit by digit; a floating-point value is
 // rounded to the nearest ten-thousandth, which gives back exactly the decimal that was stored
-// (0.1 + 0.2 is 0.3). Summing in SQL would add binary fractions instead.
+// (0.1 + 0.2 is 0.3). Summing in SQL would add binary fractions instead. ConversionError is
+// declared in TextUtils.h.
 
 #include <QString>
 

@@ -153,6 +153,8 @@ private slots:
             << netCentre << "" << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "WLZX-03-00005";
         QTest::newRow("first number without a department") << sep18 << "" << none << "" << "MaxAutoNumber"
                                                            << QStringList{"", t, "编号", "", ""} << "-00001";
+        QTest::newRow("no row and no register") << sep18 << "drop table 设备管理" << netCentre << "" << "MaxAutoNumber"
+                                                << QStringList{"", t, "编号", "", ""} << "";
         QTest::newRow("装备入库 counts in the register")
             << sep18 << "insert into 设备管理 (编号) values ('SB-0031')" << none << "" << "MaxAutoNumber"
             << QStringList{"", "装备入库", "编号", "", ""} << "SB-0031";
@@ -297,6 +299,9 @@ private slots:
         const QString serial = QStringLiteral("insert into 登记表 (序号, 填表日期) values ");
         QTest::newRow("monthly serial taken this month")
             << int(NumberRule::Kind::MonthlySerial) << serial + "('04', #2018-09-02#)" << "04" << false << "05";
+        QTest::newRow("case number of last year is held")
+            << int(NumberRule::Kind::Case)
+            << "insert into 登记表 (案件编号, 登记日期) values ('LF0918001', #2017-09-18#)" << "" << false << "LF0918002";
         QTest::newRow("monthly serial of last month is free")
             << int(NumberRule::Kind::MonthlySerial) << serial + "('04', #2018-08-02#)" << "04" << false << "04";
     }
@@ -312,7 +317,10 @@ private slots:
         NumberRule rule;
         rule.kind = NumberRule::Kind(kind);
         rule.table = QStringLiteral("登记表");
-        rule.field = rule.kind == NumberRule::Kind::MonthlySerial ? QStringLiteral("序号") : QStringLiteral("编号");
+        rule.field = rule.kind == NumberRule::Kind::MonthlySerial ? QStringLiteral("序号")
+                     : rule.kind == NumberRule::Kind::Case        ? QStringLiteral("案件编号")
+                                                                  : QStringLiteral("编号");
+        rule.prefix = QStringLiteral("LF");
         rule.conditionField = QStringLiteral("分类");
         rule.conditionValue = QStringLiteral("A");
         rule.wholeTable = wholeTable;
