@@ -397,6 +397,8 @@ double Expression::evaluate(const double* values) const
 {
     if (code_.empty())
         return 0;
+    if (!values && !names_.isEmpty())
+        return BoundExpression(*this, CallbackRecord({}, {})).evaluate();
     return run(code_, depth_, [values](const Op& op) { return values[op.index]; });
 }
 

@@ -103,7 +103,8 @@ public:
     // The names the expression reads, each once, in the order of their first use.
     const QStringList& names() const { return names_; }
 
-    // The value with names()[i] reading values[i]; throws EparserError.
+    // The value with names()[i] reading values[i] (with null values as without a record: x, y
+    // and z read 1, other names 0); throws EparserError.
     double evaluate(const double* values) const;
 
 private:
