@@ -129,7 +129,30 @@ double apply(Function f, double a)
     return 0;
 }
 
-// Runs compiled code; Name steps read values[index], Field steps record->fieldValue(index).
+// a^b; a whole exponent up to 64 by multiplication (exact, and much faster than pow).
+double power(double a, double b)
+{
+    if (b == std::trunc(b) && std::abs(b) <= 64) {
+        auto n = static_cast<unsigned>(std::abs(b));
+        double result = 1;
+        double base = a;
+        while (n) {
+            if (n & 1)
+                result *= base;
+            base *= base;
+            n >>= 1;
+        }
+        if (b < 0) {
+            if (result == 0)
+                throw EparserError(QStringLiteral("division by zero"));
+            result = 1 / result;
+        }
+        return result;
+    }
+    return std::pow(a, b);
+}
+
+// Runs compiled code; Name steps read through the reader.
 template <typename Read>
 double run(const std::vector<Expression::Op>& code, int depth, Read read)
 {
@@ -147,7 +170,6 @@ double run(const std::vector<Expression::Op>& code, int depth, Read read)
             stack[++top] = op.number;
             break;
         case Expression::Op::Name:
-        case Expression::Op::Field:
             stack[++top] = read(op);
             break;
         case Expression::Op::Add:
@@ -170,7 +192,7 @@ double run(const std::vector<Expression::Op>& code, int depth, Read read)
             break;
         case Expression::Op::Pow:
             --top;
-            stack[top] = checked(std::pow(stack[top], stack[top + 1]));
+            stack[top] = checked(power(stack[top], stack[top + 1]));
             break;
         case Expression::Op::Neg:
             stack[top] = -stack[top];
@@ -405,17 +427,21 @@ double Expression::evaluate(const double* values) const
 BoundExpression::BoundExpression(const Expression& expression, const ExpressionRecord& record)
     : record_(&record), code_(expression.code_), depth_(expression.depth_)
 {
-    std::vector<int> slotOfName;
-    for (const QString& name : expression.names_)
-        slotOfName.push_back(record.fieldSlot(name));
+    // Each name is looked up once; a field is read once per evaluation however often it occurs.
+    std::vector<int> local;
+    for (const QString& name : expression.names_) {
+        const int slot = record.fieldSlot(name);
+        local.push_back(slot < 0 ? -1 : int(fieldSlots_.size()));
+        if (slot >= 0)
+            fieldSlots_.push_back(slot);
+    }
     for (Expression::Op& op : code_) {
         if (op.code != Expression::Op::Name)
             continue;
         const QString& name = expression.names_[op.index];
-        const int slot = slotOfName[size_t(op.index)];
-        if (slot >= 0) {
-            op.code = Expression::Op::Field;
-            op.index = slot;
+        const int index = local[size_t(op.index)];
+        if (index >= 0) {
+            op.index = index;
         } else {
             // Only the exact names x, y, z are variables; any other unknown name reads 0.
             op.code = Expression::Op::Number;
@@ -428,14 +454,28 @@ double BoundExpression::evaluate() const
 {
     if (code_.empty())
         return 0;
-    const ExpressionRecord* record = record_;
-    return run(code_, depth_, [record](const Expression::Op& op) { return record->fieldValue(op.index); });
+    std::array<double, 16> small;
+    std::vector<double> large;
+    double* values = small.data();
+    if (fieldSlots_.size() > small.size()) {
+        large.resize(fieldSlots_.size());
+        values = large.data();
+    }
+    for (size_t i = 0; i < fieldSlots_.size(); ++i)
+        values[i] = record_->fieldValue(fieldSlots_[i]);
+    return run(code_, depth_, [values](const Expression::Op& op) { return values[op.index]; });
 }
 
 int DataSetRecord::fieldSlot(const QString& name) const
 {
     if (!dataSet_)
         return -1;
+    const zel::db::Field* named = dataSet_->findField(name);
+    if (named && !named->isCalculated()) {
+        fields_.push_back(named);
+        return int(fields_.size()) - 1;
+    }
+    // A field whose name holds blanks or upper-case letters.
     for (const zel::db::Field* f : dataSet_->fields()) {
         if (f->isCalculated() || NormalizeExpression(f->name()) != name)
             continue;

@@ -88,10 +88,10 @@ class Expression {
 public:
     // One step of the compiled form (postfix order).
     struct Op {
-        enum Code : uint8_t { Number, Name, Field, Add, Sub, Mul, Div, Pow, Neg, Func };
+        enum Code : uint8_t { Number, Name, Add, Sub, Mul, Div, Pow, Neg, Func };
         Code code;
         uint8_t func = 0;
-        int index = 0; // Name: index into names(); Field: the record's slot
+        int index = 0; // Name: index into the values read
         double number = 0;
     };
 
@@ -127,6 +127,7 @@ public:
 
 private:
     const ExpressionRecord* record_ = nullptr;
+    std::vector<int> fieldSlots_; // the record's slots, one per name that is a field
     std::vector<Expression::Op> code_;
     int depth_ = 0;
 };

@@ -19,7 +19,7 @@ private:
     std::unique_ptr<zel::db::Query> records;
 
 private slots:
-    void init()
+    void initTestCase()
     {
         lib = std::make_unique<LibraryFixture>();
         RunSqlScript(lib->db(), QStringLiteral(
@@ -31,7 +31,7 @@ private slots:
         records->setSql(QStringLiteral("select * from 货品"));
         records->open();
     }
-    void cleanup()
+    void cleanupTestCase()
     {
         records.reset();
         lib.reset();

@@ -44,7 +44,17 @@ insert into usys_dict (TableName, EField, CField, IsDefine, Range) values ('人�
 群众');
 insert into usys_dict (TableName, EField, CField) values ('人员', '部门', '所在部门');
 insert into usys_system (AppTitle, GroupText) values ('人员', '性别');
+create table 特殊 (值 varchar(20), 类 varchar(4));
+create table 日志 (时间 datetime);
+insert into 日志 values (#2018-12-31 23:59:59#);
+insert into 日志 values (#2019-01-01 00:00:00#);
+insert into 日志 values (#2018-01-01#);
+insert into 日志 values (#2017-12-31 12:00:00#);
 )";
+
+// Values next to values that a wildcard or a broken quote would also select.
+const QStringList Special{"O'Brien", "O''Brien", "OBrien", "a*b", "axxb", "a%b", "a_b", "acb", "a?b", "[ab]",
+                          "a", "b", "a#b", "a1b", "50%", "5050%", "a\"b", "x or 1=1", "'"};
 
 // The tree (or the nodes below one) as text: "a(b,c(d)),e".
 QString shape(const std::vector<std::unique_ptr<GroupNode>>& nodes)
@@ -94,21 +104,28 @@ private:
     }
 
 private slots:
-    void init()
+    void initTestCase()
     {
         lib = std::make_unique<LibraryFixture>();
         CreateSystemTables();
         RunSqlScript(lib->db(), QString::fromUtf8(Staff));
-        CurAppTitle = App;
-        UserLevel = 0;
         staff = std::make_unique<zel::db::Query>(&lib->db());
         staff->setSql(QStringLiteral("select * from 人员"));
         staff->open();
     }
-    void cleanup()
+    void cleanupTestCase()
     {
         staff.reset();
         lib.reset();
+    }
+    // Every test starts from the start values of the global state, on the fixture's library.
+    void init()
+    {
+        ResetGlobalState();
+        DModule = lib->module.get();
+        NetworkMode = false;
+        CurAppTitle = App;
+        staff->setFiltered(false);
     }
 
     void classTree_data()
@@ -349,13 +366,11 @@ private slots:
     }
     void exactValues()
     {
-        // Each value next to values that a wildcard or a broken quote would also select.
         QFETCH(QString, value);
-        RunSqlScript(lib->db(), QStringLiteral("create table 特殊 (值 varchar(20), 类 varchar(4));"));
-        const QStringList values{"O'Brien", "O''Brien", "OBrien", "a*b", "axxb", "a%b", "a_b", "acb", "a?b", "[ab]",
-                                 "a", "b", "a#b", "a1b", "50%", "5050%", "a\"b", "x or 1=1", "'"};
-        for (const QString& v : values)
-            lib->db().execute(QStringLiteral("insert into 特殊 values (:v, '甲')"), {{"v", v}});
+        if (lib->db().scalar(QStringLiteral("select count(*) from 特殊")).toInt() == 0) {
+            for (const QString& v : Special)
+                lib->db().execute(QStringLiteral("insert into 特殊 values (:v, '甲')"), {{"v", v}});
+        }
         zel::db::Query rows(&lib->db());
         rows.setSql(QStringLiteral("select * from 特殊"));
         rows.open();
@@ -505,11 +520,6 @@ private slots:
     {
         // A date-time on the period's last day is in; the first moment of the next period is out.
         setDialect(QStringLiteral("jet"));
-        RunSqlScript(lib->db(), QStringLiteral("create table 日志 (时间 datetime);\n"
-                                               "insert into 日志 values (#2018-12-31 23:59:59#);\n"
-                                               "insert into 日志 values (#2019-01-01 00:00:00#);\n"
-                                               "insert into 日志 values (#2018-01-01#);\n"
-                                               "insert into 日志 values (#2017-12-31 12:00:00#);"));
         auto count = [&](const QString& condition) {
             return lib->db().scalar(QStringLiteral("select count(*) from 日志 where ") + condition).toInt();
         };
@@ -583,6 +593,7 @@ private slots:
 
     void groupFields()
     {
+        lib->db().execute(QStringLiteral("update usys_system set GroupText='性别' where AppTitle='人员'"));
         QStringList list{"old"};
         LoadGroupFields(App, list);
         QCOMPARE(list, QStringList{"性别"});
