@@ -1,8 +1,8 @@
 // Classification tree and expression benchmark, over a library table of 1,000,000 rows:
 //  - the three-level tree with counts (BuildClassTree) against a plain SQLite GROUP BY over the
 //    same three columns, read row by row;
-//  - a node's condition applied to the table (ConditionFromTree, then a query) against the same
-//    condition typed in directly;
+//  - a node's condition applied to the table (ConditionFromTree, then a query; NodeFilter, then the
+//    dataset's filter) against the same condition or filter typed in directly;
 //  - a five-operator expression over two fields, parsed once and evaluated for every row.
 //
 // Usage: bench_grouptree [rows]   (default 1000000)
@@ -180,6 +180,29 @@ int main(int argc, char** argv)
     });
     std::printf("node click to rows: condition from the tree %.3f s, typed condition %.3f s, ratio %.2f (%d rows)%s\n",
                 click, directTime, click / directTime, viaTree, viaTree == viaDirect ? "" : " ROWS DIFFER");
+
+    // The same node as a dataset filter (the level mode) against the filter typed in.
+    QString filter;
+    int filteredByNode = 0;
+    const double nodeFilterTime = best(3, [&] {
+        data.setFiltered(false);
+        NodeFilter(*node, QString(), &data, filter);
+        data.setFilter(filter);
+        data.setFiltered(true);
+        filteredByNode = data.recordCount();
+    });
+    const QString typed = QStringLiteral("[部门]='%1' and [科室]='%2'").arg(node->parent->value, node->value);
+    int filteredDirect = 0;
+    const double typedFilterTime = best(3, [&] {
+        data.setFiltered(false);
+        data.setFilter(typed);
+        data.setFiltered(true);
+        filteredDirect = data.recordCount();
+    });
+    data.setFiltered(false);
+    std::printf("node click to filter: filter from the node %.3f s, typed filter %.3f s, ratio %.2f (%d rows)%s\n",
+                nodeFilterTime, typedFilterTime, nodeFilterTime / typedFilterTime, filteredByNode,
+                filteredByNode == filteredDirect && filteredByNode == viaTree ? "" : " ROWS DIFFER");
 
     // Expression over every row: parsed once, bound once, evaluated per record.
     const QString text = QStringLiteral("(单价+数量)*2-数量/单价^2");

@@ -54,5 +54,6 @@ void ConditionFromTree(const QList<const GroupNode*>& selected, const zel::db::D
 // level mode: the root gives the row filter; a value node the row filter (in brackets) " and "
 // the terms of its path, each field = its value ([部门]='A' and [科室]='B'), an empty value as
 // ([f] is null or [f]=''), a date node its period as a date range. False, with the filter
-// unchanged, for a node that sets no filter (a field node, a range entry).
+// unchanged, for a node that sets no filter (a field node, a range entry). A field the dataset
+// lacks throws zel::db::DbError, a date node whose date does not read ConversionError.
 bool NodeFilter(const GroupNode& node, const QString& rowFilter, const zel::db::DataSet* dataSet, QString& filter);
