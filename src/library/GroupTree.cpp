@@ -85,8 +85,7 @@ GroupNode* firstOrRoot(GroupTree& tree)
 {
     if (GroupNode* first = tree.firstNode())
         return first;
-    GroupNode* root = tree.addTopLevel(GroupNodeKind::Root, rootCaption());
-    return root;
+    return tree.addTopLevel(GroupNodeKind::Root, rootCaption());
 }
 
 QString whereText(const QString& condition)
@@ -507,7 +506,7 @@ void BuildValueTree(GroupTree& tree, const QString& table, const QString& field)
 
     // Read first: a failure leaves the tree as it was.
     std::vector<Group1> groups;
-    if (!entries.isEmpty() ? counts : true)
+    if (entries.isEmpty() || counts)
         groups = readGroups({field}, table, filter, filter, counts);
 
     tree.clear();
