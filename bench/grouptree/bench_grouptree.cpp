@@ -138,19 +138,24 @@ int main(int argc, char** argv)
     });
     std::printf("library: %d rows built in %.2f s\n", rows, build);
 
-    // Tree with counts against the plain GROUP BY.
+    // Tree with counts against the plain GROUP BY, measured in turns so that both see the same
+    // machine load.
     qint64 groups = 0;
     qint64 rawTotal = groupBy(db, &groups); // warm the file cache
-    const double raw = best(5, [&] { rawTotal = groupBy(db, &groups); });
     TreeShowRecordCount = true;
     CurAppTitle = QStringLiteral("设备");
     ExternalSourceMode = true; // no dictionary in this library
     GroupTree tree;
-    const double treeTime = best(5, [&] {
-        tree.clear();
-        BuildClassTree(tree, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("班组"),
-                       QString());
-    });
+    double raw = 1e300;
+    double treeTime = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        raw = std::min(raw, seconds([&] { rawTotal = groupBy(db, &groups); }));
+        treeTime = std::min(treeTime, seconds([&] {
+            tree.clear();
+            BuildClassTree(tree, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"),
+                           QStringLiteral("班组"), QString());
+        }));
+    }
     std::printf("three-level tree with counts: GROUP BY %.3f s (%lld groups), tree %.3f s (%zu nodes), ratio %.2f "
                 "(goal <= 1.2)%s\n",
                 raw, static_cast<long long>(groups), treeTime, tree.nodes().size(), treeTime / raw,
