@@ -139,27 +139,49 @@ int main(int argc, char** argv)
     std::printf("library: %d rows built in %.2f s\n", rows, build);
 
     // Tree with counts against the plain GROUP BY, measured in turns so that both see the same
-    // machine load.
+    // machine load. The connection keeps a finished statement for the next run of the same text,
+    // and SQLite sorts noticeably slower in a statement that ran before; so the first build (a new
+    // statement) and the later builds (the kept one) are reported apart, beside the plain GROUP BY
+    // run again in one statement, which shows the same slowdown.
     qint64 groups = 0;
     qint64 rawTotal = groupBy(db, &groups); // warm the file cache
     TreeShowRecordCount = true;
     CurAppTitle = QStringLiteral("设备");
     ExternalSourceMode = true; // no dictionary in this library
     GroupTree tree;
-    double raw = 1e300;
-    double treeTime = 1e300;
-    for (int i = 0; i < 5; ++i) {
+    auto buildTree = [&] {
+        tree.clear();
+        BuildClassTree(tree, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("班组"),
+                       QString());
+    };
+    double raw = seconds([&] { rawTotal = groupBy(db, &groups); });
+    const double firstTree = seconds(buildTree);
+    double laterTree = 1e300;
+    for (int i = 0; i < 4; ++i) {
         raw = std::min(raw, seconds([&] { rawTotal = groupBy(db, &groups); }));
-        treeTime = std::min(treeTime, seconds([&] {
-            tree.clear();
-            BuildClassTree(tree, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"),
-                           QStringLiteral("班组"), QString());
-        }));
+        laterTree = std::min(laterTree, seconds(buildTree));
     }
-    std::printf("three-level tree with counts: GROUP BY %.3f s (%lld groups), tree %.3f s (%zu nodes), ratio %.2f "
-                "(goal <= 1.2)%s\n",
-                raw, static_cast<long long>(groups), treeTime, tree.nodes().size(), treeTime / raw,
+    // The plain GROUP BY in one statement run three times in a row (reset in between).
+    double rawKept = 1e300;
+    sqlite3_stmt* kept = nullptr;
+    check(sqlite3_prepare_v2(db, "select 部门, 科室, 班组, count(*) from 设备 group by 部门, 科室, 班组", -1, &kept, nullptr), db);
+    for (int i = 0; i < 3; ++i) {
+        const double t = seconds([&] {
+            while (sqlite3_step(kept) == SQLITE_ROW) {
+            }
+            sqlite3_reset(kept);
+        });
+        if (i > 0)
+            rawKept = std::min(rawKept, t);
+    }
+    sqlite3_finalize(kept);
+    std::printf("three-level tree with counts: GROUP BY %.3f s (%lld groups); tree, first build %.3f s (%zu nodes), "
+                "ratio %.2f (goal <= 1.2)%s\n",
+                raw, static_cast<long long>(groups), firstTree, tree.nodes().size(), firstTree / raw,
                 treeTotal(tree) == rawTotal ? "" : " COUNTS DIFFER");
+    std::printf("  later builds %.3f s, ratio %.2f; the plain GROUP BY run again in the same statement %.3f s, "
+                "ratio %.2f\n",
+                laterTree, laterTree / raw, rawKept, rawKept / raw);
 
     // Node click: the node's condition as a query against the same condition typed in.
     Query data(&conn);

@@ -7,9 +7,12 @@
 #include "library/StatementText.h"
 #include "library/TDModule.h"
 #include "platform/db/Connection.h"
+#include "platform/text/JetCompare.h"
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <array>
 
 using zel::db::Connection;
 using zel::db::DbError;
@@ -169,6 +172,51 @@ struct Group1 {
     std::vector<Group2> subs;
 };
 
+// A grouped value with the order SQLite gives it: Null first, then numbers by value, then texts
+// in the library's text order.
+struct SortCell {
+    int rank = 0; // 0 Null, 1 number, 2 text
+    double number = 0;
+    QString text;
+
+    static SortCell of(const Statement& st, int column)
+    {
+        SortCell c;
+        c.text = StatementText(st, column);
+        switch (st.storageClass(column)) {
+        case zel::db::StorageClass::Null:
+            c.rank = 0;
+            break;
+        case zel::db::StorageClass::Integer:
+            c.rank = 1;
+            c.number = double(st.int64(column));
+            break;
+        case zel::db::StorageClass::Real:
+            c.rank = 1;
+            c.number = st.real(column);
+            break;
+        default:
+            c.rank = 2;
+            break;
+        }
+        return c;
+    }
+
+    static int compare(const SortCell& a, const SortCell& b)
+    {
+        if (a.rank != b.rank)
+            return a.rank < b.rank ? -1 : 1;
+        if (a.rank == 1)
+            return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        return a.rank == 2 ? zel::text::compareJetText(a.text, b.text) : 0;
+    }
+};
+
+struct GroupRow {
+    std::array<SortCell, 3> cells;
+    qint64 count = 0;
+};
+
 // One GROUP BY over the level columns; the groups of each level in the order of the level
 // columns, equal values (in the library's text order) taken together. Level-2 and level-3 values
 // that are blank are left out.
@@ -184,16 +232,35 @@ std::vector<Group1> readGroups(const QStringList& columns, const QString& table,
     QString count = QStringLiteral("count(*)");
     if (withCounts && counted != visible)
         count = QStringLiteral("sum(iif((") + counted + QStringLiteral("),1,0))");
+    // The few groups are put in order here, as ORDER BY would, so the statement is exactly the
+    // plain GROUP BY.
     Statement st = LibraryConnection().prepare(QStringLiteral("select ") + list + QLatin1Char(',') + count
                                                + QStringLiteral(" from ") + tableName(table) + whereText(visible)
-                                               + QStringLiteral(" group by ") + list + QStringLiteral(" order by ") + list);
+                                               + QStringLiteral(" group by ") + list);
     const int levels = int(columns.size());
+    std::vector<GroupRow> rows;
+    while (st.step()) {
+        GroupRow row;
+        for (int i = 0; i < levels; ++i)
+            row.cells[size_t(i)] = SortCell::of(st, i);
+        row.count = st.isNull(levels) ? 0 : st.int64(levels);
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [levels](const GroupRow& a, const GroupRow& b) {
+        for (int i = 0; i < levels; ++i) {
+            const int c = SortCell::compare(a.cells[size_t(i)], b.cells[size_t(i)]);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+
     std::vector<Group1> groups;
     QString key1;
     QString key2;
-    while (st.step()) {
-        const qint64 n = st.isNull(levels) ? 0 : st.int64(levels);
-        const QString v1 = StatementText(st, 0);
+    for (const GroupRow& row : rows) {
+        const qint64 n = row.count;
+        const QString& v1 = row.cells[0].text;
         const QString k1 = jetKey(v1);
         if (groups.empty() || k1 != key1) {
             groups.push_back({v1, 0, {}});
@@ -204,7 +271,7 @@ std::vector<Group1> readGroups(const QStringList& columns, const QString& table,
         g1.count += n;
         if (levels < 2)
             continue;
-        const QString v2 = StatementText(st, 1);
+        const QString& v2 = row.cells[1].text;
         if (v2.trimmed().isEmpty())
             continue;
         const QString k2 = jetKey(v2);
@@ -216,7 +283,7 @@ std::vector<Group1> readGroups(const QStringList& columns, const QString& table,
         g2.count += n;
         if (levels < 3)
             continue;
-        const QString v3 = StatementText(st, 2);
+        const QString& v3 = row.cells[2].text;
         if (!v3.trimmed().isEmpty())
             g2.subs.push_back({v3, n});
     }
