@@ -145,6 +145,8 @@ private slots:
         QTest::newRow("three levels with counts")
             << "部门" << "科室" << "组" << "" << true << 0 << ""
             << "全部(Lab(2)(一科(2)(A(1),B(1))),销售部(2)(一科(1)(A(1))),研发部(3)(二科(1)(A(1)),一科(2)(A(1),B(1))))";
+        QTest::newRow("numbers in their order") << "工资" << "" << "" << "" << false << 0 << ""
+                                                << "全部(10,20,50,100,200,300)";
         QTest::newRow("field node first") << "部门" << "" << "" << "0" << false << 0 << ""
                                           << "全部(部门(Lab,销售部,研发部))";
         QTest::newRow("value list first, real counts") << "性别" << "" << "" << "" << true << 0 << ""
