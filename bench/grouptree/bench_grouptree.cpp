@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
     conn.execute(QStringLiteral("create table 设备 (编号 varchar(20), 部门 varchar(20), 科室 varchar(20), 班组 varchar(20), "
                                 "单价 float, 数量 integer)"));
-    sqlite3* db = conn.handle();
+    sqlite3* db = conn.handle(); // changes when the library is opened again
 
     // 12 departments, 8 sections each, 6 teams each: 576 groups.
     const QStringList depts{"研发部", "销售部", "财务部", "人事部", "生产一车间", "生产二车间", "质量管理部", "采购部",
@@ -140,9 +140,9 @@ int main(int argc, char** argv)
 
     // Tree with counts against the plain GROUP BY, measured in turns so that both see the same
     // machine load. The connection keeps a finished statement for the next run of the same text,
-    // and SQLite sorts noticeably slower in a statement that ran before; so the first build (a new
-    // statement) and the later builds (the kept one) are reported apart, beside the plain GROUP BY
-    // run again in one statement, which shows the same slowdown.
+    // and SQLite sorts noticeably slower in a statement that ran before; so builds with a new
+    // statement and later builds (the kept one) are reported apart, beside the plain GROUP BY run
+    // again in one statement, which shows the same slowdown.
     qint64 groups = 0;
     qint64 rawTotal = groupBy(db, &groups); // warm the file cache
     TreeShowRecordCount = true;
@@ -154,13 +154,20 @@ int main(int argc, char** argv)
         BuildClassTree(tree, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("班组"),
                        QString());
     };
-    double raw = seconds([&] { rawTotal = groupBy(db, &groups); });
-    const double firstTree = seconds(buildTree);
-    double laterTree = 1e300;
-    for (int i = 0; i < 4; ++i) {
+    // New statements: the library is opened again (outside the timing) before each first build.
+    const QString connection = conn.connectionString();
+    double raw = 1e300;
+    double firstTree = 1e300;
+    for (int i = 0; i < 5; ++i) {
         raw = std::min(raw, seconds([&] { rawTotal = groupBy(db, &groups); }));
-        laterTree = std::min(laterTree, seconds(buildTree));
+        conn.close();
+        conn.open(connection);
+        db = conn.handle();
+        firstTree = std::min(firstTree, seconds(buildTree));
     }
+    double laterTree = 1e300;
+    for (int i = 0; i < 3; ++i)
+        laterTree = std::min(laterTree, seconds(buildTree));
     // The plain GROUP BY in one statement run three times in a row (reset in between).
     double rawKept = 1e300;
     sqlite3_stmt* kept = nullptr;
@@ -175,7 +182,7 @@ int main(int argc, char** argv)
             rawKept = std::min(rawKept, t);
     }
     sqlite3_finalize(kept);
-    std::printf("three-level tree with counts: GROUP BY %.3f s (%lld groups); tree, first build %.3f s (%zu nodes), "
+    std::printf("three-level tree with counts: GROUP BY %.3f s (%lld groups); tree with a new statement %.3f s (%zu nodes), "
                 "ratio %.2f (goal <= 1.2)%s\n",
                 raw, static_cast<long long>(groups), firstTree, tree.nodes().size(), firstTree / raw,
                 treeTotal(tree) == rawTotal ? "" : " COUNTS DIFFER");
