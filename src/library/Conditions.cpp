@@ -156,10 +156,10 @@ QString ConditionFieldName(const QString& field)
     return PlainFieldNames ? field : BracketName(field);
 }
 
-void ExpandMacros(const QString& text, QString& result)
+void ExpandMacros(const QString& text, QString& result, const QDate& today)
 {
     QString s = replaceMacro(text, QStringLiteral("UserName"), QuotedStr(CurrentUserName));
-    s = replaceMacro(s, QStringLiteral("&Now"), QDate::currentDate().toString(DateText));
+    s = replaceMacro(s, QStringLiteral("&Now"), today.toString(DateText));
     result = s;
 }
 

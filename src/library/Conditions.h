@@ -22,7 +22,7 @@ QString ConditionFieldName(const QString& field);
 // letter case; replaced at its first occurrence in any case) by the current user name as a quoted
 // text, then each "&Now" likewise by today's date "yyyy-mm-dd". A user name that itself holds
 // "UserName" is put in once.
-void ExpandMacros(const QString& text, QString& result);
+void ExpandMacros(const QString& text, QString& result, const QDate& today = QDate::currentDate());
 
 // Birthdays and other anniversaries in a week: 0 the week of today, 1 the next, and so on. The
 // seven days are the first day of that week (as GetWeekDateRange numbers the weeks of the day's

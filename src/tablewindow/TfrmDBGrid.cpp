@@ -5,7 +5,7 @@
 
 #include "library/Dictionary.h"
 #include "library/FileUtils.h"
-#include "library/FilterConditions.h"
+#include "library/Conditions.h"
 #include "library/Globals.h"
 #include "library/Messages.h"
 #include "library/Settings.h"
