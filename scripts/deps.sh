@@ -7,6 +7,7 @@ ZEL_PACKAGES=(
   libsqlite3-dev
   libqrencode-dev libzbar-dev
   fonts-noto-cjk qt6-translations-l10n
+  pxlib-dev libfreexl-dev mdbtools-dev libzip-dev unixodbc-dev odbcinst libsqliteodbc
 )
 
 zel_install_deps() {
