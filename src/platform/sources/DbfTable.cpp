@@ -453,7 +453,7 @@ Cell DbfTable::readCell(qint64 record, const char* data, const Field& f, QByteAr
         const int n = trimmedLength(p, f.length);
         if (n == 0)
             return Cell::null();
-        scratch.clear();
+        scratch.resize(0);
         if (!codePage_.appendUtf8(QByteArrayView(p, n), scratch))
             failRecord(record, f, QStringLiteral("不是代码页%1的文字（文件的代码页可能不对）").arg(codePage_.number()));
         return Cell::fromText(scratch);
@@ -549,7 +549,7 @@ Cell DbfTable::readCell(qint64 record, const char* data, const Field& f, QByteAr
         if (block == 0)
             return Cell::null();
         QByteArray bytes = readMemo(record, f, block);
-        scratch.clear();
+        scratch.resize(0);
         if (f.binaryMemo) {
             scratch = bytes;
             return Cell::fromBlob(scratch);
