@@ -114,11 +114,12 @@ std::shared_ptr<CsvTable> CsvTable::open(const QString& path)
         throw SourceError(QStringLiteral("%1是UTF-8编码的，CSV文件应当是GBK（代码页936）编码。").arg(where));
     if (std::memchr(bytes.constData(), '\0', size_t(bytes.size())))
         throw SourceError(QStringLiteral("%1不是文本文件。").arg(where));
+    // Chinese GBK text is practically never valid UTF-8 as well: a file that is must be UTF-8.
+    if (isValidUtf8(bytes))
+        throw SourceError(QStringLiteral("%1是UTF-8编码的，CSV文件应当是GBK（代码页936）编码。").arg(where));
     QByteArray utf8;
     utf8.reserve(bytes.size() + bytes.size() / 2);
     if (!CodePage(936).appendUtf8(bytes, utf8)) {
-        if (isValidUtf8(bytes))
-            throw SourceError(QStringLiteral("%1是UTF-8编码的，CSV文件应当是GBK（代码页936）编码。").arg(where));
         throw SourceError(QStringLiteral("%1的第%2行不是GBK（代码页936）文字（文件可能被截断，或者代码页不对）。")
                               .arg(where)
                               .arg(firstBadLine(bytes)));

@@ -44,6 +44,20 @@ FieldType fieldTypeOf(const MdbColumn* col)
     }
 }
 
+// Reads every row of a table and checks the count against its definition: mdbtools reports a page
+// it cannot read only on stderr and goes on with fewer rows, so a truncated file shows here.
+bool rowsComplete(MdbTableDef* table)
+{
+    if (mdb_rewind_table(table) != 0)
+        return false;
+    unsigned int rows = 0;
+    while (mdb_fetch_row(table)) {
+        if (++rows > table->num_rows)
+            return false; // a damaged page chain can repeat rows without end
+    }
+    return rows == table->num_rows;
+}
+
 } // namespace
 
 MdbSource::MdbSource(const QString& path) : path_(path)
@@ -58,6 +72,25 @@ MdbSource::MdbSource(const QString& path) : path_(path)
     mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_boolean_fmt_numbers(mdb);
+    // The catalog itself is the table MSysObjects on page 2: it must be whole.
+    const qint64 pageSize = mdb->fmt ? qint64(mdb->fmt->pg_size) : 0;
+    bool whole = pageSize > 0 && QFileInfo(path).size() % pageSize == 0;
+    if (whole) {
+        MdbCatalogEntry objects{};
+        objects.mdb = mdb;
+        objects.object_type = MDB_TABLE;
+        objects.table_pg = 2;
+        qstrncpy(objects.object_name, "MSysObjects", sizeof objects.object_name);
+        MdbTableDef* table = mdb_read_table(&objects);
+        whole = table && mdb_read_columns(table) && rowsComplete(table);
+        if (table)
+            mdb_free_tabledef(table);
+    }
+    if (!whole) {
+        mdb_close(mdb);
+        mdb_ = nullptr;
+        throw SourceError(QStringLiteral("Access文件“%1”不能读取：文件不完整（可能被截断）。").arg(QDir::toNativeSeparators(path)));
+    }
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {
         mdb_close(mdb);
         mdb_ = nullptr;
@@ -129,6 +162,8 @@ std::shared_ptr<ExternalTable> MdbSource::table(const QString& name)
     }
     QList<QVariantList> rows;
     while (mdb_fetch_row(table)) {
+        if (unsigned(rows.size()) >= table->num_rows)
+            fail(QStringLiteral("表中的记录比定义的多（文件已损坏）"));
         QVariantList row;
         row.reserve(n);
         for (unsigned int i = 0; i < n; ++i) {
@@ -172,6 +207,8 @@ std::shared_ptr<ExternalTable> MdbSource::table(const QString& name)
         }
         rows.append(row);
     }
+    if (unsigned(rows.size()) != table->num_rows)
+        fail(QStringLiteral("只读出%1条记录，表中应有%2条（文件可能被截断）").arg(rows.size()).arg(table->num_rows));
     return std::make_shared<MemoryTable>(actual, columns, rows, QStringLiteral("Access数据库只能读取"));
 }
 

@@ -22,9 +22,14 @@ const SQLWCHAR* wide(const QString& s)
     return reinterpret_cast<const SQLWCHAR*>(s.utf16());
 }
 
+// A text of a driver's buffer: at most n units and never past a NUL (drivers differ on whether
+// they count lengths in characters or bytes).
 QString fromWide(const SQLWCHAR* s, qsizetype n)
 {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), n);
+    qsizetype length = 0;
+    while (length < n && s[length] != 0)
+        ++length;
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), length);
 }
 
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
@@ -38,7 +43,7 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, text, 1024, &length);
         if (!SQL_SUCCEEDED(rc))
             break;
-        parts.append(fromWide(text, std::min<qsizetype>(length, 1023)));
+        parts.append(fromWide(text, 1023));
     }
     return parts.isEmpty() ? QStringLiteral("ODBC出错") : parts.join(u'\n');
 }
@@ -205,7 +210,7 @@ QList<ExternalColumn> describe(Stmt& st)
         SQLULEN size = 0;
         if (!ok(SQLDescribeColW(st.h, SQLUSMALLINT(i), name, 512, &nameLength, &type, &size, &digits, &nullable)))
             st.fail({});
-        names.append(fromWide(name, std::min<qsizetype>(nameLength, 511)));
+        names.append(fromWide(name, 511));
         ExternalColumn c;
         c.type = fieldTypeOf(type, size);
         c.size = int(std::min<SQLULEN>(size, 255));
@@ -461,8 +466,9 @@ OdbcSource::OdbcSource(const QString& connectionString) : conn_(std::make_shared
     conn_->connected = true;
     SQLWCHAR quote[8] = {};
     SQLSMALLINT quoteLength = 0;
+    // One character; a blank means the driver quotes no names.
     if (ok(SQLGetInfoW(conn_->dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &quoteLength)))
-        conn_->quote = fromWide(quote, std::min<qsizetype>(quoteLength / 2, 7));
+        conn_->quote = quote[0] > u' ' ? QString(QChar(char16_t(quote[0]))) : QString();
 }
 
 OdbcSource::~OdbcSource() = default;
