@@ -8,6 +8,7 @@ ZEL_PACKAGES=(
   libqrencode-dev libzbar-dev
   fonts-noto-cjk qt6-translations-l10n
   pxlib-dev libfreexl-dev mdbtools-dev libzip-dev unixodbc-dev odbcinst libsqliteodbc
+  qt6-multimedia-dev
 )
 
 zel_install_deps() {

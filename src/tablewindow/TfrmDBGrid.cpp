@@ -656,6 +656,40 @@ void TfrmDBGrid::LoadMasterDetail(QTabWidget*)
         RunGuarded([this] { DetailPageCount = GridSeams().loadMasterDetail(*this); });
 }
 
+void TfrmDBGrid::ImportData(bool append)
+{
+    if (GridSeams().importData)
+        GridSeams().importData(*this, append);
+}
+
+void TfrmDBGrid::ShowLocateDialog()
+{
+    if (GridSeams().showLocateDialog)
+        GridSeams().showLocateDialog(*this);
+}
+
+void TfrmDBGrid::ShowReplaceDialog()
+{
+    if (GridSeams().showReplaceDialog)
+        GridSeams().showReplaceDialog(*this);
+}
+
+bool TfrmDBGrid::ShowQueryDialog()
+{
+    return GridSeams().showQueryDialog && GridSeams().showQueryDialog(*this);
+}
+
+void TfrmDBGrid::PrintGrid(bool preview)
+{
+    if (GridSeams().printGrid)
+        GridSeams().printGrid(*this, preview);
+}
+
+int TfrmDBGrid::ShowGridFieldView()
+{
+    return GridSeams().showGridFieldView ? GridSeams().showGridFieldView(*this) : 2;
+}
+
 // ---- Re-pointing -------------------------------------------------------------------------------
 
 void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, const QString& rowFilter)
