@@ -355,11 +355,13 @@ ExternalDecision DecideExternalStart(const QString& storedPath, const QString& p
 
     const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : lower.mid(dot);
+    // Stored paths use "\"; below the program folder when that file exists.
+    QString file = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!programDir.isEmpty() && files.exists(programDir + file))
+        file = programDir + file;
     if (isOneOf(extension, {".mid", ".wav", ".mp3", ".rmi"})) {
         d.start = ExternalStart::PlayMedia;
-        QString native = QDir::fromNativeSeparators(path);
-        const QString below = programDir + native;
-        d.target = files.exists(below) ? below : native;
+        d.target = file;
         return d;
     }
     if (lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"))
@@ -374,9 +376,6 @@ ExternalDecision DecideExternalStart(const QString& storedPath, const QString& p
         return d;
     }
 
-    QString file = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!programDir.isEmpty() && files.exists(programDir + file))
-        file = programDir + file;
     d.target = file;
     if (!files.exists(file)) {
         d.start = ExternalStart::Missing;

@@ -227,7 +227,12 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& programDir, QWid
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The table window this window owns goes with it: it no longer reports its closing here.
+    if (frmDBGrid)
+        QObject::disconnect(frmDBGrid, nullptr, this, nullptr);
+}
 
 // ---- Building the window ------------------------------------------------------------------------
 

@@ -132,13 +132,18 @@ void TfrmMain::createCommandActions()
     last->setIcon(s->standardIcon(QStyle::SP_MediaSkipForward));
     QAction* add = cmd("AddRecord", QStringLiteral("增加记录(&A)"), [] { onGridDataSet(&DataSet::append); });
     add->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    add->setIconText(QStringLiteral("增加"));
     QAction* insert = cmd("InsertRecord", QStringLiteral("插入记录(&I)"), [] { onGridDataSet(&DataSet::insert); });
+    insert->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
+    insert->setIconText(QStringLiteral("插入"));
     QAction* del = cmd("DelRecord", QStringLiteral("删除记录(&V)..."), [] { onGridDataSet(&DataSet::remove); });
     del->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    del->setIconText(QStringLiteral("删除"));
     QAction* cancel = cmd("Cancel", QStringLiteral("取消"), [] { onGridDataSet(&DataSet::cancel); });
     cancel->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
     QAction* refresh = cmd("DatasetRefresh", QStringLiteral("刷新(&R)"), [] { onGridDataSet(&DataSet::refresh); });
     refresh->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+    refresh->setIconText(QStringLiteral("刷新"));
     cmd("DataSetRefresh1", QStringLiteral("刷新(&R)"), [] {
         try {
             onGridDataSet(&DataSet::refresh);
@@ -161,12 +166,14 @@ void TfrmMain::createCommandActions()
         if (frmDBGrid)
             frmDBGrid->PrintGrid(false);
     });
-    print->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    print->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    print->setIconText(QStringLiteral("打印"));
     QAction* preview = cmd("preview", QStringLiteral("打印预览(&V)..."), [] {
         if (frmDBGrid)
             frmDBGrid->PrintGrid(true);
     });
     preview->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    preview->setIconText(QStringLiteral("预览"));
     cmd("printset", QStringLiteral("打印设置(&S)..."), [] {
         // Without the portal page the print setup is the grid's preview.
         if (frmDBGrid)
@@ -181,8 +188,8 @@ void TfrmMain::createCommandActions()
         if (frmDBGrid)
             frmDBGrid->ShowReplaceDialog();
     });
-    cmd("Query", QStringLiteral("查询"), [this] { QueryExecute(); });
-    cmd("Group", QStringLiteral("分组显示"), [] {
+    cmd("Query", QStringLiteral("查询"), [this] { QueryExecute(); })->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    QAction* group = cmd("Group", QStringLiteral("分组显示"), [] {
         if (frmDBGrid)
             frmDBGrid->ShowGroupPanel(frmDBGrid->windowTitle());
     });
@@ -190,7 +197,8 @@ void TfrmMain::createCommandActions()
         if (frmDBGrid && frmDBGrid->ShowGridFieldView() == 1)
             frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
     });
-    cmd("TJ", QStringLiteral("统计"), [this] { TJExecute(); });
+    group->setIcon(s->standardIcon(QStyle::SP_DirIcon));
+    cmd("TJ", QStringLiteral("统计"), [this] { TJExecute(); })->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
     cmd("StatList", QStringLiteral("统计列表"), [this] { StatListExecute(); });
     cmd("Check", QStringLiteral("数据查重"), [this] { CheckExecute(); });
     cmd("Relation", QStringLiteral("主子表"), [this] { RelationExecute(); });
@@ -198,6 +206,7 @@ void TfrmMain::createCommandActions()
     PopupMenuGrid->setObjectName(QStringLiteral("PopupMenuGrid"));
     QAction* setGrid = cmd("SetGrid", QStringLiteral("表格设置"), [this] { PopupMenuGrid->popup(QCursor::pos()); });
     setGrid->setToolTip(QStringLiteral("表格设置"));
+    setGrid->setIcon(s->standardIcon(QStyle::SP_TitleBarNormalButton));
     auto lines = [&](const char* name, const QString& caption, bool rows, bool columns) {
         PopupMenuGrid->addAction(cmd(name, caption, [rows, columns] {
             if (frmDBGrid)
@@ -213,6 +222,7 @@ void TfrmMain::createCommandActions()
     PopupMenuGrid->addSeparator();
     PopupMenuGrid->addAction(setGrid5);
     QAction* carry = cmd("CarryOn", QStringLiteral("携带"));
+    carry->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
     carry->setCheckable(true);
     QAction* editMode = cmd("EditMode", QStringLiteral("编辑"), [this] { EditModeExecute(); });
     editMode->setCheckable(true);
@@ -416,6 +426,7 @@ void TfrmMain::createCommandActions()
     ActionToolBar2->addActions({preview, print, setGrid});
     ActionToolBar2->addSeparator();
     ActionToolBar2->addAction(closeForm);
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, ActionToolBar2);
     ActionToolBar2->hide();
 }

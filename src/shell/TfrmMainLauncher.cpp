@@ -44,7 +44,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTimer>
 #include <QToolBar>
 
 using zel::db::DbError;
@@ -144,24 +143,24 @@ void TfrmMain::hideWaitPanel()
 
 void TfrmMain::placeTableWindow(QWidget* window)
 {
-    // Over the main window's client area: the MDI area beside the navigator panel.
+    // The table window stays on top of the main window as a window the main window owns: above
+    // the main window, yet below the dialogs that it and the launcher open (a window on top of
+    // every other would hide them while they wait for an answer).
+    // (A window manager keeps a window above its owner only for the dialog type.)
+    window->setParent(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                                | Qt::WindowCloseButtonHint);
+
+    // Over the main window's client area (the MDI area beside the navigator panel), frame
+    // included: the window manager gives the table window the frame it gives the main window.
     QWidget* client = mdiArea()->viewport();
     if (!isVisible() || !client->isVisible())
         return;
     const QRect area(client->mapToGlobal(QPoint(0, 0)), client->size());
-    window->move(area.topLeft());
-    window->resize(area.size());
-    // The window manager adds a frame once the window is shown: the whole window, frame
-    // included, is to cover the area.
-    QTimer::singleShot(0, window, [window, area] {
-        const QRect frame = window->frameGeometry();
-        const int extraWidth = frame.width() - window->width();
-        const int extraHeight = frame.height() - window->height();
-        if (extraWidth > 0 || extraHeight > 0) {
-            window->resize(area.width() - extraWidth, area.height() - extraHeight);
-            window->move(area.topLeft());
-        }
-    });
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    window->setGeometry(area.marginsRemoved(margins));
 }
 
 // ---- Navigator clicks ---------------------------------------------------------------------------
@@ -498,6 +497,8 @@ void TfrmMain::openTableWindow(const QString& title, const QString& kind)
 {
     const QString caption = QStringLiteral("正在加入") + title + QStringLiteral("，请稍等...");
     setStatusText(1, caption);
+    // The table tool bar takes its place before the window is placed over the client area.
+    ActionToolBar2->setVisible(true);
     showWaitPanel(caption);
     struct Hide {
         TfrmMain* w;
@@ -505,6 +506,8 @@ void TfrmMain::openTableWindow(const QString& title, const QString& kind)
     } hide{this};
     if (OpenTableApplication(title, kind))
         tableWindowOpened();
+    ActionToolBar2->setVisible(frmDBGrid != nullptr);
+    setStatusText(1, QStringLiteral("就绪"));
 }
 
 void TfrmMain::tableWindowOpened()
@@ -799,9 +802,12 @@ void TfrmMain::OpenModuleFromTree()
     } else {
         action(QStringLiteral("SetGrid5"))->setChecked(
             SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
-        if (OpenTableApplication(CurAppTitle, kind))
+        ActionToolBar2->setVisible(true);
+        const bool opened = OpenTableApplication(CurAppTitle, kind);
+        if (opened)
             tableWindowOpened();
-        else if (GridAlreadyOpen)
+        ActionToolBar2->setVisible(frmDBGrid != nullptr);
+        if (!opened)
             return;
     }
     setStatusText(1, QString());
