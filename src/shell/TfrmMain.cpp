@@ -958,6 +958,9 @@ void TfrmMain::UpdateGridActions()
 void TfrmMain::UpdateSessionActions()
 {
     applyStates(SessionActionStates(TfrmMainStateInput(*this, false)));
+    // The navigator tree shows every registry row: it is offered to an administrator only.
+    if (QAction* tree = action(QStringLiteral("N52")))
+        tree->setEnabled(SessionActive && UserLevel == 0);
 }
 
 void TfrmMain::UpdateEditActions()

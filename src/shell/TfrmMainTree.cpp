@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QToolBar>
 
 using zel::db::DbError;
 using zel::db::Field;
@@ -316,11 +317,18 @@ void TfrmMain::NewGridExecute()
         PermittedModules.append(CurAppTitle);
     NavigatorChanged = true;
     QCoreApplication::processEvents();
+    // The window opens for the new application, not for the one its table came from.
+    CurAppID = id;
+    CurAppIDText = QString::number(id);
     try {
+        ActionToolBar2->setVisible(true);
         OpenApplication(CurAppTable, CurAppTitle, QString());
+        if (!GridAlreadyOpen && frmDBGrid)
+            tableWindowOpened();
     } catch (const std::exception&) {
         // The new application is registered; the window may be opened later.
     }
+    ActionToolBar2->setVisible(frmDBGrid != nullptr);
 }
 
 void TfrmMain::NewExtAppExecute()

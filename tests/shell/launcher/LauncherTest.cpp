@@ -373,6 +373,24 @@ void LauncherTest::newFormRegistersRowAndNode()
     QCOMPARE(row.parent, QStringLiteral("1"));
     QVERIFY(PermittedModules.contains(QStringLiteral("创建数据窗口")));
     QVERIFY(main.NavigatorChanged);
+
+    // A new table application over the same table, under the same title until it is renamed.
+    main.TreeView1->setCurrentItem(created);
+    main.NewGridExecute();
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("创建数据窗口"));
+    QTreeWidgetItem* grid = main.TreeView1->currentItem();
+    QVERIFY(grid != created);
+    QCOMPARE(NavigatorTree::nodePicture(grid), int(PictureTableWindow));
+    QCOMPARE(grid->parent(), created->parent());
+    // Renaming works on the node's row alone: the record form of the same title keeps it.
+    grid->setText(0, QStringLiteral("新表格"));
+    QVERIFY(messages.isEmpty());
+    QVERIFY(ReadRegistryNode(NavigatorTree::nodeId(grid), row));
+    QCOMPARE(row.title, QStringLiteral("新表格"));
+    QCOMPARE(row.flag, QStringLiteral("1"));
+    QVERIFY(ReadRegistryNode(id, row));
+    QCOMPARE(row.title, QStringLiteral("创建数据窗口"));
 }
 
 void LauncherTest::treeEditing()
