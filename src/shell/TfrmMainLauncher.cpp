@@ -7,7 +7,7 @@
 #include "definition/DefinitionServices.h"
 #include "library/CurrentApplication.h"
 #include "library/FileUtils.h"
-#include "library/FilterConditions.h"
+#include "library/Conditions.h"
 #include "library/Globals.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryQuery.h"
