@@ -68,6 +68,19 @@ void XlsxTest::failedWriteLeavesTheOldFile()
         QVERIFY(e.message().contains(QStringLiteral("a.xlsx")));
     }
 
+    // A folder where the workbook should be: refused, nothing left behind.
+    const QString taken = dir_.filePath(QStringLiteral("taken.xlsx"));
+    QVERIFY(QDir().mkpath(taken));
+    try {
+        XlsxWriter w(taken);
+        w.close();
+        QFAIL("a workbook replaced a folder");
+    } catch (const OfficeError& e) {
+        QVERIFY(e.message().contains(QStringLiteral("taken.xlsx")));
+    }
+    QVERIFY(QFileInfo(taken).isDir());
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("taken")).size(), 0);
+
     const QString locked = dir_.filePath(QStringLiteral("locked.xlsx"));
     {
         QFile f(locked);
