@@ -91,33 +91,33 @@ bool fillChoiceBookmark(DocxDocument& doc, const QString& bookmark, const QStrin
         }
         return false;
     };
-    if (bookmark == QLatin1String("稿件性质")) {
+    if (bookmark == QStringLiteral("稿件性质")) {
         if (in({u"海洋系统或全局系统工作会议", u"业务部门工作会议", u"局领导日常工作", u"其他敏感性内容"}))
             doc.setBookmarkText(value, tick);
         return true;
     }
-    if (bookmark == QLatin1String("拟刊发媒体")) {
+    if (bookmark == QStringLiteral("拟刊发媒体")) {
         // The newspapers are the template's own choices: any value that names a bookmark.
         if (!value.isEmpty())
             doc.setBookmarkText(value, tick);
         return true;
     }
-    if (bookmark == QLatin1String("公开类别") || bookmark == QLatin1String("公开方式")) {
+    if (bookmark == QStringLiteral("公开类别") || bookmark == QStringLiteral("公开方式")) {
         if (in({u"主动公开", u"不公开", u"依申请公开"}) && !doc.setBookmarkText(value, tick))
             doc.setBookmarkText(bookmark, text);
         return true;
     }
-    if (bookmark == QLatin1String("部门")) {
+    if (bookmark == QStringLiteral("部门")) {
         if (!in({u"党组", u"局", u"部门办公室"}) || !doc.setBookmarkText(value, tick))
             doc.setBookmarkText(bookmark, text);
         return true;
     }
-    if (bookmark == QLatin1String("类别")) {
+    if (bookmark == QStringLiteral("类别")) {
         if (in({u"文", u"函", u"便函"}))
             doc.setBookmarkText(value, tick);
         return true;
     }
-    if (bookmark == QLatin1String("发文类别")) {
+    if (bookmark == QStringLiteral("发文类别")) {
         if (in({u"文", u"函", u"电"})) {
             doc.setBookmarkText(value, tick);
         } else {
@@ -460,7 +460,7 @@ ExcelMergeResult MergeExcelTemplate(const QString& templateFile, const QString& 
             for (const QString& item : items) {
                 const QString name = item.trimmed();
                 QString value;
-                if (name == QLatin1String("序号")) {
+                if (name == QStringLiteral("序号")) {
                     value = QString::number(number);
                 } else {
                     const TemplateValue v = source.value(name);
