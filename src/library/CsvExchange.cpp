@@ -30,6 +30,20 @@ bool isBinary(const Field* f)
         || f->type() == FieldType::VarBytes;
 }
 
+// The field's text (asString), numbers of the common kind made without the general formatter.
+QString fieldText(const Field* f)
+{
+    if (f->type() == FieldType::Float || f->type() == FieldType::Currency || f->type() == FieldType::BCD) {
+        const QVariant v = f->value();
+        if (v.typeId() == QMetaType::Double) {
+            const QString quick = zel::office::quickFloatText(v.toDouble());
+            if (!quick.isEmpty())
+                return quick;
+        }
+    }
+    return f->asString();
+}
+
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -80,13 +94,14 @@ bool ExportCsv(DataSet* dataSet, const QString& fileName)
             if (file.write(bytes) != bytes.size())
                 throw zel::office::OfficeError(
                     QStringLiteral("文件“%1”写入失败：%2").arg(shown(fileName), file.errorString()));
-            chunk.clear();
+            chunk.truncate(0); // keeps its room for the next chunk
         };
+        chunk.reserve(300 * 1024);
         const QList<Field*> fields = dataSet->fields();
         for (int i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 chunk += QLatin1Char(',');
-            chunk += zel::office::csvField(fields[i]->displayLabel());
+            zel::office::appendCsvField(chunk, fields[i]->displayLabel());
         }
         chunk += QStringLiteral("\r\n");
         {
@@ -99,9 +114,9 @@ bool ExportCsv(DataSet* dataSet, const QString& fileName)
                     const Field* f = fields[i];
                     if (isMemo(f)) {
                         MemoFieldText(f->name(), dataSet, memo);
-                        chunk += zel::office::csvField(memo, memo.contains(QLatin1Char('#')));
+                        zel::office::appendCsvField(chunk, memo, memo.contains(QLatin1Char('#')));
                     } else if (!isBinary(f)) {
-                        chunk += zel::office::csvField(f->asString());
+                        zel::office::appendCsvField(chunk, fieldText(f));
                     }
                 }
                 chunk += QStringLiteral("\r\n");

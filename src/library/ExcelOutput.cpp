@@ -51,6 +51,33 @@ bool isMemoType(FieldType t)
     return t == FieldType::Memo || t == FieldType::FmtMemo;
 }
 
+// A stored date text "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" read without the general parser.
+bool quickDateTime(const QString& s, QDateTime& out)
+{
+    if (s.size() != 10 && s.size() != 19)
+        return false;
+    int v[6] = {0, 0, 0, 0, 0, 0};
+    static const int starts[6] = {0, 5, 8, 11, 14, 17};
+    static const int lengths[6] = {4, 2, 2, 2, 2, 2};
+    const int parts = s.size() == 10 ? 3 : 6;
+    for (int p = 0; p < parts; ++p) {
+        for (int i = 0; i < lengths[p]; ++i) {
+            const QChar c = s[starts[p] + i];
+            if (!c.isDigit())
+                return false;
+            v[p] = v[p] * 10 + c.digitValue();
+        }
+    }
+    if (s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return false;
+    const QDate date(v[0], v[1], v[2]);
+    const QTime time(v[3], v[4], v[5]);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    out = QDateTime(date, time, Qt::UTC); // no time zone: the cell holds the date as written
+    return true;
+}
+
 // The record's value of the field into the cell: numbers and dates as such, other values (and
 // every value when asText) as text; a value that does not read as its type is written as text.
 void writeFieldCell(XlsxWriter& w, int row, int column, const Field* f, bool asText)
@@ -63,22 +90,26 @@ void writeFieldCell(XlsxWriter& w, int row, int column, const Field* f, bool asT
         w.writeText(row, column, text);
         return;
     }
-    const QString text = f->asString();
-    if (!asText) {
+    if (!asText && isNumberType(f->type())) {
         try {
-            if (isNumberType(f->type())) {
-                w.writeNumber(row, column, f->asFloat());
-                return;
-            }
-            if (f->type() == FieldType::Date || f->type() == FieldType::DateTime) {
-                const QDateTime dt = f->asDateTime();
-                if (dt.isValid()) {
-                    w.writeDateTime(row, column, dt, dt.time() != QTime(0, 0));
-                    return;
-                }
-            }
+            w.writeNumber(row, column, f->asFloat());
+            return;
         } catch (const zel::db::DbError&) {
-            // The column holds a text that is no number or date: it is written as it is.
+            // The column holds a text that is no number: it is written as it is.
+        }
+    }
+    const QString text = f->asString();
+    if (!asText && (f->type() == FieldType::Date || f->type() == FieldType::DateTime)) {
+        QDateTime dt;
+        try {
+            if (!quickDateTime(text, dt))
+                dt = f->asDateTime();
+        } catch (const zel::db::DbError&) {
+            dt = QDateTime(); // a text that is no date is written as it is
+        }
+        if (dt.isValid()) {
+            w.writeDateTime(row, column, dt, dt.time() != QTime(0, 0));
+            return;
         }
     }
     w.writeText(row, column, text);

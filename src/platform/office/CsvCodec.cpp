@@ -2,18 +2,91 @@
 
 #include "platform/text/GbkCodec.h"
 
+#include <cmath>
+
 namespace zel::office {
+
+namespace {
+
+bool needsQuotes(const QString& value)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.front().isSpace() || value.back().isSpace())
+        return true;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == u',' || u == u'"' || u == u'\n' || u == u'\r')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QString csvField(const QString& value, bool forceQuotes)
 {
-    const bool needsQuotes = forceQuotes || value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"'))
-        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
-        || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
-    if (!needsQuotes)
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString out;
+    appendCsvField(out, value, forceQuotes);
+    return out;
+}
+
+void appendCsvField(QString& line, const QString& value, bool forceQuotes)
+{
+    if (!forceQuotes && !needsQuotes(value)) {
+        line += value;
+        return;
+    }
+    line += QLatin1Char('"');
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"'))
+            line += QLatin1Char('"');
+        line += c;
+    }
+    line += QLatin1Char('"');
+}
+
+QString quickFloatText(double value)
+{
+    // Four decimals at most and well inside the 15 digits floatToStr shows: the digits are exact.
+    if (!(value > -1e13 && value < 1e13))
+        return {};
+    const double scaled = value * 10000.0;
+    const double rounded = std::nearbyint(scaled);
+    if (rounded / 10000.0 != value)
+        return {};
+    qint64 units = qint64(rounded);
+    if (units == 0)
+        return QStringLiteral("0");
+    const bool negative = units < 0;
+    if (negative)
+        units = -units;
+    if (units < 1) // below 0.0001 floatToStr writes an exponent
+        return {};
+    char buffer[32];
+    int n = 0;
+    qint64 whole = units / 10000;
+    int fraction = int(units % 10000);
+    char digits[24];
+    int d = 0;
+    do {
+        digits[d++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (negative)
+        buffer[n++] = '-';
+    while (d > 0)
+        buffer[n++] = digits[--d];
+    if (fraction != 0) {
+        buffer[n++] = '.';
+        int scale = 1000;
+        while (fraction != 0) {
+            buffer[n++] = char('0' + fraction / scale);
+            fraction %= scale;
+            scale /= 10;
+        }
+    }
+    return QString::fromLatin1(buffer, n);
 }
 
 QString csvLine(const QStringList& values)

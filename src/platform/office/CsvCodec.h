@@ -13,6 +13,13 @@ namespace zel::office {
 QString csvField(const QString& value, bool forceQuotes = false);
 // The values joined by "," (each through csvField), without a line end.
 QString csvLine(const QStringList& values);
+// Appends csvField(value, forceQuotes) to the line.
+void appendCsvField(QString& line, const QString& value, bool forceQuotes = false);
+
+// The text of a number as zel::text::floatToStr gives it, made without it for the values most
+// tables hold (at most four decimals, below 10^13); empty for any other value, which the caller
+// then formats with floatToStr.
+QString quickFloatText(double value);
 
 // Reads records from decoded CSV text. A quoted value may span lines and holds doubled quotes
 // as one quote; text after its closing quote up to the next "," is dropped. An unquoted value

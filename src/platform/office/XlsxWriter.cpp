@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -91,7 +92,9 @@ void XlsxWriter::setTextColumn(int column)
     if (!sheet_)
         addSheet(QString());
     worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), LXW_DEF_COL_WIDTH, text_);
-    textColumns_ << column;
+    if (column >= int(textColumns_.size()))
+        textColumns_.resize(size_t(column) + 1, false);
+    textColumns_[size_t(column)] = true;
 }
 
 void XlsxWriter::setColumnWidth(int column, double width)
@@ -99,7 +102,7 @@ void XlsxWriter::setColumnWidth(int column, double width)
     if (!sheet_)
         addSheet(QString());
     worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), width,
-                         textColumns_.contains(column) ? text_ : nullptr);
+                         isTextColumn(column) ? text_ : nullptr);
 }
 
 void XlsxWriter::check(int error, int row, int column)
@@ -117,7 +120,7 @@ void XlsxWriter::writeText(int row, int column, const QString& text)
 {
     if (!sheet_)
         addSheet(QString());
-    lxw_format* format = textColumns_.contains(column) ? text_ : nullptr;
+    lxw_format* format = isTextColumn(column) ? text_ : nullptr;
     if (text.isEmpty()) {
         if (format)
             check(worksheet_write_blank(sheet_, lxw_row_t(row), lxw_col_t(column), format), row, column);
@@ -131,8 +134,13 @@ void XlsxWriter::writeText(int row, int column, const QString& text)
                          .arg(column + 1)
                          .arg(MaxCellText);
     }
-    check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), value.toUtf8().constData(), format),
-          row, column);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype room = encoder.requiredSpace(value.size()) + 1;
+    if (utf8_.size() < room)
+        utf8_.resize(room);
+    char* end = encoder.appendToBuffer(utf8_.data(), value);
+    *end = '\0';
+    check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), utf8_.constData(), format), row, column);
 }
 
 void XlsxWriter::writeNumber(int row, int column, double number)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -55,8 +56,10 @@ private:
     lxw_format* date_ = nullptr;
     lxw_format* dateTime_ = nullptr;
     QStringList sheetNames_;
-    QList<int> textColumns_;
+    std::vector<bool> textColumns_;
+    bool isTextColumn(int column) const { return column < int(textColumns_.size()) && textColumns_[size_t(column)]; }
     QStringList warnings_;
+    QByteArray utf8_; // reused for every text, so that writing a cell allocates nothing
 };
 
 } // namespace zel::office

@@ -4,6 +4,7 @@
 #include "support/OfficeFixtures.h"
 
 #include "platform/office/CsvCodec.h"
+#include "platform/text/DelphiFormat.h"
 
 #include <QtTest>
 
@@ -18,6 +19,7 @@ private slots:
     void readsRecords();
     void writtenValuesReadBackThroughGbk();
     void readsLibreOfficeFile();
+    void quickNumbersMatchTheGeneralFormat();
 };
 
 void CsvCodecTest::quotesOnlyWhatNeedsIt_data()
@@ -127,6 +129,26 @@ void CsvCodecTest::readsLibreOfficeFile()
     QVERIFY(!find(QStringLiteral("胡喆")).isEmpty());
     for (const QStringList& r : rows)
         QCOMPARE(r.size(), 6);
+}
+
+void CsvCodecTest::quickNumbersMatchTheGeneralFormat()
+{
+    // Every value the quick path takes gives the text of the general formatter.
+    QList<double> values = {0, 1, -1, 0.1, 0.2, 0.3, 5200.5, 19.99, 59.97, 3001.25, -0.0001, 0.0001, 1e12 + 0.5,
+                            9999999999999.0, 123456.789, 0.00005, 1e13, 2.0 / 3.0, 1e-5};
+    for (qint64 k = -200000; k <= 200000; k += 7)
+        values << double(k) / 10000.0 << double(k) / 100.0 * 3.0;
+    int quick = 0;
+    for (const double v : values) {
+        const QString text = quickFloatText(v);
+        if (text.isEmpty())
+            continue;
+        ++quick;
+        QCOMPARE(text, zel::text::floatToStr(v));
+    }
+    QVERIFY(quick > values.size() / 2);
+    QVERIFY(quickFloatText(2.0 / 3.0).isEmpty());
+    QVERIFY(quickFloatText(1e-5).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CsvCodecTest)
