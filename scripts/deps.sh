@@ -9,7 +9,7 @@ ZEL_PACKAGES=(
   fonts-noto-cjk qt6-translations-l10n
   pxlib-dev libfreexl-dev mdbtools-dev libzip-dev unixodbc-dev odbcinst libsqliteodbc
   qt6-multimedia-dev
-  libxlsxwriter-dev libzip-dev libreoffice-writer-nogui libreoffice-calc-nogui
+  libxlsxwriter-dev libreoffice-writer-nogui libreoffice-calc-nogui
 )
 
 zel_install_deps() {
