@@ -42,7 +42,9 @@ for target in "${targets[@]}"; do
     echo "fuzz $target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
   else
     echo "fuzz $target FAILED (log: $log)"
-    grep -v '^#[0-9]' "$log" | tail -n 60
+    # The finding with the top of its stack, then the input that caused it.
+    grep -v '^#[0-9]' "$log" | sed -n '/ERROR\|runtime error\|==[0-9]*==/,$p' | head -n 20
+    grep -E 'SUMMARY|Test unit written' "$log"
     failed=1
   fi
 done
