@@ -16,8 +16,8 @@ using zel::text::IniFile;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Each write is synced to disk: on a memory file system that costs nothing.
-    static const QString base =
-        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static const QString shm = QStringLiteral("/dev/shm");
+    static const QString base = QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
     static QTemporaryDir dir(base + QStringLiteral("/zel-fuzz-ini-XXXXXX"));
     static const QString path = dir.filePath(QStringLiteral("fuzz.ini"));
     {

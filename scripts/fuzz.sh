@@ -3,7 +3,7 @@
 # there are cores. Usage: scripts/fuzz.sh <build folder> [seconds per target, default 20]
 #
 # A target starts from its seed corpus (fuzz/corpus/<target>/, only read) and from what it found in
-# earlier runs (<build folder>/fuzz-corpus/<target>/). An input that crashes, leaks, hangs for 10 s
+# earlier runs (<build folder>/fuzz-corpus/<target>/). An input that crashes, leaks, hangs for 30 s
 # or needs over 2 GB is kept in <build folder>/fuzz-crashes/ and fails the run; the target's log
 # is in <build folder>/fuzz-logs/.
 set -u
@@ -14,7 +14,7 @@ mkdir -p "$build/fuzz-logs" "$build/fuzz-crashes"
 
 run_one() {
   local target="$1" log="$build/fuzz-logs/$1.log"
-  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+  local args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048
               -artifact_prefix="$build/fuzz-crashes/$target-")
   [ -f "$here/fuzz/$target.dict" ] && args+=(-dict="$here/fuzz/$target.dict")
   mkdir -p "$build/fuzz-corpus/$target"

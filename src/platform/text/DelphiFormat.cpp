@@ -230,8 +230,8 @@ NumberSection scanNumberSection(QStringView s, Dialect dialect)
     return sec;
 }
 
-// Formats a finite non-negative number (already scaled for "%") with one section. *roundedToZero tells whether nothing but
-// zeros was left after rounding.
+// Formats a finite non-negative number (already scaled for "%") with one section.
+// *roundedToZero tells whether nothing but zeros was left after rounding.
 QString formatNumberSection(const NumberSection& sec, double v, Dialect dialect,
                             bool* roundedToZero)
 {
