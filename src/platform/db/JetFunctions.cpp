@@ -1399,8 +1399,14 @@ void fnReplace(Call& c)
         return c.resultNull();
     QString s = stringOf(c, 0);
     const QString find = stringOf(c, 1);
-    if (!find.isEmpty())
-        s.replace(find, stringOf(c, 2), Qt::CaseSensitive);
+    if (!find.isEmpty()) {
+        // The result's length is checked before it is built: a long replacement of many matches
+        // would otherwise ask for gigabytes.
+        const QString with = stringOf(c, 2);
+        const qint64 matches = s.count(find, Qt::CaseSensitive);
+        checkLength(c, s.size() + matches * (qint64(with.size()) - find.size()));
+        s.replace(find, with, Qt::CaseSensitive);
+    }
     c.resultText(s);
 }
 

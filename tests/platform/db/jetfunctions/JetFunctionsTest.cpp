@@ -434,6 +434,10 @@ void TestJetFunctions::texts_data()
     row("'[' || jet_space(3) || ']'", u"[   ]"_qs);
     row("jet_space(-1)", u"ERROR: Space: invalid procedure call or argument"_qs);
     row("jet_space(2000000000)", u"ERROR: Space: string or blob too big"_qs);
+    row("jet_replace('abcb', 'b', 'xy')", u"axycxy"_qs);
+    // The result would be about 2 GB: refused before it is built.
+    row("jet_replace(jet_string(50000, 'x'), 'x', jet_string(50000, 'y'))",
+        u"ERROR: Replace: string or blob too big"_qs);
     row("jet_string(3, 'ab')", u"aaa"_qs);
     row("jet_string(2, 65)", u"AA"_qs);
     row("jet_string(2, '张')", u"张张"_qs);
