@@ -1,4 +1,5 @@
 #include "tablewindow/TableWindow.h"
+#include "tablewindow/TableWindowParts.h"
 
 #include "library/CurrentApplication.h"
 #include "library/Globals.h"
@@ -38,6 +39,7 @@ void maximise(TfrmDBGrid* w)
 
 void OpenApplication(const QString& table, const QString& title, const QString& extraFilter)
 {
+    InstallTableWindowParts();
     if (frmDBGrid) {
         if (OpenWindowTitle == CurAppTitle) {
             maximise(frmDBGrid);
