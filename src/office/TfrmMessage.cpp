@@ -56,6 +56,15 @@ QString dateText(const zel::db::DataSet* data)
     return f->asDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// Keeps a dataset's controls quiet while it is walked; they hear of it once at the end.
+struct QuietDataSet {
+    explicit QuietDataSet(zel::db::DataSet& data) : data_(data) { data_.disableControls(); }
+    ~QuietDataSet() { data_.enableControls(); }
+    QuietDataSet(const QuietDataSet&) = delete;
+    QuietDataSet& operator=(const QuietDataSet&) = delete;
+    zel::db::DataSet& data_;
+};
+
 QLineEdit* readOnlyEdit(const char* name, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -239,13 +248,10 @@ void TfrmMessage::LoadReceivedMessages()
     qryReceived->open();
     if (mode_ == 0) {
         // Listed is read: the next poll does not report these messages again.
-        qryReceived->disableControls();
-        for (int position = 1; position <= qryReceived->recordCount(); ++position) {
-            qryReceived->setRecNo(position);
+        const QuietDataSet quiet(*qryReceived);
+        for (qryReceived->first(); !qryReceived->eof(); qryReceived->next())
             MarkMessageRead(qryReceived->fieldByName(QStringLiteral("ID"))->asInteger(), CurrentUserName);
-        }
         qryReceived->first();
-        qryReceived->enableControls();
     }
     const int count = qryReceived->recordCount();
     DBNavigator1->setVisible(count > 0);
@@ -276,7 +282,7 @@ void TfrmMessage::fillTree(QTreeWidget* tree, zel::db::DataSet& data, bool sent)
     auto* root = new QTreeWidgetItem(tree, {sent ? QStringLiteral("本人发送") : QStringLiteral("消息列表")});
     root->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
     const zel::db::Bookmark here = data.isEmpty() ? zel::db::NoBookmark : data.bookmark();
-    data.disableControls();
+    const QuietDataSet quiet(data);
     for (data.first(); !data.eof(); data.next()) {
         auto* item = new QTreeWidgetItem(root, {data.fieldByName(QStringLiteral("Title"))->asString().trimmed()});
         const bool own = sent || data.fieldByName(QStringLiteral("Editor"))->asString().trimmed() == CurrentUserName;
@@ -284,7 +290,6 @@ void TfrmMessage::fillTree(QTreeWidget* tree, zel::db::DataSet& data, bool sent)
     }
     if (here != zel::db::NoBookmark && data.bookmarkValid(here))
         data.gotoBookmark(here);
-    data.enableControls();
     tree->expandAll();
 }
 
@@ -393,7 +398,7 @@ QString TfrmMessage::printHtml() const
         auto* list = const_cast<zel::db::DataSet*>(data);
         if (list && list->isActive()) {
             const zel::db::Bookmark here = list->isEmpty() ? zel::db::NoBookmark : list->bookmark();
-            list->disableControls();
+            const QuietDataSet quiet(*list);
             for (list->first(); !list->eof(); list->next()) {
                 html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
                             .arg(fieldText(list, "Title").toHtmlEscaped(), fieldText(list, "Content").toHtmlEscaped(),
@@ -401,7 +406,6 @@ QString TfrmMessage::printHtml() const
             }
             if (here != zel::db::NoBookmark)
                 list->gotoBookmark(here);
-            list->enableControls();
         }
         html += QStringLiteral("</table>");
     } else {

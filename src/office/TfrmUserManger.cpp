@@ -107,7 +107,8 @@ TfrmUserManger::CurrentUser TfrmUserManger::currentUser() const
     user.level = text("ulevel");
     user.state = text("state");
     user.group = text("ugroup");
-    user.pwd = PasswordColumnBytes(qryUsers->fieldByName(QStringLiteral("pwd"))->value());
+    // The password bytes come from the library itself: the list holds texts.
+    user.pwd = StoredPassword(user.id);
     return user;
 }
 

@@ -88,6 +88,12 @@ QByteArray PasswordToStore(const QString& typed, const QString& shown, const QBy
     return EncodePasswordShift(typed);
 }
 
+QByteArray StoredPassword(qint64 id)
+{
+    return PasswordColumnBytes(
+        LibraryConnection().scalar(QStringLiteral("select pwd from usys_users where id=:id"), {{QStringLiteral("id"), id}}));
+}
+
 void DeleteUserRightsRows(const QString& uid)
 {
     Connection& c = LibraryConnection();

@@ -68,6 +68,9 @@ bool UserIdTaken(const QString& uid, qint64 exceptId = 0);
 // else the shift form of the text typed.
 QByteArray PasswordToStore(const QString& typed, const QString& shown, const QByteArray& stored);
 
+// The stored password form of the user row (empty when there is none), byte for byte.
+QByteArray StoredPassword(qint64 id);
+
 // Adds the user (password in the shift form) and, in the same transaction, removes the rights
 // rows left under its login id. Returns the id the database gave the row.
 qint64 AddUser(const UserInput& input);

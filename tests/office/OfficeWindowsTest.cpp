@@ -196,7 +196,8 @@ void OfficeWindowsTest::managerKeepsLoggedInUser()
 void OfficeWindowsTest::editorKeepsPassword()
 {
     Session f;
-    QCOMPARE(SetUserPassword(QStringLiteral("zhang"), QStringLiteral("secret")), 1);
+    // Stored by the change of password in the XOR form, its bytes above 0x7f.
+    QCOMPARE(SetUserPassword(QStringLiteral("zhang"), QStringLiteral("密码")), 1);
     TfrmUserManger manager;
     frmUserManger = &manager;
     QVERIFY(manager.qryUsers->locate(QStringLiteral("uid"), {QStringLiteral("zhang")}));
@@ -212,7 +213,7 @@ void OfficeWindowsTest::editorKeepsPassword()
     frmUserManger = nullptr;
     QCOMPARE(UserEditorMode, UserEditorSaved);
     QCOMPARE(messages.last().text, QStringLiteral("用户zhang修改完成!"));
-    QVERIFY(CheckLogin(QStringLiteral("zhang"), QStringLiteral("secret")));
+    QVERIFY(CheckLogin(QStringLiteral("zhang"), QStringLiteral("密码")));
     QCOMPARE(CurrentUserName, QStringLiteral("张三"));
     QCOMPARE(UserLevel, 1);
 }
