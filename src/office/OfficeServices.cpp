@@ -1,7 +1,5 @@
 #include "office/OfficeServices.h"
 
-#include "library/Globals.h"
-#include "office/UserMessages.h"
 #include "platform/ui/StandInWindow.h"
 
 namespace {
@@ -49,9 +47,4 @@ void ShowWorkloadStatistics()
 void ShowDispatchQuery()
 {
     showModal(QStringLiteral("frmHour"), QStringLiteral("服务派工单查询"));
-}
-
-bool CurrentUserHasNewMessages()
-{
-    return HasNewMessages(CurrentUserName);
 }

@@ -23,9 +23,6 @@ void ShowReminders();
 // later calls reload it in the mode given and bring it forward; it returns at once. In mode 0 the
 // current user's unread messages are listed and marked read.
 void ShowMessages(quint8 mode);
-// The message poll: whether CurrentUserName has an unread message (a usys_inform1 row not yet read
-// of a message that exists).
-bool CurrentUserHasNewMessages();
 // The send-message window "消息发送" (TfrmpubInform).
 void ShowMessageComposer();
 // The online-users window "在线用户" (TfrmOnline).

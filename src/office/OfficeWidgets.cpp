@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,6 +38,42 @@ zel::ui::GridColumn gridColumn(const QString& field, const QString& title, int w
     column.title = title;
     column.width = width;
     return column;
+}
+
+void followDataSet(zel::ui::DataGrid* grid, zel::db::DataSet* dataSet)
+{
+    auto showCurrent = [grid, dataSet] {
+        if (grid->dataSet() != dataSet || !dataSet->isActive())
+            return;
+        const int row = dataSet->recNo() - 1;
+        if (row < 0 || grid->currentIndex().row() == row)
+            return;
+        const int column = qMax(0, grid->currentIndex().column());
+        grid->setCurrentIndex(grid->model()->index(row, column));
+    };
+    auto showRows = [grid, dataSet, showCurrent] {
+        if (grid->dataSet() != dataSet)
+            return;
+        const int rows = dataSet->isActive() ? dataSet->recordCount() : 0;
+        if (grid->model()->rowCount() != rows)
+            grid->setDataSet(dataSet);
+        else
+            grid->viewport()->update();
+        showCurrent();
+    };
+    QObject::connect(dataSet, &zel::db::DataSet::scrolled, grid, showCurrent);
+    QObject::connect(dataSet, &zel::db::DataSet::layoutChanged, grid, showRows);
+    QObject::connect(dataSet, &zel::db::DataSet::dataChanged, grid, showRows);
+    if (grid->property("followsDataSet").toBool())
+        return;
+    grid->setProperty("followsDataSet", true);
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [grid](const QModelIndex& current) {
+                         zel::db::DataSet* data = grid->dataSet();
+                         if (!data || !data->isActive() || !current.isValid() || current.row() + 1 == data->recNo())
+                             return;
+                         RunGuarded([&] { data->setRecNo(current.row() + 1); });
+                     });
 }
 
 QFrame* titlePanel(const QString& heading, const char* name, QWidget* parent)

@@ -24,6 +24,12 @@ QLabel* label(const QString& text, const char* name, QWidget* parent);
 // A grid column showing a field under a title, with a width in pixels.
 zel::ui::GridColumn gridColumn(const QString& field, const QString& title, int width);
 
+// Keeps a grid and a dataset it shows together: the record the user puts the grid's cursor on
+// becomes the dataset's current record, the dataset's moves move the cursor, and the grid shows
+// the dataset's rows again when their number changes (a filter, a requery). Call it once for
+// every dataset the grid shows; it acts only while the grid shows that dataset.
+void followDataSet(zel::ui::DataGrid* grid, zel::db::DataSet* dataSet);
+
 // A coloured panel across the top of a window with a heading.
 QFrame* titlePanel(const QString& heading, const char* name, QWidget* parent);
 

@@ -130,6 +130,7 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent)
 
     ADOQuery1->open();
     DBGrid1->setDataSet(ADOQuery1);
+    office::followDataSet(DBGrid1, ADOQuery1);
     DBNavigator1->setDataSet(ADOQuery1);
 }
 

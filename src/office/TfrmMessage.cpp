@@ -203,6 +203,8 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(btnSend, &QPushButton::clicked, this, Guarded([] { ShowMessageComposer(); }));
     connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
 
+    office::followDataSet(DBGrid1, qryReceived);
+    office::followDataSet(DBGrid1, qrySent);
     setDisplayed(qryReceived);
 }
 

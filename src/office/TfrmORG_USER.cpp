@@ -606,6 +606,7 @@ void TfrmORG_USER::btnFieldDefClick()
     if (!ADOTable1->isActive()) {
         ADOTable1->open();
         DBGrid1->setDataSet(ADOTable1);
+        office::followDataSet(DBGrid1, ADOTable1);
     }
     Panel2->show();
 }

@@ -40,6 +40,7 @@ TfrmOnline::TfrmOnline(QWidget* parent) : QDialog(parent)
         grid->setObjectName(QString::fromLatin1(gridName));
         grid->setReadOnly(true);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        office::followDataSet(grid, query);
         PageControl1->addTab(grid, caption);
     };
     page(QStringLiteral("联机用户"), "qryOnline", "gridOnline", qryOnline, gridOnline);

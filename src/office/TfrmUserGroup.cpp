@@ -62,6 +62,7 @@ TfrmUserGroup::TfrmUserGroup(QWidget* parent) : QDialog(parent)
 
     ADOTable1->open();
     DBGrid1->setDataSet(ADOTable1);
+    office::followDataSet(DBGrid1, ADOTable1);
 }
 
 TfrmUserGroup::~TfrmUserGroup()

@@ -84,6 +84,7 @@ TfrmUserManger::TfrmUserManger(QWidget* parent) : QDialog(parent)
 
     qryUsers->open();
     DBGrid1->setDataSet(qryUsers);
+    office::followDataSet(DBGrid1, qryUsers);
     rowChanged();
 }
 

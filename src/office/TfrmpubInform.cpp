@@ -73,6 +73,8 @@ TfrmpubInform::TfrmpubInform(QWidget* parent) : QDialog(parent)
     layout->addLayout(form, 1);
     layout->addLayout(buttons);
 
+    edtTitle->setFocus();
+
     connect(rbChoose, &QRadioButton::clicked, this, Guarded([this] { rbChooseClick(); }));
     connect(btnAttach, &QPushButton::clicked, this, Guarded([this] { btnAttachClick(); }));
     connect(btnSend, &QPushButton::clicked, this, Guarded([this] { btnSendClick(); }));

@@ -15,6 +15,7 @@
 #include "office/TfrmUserRight.h"
 #include "office/UserMessages.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -135,7 +136,7 @@ void OfficeWindowsTest::messageWindowReused()
     m.everyone = false;
     m.chosen = CollectPickedNames({QStringLiteral("admin")}, {});
     SendMessage(m);
-    QVERIFY(CurrentUserHasNewMessages());
+    QVERIFY(HasNewMessages(CurrentUserName));
 
     ShowMessages(0);
     QVERIFY(!QApplication::activeModalWidget());
@@ -146,7 +147,7 @@ void OfficeWindowsTest::messageWindowReused()
     QCOMPARE(first->edtSendTo->text(), QStringLiteral("admin"));
     QCOMPARE(first->edtReaders->text(), QStringLiteral("admin"));
     // Listed is read: the next poll finds nothing.
-    QVERIFY(!CurrentUserHasNewMessages());
+    QVERIFY(!HasNewMessages(CurrentUserName));
 
     ShowMessages(1);
     QCOMPARE(frmMessage.data(), first.data());
@@ -176,13 +177,19 @@ void OfficeWindowsTest::managerKeepsLoggedInUser()
     QCOMPARE(messages[0].caption, QStringLiteral("系统提示！"));
     QCOMPARE(f.count(QStringLiteral("select count(*) from usys_users where uid='admin'")), 1);
 
-    QVERIFY(manager.qryUsers->locate(QStringLiteral("uid"), {QStringLiteral("wang")}));
+    // The row the user puts the grid's cursor on is the one the buttons act on.
+    QAbstractItemModel* rows = manager.DBGrid1->model();
+    QCOMPARE(rows->rowCount(), 4);
+    QCOMPARE(rows->index(3, 0).data().toString(), QStringLiteral("wang"));
+    manager.DBGrid1->setCurrentIndex(rows->index(3, 1));
+    QCOMPARE(manager.currentUser().uid, QStringLiteral("wang"));
     QVERIFY(manager.btnDelete->isEnabled());
     QString question;
     answer(QMessageBox::Yes, &question);
     manager.btnDelete->click();
     QCOMPARE(question, QStringLiteral("确定要删除用户:wang吗？"));
     QCOMPARE(f.count(QStringLiteral("select count(*) from usys_users where uid='wang'")), 0);
+    QCOMPARE(rows->rowCount(), 3);
 
     // A system user gets no rights dialog.
     messages.clear();
