@@ -1,6 +1,6 @@
 #include "library/CurrentApplication.h"
 
-#include "library/FilterConditions.h"
+#include "library/Conditions.h"
 #include "library/Globals.h"
 #include "library/LibraryQuery.h"
 #include "library/Settings.h"

@@ -12,6 +12,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
+#include "shell/NavigatorTree.h"
 #include "shell/TfrmMain.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QToolBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -71,6 +73,11 @@ QString CombinedSourceFilter()
 {
     return QStringLiteral("系统库文件(*.zel)|*.zel|Access(*.mdb)|*.mdb|dBase,VFoxPro(*.dbf)|*.dbf|"
                           "Paradox(*.db)|*.db|Excel(*.xls)|*.xls|数据链接(*.dsn)|*.dsn");
+}
+
+bool SourceKindAvailable(int kind)
+{
+    return kind == SourceKindLibrary;
 }
 
 QString SourceKindName(int kind)
@@ -213,7 +220,7 @@ void sourceNotAvailable(const QString& what)
 void TfrmMain::OpenDBExecute()
 {
     // A kind that cannot be opened is refused before anything is closed.
-    if (SourceKind != SourceKindNone && SourceKind != SourceKindLibrary) {
+    if (SourceKind != SourceKindNone && !SourceKindAvailable(SourceKind)) {
         sourceNotAvailable(SourceKindName(SourceKind));
         return;
     }
@@ -383,6 +390,8 @@ void TfrmMain::CloseLibrary()
     UpdateSessionActions();
     UpdateEditActions();
     setWindowTitle(SystemCaption);
+    ActionToolBar2->hide();
+    ActionMainMenuBar1->parentWidget()->show();
     resetWindowMenu();
     MainMenu1->show();
     UserLevel = 3;

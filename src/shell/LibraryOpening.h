@@ -22,6 +22,8 @@ inline constexpr int SourceKindLast = 6;
 QString SourceKindFilter(int kind);
 // The combined filter of every kind, in kind order; the chosen filter's 1-based index is the kind.
 QString CombinedSourceFilter();
+// Whether this system opens sources of the kind: only system libraries so far.
+bool SourceKindAvailable(int kind);
 // A short name of a kind for messages ("Access(*.mdb)").
 QString SourceKindName(int kind);
 // The kind of a file by its extension, letter case ignored: ".ZEL" 1, ".MDB" 2, ".DBF" 3, ".DB" 4,

@@ -57,7 +57,7 @@ QMenu* submenuOf(QAction* action, QWidget* root)
 }
 
 void buildMenus(const NavigatorPlan& plan, QMenuBar* menuBar, QWidget* root,
-                const std::function<void(const QString&, const QString&)>& openModule)
+                const std::function<void(const QString&, int)>& menuItemClick)
 {
     QHash<QString, QAction*> byName; // upper-cased names, as names are compared
     for (const NavigatorMenuEntry& entry : plan.menu) {
@@ -81,16 +81,17 @@ void buildMenus(const NavigatorPlan& plan, QMenuBar* menuBar, QWidget* root,
             if (!byName.contains(entry.name.toUpper()))
                 byName.insert(entry.name.toUpper(), action);
         }
-        if (entry.opens && openModule) {
-            const QString title = entry.caption;
-            const QString kind = entry.kind;
-            QObject::connect(action, &QAction::triggered, root, [openModule, title, kind] { openModule(title, kind); });
+        if (entry.opens && menuItemClick) {
+            const QString caption = entry.caption;
+            const int picture = entry.picture == PictureOfFile ? PictureProgram : entry.picture;
+            QObject::connect(action, &QAction::triggered, root,
+                             [menuItemClick, caption, picture] { menuItemClick(caption, picture); });
         }
     }
 }
 
 void buildOutlook(const NavigatorPlan& plan, OutlookBar* bar, QMenu* headerMenu,
-                  const std::function<void(const QString&, const QString&)>& openModule)
+                  const std::function<void(const QString&, int)>& outlookItemClick)
 {
     if (QObject* old = bar->findChild<QObject*>(ClickLinkName, Qt::FindDirectChildrenOnly)) {
         QObject::disconnect(bar, nullptr, old, nullptr);
@@ -110,13 +111,11 @@ void buildOutlook(const NavigatorPlan& plan, OutlookBar* bar, QMenu* headerMenu,
 
     auto* link = new QObject(bar);
     link->setObjectName(ClickLinkName);
-    QObject::connect(bar, &OutlookBar::buttonClicked, link, [bar, first, end, openModule](int group, int button) {
+    QObject::connect(bar, &OutlookBar::buttonClicked, link, [bar, first, end, outlookItemClick](int group, int button) {
         // Only the groups of this build; the system group answers its clicks itself.
-        if (group < first || group >= end || !openModule)
+        if (group < first || group >= end || !outlookItemClick)
             return;
-        const QString title = bar->buttonCaption(group, button);
-        const QString kind = bar->buttonData(group, button).toString();
-        openModule(title, kind);
+        outlookItemClick(bar->buttonCaption(group, button), bar->buttonTag(group, button));
     });
 }
 
@@ -163,9 +162,9 @@ bool BuildNavigation(NavigatorTargets& targets)
     }
 
     if (targets.menuBar)
-        buildMenus(plan, targets.menuBar, menuRoot, targets.openModule);
+        buildMenus(plan, targets.menuBar, menuRoot, targets.menuItemClick);
     if (bar) {
-        buildOutlook(plan, bar, targets.headerMenu, targets.openModule);
+        buildOutlook(plan, bar, targets.headerMenu, targets.outlookItemClick);
         if (bar->groupCount() > 0)
             bar->setActiveGroup(0);
     }

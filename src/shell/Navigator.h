@@ -1,7 +1,7 @@
 #pragma once
 // The navigator of the main window: after a login the applications the user may open become
 // drop-down menus and outlook bar groups (directories) with their items and buttons
-// (applications); a click hands the application title and a kind to the launcher. In the
+// (applications); a click hands the item to the launcher. In the
 // restricted web mode nothing is built and only PermittedModules is filled.
 
 #include "shell/NavigatorModel.h"
@@ -28,11 +28,13 @@ struct NavigatorTargets {
     QMenu* helpMenu = nullptr;                // appended by AssignMenuAccelerators
     QMenu* headerMenu = nullptr;              // popup menu of the outlook headers
     zel::text::IniFile* settingsIni = nullptr; // "ini\zel2000.ini": [Outlook] style, [Control] color and menu
-    // A click on an application: its title (for the code-table, list and statistics items of a
-    // record-form application the item's caption "<title>代码表", "<title>列表", "<title>统计")
-    // and the kind ("1" table window, "2" statistics, "3" code tables, "4" value list, "5"
-    // record form, empty: follow the application's Flag).
-    std::function<void(const QString& title, const QString& kind)> openModule;
+    // A click on a menu item of an application (the launcher's MenuItemClick): its caption (for
+    // the sub-items of a record-form application "<title>代码表", "<title>列表", "<title>统计") and
+    // its picture.
+    std::function<void(const QString& caption, int picture)> menuItemClick;
+    // A click on an outlook button of an application (OutLookItemClick): its caption and tag (-1
+    // for an external entry).
+    std::function<void(const QString& caption, int tag)> outlookItemClick;
     // Appends the system-management group to the outlook bar; run after the applications.
     std::function<void()> addSystemHeader;
     // Run by AssignMenuAccelerators when the menu bar has more than two top-level items: the

@@ -18,17 +18,23 @@
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
+#include "shell/ActionStates.h"
 #include "shell/LibraryOpening.h"
 #include "shell/Login.h"
+#include "shell/MessagePoll.h"
 #include "shell/Navigator.h"
 #include "shell/NavigatorPictures.h"
+#include "shell/NavigatorTree.h"
+#include "shell/SoundPlayer.h"
 #include "shell/TfrmExit.h"
 #include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmDBGrid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -191,16 +197,42 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& programDir, QWid
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
 
+    MediaPlayer1 = new SoundPlayer(this);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    MediaPlayer = new SoundPlayer(this);
+    MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
+    messagePoll_ = new MessagePoll(Timer2);
+    messagePoll_->messageTime = [this] { return settings::MessageTime.read(*SettingsIni); };
+    messagePoll_->unread = [] { return UnreadMessageIds(); };
+    messagePoll_->announce = [this] {
+        messageSound();
+        ShowMessages(0);
+    };
+    // Every error of a tick is swallowed: the poll must keep running.
+    connect(Timer2, &QTimer::timeout, this, [this] {
+        try {
+            Timer2Timer();
+        } catch (...) {
+        }
+    });
+
     createActions();
     createNavigatorPanel();
     createMenus();
+    createCommandActions();
+    createTreeMenus();
     createStatusBar();
     createSourceChooser();
 
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The table window this window owns goes with it: it no longer reports its closing here.
+    if (frmDBGrid)
+        QObject::disconnect(frmDBGrid, nullptr, this, nullptr);
+}
 
 // ---- Building the window ------------------------------------------------------------------------
 
@@ -268,7 +300,7 @@ void TfrmMain::createActions()
     connect(RePassword, &QAction::triggered, this, Guarded([] { ShowChangePassword(CurrentUserName); }));
     connect(Publish, &QAction::triggered, this, Guarded([this] {
                 ShowMessageComposer();
-                Timer2->setInterval(1000);
+                messagePoll_->start();
             }));
     connect(History, &QAction::triggered, this, Guarded([] { ShowMessages(1); }));
     connect(UserManage, &QAction::triggered, this, Guarded([] { ShowUserManager(); }));
@@ -434,7 +466,8 @@ void TfrmMain::createNavigatorPanel()
                 // The applications' groups answer their own clicks (the navigator connects them).
                 if (mxOutlookBarPro->groupCaption(group) == SystemGroupCaption
                     && group == mxOutlookBarPro->groupCount() - 1)
-                    openModuleStandIn(mxOutlookBarPro->buttonCaption(group, button), QString());
+                    OutLookItemClick(mxOutlookBarPro->buttonCaption(group, button),
+                                     mxOutlookBarPro->buttonTag(group, button));
             }));
     auto tree = [this](const char* name) {
         auto* t = new QTreeWidget(navigatorStack_);
@@ -445,7 +478,10 @@ void TfrmMain::createNavigatorPanel()
         return t;
     };
     navigatorStack_->addWidget(mxOutlookBarPro);
-    TreeView1 = tree("TreeView1");
+    TreeView1 = new NavigatorTree(navigatorStack_);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setToolTip(QStringLiteral("资源列表"));
+    navigatorStack_->addWidget(TreeView1);
     TreeView2 = tree("TreeView2");
     TreeView3 = tree("TreeView3");
     connect(TreeView3, &QTreeWidget::itemClicked, this,
@@ -477,6 +513,7 @@ void TfrmMain::createNavigatorPanel()
     GridHost().mdiArea = mdiArea_;
     GridHost().hideWaitPanel = [this] { Panel_wait->hide(); };
     GridHost().reopenRegistry = [this] { openRegistryCursor(); };
+    GridHost().placeWindow = [this](QWidget* window) { placeTableWindow(window); };
 
     setCentralWidget(central);
 }
@@ -711,6 +748,19 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == mxOutlookBarPro->viewport() && event->type() == QEvent::ContextMenu && UserLevel == 0 && LibraryReady) {
+        // A right click on an outlook button offers the pictures; a header shows its own menu.
+        const QPoint pos = static_cast<QContextMenuEvent*>(event)->pos();
+        const int group = mxOutlookBarPro->activeGroup();
+        for (int b = 0; b < mxOutlookBarPro->buttonCount(group); ++b) {
+            if (mxOutlookBarPro->buttonRect(group, b).contains(pos)) {
+                outlookIconCaption_ = mxOutlookBarPro->buttonCaption(group, b);
+                IconMenu2->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+        }
+        return false;
+    }
     if (watched == mdiArea_->viewport() && event->type() == QEvent::Resize) {
         applyBackground();
         placeFloatingPanels();
@@ -872,27 +922,51 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 // ---- Action states ------------------------------------------------------------------------------
 
+static ActionStateInput TfrmMainStateInput(const TfrmMain& w, bool editMode)
+{
+    ActionStateInput in;
+    in.sessionActive = w.SessionActive;
+    in.userLevel = UserLevel;
+    in.networkMode = NetworkMode;
+    in.editMode = editMode;
+    in.mayEdit = UserLevel == 0 || w.AppEditable;
+    if (frmDBGrid)
+        in.mayEdit = in.mayEdit && !frmDBGrid->context().queryMode && !frmDBGrid->context().updateMode;
+    return in;
+}
+
+void TfrmMain::applyStates(const QList<ActionState>& states)
+{
+    for (const ActionState& state : states) {
+        QAction* a = action(state.name);
+        if (!a)
+            a = findChild<QAction*>(state.name);
+        if (!a)
+            continue;
+        if (state.enabled)
+            a->setEnabled(*state.enabled);
+        if (state.visible)
+            a->setVisible(*state.visible);
+    }
+}
+
 void TfrmMain::UpdateGridActions()
 {
-    for (QAction* a : GridActions)
-        a->setEnabled(SessionActive);
+    applyStates(GridActionStates(TfrmMainStateInput(*this, false)));
 }
 
 void TfrmMain::UpdateSessionActions()
 {
-    const bool admin = UserLevel == 0;
-    for (QAction* a : {lock, ReLogin, RePassword, LibName, Publish, History})
-        a->setEnabled(SessionActive);
-    for (QAction* a : {UserManage, log, Online, usys_DataTable})
-        a->setEnabled(SessionActive && admin);
-    UpdateSystemDB->setEnabled(SessionActive && admin);
-    Backupdb->setEnabled(SessionActive && !NetworkMode);
+    applyStates(SessionActionStates(TfrmMainStateInput(*this, false)));
+    // The navigator tree shows every registry row: it is offered to an administrator only.
+    if (QAction* tree = action(QStringLiteral("N52")))
+        tree->setEnabled(SessionActive && UserLevel == 0);
 }
 
 void TfrmMain::UpdateEditActions()
 {
-    for (QAction* a : EditActions)
-        a->setEnabled(EditModeChecked);
+    QAction* editMode = action(QStringLiteral("EditMode"));
+    applyStates(EditActionStates(TfrmMainStateInput(*this, editMode && editMode->isChecked())));
 }
 
 // ---- Login session ------------------------------------------------------------------------------
@@ -909,6 +983,11 @@ void TfrmMain::lockExecute()
 void TfrmMain::CloseAllDataWindows()
 {
     mdiArea_->closeAllSubWindows();
+    // The table window is a window of its own outside the external-source mode: it goes too, so
+    // that the next user does not see the last user's records.
+    if (frmDBGrid && !frmDBGrid->isMdiChild())
+        frmDBGrid->close();
+    ActionToolBar2->hide();
 }
 
 void TfrmMain::ReLoginExecute()
@@ -960,7 +1039,8 @@ void TfrmMain::ReLoginExecute()
 
         WriteLog(QStringLiteral("进入"), QString());
         MarkUserOnline();
-        Timer2->start(1000);
+        messagePoll_->reset();
+        messagePoll_->start();
 
         Panel_wait->hide();
         OpenDB->setEnabled(false);
@@ -1011,29 +1091,17 @@ void TfrmMain::buildNavigation()
     targets.tree = TreeView1;
     targets.fileMenu = MainMenu2;
     targets.settingsIni = SettingsIni;
-    targets.openModule = [this](const QString& title, const QString& kind) {
-        RunGuarded([&] { openModuleStandIn(title, kind); });
+    targets.headerMenu = UserLevel == 0 ? IconMenu1 : nullptr;
+    targets.menuItemClick = [this](const QString& caption, int picture) {
+        RunGuarded([&] { MenuItemClick(caption, picture); });
+    };
+    targets.outlookItemClick = [this](const QString& caption, int tag) {
+        RunGuarded([&] { OutLookItemClick(caption, tag); });
     };
     targets.addSystemHeader = [this] { AddSystemHeader(); };
     BuildNavigation(targets);
-}
-
-void TfrmMain::openModuleStandIn(const QString& title, const QString& kind)
-{
-    // Table-window applications open in the table window; the other kinds wait for the launcher.
-    bool tableWindow = kind == QLatin1String("1") || kind == QLatin1String("6");
-    if (kind.isEmpty() && LibraryReady) {
-        LibraryQuery row(QStringLiteral("select Flag from usys_system where AppTitle = :title"),
-                         {{QStringLiteral("title"), title}});
-        tableWindow = !row.isEmpty() && row.trimmed(QStringLiteral("Flag")) == QLatin1String("1");
-    }
-    if (tableWindow) {
-        if (OpenTableApplication(title, kind.isEmpty() ? QStringLiteral("1") : kind))
-            SessionActive = true;
-        return;
-    }
-    QMessageBox::information(this, QStringLiteral("系统提示"),
-                             QStringLiteral("【") + title + QStringLiteral("】应用启动尚未实现。"));
+    if (navigatorTreeShown())
+        FillNavigatorTree();
 }
 
 // ---- Navigator panel ----------------------------------------------------------------------------

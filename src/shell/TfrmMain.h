@@ -4,7 +4,11 @@
 // start-up open of the default library, closing with confirmation, clean-up and compaction) and the
 // login session are here; the opening and closing of libraries is in LibraryOpening.cpp.
 
+#include "shell/LaunchRules.h"
+
+#include <QHash>
 #include <QMainWindow>
+#include <functional>
 #include <QPixmap>
 #include <QStringList>
 #include <array>
@@ -24,6 +28,10 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class MessagePoll;
+class NavigatorTree;
+class SoundPlayer;
+struct ActionState;
 namespace zel::db {
 class Table;
 }
@@ -73,7 +81,7 @@ public:
     QToolButton* btnSize1 = nullptr;  // "显示资源窗口"
     QToolButton* btnTree = nullptr;   // back from the resource-file tree to the navigator
     zel::ui::OutlookBar* mxOutlookBarPro = nullptr;
-    QTreeWidget* TreeView1 = nullptr; // navigator tree
+    NavigatorTree* TreeView1 = nullptr; // navigator tree (its editing: TfrmMainTree.cpp)
     QTreeWidget* TreeView2 = nullptr; // tables of an external source
     QTreeWidget* TreeView3 = nullptr; // resource files
     QFrame* Panel_DB = nullptr;       // the data-source chooser "选择数据源"
@@ -106,9 +114,17 @@ public:
     QAction* Online = nullptr;           // "在线用户(&N)..."
     QAction* log = nullptr;              // "操作日志(&G)..."
     QAction* CloseApp = nullptr;         // "退出"
-    QList<QAction*> GridActions; // enabled exactly while a session is active (UpdateGridActions)
-    QList<QAction*> EditActions; // enabled exactly in the grid's edit mode (UpdateEditActions)
-    bool EditModeChecked = false;
+
+    // The commands made by createCommandActions (TfrmMainCommands.cpp), by object name; null for a
+    // name the window does not have.
+    QAction* action(const QString& name) const { return actions_.value(name); }
+    QMenuBar* ActionMainMenuBar1 = nullptr; // the command menus
+    QToolBar* ActionToolBar2 = nullptr;     // "表格操作工具栏": the table commands
+    QMenu* PopupMenuCenter = nullptr;       // the navigator tree's menu
+    QMenu* IconMenu1 = nullptr;             // pictures of the outlook headers
+    QMenu* IconMenu2 = nullptr;             // pictures of the outlook buttons
+    QMenu* PopupMenuGrid = nullptr;         // grid lines
+    QMenu* PopupMenuSys = nullptr;          // menu bar and tool bar switches
 
     // The text of a status-bar panel (0 to 6): 1 messages, 2 the user, 4 the title.
     QString statusText(int panel) const;
@@ -129,10 +145,66 @@ Q_SIGNALS:
 
 public:
 
-    // ---- Action states ----
+    // ---- Action states (ActionStates.h) ----
     void UpdateGridActions();
     void UpdateSessionActions();
     void UpdateEditActions();
+
+    // ---- Launcher (TfrmMainLauncher.cpp) ----
+    bool OpenAsGrid = false;       // a record-form application opens as its table window
+    bool AppEditable = false;      // the user may edit the application opened last
+    bool OutlookClickBusy = false; // an outlook click is being handled
+    bool MusicStopped = true;      // the background music does not play
+    bool MediaPaused = false;      // the pause switch of the music
+    SoundPlayer* MediaPlayer1 = nullptr; // background music and media entries
+    SoundPlayer* MediaPlayer = nullptr;  // the new-message sound
+
+    // Opens what a name stands for: a command, a built-in tool or an application of a kind ("1"
+    // table window, "2" statistics, "3" code tables, "4" value list, "5" record form, "6" table
+    // window in query mode, anything else the application's Flag). See DecideLaunch.
+    void OpenModule(const QString& name, const QString& kind);
+    // A navigator menu item (its caption and picture) and an outlook button (caption and tag).
+    void MenuItemClick(const QString& caption, int picture);
+    void OutLookItemClick(const QString& caption, int tag);
+    void OpenBuiltinTool(const QString& name);
+    // The record form of the application of CurAppTitle, or the registration of a new record-form
+    // application when the title is "创建数据窗口". Always true.
+    bool OpenDataWindow();
+    // Opens the application of the navigator tree's current node (double click, Enter, "打开").
+    void OpenModuleFromTree();
+    // Whether the logged-in user owns the current application or may update it.
+    bool CanEditCurrentApp();
+    void MobileExecute();
+    void weekplanExecute();
+
+    // ---- Commands (TfrmMainCommands.cpp) ----
+    void Timer2Timer();
+    void InfoViewExecute();
+    void AppendDataExecute();
+    void InsertDataExecute();
+    void Action96Execute();
+    void Action97Execute();
+    void FilterandFindExecute();
+    void QueryExecute();
+    void TJExecute();
+    void StatListExecute();
+    void CheckExecute();
+    void RelationExecute();
+    void N37Click();
+    void EditModeExecute();
+    void SetGrid5Execute();
+    void CloseFormExecute();
+    void HelpDocExecute();
+    void DictonaryExecute();
+    void SystemSetExecute();
+    void UserMenuExecute();
+    void OpenBGMusicExecute();
+    void CloseMusicExecute();
+    void setMusicExecute();
+    // Types a text into the focused editor (the insert commands).
+    void InsertIntoFocus(const QString& text);
+    void ApplyOutlookStyle(int style);
+    void ApplyNavigatorColor(const QColor& color);
 
     // ---- Login session ----
     void lockExecute();
@@ -144,6 +216,32 @@ public:
     void btnSize1Click(); // show it
     void ResourceListExecute();
     void AddSystemHeader();
+
+    // ---- Navigator tree editing (TfrmMainTree.cpp) ----
+    bool NavigatorChanged = false; // the navigator is rebuilt when the tree is left
+    QString LastProgramFile;       // the program file of the program node clicked last
+    // Brings the navigator tree to the front (filled from the registry) or back to the outlook
+    // bar, rebuilding the navigator after a change.
+    void btnTreeClick();
+    bool navigatorTreeShown() const;
+    void FillNavigatorTree();
+    void mkMDIRExecute();
+    void mkCDIRExecute();
+    void NewFormExecute();
+    void NewGridExecute();
+    void NewExtAppExecute();
+    void EditExtAppClick();
+    void RenameNodeExecute();
+    void TreeView1Edited(QTreeWidgetItem* item, const QString& oldText, const QString& newText);
+    void deleteNodeExecute();
+    // Moves the dragged node into the target folder after the question; false when refused.
+    bool TreeView1DragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    void OrderClick();
+    void P2Click();
+    void mnuMusicClick();
+    void TreeView1Click(QTreeWidgetItem* item);
+    // The outlook pictures: a button's (IconMenu2) or a header's (IconMenu1) stored picture.
+    void SetOutlookIcon(const QString& caption, int picture);
 
     // ---- Libraries and data sources (LibraryOpening.cpp) ----
     void OpenDBExecute();
@@ -192,7 +290,29 @@ private:
     void buildNavigation();
     // Table1 opened afresh on the library's usys_system.
     void openRegistryCursor();
-    void openModuleStandIn(const QString& title, const QString& kind);
+    void createCommandActions();
+    void createTreeMenus();
+    void applyStates(const QList<ActionState>& states);
+    QAction* addCommand(const char* name, const QString& caption, std::function<void()> handler = {});
+    // Table1 on the first row of the title, preferring the flag; false when no row has the title.
+    bool locateApp(const QString& title, const QString& flag);
+    QString table1Text(const char* field) const;
+    LaunchState launchState() const;
+    void runLaunch(const LaunchAction& action, const QString& kind);
+    void openTableWindow(const QString& title, const QString& kind);
+    // A table window opened by the launcher: the session, the edit permission and the tool bar.
+    void tableWindowOpened();
+    // Registers a new record-form application "创建数据窗口" and its tree node; false when refused.
+    bool registerNewForm();
+    void openStatistics(const LaunchAction& action, bool ofTable, bool fromMenu = false);
+    // The external entry of a navigator item (media played, the rest started on the desktop).
+    void startExternalEntry(const QString& storedPath);
+    void hideWaitPanel();
+    void placeTableWindow(QWidget* window);
+    void messageSound();
+    // The folder node at or above the tree's current node; null at the top level.
+    QTreeWidgetItem* nearestFolder() const;
+    void externalEntry(bool creating);
     // OpenDBExecute for a kind, with or without the file dialog; SourceKind and SkipOpenDialog
     // are reset afterwards, also when it throws.
     void openSource(int kind, bool skipDialog);
@@ -211,4 +331,7 @@ private:
     int backgroundColor_ = 0;
     bool activating_ = false;
     QString programDir_;
+    QHash<QString, QAction*> actions_;
+    MessagePoll* messagePoll_ = nullptr;
+    QString outlookIconCaption_; // the button or header under the last right click of the outlook bar
 };

@@ -10,6 +10,7 @@
 #include "tablewindow/RowFilter.h"
 #include "library/SlotGuard.h"
 #include "tablewindow/TfrmDBGrid.h"
+#include "platform/ui/StandInWindow.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -96,7 +97,9 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->showMaximized();
     } else {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (GridHost().placeWindow) {
+            GridHost().placeWindow(w);
+        } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             w->resize(area.width() * 4 / 5, area.height() * 4 / 5);
         }
@@ -138,4 +141,11 @@ bool OpenTableApplication(const QString& title, const QString& kind)
         opened = true;
     });
     return opened;
+}
+
+int ShowCodeTables(const QString& title, const QString& second)
+{
+    Q_UNUSED(second);
+    zel::ui::execStandIn(QStringLiteral("frmCode"), title + QStringLiteral("-代码表维护"));
+    return 2;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QMdiArea;
+class QWidget;
 namespace zel::ui {
 class DataGrid;
 }
@@ -18,6 +19,9 @@ struct TableWindowHost {
     std::function<void()> hideWaitPanel;
     // Closes and reopens the main window's registry cursor after the report title changed.
     std::function<void()> reopenRegistry;
+    // Places a new table window that is no MDI child before it is shown; without it the window
+    // takes four fifths of the screen.
+    std::function<void(QWidget* window)> placeWindow;
 };
 TableWindowHost& GridHost();
 
@@ -41,3 +45,8 @@ bool OpenTableApplication(const QString& title, const QString& kind = QStringLit
 // The font dialog on a grid: which 0 the title font, 1 the content font. After "确认" the font is
 // written into [<CurAppTitle>Grid] of "ini\zel.ini" and the result is true; the caller applies it.
 bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which);
+
+// The code-table window "<title>-代码表维护" (TfrmCode) over the lookup tables of an application,
+// shown modally; the second argument is not read. Until the window is built it shows its stand-in
+// and returns Cancel (2).
+int ShowCodeTables(const QString& title, const QString& second = QString());

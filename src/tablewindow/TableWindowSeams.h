@@ -54,6 +54,15 @@ struct TableWindowSeams {
     std::function<void()> applyScrapApprovals;
     // The print setup of the grid: edits the header's centre text; true after OK.
     std::function<bool(TfrmDBGrid&, QString& centreText)> showGridPrintSetup;
+    // The find and replace dialogs on the window's dataset; the query dialog (true when it gave a
+    // result in ADOQuery1); the import in append (true) or insert mode; printing and its preview;
+    // the field view of the grid (1 after OK).
+    std::function<void(TfrmDBGrid&)> showLocateDialog;
+    std::function<void(TfrmDBGrid&)> showReplaceDialog;
+    std::function<bool(TfrmDBGrid&)> showQueryDialog;
+    std::function<void(TfrmDBGrid&, bool append)> importData;
+    std::function<void(TfrmDBGrid&, bool preview)> printGrid;
+    std::function<int(TfrmDBGrid&)> showGridFieldView;
     // The duplicate check of a table and the window's dataset.
     std::function<void(const QString& table, zel::db::DataSet* dataSet, bool readOnly)> showDuplicateCheck;
 };

@@ -5,7 +5,7 @@
 
 #include "library/Dictionary.h"
 #include "library/FileUtils.h"
-#include "library/FilterConditions.h"
+#include "library/Conditions.h"
 #include "library/Globals.h"
 #include "library/Messages.h"
 #include "library/Settings.h"
@@ -654,6 +654,40 @@ void TfrmDBGrid::LoadMasterDetail(QTabWidget*)
 {
     if (GridSeams().loadMasterDetail)
         RunGuarded([this] { DetailPageCount = GridSeams().loadMasterDetail(*this); });
+}
+
+void TfrmDBGrid::ImportData(bool append)
+{
+    if (GridSeams().importData)
+        GridSeams().importData(*this, append);
+}
+
+void TfrmDBGrid::ShowLocateDialog()
+{
+    if (GridSeams().showLocateDialog)
+        GridSeams().showLocateDialog(*this);
+}
+
+void TfrmDBGrid::ShowReplaceDialog()
+{
+    if (GridSeams().showReplaceDialog)
+        GridSeams().showReplaceDialog(*this);
+}
+
+bool TfrmDBGrid::ShowQueryDialog()
+{
+    return GridSeams().showQueryDialog && GridSeams().showQueryDialog(*this);
+}
+
+void TfrmDBGrid::PrintGrid(bool preview)
+{
+    if (GridSeams().printGrid)
+        GridSeams().printGrid(*this, preview);
+}
+
+int TfrmDBGrid::ShowGridFieldView()
+{
+    return GridSeams().showGridFieldView ? GridSeams().showGridFieldView(*this) : 2;
 }
 
 // ---- Re-pointing -------------------------------------------------------------------------------

@@ -158,6 +158,13 @@ public:
     void InitGroupTree();
     void ShowGroupPanel(const QString& title);
     void LoadMasterDetail(QTabWidget* pages);
+    // Commands the main window forwards; each does nothing until its part is built.
+    void ImportData(bool append);
+    void ShowLocateDialog();
+    void ShowReplaceDialog();
+    bool ShowQueryDialog();
+    void PrintGrid(bool preview);
+    int ShowGridFieldView();
 
     // Re-points the open window at another table: calculated and recorded fields dropped,
     // datasets closed, columns cleared, the new statement and filter opened, and, for a new

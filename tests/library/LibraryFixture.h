@@ -42,17 +42,17 @@ public:
 // read it but not write. Meanwhile the fixture's connection gives up at once instead of waiting.
 class LibraryLock {
 public:
-    explicit LibraryLock(LibraryFixture& lib) : library_(lib.db().handle())
+    explicit LibraryLock(LibraryFixture& lib) : library_(lib.db()), wait_(lib.db().lockWait())
     {
         sqlite3_open(QFile::encodeName(lib.path).constData(), &other_);
         locked_ = sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_busy_timeout(library_, 0);
+        library_.setLockWait(0);
     }
     ~LibraryLock()
     {
         sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other_);
-        sqlite3_busy_timeout(library_, 5000); // the wait the connection sets when it opens
+        library_.setLockWait(wait_);
     }
     LibraryLock(const LibraryLock&) = delete;
     LibraryLock& operator=(const LibraryLock&) = delete;
@@ -61,7 +61,8 @@ public:
     bool locked() const { return locked_; }
 
 private:
-    sqlite3* library_;
+    zel::db::Connection& library_;
+    int wait_;
     sqlite3* other_ = nullptr;
     bool locked_ = false;
 };

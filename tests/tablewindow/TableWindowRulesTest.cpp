@@ -5,7 +5,7 @@
 #include "TableFixture.h"
 
 #include "library/CurrentApplication.h"
-#include "library/FilterConditions.h"
+#include "library/Conditions.h"
 #include "library/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"

@@ -14,7 +14,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -114,7 +116,7 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     // Double-quoted texts are never taken for names: a misspelt column must be an error.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_handler(db, &Connection::waitForLock, this);
     // One file, rollback journal: the library stays a single self-contained file that can be
     // copied and backed up; every commit is durable.
     const char* setup = "PRAGMA journal_mode=DELETE;"
@@ -154,6 +156,25 @@ void Connection::close()
     transactionDepth_ = 0;
     fileName_.clear();
     connectionString_.clear();
+}
+
+int Connection::waitForLock(void* connection, int attempt)
+{
+    auto* self = static_cast<Connection*>(connection);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (attempt == 0)
+        self->lockWaitStart_ = now;
+    if (now - self->lockWaitStart_ >= self->lockWaitMs_)
+        return 0;
+    QThread::usleep(500 + QRandomGenerator::global()->bounded(1000));
+    return 1;
+}
+
+void Connection::setLockWait(int milliseconds)
+{
+    lockWaitMs_ = qMax(0, milliseconds);
+    if (db_)
+        sqlite3_busy_handler(db_, &Connection::waitForLock, this);
 }
 
 void Connection::throwError(const QString& source) const

@@ -117,6 +117,12 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // How long a statement waits for another connection's write to end before it fails (5 s
+    // when opened). The wait polls often, with a little jitter, so that of several waiting
+    // writers each gets its turn instead of all sleeping through the free moments.
+    void setLockWait(int milliseconds);
+    int lockWait() const { return lockWaitMs_; }
+
 private:
     struct TranslationCache;
     const JetTranslation& translated(const QString& jetSql) const;
@@ -137,6 +143,9 @@ private:
     QString connectionString_;
     QString fileName_;
     int transactionDepth_ = 0;
+    int lockWaitMs_ = 5000;
+    qint64 lockWaitStart_ = 0; // when the current wait for a lock began (ms since the epoch)
+    static int waitForLock(void* connection, int attempt);
     std::unique_ptr<TranslationCache> cache_;
     std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse
 };

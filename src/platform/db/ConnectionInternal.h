@@ -8,9 +8,13 @@
 
 namespace zel::db::internal {
 
-// The engine's message for the last failure on a connection.
+// The engine's message for the last failure on a connection. A write that waited for another
+// writer longer than the connection's lock wait says so in words a user understands.
 inline QString dbMessage(sqlite3* db)
 {
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return QStringLiteral("资源库正被其他用户写入，等待超时，请稍后再试。");
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 

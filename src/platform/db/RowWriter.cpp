@@ -1,6 +1,7 @@
 #include "platform/db/RowWriter.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionInternal.h"
 #include "platform/db/RowStore.h"
 
 #include <sqlite3.h>
@@ -69,7 +70,7 @@ sqlite3_stmt* RowWriter::statement(const QString& sql)
     if (sqlite3_prepare_v3(h, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
                            nullptr)
         != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+        const QString msg = internal::dbMessage(h);
         sqlite3_finalize(st);
         throw DbError(msg);
     }
@@ -108,7 +109,7 @@ void RowWriter::bind(sqlite3_stmt* st, int index, const QVariant& v)
 
 void RowWriter::fail(sqlite3_stmt* st)
 {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+    const QString msg = internal::dbMessage(sqlite3_db_handle(st));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     throw DbError(msg);

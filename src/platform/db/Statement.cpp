@@ -90,7 +90,7 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+    const QString message = internal::dbMessage(sqlite3_db_handle(stmt_));
     sqlite3_reset(stmt_);
     throw DbError(withSource(message, source_));
 }

@@ -230,13 +230,11 @@ NumberSection scanNumberSection(QStringView s, Dialect dialect)
     return sec;
 }
 
-// Formats a non-negative number with one section. *roundedToZero tells whether nothing but
-// zeros was left after rounding.
+// Formats a finite non-negative number (already scaled for "%") with one section.
+// *roundedToZero tells whether nothing but zeros was left after rounding.
 QString formatNumberSection(const NumberSection& sec, double v, Dialect dialect,
                             bool* roundedToZero)
 {
-    if (sec.percent)
-        v *= 100;
     Decimal d = toDecimal(v);
     QString intDigits;
     QString fracDigits;
@@ -332,8 +330,12 @@ QString formatNumber(QStringView mask, double value, Dialect dialect)
     // Delphi gives up on a fixed mask for numbers of more than 18 integer digits.
     if (dialect == Dialect::Delphi && !sec.scientific && std::fabs(value) >= 1e18)
         return generalText(value, dialect);
+    // "%" scales by 100, which can overflow a finite number to infinity.
+    const double scaled = sec.percent ? std::fabs(value) * 100 : std::fabs(value);
+    if (std::isinf(scaled))
+        return generalText(value, dialect);
     bool zero = false;
-    QString out = formatNumberSection(sec, std::fabs(value), dialect, &zero);
+    QString out = formatNumberSection(sec, scaled, dialect, &zero);
     if (zero && value != 0 && sections.size() > 2 && !sections.at(2).isEmpty())
         return formatNumberSection(scanNumberSection(sections.at(2), dialect), 0, dialect, &zero);
     if (value < 0 && index == 0 && !zero)
@@ -623,8 +625,12 @@ double toDayNumber(const QDate& date, const QTime& time)
     return days >= 0 ? days + fraction : days - fraction;
 }
 
+// A day number as a date-time; invalid outside Jet's dates (years 100 to 9999), NaN and
+// infinities included.
 QDateTime fromDayNumber(double n)
 {
+    if (!(n > -657435.0 && n < 2958466.0))
+        return QDateTime();
     const double whole = std::trunc(n);
     qint64 ms = std::llround(std::fabs(n - whole) * 86400000.0);
     QDate date = zeroDate.addDays(static_cast<qint64>(whole));

@@ -12,7 +12,9 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <sys/types.h>
 
 using namespace zel::db;
@@ -41,6 +43,7 @@ private Q_SLOTS:
 
     void schema();
     void schemaProbesReportALockedFile();
+    void writerWaitsForAnotherWriter();
     void valuesByFieldType();
 
     void killedDuringBulkInsertLeavesAllOrNothing();
@@ -331,7 +334,7 @@ void ConnectionTest::schemaProbesReportALockedFile()
     QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
              SQLITE_OK);
     // Waiting for the lock is not what is tested here.
-    sqlite3_busy_timeout(db_->handle(), 50);
+    db_->setLockWait(50);
     QVERIFY_THROWS_EXCEPTION(DbError, db_->tableExists(QStringLiteral("人员")));
     QVERIFY_THROWS_EXCEPTION(DbError, db_->tableNames());
     QVERIFY_THROWS_EXCEPTION(DbError, db_->columnExists(QStringLiteral("人员"), QStringLiteral("姓名")));
@@ -341,6 +344,38 @@ void ConnectionTest::schemaProbesReportALockedFile()
     sqlite3_close(other);
     QVERIFY(db_->tableExists(QStringLiteral("人员")));
     QCOMPARE(db_->primaryKey(QStringLiteral("人员")), QStringLiteral("id"));
+}
+
+void ConnectionTest::writerWaitsForAnotherWriter()
+{
+    db_->execute(QStringLiteral("create table 日志 (n integer)"));
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
+
+    // The other writer finishes within the wait: the write waits for it and goes through.
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; insert into 日志 values (1);", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    std::thread finisher([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    db_->execute(QStringLiteral("insert into 日志 values (2)"));
+    finisher.join();
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 日志")).toInt(), 2);
+
+    // It does not finish: the write gives up after the wait with a message a user understands,
+    // and nothing of it is stored.
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    db_->setLockWait(100);
+    try {
+        db_->execute(QStringLiteral("insert into 日志 values (3)"));
+        QFAIL("the write did not wait in vain");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("其他用户")), qPrintable(e.message()));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 日志 where n = 3")).toInt(), 0);
 }
 
 void ConnectionTest::valuesByFieldType()

@@ -147,6 +147,8 @@ void JetDialectTest::queries_data()
     row("UCase LCase", "select UCase('ab'), LCase('CD')", "AB,cd");
     row("Format of a date", "select Format(购买日期, 'yyyy-mm-dd') from 设备 where id = 2", "2018-03-01");
     row("Format of a number", "select Format(1234.5, '0.00')", "1234.50");
+    row("Format of numbers no mask can show", "select Format(1e307, '0%'), Format(1e300, 'yyyy')",
+        "1E+307,1E+300");
     row("Abs Int Fix", "select Abs(-2), Int(-2.5), Fix(-2.5)", "2,-3,-2");
     row("Round", "select Round(2.5), Round(3.5), Round(1.26, 1)", "2,4,1.3");
     row("dtoc ctod", "select dtoc(#2018-01-05#), ctod('01/05/18')", "01/05/18,2018-01-05");

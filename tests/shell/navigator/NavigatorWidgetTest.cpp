@@ -1,6 +1,6 @@
 // The navigator built into a menu bar and an outlook bar: items and groups from the registry,
-// clicks that reach the launcher with title and kind, rebuilding, the look from the settings
-// file, the web mode and the accelerators.
+// clicks that reach the launcher with caption and picture or tag, rebuilding, the look from the
+// settings file, the web mode and the accelerators.
 
 #include "RegistryFixture.h"
 
@@ -53,7 +53,7 @@ struct Window {
     QMenu fileMenu{QStringLiteral("文件(&F)")};
     QMenu helpMenu{QStringLiteral("帮助(&H)")};
     std::unique_ptr<zel::text::IniFile> ini;
-    QStringList opened; // "title|kind"
+    QStringList opened; // "caption|picture" of a menu item, "caption|tag" of an outlook button
     int systemHeaders = 0;
     int classicMenu = 0;
     NavigatorTargets targets;
@@ -69,7 +69,12 @@ struct Window {
         targets.fileMenu = &fileMenu;
         targets.helpMenu = &helpMenu;
         targets.settingsIni = ini.get();
-        targets.openModule = [this](const QString& title, const QString& kind) { opened << title + u'|' + kind; };
+        targets.menuItemClick = [this](const QString& caption, int picture) {
+            opened << caption + u'|' + QString::number(picture);
+        };
+        targets.outlookItemClick = [this](const QString& caption, int tag) {
+            opened << caption + u'|' + QString::number(tag);
+        };
         targets.addSystemHeader = [this] {
             ++systemHeaders;
             const int g = outlook.addGroup(QStringLiteral("系统管理"));
@@ -146,21 +151,22 @@ void NavigatorWidgetTest::buildFillsMenusAndOutlook()
     QCOMPARE(w.outlook.buttonTag(1, buttonIndex(w.outlook, 1, "网站")), -1);
     QCOMPARE(PermittedModules, (QStringList{"独立应用", "人员档案", "通讯录", "网站"}));
 
-    // Menu clicks: a plain item follows the application's flag; the submenu items name their window.
+    // Menu clicks give the item's picture: the submenu items name their window by it.
     w.menuBar.actions().at(1)->trigger();
     form->actions().at(0)->trigger();
     form->actions().at(1)->trigger();
     form->actions().at(2)->trigger();
     folder->actions().at(2)->trigger();
-    QCOMPARE(w.opened, (QStringList{"独立应用|", "通讯录|1", "通讯录|5", "通讯录统计|2", "网站|"}));
+    QCOMPARE(w.opened, (QStringList{"独立应用|3", "通讯录|3", "通讯录|1", "通讯录统计|5", "网站|8"}));
 
-    // Outlook clicks; the system group's buttons are not the navigator's.
+    // Outlook clicks give the button's tag (-1 for an external entry); the system group's buttons
+    // are not the navigator's.
     w.opened.clear();
     w.clickButton(1, "通讯录");
-    w.clickButton(1, "人员档案");
+    w.clickButton(1, "网站");
     w.clickButton(0, "独立应用");
     w.clickButton(2, "重新登录");
-    QCOMPARE(w.opened, (QStringList{"通讯录|1", "人员档案|", "独立应用|"}));
+    QCOMPARE(w.opened, (QStringList{"通讯录|0", "网站|-1", "独立应用|0"}));
 }
 
 void NavigatorWidgetTest::rebuildReplacesEverything()
@@ -182,7 +188,7 @@ void NavigatorWidgetTest::rebuildReplacesEverything()
     w.opened.clear();
     w.clickButton(1, "人员档案");
     w.menuBar.actions().at(2)->menu()->actions().at(0)->trigger();
-    QCOMPARE(w.opened, (QStringList{"人员档案|", "人员档案|"}));
+    QCOMPARE(w.opened, (QStringList{"人员档案|0", "人员档案|3"}));
 
     // A registry that cannot be read: the old navigator is gone all the same.
     lib->db().execute("drop table usys_system");

@@ -223,6 +223,30 @@ void TestDelphiFormat::formatJet_data()
     QTest::newRow("date with number mask") << QVariant(QDate(2018, 1, 5)) << u"0"_qs
                                            << u"43105"_qs;
 
+    // Numbers no mask can show come back as Jet writes them: a percent that overflows when
+    // scaled, a day number outside the years 100 to 9999, NaN and infinities.
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("percent just below overflow") << QVariant(1e300) << u"0%"_qs
+                                                 << u"1"_qs + QString(302, u'0') + u"%"_qs;
+    QTest::newRow("percent overflows") << QVariant(1e307) << u"0%"_qs << u"1E+307"_qs;
+    QTest::newRow("Percent overflows") << QVariant(1e308) << u"Percent"_qs << u"1E+308"_qs;
+    QTest::newRow("negative percent overflows") << QVariant(-1e307) << u"#,##0.00%"_qs
+                                                << u"-1E+307"_qs;
+    QTest::newRow("percent of infinity") << QVariant(-inf) << u"0%"_qs << u"-INF"_qs;
+    QTest::newRow("last day number") << QVariant(2958465.5) << u"yyyy-mm-dd hh:nn"_qs
+                                     << u"9999-12-31 12:00"_qs;
+    QTest::newRow("first day number") << QVariant(-657434.0) << u"yyyy-mm-dd"_qs
+                                      << u"0100-01-01"_qs;
+    QTest::newRow("day number after 9999") << QVariant(2958466.0) << u"yyyy"_qs << u"2958466"_qs;
+    QTest::newRow("day number before 100") << QVariant(-657435.0) << u"yyyy"_qs << u"-657435"_qs;
+    QTest::newRow("huge day number") << QVariant(1e300) << u"yyyy"_qs << u"1E+300"_qs;
+    QTest::newRow("huge negative day number") << QVariant(-1e300) << u"Short Date"_qs
+                                              << u"-1E+300"_qs;
+    QTest::newRow("infinite day number") << QVariant(inf) << u"yyyy"_qs << u"INF"_qs;
+    QTest::newRow("-infinite day number") << QVariant(-inf) << u"yyyy-mm-dd"_qs << u"-INF"_qs;
+    QTest::newRow("NaN day number") << QVariant(std::numeric_limits<double>::quiet_NaN())
+                                    << u"yyyy"_qs << u"NAN"_qs;
+
     // Texts and nulls.
     QTest::newRow("text unchanged") << QVariant(u"abc"_qs) << u"0.00"_qs << u"abc"_qs;
     QTest::newRow("null") << QVariant() << u"0.00"_qs << QString();

@@ -1,0 +1,292 @@
+// Classification tree and expression benchmark, over a library table of 1,000,000 rows:
+//  - the three-level tree with counts (BuildClassTree) against a plain SQLite GROUP BY over the
+//    same three columns, read row by row;
+//  - a node's condition applied to the table (ConditionFromTree, then a query; NodeFilter, then the
+//    dataset's filter) against the same condition or filter typed in directly;
+//  - a five-operator expression over two fields, parsed once and evaluated for every row.
+//
+// Usage: bench_grouptree [rows]   (default 1000000)
+
+#include "library/Expression.h"
+#include "library/Globals.h"
+#include "library/GroupTree.h"
+#include "library/TDModule.h"
+#include "library/TreeConditions.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using namespace zel::db;
+
+namespace {
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double best(int runs, const std::function<void()>& f)
+{
+    double b = 1e300;
+    for (int i = 0; i < runs; ++i)
+        b = std::min(b, seconds(f));
+    return b;
+}
+
+struct Rng {
+    quint64 s = 88172645463325252ULL;
+    quint32 next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return quint32(s);
+    }
+    int below(int n) { return int(next() % quint32(n)); }
+};
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// Rows and groups of a plain GROUP BY, every column of every row read.
+qint64 groupBy(sqlite3* db, qint64* groups)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, "select 部门, 科室, 班组, count(*) from 设备 group by 部门, 科室, 班组", -1, &st, nullptr), db);
+    qint64 total = 0;
+    qint64 n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < 3; ++c)
+            (void)sqlite3_column_text(st, c);
+        total += sqlite3_column_int64(st, 3);
+        ++n;
+    }
+    check(rc, db);
+    sqlite3_finalize(st);
+    *groups = n;
+    return total;
+}
+
+qint64 treeTotal(const GroupTree& tree)
+{
+    qint64 total = 0;
+    for (const auto& n : tree.firstNode()->children)
+        total += n->count;
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    QTemporaryDir dir;
+    ResetGlobalState();
+    NetworkMode = false;
+    TDModule module;
+    DModule = &module;
+    Connection& conn = *module.ADOConnection;
+    conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
+    conn.execute(QStringLiteral("create table 设备 (编号 varchar(20), 部门 varchar(20), 科室 varchar(20), 班组 varchar(20), "
+                                "单价 float, 数量 integer)"));
+    sqlite3* db = conn.handle(); // changes when the library is opened again
+
+    // 12 departments, 8 sections each, 6 teams each: 576 groups.
+    const QStringList depts{"研发部", "销售部", "财务部", "人事部", "生产一车间", "生产二车间", "质量管理部", "采购部",
+                            "总经理办公室", "后勤保障部", "仓储部", "信息中心"};
+    QList<QByteArray> deptBytes;
+    for (const QString& d : depts)
+        deptBytes << d.toUtf8();
+    Rng rng;
+    const double build = seconds([&] {
+        sqlite3_stmt* ins = nullptr;
+        check(sqlite3_prepare_v2(db, "insert into 设备 values (?, ?, ?, ?, ?, ?)", -1, &ins, nullptr), db);
+        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+        for (int i = 0; i < rows; ++i) {
+            const QByteArray code = "EQ" + QByteArray::number(100000 + i);
+            const QByteArray section = QStringLiteral("第%1科").arg(rng.below(8) + 1).toUtf8();
+            const QByteArray team = QStringLiteral("%1组").arg(QChar(u'甲' + rng.below(6))).toUtf8();
+            const QByteArray& dept = deptBytes[rng.below(int(deptBytes.size()))];
+            sqlite3_bind_text(ins, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 2, dept.constData(), int(dept.size()), SQLITE_STATIC);
+            sqlite3_bind_text(ins, 3, section.constData(), int(section.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 4, team.constData(), int(team.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 5, (rng.below(100000) + 1) / 100.0);
+            sqlite3_bind_int64(ins, 6, rng.below(1000));
+            check(sqlite3_step(ins), db);
+            sqlite3_reset(ins);
+        }
+        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+        sqlite3_finalize(ins);
+    });
+    std::printf("library: %d rows built in %.2f s\n", rows, build);
+
+    // Tree with counts against the plain GROUP BY, measured in turns so that both see the same
+    // machine load. The connection keeps a finished statement for the next run of the same text,
+    // and SQLite sorts noticeably slower in a statement that ran before; so builds with a new
+    // statement and later builds (the kept one) are reported apart, beside the plain GROUP BY run
+    // again in one statement, which shows the same slowdown.
+    qint64 groups = 0;
+    qint64 rawTotal = groupBy(db, &groups); // warm the file cache
+    TreeShowRecordCount = true;
+    CurAppTitle = QStringLiteral("设备");
+    ExternalSourceMode = true; // no dictionary in this library
+    GroupTree tree;
+    auto buildTree = [&] {
+        tree.clear();
+        BuildClassTree(tree, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("班组"),
+                       QString());
+    };
+    // New statements: the library is opened again (outside the timing) before each first build.
+    const QString connection = conn.connectionString();
+    double raw = 1e300;
+    double firstTree = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        raw = std::min(raw, seconds([&] { rawTotal = groupBy(db, &groups); }));
+        conn.close();
+        conn.open(connection);
+        db = conn.handle();
+        firstTree = std::min(firstTree, seconds(buildTree));
+    }
+    double laterTree = 1e300;
+    for (int i = 0; i < 3; ++i)
+        laterTree = std::min(laterTree, seconds(buildTree));
+    // The plain GROUP BY in one statement run three times in a row (reset in between).
+    double rawKept = 1e300;
+    sqlite3_stmt* kept = nullptr;
+    check(sqlite3_prepare_v2(db, "select 部门, 科室, 班组, count(*) from 设备 group by 部门, 科室, 班组", -1, &kept, nullptr), db);
+    for (int i = 0; i < 3; ++i) {
+        const double t = seconds([&] {
+            while (sqlite3_step(kept) == SQLITE_ROW) {
+            }
+            sqlite3_reset(kept);
+        });
+        if (i > 0)
+            rawKept = std::min(rawKept, t);
+    }
+    sqlite3_finalize(kept);
+    std::printf("three-level tree with counts: GROUP BY %.3f s (%lld groups); tree with a new statement %.3f s (%zu nodes), "
+                "ratio %.2f (goal <= 1.2)%s\n",
+                raw, static_cast<long long>(groups), firstTree, tree.nodes().size(), firstTree / raw,
+                treeTotal(tree) == rawTotal ? "" : " COUNTS DIFFER");
+    std::printf("  later builds %.3f s, ratio %.2f; the plain GROUP BY run again in the same statement %.3f s, "
+                "ratio %.2f\n",
+                laterTree, laterTree / raw, rawKept, rawKept / raw);
+
+    // Node click: the node's condition as a query against the same condition typed in.
+    Query data(&conn);
+    data.setSql(QStringLiteral("select * from 设备"));
+    data.open();
+    const GroupNode* node = tree.firstNode()->children.front()->children.front().get();
+    QString condition;
+    int viaTree = 0;
+    const double click = best(3, [&] {
+        ConditionFromTree({node}, &data, condition);
+        Query q(&conn);
+        q.setSql(QStringLiteral("select * from  [设备] where ") + condition);
+        q.open();
+        viaTree = q.recordCount();
+    });
+    const QString direct = QStringLiteral("([部门]='%1' and [科室]='%2')").arg(node->parent->value, node->value);
+    int viaDirect = 0;
+    const double directTime = best(3, [&] {
+        Query q(&conn);
+        q.setSql(QStringLiteral("select * from  [设备] where ") + direct);
+        q.open();
+        viaDirect = q.recordCount();
+    });
+    std::printf("node click to rows: condition from the tree %.3f s, typed condition %.3f s, ratio %.2f (%d rows)%s\n",
+                click, directTime, click / directTime, viaTree, viaTree == viaDirect ? "" : " ROWS DIFFER");
+
+    // The same node as a dataset filter (the level mode) against the filter typed in.
+    QString filter;
+    int filteredByNode = 0;
+    const double nodeFilterTime = best(3, [&] {
+        data.setFiltered(false);
+        NodeFilter(*node, QString(), &data, filter);
+        data.setFilter(filter);
+        data.setFiltered(true);
+        filteredByNode = data.recordCount();
+    });
+    const QString typed = QStringLiteral("[部门]='%1' and [科室]='%2'").arg(node->parent->value, node->value);
+    int filteredDirect = 0;
+    const double typedFilterTime = best(3, [&] {
+        data.setFiltered(false);
+        data.setFilter(typed);
+        data.setFiltered(true);
+        filteredDirect = data.recordCount();
+    });
+    data.setFiltered(false);
+    std::printf("node click to filter: filter from the node %.3f s, typed filter %.3f s, ratio %.2f (%d rows)%s\n",
+                nodeFilterTime, typedFilterTime, nodeFilterTime / typedFilterTime, filteredByNode,
+                filteredByNode == filteredDirect && filteredByNode == viaTree ? "" : " ROWS DIFFER");
+
+    // Expression over every row: parsed once, bound once, evaluated per record.
+    const QString text = QStringLiteral("(单价+数量)*2-数量/单价^2");
+    const Expression expression = Expression::parse(text);
+    const DataSetRecord record(&data);
+    const BoundExpression bound(expression, record);
+    double sum = 0;
+    const double walk = best(3, [&] {
+        for (data.first(); !data.eof(); data.next()) {
+        }
+    });
+    const double evalTime = best(3, [&] {
+        sum = 0;
+        for (data.first(); !data.eof(); data.next())
+            sum += bound.evaluate();
+    });
+    const int n = data.recordCount();
+    const double pure = evalTime - walk;
+    std::printf("expression \"%s\" over %d rows: %.3f s with the record walk (%.1f M/s), walk alone %.3f s, "
+                "evaluation alone %.1f M evaluations/s (goal >= 5)\n",
+                qPrintable(text), n, evalTime, n / evalTime / 1e6, walk, n / pure / 1e6);
+
+    // The same values read by the engine from an array (no dataset at all).
+    std::vector<double> values(size_t(n) * 2);
+    {
+        int i = 0;
+        Field* price = data.fieldByName(QStringLiteral("单价"));
+        Field* qty = data.fieldByName(QStringLiteral("数量"));
+        for (data.first(); !data.eof(); data.next(), ++i) {
+            values[size_t(i) * 2] = price->asFloat();
+            values[size_t(i) * 2 + 1] = qty->asFloat();
+        }
+    }
+    double arraySum = 0;
+    const double arrayTime = best(3, [&] {
+        arraySum = 0;
+        for (int i = 0; i < n; ++i)
+            arraySum += expression.evaluate(&values[size_t(i) * 2]);
+    });
+    std::printf("the same over an array of values: %.3f s, %.1f M evaluations/s%s\n", arrayTime, n / arrayTime / 1e6,
+                std::abs(arraySum - sum) < 1e-6 * std::abs(sum) ? "" : " SUMS DIFFER");
+
+    // The wrapper that parses (once, kept) and binds at every call.
+    const double wrapper = best(1, [&] {
+        double s = 0;
+        for (data.first(); !data.eof(); data.next())
+            s += EvaluateExpression(text, &data);
+        if (s == 42)
+            std::printf(" ");
+    });
+    std::printf("EvaluateExpression (bound at each call) over every row: %.3f s, %.2f M/s\n", wrapper, n / wrapper / 1e6);
+    return 0;
+}

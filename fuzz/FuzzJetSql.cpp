@@ -1,0 +1,27 @@
+// Jet SQL tokenizer and translator: the input is one statement. Text that is no statement of the
+// dialect must end in DbError, never in a crash.
+
+#include "platform/db/DbTypes.h"
+#include "platform/db/JetTokenizer.h"
+#include "platform/db/JetTranslator.h"
+
+#include <cstdint>
+
+using namespace zel::db;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    JetTokenizer::parseDateLiteral(sql);
+    try {
+        JetTokenizer::tokenize(sql);
+    } catch (const DbError&) {
+    }
+    try {
+        const JetTranslation t = JetTranslator::translate(sql);
+        if (!t.boolComparisons.isEmpty())
+            t.sqlWithBoolParams(QList<bool>(t.params.size(), true));
+    } catch (const DbError&) {
+    }
+    return 0;
+}

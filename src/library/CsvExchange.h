@@ -1,0 +1,34 @@
+#pragma once
+// The program's CSV files (GBK, lines ended by CR LF): a dataset's records written out and read
+// back in.
+//
+// Line 1 holds the fields' display names, each further line one record in field order. A value
+// holding a comma, a quote, a line break or blanks at either end is quoted (quotes inside it
+// doubled), so every value reads back as it was: a memo keeps its line breaks. Older files wrote
+// a memo's line breaks as "#": an unquoted "#" read into a memo field still becomes CR LF, and a
+// memo holding "#" is therefore always written quoted.
+
+#include "platform/db/DataSet.h"
+
+#include <QString>
+
+// Writes the dataset's records into the file (replaced only when the whole file was written).
+// Blob and picture fields are written as empty values, memos as their plain text. A dataset
+// without records writes no file and gives false without a message. A failed write is shown
+// and gives false. Characters GBK cannot hold are written as "?" with a warning.
+bool ExportCsv(zel::db::DataSet* dataSet, const QString& fileName);
+
+// Appends the file's records to the dataset. Titles are matched exactly to the fields' display
+// names (up to 1023 columns); values under titles without a field, and values beyond the
+// titles, are dropped; an empty line appends an empty record; a value a field refuses is left
+// out. The import runs as one transaction: a record that cannot be posted undoes the whole
+// import, which is shown with the reason. When no title matches: "导入的数据和当前表数据结构
+// 不同，导入失败！". False, after a message, when nothing was imported.
+bool ImportCsv(const QString& fileName, zel::db::DataSet* dataSet);
+
+// Takes the next value off the front of a line: the line is trimmed; a value starting with '"'
+// runs to the closing quote (a doubled quote inside it is one quote) and the rest up to and
+// including the next "," is dropped; otherwise the value is the trimmed text up to the next ","
+// which goes with it. Without a further "," the value is the whole rest and the line becomes
+// empty.
+void CsvNextValue(QString& line, QString& value);

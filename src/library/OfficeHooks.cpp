@@ -1,0 +1,50 @@
+#include "library/OfficeHooks.h"
+
+#include "library/Messages.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/SafeFileName.h"
+#include "platform/sys/TempFolder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+
+OpenDocumentFn OpenDocumentHook = [](const QString& file) {
+    const QByteArray line = (QStringLiteral("open: ") + file + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    return false;
+};
+
+AskYesNoFn AskYesNoHook = [](const QString&, const QString&) { return false; };
+
+PrintDocumentFn PrintDocumentHook;
+
+bool OpenDocument(const QString& file)
+{
+    if (OpenDocumentHook && OpenDocumentHook(file))
+        return true;
+    ShowMessageBox(QStringLiteral("文件“%1”已生成，但没有能打开它的程序。").arg(QDir::toNativeSeparators(file)),
+                   MessageIcon::Warning);
+    return false;
+}
+
+bool AskYesNo(const QString& text, const QString& caption)
+{
+    return AskYesNoHook && AskYesNoHook(text, caption);
+}
+
+QString NewOutputFolder()
+{
+    QTemporaryDir dir(QDir(zel::sys::programTempDir()).filePath(QStringLiteral("output-XXXXXX")));
+    if (!dir.isValid())
+        throw zel::office::OfficeError(
+            QStringLiteral("临时文件夹“%1”中不能建立文件夹：%2")
+                .arg(QDir::toNativeSeparators(zel::sys::programTempDir()), dir.errorString()));
+    dir.setAutoRemove(false); // removed with the program's temporary folder
+    return dir.path();
+}
+
+QString NewOutputFile(const QString& name, const QString& suffix)
+{
+    return QDir(NewOutputFolder()).filePath(zel::office::safeFileName(name + suffix));
+}

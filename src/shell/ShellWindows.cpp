@@ -1,0 +1,42 @@
+#include "shell/ShellWindows.h"
+
+#include "platform/ui/StandInWindow.h"
+
+using zel::ui::execStandIn;
+
+void ShowDataExport()
+{
+    execStandIn(QStringLiteral("frmExport"), QStringLiteral("数据导出"));
+}
+
+void ShowDataImport()
+{
+    execStandIn(QStringLiteral("frmDataInput"), QStringLiteral("数据导入"));
+}
+
+void ShowBackupRestore()
+{
+    execStandIn(QStringLiteral("frmbfhf"), QStringLiteral("数据备份/恢复"));
+}
+
+void ShowSystemFileUpdate()
+{
+    execStandIn(QStringLiteral("frmUpdateSystem"), QStringLiteral("系统文件更新"));
+}
+
+bool ShowSystemSettings(int pageSet)
+{
+    Q_UNUSED(pageSet);
+    execStandIn(QStringLiteral("frmSysSet"), QStringLiteral("系统设置"));
+    return false;
+}
+
+void CheckForUpdate()
+{
+    zel::ui::showStandIn(QStringLiteral("frmUpdate"), QStringLiteral("在线升级"));
+}
+
+void ShowAbout()
+{
+    execStandIn(QStringLiteral("frmAbout"), QStringLiteral("关于"));
+}

@@ -1,0 +1,779 @@
+// The main window's commands: the command menus and the table tool bar, the table commands that
+// act on the open table window, the insert commands, the desktop tools, the tool-bar and
+// status-bar switches, help, closing, the administration openers, the message commands and the
+// message poll.
+
+#include "shell/TfrmMain.h"
+
+#include "definition/DefinitionServices.h"
+#include "library/Dictionary.h"
+#include "library/Globals.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryQuery.h"
+#include "library/Messages.h"
+#include "library/Settings.h"
+#include "library/SlotGuard.h"
+#include "library/TDModule.h"
+#include "office/OfficeServices.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Paths.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/OutlookBar.h"
+#include "shell/DesktopLaunch.h"
+#include "shell/Login.h"
+#include "shell/MessagePoll.h"
+#include "shell/ShellWindows.h"
+#include "shell/SoundPlayer.h"
+#include "tablewindow/DataSource.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+
+using zel::db::DataSet;
+
+namespace {
+
+// The table window's dataset shown in its grid, or null.
+DataSet* gridDataSet()
+{
+    return frmDBGrid ? frmDBGrid->DataSource1->dataSet() : nullptr;
+}
+
+// Runs a dataset command on the table window's dataset; nothing without a table window.
+void onGridDataSet(void (DataSet::*command)())
+{
+    if (DataSet* ds = gridDataSet())
+        (ds->*command)();
+}
+
+// Clicks a menu item of the table window.
+void clickGridItem(const char* name)
+{
+    if (!frmDBGrid)
+        return;
+    if (QAction* a = frmDBGrid->item(QString::fromLatin1(name)))
+        a->trigger();
+}
+
+bool askYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, QStringLiteral("系统提示"), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+// A desktop tool: (object name, caption, ToolPrograms tag).
+struct ProgramCommand {
+    const char* name;
+    const char* caption;
+    int tag;
+};
+
+const ProgramCommand programCommands[] = {
+    {"Computer", "我的电脑", 1},  {"Action98", "资源管理器", 0}, {"Action99", "打印机", 2},
+    {"ExtProgram", "控制面板", 16}, {"Action100", "记事本", 4},  {"Action101", "写字板", 5},
+    {"Action102", "计算器", 6},   {"Action106", "日期/时间", 3}, {"Action103", "CD播放器", 8},
+    {"Action104", "命令行", 9},
+};
+
+} // namespace
+
+QAction* TfrmMain::addCommand(const char* name, const QString& caption, std::function<void()> handler)
+{
+    auto* a = new QAction(caption, this);
+    const QString n = QString::fromLatin1(name);
+    a->setObjectName(n);
+    actions_.insert(n, a);
+    if (handler)
+        connect(a, &QAction::triggered, this, Guarded(std::move(handler)));
+    return a;
+}
+
+void TfrmMain::createCommandActions()
+{
+    QStyle* s = style();
+    auto cmd = [this](const char* name, const QString& caption, std::function<void()> handler = {}) {
+        return addCommand(name, caption, std::move(handler));
+    };
+
+    // ---- Table commands ----
+    QAction* first = cmd("DataSetFirst1", QStringLiteral("第一条记录"), [] { onGridDataSet(&DataSet::first); });
+    first->setIcon(s->standardIcon(QStyle::SP_MediaSkipBackward));
+    QAction* prior = cmd("DataSetPrior1", QStringLiteral("上一条记录"), [] { onGridDataSet(&DataSet::prior); });
+    prior->setIcon(s->standardIcon(QStyle::SP_MediaSeekBackward));
+    QAction* next = cmd("DataSetNext1", QStringLiteral("下一条记录"), [] { onGridDataSet(&DataSet::next); });
+    next->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
+    QAction* last = cmd("DataSetLast1", QStringLiteral("最后一条记录"), [] { onGridDataSet(&DataSet::last); });
+    last->setIcon(s->standardIcon(QStyle::SP_MediaSkipForward));
+    QAction* add = cmd("AddRecord", QStringLiteral("增加记录(&A)"), [] { onGridDataSet(&DataSet::append); });
+    add->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    add->setIconText(QStringLiteral("增加"));
+    QAction* insert = cmd("InsertRecord", QStringLiteral("插入记录(&I)"), [] { onGridDataSet(&DataSet::insert); });
+    insert->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
+    insert->setIconText(QStringLiteral("插入"));
+    QAction* del = cmd("DelRecord", QStringLiteral("删除记录(&V)..."), [] { onGridDataSet(&DataSet::remove); });
+    del->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    del->setIconText(QStringLiteral("删除"));
+    QAction* cancel = cmd("Cancel", QStringLiteral("取消"), [] { onGridDataSet(&DataSet::cancel); });
+    cancel->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
+    QAction* refresh = cmd("DatasetRefresh", QStringLiteral("刷新(&R)"), [] { onGridDataSet(&DataSet::refresh); });
+    refresh->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+    refresh->setIconText(QStringLiteral("刷新"));
+    cmd("DataSetRefresh1", QStringLiteral("刷新(&R)"), [] {
+        try {
+            onGridDataSet(&DataSet::refresh);
+        } catch (const zel::db::DbError&) {
+            // This refresh is the quiet one: a failure leaves the rows as they were.
+        }
+    });
+    cmd("EmptyRecord", QStringLiteral("清空记录(&Z)"), [] {
+        try {
+            clickGridItem("DeleteAll");
+        } catch (const std::exception&) {
+            // Emptying reports nothing of its own failure.
+        }
+    });
+    cmd("AppendCopy", QStringLiteral("添加复制(&O)"), [] { clickGridItem("mnuAddCopy"); });
+    cmd("mnuMutlRecordAppend", QStringLiteral("多行复制添加(&T)"), [] { clickGridItem("mnuMultAddCopy"); });
+    cmd("DeleteLine", QStringLiteral("删除选择行(&M)"), [] { clickGridItem("mnuMutlDelete"); });
+    cmd("InsertCopy", QStringLiteral("插入复制(&D)"), [] { clickGridItem("mnuInsertCopy"); });
+    QAction* print = cmd("Print", QStringLiteral("打印(&P)..."), [] {
+        if (frmDBGrid)
+            frmDBGrid->PrintGrid(false);
+    });
+    print->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    print->setIconText(QStringLiteral("打印"));
+    QAction* preview = cmd("preview", QStringLiteral("打印预览(&V)..."), [] {
+        if (frmDBGrid)
+            frmDBGrid->PrintGrid(true);
+    });
+    preview->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    preview->setIconText(QStringLiteral("预览"));
+    cmd("printset", QStringLiteral("打印设置(&S)..."), [] {
+        // Without the portal page the print setup is the grid's preview.
+        if (frmDBGrid)
+            frmDBGrid->PrintGrid(true);
+    });
+    QAction* find = cmd("Find", QStringLiteral("查找"), [] {
+        if (frmDBGrid)
+            frmDBGrid->ShowLocateDialog();
+    });
+    find->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmd("replace", QStringLiteral("替换"), [] {
+        if (frmDBGrid)
+            frmDBGrid->ShowReplaceDialog();
+    });
+    cmd("Query", QStringLiteral("查询"), [this] { QueryExecute(); })->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    QAction* group = cmd("Group", QStringLiteral("分组显示"), [] {
+        if (frmDBGrid)
+            frmDBGrid->ShowGroupPanel(frmDBGrid->windowTitle());
+    });
+    cmd("Action19", QStringLiteral("表格视图"), [] {
+        if (frmDBGrid && frmDBGrid->ShowGridFieldView() == 1)
+            frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
+    });
+    group->setIcon(s->standardIcon(QStyle::SP_DirIcon));
+    cmd("TJ", QStringLiteral("统计"), [this] { TJExecute(); })->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+    cmd("StatList", QStringLiteral("统计列表"), [this] { StatListExecute(); });
+    cmd("Check", QStringLiteral("数据查重"), [this] { CheckExecute(); });
+    cmd("Relation", QStringLiteral("主子表"), [this] { RelationExecute(); });
+    PopupMenuGrid = new QMenu(this);
+    PopupMenuGrid->setObjectName(QStringLiteral("PopupMenuGrid"));
+    QAction* setGrid = cmd("SetGrid", QStringLiteral("表格设置"), [this] { PopupMenuGrid->popup(QCursor::pos()); });
+    setGrid->setToolTip(QStringLiteral("表格设置"));
+    setGrid->setIcon(s->standardIcon(QStyle::SP_TitleBarNormalButton));
+    auto lines = [&](const char* name, const QString& caption, bool rows, bool columns) {
+        PopupMenuGrid->addAction(cmd(name, caption, [rows, columns] {
+            if (frmDBGrid)
+                frmDBGrid->SetGridLines(rows, columns);
+        }));
+    };
+    lines("SetGrid1", QStringLiteral("水平/垂直网格线"), true, true);
+    lines("SetGrid2", QStringLiteral("水平网格线"), true, false);
+    lines("SetGrid3", QStringLiteral("垂直网格线"), false, true);
+    lines("SetGrid4", QStringLiteral("空网格线"), false, false);
+    QAction* setGrid5 = cmd("SetGrid5", QStringLiteral("间隔行背景颜色"), [this] { SetGrid5Execute(); });
+    setGrid5->setCheckable(true);
+    PopupMenuGrid->addSeparator();
+    PopupMenuGrid->addAction(setGrid5);
+    QAction* carry = cmd("CarryOn", QStringLiteral("携带"));
+    carry->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
+    carry->setCheckable(true);
+    QAction* editMode = cmd("EditMode", QStringLiteral("编辑"), [this] { EditModeExecute(); });
+    editMode->setCheckable(true);
+    editMode->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    auto* popupCode = new QMenu(this);
+    popupCode->setObjectName(QStringLiteral("PopupMenuCode"));
+    popupCode->addAction(cmd("N37", QStringLiteral("列表维护"), [this] { N37Click(); }));
+    cmd("SelectItem", QStringLiteral("可选值"), [popupCode] { popupCode->popup(QCursor::pos()); });
+    QAction* closeForm = cmd("CloseForm", QStringLiteral("关闭"), [this] { CloseFormExecute(); });
+    closeForm->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    cmd("AppendData", QStringLiteral("追加导入"), [this] { AppendDataExecute(); });
+    cmd("InsertData", QStringLiteral("插入导入"), [this] { InsertDataExecute(); });
+    cmd("FilterandFind", QStringLiteral("筛选定位"), [this] { FilterandFindExecute(); });
+
+    // ---- Editing ----
+    cmd("InsertDate", QStringLiteral("插入日期(&E)"),
+        [this] { InsertIntoFocus(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))); });
+    cmd("InsertTime", QStringLiteral("插入时间(&T)"),
+        [this] { InsertIntoFocus(QTime::currentTime().toString(QStringLiteral("hh:mm"))); });
+    cmd("InsertFile", QStringLiteral("插入文件(&U)..."), [this] {
+        if (!frmDBGrid && mdiArea()->subWindowList().isEmpty())
+            return;
+        FileDialogRequest request;
+        request.title = QStringLiteral("打开");
+        request.filter = QStringLiteral("所有文件 (*.*)|*");
+        request.folder = ProgramDir;
+        const QString file = FileDialogHook(request);
+        if (!file.isEmpty())
+            InsertIntoFocus(QDir::toNativeSeparators(file));
+    });
+    QAction* symbol = cmd("InsertSymbol", QStringLiteral("插入符号..."), [] {
+        if (!frmDBGrid)
+            return;
+        if (const auto program = CharacterMapProgram(FindProgramOnPath))
+            StartDesktopProgram(*program);
+    });
+    symbol->setVisible(CharacterMapProgram(FindProgramOnPath).has_value());
+    cmd("OpenLnk", QStringLiteral("打开链接"), [] {
+        // The focused grid's double click: it opens the document of a file field.
+        QWidget* focus = frmDBGrid ? frmDBGrid->focusWidget() : nullptr;
+        if (auto* view = qobject_cast<QAbstractItemView*>(focus); view && view->currentIndex().isValid())
+            emit view->doubleClicked(view->currentIndex());
+    });
+    QAction* match = cmd("Action96", QStringLiteral("匹配输入"), [this] { Action96Execute(); });
+    match->setToolTip(QStringLiteral("匹配输入"));
+    QAction* enter = cmd("Action97", QStringLiteral("回车方式"), [this] { Action97Execute(); });
+    enter->setToolTip(QStringLiteral("回车向右"));
+
+    // ---- Desktop tools ----
+    for (const ProgramCommand& p : programCommands) {
+        const int tag = p.tag;
+        QAction* a = cmd(p.name, QString::fromUtf8(p.caption), [tag] {
+            if (const auto program = DesktopToolProgram(tag, FindProgramOnPath))
+                StartDesktopProgram(*program);
+        });
+        // A Windows tool without a desktop equivalent is not offered.
+        a->setVisible(DesktopToolProgram(tag, FindProgramOnPath).has_value());
+    }
+    cmd("OpenWord", QStringLiteral("Word"), [] {
+        const auto program = WordProcessorProgram(FindProgramOnPath);
+        if (!program || !StartDesktopProgram(*program))
+            ShowMessageBox(QStringLiteral("启动Microsoft Word失败!"), MessageIcon::Error);
+    });
+    cmd("OpenExcel", QStringLiteral("Excel"), [] {
+        const auto program = SpreadsheetProgram(FindProgramOnPath);
+        if (!program || !StartDesktopProgram(*program))
+            ShowMessageBox(QStringLiteral("启动Microsoft Excel失败！"), MessageIcon::Error);
+    });
+    cmd("Mobile", QStringLiteral("手机归属地"), [this] { MobileExecute(); });
+    cmd("weekplan", QStringLiteral("一周工作安排"), [this] { weekplanExecute(); });
+
+    // ---- Tool bars, status bar, menus ----
+    QAction* showTools = cmd("Toolbar", QStringLiteral("显示工具栏"), [this] {
+        if (frmDBGrid)
+            ActionToolBar2->show();
+        action(QStringLiteral("Toolbar"))->setVisible(false);
+    });
+    showTools->setVisible(false);
+    cmd("HideTools", QStringLiteral("隐藏工具栏"), [this] {
+        ActionToolBar2->hide();
+        action(QStringLiteral("Toolbar"))->setVisible(true);
+    });
+    auto align = [this](Qt::ToolBarArea area) {
+        return [this, area] {
+            addToolBar(area, ActionToolBar2);
+            ActionToolBar2->setVisible(frmDBGrid != nullptr);
+        };
+    };
+    cmd("ToolbarLeft", QStringLiteral("左边"), align(Qt::LeftToolBarArea));
+    cmd("ToolbarRight", QStringLiteral("右边"), align(Qt::RightToolBarArea));
+    cmd("ToolbarUP", QStringLiteral("上边"), align(Qt::TopToolBarArea));
+    cmd("ToolbarDown", QStringLiteral("下边"), align(Qt::BottomToolBarArea));
+    QAction* status = cmd("Status", QStringLiteral("状态栏"));
+    status->setCheckable(true);
+    status->setChecked(true);
+    connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+    PopupMenuSys = new QMenu(this);
+    PopupMenuSys->setObjectName(QStringLiteral("PopupMenuSys"));
+    QAction* sysMenu = cmd("mnuSys", QStringLiteral("系统菜单"));
+    sysMenu->setCheckable(true);
+    sysMenu->setChecked(true);
+    QAction* toolMenu = cmd("mnuTool", QStringLiteral("工具栏"));
+    toolMenu->setCheckable(true);
+    toolMenu->setChecked(true);
+    PopupMenuSys->addAction(sysMenu);
+    PopupMenuSys->addAction(toolMenu);
+    cmd("UserMenu", QStringLiteral("菜单管理"), [this] { UserMenuExecute(); });
+    cmd("N52", QStringLiteral("树型窗口"), [this] { btnTreeClick(); });
+
+    // ---- Help, administration, messages ----
+    cmd("HelpDoc", QStringLiteral("帮助(&H)"), [this] { HelpDocExecute(); });
+    cmd("AboutUs", QStringLiteral("关于(&A)"), [] { ShowAbout(); });
+    cmd("Dictonary", QStringLiteral("数据字典(&D)..."), [this] { DictonaryExecute(); });
+    cmd("Templet", QStringLiteral("模板定义(&M)..."), [] { ShowTemplateDefinition(); });
+    cmd("SystemSet", QStringLiteral("系统设置(&S)..."), [this] { SystemSetExecute(); });
+    cmd("spalsh", QStringLiteral("启动界面"), [] { ShowSystemSettings(3); });
+    cmd("UpdateSystem", QStringLiteral("手动升级"), [] { ShowSystemFileUpdate(); });
+    cmd("InfoView", QStringLiteral("新消息"), [this] { InfoViewExecute(); });
+
+    // ---- The command menus ----
+    auto* host = new QToolBar(QStringLiteral("系统菜单"), this);
+    host->setObjectName(QStringLiteral("ActionMainMenuBar1Host"));
+    host->setMovable(false);
+    host->setFloatable(false);
+    ActionMainMenuBar1 = new QMenuBar(host);
+    ActionMainMenuBar1->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    ActionMainMenuBar1->setNativeMenuBar(false);
+    host->addWidget(ActionMainMenuBar1);
+    insertToolBar(CoolBar2, host);
+    insertToolBarBreak(CoolBar2);
+    connect(sysMenu, &QAction::toggled, this, [this, host](bool on) {
+        host->setVisible(on);
+        settings::ControlMenu.write(*SettingsIni, on);
+    });
+    connect(toolMenu, &QAction::toggled, this, [this](bool on) {
+        CoolBar2->setVisible(on);
+        settings::ControlTools.write(*SettingsIni, on);
+    });
+
+    auto menu = [this](const QString& caption, std::initializer_list<const char*> names) {
+        QMenu* m = ActionMainMenuBar1->addMenu(caption);
+        for (const char* n : names) {
+            if (!*n)
+                m->addSeparator();
+            else if (QAction* a = action(QString::fromLatin1(n)))
+                m->addAction(a);
+            else if (QAction* b = findChild<QAction*>(QString::fromLatin1(n)))
+                m->addAction(b);
+        }
+        return m;
+    };
+    menu(QStringLiteral("编辑(&E)"), {"InsertDate", "InsertTime", "InsertFile", "InsertSymbol", "OpenLnk", "", "Action96", "Action97"});
+    menu(QStringLiteral("记录(&R)"),
+         {"DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1", "", "AddRecord", "InsertRecord", "DelRecord",
+          "Cancel", "DatasetRefresh", "", "EmptyRecord", "AppendCopy", "mnuMutlRecordAppend", "DeleteLine", "InsertCopy", "",
+          "EditMode", "CarryOn", "", "AppendData", "InsertData"});
+    QMenu* table = menu(QStringLiteral("表格(&G)"),
+                        {"Find", "replace", "Query", "FilterandFind", "", "Group", "Action19", "TJ", "StatList", "Check",
+                         "Relation", ""});
+    QMenu* gridLines = table->addMenu(QStringLiteral("表格设置"));
+    gridLines->addActions(PopupMenuGrid->actions());
+    table->addAction(action(QStringLiteral("N37")));
+    table->addSeparator();
+    table->addActions({print, preview, action(QStringLiteral("printset"))});
+    table->addSeparator();
+    table->addAction(closeForm);
+    QMenu* view = menu(QStringLiteral("视图(&V)"), {"Toolbar", "HideTools"});
+    QMenu* place = view->addMenu(QStringLiteral("工具栏位置"));
+    for (const char* n : {"ToolbarLeft", "ToolbarRight", "ToolbarUP", "ToolbarDown"})
+        place->addAction(action(QString::fromLatin1(n)));
+    view->addActions({status, sysMenu, toolMenu});
+    view->addSeparator();
+    view->addActions({ResourceList, action(QStringLiteral("N52")), action(QStringLiteral("UserMenu"))});
+    QStringList tools;
+    for (const ProgramCommand& p : programCommands)
+        tools << QString::fromLatin1(p.name);
+    QMenu* toolsMenu = ActionMainMenuBar1->addMenu(QStringLiteral("工具(&T)"));
+    for (const QString& n : tools)
+        toolsMenu->addAction(action(n));
+    toolsMenu->addSeparator();
+    toolsMenu->addActions({action(QStringLiteral("OpenWord")), action(QStringLiteral("OpenExcel"))});
+    toolsMenu->addSeparator();
+    toolsMenu->addActions({action(QStringLiteral("Mobile")), action(QStringLiteral("weekplan"))});
+    menu(QStringLiteral("系统(&S)"), {"SystemSet", "spalsh", "UpdateSystem", "", "Dictonary", "Templet", "", "UserManage",
+                                      "Online", "log", "", "Publish", "History", "InfoView"});
+    menu(QStringLiteral("帮助(&H)"), {"HelpDoc", "AboutUs"});
+
+    // ---- The table tool bar ----
+    ActionToolBar2 = new QToolBar(QStringLiteral("表格操作工具栏"), this);
+    ActionToolBar2->setObjectName(QStringLiteral("ActionToolBar2"));
+    ActionToolBar2->setIconSize(QSize(20, 20));
+    ActionToolBar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ActionToolBar2->addActions({first, prior, next, last});
+    ActionToolBar2->addSeparator();
+    ActionToolBar2->addActions({add, insert, del, cancel, refresh});
+    ActionToolBar2->addSeparator();
+    ActionToolBar2->addActions({editMode, carry});
+    ActionToolBar2->addSeparator();
+    ActionToolBar2->addActions({find, action(QStringLiteral("Query")), action(QStringLiteral("Group")), action(QStringLiteral("TJ"))});
+    ActionToolBar2->addSeparator();
+    ActionToolBar2->addActions({preview, print, setGrid});
+    ActionToolBar2->addSeparator();
+    ActionToolBar2->addAction(closeForm);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, ActionToolBar2);
+    ActionToolBar2->hide();
+}
+
+// ---- Table commands -----------------------------------------------------------------------------
+
+void TfrmMain::QueryExecute()
+{
+    if (!frmDBGrid)
+        return;
+    TfrmDBGrid* w = frmDBGrid;
+    w->FreeCalcFields();
+    if (w->DataSource1->dataSet() == w->ADOQuery1) {
+        w->ADOQuery1->close();
+        w->DataSource1->setDataSet(w->ADOQuery);
+        w->DBGrid1->setDataSet(w->ADOQuery);
+    } else if (w->ShowQueryDialog()) {
+        try {
+            w->DataSource1->setDataSet(w->ADOQuery1);
+            if (!w->ADOQuery1->isActive())
+                w->ADOQuery1->open();
+            w->DBGrid1->setDataSet(w->ADOQuery1);
+        } catch (const zel::db::DbError&) {
+            // A query result that cannot be opened leaves the grid on the table's records.
+            w->DataSource1->setDataSet(w->ADOQuery);
+            w->DBGrid1->setDataSet(w->ADOQuery);
+        }
+    }
+    w->RebuildCalcFields();
+}
+
+void TfrmMain::TJExecute()
+{
+    if (!frmDBGrid)
+        return;
+    if (ExternalSourceMode || StatDirectSource)
+        ShowStatWizard(frmDBGrid->ADOTable1->tableName());
+    else
+        ShowStatWizard(frmDBGrid->windowTitle());
+}
+
+void TfrmMain::StatListExecute()
+{
+    if (!frmDBGrid)
+        return;
+    const QString table = frmDBGrid->ADOTable1->tableName();
+    if (ExternalSourceMode || StatDirectSource) {
+        ShowStatWizard(table);
+        return;
+    }
+    QString captions, names;
+    GetCountFields(frmDBGrid->windowTitle(), captions, names);
+    if (!names.isEmpty()) {
+        ShowStatWizard(frmDBGrid->windowTitle());
+        return;
+    }
+    const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
+    if (!askYesNo(this, q))
+        return;
+    StatDirectSource = true;
+    struct Off {
+        ~Off() { StatDirectSource = false; }
+    } off;
+    ShowStatWizard(table);
+}
+
+void TfrmMain::CheckExecute()
+{
+    if (!frmDBGrid)
+        return;
+    frmDBGrid->N32Click();
+    CurAppTitle.clear();
+}
+
+void TfrmMain::RelationExecute()
+{
+    if (!frmDBGrid)
+        return;
+    ShowRelationDialog(frmDBGrid->windowTitle(), nullptr);
+    if (frmDBGrid)
+        frmDBGrid->LoadMasterDetail(frmDBGrid->PageControl1);
+}
+
+void TfrmMain::N37Click()
+{
+    if (!frmDBGrid)
+        return;
+    const QString table = frmDBGrid->ADOTable1->tableName();
+    LibraryQuery count(QStringLiteral("Select count(*) from usys_dict where TableName=:TableName"),
+                       {{QStringLiteral("TableName"), table}});
+    if (count.field(0)->asInteger() == 0) {
+        if (!askYesNo(this, QStringLiteral("子表没有可维护的下拉列表，需要定义吗?")))
+            return;
+        CreateDictRowsForTable(table);
+    }
+    if (ShowDropDownListEditor(frmDBGrid->windowTitle()) == 1 && frmDBGrid)
+        frmDBGrid->BuildGridColumns(table);
+}
+
+void TfrmMain::EditModeExecute()
+{
+    QAction* editMode = action(QStringLiteral("EditMode"));
+    if (frmDBGrid) {
+        frmDBGrid->DBGrid1->setReadOnly(!editMode->isChecked());
+        if (QAction* own = frmDBGrid->item(QStringLiteral("EditMode")))
+            own->setChecked(editMode->isChecked());
+    }
+    UpdateEditActions();
+}
+
+void TfrmMain::SetGrid5Execute()
+{
+    if (!frmDBGrid)
+        return;
+    if (QAction* own = frmDBGrid->item(QStringLiteral("SetGrid5")))
+        own->setChecked(action(QStringLiteral("SetGrid5"))->isChecked());
+    frmDBGrid->SetGrid5Click();
+}
+
+void TfrmMain::CloseFormExecute()
+{
+    if (frmDBGrid) {
+        ActionToolBar2->hide();
+        SessionActive = false;
+        UpdateGridActions();
+        if (!CurrentUserName.isEmpty())
+            SettingsIni->writeBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey),
+                                   action(QStringLiteral("SetGrid5"))->isChecked());
+        if (frmDBGrid->isMdiChild())
+            mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frmDBGrid->parentWidget()));
+        else {
+            frmDBGrid->close();
+            return;
+        }
+    }
+    if (QMdiSubWindow* active = mdiArea()->activeSubWindow())
+        active->close();
+    else
+        close();
+}
+
+void TfrmMain::FilterandFindExecute()
+{
+    if (frmDBGrid)
+        frmDBGrid->FindPanel->setVisible(!frmDBGrid->FindPanel->isVisible());
+}
+
+void TfrmMain::AppendDataExecute()
+{
+    if (frmDBGrid && action(QStringLiteral("EditMode"))->isChecked())
+        frmDBGrid->ImportData(true);
+}
+
+void TfrmMain::InsertDataExecute()
+{
+    if (frmDBGrid && action(QStringLiteral("EditMode"))->isChecked())
+        frmDBGrid->ImportData(false);
+}
+
+// ---- Editing ------------------------------------------------------------------------------------
+
+void TfrmMain::InsertIntoFocus(const QString& text)
+{
+    // The focused editor of the table window, else of the active window.
+    QWidget* focus = frmDBGrid && frmDBGrid->focusWidget() ? frmDBGrid->focusWidget() : QApplication::focusWidget();
+    if (auto* view = qobject_cast<QAbstractItemView*>(focus)) {
+        // A grid cell is edited first; the text goes into its editor.
+        const QModelIndex index = view->currentIndex();
+        if (!index.isValid() || !(view->model()->flags(index) & Qt::ItemIsEditable))
+            return;
+        view->edit(index);
+        focus = view->focusWidget() && view->focusWidget() != view ? view->focusWidget() : QApplication::focusWidget();
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        if (!line->isReadOnly())
+            line->insert(text);
+    } else if (auto* edit = qobject_cast<QTextEdit*>(focus)) {
+        if (!edit->isReadOnly())
+            edit->insertPlainText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        if (!plain->isReadOnly())
+            plain->insertPlainText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable()) {
+        combo->lineEdit()->insert(text);
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus); spin && !spin->isReadOnly()) {
+        spin->setFocus();
+        if (QLineEdit* inner = spin->findChild<QLineEdit*>())
+            inner->insert(text);
+    }
+}
+
+void TfrmMain::Action96Execute()
+{
+    QAction* a = action(QStringLiteral("Action96"));
+    a->setToolTip(a->toolTip() == QStringLiteral("拼音字头输入") ? QStringLiteral("匹配输入") : QStringLiteral("拼音字头输入"));
+}
+
+void TfrmMain::Action97Execute()
+{
+    QAction* a = action(QStringLiteral("Action97"));
+    a->setToolTip(a->toolTip() == QStringLiteral("回车向下") ? QStringLiteral("回车向右") : QStringLiteral("回车向下"));
+}
+
+// ---- Help, settings, dictionary -----------------------------------------------------------------
+
+void TfrmMain::HelpDocExecute()
+{
+    QString file = settings::ApplicationHelp.read(*SettingsIni).trimmed();
+    if (!file.contains(QLatin1Char('/')) && !file.contains(QLatin1Char('\\')))
+        file = ProgramDir + file;
+    const QString native = zel::sys::nativePath(file, ProgramDir);
+    if (!QFileInfo::exists(native)) {
+        ShowMessageBox(QStringLiteral("帮助文件\"") + file + QStringLiteral("\"不存在！"), MessageIcon::Error);
+        return;
+    }
+    OpenDocumentPath(native);
+}
+
+void TfrmMain::DictonaryExecute()
+{
+    ShowDictForm();
+    if (DModule && DModule->ADOConnection->isOpen())
+        openRegistryCursor();
+    Panel_wait->lower();
+}
+
+void TfrmMain::SystemSetExecute()
+{
+    if (!ShowSystemSettings(0))
+        return;
+    setWindowTitle(SystemSettings.Title);
+    QApplication::setApplicationDisplayName(SystemSettings.Title);
+    setStatusText(4, SystemSettings.Title);
+    Panel1->setText(SystemSettings.PaneCaption);
+    hide();
+    show();
+}
+
+void TfrmMain::UserMenuExecute()
+{
+    QWidget* host = ActionMainMenuBar1->parentWidget();
+    if (!MainMenu1->isHidden()) {
+        // Only an administrator may leave the classic menu.
+        if (UserLevel != 0)
+            return;
+        MainMenu1->hide();
+        host->show();
+        return;
+    }
+    if (LibraryReady) {
+        MainMenu1->show();
+        host->hide();
+    } else {
+        host->show();
+    }
+}
+
+// ---- Outlook look -------------------------------------------------------------------------------
+
+void TfrmMain::ApplyOutlookStyle(int style)
+{
+    mxOutlookBarPro->setLook(zel::ui::OutlookBar::lookFromNumber(style));
+}
+
+void TfrmMain::ApplyNavigatorColor(const QColor& color)
+{
+    mxOutlookBarPro->setNavigatorColor(color);
+}
+
+// ---- Music --------------------------------------------------------------------------------------
+
+namespace {
+
+// The file of the background music as stored: without the program folder where it begins with it.
+QString storedMusicPath(const QString& file)
+{
+    const QString native = QDir::toNativeSeparators(file);
+    const QString folder = QDir::toNativeSeparators(ProgramDir);
+    return native.startsWith(folder, Qt::CaseInsensitive) ? native.mid(folder.size()) : native;
+}
+
+QString chooseMusicFile()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("打开");
+    request.filter = QStringLiteral("音乐文件(*.wav;*.mp3;*.mid;*.midi;*.asf)|*.wav;*.mp3;*.mid;*.midi;*.asf|"
+                                    "声音文件 (*.wav)|*.wav|MP3|*.mp3");
+    request.folder = ProgramDir;
+    return FileDialogHook(request);
+}
+
+} // namespace
+
+void TfrmMain::OpenBGMusicExecute()
+{
+    const QString stored = settings::ControlMusic.read(*SettingsIni).trimmed();
+    const QString file = stored.isEmpty() ? QString() : zel::sys::nativePath(stored, ProgramDir);
+    if (!MediaPlayer1->fileName().isEmpty() && MediaPlayer1->fileName() == file) {
+        MediaPlayer1->resume();
+        MusicStopped = false;
+        return;
+    }
+    if (MediaPlayer1->fileName().isEmpty() || file.isEmpty()) {
+        const QString chosen = chooseMusicFile();
+        if (chosen.isEmpty())
+            return;
+        MediaPlayer1->play(chosen);
+        MusicStopped = false;
+        settings::ControlMusic.write(*SettingsIni, storedMusicPath(chosen));
+        return;
+    }
+    MediaPlayer1->play(file);
+    MusicStopped = false;
+}
+
+void TfrmMain::CloseMusicExecute()
+{
+    MediaPlayer1->pause();
+    MusicStopped = true;
+}
+
+void TfrmMain::setMusicExecute()
+{
+    const QString chosen = chooseMusicFile();
+    if (!chosen.isEmpty())
+        settings::ControlMusic.write(*SettingsIni, storedMusicPath(chosen));
+}
+
+// ---- Messages -----------------------------------------------------------------------------------
+
+void TfrmMain::messageSound()
+{
+    // Used as it is stored: a relative name is taken in the current folder.
+    const QString file = settings::ApplicationMusic.read(*SettingsIni);
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        MediaPlayer->play(QFileInfo(file).absoluteFilePath());
+}
+
+void TfrmMain::Timer2Timer()
+{
+    messagePoll_->tick();
+}
+
+void TfrmMain::InfoViewExecute()
+{
+    if (HasUnreadMessages())
+        ShowMessages(0);
+    else
+        ShowMessageBox(QStringLiteral("没有发现新消息!"), MessageIcon::Information);
+}

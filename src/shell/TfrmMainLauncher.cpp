@@ -1,0 +1,816 @@
+// The application launcher of the main window: navigator clicks, OpenModule carrying out the
+// launcher's decision (LaunchRules.h), the built-in tools, the record-form windows and the tree
+// opener.
+
+#include "shell/TfrmMain.h"
+
+#include "definition/DefinitionServices.h"
+#include "library/CurrentApplication.h"
+#include "library/FileUtils.h"
+#include "library/Conditions.h"
+#include "library/Globals.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryQuery.h"
+#include "library/Messages.h"
+#include "library/NavigatorEditing.h"
+#include "library/OrgTree.h"
+#include "library/Rights.h"
+#include "library/Settings.h"
+#include "library/SlotGuard.h"
+#include "library/TDModule.h"
+#include "library/Users.h"
+#include "office/OfficeServices.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "recordform/RecordFormServices.h"
+#include "shell/DesktopLaunch.h"
+#include "shell/LibraryOpening.h"
+#include "shell/Login.h"
+#include "shell/MessagePoll.h"
+#include "shell/NavigatorModel.h"
+#include "shell/NavigatorTree.h"
+#include "shell/ShellWindows.h"
+#include "shell/SoundPlayer.h"
+#include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QToolBar>
+
+using zel::db::DbError;
+using zel::db::Field;
+
+namespace {
+
+const QString NewApplicationTitle = QStringLiteral("创建数据窗口");
+
+QList<AppEntry> registryRows(const QString& title)
+{
+    QList<AppEntry> rows;
+    try {
+        LibraryQuery q(QStringLiteral("select * from usys_system where AppTitle=:AppTitle order by id"),
+                       {{QStringLiteral("AppTitle"), title}});
+        for (q.first(); !q.eof(); q.next()) {
+            AppEntry e;
+            e.id = int(q.fieldByName(QStringLiteral("ID"))->asInteger());
+            e.title = q.trimmed(QStringLiteral("AppTitle"));
+            e.flag = q.trimmed(QStringLiteral("Flag"));
+            e.firstTable = q.text(QStringLiteral("FirstTable"));
+            e.exeFileName = q.text(QStringLiteral("ExeFileName"));
+            rows.append(e);
+        }
+    } catch (const DbError&) {
+        // No library or no registry: no application of that title.
+    }
+    return rows;
+}
+
+bool askYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, QStringLiteral("系统提示"), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+int sourceKindOfName(const QString& name)
+{
+    if (name == QStringLiteral("ACCESS"))
+        return 2;
+    if (name == QStringLiteral("DBF"))
+        return 3;
+    if (name == QStringLiteral("PARADOX"))
+        return 4;
+    if (name == QStringLiteral("EXCEL"))
+        return 5;
+    return SourceKindNone;
+}
+
+} // namespace
+
+// ---- State and the registry cursor --------------------------------------------------------------
+
+LaunchState TfrmMain::launchState() const
+{
+    LaunchState s;
+    s.ready = LibraryReady;
+    s.administrator = UserLevel == 0;
+    s.networkMode = NetworkMode;
+    s.externalSource = ExternalSourceMode;
+    s.openAsGrid = OpenAsGrid;
+    s.musicPlaying = !MusicStopped && !settings::ControlMusic.read(*SettingsIni).trimmed().isEmpty();
+    return s;
+}
+
+bool TfrmMain::locateApp(const QString& title, const QString& flag)
+{
+    if (!Table1->isActive()) {
+        if (!OpenLibraryConnection())
+            return false;
+        try {
+            openRegistryCursor();
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+    Table1->setFiltered(false);
+    if (!flag.isNull() && Table1->locate(QStringLiteral("AppTitle;Flag"), {title, flag}))
+        return true;
+    return Table1->locate(QStringLiteral("AppTitle"), {title});
+}
+
+QString TfrmMain::table1Text(const char* field) const
+{
+    if (!Table1->isActive() || Table1->eof())
+        return {};
+    Field* f = Table1->findField(QString::fromLatin1(field));
+    return f ? f->asString() : QString();
+}
+
+void TfrmMain::hideWaitPanel()
+{
+    Panel_wait->hide();
+    Panel_wait->lower();
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::placeTableWindow(QWidget* window)
+{
+    // The table window stays on top of the main window as a window the main window owns: above
+    // the main window, yet below the dialogs that it and the launcher open (a window on top of
+    // every other would hide them while they wait for an answer).
+    // (A window manager keeps a window above its owner only for the dialog type.)
+    window->setParent(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                                | Qt::WindowCloseButtonHint);
+
+    // Over the main window's client area (the MDI area beside the navigator panel), frame
+    // included: the window manager gives the table window the frame it gives the main window.
+    QWidget* client = mdiArea()->viewport();
+    if (!isVisible() || !client->isVisible())
+        return;
+    const QRect area(client->mapToGlobal(QPoint(0, 0)), client->size());
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    window->setGeometry(area.marginsRemoved(margins));
+}
+
+// ---- Navigator clicks ---------------------------------------------------------------------------
+
+void TfrmMain::MenuItemClick(const QString& caption, int picture)
+{
+    if (picture == PictureFolder)
+        return;
+    CurAppTitle = MenuItemTitle(caption, picture != PictureNone);
+    StatDirectSource = false;
+    CurAppFormStyle = 0;
+
+    if (picture == PictureStatistics) {
+        const QString title = WithoutSuffix(CurAppTitle, StatisticsSuffix);
+        LaunchAction a;
+        a.what = Launch::Statistics;
+        a.title = title;
+        a.entry = registryRows(title).value(0);
+        openStatistics(a, false, true);
+        return;
+    }
+    if (picture == PictureList) {
+        CurAppTitle = WithoutSuffix(CurAppTitle, ListSuffix);
+        ShowDropDownListEditor(CurAppTitle);
+        return;
+    }
+    if (picture == PictureCodeTable) {
+        CurAppTitle = WithoutSuffix(CurAppTitle, CodeTableSuffix);
+        ShowCodeTables(CurAppTitle, QString());
+        return;
+    }
+    if (picture > PictureCodeTable) {
+        if (locateApp(CurAppTitle, QStringLiteral("2")) && table1Text("Flag").trimmed() == QLatin1String("2")) {
+            startExternalEntry(table1Text("ExeFileName"));
+            return;
+        }
+    }
+
+    if (!locateApp(CurAppTitle, picture == PictureTableWindow ? QStringLiteral("1") : QStringLiteral("0"))) {
+        OpenModule(CurAppTitle, QString());
+        return;
+    }
+    const QString flag = table1Text("Flag").trimmed();
+    const QString firstTable = table1Text("FirstTable").trimmed();
+    if (CurAppTitle.contains(ListSuffix) && firstTable.contains(QStringLiteral("-4"))) {
+        OpenModule(firstTable.left(firstTable.size() - 2), QStringLiteral("4"));
+        return;
+    }
+    CurAppIDText = table1Text("ID");
+    CurAppHasForm = flag == QLatin1String("0");
+    CurAppRecordHints = table1Text("RecordHints").trimmed();
+    CurAppGroupHints = table1Text("GroupHints").trimmed();
+    ApplyGroupFields(table1Text("GroupField"));
+    OpenAsGrid = flag == QLatin1String("1") || picture == PictureTableWindow;
+    // A built-in tool row opens its tool, as the navigator tree does.
+    if (flag == QLatin1String("3")) {
+        OpenBuiltinTool(CurAppTitle);
+        return;
+    }
+    OpenModule(CurAppTitle, flag);
+}
+
+void TfrmMain::OutLookItemClick(const QString& caption, int tag)
+{
+    Table1->setFiltered(false);
+    if (OutlookClickBusy)
+        return;
+    OutlookClickBusy = true;
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{OutlookClickBusy};
+    OpenAsGrid = true;
+    CurAppTitle = caption;
+
+    if (tag == -1) {
+        if (locateApp(CurAppTitle, QStringLiteral("2")))
+            startExternalEntry(table1Text("ExeFileName"));
+        return;
+    }
+    if (!locateApp(CurAppTitle, QStringLiteral("1"))) {
+        OpenModule(CurAppTitle, QString());
+        return;
+    }
+    const QString flag = table1Text("Flag").trimmed();
+    const QString firstTable = table1Text("FirstTable").trimmed();
+    if (CurAppTitle.contains(ListSuffix) && firstTable.contains(QStringLiteral("-4"))) {
+        OpenModule(firstTable.left(firstTable.size() - 2), QStringLiteral("4"));
+        return;
+    }
+    CurAppIDText = table1Text("ID");
+    CurAppPageCount = table1Text("PageCount").toInt();
+    CurAppPageCaption = table1Text("PageCaption");
+    CurAppPageField = table1Text("PageField");
+    if (flag == QLatin1String("3")) {
+        OpenBuiltinTool(CurAppTitle);
+        return;
+    }
+    OpenModule(CurAppTitle, flag);
+}
+
+void TfrmMain::startExternalEntry(const QString& storedPath)
+{
+    const ExternalDecision d = DecideExternalStart(storedPath, ProgramDir, RealFileFacts());
+    if (d.start == ExternalStart::PlayMedia) {
+        MediaPlayer1->play(d.target);
+        MediaPaused = false;
+        return;
+    }
+    StartExternal(d);
+}
+
+// ---- OpenModule ---------------------------------------------------------------------------------
+
+void TfrmMain::OpenModule(const QString& name, const QString& kind)
+{
+    const LaunchAction a = DecideLaunch(name, kind, launchState(), registryRows,
+                                        [](const QString& title) { return PermittedModules.contains(title); });
+    if (a.what != Launch::DataSource && a.what != Launch::Nothing && a.what != Launch::OpenLibraryFile)
+        CurAppTitle = name;
+    runLaunch(a, kind);
+}
+
+void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
+{
+    switch (a.what) {
+    case Launch::Nothing:
+        return;
+    case Launch::Refuse: {
+        const QString text = a.messageText.isEmpty() ? LaunchMessageText(a.message, a.title) : a.messageText;
+        ShowMessageBox(text, a.message == LaunchMessage::M4 ? MessageIcon::Information : MessageIcon::Error);
+        return;
+    }
+    case Launch::DataSource: {
+        const int sourceKind = sourceKindOfName(a.text);
+        // A kind this system cannot open is refused before anything is closed.
+        if (sourceKind != SourceKindNone && !SourceKindAvailable(sourceKind)) {
+            OpenSourceOfKind(sourceKind);
+            return;
+        }
+        if (a.message != LaunchMessage::None) {
+            if (!askYesNo(this, LaunchMessageText(a.message)))
+                return;
+            CloseLibrary();
+        }
+        if (a.text == QStringLiteral("ODBC")) {
+            ODBCClick();
+            return;
+        }
+        if (a.text == QStringLiteral("DBF"))
+            JetSqlMode = false;
+        OpenSourceOfKind(sourceKind);
+        return;
+    }
+    case Launch::OpenLibraryFile:
+        if (a.message != LaunchMessage::None) {
+            if (!askYesNo(this, LaunchMessageText(a.message)))
+                return;
+            CloseLibrary();
+        }
+        OpenDBExecute();
+        return;
+    case Launch::SwitchMenu: {
+        QWidget* host = ActionMainMenuBar1->parentWidget();
+        if (!MainMenu1->isHidden()) {
+            MainMenu1->hide();
+            host->show();
+        } else {
+            MainMenu1->show();
+            host->hide();
+        }
+        return;
+    }
+    case Launch::ResourceList: ResourceListExecute(); return;
+    case Launch::DataExport: ShowDataExport(); return;
+    case Launch::DataImport: ShowDataImport(); return;
+    case Launch::BackupLibrary: BackupLibraryAs(); return;
+    case Launch::SourceChooser: ShowSourceChooser(); return;
+    case Launch::UpgradeSystem: UpdateSystemDBExecute(); return;
+    case Launch::SystemSettings: SystemSetExecute(); return;
+    case Launch::BackupRestore: ShowBackupRestore(); return;
+    case Launch::StartPicture: ShowSystemSettings(3); return;
+    case Launch::StyleSettings: ShowSystemSettings(2); return;
+    case Launch::CloseMainWindow: close(); return;
+    case Launch::StopMusic: CloseMusicExecute(); return;
+    case Launch::PlayMusic: OpenBGMusicExecute(); return;
+    case Launch::ChooseMusic: setMusicExecute(); return;
+    case Launch::Dictionary: DictonaryExecute(); return;
+    case Launch::UserManager: ShowUserManager(); return;
+    case Launch::SelectSkin:
+        // The skin is kept for the appearance settings, which apply it.
+        settings::VobnSkinID.write(*SettingsIni, a.number);
+        return;
+    case Launch::ChangePassword: ShowChangePassword(LoggedInUser); return;
+    case Launch::UpdateCheck: CheckForUpdate(); return;
+    case Launch::CodeListEditor: ShowCodeListEditor(); return;
+    case Launch::Reminders: ShowReminders(); return;
+    case Launch::OnlineUsers: ShowOnlineUsers(); return;
+    case Launch::OperationLog: ShowOperationLog(); return;
+    case Launch::DailyTip: ShowDailyTip(); return;
+    case Launch::MessageComposer:
+        ShowMessageComposer();
+        messagePoll_->start();
+        return;
+    case Launch::MessageHistory: ShowMessages(1); return;
+    case Launch::BuiltinTool: OpenBuiltinTool(a.text); return;
+    case Launch::OrgUsers: ShowOrgUsers(); return;
+    case Launch::ReLogin: ReLoginExecute(); return;
+    case Launch::Lock: lockExecute(); return;
+    case Launch::Help: HelpDocExecute(); return;
+
+    case Launch::External: {
+        QString file = a.entry.exeFileName.trimmed();
+        CurAppExeFileName = file.mid(qMax(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/'))) + 1);
+        Table1->locate(QStringLiteral("ID"), {a.entry.id});
+        startExternalEntry(file);
+        return;
+    }
+    case Launch::StatisticsOfTable:
+    case Launch::Statistics:
+        openStatistics(a, a.what == Launch::StatisticsOfTable);
+        return;
+    case Launch::CodeTables:
+        CurAppTitle = a.title;
+        ShowCodeTables(a.title, QString());
+        return;
+    case Launch::ValueList:
+        CurAppTitle = a.title;
+        ShowDropDownListEditor(a.title);
+        return;
+    case Launch::RecordForm:
+    case Launch::DataWindow: {
+        CurAppTitle = a.title;
+        Table1->locate(QStringLiteral("ID"), {a.entry.id});
+        if (a.what == Launch::DataWindow) {
+            for (QMdiSubWindow* sub : mdiArea()->subWindowList()) {
+                if (sub->windowTitle() == a.title) {
+                    sub->show();
+                    mdiArea()->setActiveSubWindow(sub);
+                    hideWaitPanel();
+                    return;
+                }
+            }
+        }
+        const QString caption = QStringLiteral("正在装入") + a.title + QStringLiteral("窗体资源,请稍等...");
+        setStatusText(1, caption);
+        showWaitPanel(caption);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Hide {
+            TfrmMain* w;
+            ~Hide() { w->hideWaitPanel(); }
+        } hide{this};
+        OpenDataWindow();
+        return;
+    }
+    case Launch::TableWindow:
+        openTableWindow(a.title, a.text);
+        return;
+    case Launch::SharedTable:
+    case Launch::SharedForm:
+        CurAppTitle = a.title;
+        CurAppID = a.entry.id;
+        CurAppIDText = QString::number(a.entry.id);
+        CurAppTable = a.text;
+        if (a.what == Launch::SharedTable) {
+            OpenApplication(a.text, CurAppTitle, QString());
+            if (!GridAlreadyOpen && frmDBGrid) {
+                frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
+                ActionToolBar2->show();
+            }
+        } else {
+            ShowMdiChildNew(CurAppTable, CurAppInLibrary, CurAppTitle, CurAppRowFilter, QString(), nullptr);
+        }
+        return;
+    }
+    Q_UNUSED(kind);
+}
+
+void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu)
+{
+    const bool administrator = UserLevel == 0;
+    CurAppTitle = a.title;
+    if (ofTable) {
+        // A statistics entry of another application: the department column is the user's level.
+        CurAppRowFilter.clear();
+        if (!administrator && DeptFilterActive) {
+            if (OrgLevelCount == 3)
+                CurAppDeptField = QStringLiteral("三级部门");
+            else if (OrgLevelCount == 2)
+                CurAppDeptField = QStringLiteral("二级部门");
+        }
+        QString condition;
+        if (!CurAppDeptField.isEmpty() && !administrator) {
+            if (locateApp(a.title, QString()))
+                FormTableName = table1Text("FirstTable").trimmed();
+            // The department condition restricts what the user counts: without it nothing is
+            // counted.
+            try {
+                BuildDeptFilter(FormTableName, condition);
+            } catch (const DbError& e) {
+                ShowMessageBox(QStringLiteral("部门条件无法生成，不能统计【") + a.title + QStringLiteral("】：\n") + e.message(),
+                               MessageIcon::Error);
+                return;
+            }
+        }
+        ExtraCondition = condition;
+        ShowStatWizard(a.title);
+        return;
+    }
+
+    // Statistics of an application: its row filter and the user's department in its department
+    // column.
+    if (a.entry.id)
+        Table1->locate(QStringLiteral("ID"), {a.entry.id});
+    const QString sFilter = a.entry.id ? table1Text("sFilter") : QString();
+    if (fromMenu) {
+        // A statistics item of the menu: the administrator counts everything.
+        CurAppRowFilter.clear();
+        if (!administrator)
+            ExpandMacros(sFilter, CurAppRowFilter);
+    } else {
+        CurAppRowFilter = ApplicationRowFilter(sFilter);
+    }
+    CurAppDeptField = a.entry.id ? table1Text("DeptIDName").trimmed() : QString();
+    const bool usable = !administrator && !CurAppDeptField.isEmpty()
+        && ColumnSelectable(a.entry.firstTable.trimmed(), CurAppDeptField);
+    ExtraCondition = StatisticsCondition(CurAppRowFilter, CurAppDeptField, CurrentUserGroup, administrator, usable);
+    ShowStatWizard(a.title);
+}
+
+// ---- The table window ---------------------------------------------------------------------------
+
+void TfrmMain::openTableWindow(const QString& title, const QString& kind)
+{
+    const QString caption = QStringLiteral("正在加入") + title + QStringLiteral("，请稍等...");
+    setStatusText(1, caption);
+    // The table tool bar takes its place before the window is placed over the client area.
+    ActionToolBar2->setVisible(true);
+    showWaitPanel(caption);
+    struct Hide {
+        TfrmMain* w;
+        ~Hide() { w->hideWaitPanel(); }
+    } hide{this};
+    if (OpenTableApplication(title, kind))
+        tableWindowOpened();
+    ActionToolBar2->setVisible(frmDBGrid != nullptr);
+    setStatusText(1, QStringLiteral("就绪"));
+}
+
+void TfrmMain::tableWindowOpened()
+{
+    if (!frmDBGrid)
+        return;
+    // Closing the window ends its part of the session.
+    connect(frmDBGrid, &QObject::destroyed, this, [this] {
+        ActionToolBar2->hide();
+        SessionActive = false;
+        UpdateGridActions();
+    });
+    AppEditable = CanEditCurrentApp();
+    SessionActive = true;
+    action(QStringLiteral("EditMode"))->setChecked(false);
+    UpdateGridActions();
+    UpdateEditActions();
+    ActionToolBar2->show();
+}
+
+bool TfrmMain::CanEditCurrentApp()
+{
+    try {
+        bool owner = false;
+        return CanUpdateCurrentApp(owner);
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+// ---- Built-in tools -----------------------------------------------------------------------------
+
+void TfrmMain::OpenBuiltinTool(const QString& name)
+{
+    if (locateApp(CurAppTitle, QStringLiteral("3"))) {
+        CurAppIDText = table1Text("ID");
+        Field* share = Table1->findField(QStringLiteral("ShareFlag"));
+        CurAppShareFlag = share && share->asBoolean();
+    }
+    struct Unshare {
+        ~Unshare() { CurAppShareFlag = false; }
+    } unshare;
+    if (UserLevel != 0 && !PermittedModules.contains(name)) {
+        ShowMessageBox(LaunchMessageText(LaunchMessage::M10, name), MessageIcon::Error);
+        return;
+    }
+    switch (ToolWindowOf(name)) {
+    case ToolWindow::PhoneLookup: ShowPhoneLookup(); break;
+    case ToolWindow::WeekPlan: ShowWeekPlan(); break;
+    case ToolWindow::PostcodeLookup: ShowPostcodeLookup(); break;
+    case ToolWindow::IdCardCheck: ShowIdCardCheck(); break;
+    case ToolWindow::WorkloadStatistics: ShowWorkloadStatistics(); break;
+    case ToolWindow::DispatchQuery: ShowDispatchQuery(); break;
+    case ToolWindow::BackupRestore: ShowBackupRestore(); break;
+    case ToolWindow::None: break;
+    }
+}
+
+void TfrmMain::MobileExecute()
+{
+    ShowPhoneLookup();
+}
+
+void TfrmMain::weekplanExecute()
+{
+    ShowWeekPlan();
+}
+
+// ---- Record-form windows ------------------------------------------------------------------------
+
+namespace {
+
+// Reads the database login of the application's own database from the current row of the cursor.
+void readDatabaseInfo(const zel::db::Table& table)
+{
+    auto text = [&table](const char* name) {
+        Field* f = table.findField(QString::fromLatin1(name));
+        return f ? f->asString() : QString();
+    };
+    Field* password = table.findField(QStringLiteral("PassWd"));
+    CurAppDBInfo.UserName = text("UserName");
+    CurAppDBInfo.PassWd = password ? DecodePasswordShift(PasswordColumnBytes(password->value())) : QString();
+    CurAppDBInfo.DatabasAlias = text("DatabasAlias").trimmed();
+}
+
+} // namespace
+
+bool TfrmMain::OpenDataWindow()
+{
+    if (CurAppTitle == NewApplicationTitle) {
+        if (!registerNewForm())
+            return true;
+    } else {
+        WriteLog(QStringLiteral("进入"), CurAppTitle);
+        if (table1Text("AppTitle").trimmed() != CurAppTitle && !locateApp(CurAppTitle, QStringLiteral("0"))) {
+            ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
+            return true;
+        }
+        auto field = [this](const char* name) { return Table1->findField(QString::fromLatin1(name)); };
+        CurAppID = int(field("ID")->asInteger());
+        CurAppTable = table1Text("FirstTable").trimmed();
+        CurAppFieldList = table1Text("FirstFieldList");
+        // Columns an older registry lacks are skipped.
+        if (Field* f = field("DDLSQL"))
+            CurAppDDLSQL = f->asString();
+        if (Field* f = field("DDLHint"))
+            CurAppDDLHint = f->asString();
+        if (Field* f = field("QueryField"))
+            CurAppQueryField = f->asString().trimmed();
+        if (Field* f = field("QueryMode"))
+            CurAppQueryMode = f->asBoolean();
+        if (Field* f = field("UpdateMode"))
+            CurAppUpdateMode = f->asBoolean();
+        CurAppPageCount = int(table1Text("PageCount").toInt());
+        if (CurAppPageCount == 0)
+            CurAppPageCount = 1;
+        CurAppFormStyle = quint8(table1Text("FormStyle").toInt());
+        CurAppPageField = table1Text("PageField");
+        CurAppPageCaption = table1Text("PageCaption");
+        Field* shortCut = field("ShortCut");
+        CurAppShortCut = shortCut && shortCut->asBoolean();
+        Field* extTable = field("ExtTable");
+        CurAppExtTable = !extTable || extTable->asBoolean();
+        LayoutFileName = QStringLiteral("Dyna") + QString::number(CurAppID) + QStringLiteral(".dat");
+        if (!NetworkMode) {
+            readDatabaseInfo(*Table1);
+            if (!CurAppExtTable)
+                CurAppDBInfo.DatabasAlias.clear();
+            CurAppInLibrary = CurAppDBInfo.DatabasAlias.isEmpty();
+        }
+        CurAppIDText = QString::number(CurAppID);
+        CurAppRowFilter = ApplicationRowFilter(table1Text("sFilter"));
+        CurAppDeptField = table1Text("DeptIDName").trimmed();
+        CategoryFieldName.clear();
+        ApplyGroupFields(table1Text("GroupField"));
+    }
+
+    if (!CurAppTable.isEmpty())
+        ShowMdiChildNew(CurAppTable, CurAppInLibrary, CurAppTitle, CurAppRowFilter, QString(), nullptr);
+    else
+        ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool TfrmMain::registerNewForm()
+{
+    // A new record form works on the table of the application opened last; without one there is
+    // nothing to register.
+    if (CurAppTable.trimmed().isEmpty()) {
+        ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，新窗体将使用它的数据表！"), MessageIcon::Error);
+        return false;
+    }
+    WriteLog(QStringLiteral("新建"), CurAppTitle);
+
+    // The folder of the new row: the selected node, or its parent, up to two levels, until a
+    // folder is found.
+    QTreeWidgetItem* folder = TreeView1->currentItem();
+    for (int i = 0; i < 2 && folder && NavigatorTree::nodePicture(folder) != PictureFolder; ++i)
+        folder = folder->parent();
+    QString parent = QStringLiteral("0");
+    if (folder) {
+        try {
+            const QString code = ChildCodeOfId(NavigatorTree::nodeId(folder)).trimmed();
+            if (!code.isEmpty())
+                parent = code;
+        } catch (const DbError&) {
+            // The new row goes to the top level.
+        }
+    }
+
+    NewFormEntry e;
+    e.table = NewFormTableName(CurAppTable, CurAppInLibrary, ProgramDir);
+    e.title = CurAppTitle;
+    e.fieldList = CurAppFieldList;
+    e.owner = CurrentUserName;
+    e.description = CurAppDescription;
+    e.shareFlag = CurAppShareFlag;
+    e.pageCount = CurAppPageCount;
+    e.formStyle = CurAppFormStyle;
+    e.shortCut = CurAppShortCut;
+    e.extTable = CurAppExtTable;
+    e.pageField = CurAppPageField;
+    e.pageCaption = CurAppPageCaption;
+    e.parent = parent;
+    const int id = InsertFormEntry(e);
+    CurAppTable = e.table;
+    openRegistryCursor();
+    Table1->locate(QStringLiteral("ID"), {id});
+    CurAppID = id;
+    CurAppIDText = QString::number(id);
+    if (!CurAppExtTable)
+        CurAppInLibrary = true;
+
+    QTreeWidgetItem* node = NavigatorTree::makeNode(CurAppTitle, id, CurAppExtTable ? PictureTool : PictureRecordForm);
+    if (folder)
+        folder->addChild(node);
+    else
+        TreeView1->addTopLevelItem(node);
+    TreeView1->setCurrentItem(node);
+
+    if (!NetworkMode) {
+        readDatabaseInfo(*Table1);
+        if (JetSqlMode)
+            CurAppDBInfo.DatabasAlias.clear();
+    }
+    return true;
+}
+
+// ---- The tree opener ----------------------------------------------------------------------------
+
+void TfrmMain::OpenModuleFromTree()
+{
+    StatDirectSource = false;
+    CurAppFormStyle = 0;
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    const int picture = NavigatorTree::nodePicture(item);
+    if (!item || picture == PictureFolder || TreeView1->topLevelItemCount() == 0)
+        return;
+    CurAppTitle = item->text(0);
+    GridWindowActive = false;
+
+    if (frmDBGrid && frmDBGrid->windowTitle() == CurAppTitle) {
+        GridWindowActive = true;
+        frmDBGrid->raise();
+        frmDBGrid->activateWindow();
+        return;
+    }
+    switch (picture) {
+    case PictureStatistics: ShowStatWizard(CurAppTitle); return;
+    case PictureList: ShowDropDownListEditor(CurAppTitle); return;
+    case PictureCodeTable: ShowCodeTables(CurAppTitle, QString()); return;
+    case PictureTool: return; // a click on the node opened the tool
+    default: break;
+    }
+    if (picture > PictureCodeTable) {
+        if (locateApp(CurAppTitle, QStringLiteral("2")) && table1Text("Flag").trimmed() == QLatin1String("2"))
+            startExternalEntry(table1Text("ExeFileName"));
+        return;
+    }
+
+    AppEditable = CanEditCurrentApp();
+    const int parentPicture = NavigatorTree::nodePicture(item->parent());
+    const QString wanted = parentPicture == PictureRecordForm ? QStringLiteral("0")
+        : picture == PictureTableWindow                      ? QStringLiteral("1")
+                                                             : QStringLiteral("0");
+    if (!locateApp(CurAppTitle, wanted)) {
+        ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
+        return;
+    }
+    const QString flag = table1Text("Flag").trimmed();
+    CurAppIDText = table1Text("ID");
+    CurAppHasForm = flag == QLatin1String("0");
+    CurAppRecordHints = table1Text("RecordHints").trimmed();
+    CurAppGroupHints = table1Text("GroupHints").trimmed();
+    ApplyGroupFields(table1Text("GroupField"));
+
+    const bool grid = flag == QLatin1String("1") || picture == PictureTableWindow;
+    const QString caption = grid ? QStringLiteral("正在加入") + CurAppTitle + QStringLiteral("表格信息,请稍等...")
+                                 : QStringLiteral("正在装入") + CurAppTitle + QStringLiteral("窗体资源,请稍等...");
+    setStatusText(1, caption);
+    showWaitPanel(caption);
+    struct Hide {
+        TfrmMain* w;
+        ~Hide() { w->hideWaitPanel(); }
+    } hide{this};
+
+    if (!grid) {
+        OpenDataWindow();
+        setStatusText(1, QStringLiteral("就绪"));
+        return;
+    }
+
+    // The table window: the row is copied as the launcher copies it.
+    const QString kind = flag == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    if (frmDBGrid && frmDBGrid->isMdiChild()) {
+        // External-source mode: the open window shows the other application.
+        QString table;
+        if (!LoadTableApplication(CurAppTitle, kind, table) || table.isEmpty()) {
+            ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
+            return;
+        }
+        SessionActive = true;
+        UpdateGridActions();
+        action(QStringLiteral("SetGrid5"))->setChecked(
+            SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
+        frmDBGrid->RepointApplication(table, CurAppTitle, CurAppRowFilter);
+        action(QStringLiteral("EditMode"))->setChecked(false);
+        AppEditable = CanEditCurrentApp();
+        UpdateGridActions();
+        UpdateEditActions();
+    } else {
+        action(QStringLiteral("SetGrid5"))->setChecked(
+            SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
+        ActionToolBar2->setVisible(true);
+        const bool opened = OpenTableApplication(CurAppTitle, kind);
+        if (opened)
+            tableWindowOpened();
+        ActionToolBar2->setVisible(frmDBGrid != nullptr);
+        if (!opened)
+            return;
+    }
+    setStatusText(1, QString());
+    if (frmDBGrid)
+        frmDBGrid->LoadMasterDetail(frmDBGrid->PageControl1);
+}

@@ -1,0 +1,218 @@
+// The program's CSV files: records out and back in unchanged (commas, quotes, line breaks,
+// GBK-only characters), the title matching of imports, the older "#" memo line breaks, and
+// failures that are reported and leave the table and the file as they were.
+
+#include "OfficeLibrary.h"
+
+#include "library/CsvExchange.h"
+#include "platform/db/Field.h"
+#include "platform/text/GbkCodec.h"
+
+#include <QtTest>
+
+using testsupport::messages;
+using testsupport::OfficeLibrary;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QList<QStringList> rowsOf(zel::db::DataSet& ds, const QStringList& fields)
+{
+    QList<QStringList> rows;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        QStringList r;
+        for (const QString& f : fields)
+            r << ds.fieldByName(f)->asString();
+        rows << r;
+    }
+    return rows;
+}
+
+} // namespace
+
+class CsvExchangeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void exportThenImportGivesTheSameRecords();
+    void exportOfNoRecordsWritesNoFile();
+    void failedExportIsReportedAndKeepsTheOldFile();
+    void importMatchesTitlesAndReadsOlderFiles();
+    void importWithoutMatchingTitleImportsNothing();
+    void failedImportUndoesTheWholeImport();
+    void nextValue_data();
+    void nextValue();
+};
+
+void CsvExchangeTest::exportThenImportGivesTheSameRecords()
+{
+    OfficeLibrary lib;
+    lib.addPerson(QStringLiteral("刘洋"), QStringLiteral("男"), QStringLiteral("1985-02-03"), QStringLiteral("办公室"),
+                  QStringLiteral("110105198502030011"), 5200.5, QStringLiteral("党员,优秀员工"));
+    lib.addPerson(QStringLiteral("李娜"), QStringLiteral("女"), QString(), QStringLiteral("财务\"一\"科"),
+                  QStringLiteral("11010519800501002X"), 4800, QStringLiteral("外号\"小李飞刀\"\r\n第二行 3#楼"));
+    lib.addPerson(QStringLiteral("胡喆"), QStringLiteral("男"), QStringLiteral("1990-12-31"), QString(),
+                  QStringLiteral("073184123456"), 0, QString(), testsupport::pictureBytes(), QStringLiteral(".png"));
+    auto people = lib.people();
+    people->fieldByName(QStringLiteral("部门"))->setDisplayLabel(QStringLiteral("所在部门"));
+    people->setRecNo(2);
+    const QString file = lib.dir.filePath(QStringLiteral("人员.csv"));
+    QVERIFY(ExportCsv(people.get(), file));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(people->recNo(), 2);
+
+    const QByteArray bytes = readFile(file);
+    QVERIFY(bytes.startsWith(zel::text::Gbk::encode(QStringLiteral("ID,姓名,性别,出生年月,所在部门,职务,身份证号"))));
+    QVERIFY(bytes.contains(zel::text::Gbk::encode(QStringLiteral("\"党员,优秀员工\""))));
+    QVERIFY(bytes.contains(zel::text::Gbk::encode(QStringLiteral("\"外号\"\"小李飞刀\"\"\r\n第二行 3#楼\""))));
+    QVERIFY(bytes.contains("\x86\xB4")); // 喆
+    QVERIFY(bytes.endsWith("\r\n"));
+
+    lib.db().execute(QStringLiteral("create table 人员2 (ID counter, 姓名 varchar(20), 性别 varchar(2), 出生年月 datetime,"
+                                    " 部门 varchar(20), 职务 varchar(20), 身份证号 varchar(18), 工资 double, 单价 double,"
+                                    " 数量 double, 备注 memo, 照片 image, 照片kzm varchar(10))"));
+    auto copy = lib.people(QStringLiteral("select * from 人员2"));
+    copy->fieldByName(QStringLiteral("部门"))->setDisplayLabel(QStringLiteral("所在部门"));
+    QVERIFY(ImportCsv(file, copy.get()));
+    QVERIFY(messages.isEmpty());
+    const QStringList fields = {"姓名", "性别", "出生年月", "部门", "身份证号", "工资", "备注", "照片kzm"};
+    auto reread = lib.people(QStringLiteral("select * from 人员2 order by ID"));
+    QCOMPARE(rowsOf(*reread, fields), rowsOf(*people, fields));
+}
+
+void CsvExchangeTest::exportOfNoRecordsWritesNoFile()
+{
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("空.csv"));
+    QVERIFY(!ExportCsv(people.get(), file));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(messages.isEmpty());
+}
+
+void CsvExchangeTest::failedExportIsReportedAndKeepsTheOldFile()
+{
+    OfficeLibrary lib;
+    lib.addPerson(QStringLiteral("张三"), QStringLiteral("男"), QString(), QString(), QString(), 1);
+    auto people = lib.people();
+    QVERIFY(!ExportCsv(people.get(), lib.dir.filePath(QStringLiteral("no/folder/a.csv"))));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.contains(QStringLiteral("a.csv")));
+    QCOMPARE(messages[0].icon, MessageIcon::Error);
+
+    // A folder where the file should be: the write fails and the folder stays.
+    const QString taken = lib.dir.filePath(QStringLiteral("taken.csv"));
+    QVERIFY(QDir().mkpath(taken + QStringLiteral("/inside")));
+    messages.clear();
+    QVERIFY(!ExportCsv(people.get(), taken));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.contains(QStringLiteral("taken.csv")));
+    QVERIFY(QFileInfo(taken + QStringLiteral("/inside")).isDir());
+
+    // A file the user may not write: refused, kept as it was.
+    const QString locked = lib.dir.filePath(QStringLiteral("locked.csv"));
+    writeFile(locked, "old");
+    QFile::setPermissions(locked, QFile::ReadOwner);
+    if (QFileInfo(locked).isWritable())
+        QSKIP("running with rights that ignore file permissions");
+    messages.clear();
+    QVERIFY(!ExportCsv(people.get(), locked));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.contains(QStringLiteral("locked.csv")));
+    QCOMPARE(readFile(locked), QByteArray("old"));
+}
+
+void CsvExchangeTest::importMatchesTitlesAndReadsOlderFiles()
+{
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("in.csv"));
+    writeFile(file, zel::text::Gbk::encode(QStringLiteral(
+                        "姓名,籍贯,部门,备注\r\n"
+                        "张三,湖南,办公室,一行#二行\r\n"
+                        "\r\n"
+                        "\"王,五\",湖北,\"财务科\",\"3#楼\",多余\r\n"
+                        "赵六,,人事科\r\n")));
+    QVERIFY(ImportCsv(file, people.get()));
+    QVERIFY(messages.isEmpty());
+    auto reread = lib.people();
+    QCOMPARE(rowsOf(*reread, {"姓名", "部门", "备注"}),
+             (QList<QStringList>{{"张三", "办公室", "一行\r\n二行"},
+                                 {"", "", ""},
+                                 {"王,五", "财务科", "3#楼"},
+                                 {"赵六", "人事科", ""}}));
+}
+
+void CsvExchangeTest::importWithoutMatchingTitleImportsNothing()
+{
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("other.csv"));
+    writeFile(file, zel::text::Gbk::encode(QStringLiteral("名称,规格\r\n螺丝,M3\r\n")));
+    QVERIFY(!ImportCsv(file, people.get()));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("导入的数据和当前表数据结构不同，导入失败！"));
+    QCOMPARE(messages[0].icon, MessageIcon::Warning);
+    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), 0);
+}
+
+void CsvExchangeTest::failedImportUndoesTheWholeImport()
+{
+    OfficeLibrary lib;
+    lib.db().execute(QStringLiteral("create table 编号 (代码 varchar(10) primary key, 名称 varchar(20))"));
+    lib.db().execute(QStringLiteral("insert into 编号 values ('A', '旧')"));
+    auto codes = lib.people(QStringLiteral("select * from 编号"));
+    const QString file = lib.dir.filePath(QStringLiteral("codes.csv"));
+    // The third record repeats the key of the row the table has.
+    writeFile(file, zel::text::Gbk::encode(QStringLiteral("代码,名称\r\nB,乙\r\nC,丙\r\nA,丁\r\nE,戊\r\n")));
+    QVERIFY(!ImportCsv(file, codes.get()));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.startsWith(QStringLiteral("导入失败，没有导入任何记录")), qPrintable(messages[0].text));
+    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 编号")).toInt(), 1);
+    QCOMPARE(codes->recordCount(), 1);
+    QCOMPARE(codes->state(), zel::db::DataSet::State::Browse);
+
+    messages.clear();
+    QVERIFY(!ImportCsv(lib.dir.filePath(QStringLiteral("missing.csv")), codes.get()));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.contains(QStringLiteral("missing.csv")));
+}
+
+void CsvExchangeTest::nextValue_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("plain") << QStringLiteral(" a , b,c") << QStringLiteral("a") << QStringLiteral(" b,c");
+    QTest::newRow("last value") << QStringLiteral("abc ") << QStringLiteral("abc") << QString();
+    QTest::newRow("empty") << QStringLiteral("   ") << QString() << QString();
+    QTest::newRow("quoted with comma") << QStringLiteral("\"a,b\"x,c") << QStringLiteral("a,b") << QStringLiteral("c");
+    QTest::newRow("doubled quote") << QStringLiteral("\"称\"\"赵科\"\"\",d") << QStringLiteral("称\"赵科\"")
+                                   << QStringLiteral("d");
+    QTest::newRow("empty value") << QStringLiteral(",b") << QString() << QStringLiteral("b");
+}
+
+void CsvExchangeTest::nextValue()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, value);
+    QFETCH(QString, rest);
+    QString got;
+    CsvNextValue(line, got);
+    QCOMPARE(got, value);
+    QCOMPARE(line, rest);
+}
+
+QTEST_GUILESS_MAIN(CsvExchangeTest)
+#include "CsvExchangeTest.moc"

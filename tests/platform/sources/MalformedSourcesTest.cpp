@@ -1,0 +1,282 @@
+// Malformed files: truncated, in the wrong code page, or with a header that lies about the size.
+// Each gives a clear error or reads exactly what the whole file holds; none reads part of its
+// rows silently, and none crashes.
+
+#include "SourcesTestUtil.h"
+
+#include "platform/sources/CodePage.h"
+#include "platform/sources/CsvTable.h"
+#include "platform/sources/DbfTable.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+using namespace zel::sources;
+
+namespace {
+
+// Every table of the file as text, or "ERROR" and the message.
+QString readAllOf(const QString& path)
+{
+    try {
+        auto source = openSourceFile(path);
+        QStringList out;
+        for (const QString& name : source->tableNames()) {
+            if (!name.compare(tableNameOfFile(path), Qt::CaseInsensitive) || tableNameOfFile(path).isEmpty())
+                out.append(name + u':' + sourcestest::allRows(*source->table(name)).join(u'\n'));
+        }
+        return out.join(QStringLiteral("\n\n"));
+    } catch (const SourceError& e) {
+        return QStringLiteral("ERROR ") + e.message();
+    }
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void put16(QByteArray& b, int at, int v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+
+void put32(QByteArray& b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray xlsx(const QByteArray& sheet, const QByteArray& sharedStrings)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("w.xlsx"));
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    auto add = [&](const char* name, const QByteArray& data) {
+        auto* copy = static_cast<char*>(malloc(size_t(data.size())));
+        memcpy(copy, data.constData(), size_t(data.size()));
+        zip_source_t* s = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
+        zip_file_add(z, name, s, ZIP_FL_OVERWRITE);
+    };
+    add("xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    add("xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    add("xl/worksheets/sheet1.xml", sheet);
+    add("xl/sharedStrings.xml", sharedStrings);
+    zip_close(z);
+    return readFile(path);
+}
+
+} // namespace
+
+class MalformedSourcesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A cut anywhere: an error or the whole content, never a part of the rows.
+    void truncated_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char* f : {"设备管理.dbf", "设备管理-已删除.dbf", "人员档案.xls", "多表.xls", "人员档案.xlsx",
+                              "access/indexTestV2000.mdb", "access/testUnicodeCompV2003.mdb", "paradox/GENERAL.DB",
+                              "paradox/date7.db"})
+            QTest::newRow(f) << QString::fromUtf8(f);
+    }
+
+    void truncated()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QFETCH(QString, file);
+        const QString original = fixtures + u'/' + file;
+        const QString whole = readAllOf(original);
+        QVERIFY2(!whole.startsWith(QLatin1String("ERROR")), qPrintable(whole));
+        const QByteArray bytes = readFile(original);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QFileInfo(file).fileName());
+        QList<qsizetype> cuts = {0, 1, 16, 31, 32, 100, 511, 512};
+        for (int i = 1; i < 16; ++i)
+            cuts.append(bytes.size() * i / 16);
+        cuts.append(bytes.size() - 2);
+        int errors = 0;
+        for (qsizetype cut : cuts) {
+            if (cut < 0 || cut >= bytes.size())
+                continue;
+            writeFile(path, bytes.left(cut));
+            const QString got = readAllOf(path);
+            if (got.startsWith(QLatin1String("ERROR"))) {
+                ++errors;
+                QVERIFY2(got.size() > 20, qPrintable(got));
+            } else {
+                QVERIFY2(got == whole, qPrintable(QStringLiteral("cut at %1 read part of the file:\n%2").arg(cut).arg(got)));
+            }
+        }
+        QVERIFY(errors > 0);
+    }
+
+    void dbfHeaderLies_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("more records than the file holds") << 4 << qint64(13) << "文件头说有13条记录";
+        QTest::newRow("huge record count") << 4 << qint64(0xFFFFFFFF) << "文件头说有";
+        QTest::newRow("header longer than the file") << 8 << qint64(60000) << "文件头的长度";
+        QTest::newRow("record length disagrees") << 10 << qint64(73) << "字段宽度之和";
+        QTest::newRow("unknown version") << 0 << qint64(0x07) << "版本字节";
+    }
+
+    void dbfHeaderLies()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QFETCH(int, field);
+        QFETCH(qint64, value);
+        QFETCH(QString, message);
+        QByteArray bytes = readFile(fixtures + QStringLiteral("/设备管理.dbf"));
+        if (field == 4)
+            put32(bytes, 4, quint32(value));
+        else if (field == 0)
+            bytes[0] = char(value);
+        else
+            put16(bytes, field, int(value));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lie.dbf"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message), qPrintable(got));
+    }
+
+    void paradoxHeaderLies_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<quint32>("value");
+        QTest::newRow("more records") << 0x06 << 4 << 4u;
+        QTest::newRow("more blocks than the file") << 0x0C << 2 << 9u;
+        QTest::newRow("record size") << 0x00 << 2 << 40u;
+        QTest::newRow("block chain loops") << 0x800 << 2 << 1u; // the first block names itself next
+        QTest::newRow("block size") << 0x05 << 1 << 0u;
+    }
+
+    void paradoxHeaderLies()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QFETCH(int, offset);
+        QFETCH(int, width);
+        QFETCH(quint32, value);
+        QByteArray bytes = readFile(fixtures + QStringLiteral("/paradox/GENERAL.DB"));
+        if (width == 4)
+            put32(bytes, offset, value);
+        else if (width == 2)
+            put16(bytes, offset, int(value));
+        else
+            bytes[offset] = char(value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("LIE.DB"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(QStringLiteral("Paradox")), qPrintable(got));
+    }
+
+    void xlsxLies_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("message");
+        const QByteArray head = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+        QTest::newRow("shared string beyond the list") << head + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>7</v></c></row></sheetData></worksheet>"
+                                                       << "共享字符串";
+        QTest::newRow("cell at the far corner") << head + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row></sheetData></worksheet>"
+                                                << "数据区域太大";
+        QTest::newRow("cell beyond the sheet") << head + "<row r=\"2\"><c r=\"XFE2\"><v>1</v></c></row></sheetData></worksheet>"
+                                               << "单元格位置";
+        QTest::newRow("rows out of order") << head + "<row r=\"3\"/><row r=\"2\"/></sheetData></worksheet>" << "行号";
+        QTest::newRow("truncated xml") << head + "<row r=\"2\"><c r=\"A2\"><v>1" << "已损坏";
+        QTest::newRow("number that is no number") << head + "<row r=\"2\"><c r=\"A2\"><v>abc</v></c></row></sheetData></worksheet>"
+                                                  << "不是数字";
+    }
+
+    void xlsxLies()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lie.xlsx"));
+        writeFile(path, xlsx(sheet, "<sst><si><t>姓名</t></si></sst>"));
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message), qPrintable(got));
+        // The same workbook with a sound sheet reads.
+        writeFile(path, xlsx("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>张三</t></is></c></row></sheetData></worksheet>",
+                             "<sst><si><t>姓名</t></si></sst>"));
+        QCOMPARE(readAllOf(path), QStringLiteral("表1:张三"));
+    }
+
+    void wrongCodePage()
+    {
+        QTemporaryDir dir;
+        // A dBase table that says GBK but holds UTF-8 text.
+        const QString dbf = dir.filePath(QStringLiteral("utf8.dbf"));
+        DbfTable::create(dbf, {{QStringLiteral("NAME"), 'C', 20, 0}})->insertRow({QStringLiteral("ABC")});
+        QByteArray bytes = readFile(dbf);
+        const qsizetype at = bytes.indexOf("ABC");
+        bytes.replace(at, 3, QStringLiteral("张三丰").toUtf8().left(3));
+        writeFile(dbf, bytes);
+        QString got = readAllOf(dbf);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(QStringLiteral("代码页")), qPrintable(got));
+
+        // A CSV file in UTF-8, with and without its byte-order mark.
+        const QString csv = dir.filePath(QStringLiteral("utf8.csv"));
+        for (const QByteArray& start : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            writeFile(csv, start + QStringLiteral("姓名,单位\r\n张伟,档案局\r\n").toUtf8());
+            got = readAllOf(csv);
+            QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(QStringLiteral("UTF-8")), qPrintable(got));
+        }
+    }
+
+    void csvCases_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        auto gbk = [](const QString& s) { return zel::sources::CodePage(936).encode(s); };
+        QTest::newRow("quoted, commas and doubled quotes") << gbk("姓名,备注\r\n张伟,\"网络,机房\"\r\n赵敏,\"称\"\"赵科\"\"\"\r\n")
+                                                           << "张伟|网络,机房\n赵敏|称\"赵科\"";
+        QTest::newRow("quoted line break") << gbk("姓名,备注\r\n陈静,\"一行\r\n二行\"\r\n") << "陈静|一行\r\n二行";
+        QTest::newRow("text after the closing quote dropped") << gbk("姓名,备注\r\n李娜,\"甲\"乙,丙\r\n") << "李娜|甲";
+        QTest::newRow("values trimmed, extra values dropped") << gbk("姓名,备注\r\n  刘洋 , 馆藏部 ,多余\r\n") << "刘洋|馆藏部";
+        QTest::newRow("empty line is an empty row") << gbk("姓名,备注\r\n甲,1\r\n\r\n乙,2\r\n") << "甲|1\nNULL|NULL\n乙|2";
+        QTest::newRow("last line without break") << gbk("姓名,备注\r\n甲,1") << "甲|1";
+        QTest::newRow("unclosed quote") << gbk("姓名,备注\r\n甲,\"没有结束\r\n") << "ERROR 引号没有结束";
+        QTest::newRow("cut inside a character") << gbk("姓名,备注\r\n甲,中").chopped(1) << "ERROR 不是GBK";
+        QTest::newRow("no caption line") << QByteArray() << "ERROR 没有标题行";
+        QTest::newRow("binary") << QByteArray("a,b\r\n\0\1\2", 8) << "ERROR 不是文本文件";
+    }
+
+    void csvCases()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.csv"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        if (expected.startsWith(QLatin1String("ERROR"))) {
+            QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(expected.mid(6)), qPrintable(got));
+        } else {
+            QCOMPARE(got, QStringLiteral("t:") + expected);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(MalformedSourcesTest)
+#include "MalformedSourcesTest.moc"

@@ -1,0 +1,508 @@
+// The launcher and the main window's commands as a user drives them on a small library: navigator
+// clicks that open the table window and the stand-ins of the services, refusals, external entries
+// started on the desktop, the table commands forwarded to the open window, the tree opener, and
+// the navigator tree edited by an administrator.
+
+#include "shell/mainwindow/MainFixture.h"
+
+#include "library/NavigatorEditing.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/OutlookBar.h"
+#include "platform/ui/StandInWindow.h"
+#include "shell/DesktopLaunch.h"
+#include "shell/NavigatorModel.h"
+#include "shell/NavigatorTree.h"
+#include "tablewindow/DataSource.h"
+#include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+
+using namespace shelltest;
+using testsupport::Message;
+
+namespace {
+
+// The library of these tests: besides 人事管理 and 人员档案 (a shared table application), the
+// record-form application 通讯录, the table application 机密档案 that only its owner sees, a web
+// entry, a built-in tool, and the tables with a few records.
+const QStringList libraryRows{
+    "create table 人员档案 (编号 varchar(10), 姓名 varchar(20), 部门 varchar(20), 性别 varchar(2))",
+    "insert into 人员档案 values ('0001', '王建国', '办公室', '男')",
+    "insert into 人员档案 values ('0002', '李秀英', '人事科', '女')",
+    "insert into 人员档案 values ('0003', '张三', '设备科', '男')",
+    "create table 通讯录 (姓名 varchar(20), 部门 varchar(20))",
+    "insert into 通讯录 values ('王建国', '办公室')",
+    "create table 机密档案 (名称 varchar(20))",
+    "update usys_system set sFilter='性别=''男''', DeptidName='部门' where AppTitle='人员档案'",
+    "insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+    "values('1','3','通讯录','通讯录','0',2,'admin',true)",
+    "insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+    "values('0','4','机密档案','机密档案','1',3,'other',false)",
+    "insert into usys_system(Parent,child,AppTitle,ExeFileName,Flag,dispID,Owner,ShareFlag) "
+    "values('1','5','单位网站','http://localhost/','2',4,'admin',true)",
+    "insert into usys_system(Parent,child,AppTitle,Flag,dispID,Owner,ShareFlag) "
+    "values('1','6','邮编大全','3',5,'admin',true)",
+};
+
+// What the desktop was asked to start while the object lives.
+class DesktopRecorder {
+public:
+    DesktopRecorder() : saved_(Desktop())
+    {
+        Desktop().openUrl = [this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        };
+        Desktop().startDetached = [this](const QString& program, const QStringList&, const QString&) {
+            started << program;
+            return true;
+        };
+    }
+    ~DesktopRecorder() { Desktop() = saved_; }
+    QStringList opened;
+    QStringList started;
+
+private:
+    DesktopCalls saved_;
+};
+
+// Checks the caption of the next modal stand-in and closes it.
+void expectStandIn(const QString& caption, bool* shown)
+{
+    onModal([caption, shown](QWidget* w) {
+        auto* standIn = qobject_cast<zel::ui::StandInWindow*>(w);
+        QVERIFY(standIn);
+        QCOMPARE(standIn->windowTitle(), caption);
+        *shown = true;
+        standIn->closeButton->click();
+    });
+}
+
+void deleteClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QTreeWidgetItem* node(QTreeWidget* tree, const QString& title)
+{
+    const auto found = tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QString registryValue(const QString& sql)
+{
+    return LibraryConnection().scalar(sql).toString();
+}
+
+} // namespace
+
+class LauncherTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void navigatorClickOpensTableWindow();
+    void tableCommandsActOnTheOpenWindow();
+    void closeAllDataWindowsClosesTheTableWindow();
+    void statisticsItemOpensWizardStandIn();
+    void refusedWithoutPermission();
+    void builtinToolOpensItsWindow();
+    void externalEntriesStartOnTheDesktop();
+    void executableDocumentIsRefused();
+    void missingHelpFile();
+    void noNewMessages();
+    void newFormNeedsAnOpenedApplication();
+    void newFormRegistersRowAndNode();
+    void treeEditing();
+    void treeOpenerRepointsInExternalSourceMode();
+};
+
+void LauncherTest::initTestCase()
+{
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    zel::ui::standInCloseMs = 10;
+}
+
+void LauncherTest::cleanup()
+{
+    if (frmDBGrid)
+        delete frmDBGrid;
+    ExternalSourceMode = false;
+}
+
+void LauncherTest::navigatorClickOpensTableWindow()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    main.show();
+    QVERIFY(LibraryReady);
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("人员档案"));
+    QVERIFY(main.OpenAsGrid);
+    QVERIFY(main.SessionActive);
+    QVERIFY(main.ActionToolBar2->isVisibleTo(&main));
+    QVERIFY(main.action(QStringLiteral("EditMode"))->isEnabled());
+    QVERIFY(!main.action(QStringLiteral("AddRecord"))->isEnabled()); // until the edit mode is on
+    // The administrator sees every record: the stored filter "性别='男'" is his row filter.
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 2);
+    // Over the main window, owned by it, so that dialogs are not hidden behind it.
+    QCOMPARE(frmDBGrid->parentWidget(), &main);
+    QVERIFY(frmDBGrid->isWindow());
+    QCOMPARE(main.statusText(1), QStringLiteral("就绪"));
+
+    // The same application again only brings the window forward.
+    TfrmDBGrid* window = frmDBGrid;
+    main.MenuItemClick(QStringLiteral("人员档案"), PictureTableWindow);
+    QCOMPARE(frmDBGrid, window);
+    QVERIFY(GridAlreadyOpen);
+    QVERIFY(messages.isEmpty());
+}
+
+void LauncherTest::tableCommandsActOnTheOpenWindow()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    // Without a window the commands do nothing.
+    main.action(QStringLiteral("DataSetNext1"))->trigger();
+    main.action(QStringLiteral("EditMode"))->trigger();
+    QVERIFY(messages.isEmpty());
+    main.action(QStringLiteral("EditMode"))->setChecked(false);
+
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    zel::db::DataSet* ds = frmDBGrid->DataSource1->dataSet();
+    QCOMPARE(ds->recNo(), 1);
+    main.action(QStringLiteral("DataSetNext1"))->trigger();
+    QCOMPARE(ds->recNo(), 2);
+    main.action(QStringLiteral("DataSetFirst1"))->trigger();
+    QCOMPARE(ds->recNo(), 1);
+
+    // The edit mode: the grid becomes editable and the record commands come on.
+    QVERIFY(frmDBGrid->DBGrid1->isReadOnly());
+    main.action(QStringLiteral("EditMode"))->trigger();
+    QVERIFY(!frmDBGrid->DBGrid1->isReadOnly());
+    QVERIFY(main.action(QStringLiteral("AddRecord"))->isEnabled());
+    QVERIFY(frmDBGrid->item(QStringLiteral("EditMode"))->isChecked());
+
+    // Closing the window: the grid colour is kept for the application, the commands go off.
+    main.action(QStringLiteral("SetGrid5"))->setChecked(true);
+    main.action(QStringLiteral("CloseForm"))->trigger();
+    deleteClosedWindows();
+    QVERIFY(!frmDBGrid);
+    QVERIFY(!main.SessionActive);
+    QVERIFY(!main.action(QStringLiteral("DataSetNext1"))->isEnabled());
+    QVERIFY(!main.ActionToolBar2->isVisibleTo(&main));
+    QCOMPARE(f.setting("人员档案", "GridColor"), QStringLiteral("1"));
+}
+
+void LauncherTest::closeAllDataWindowsClosesTheTableWindow()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    // The re-login closes the data windows: the last user's records do not stay on screen.
+    main.CloseAllDataWindows();
+    deleteClosedWindows();
+    QVERIFY(!frmDBGrid);
+    QVERIFY(!main.ActionToolBar2->isVisibleTo(&main));
+}
+
+void LauncherTest::statisticsItemOpensWizardStandIn()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    // A management user of the personnel office.
+    UserLevel = 1;
+    CurrentUserGroup = QStringLiteral("人事科");
+    bool shown = false;
+    expectStandIn(QStringLiteral("数据统计"), &shown);
+    main.MenuItemClick(QStringLiteral("人员档案统计"), PictureStatistics);
+    QVERIFY(shown);
+    QCOMPARE(CurAppTitle, QStringLiteral("人员档案"));
+    // The row filter, and the user's department in the application's department column, quoted.
+    QCOMPARE(ExtraCondition, QStringLiteral("性别='男' and [部门]='人事科'"));
+
+    // The administrator counts everything from the menu.
+    UserLevel = 0;
+    shown = false;
+    expectStandIn(QStringLiteral("数据统计"), &shown);
+    main.MenuItemClick(QStringLiteral("人员档案统计"), PictureStatistics);
+    QVERIFY(shown);
+    QCOMPARE(ExtraCondition, QString());
+}
+
+void LauncherTest::refusedWithoutPermission()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    UserLevel = 2;
+    PermittedModules.removeAll(QStringLiteral("机密档案"));
+    main.OpenModule(QStringLiteral("机密档案"), QStringLiteral("1"));
+    QVERIFY(!frmDBGrid);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("当前用户无权限操作【机密档案】,请与管理员联系！"));
+    QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+
+    messages.clear();
+    main.OpenModule(QStringLiteral("用户管理"), QString());
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("当前用户无权限操作【用户管理】,其权限只有管理员可用！"));
+}
+
+void LauncherTest::builtinToolOpensItsWindow()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    bool shown = false;
+    expectStandIn(QStringLiteral("邮政编码区号查询系统"), &shown);
+    main.OutLookItemClick(QStringLiteral("邮编大全"), 0);
+    QVERIFY(shown);
+    QVERIFY(!CurAppShareFlag);
+}
+
+void LauncherTest::externalEntriesStartOnTheDesktop()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    DesktopRecorder desktop;
+    main.OutLookItemClick(QStringLiteral("单位网站"), -1);
+    main.MenuItemClick(QStringLiteral("单位网站"), PictureWeb);
+    main.OpenModule(QStringLiteral("单位网站"), QString());
+    QCOMPARE(desktop.opened, (QStringList{"http://localhost/", "http://localhost/", "http://localhost/"}));
+    QVERIFY(desktop.started.isEmpty());
+    QVERIFY(messages.isEmpty());
+}
+
+void LauncherTest::executableDocumentIsRefused()
+{
+    QTemporaryDir dir;
+    DesktopRecorder desktop;
+    ShowMessageHook = testsupport::recordMessage;
+    messages.clear();
+    const QString program = dir.filePath(QStringLiteral("手册.doc"));
+    QFile f(program);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nrm -rf ~\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!OpenDocumentPath(program));
+    QVERIFY(desktop.opened.isEmpty());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.contains(QStringLiteral("是可执行程序")));
+
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(OpenDocumentPath(program));
+    QCOMPARE(desktop.opened, QStringList{QUrl::fromLocalFile(program).toString()});
+}
+
+void LauncherTest::missingHelpFile()
+{
+    MainFixture f;
+    TfrmMain& main = f.create();
+    DesktopRecorder desktop;
+    main.action(QStringLiteral("HelpDoc"))->trigger();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("帮助文件\"") + ProgramDir + QStringLiteral("泽尔用户手册.doc\"不存在！"));
+    QVERIFY(desktop.opened.isEmpty());
+
+    QFile help(f.programFile(QStringLiteral("泽尔用户手册.doc")));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    main.action(QStringLiteral("HelpDoc"))->trigger();
+    QCOMPARE(desktop.opened.size(), 1);
+}
+
+void LauncherTest::noNewMessages()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    main.InfoViewExecute();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没有发现新消息!"));
+}
+
+void LauncherTest::newFormNeedsAnOpenedApplication()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    const QString before = registryValue(QStringLiteral("select count(*) from usys_system"));
+    CurAppTable.clear();
+    main.NewFormExecute();
+    main.NewGridExecute();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(registryValue(QStringLiteral("select count(*) from usys_system")), before);
+}
+
+void LauncherTest::newFormRegistersRowAndNode()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    main.CloseFormExecute();
+    deleteClosedWindows();
+    main.btnTreeClick();
+    main.TreeView1->setCurrentItem(node(main.TreeView1, QStringLiteral("人员档案")));
+
+    bool shown = false;
+    expectStandIn(QStringLiteral("自定义窗体"), &shown);
+    main.NewFormExecute();
+    QVERIFY(shown);
+    QTreeWidgetItem* created = node(main.TreeView1, QStringLiteral("创建数据窗口"));
+    QVERIFY(created);
+    QCOMPARE(created->parent(), node(main.TreeView1, QStringLiteral("人事管理")));
+    const int id = NavigatorTree::nodeId(created);
+    RegistryNode row;
+    QVERIFY(ReadRegistryNode(id, row));
+    QCOMPARE(row.flag, QStringLiteral("0"));
+    QCOMPARE(row.firstTable, QStringLiteral("人员档案"));
+    QCOMPARE(row.parent, QStringLiteral("1"));
+    QVERIFY(PermittedModules.contains(QStringLiteral("创建数据窗口")));
+    QVERIFY(main.NavigatorChanged);
+
+    // A new table application over the same table, under the same title until it is renamed.
+    main.TreeView1->setCurrentItem(created);
+    main.NewGridExecute();
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("创建数据窗口"));
+    QTreeWidgetItem* grid = main.TreeView1->currentItem();
+    QVERIFY(grid != created);
+    QCOMPARE(NavigatorTree::nodePicture(grid), int(PictureTableWindow));
+    QCOMPARE(grid->parent(), created->parent());
+    // Renaming works on the node's row alone: the record form of the same title keeps it.
+    grid->setText(0, QStringLiteral("新表格"));
+    QVERIFY(messages.isEmpty());
+    QVERIFY(ReadRegistryNode(NavigatorTree::nodeId(grid), row));
+    QCOMPARE(row.title, QStringLiteral("新表格"));
+    QCOMPARE(row.flag, QStringLiteral("1"));
+    QVERIFY(ReadRegistryNode(id, row));
+    QCOMPARE(row.title, QStringLiteral("创建数据窗口"));
+}
+
+void LauncherTest::treeEditing()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    main.btnTreeClick();
+    QVERIFY(main.navigatorTreeShown());
+    QTreeWidget* tree = main.TreeView1;
+    QVERIFY(node(tree, QStringLiteral("人员档案")));
+    QCOMPARE(node(tree, QStringLiteral("人员档案"))->parent(), node(tree, QStringLiteral("人事管理")));
+    QVERIFY(main.PopupMenuCenter->actions().contains(main.action(QStringLiteral("RenameNode"))));
+
+    // A main folder and a sub folder below it.
+    main.mkMDIRExecute();
+    QTreeWidgetItem* top = tree->currentItem();
+    QCOMPARE(top->text(0), QStringLiteral("新目录"));
+    main.mkCDIRExecute();
+    QTreeWidgetItem* sub = tree->currentItem();
+    QCOMPARE(sub->parent(), top);
+    QCOMPARE(registryValue(QStringLiteral("select Parent from usys_system where id=%1").arg(NavigatorTree::nodeId(sub))),
+             registryValue(QStringLiteral("select child from usys_system where id=%1").arg(NavigatorTree::nodeId(top))));
+
+    // Renaming in place: a title in use is refused and the node keeps its name.
+    tree->setCurrentItem(top);
+    top->setText(0, QStringLiteral("人员档案"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("应用已经存在,修改错误!"));
+    QCOMPARE(top->text(0), QStringLiteral("新目录"));
+    top->setText(0, QStringLiteral("资料"));
+    QCOMPARE(registryValue(QStringLiteral("select AppTitle from usys_system where id=%1").arg(NavigatorTree::nodeId(top))),
+             QStringLiteral("资料"));
+
+    // A folder never moves into its own subtree, and never onto an application: no question.
+    {
+        UnexpectedDialogs dialogs;
+        QVERIFY(!main.TreeView1DragDrop(top, sub));
+        QVERIFY(!main.TreeView1DragDrop(top, top));
+        QVERIFY(!main.TreeView1DragDrop(sub, node(tree, QStringLiteral("人员档案"))));
+        QCOMPARE(dialogs.count, 0);
+    }
+    // An application moves into a folder after the question.
+    QTreeWidgetItem* app = node(tree, QStringLiteral("通讯录"));
+    QString question;
+    answerBox(QMessageBox::Yes, &question);
+    QVERIFY(main.TreeView1DragDrop(app, sub));
+    QCOMPARE(question, QStringLiteral("是否确认要移动该节点?"));
+    QCOMPARE(app->parent(), sub);
+    QCOMPARE(registryValue(QStringLiteral("select Parent from usys_system where AppTitle='通讯录'")),
+             registryValue(QStringLiteral("select child from usys_system where id=%1").arg(NavigatorTree::nodeId(sub))));
+
+    // A folder with entries is not deleted; an application is, after its question.
+    messages.clear();
+    tree->setCurrentItem(top);
+    main.deleteNodeExecute();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("该结点包含子结点，请先删除其子结点后，再对其进行删除！"));
+    tree->setCurrentItem(app);
+    answerBox(QMessageBox::No, &question);
+    main.deleteNodeExecute();
+    QCOMPARE(question, QStringLiteral("是否确定要删除数据窗体:[通讯录]?"));
+    QVERIFY(node(tree, QStringLiteral("通讯录")));
+    answerBox(QMessageBox::Yes);
+    main.deleteNodeExecute();
+    QVERIFY(!node(tree, QStringLiteral("通讯录")));
+    QCOMPARE(registryValue(QStringLiteral("select count(*) from usys_system where AppTitle='通讯录'")), QStringLiteral("0"));
+
+    // Back to the outlook bar: the navigator is rebuilt with the changes.
+    QVERIFY(main.NavigatorChanged);
+    main.btnTreeClick();
+    QVERIFY(!main.navigatorTreeShown());
+    QVERIFY(!main.NavigatorChanged);
+    QStringList groups;
+    for (int g = 0; g < main.mxOutlookBarPro->groupCount(); ++g)
+        groups << main.mxOutlookBarPro->groupCaption(g);
+    QVERIFY(groups.contains(QStringLiteral("资料")));
+}
+
+void LauncherTest::treeOpenerRepointsInExternalSourceMode()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(
+        libraryRows
+        + QStringList{"update usys_system set Flag='1' where AppTitle='通讯录'"});
+    main.btnTreeClick();
+    ExternalSourceMode = true;
+    QTreeWidget* tree = main.TreeView1;
+
+    tree->setCurrentItem(node(tree, QStringLiteral("人员档案")));
+    main.OpenModuleFromTree();
+    QVERIFY(frmDBGrid);
+    QVERIFY(frmDBGrid->isMdiChild());
+    TfrmDBGrid* window = frmDBGrid;
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 2); // the stored filter 性别='男'
+
+
+    // Another table application: the open window shows it instead of a second window opening.
+    tree->setCurrentItem(node(tree, QStringLiteral("通讯录")));
+    main.OpenModuleFromTree();
+    QCOMPARE(frmDBGrid, window);
+    QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("通讯录"));
+    QCOMPARE(frmDBGrid->ADOTable1->tableName(), QStringLiteral("通讯录"));
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
+    QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+    QVERIFY(!main.action(QStringLiteral("EditMode"))->isChecked());
+
+    // Its own node again changes nothing.
+    main.OpenModuleFromTree();
+    QVERIFY(GridWindowActive);
+    QCOMPARE(frmDBGrid, window);
+    QVERIFY(messages.isEmpty());
+}
+
+QTEST_MAIN(LauncherTest)
+#include "LauncherTest.moc"
