@@ -84,6 +84,11 @@ void TfrmOnline::GetOnline()
         if (state.isValid())
             query->setParam(QStringLiteral("HostOnlineState"), state);
         query->open();
+        // Every column of the query, titled by its name.
+        std::vector<zel::ui::GridColumn> columns;
+        for (const zel::db::Field* field : query->fields())
+            columns.push_back(office::gridColumn(field->name(), field->name(), -1));
+        grid->setColumns(columns);
         grid->setDataSet(query);
     };
     const QString byState = QStringLiteral("Select * from usys_online where 在线情况=:HostOnlineState");

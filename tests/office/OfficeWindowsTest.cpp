@@ -11,6 +11,7 @@
 #include "office/TfrmAddModiUser.h"
 #include "office/TfrmMessage.h"
 #include "office/TfrmORG_USER.h"
+#include "office/TfrmOnline.h"
 #include "office/TfrmUserManger.h"
 #include "office/TfrmUserRight.h"
 #include "office/UserMessages.h"
@@ -77,6 +78,7 @@ private slots:
     void editorKeepsPassword();
     void rightsSaved();
     void treeMoves();
+    void onlinePages();
 };
 
 void OfficeWindowsTest::openers_data()
@@ -287,6 +289,24 @@ void OfficeWindowsTest::treeMoves()
     answer(QMessageBox::No);
     window.MoveNode(writing, equipment);
     QCOMPARE(writing->parent(), office);
+}
+
+void OfficeWindowsTest::onlinePages()
+{
+    Session f;
+    f.run({"insert into usys_online (用户,登录次数,在线情况) values ('admin',3,true)",
+           "insert into usys_online (用户,登录次数,在线情况) values ('li',1,false)",
+           "insert into usys_online (用户,登录次数,在线情况) values ('wang',2,false)"});
+    TfrmOnline window;
+    // Every column of the online rows, on each page its own rows.
+    QCOMPARE(window.gridAll->gridColumnCount(), 6);
+    QCOMPARE(window.gridAll->gridColumn(0).title, QStringLiteral("用户"));
+    QCOMPARE(window.gridOnline->model()->rowCount(), 1);
+    QCOMPARE(window.gridOffline->model()->rowCount(), 2);
+    QCOMPARE(window.gridAll->model()->rowCount(), 3);
+    f.run({"update usys_online set 在线情况=true where 用户='li'"});
+    window.btnRefresh->click();
+    QCOMPARE(window.gridOnline->model()->rowCount(), 2);
 }
 
 QTEST_MAIN(OfficeWindowsTest)
