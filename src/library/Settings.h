@@ -86,6 +86,7 @@ inline constexpr TextKey ApplicationBackgroundPict{"Application", "BackgroundPic
 inline constexpr IntKey ApplicationBackgroundColor{"Application", "BackgroundColor", clBtnFace};
 inline constexpr TextKey ApplicationHelp{"Application", "help", "泽尔用户手册.doc"};
 inline constexpr TextKey ApplicationMusic{"Application", "music", "music.mp3"};
+inline constexpr BoolKey ApplicationEveryday{"application", "everyday", true}; // tip of the day at start
 
 inline constexpr IntKey OutlookStyle{"Outlook", "style", 8};
 inline constexpr BoolKey OutlookVisible{"Outlook", "visible", true};

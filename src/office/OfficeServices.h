@@ -5,7 +5,11 @@
 //
 // Until a window is built, its opener shows the window's stand-in (platform/ui/StandInWindow.h):
 // the window's caption and a line saying that it is not built yet. A modal stand-in returns
-// Cancel and changes nothing.
+// Cancel and changes nothing. Built so far: the user, organisation, rights, message, online,
+// log, order, tool-entry and tip windows.
+//
+// Openers let database errors (zel::db::DbError) reach their caller, the slot guard of the
+// command that opened them.
 
 #include <QString>
 
@@ -15,7 +19,9 @@ inline constexpr int ModalResultCancel = 2;
 // The reminder window "系统提醒" (TfrmEvent).
 void ShowReminders();
 // The message window "系统信息" (TfrmMessage): mode 0 the new messages (caption "最新消息"), any
-// other value the message history. Not modal: every call creates a new window and returns at once.
+// other value the message history. Not modal: the one message window is created on the first call,
+// later calls reload it in the mode given and bring it forward; it returns at once. In mode 0 the
+// current user's unread messages are listed and marked read.
 void ShowMessages(quint8 mode);
 // The send-message window "消息发送" (TfrmpubInform).
 void ShowMessageComposer();

@@ -687,22 +687,12 @@ void MainWindowTest::systemCommands()
     QVERIFY(command);
     QVERIFY(command->isEnabled());
 
-    // The stand-in stays until the user closes it.
-    const int closeMs = zel::ui::standInCloseMs;
-    zel::ui::standInCloseMs = 0;
-    struct Restore {
-        int ms;
-        ~Restore() { zel::ui::standInCloseMs = ms; }
-    } restore{closeMs};
-
+    // The window stays until the user closes it.
     auto check = [&](QWidget* w) {
-        auto* standIn = qobject_cast<zel::ui::StandInWindow*>(w);
-        QVERIFY(standIn);
-        QCOMPARE(standIn->windowTitle(), caption);
-        QCOMPARE(standIn->note->text(), QStringLiteral("此窗口尚未实现。"));
+        QCOMPARE(w->windowTitle(), caption);
         QTest::qWait(200);
-        QVERIFY(standIn->isVisible());
-        standIn->closeButton->click();
+        QVERIFY(w->isVisible());
+        w->close();
     };
     bool shown = false;
     if (modal) {
@@ -714,17 +704,17 @@ void MainWindowTest::systemCommands()
     } else {
         command->trigger();
         QVERIFY(!QApplication::activeModalWidget());
-        const auto standIns = [] {
-            QList<zel::ui::StandInWindow*> found;
+        const auto windows = [&] {
+            QList<QWidget*> found;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* s = qobject_cast<zel::ui::StandInWindow*>(w); s && s->isVisible())
-                    found << s;
+                if (w->isVisible() && w->windowTitle() == caption)
+                    found << w;
             return found;
         };
-        QCOMPARE(standIns().size(), 1);
+        QCOMPARE(windows().size(), 1);
         shown = true;
-        check(standIns().first());
-        QVERIFY(standIns().isEmpty());
+        check(windows().first());
+        QVERIFY(windows().isEmpty());
     }
     QVERIFY(shown);
     QVERIFY(!QApplication::activeModalWidget());

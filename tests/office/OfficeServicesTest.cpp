@@ -1,14 +1,12 @@
-// The openers of the office windows: each shows its window's stand-in with the window's caption
-// and returns, so the shell and the table window can call them before the windows themselves
-// exist.
+// The openers of the office windows not built yet: each shows its window's stand-in with the
+// window's caption and returns, so the shell and the table window can call them before the
+// windows themselves exist.
 
 #include "office/OfficeServices.h"
 #include "platform/ui/StandInWindow.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLabel>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -61,7 +59,6 @@ private slots:
     void initTestCase() { zel::ui::standInCloseMs = 100; }
     void modalOpeners_data();
     void modalOpeners();
-    void messagesAreNotModal();
 };
 
 void OfficeServicesTest::modalOpeners_data()
@@ -70,19 +67,7 @@ void OfficeServicesTest::modalOpeners_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("result");
 
-    QString emptyTitle, file, title = QStringLiteral("记事本");
     QTest::newRow("reminders") << noResult(ShowReminders) << "系统提醒" << 0;
-    QTest::newRow("composer") << noResult(ShowMessageComposer) << "消息发送" << 0;
-    QTest::newRow("online") << noResult(ShowOnlineUsers) << "在线用户" << 0;
-    QTest::newRow("log") << noResult(ShowOperationLog) << "系统操作日志" << 0;
-    QTest::newRow("users") << noResult(ShowUserManager) << "用户管理" << 0;
-    QTest::newRow("org users") << noResult(ShowOrgUsers) << "组织机构及用户管理" << 0;
-    QTest::newRow("order") << Opener([] { return ShowModuleOrder(7); }) << "调整顺序" << ModalResultCancel;
-    QTest::newRow("tool add") << Opener([=]() mutable { return EditToolEntry(emptyTitle, file); })
-                              << "添加应用程序或网络资源" << ModalResultCancel;
-    QTest::newRow("tool change") << Opener([=]() mutable { return EditToolEntry(title, file); })
-                                 << "修改应用程序或网络资源" << ModalResultCancel;
-    QTest::newRow("tip") << noResult(ShowDailyTip) << "每日一帖" << 0;
     QTest::newRow("phone") << noResult(ShowPhoneLookup) << "手机号码归属地V2.0" << 0;
     QTest::newRow("week plan") << noResult(ShowWeekPlan) << "一周工作安排管理" << 0;
     QTest::newRow("postcode") << noResult(ShowPostcodeLookup) << "邮政编码区号查询系统" << 0;
@@ -101,30 +86,6 @@ void OfficeServicesTest::modalOpeners()
     QCOMPARE(modalWindowsWhile(opener, &got), (QList<QStringList>{{caption, caption, NotBuilt}}));
     QCOMPARE(got, result);
     QVERIFY(!QApplication::activeModalWidget());
-}
-
-void OfficeServicesTest::messagesAreNotModal()
-{
-    auto windows = [] {
-        QStringList titles;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && qobject_cast<QDialog*>(w))
-                titles << w->windowTitle();
-        titles.sort();
-        return titles;
-    };
-    ShowMessages(0);
-    ShowMessages(1);
-    QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(windows(), (QStringList{QStringLiteral("最新消息"), QStringLiteral("系统信息")}));
-    QList<QPointer<QWidget>> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            shown << w;
-    QCOMPARE(shown.size(), 2);
-    // Closed, each window is freed.
-    QTRY_VERIFY(windows().isEmpty());
-    QTRY_VERIFY(!shown[0] && !shown[1]);
 }
 
 QTEST_MAIN(OfficeServicesTest)

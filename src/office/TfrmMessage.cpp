@@ -1,0 +1,450 @@
+#include "office/TfrmMessage.h"
+
+#include "library/FileUtils.h"
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/SlotGuard.h"
+#include "library/SqlText.h"
+#include "library/TDModule.h"
+#include "office/OfficeServices.h"
+#include "office/OfficeWidgets.h"
+#include "office/UserMessages.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+QPointer<TfrmMessage> frmMessage;
+
+namespace {
+
+QString fieldText(const zel::db::DataSet* data, const char* name)
+{
+    if (!data || !data->isActive() || data->isEmpty())
+        return {};
+    const zel::db::Field* f = data->findField(QString::fromLatin1(name));
+    return f ? f->asString() : QString();
+}
+
+QString dateText(const zel::db::DataSet* data)
+{
+    if (!data || !data->isActive() || data->isEmpty())
+        return {};
+    const zel::db::Field* f = data->findField(QStringLiteral("InformDate"));
+    if (!f || f->isNull())
+        return {};
+    return f->asDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Keeps a dataset's controls quiet while it is walked; they hear of it once at the end.
+struct QuietDataSet {
+    explicit QuietDataSet(zel::db::DataSet& data) : data_(data) { data_.disableControls(); }
+    ~QuietDataSet() { data_.enableControls(); }
+    QuietDataSet(const QuietDataSet&) = delete;
+    QuietDataSet& operator=(const QuietDataSet&) = delete;
+    zel::db::DataSet& data_;
+};
+
+QLineEdit* readOnlyEdit(const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+} // namespace
+
+TfrmMessage::TfrmMessage(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmMessage"));
+    setWindowTitle(QStringLiteral("系统信息"));
+    SetStandardFormSize(*this);
+
+    zel::db::Connection* connection = DModule ? DModule->ADOConnection : nullptr;
+    qryReceived = new zel::db::Query(connection, this);
+    qryReceived->setObjectName(QStringLiteral("qryReceived"));
+    qrySent = new zel::db::Query(connection, this);
+    qrySent->setObjectName(QStringLiteral("qrySent"));
+
+    QFrame* title = office::titlePanel(QStringLiteral("系统信息查看与管理"), "Panel1", this);
+    btnPrint = office::button(QStringLiteral("打印"), "btnPrint", title);
+    btnClose = office::button(QStringLiteral("关闭"), "btnClose", title);
+    btnSend = office::button(QStringLiteral("发信息"), "btnSend", title);
+    auto* titleLayout = static_cast<QHBoxLayout*>(title->layout());
+    titleLayout->addWidget(btnPrint);
+    titleLayout->addWidget(btnSend);
+    titleLayout->addWidget(btnClose);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setTabPosition(QTabWidget::South);
+    auto makeTree = [this](const char* name) {
+        auto* tree = new QTreeWidget(PageControl1);
+        tree->setObjectName(QString::fromLatin1(name));
+        tree->setHeaderHidden(true);
+        return tree;
+    };
+    TreeView1 = makeTree("TreeView1");
+    TreeView2 = makeTree("TreeView2");
+    PageControl1->addTab(TreeView1, QStringLiteral("接收信息"));
+    PageControl1->addTab(TreeView2, QStringLiteral("发送信息"));
+
+    PageControl2 = new QTabWidget(this);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    auto* details = new QWidget(PageControl2);
+    details->setObjectName(QStringLiteral("Panel2"));
+    edtTitle = readOnlyEdit("edtTitle", details);
+    memContent = new QPlainTextEdit(details);
+    memContent->setObjectName(QStringLiteral("memContent"));
+    memContent->setReadOnly(true);
+    edtEditor = readOnlyEdit("edtEditor", details);
+    edtDate = readOnlyEdit("edtDate", details);
+    edtSendTo = readOnlyEdit("edtSendTo", details);
+    lblReaders = office::label(QStringLiteral("已收到"), "lblReaders", details);
+    edtReaders = readOnlyEdit("edtReaders", details);
+    lblAttach = office::label(QStringLiteral("附  件"), "lblAttach", details);
+    edtAttachName = readOnlyEdit("edtAttachName", details);
+    btnOpenAttach = office::button(QStringLiteral("打开"), "btnOpenAttach", details, QStringLiteral("打开附件"));
+    auto* grid = new QGridLayout(details);
+    grid->addWidget(new QLabel(QStringLiteral("标题"), details), 0, 0);
+    grid->addWidget(edtTitle, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("内  容"), details), 1, 0, Qt::AlignTop);
+    grid->addWidget(memContent, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("发送人"), details), 2, 0);
+    grid->addWidget(edtEditor, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("发送时间"), details), 3, 0);
+    grid->addWidget(edtDate, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("发送到"), details), 4, 0);
+    grid->addWidget(edtSendTo, 4, 1, 1, 2);
+    grid->addWidget(lblReaders, 5, 0);
+    grid->addWidget(edtReaders, 5, 1, 1, 2);
+    grid->addWidget(lblAttach, 6, 0);
+    grid->addWidget(edtAttachName, 6, 1);
+    grid->addWidget(btnOpenAttach, 6, 2);
+    grid->setRowStretch(1, 1);
+    PageControl2->addTab(details, QStringLiteral("详细"));
+
+    DBGrid1 = new zel::ui::DataGrid(PageControl2);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    std::vector<zel::ui::GridColumn> columns(4);
+    columns[0] = office::gridColumn(QStringLiteral("Title"), QStringLiteral("标题"), 143);
+    columns[1] = office::gridColumn(QStringLiteral("content"), QStringLiteral("内容"), 243);
+    columns[2] = office::gridColumn(QStringLiteral("InformDate"), QStringLiteral("发送日期"), 87);
+    columns[3] = office::gridColumn(QStringLiteral("editor"), QStringLiteral("发送人"), 78);
+    DBGrid1->setColumns(columns);
+    PageControl2->addTab(DBGrid1, QStringLiteral("列表"));
+
+    lblCount = office::label(QString(), "lblCount", this);
+    DBNavigator1 = new office::RecordNavigator(this);
+    DBNavigator1->hide();
+    chkReaders = new QCheckBox(QStringLiteral("已收到用户"), this);
+    chkReaders->setObjectName(QStringLiteral("chkReaders"));
+    chkReaders->setToolTip(QStringLiteral("显示收到消息用户名"));
+    chkReaders->setChecked(true);
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(PageControl1);
+    splitter->addWidget(PageControl2);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 740});
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblCount);
+    bottom->addWidget(DBNavigator1);
+    bottom->addStretch(1);
+    bottom->addWidget(chkReaders);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+
+    for (zel::db::Query* q : {qryReceived, qrySent}) {
+        connect(q, &zel::db::DataSet::scrolled, this, [this, q] {
+            if (q == displayed_)
+                RunGuarded([this] { showCurrent(); });
+        });
+        connect(q, &zel::db::DataSet::layoutChanged, this, [this, q] {
+            if (q == displayed_)
+                RunGuarded([this] { showCurrent(); });
+        });
+    }
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { treeClicked(item, false); });
+    connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { treeClicked(item, true); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, Guarded([this](int index) { pageChanged(index); }));
+    connect(chkReaders, &QCheckBox::toggled, this, [this](bool on) {
+        lblReaders->setVisible(on);
+        edtReaders->setVisible(on);
+    });
+    connect(btnOpenAttach, &QPushButton::clicked, this, Guarded([this] { OpenAttachment(); }));
+    connect(DBNavigator1, &office::RecordNavigator::deleteClicked, this, Guarded([this] { DeleteCurrentMessage(); }));
+    connect(btnPrint, &QPushButton::clicked, this, Guarded([this] { PrintMessage(); }));
+    connect(btnSend, &QPushButton::clicked, this, Guarded([] { ShowMessageComposer(); }));
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
+
+    office::followDataSet(DBGrid1, qryReceived);
+    office::followDataSet(DBGrid1, qrySent);
+    setDisplayed(qryReceived);
+}
+
+TfrmMessage::~TfrmMessage()
+{
+    DBGrid1->setDataSet(nullptr);
+    DBNavigator1->setDataSet(nullptr);
+}
+
+zel::db::DataSet* TfrmMessage::displayed() const
+{
+    return displayed_;
+}
+
+void TfrmMessage::setDisplayed(zel::db::Query* query)
+{
+    displayed_ = query;
+    DBGrid1->setDataSet(query);
+    DBNavigator1->setDataSet(query);
+}
+
+void TfrmMessage::setMode(int mode)
+{
+    mode_ = mode == 0 ? 0 : 1;
+    setWindowTitle(mode_ == 0 ? QStringLiteral("最新消息") : QStringLiteral("系统信息"));
+    {
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(0);
+    }
+    qryReceived->setFiltered(false);
+    setDisplayed(qryReceived);
+    LoadReceivedMessages();
+}
+
+void TfrmMessage::LoadReceivedMessages()
+{
+    const MessageQuery query = ReceivedMessagesQuery(CurrentUserName, mode_ == 0);
+    qryReceived->close();
+    qryReceived->setSql(query.sql);
+    qryReceived->clearParams();
+    for (const auto& [name, value] : query.params)
+        qryReceived->setParam(name, value);
+    qryReceived->open();
+    if (mode_ == 0) {
+        // Listed is read: the next poll does not report these messages again.
+        const QuietDataSet quiet(*qryReceived);
+        for (qryReceived->first(); !qryReceived->eof(); qryReceived->next())
+            MarkMessageRead(qryReceived->fieldByName(QStringLiteral("ID"))->asInteger(), CurrentUserName);
+        qryReceived->first();
+    }
+    const int count = qryReceived->recordCount();
+    DBNavigator1->setVisible(count > 0);
+    DBNavigator1->setDeleteVisible(UserLevel == 0);
+    lblCount->setText(mode_ == 1 ? QStringLiteral("历史信息%1条").arg(count) : QStringLiteral("共收到%1条信息").arg(count));
+    fillTree(TreeView1, *qryReceived, false);
+    showCurrent();
+}
+
+void TfrmMessage::LoadSentMessages()
+{
+    const MessageQuery query = SentMessagesQuery(CurrentUserName);
+    qrySent->close();
+    qrySent->setSql(query.sql);
+    qrySent->clearParams();
+    for (const auto& [name, value] : query.params)
+        qrySent->setParam(name, value);
+    qrySent->open();
+    fillTree(TreeView2, *qrySent, true);
+    DBNavigator1->hide();
+    lblCount->setText(QStringLiteral("发送信息%1条").arg(qrySent->recordCount()));
+    showCurrent();
+}
+
+void TfrmMessage::fillTree(QTreeWidget* tree, zel::db::DataSet& data, bool sent)
+{
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree, {sent ? QStringLiteral("本人发送") : QStringLiteral("消息列表")});
+    root->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    const zel::db::Bookmark here = data.isEmpty() ? zel::db::NoBookmark : data.bookmark();
+    const QuietDataSet quiet(data);
+    for (data.first(); !data.eof(); data.next()) {
+        auto* item = new QTreeWidgetItem(root, {data.fieldByName(QStringLiteral("Title"))->asString().trimmed()});
+        const bool own = sent || data.fieldByName(QStringLiteral("Editor"))->asString().trimmed() == CurrentUserName;
+        item->setIcon(0, style()->standardIcon(own ? QStyle::SP_ArrowForward : QStyle::SP_MessageBoxInformation));
+    }
+    if (here != zel::db::NoBookmark && data.bookmarkValid(here))
+        data.gotoBookmark(here);
+    tree->expandAll();
+}
+
+void TfrmMessage::treeClicked(QTreeWidgetItem* item, bool sent)
+{
+    zel::db::Query* list = sent ? qrySent : qryReceived;
+    if (sent)
+        setDisplayed(qrySent);
+    // Filter errors change nothing shown.
+    RunGuarded([&] {
+        if (!item->parent()) {
+            list->setFiltered(false);
+        } else {
+            list->setFilter(BracketName(QStringLiteral("Title")) + QLatin1Char('=') + QuotedStr(item->text(0)));
+            list->setFiltered(true);
+        }
+    });
+    RunGuarded([this] { showCurrent(); });
+}
+
+void TfrmMessage::pageChanged(int index)
+{
+    if (index == 1) {
+        qrySent->setFiltered(false);
+        setDisplayed(qrySent);
+        LoadSentMessages();
+    } else {
+        qryReceived->setFiltered(false);
+        setDisplayed(qryReceived);
+        LoadReceivedMessages();
+    }
+}
+
+void TfrmMessage::showCurrent()
+{
+    const zel::db::DataSet* data = displayed_;
+    const bool any = data && data->isActive() && !data->isEmpty();
+    edtTitle->setText(fieldText(data, "Title"));
+    memContent->setPlainText(fieldText(data, "Content"));
+    edtEditor->setText(fieldText(data, "Editor"));
+    edtDate->setText(dateText(data));
+    const QString sendTo = any ? RecipientsDisplay(fieldText(data, "ShareMemo")) : QString();
+    edtSendTo->setText(sendTo);
+    edtSendTo->setToolTip(sendTo);
+    const QString readers = any ? MessageReaders(data->fieldByName(QStringLiteral("ID"))->asInteger()).join(u';') : QString();
+    edtReaders->setText(readers);
+    edtReaders->setToolTip(readers);
+    const QString attachment = fieldText(data, "attatchFilename").trimmed();
+    edtAttachName->setText(attachment);
+    for (QWidget* w : {static_cast<QWidget*>(lblAttach), static_cast<QWidget*>(edtAttachName), static_cast<QWidget*>(btnOpenAttach)})
+        w->setVisible(!attachment.isEmpty());
+}
+
+void TfrmMessage::OpenAttachment()
+{
+    zel::db::DataSet* data = displayed_;
+    const QByteArray content =
+        data && data->isActive() && !data->isEmpty() ? data->fieldByName(QStringLiteral("attatch"))->asBytes() : QByteArray();
+    if (content.isEmpty()) {
+        ShowMessageBox(QStringLiteral("无附件"), MessageIcon::Question);
+        return;
+    }
+    const QString name = fieldText(data, "attatchFilename").trimmed();
+    if (IsExecutableAttachment(name, content)) {
+        // A program or script is never started from a message: it may only be saved.
+        ShowMessageBox(QStringLiteral("附件【%1】是可以运行的程序或脚本，为了安全不能直接打开，请把它保存成文件。").arg(name),
+                       MessageIcon::Warning);
+        const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("保存附件"),
+                                                            QDir::home().filePath(SanitizedAttachmentName(name)));
+        if (target.isEmpty())
+            return;
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+            throw FileError(QStringLiteral("附件文件【%1】不能写入：%2").arg(QDir::toNativeSeparators(target), file.errorString()));
+        return;
+    }
+    const QString path = WriteAttachmentFile(name, content);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ShowMessageBox(QStringLiteral("附件已保存到【%1】，没有找到打开它的程序。").arg(QDir::toNativeSeparators(path)),
+                       MessageIcon::Information);
+}
+
+void TfrmMessage::DeleteCurrentMessage()
+{
+    if (UserLevel != 0 || !qryReceived->isActive() || qryReceived->isEmpty())
+        return;
+    if (!office::askYesNo(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("系统信息"), this))
+        return;
+    const qint64 id = qryReceived->fieldByName(QStringLiteral("ID"))->asInteger();
+    if (!DeleteMessage(id))
+        ShowMessageBox(QStringLiteral("这条消息已不存在，没有删除任何记录"), MessageIcon::Information);
+    qryReceived->requery();
+    lblCount->setText(QStringLiteral("历史信息%1条").arg(qryReceived->recordCount()));
+    fillTree(TreeView1, *qryReceived, false);
+    showCurrent();
+}
+
+QString TfrmMessage::printHtml() const
+{
+    const zel::db::DataSet* data = displayed_;
+    QString html = QStringLiteral("<html><body>");
+    if (PageControl2->currentIndex() == 1) {
+        html += QStringLiteral("<h3>%1</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+                               "<tr><th>标题</th><th>内容</th><th>发送日期</th><th>发送人</th></tr>")
+                    .arg(windowTitle().toHtmlEscaped());
+        auto* list = const_cast<zel::db::DataSet*>(data);
+        if (list && list->isActive()) {
+            const zel::db::Bookmark here = list->isEmpty() ? zel::db::NoBookmark : list->bookmark();
+            const QuietDataSet quiet(*list);
+            for (list->first(); !list->eof(); list->next()) {
+                html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                            .arg(fieldText(list, "Title").toHtmlEscaped(), fieldText(list, "Content").toHtmlEscaped(),
+                                 dateText(list).toHtmlEscaped(), fieldText(list, "Editor").toHtmlEscaped());
+            }
+            if (here != zel::db::NoBookmark)
+                list->gotoBookmark(here);
+        }
+        html += QStringLiteral("</table>");
+    } else {
+        html += QStringLiteral("<h2>%1</h2><p>发送人：%2<br/>发送时间：%3<br/>发送到：%4")
+                    .arg(edtTitle->text().toHtmlEscaped(), edtEditor->text().toHtmlEscaped(), edtDate->text().toHtmlEscaped(),
+                         edtSendTo->text().toHtmlEscaped());
+        if (!edtAttachName->text().isEmpty())
+            html += QStringLiteral("<br/>附件：%1").arg(edtAttachName->text().toHtmlEscaped());
+        html += QStringLiteral("</p><hr/><p style=\"white-space: pre-wrap\">%1</p>").arg(memContent->toPlainText().toHtmlEscaped());
+    }
+    return html + QStringLiteral("</body></html>");
+}
+
+void TfrmMessage::PrintMessage()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QTextDocument document;
+    document.setHtml(printHtml());
+    document.print(&printer);
+}
+
+void ShowMessages(quint8 mode)
+{
+    // A window made for a library connection that is gone is not reused.
+    if (frmMessage && frmMessage->qryReceived->connection() != (DModule ? DModule->ADOConnection : nullptr))
+        delete frmMessage.data();
+    if (!frmMessage) {
+        frmMessage = new TfrmMessage;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, frmMessage.data(), &QObject::deleteLater);
+    }
+    frmMessage->setMode(mode == 0 ? 0 : 1);
+    frmMessage->show();
+    frmMessage->raise();
+    frmMessage->activateWindow();
+}
