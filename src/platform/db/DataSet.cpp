@@ -3,7 +3,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
 
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace zel::db {
@@ -94,7 +99,7 @@ void DataSet::checkModifiable() const
                                                    : QStringLiteral(": ") + readOnlyReason_));
 }
 
-bool DataSet::fire(const Event& handler)
+bool DataSet::fire(Event& handler)
 {
     if (!handler)
         return true;
@@ -126,11 +131,90 @@ void DataSet::notify(unsigned change)
 
 void DataSet::notifyRecord(Field* field)
 {
+    const int row = currentDisplayRow();
+    if (row >= 0)
+        rowsChangedAt(row, row);
     if (disableCount_ > 0) {
         pending_ |= DataChange;
         return;
     }
     Q_EMIT recordChanged(field);
+}
+
+// ---- row signals --------------------------------------------------------------------------
+
+void DataSet::holdRowsReset()
+{
+    if (!rowsResetHeld_) {
+        rowsResetHeld_ = true;
+        Q_EMIT rowsAboutToBeReset();
+    }
+}
+
+void DataSet::beginRowsInsert(int first, int last)
+{
+    if (disableCount_ > 0)
+        holdRowsReset();
+    else
+        Q_EMIT rowsAboutToBeInserted(first, last);
+}
+
+void DataSet::endRowsInsert(int first, int last)
+{
+    if (disableCount_ == 0)
+        Q_EMIT rowsInserted(first, last);
+}
+
+void DataSet::beginRowsRemove(int first, int last)
+{
+    if (disableCount_ > 0)
+        holdRowsReset();
+    else
+        Q_EMIT rowsAboutToBeRemoved(first, last);
+}
+
+void DataSet::endRowsRemove(int first, int last)
+{
+    if (disableCount_ == 0)
+        Q_EMIT rowsRemoved(first, last);
+}
+
+void DataSet::beginRowsReset()
+{
+    if (disableCount_ > 0)
+        holdRowsReset();
+    else
+        Q_EMIT rowsAboutToBeReset();
+}
+
+void DataSet::endRowsReset()
+{
+    if (disableCount_ == 0)
+        Q_EMIT rowsReset();
+}
+
+void DataSet::rowsChangedAt(int first, int last)
+{
+    if (disableCount_ > 0)
+        rowsChangedHeld_ = true;
+    else
+        Q_EMIT rowsChanged(first, last);
+}
+
+int DataSet::displayRowCount() const
+{
+    if (!isActive())
+        return 0;
+    return int(order_.size()) + (state_ == State::Insert ? 1 : 0);
+}
+
+int DataSet::currentDisplayRow() const
+{
+    if (!isActive())
+        return -1;
+    if (state_ == State::Insert)
+        return insertPos_;
+    return pos_ >= 0 && pos_ < int(order_.size()) ? pos_ : -1;
 }
 
 void DataSet::setState(State s)
@@ -155,6 +239,13 @@ void DataSet::enableControls()
         return;
     const unsigned pending = pending_;
     pending_ = 0;
+    const bool reset = rowsResetHeld_;
+    const bool changed = rowsChangedHeld_;
+    rowsResetHeld_ = rowsChangedHeld_ = false;
+    if (reset)
+        Q_EMIT rowsReset();
+    else if (changed && displayRowCount() > 0)
+        Q_EMIT rowsChanged(0, displayRowCount() - 1);
     if (pending & LayoutChange)
         Q_EMIT layoutChanged();
     else if (pending & (DataChange | ScrollChange))
@@ -165,6 +256,37 @@ void DataSet::enableControls()
 
 // ---- open, close, reading --------------------------------------------------------------
 
+// A reading of the command's rows: the statement, the fields it gives, the filter and order
+// checked against them, and the store being filled. Nothing of the dataset changes until
+// commitReading().
+struct DataSet::Reading {
+    Command cmd;
+    Statement st;
+    bool hasRow = false; // the statement stands on a row not stored yet
+    int dataCount = 0;
+    bool hasRowid = false;
+    bool updatable = false;
+    bool reuse = false;
+    std::vector<std::unique_ptr<Field>> newFields;
+    FilterExpression filter;
+    SortOrder sort;
+    RowStore fresh;
+};
+
+// The rest of a reading that openAsync() left to the event loop.
+struct DataSet::Loader {
+    Statement st;
+    bool hasRow = false;
+    sqlite3* db = nullptr; // the connection the statement belongs to
+    QElapsedTimer sincePublish;
+};
+
+namespace {
+constexpr int FirstSliceRows = 1024; // enough for the first screens, read before openAsync returns
+constexpr int SliceMs = 12;          // reading time between two turns of the event loop
+constexpr int PublishMs = 150;       // rows read are announced at most this often
+} // namespace
+
 void DataSet::open()
 {
     if (isActive())
@@ -173,13 +295,214 @@ void DataSet::open()
         throw DbError(QStringLiteral("数据集没有数据库连接"));
     if (!fire(beforeOpen))
         return;
-    load(false);
+    beginRowsReset();
+    try {
+        load(false);
+    } catch (...) {
+        endRowsReset();
+        throw;
+    }
     state_ = State::Browse;
     pos_ = order_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = order_.empty();
+    endRowsReset();
     notify(LayoutChange | StateChange);
     fire(afterOpen);
+}
+
+void DataSet::openAsync()
+{
+    if (isActive())
+        return;
+    if (!conn_)
+        throw DbError(QStringLiteral("数据集没有数据库连接"));
+    if (!fire(beforeOpen))
+        return;
+    beginRowsReset();
+    try {
+        Reading r = startReading(false);
+        for (int n = 0; r.hasRow && n < FirstSliceRows; ++n) {
+            r.fresh.appendFrom(r.st);
+            r.hasRow = r.st.step();
+        }
+        auto loader = std::make_unique<Loader>();
+        if (r.hasRow) {
+            loader->db = conn_->handle();
+            loader->hasRow = true;
+        }
+        Statement st = std::move(r.st);
+        commitReading(r);
+        if (loader->hasRow) {
+            loader->st = std::move(st);
+            loader_ = std::move(loader);
+            loader_->sincePublish.start();
+            ++loadGeneration_;
+            rebuildOrder(false); // sorted once every row is there
+        }
+    } catch (...) {
+        endRowsReset();
+        throw;
+    }
+    state_ = State::Browse;
+    pos_ = order_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = order_.empty();
+    endRowsReset();
+    notify(LayoutChange | StateChange);
+    if (loader_) {
+        if (!loadTimer_) {
+            loadTimer_ = new QTimer(this);
+            loadTimer_->setInterval(0); // after the events already waiting, paints included
+            connect(loadTimer_, &QTimer::timeout, this, &DataSet::readSlice);
+        }
+        loadTimer_->start();
+        Q_EMIT loadProgress(store_.rowCount());
+    }
+    fire(afterOpen);
+    if (!loader_ && isActive()) {
+        Q_EMIT loadProgress(store_.rowCount());
+        Q_EMIT loadFinished();
+    }
+}
+
+// Reads rows of the running load into the store: at most maxRows, or for about maxMs
+// milliseconds (-1: no limit). Returns whether rows remain.
+bool DataSet::readRows(int maxRows, int maxMs)
+{
+    Loader& l = *loader_;
+    QElapsedTimer clock;
+    clock.start();
+    int n = 0;
+    while (l.hasRow && n < maxRows) {
+        store_.appendFrom(l.st);
+        l.hasRow = l.st.step();
+        if ((++n & 255) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
+            break;
+    }
+    return l.hasRow;
+}
+
+void DataSet::readSlice()
+{
+    if (!loader_) {
+        if (loadTimer_)
+            loadTimer_->stop();
+        return;
+    }
+    QElapsedTimer& sincePublish = loader_->sincePublish;
+    const quint64 generation = loadGeneration_;
+    bool more;
+    try {
+        if (!conn_ || conn_->handle() != loader_->db)
+            throw DbError(QStringLiteral("数据库连接已经关闭"));
+        more = readRows(std::numeric_limits<int>::max(), SliceMs);
+    } catch (const DbError& e) {
+        cancelLoading();
+        const QString message = e.message();
+        shutDown();
+        fire(afterClose);
+        Q_EMIT loadFailed(message);
+        return;
+    }
+    if (!more) {
+        finishLoading();
+        return;
+    }
+    if (!sincePublish.isValid() || sincePublish.elapsed() >= PublishMs) {
+        sincePublish.start();
+        publishRows();
+        if (generation == loadGeneration_ && loader_)
+            Q_EMIT loadProgress(store_.rowCount());
+    }
+}
+
+// Makes the rows read since the last call visible (filtered, in the order read) and says so.
+void DataSet::publishRows()
+{
+    const int from = int(base_.size());
+    const int to = store_.rowCount();
+    if (from >= to)
+        return;
+    base_.resize(size_t(to));
+    std::iota(base_.begin() + from, base_.end(), from);
+    std::vector<int> rows;
+    if (filterExpr_.isEmpty()) {
+        rows.resize(size_t(to - from));
+        std::iota(rows.begin(), rows.end(), from);
+    } else {
+        for (int r = from; r < to; ++r)
+            if (filterExpr_.matches(store_, r))
+                rows.push_back(r);
+    }
+    if (rows.empty())
+        return;
+    const int first = int(order_.size());
+    const int last = first + int(rows.size()) - 1;
+    beginRowsInsert(first, last);
+    order_.insert(order_.end(), rows.begin(), rows.end());
+    if (positionsValid_) {
+        positionOf_.resize(size_t(to), -1);
+        for (int p = first; p <= last; ++p)
+            positionOf_[size_t(order_[size_t(p)])] = p;
+    }
+    const bool firstRecord = pos_ < 0;
+    if (firstRecord) {
+        pos_ = 0;
+        bof_ = true;
+        eof_ = false;
+    }
+    endRowsInsert(first, last);
+    notify(DataChange | (firstRecord ? ScrollChange : 0u));
+}
+
+void DataSet::finishLoading()
+{
+    const quint64 generation = loadGeneration_;
+    cancelLoading();
+    publishRows();
+    if (generation != loadGeneration_ - 1 || !isActive())
+        return; // a handler closed or reopened the dataset meanwhile
+    if (!sortText_.trimmed().isEmpty()) {
+        const int current = (pos_ >= 0 && pos_ < int(order_.size())) ? order_[size_t(pos_)] : -1;
+        beginRowsReset();
+        sortOrder_.sort(store_, order_);
+        positionsValid_ = false;
+        const int p = current >= 0 ? positionOf(current) : -1;
+        pos_ = p >= 0 ? p : (order_.empty() ? -1 : 0);
+        endRowsReset();
+        notify(LayoutChange);
+    }
+    Q_EMIT loadProgress(store_.rowCount());
+    Q_EMIT loadFinished();
+}
+
+void DataSet::cancelLoading()
+{
+    if (loadTimer_)
+        loadTimer_->stop();
+    if (loader_) {
+        loader_.reset();
+        ++loadGeneration_;
+    }
+}
+
+void DataSet::waitForLoaded()
+{
+    if (!loader_)
+        return;
+    try {
+        if (!conn_ || conn_->handle() != loader_->db)
+            throw DbError(QStringLiteral("数据库连接已经关闭"));
+        readRows(std::numeric_limits<int>::max(), -1);
+    } catch (const DbError& e) {
+        cancelLoading();
+        shutDown();
+        fire(afterClose);
+        Q_EMIT loadFailed(e.message());
+        throw;
+    }
+    finishLoading();
 }
 
 void DataSet::close()
@@ -188,6 +511,14 @@ void DataSet::close()
         return;
     if (!fire(beforeClose))
         return;
+    shutDown();
+    fire(afterClose);
+}
+
+void DataSet::shutDown()
+{
+    cancelLoading();
+    beginRowsReset();
     writer_.clear();
     store_.clear();
     base_.clear();
@@ -205,38 +536,45 @@ void DataSet::close()
     dataFields_.clear();
     listFields();
     state_ = State::Inactive;
+    endRowsReset();
     notify(LayoutChange | StateChange);
-    fire(afterClose);
 }
 
 void DataSet::load(bool keepFields)
 {
+    Reading r = startReading(keepFields);
+    while (r.hasRow) {
+        r.fresh.appendFrom(r.st);
+        r.hasRow = r.st.step();
+    }
+    commitReading(r);
+}
+
+DataSet::Reading DataSet::startReading(bool keepFields)
+{
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有数据库连接"));
-    Command cmd = command();
-    Statement st;
+    Reading r;
+    r.cmd = command();
     try {
-        st = conn_->prepare(cmd.sql, cmd.params);
+        r.st = conn_->prepare(r.cmd.sql, r.cmd.params);
     } catch (const DbError&) {
-        if (!cmd.rowidColumn)
+        if (!r.cmd.rowidColumn)
             throw;
         Command fallback = fallbackCommand();
         if (fallback.sql.isEmpty())
             throw;
-        st = conn_->prepare(fallback.sql, fallback.params);
-        cmd = fallback;
+        r.st = conn_->prepare(fallback.sql, fallback.params);
+        r.cmd = fallback;
     }
+    Statement& st = r.st;
     if (st.columnCount() == 0)
         throw DbError(QStringLiteral("该语句不返回记录, 不能打开"));
-    readRows(st, keepFields, cmd);
-}
 
-void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
-{
-    const bool hasRow = st.step();
+    r.hasRow = st.step();
     const int n = st.columnCount();
-    const bool hasRowid = cmd.rowidColumn && n > 1;
-    const int dataCount = hasRowid ? n - 1 : n;
+    r.hasRowid = r.cmd.rowidColumn && n > 1;
+    r.dataCount = r.hasRowid ? n - 1 : n;
     std::vector<ColumnInfo> infos;
     infos.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -245,31 +583,30 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
             infos.back().type = FieldType::String;
     }
     // A view answers the rowid column with Nulls from no table: it cannot be posted to.
-    const bool rowidFromTable = hasRowid
-        && infos[size_t(n - 1)].table.compare(cmd.table, Qt::CaseInsensitive) == 0;
-    const bool updatable = rowidFromTable && !cmd.table.isEmpty();
+    const bool rowidFromTable = r.hasRowid
+        && infos[size_t(n - 1)].table.compare(r.cmd.table, Qt::CaseInsensitive) == 0;
+    r.updatable = rowidFromTable && !r.cmd.table.isEmpty();
 
-    bool reuse = keepFields && int(dataFields_.size()) == dataCount;
-    for (int i = 0; reuse && i < dataCount; ++i)
-        reuse = dataFields_[size_t(i)]->name_ == infos[size_t(i)].name
+    r.reuse = keepFields && int(dataFields_.size()) == r.dataCount;
+    for (int i = 0; r.reuse && i < r.dataCount; ++i)
+        r.reuse = dataFields_[size_t(i)]->name_ == infos[size_t(i)].name
             && dataFields_[size_t(i)]->type_ == infos[size_t(i)].type;
 
-    std::vector<std::unique_ptr<Field>> newFields;
     std::vector<Field*> candidate;
     std::vector<int> columns;
-    for (int i = 0; i < dataCount; ++i) {
+    for (int i = 0; i < r.dataCount; ++i) {
         Field* f;
-        if (reuse) {
+        if (r.reuse) {
             f = dataFields_[size_t(i)].get();
         } else {
-            newFields.push_back(std::unique_ptr<Field>(new Field(this, infos[size_t(i)], i)));
-            f = newFields.back().get();
+            r.newFields.push_back(std::unique_ptr<Field>(new Field(this, infos[size_t(i)], i)));
+            f = r.newFields.back().get();
         }
         const ColumnInfo& info = infos[size_t(i)];
-        f->writable_ = updatable && !info.sourceColumn.isEmpty()
-            && info.table.compare(cmd.table, Qt::CaseInsensitive) == 0;
+        f->writable_ = r.updatable && !info.sourceColumn.isEmpty()
+            && info.table.compare(r.cmd.table, Qt::CaseInsensitive) == 0;
         f->rowidAlias_ = f->writable_ && info.autoIncrement;
-        if (!reuse)
+        if (!r.reuse)
             f->readOnly_ = !f->writable_ || f->type_ == FieldType::AutoInc;
         candidate.push_back(f);
         columns.push_back(i);
@@ -281,68 +618,67 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
 
     // The filter and the order must hold for the new fields before anything changes.
     const ColumnResolver resolve = resolverOver(candidate, columns);
-    const FilterExpression filter = filtered_ ? FilterExpression::parse(filterText_, resolve)
-                                              : FilterExpression();
-    const SortOrder sort = SortOrder::parse(sortText_, resolve);
+    r.filter = filtered_ ? FilterExpression::parse(filterText_, resolve) : FilterExpression();
+    r.sort = SortOrder::parse(sortText_, resolve);
 
     std::vector<RowStore::Kind> kinds;
-    for (int i = 0; i < dataCount; ++i)
+    for (int i = 0; i < r.dataCount; ++i)
         kinds.push_back(storageKind(infos[size_t(i)].type));
-    if (hasRowid)
+    if (r.hasRowid)
         kinds.push_back(RowStore::Kind::Integer);
-    RowStore fresh;
-    fresh.reset(kinds);
-    if (hasRow) {
-        do {
-            fresh.appendFrom(st);
-        } while (st.step());
-    }
+    r.fresh.reset(kinds);
+    return r;
+}
 
-    // Commit. Bookmarks of the rows read before map to the same records by rowid.
+void DataSet::commitReading(Reading& r)
+{
+    RowStore& fresh = r.fresh;
+    const int dataCount = r.dataCount;
+    // Bookmarks of the rows read before map to the same records by rowid.
     std::vector<int> previousRows;
-    if (isActive() && rowidColumn_ >= 0 && hasRowid && store_.rowCount() > 0) {
+    if (isActive() && rowidColumn_ >= 0 && r.hasRowid && store_.rowCount() > 0) {
         std::vector<std::pair<qint64, int>> byRowid;
         byRowid.reserve(size_t(fresh.rowCount()));
-        for (int r = 0; r < fresh.rowCount(); ++r)
-            byRowid.emplace_back(fresh.cell(r, dataCount).i, r);
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            byRowid.emplace_back(fresh.cell(row, dataCount).i, row);
         std::sort(byRowid.begin(), byRowid.end());
         previousRows.assign(size_t(store_.rowCount()), -1);
-        for (int r = 0; r < store_.rowCount(); ++r) {
-            if (store_.isDeleted(r))
+        for (int row = 0; row < store_.rowCount(); ++row) {
+            if (store_.isDeleted(row))
                 continue;
-            const qint64 id = dbRowid(r);
+            const qint64 id = dbRowid(row);
             auto it = std::lower_bound(byRowid.begin(), byRowid.end(), std::pair<qint64, int>(id, 0));
             if (it != byRowid.end() && it->first == id)
-                previousRows[size_t(r)] = it->second;
+                previousRows[size_t(row)] = it->second;
         }
     }
     previousRows_ = std::move(previousRows);
     ++generation_;
     writer_.clear();
     store_ = std::move(fresh);
-    if (!reuse)
-        dataFields_ = std::move(newFields);
+    if (!r.reuse)
+        dataFields_ = std::move(r.newFields);
     listFields();
-    rowidColumn_ = hasRowid ? dataCount : -1;
-    updatable_ = updatable;
-    table_ = updatable ? cmd.table : QString();
-    if (updatable)
+    rowidColumn_ = r.hasRowid ? dataCount : -1;
+    updatable_ = r.updatable;
+    table_ = r.updatable ? r.cmd.table : QString();
+    if (r.updatable)
         readOnlyReason_.clear();
-    else if (!cmd.readOnlyReason.isEmpty())
-        readOnlyReason_ = cmd.readOnlyReason;
-    else if (hasRowid)
-        readOnlyReason_ = QStringLiteral("'%1' 不是可以修改的表").arg(cmd.table);
+    else if (!r.cmd.readOnlyReason.isEmpty())
+        readOnlyReason_ = r.cmd.readOnlyReason;
+    else if (r.hasRowid)
+        readOnlyReason_ = QStringLiteral("'%1' 不是可以修改的表").arg(r.cmd.table);
     else
         readOnlyReason_ = QStringLiteral("查询结果不来自单个表");
     deletedCount_ = 0;
     base_.resize(size_t(store_.rowCount()));
     std::iota(base_.begin(), base_.end(), 0);
-    filterExpr_ = filter;
-    sortOrder_ = sort;
+    filterExpr_ = r.filter;
+    sortOrder_ = r.sort;
     rebuildOrder();
 }
 
-void DataSet::rebuildOrder()
+void DataSet::rebuildOrder(bool sorted)
 {
     order_.clear();
     if (filterExpr_.isEmpty() && deletedCount_ == 0) {
@@ -354,7 +690,8 @@ void DataSet::rebuildOrder()
                 order_.push_back(row);
         order_.shrink_to_fit();
     }
-    sortOrder_.sort(store_, order_);
+    if (sorted)
+        sortOrder_.sort(store_, order_);
     positionsValid_ = false;
 }
 
@@ -393,7 +730,18 @@ void DataSet::reload(bool keepPosition)
         return;
     const qint64 oldRowid = (pos_ >= 0 && rowidColumn_ >= 0) ? dbRowid(order_[size_t(pos_)]) : -1;
     const int oldPos = pos_;
-    load(true);
+    // Everything is read again: a reading still going on is of no use.
+    const bool wasLoading = loader_ != nullptr;
+    cancelLoading();
+    beginRowsReset();
+    try {
+        load(true);
+    } catch (...) {
+        if (wasLoading)
+            rebuildOrder(); // the rows read so far stay, in their order
+        endRowsReset();
+        throw;
+    }
     int p = order_.empty() ? -1 : 0;
     if (keepPosition && !order_.empty()) {
         p = -1;
@@ -411,7 +759,12 @@ void DataSet::reload(bool keepPosition)
     pos_ = p;
     bof_ = order_.empty() || p == 0;
     eof_ = order_.empty();
+    endRowsReset();
     notify(LayoutChange | ScrollChange);
+    if (wasLoading) {
+        Q_EMIT loadProgress(store_.rowCount());
+        Q_EMIT loadFinished();
+    }
 }
 
 // ---- navigation --------------------------------------------------------------------------
@@ -448,6 +801,7 @@ void DataSet::last()
     checkActive();
     if (!checkBrowseMode())
         return;
+    waitForLoaded();
     if (order_.empty()) {
         bof_ = eof_ = true;
         return;
@@ -477,6 +831,10 @@ int DataSet::moveBy(int distance)
         bof_ = eof_ = true;
         return 0;
     }
+    if (loader_ && qint64(pos_) + distance >= qint64(order_.size()))
+        waitForLoaded();
+    if (!isActive() || order_.empty())
+        return 0;
     const qint64 wanted = qint64(pos_) + distance;
     const int target = int(std::clamp<qint64>(wanted, 0, qint64(order_.size()) - 1));
     const int moved = target - pos_;
@@ -674,6 +1032,7 @@ void DataSet::edit()
     if (isEditing())
         return;
     checkModifiable();
+    waitForLoaded();
     if (order_.empty()) {
         append();
         return;
@@ -699,6 +1058,7 @@ void DataSet::beginInsert(bool atEnd)
 {
     checkActive();
     checkModifiable();
+    waitForLoaded();
     if (!checkBrowseMode())
         return;
     if (!fire(beforeInsert))
@@ -708,21 +1068,32 @@ void DataSet::beginInsert(bool atEnd)
     posBeforeInsert_ = pos_;
     insertPos_ = atEnd ? int(order_.size()) : std::max(pos_, 0);
     startEdits(-1);
-    setState(State::Insert);
+    beginRowsInsert(insertPos_, insertPos_);
+    state_ = State::Insert;
+    endRowsInsert(insertPos_, insertPos_);
+    notify(StateChange);
     inNewRecord_ = true;
+    // A refused new record leaves again: its row goes before the state changes back.
+    auto dropNewRecord = [this] {
+        inNewRecord_ = false;
+        if (state_ != State::Insert)
+            return;
+        beginRowsRemove(insertPos_, insertPos_);
+        dropEdits();
+        state_ = State::Browse;
+        endRowsRemove(insertPos_, insertPos_);
+        notify(StateChange);
+    };
     bool accepted;
     try {
         accepted = fire(onNewRecord);
     } catch (...) {
-        inNewRecord_ = false;
-        dropEdits();
-        setState(State::Browse);
+        dropNewRecord();
         throw;
     }
     inNewRecord_ = false;
     if (!accepted) {
-        dropEdits();
-        setState(State::Browse);
+        dropNewRecord();
         return;
     }
     fire(afterInsert);
@@ -803,6 +1174,7 @@ void DataSet::post()
     }
     dropEdits();
     setState(State::Browse);
+    rowsChangedAt(pos_, pos_);
     notify(DataChange);
     fire(afterPost);
 }
@@ -815,10 +1187,18 @@ void DataSet::cancel()
     if (!fire(beforeCancel))
         return;
     const bool wasInsert = state_ == State::Insert;
-    dropEdits();
-    if (wasInsert)
+    if (wasInsert) {
+        beginRowsRemove(insertPos_, insertPos_);
+        dropEdits();
         pos_ = order_.empty() ? -1 : std::clamp(posBeforeInsert_, 0, int(order_.size()) - 1);
-    setState(State::Browse);
+        state_ = State::Browse;
+        endRowsRemove(insertPos_, insertPos_);
+        notify(StateChange);
+    } else {
+        dropEdits();
+        setState(State::Browse);
+        rowsChangedAt(pos_, pos_);
+    }
     notify(DataChange | (wasInsert ? ScrollChange : 0u));
     fire(afterCancel);
 }
@@ -842,6 +1222,7 @@ void DataSet::remove()
         cancel();
         return;
     }
+    waitForLoaded();
     if (order_.empty())
         throw DbError(QStringLiteral("数据集是空的, 没有可删除的记录"));
     if (!fire(beforeDelete))
@@ -850,6 +1231,8 @@ void DataSet::remove()
         return;
     const int row = order_[size_t(pos_)];
     writer_.remove(table_, dbRowid(row));
+    const int removed = pos_;
+    beginRowsRemove(removed, removed);
     store_.markDeleted(row);
     order_.erase(order_.begin() + pos_);
     ++deletedCount_; // base_ keeps the row; the order skips it from now on
@@ -858,7 +1241,11 @@ void DataSet::remove()
         pos_ = int(order_.size()) - 1;
     bof_ = eof_ = order_.empty();
     dropEdits();
-    setState(State::Browse);
+    const bool wasEditing = state_ != State::Browse;
+    state_ = State::Browse;
+    endRowsRemove(removed, removed);
+    if (wasEditing)
+        notify(StateChange);
     notify(DataChange | ScrollChange);
     fire(afterDelete);
     fire(afterScroll);
@@ -988,6 +1375,7 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values,
     checkActive();
     if (!checkBrowseMode())
         return false;
+    waitForLoaded();
     QList<Field*> fields;
     for (const QString& n : splitNames(fieldNames))
         fields.append(fieldByName(n));
@@ -1006,6 +1394,7 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues
                          const QString& resultFields)
 {
     checkActive();
+    waitForLoaded();
     QList<Field*> fields;
     for (const QString& n : splitNames(keyFields))
         fields.append(fieldByName(n));
@@ -1023,6 +1412,39 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues
     for (Field* f : results)
         out.append(f->valueAt(*p));
     return out;
+}
+
+Bookmark DataSet::bookmarkAt(int position) const
+{
+    if (!isActive() || position < 0 || position >= int(order_.size()))
+        return NoBookmark;
+    return (generation_ << BookmarkRowBits) | order_[size_t(position)];
+}
+
+int DataSet::bookmarkPosition(Bookmark bookmark) const
+{
+    const int row = rowOfBookmark(bookmark);
+    return row >= 0 ? positionOf(row) : -1;
+}
+
+DataSet::Totals DataSet::totals(const Field* field) const
+{
+    Totals t;
+    if (!isActive() || !field || field->dataSet() != this)
+        return t;
+    if (field->isCalculated()) {
+        for (int p = 0; p < int(order_.size()); ++p) {
+            bool ok = false;
+            const double v = field->displayTextAt(p).trimmed().toDouble(&ok);
+            if (ok) {
+                t.sum += v;
+                ++t.count;
+            }
+        }
+        return t;
+    }
+    store_.sum(field->column_, order_.data(), order_.size(), t.sum, t.count);
+    return t;
 }
 
 // ---- filter, sort ------------------------------------------------------------------------
@@ -1046,6 +1468,7 @@ void DataSet::setFilter(const QString& filter)
     }
     if (!checkBrowseMode())
         return;
+    waitForLoaded();
     FilterExpression parsed = FilterExpression::parse(filter, resolver());
     filterText_ = filter;
     applyFilter(parsed);
@@ -1061,6 +1484,7 @@ void DataSet::setFiltered(bool on)
     }
     if (!checkBrowseMode())
         return;
+    waitForLoaded();
     FilterExpression parsed = on ? FilterExpression::parse(filterText_, resolver())
                                  : FilterExpression();
     filtered_ = on;
@@ -1069,11 +1493,13 @@ void DataSet::setFiltered(bool on)
 
 void DataSet::applyFilter(const FilterExpression& filter)
 {
+    beginRowsReset();
     filterExpr_ = filter;
     rebuildOrder();
     pos_ = order_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = order_.empty();
+    endRowsReset();
     notify(LayoutChange | ScrollChange);
     fire(afterScroll);
 }
@@ -1086,15 +1512,18 @@ void DataSet::setSort(const QString& sort)
     }
     if (!checkBrowseMode())
         return;
+    waitForLoaded();
     SortOrder parsed = SortOrder::parse(sort, resolver());
     sortText_ = sort;
     const int current = (pos_ >= 0 && pos_ < int(order_.size())) ? order_[size_t(pos_)] : -1;
+    beginRowsReset();
     sortOrder_ = parsed;
     rebuildOrder();
     const int p = current >= 0 ? positionOf(current) : -1;
     pos_ = p >= 0 ? p : (order_.empty() ? -1 : 0);
     bof_ = pos_ <= 0;
     eof_ = order_.empty();
+    endRowsReset();
     notify(LayoutChange);
 }
 

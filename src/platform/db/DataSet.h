@@ -3,19 +3,36 @@
 // store, then navigated, filtered, sorted, located and edited in memory. A posted record is
 // written to its table at once (one statement through the rowid, one durable commit).
 //
-// Events are public handler members; a handler refuses the operation that fired it by throwing
-// zel::db::Abort, and the operation then changes nothing. Signals tell data-aware widgets what
-// changed; between disableControls() and the matching enableControls() none is sent, and the
-// last enableControls() sends one layoutChanged() or dataChanged() for everything that happened.
+// Events are public handler lists (HandlerList): assigning sets the primary handler, add()
+// attaches more listeners (a grid window and a record form on the same dataset). A handler
+// refuses the operation that fired it by throwing zel::db::Abort, and the operation then changes
+// nothing.
+//
+// Two kinds of signals tell widgets what changed:
+// - coarse ones for data-aware controls (dataChanged, recordChanged, stateChanged, scrolled,
+//   layoutChanged); between disableControls() and the matching enableControls() none is sent,
+//   and the last enableControls() sends one layoutChanged() or dataChanged() for everything;
+// - row signals for item models, in pairs around each change (rowsAboutToBeInserted before the
+//   rows exist, rowsInserted after), with positions as a grid shows them: the visible records
+//   and, while inserting, the new record at insertPosition(). Opening, closing, filtering,
+//   sorting and rereading reset the rows. While controls are disabled, the first change of the
+//   rows sends rowsAboutToBeReset() at once and the last enableControls() the matching
+//   rowsReset(); value changes then come as one rowsChanged() over every row.
+//
+// openAsync() opens with the first rows only and reads the rest from the event loop in slices
+// (loadProgress, loadFinished). Until then recordCount() counts the rows read so far; whatever
+// must see every row (filter, sort, Locate, Lookup, editing, Last) first reads the rest.
 
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
+#include "platform/db/HandlerList.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/SortOrder.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -42,6 +59,13 @@ public:
     // Opening runs the command and reads every row; it throws DbError (and stays closed) when
     // the command fails, or when the filter or sort order set before opening is invalid.
     void open();
+    // Opens like open() (same events and errors) with only the first rows read; the others are
+    // read from the event loop, announced by rowsInserted and loadProgress, until loadFinished.
+    // A failure while reading them closes the dataset and sends loadFailed.
+    void openAsync();
+    bool isLoading() const { return loader_ != nullptr; }
+    // Reads the rows an openAsync() has not read yet; nothing when no reading is going on.
+    void waitForLoaded();
     void close();
     bool isActive() const { return state_ != State::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
@@ -62,6 +86,11 @@ public:
     int recNo() const; // 1-based position in the visible order, -1 without a record
     void setRecNo(int recNo);
     int recordCount() const;
+
+    // Rows as a grid shows them: the visible records and, while inserting, the new record at
+    // insertPosition() (-1 otherwise); the records from there on show one row further down.
+    int insertPosition() const { return state_ == State::Insert ? insertPos_ : -1; }
+    int displayRowCount() const;
 
     // Fields: the data fields in column order, then the calculated fields.
     int fieldCount() const { return int(fields_.size()); }
@@ -96,6 +125,19 @@ public:
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark bookmark) const;
     void gotoBookmark(Bookmark bookmark); // throws DbError when the bookmark is not valid
+    // The bookmark of the record at a position of the visible order (NoBookmark outside it), and
+    // the position of a bookmarked record (-1 when it is not visible).
+    Bookmark bookmarkAt(int position) const;
+    int bookmarkPosition(Bookmark bookmark) const;
+
+    // The sum and the number of the non-Null values of a field over the visible records, as
+    // posted (the record being edited counts with its stored values). Texts that are no number
+    // are not counted.
+    struct Totals {
+        double sum = 0;
+        qint64 count = 0;
+    };
+    Totals totals(const Field* field) const;
 
     // Moves to the first record whose fields (names separated by ";") hold the values; a Null
     // value finds a Null field. With PartialKey a text field matches when it starts with the
@@ -118,7 +160,7 @@ public:
     QString sort() const { return sortText_; }
     void setSort(const QString& sort);
 
-    using Event = std::function<void(DataSet&)>;
+    using Event = HandlerList<DataSet&>;
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, onNewRecord, afterInsert;
     Event beforeEdit, afterEdit;
@@ -133,6 +175,18 @@ Q_SIGNALS:
     void stateChanged();
     void scrolled();                         // the current record moved
     void layoutChanged();                    // opened, closed, filtered, sorted or reread
+
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowsChanged(int first, int last); // values shown in these rows changed
+    void rowsAboutToBeReset();
+    void rowsReset();
+
+    void loadProgress(int rowsRead);
+    void loadFinished();
+    void loadFailed(const QString& message);
 
 protected:
     explicit DataSet(Connection* connection, QObject* parent);
@@ -180,7 +234,7 @@ private:
 
     void checkActive() const;
     void checkModifiable() const;
-    bool fire(const Event& handler);
+    bool fire(Event& handler);
     void notify(unsigned change);
     void notifyRecord(Field* field);
     void setState(State s);
@@ -189,9 +243,29 @@ private:
     void startEdits(int row);
     void dropEdits();
 
+    struct Reading;
+    struct Loader;
+    Reading startReading(bool keepFields);
+    void commitReading(Reading& r);
     void load(bool keepFields);
-    void readRows(Statement& st, bool keepFields, const Command& cmd);
-    void rebuildOrder();
+    void rebuildOrder(bool sorted = true);
+    void shutDown();
+    // Progressive reading.
+    void readSlice();
+    bool readRows(int maxRows, int maxMs);
+    void publishRows();
+    void finishLoading();
+    void cancelLoading();
+    // Row signals, held back while controls are disabled.
+    void beginRowsInsert(int first, int last);
+    void endRowsInsert(int first, int last);
+    void beginRowsRemove(int first, int last);
+    void endRowsRemove(int first, int last);
+    void beginRowsReset();
+    void endRowsReset();
+    void rowsChangedAt(int first, int last);
+    void holdRowsReset();
+    int currentDisplayRow() const;
     void applyFilter(const FilterExpression& filter);
     ColumnResolver resolver() const;
     int positionOf(int row) const;
@@ -241,8 +315,14 @@ private:
     FilterExpression filterExpr_;
     QString sortText_;
     SortOrder sortOrder_;
+    QTimer* loadTimer_ = nullptr;
+
+    std::unique_ptr<Loader> loader_;
+    quint64 loadGeneration_ = 0; // one per reading started; a slice of an older one stops
 
     int disableCount_ = 0;
+    bool rowsResetHeld_ = false;   // rowsAboutToBeReset sent while controls are disabled
+    bool rowsChangedHeld_ = false;
     unsigned pending_ = 0;
     State stateAtDisable_ = State::Inactive;
 };

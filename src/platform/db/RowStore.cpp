@@ -306,6 +306,57 @@ QVariant RowStore::value(int row, int col) const
     return {};
 }
 
+void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& count) const
+{
+    const Column& c = columns_[size_t(col)];
+    qint64 whole = 0;
+    double real = 0;
+    qint64 found = 0;
+    if ((c.kind == Kind::Integer || c.kind == Kind::Real) && c.extra.empty()) {
+        // Straight from the chunks: a million rows take a few milliseconds.
+        const bool integers = c.kind == Kind::Integer;
+        for (size_t i = 0; i < n; ++i) {
+            const int r = rows[i];
+            const Chunk& k = *c.chunks[size_t(r >> ChunkBits)];
+            const int slot = r & ChunkMask;
+            if ((k.nulls[slot >> 6] >> (slot & 63)) & 1)
+                continue;
+            ++found;
+            if (integers)
+                whole += k.words[slot];
+            else
+                real += std::bit_cast<double>(k.words[slot]);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const Cell x = cell(rows[i], col);
+            switch (x.cls) {
+            case StorageClass::Integer:
+                whole += x.i;
+                ++found;
+                break;
+            case StorageClass::Real:
+                real += x.r;
+                ++found;
+                break;
+            case StorageClass::Text: {
+                bool ok = false;
+                const double v = QByteArray(x.bytes.data(), x.bytes.size()).trimmed().toDouble(&ok);
+                if (ok) {
+                    real += v;
+                    ++found;
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    sum = double(whole) + real;
+    count = found;
+}
+
 void RowStore::setValue(int row, int col, const QVariant& value)
 {
     Column& c = columns_[size_t(col)];
