@@ -1434,16 +1434,20 @@ DataSet::Totals DataSet::totals(const Field* field) const
         return t;
     if (field->isCalculated()) {
         for (int p = 0; p < int(order_.size()); ++p) {
+            const QString text = field->displayTextAt(p).trimmed();
+            if (text.isEmpty())
+                continue;
+            ++t.values;
             bool ok = false;
-            const double v = field->displayTextAt(p).trimmed().toDouble(&ok);
+            const double v = text.toDouble(&ok);
             if (ok) {
                 t.sum += v;
-                ++t.count;
+                ++t.numbers;
             }
         }
         return t;
     }
-    store_.sum(field->column_, order_.data(), order_.size(), t.sum, t.count);
+    store_.sum(field->column_, order_.data(), order_.size(), t.sum, t.numbers, t.values);
     return t;
 }
 

@@ -130,12 +130,13 @@ public:
     Bookmark bookmarkAt(int position) const;
     int bookmarkPosition(Bookmark bookmark) const;
 
-    // The sum and the number of the non-Null values of a field over the visible records, as
-    // posted (the record being edited counts with its stored values). Texts that are no number
-    // are not counted.
+    // Totals of a field over the visible records, as posted (the record being edited counts
+    // with its stored values): the sum of the values that are numbers (texts that read as a
+    // number included), how many those are, and how many values are not Null.
     struct Totals {
         double sum = 0;
-        qint64 count = 0;
+        qint64 numbers = 0;
+        qint64 values = 0;
     };
     Totals totals(const Field* field) const;
 

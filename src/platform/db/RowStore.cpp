@@ -306,12 +306,14 @@ QVariant RowStore::value(int row, int col) const
     return {};
 }
 
-void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& count) const
+void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& numbers,
+                   qint64& values) const
 {
     const Column& c = columns_[size_t(col)];
     qint64 whole = 0;
     double real = 0;
     qint64 found = 0;
+    qint64 notNull = 0;
     if ((c.kind == Kind::Integer || c.kind == Kind::Real) && c.extra.empty()) {
         // Straight from the chunks: a million rows take a few milliseconds.
         const bool integers = c.kind == Kind::Integer;
@@ -322,6 +324,7 @@ void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& coun
             if ((k.nulls[slot >> 6] >> (slot & 63)) & 1)
                 continue;
             ++found;
+            ++notNull;
             if (integers)
                 whole += k.words[slot];
             else
@@ -330,6 +333,8 @@ void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& coun
     } else {
         for (size_t i = 0; i < n; ++i) {
             const Cell x = cell(rows[i], col);
+            if (x.cls != StorageClass::Null)
+                ++notNull;
             switch (x.cls) {
             case StorageClass::Integer:
                 whole += x.i;
@@ -354,7 +359,8 @@ void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& coun
         }
     }
     sum = double(whole) + real;
-    count = found;
+    numbers = found;
+    values = notNull;
 }
 
 void RowStore::setValue(int row, int col, const QVariant& value)

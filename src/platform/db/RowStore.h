@@ -63,9 +63,10 @@ public:
     QVariant value(int row, int col) const;
     void setValue(int row, int col, const QVariant& value);
 
-    // Adds up the numbers of a column over the given rows: the sum, and the number of cells
-    // that hold a number (texts count when they read as one).
-    void sum(int col, const int* rows, size_t n, double& sum, qint64& count) const;
+    // Adds up the numbers of a column over the given rows: the sum, the number of cells that
+    // hold a number (texts count when they read as one), and the number of cells not Null.
+    void sum(int col, const int* rows, size_t n, double& sum, qint64& numbers,
+             qint64& values) const;
 
     bool isDeleted(int row) const { return deleted_[size_t(row)]; }
     void markDeleted(int row) { deleted_[size_t(row)] = true; }
