@@ -1234,7 +1234,8 @@ void DataSet::remove()
     const int removed = pos_;
     beginRowsRemove(removed, removed);
     store_.markDeleted(row);
-    order_.erase(order_.begin() + pos_);
+    order_.erase(order_.begin() + removed);
+    pos_ = removed;
     ++deletedCount_; // base_ keeps the row; the order skips it from now on
     positionsValid_ = false;
     if (pos_ >= int(order_.size()))

@@ -100,9 +100,10 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
     setVerticalHeader(d->indicator);
     d->delegate = new DataGridDelegate(this);
     setItemDelegate(d->delegate);
+    auto* footer = new DataGridFooter(this);
+    footer->hide();
     setModel(&d->model);
-    d->footer = new DataGridFooter(this);
-    d->footer->hide();
+    d->footer = footer;
 
     // One row height for every row: nothing is measured per row.
     const int rowHeight = fontMetrics().height() + 6;
@@ -286,6 +287,10 @@ int DataGrid::footerHeight() const
 // for the rows that still fit (rows have one height).
 void DataGrid::updateGeometries()
 {
+    if (!d->footer) { // still being built
+        QTableView::updateGeometries();
+        return;
+    }
     if (d->inGeometries)
         return;
     d->inGeometries = true;
@@ -604,7 +609,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTableView::currentChanged(current, previous);
     d->indicator->viewport()->update();
     DataSet* ds = dataSet();
-    if (d->following || !ds || !ds->isActive() || !current.isValid())
+    if (d->following || !ds || !ds->isActive() || !current.isValid() || d->model.isChangingRows())
         return;
     if (current.row() == d->model.currentRow())
         return;

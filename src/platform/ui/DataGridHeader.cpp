@@ -86,12 +86,41 @@ bool DataGridTitles::inGroup(int logical, const QStringList& parts, int level) c
     return true;
 }
 
-void DataGridTitles::paintSection(QPainter* painter, const QRect& rect, int logical) const
+QRect DataGridTitles::titleRect(int logical, int level) const
 {
     const QStringList parts = partsOf(logical);
     const int levels = std::max(levels_, int(parts.size()));
-    const int line = std::max(1, rect.height() / levels);
+    const int line = std::max(1, height() / levels);
+    if (level < 0 || level >= int(parts.size()) || isSectionHidden(logical))
+        return {};
+    if (level == int(parts.size()) - 1) {
+        const int top = level * line;
+        return QRect(sectionViewportPosition(logical), top, sectionSize(logical), height() - top);
+    }
+    const int v = visualIndex(logical);
+    int left = v;
+    int right = v;
+    while (left > 0) {
+        const int l = logicalIndex(left - 1);
+        if (!isSectionHidden(l) && !inGroup(l, parts, level))
+            break;
+        --left;
+    }
+    while (right < count() - 1) {
+        const int l = logicalIndex(right + 1);
+        if (!isSectionHidden(l) && !inGroup(l, parts, level))
+            break;
+        ++right;
+    }
+    const int x0 = sectionViewportPosition(logicalIndex(left));
+    const int last = logicalIndex(right);
+    const int x1 = sectionViewportPosition(last) + sectionSize(last);
+    return QRect(x0, level * line, x1 - x0, line);
+}
 
+void DataGridTitles::paintSection(QPainter* painter, const QRect& rect, int logical) const
+{
+    const QStringList parts = partsOf(logical);
     auto drawCell = [&](const QRect& r, const QString& text, Qt::Alignment align,
                         SortMarker marker) {
         QStyleOptionHeader opt;
@@ -117,38 +146,21 @@ void DataGridTitles::paintSection(QPainter* painter, const QRect& rect, int logi
 
     painter->save();
     painter->setClipRect(rect);
-    // Upper levels: a group cell over all neighbours in the same group, clipped to this section,
-    // so that the sections of a group together draw one cell.
+    // Upper levels: the group cell over all its sections, clipped to this one, so that the
+    // sections of a group together draw one cell.
     for (int k = 0; k + 1 < parts.size(); ++k) {
-        const int v = visualIndex(logical);
-        int left = v;
-        int right = v;
-        while (left > 0) {
-            const int l = logicalIndex(left - 1);
-            if (!isSectionHidden(l) && !inGroup(l, parts, k))
-                break;
-            --left;
-        }
-        while (right < count() - 1) {
-            const int l = logicalIndex(right + 1);
-            if (!isSectionHidden(l) && !inGroup(l, parts, k))
-                break;
-            ++right;
-        }
-        const int x0 = sectionViewportPosition(logicalIndex(left));
-        const int last = logicalIndex(right);
-        const int x1 = sectionViewportPosition(last) + sectionSize(last);
-        drawCell(QRect(x0, rect.top() + k * line, x1 - x0, line), parts[k], Qt::AlignCenter,
-                 SortMarker::None);
+        const QRect g = titleRect(logical, k);
+        drawCell(QRect(g.left(), rect.top() + g.top(), g.width(), g.height()), parts[k],
+                 Qt::AlignCenter, SortMarker::None);
     }
-    const int top = rect.top() + int(parts.size() - 1) * line;
+    const QRect own = titleRect(logical, int(parts.size()) - 1);
     const QVariant align = model() ? model()->headerData(logical, Qt::Horizontal,
                                                          Qt::TextAlignmentRole)
                                    : QVariant();
     const Qt::Alignment a = align.isValid() ? align.value<Qt::Alignment>()
                                             : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    drawCell(QRect(rect.left(), top, rect.width(), rect.bottom() - top + 1), parts.last(), a,
-             marker(logical));
+    drawCell(QRect(rect.left(), rect.top() + own.top(), rect.width(), rect.height() - own.top()),
+             parts.last(), a, marker(logical));
     painter->restore();
 }
 

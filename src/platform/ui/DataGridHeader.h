@@ -24,6 +24,10 @@ public:
     void setTitleColor(const QColor& color);
     // Levels of the deepest title, at least 1.
     int levels() const { return levels_; }
+    // The cell a section shows at a level (0 = top), in viewport coordinates: a group cell
+    // spans its whole group, the column's own title reaches down from its level to the bottom.
+    // Empty when the section has no cell of its own at that level (a level under its title).
+    QRect titleRect(int logical, int level) const;
     // Whether the last press was on the column's own (lowest) title cell, not on a group.
     bool pressedOnLeaf() const { return pressedOnLeaf_; }
 

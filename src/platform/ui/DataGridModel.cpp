@@ -30,23 +30,36 @@ void DataGridModel::setDataSet(DataSet* dataSet)
     ds_ = dataSet;
     if (ds_) {
         auto add = [this](auto signal, auto slot) { connections_.push_back(connect(ds_, signal, this, slot)); };
-        add(&DataSet::rowsAboutToBeInserted, [this](int first, int last) { beginInsertRows({}, first, last); });
-        add(&DataSet::rowsInserted, [this](int, int) { endInsertRows(); });
-        add(&DataSet::rowsAboutToBeRemoved, [this](int first, int last) { beginRemoveRows({}, first, last); });
-        add(&DataSet::rowsRemoved, [this](int, int) { endRemoveRows(); });
+        add(&DataSet::rowsAboutToBeInserted, [this](int first, int last) {
+            changing_ = true;
+            beginInsertRows({}, first, last);
+        });
+        add(&DataSet::rowsInserted, [this](int, int) {
+            endInsertRows();
+            changing_ = false;
+        });
+        add(&DataSet::rowsAboutToBeRemoved, [this](int first, int last) {
+            changing_ = true;
+            beginRemoveRows({}, first, last);
+        });
+        add(&DataSet::rowsRemoved, [this](int, int) {
+            endRemoveRows();
+            changing_ = false;
+        });
         add(&DataSet::rowsChanged, [this](int first, int last) {
             if (!columns_.empty() && first <= last)
                 Q_EMIT dataChanged(index(first, 0), index(last, int(columns_.size()) - 1));
         });
         add(&DataSet::rowsAboutToBeReset, [this] {
             Q_EMIT rowsAboutToReset();
-            resetting_ = true;
+            resetting_ = changing_ = true;
             beginResetModel();
         });
         add(&DataSet::rowsReset, [this] {
             refreshFields();
             resetting_ = false;
             endResetModel();
+            changing_ = false;
             Q_EMIT rowsWereReset();
         });
         add(&QObject::destroyed, [this] { setDataSet(nullptr); });

@@ -46,6 +46,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // Whether the rows are being inserted, removed or reset just now (between the two halves
+    // of a change): views must not move the dataset then.
+    bool isChangingRows() const { return changing_; }
+
     // Whether a cell of this column shows a check box.
     bool isCheckColumn(int column) const;
 
@@ -67,6 +71,7 @@ private:
     bool autoColumns_ = true; // no declared columns: the dataset's visible fields
     bool readOnly_ = false;
     bool resetting_ = false;
+    bool changing_ = false;
 };
 
 } // namespace zel::ui
