@@ -265,6 +265,7 @@ struct DataSet::Reading {
     bool hasRow = false; // the statement stands on a row not stored yet
     int dataCount = 0;
     bool hasRowid = false;
+    int rowidCol = -1; // store column holding the rowid: an auto-number alias or a column of its own
     bool updatable = false;
     bool reuse = false;
     std::vector<std::unique_ptr<Field>> newFields;
@@ -279,6 +280,7 @@ struct DataSet::Loader {
     bool hasRow = false;
     sqlite3* db = nullptr; // the connection the statement belongs to
     QElapsedTimer sincePublish;
+    int slices = 0;
 };
 
 namespace {
@@ -377,7 +379,7 @@ bool DataSet::readRows(int maxRows, int maxMs)
     while (l.hasRow && n < maxRows) {
         store_.appendFrom(l.st);
         l.hasRow = l.st.step();
-        if ((++n & 255) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
+        if ((++n & 127) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
             break;
     }
     return l.hasRow;
@@ -396,7 +398,9 @@ void DataSet::readSlice()
     try {
         if (!conn_ || conn_->handle() != loader_->db)
             throw DbError(QStringLiteral("数据库连接已经关闭"));
-        more = readRows(std::numeric_limits<int>::max(), SliceMs);
+        // The first slices are short: the window that opened the dataset paints in between.
+        const int ms = std::min(SliceMs, 1 << std::min(loader_->slices++, 4));
+        more = readRows(std::numeric_limits<int>::max(), ms);
     } catch (const DbError& e) {
         cancelLoading();
         const QString message = e.message();
@@ -615,6 +619,16 @@ DataSet::Reading DataSet::startReading(bool keepFields)
         candidate.push_back(f.get());
         columns.push_back(-1);
     }
+    // An auto-number is the rowid itself: it is kept once, and the statement's rowid column is
+    // not stored.
+    if (r.hasRowid) {
+        r.rowidCol = r.dataCount;
+        for (int i = 0; i < r.dataCount; ++i)
+            if (candidate[size_t(i)]->rowidAlias_) {
+                r.rowidCol = i;
+                break;
+            }
+    }
 
     // The filter and the order must hold for the new fields before anything changes.
     const ColumnResolver resolve = resolverOver(candidate, columns);
@@ -624,7 +638,7 @@ DataSet::Reading DataSet::startReading(bool keepFields)
     std::vector<RowStore::Kind> kinds;
     for (int i = 0; i < r.dataCount; ++i)
         kinds.push_back(storageKind(infos[size_t(i)].type));
-    if (r.hasRowid)
+    if (r.hasRowid && r.rowidCol == r.dataCount)
         kinds.push_back(RowStore::Kind::Integer);
     r.fresh.reset(kinds);
     return r;
@@ -633,14 +647,13 @@ DataSet::Reading DataSet::startReading(bool keepFields)
 void DataSet::commitReading(Reading& r)
 {
     RowStore& fresh = r.fresh;
-    const int dataCount = r.dataCount;
     // Bookmarks of the rows read before map to the same records by rowid.
     std::vector<int> previousRows;
     if (isActive() && rowidColumn_ >= 0 && r.hasRowid && store_.rowCount() > 0) {
         std::vector<std::pair<qint64, int>> byRowid;
         byRowid.reserve(size_t(fresh.rowCount()));
         for (int row = 0; row < fresh.rowCount(); ++row)
-            byRowid.emplace_back(fresh.cell(row, dataCount).i, row);
+            byRowid.emplace_back(fresh.cell(row, r.rowidCol).i, row);
         std::sort(byRowid.begin(), byRowid.end());
         previousRows.assign(size_t(store_.rowCount()), -1);
         for (int row = 0; row < store_.rowCount(); ++row) {
@@ -659,7 +672,7 @@ void DataSet::commitReading(Reading& r)
     if (!r.reuse)
         dataFields_ = std::move(r.newFields);
     listFields();
-    rowidColumn_ = r.hasRowid ? dataCount : -1;
+    rowidColumn_ = r.hasRowid ? r.rowidCol : -1;
     updatable_ = r.updatable;
     table_ = r.updatable ? r.cmd.table : QString();
     if (r.updatable)

@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <sqlite3.h>
+
 #include <bit>
 #include <algorithm>
 #include <cmath>
@@ -219,23 +221,33 @@ void RowStore::appendCell(int col, const Cell& cell)
 void RowStore::appendFrom(const Statement& st)
 {
     addRowSlot();
+    sqlite3_stmt* h = st.handle();
     for (int col = 0; col < columnCount(); ++col) {
+        // One call per cell: the value object answers the rest without the connection's lock.
+        sqlite3_value* v = h ? sqlite3_column_value(h, col) : nullptr;
         Cell cell;
-        cell.cls = st.storageClass(col);
-        switch (cell.cls) {
-        case StorageClass::Null:
+        switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
+        case SQLITE_INTEGER:
+            cell.cls = StorageClass::Integer;
+            cell.i = sqlite3_value_int64(v);
             break;
-        case StorageClass::Integer:
-            cell.i = st.int64(col);
+        case SQLITE_FLOAT:
+            cell.cls = StorageClass::Real;
+            cell.r = sqlite3_value_double(v);
             break;
-        case StorageClass::Real:
-            cell.r = st.real(col);
+        case SQLITE_TEXT: {
+            cell.cls = StorageClass::Text;
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            cell.bytes = p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
             break;
-        case StorageClass::Text:
-            cell.bytes = st.utf8(col);
+        }
+        case SQLITE_BLOB: {
+            cell.cls = StorageClass::Blob;
+            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+            cell.bytes = p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
             break;
-        case StorageClass::Blob:
-            cell.bytes = st.blob(col);
+        }
+        default:
             break;
         }
         appendCell(col, cell);
