@@ -274,6 +274,22 @@ struct DataSet::Reading {
     RowStore fresh;
 };
 
+// The insert statement of a run of appends: the columns that have a value, the ones the
+// library fills in, and the statement, valid for one generation of the writer's statements.
+struct DataSet::InsertPlan {
+    std::vector<char> present; // per data field
+    QStringList columns;
+    std::vector<int> storeColumns;
+    QStringList missing;
+    std::vector<int> missingColumns;
+    sqlite3_stmt* statement = nullptr;
+    quint64 generation = 0;
+    // Room for the values of one row, kept between appends.
+    std::vector<QByteArray> holders;
+    std::vector<RowStore::Cell> cells;
+    std::vector<const RowStore::Cell*> bound;
+};
+
 // The rest of a reading that openAsync() left to the event loop.
 struct DataSet::Loader {
     Statement st;
@@ -993,7 +1009,7 @@ DataSet::PeekGuard DataSet::peekAt(int position) const
     return PeekGuard{this, old};
 }
 
-void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
+void DataSet::setFieldValue(Field& field, int column, QVariant stored)
 {
     checkActive();
     if (!isEditing())
@@ -1001,6 +1017,14 @@ void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
                           .arg(field.name()));
     if (field.isReadOnly())
         throw DbError(QStringLiteral("字段 '%1' 是只读的, 不能修改").arg(field.name()));
+    if (!field.onChange) {
+        buffer_[column] = std::move(stored);
+        changed_[size_t(column)] = true;
+        if (!inNewRecord_)
+            modified_ = true;
+        notifyRecord(&field);
+        return;
+    }
     const QVariant old = buffer_[column];
     const bool oldChanged = changed_[size_t(column)];
     const bool oldModified = modified_;
@@ -1008,7 +1032,7 @@ void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
     changed_[size_t(column)] = true;
     if (!inNewRecord_)
         modified_ = true;
-    if (field.onChange) {
+    {
         try {
             field.onChange(field);
         } catch (const Abort&) {
@@ -1025,16 +1049,23 @@ void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
 
 void DataSet::startEdits(int row)
 {
-    buffer_.clear();
-    for (int c = 0; c < store_.columnCount(); ++c)
-        buffer_.append(row >= 0 ? store_.value(row, c) : QVariant());
+    const int n = store_.columnCount();
+    if (buffer_.size() != n) {
+        buffer_.clear();
+        buffer_.resize(n);
+    }
+    // dropEdits() left every value empty: a new record needs nothing more.
+    if (row >= 0)
+        for (int c = 0; c < n; ++c)
+            buffer_[c] = store_.value(row, c);
     changed_.assign(size_t(store_.columnCount()), false);
     modified_ = false;
 }
 
 void DataSet::dropEdits()
 {
-    buffer_.clear();
+    for (QVariant& v : buffer_)
+        v = QVariant();
     changed_.clear();
     modified_ = false;
 }
@@ -1122,7 +1153,7 @@ void DataSet::post()
     if (!fire(beforePost))
         return;
     for (const auto& f : dataFields_) {
-        if (f->isRequired() && !buffer_.value(f->column_).isValid())
+        if (f->isRequired() && !std::as_const(buffer_)[f->column_].isValid())
             throw DbError(QStringLiteral("字段 '%1' 必须输入值").arg(f->displayLabel()));
     }
 
@@ -1144,35 +1175,61 @@ void DataSet::post()
             if (changed_[size_t(c)])
                 store_.setValue(row, c, buffer_[c]);
     } else {
-        QStringList columns;
-        QVariantList values;
-        QStringList missing;
-        std::vector<int> missingColumns;
-        for (const auto& f : dataFields_) {
-            if (!f->writable_)
-                continue;
-            if (buffer_[f->column_].isValid()) {
-                columns.append(f->originColumn_);
-                values.append(buffer_[f->column_]);
-            } else if (!f->rowidAlias_) {
-                missing.append(f->originColumn_);
-                missingColumns.push_back(f->column_);
+        // The statement for the columns that have a value is prepared once for a run of
+        // appends; every value is converted once, for the statement and the store alike.
+        std::vector<char> present(dataFields_.size());
+        for (size_t i = 0; i < dataFields_.size(); ++i)
+            present[i] = dataFields_[i]->writable_
+                && std::as_const(buffer_)[dataFields_[i]->column_].isValid();
+        if (!insertPlan_ || insertPlan_->present != present
+            || insertPlan_->generation != writer_.generation()) {
+            auto plan = std::make_unique<InsertPlan>();
+            plan->present = present;
+            for (const auto& f : dataFields_) {
+                if (!f->writable_)
+                    continue;
+                if (present[size_t(f->index_)]) {
+                    plan->columns.append(f->originColumn_);
+                    plan->storeColumns.push_back(f->column_);
+                } else if (!f->rowidAlias_) {
+                    plan->missing.append(f->originColumn_);
+                    plan->missingColumns.push_back(f->column_);
+                }
+            }
+            plan->statement = writer_.insertStatement(table_, plan->columns);
+            plan->generation = writer_.generation();
+            insertPlan_ = std::move(plan);
+        }
+        const InsertPlan& plan = *insertPlan_;
+        const size_t n = size_t(store_.columnCount());
+        std::vector<QByteArray>& holders = insertPlan_->holders;
+        std::vector<RowStore::Cell>& cells = insertPlan_->cells;
+        holders.resize(n);
+        cells.resize(n);
+        for (size_t c = 0; c < n; ++c)
+            cells[c] = RowStore::cellOf(std::as_const(buffer_)[qsizetype(c)], holders[c]);
+        std::vector<const RowStore::Cell*>& bound = insertPlan_->bound;
+        bound.clear();
+        for (int c : plan.storeColumns)
+            bound.push_back(&cells[size_t(c)]);
+        const qint64 rowid = writer_.insert(plan.statement, bound.data(), int(bound.size()));
+        if (!plan.missing.isEmpty()) {
+            // Defaults and auto-numbers that the library filled in.
+            const QVariantList back = writer_.read(table_, plan.missing, rowid);
+            for (qsizetype i = 0; i < back.size(); ++i) {
+                const size_t c = size_t(plan.missingColumns[size_t(i)]);
+                cells[c] = RowStore::cellOf(back[i], holders[c]);
             }
         }
-        const qint64 rowid = writer_.insert(table_, columns, values);
-        QVariantList row = buffer_;
-        if (!missing.isEmpty()) {
-            // Defaults and auto-numbers that the library filled in.
-            const QVariantList back = writer_.read(table_, missing, rowid);
-            for (qsizetype i = 0; i < back.size(); ++i)
-                row[missingColumns[size_t(i)]] = back[i];
-        }
+        RowStore::Cell rowidCell;
+        rowidCell.cls = StorageClass::Integer;
+        rowidCell.i = rowid;
         for (const auto& f : dataFields_)
-            if (f->rowidAlias_ && !row[f->column_].isValid())
-                row[f->column_] = QVariant(rowid);
+            if (f->rowidAlias_ && cells[size_t(f->column_)].cls == StorageClass::Null)
+                cells[size_t(f->column_)] = rowidCell;
         if (rowidColumn_ >= 0)
-            row[rowidColumn_] = QVariant(rowid);
-        const int r = store_.appendRow(row);
+            cells[size_t(rowidColumn_)] = rowidCell;
+        const int r = store_.appendRow(cells);
         if (insertPos_ >= int(order_.size())) {
             base_.push_back(r);
             order_.push_back(r);

@@ -231,7 +231,7 @@ private:
     QVariant currentStored(int column) const;
     QVariant storedAt(int position, int column) const;
     PeekGuard peekAt(int position) const;
-    void setFieldValue(Field& field, int column, const QVariant& stored);
+    void setFieldValue(Field& field, int column, QVariant stored);
 
     void checkActive() const;
     void checkModifiable() const;
@@ -246,6 +246,7 @@ private:
 
     struct Reading;
     struct Loader;
+    struct InsertPlan;
     Reading startReading(bool keepFields);
     void commitReading(Reading& r);
     void load(bool keepFields);
@@ -319,6 +320,7 @@ private:
     QTimer* loadTimer_ = nullptr;
 
     std::unique_ptr<Loader> loader_;
+    std::unique_ptr<InsertPlan> insertPlan_;
     quint64 loadGeneration_ = 0; // one per reading started; a slice of an older one stops
 
     int disableCount_ = 0;

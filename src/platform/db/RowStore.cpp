@@ -267,6 +267,15 @@ int RowStore::appendRow(const QVariantList& values)
     return rows_++;
 }
 
+int RowStore::appendRow(const std::vector<Cell>& cells)
+{
+    addRowSlot();
+    for (int col = 0; col < columnCount(); ++col)
+        appendCell(col, size_t(col) < cells.size() ? cells[size_t(col)] : Cell{});
+    deleted_.push_back(false);
+    return rows_++;
+}
+
 RowStore::Cell RowStore::cell(int row, int col) const
 {
     const Column& c = columns_[size_t(col)];

@@ -55,6 +55,8 @@ public:
     void appendFrom(const Statement& st);
     // Appends a row of stored values (see value()); missing trailing values are Null.
     int appendRow(const QVariantList& values);
+    // Appends a row of cells, one per column.
+    int appendRow(const std::vector<Cell>& cells);
 
     Cell cell(int row, int col) const;
     bool isNull(int row, int col) const { return cell(row, col).cls == StorageClass::Null; }
