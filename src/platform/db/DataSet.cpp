@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <limits>
@@ -1206,8 +1207,21 @@ void DataSet::post()
         std::vector<RowStore::Cell>& cells = insertPlan_->cells;
         holders.resize(n);
         cells.resize(n);
-        for (size_t c = 0; c < n; ++c)
-            cells[c] = RowStore::cellOf(std::as_const(buffer_)[qsizetype(c)], holders[c]);
+        for (size_t c = 0; c < n; ++c) {
+            const QVariant& v = std::as_const(buffer_)[qsizetype(c)];
+            if (v.metaType().id() == QMetaType::QString) {
+                // Texts are encoded into room kept from the last append.
+                const QString text = v.toString();
+                QByteArray& h = holders[c];
+                h.resize(text.size() * 3);
+                QStringEncoder utf8(QStringEncoder::Utf8);
+                char* end = utf8.appendToBuffer(h.data(), text);
+                h.truncate(end - h.constData());
+                cells[c] = RowStore::Cell{StorageClass::Text, 0, 0, QByteArrayView(h)};
+            } else {
+                cells[c] = RowStore::cellOf(v, holders[c]);
+            }
+        }
         std::vector<const RowStore::Cell*>& bound = insertPlan_->bound;
         bound.clear();
         for (int c : plan.storeColumns)

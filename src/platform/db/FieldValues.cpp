@@ -412,6 +412,8 @@ QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
     }
     // Texts.
     switch (id) {
+    case QMetaType::QString:
+        return value;
     case QMetaType::Bool:
         return QVariant(value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
     case QMetaType::Double:
