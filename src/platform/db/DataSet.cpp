@@ -6,11 +6,18 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 namespace zel::db {
 
@@ -71,7 +78,10 @@ DataSet::DataSet(Connection* connection, QObject* parent)
 {
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    cancelLoading(); // the reader thread ends before the dataset does
+}
 
 void DataSet::setConnection(Connection* connection)
 {
@@ -291,20 +301,126 @@ struct DataSet::InsertPlan {
     std::vector<const RowStore::Cell*> bound;
 };
 
-// The rest of a reading that openAsync() left to the event loop.
+// Rows that the reader thread of a progressive open read, handed over in batches: per cell its
+// SQLite type and a word (the integer, the double's bits, or the offset and length of its bytes).
+struct RowBatch {
+    int rows = 0;
+    std::vector<unsigned char> types;
+    std::vector<qint64> words;
+    std::vector<char> bytes;
+};
+
+// The rest of a reading that openAsync() leaves to a reader thread. The thread only steps the
+// statement and fills batches; the dataset takes them into its store on its own thread, from
+// the event loop, and releases the statement there once the thread has ended.
 struct DataSet::Loader {
     Statement st;
-    bool hasRow = false;
     sqlite3* db = nullptr; // the connection the statement belongs to
+    int columns = 0;
     QElapsedTimer sincePublish;
-    int slices = 0;
+    int turns = 0;
+
+    std::thread reader;
+    std::mutex mutex;
+    std::condition_variable ready; // a batch or the end is there
+    std::condition_variable room;  // the queue has room, or the reading is to stop
+    std::deque<RowBatch> batches;
+    bool done = false;
+    bool failed = false;
+    QString error;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> idle{false}; // the dataset waits to be woken by the next batch
+
+    ~Loader() { halt(); }
+    void halt()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        room.notify_all();
+        if (reader.joinable())
+            reader.join();
+    }
+    void read(DataSet* owner);
 };
 
 namespace {
 constexpr int FirstSliceRows = 1024; // enough for the first screens, read before openAsync returns
-constexpr int SliceMs = 12;          // reading time between two turns of the event loop
+constexpr int SliceMs = 12;          // work between two turns of the event loop
 constexpr int PublishMs = 150;       // rows read are announced at most this often
+constexpr int BatchRows = 4096;
+constexpr size_t MaxBatches = 16;    // read ahead of the dataset at most this much
 } // namespace
+
+// The reader thread. The statement stands on a row not stored yet.
+void DataSet::Loader::read(DataSet* owner)
+{
+    sqlite3_stmt* h = st.handle();
+    bool more = true;
+    while (more && !stop) {
+        RowBatch b;
+        b.types.reserve(size_t(BatchRows * columns));
+        b.words.reserve(size_t(BatchRows * columns));
+        QString failure;
+        sqlite3_mutex* dbMutex = sqlite3_db_mutex(sqlite3_db_handle(h));
+        while (more && b.rows < BatchRows && !stop) {
+            // The row's values are read with the connection's lock held once for the row: the
+            // GUI thread may run other statements on the same connection meanwhile.
+            sqlite3_mutex_enter(dbMutex);
+            for (int c = 0; c < columns; ++c) {
+                sqlite3_value* v = sqlite3_column_value(h, c);
+                const int type = sqlite3_value_type(v);
+                b.types.push_back(static_cast<unsigned char>(type));
+                switch (type) {
+                case SQLITE_INTEGER:
+                    b.words.push_back(sqlite3_value_int64(v));
+                    break;
+                case SQLITE_FLOAT:
+                    b.words.push_back(std::bit_cast<qint64>(sqlite3_value_double(v)));
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const char* p = type == SQLITE_TEXT
+                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                        : static_cast<const char*>(sqlite3_value_blob(v));
+                    const int n = sqlite3_value_bytes(v);
+                    b.words.push_back((qint64(b.bytes.size()) << 32) | quint32(n));
+                    if (p && n > 0)
+                        b.bytes.insert(b.bytes.end(), p, p + n);
+                    break;
+                }
+                default:
+                    b.words.push_back(0);
+                    break;
+                }
+            }
+            sqlite3_mutex_leave(dbMutex);
+            ++b.rows;
+            const int rc = sqlite3_step(h);
+            if (rc != SQLITE_ROW) {
+                more = false;
+                if (rc != SQLITE_DONE)
+                    failure = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(h)));
+            }
+        }
+        {
+            std::unique_lock lock(mutex);
+            room.wait(lock, [this] { return batches.size() < MaxBatches || stop; });
+            if (stop)
+                return;
+            batches.push_back(std::move(b));
+            if (!more) {
+                done = true;
+                failed = !failure.isEmpty();
+                error = failure;
+            }
+        }
+        ready.notify_all();
+        if (idle.exchange(false))
+            QMetaObject::invokeMethod(owner, [owner] { owner->resumeLoading(); }, Qt::QueuedConnection);
+    }
+}
 
 void DataSet::open()
 {
@@ -345,19 +461,18 @@ void DataSet::openAsync()
             r.fresh.appendFrom(r.st);
             r.hasRow = r.st.step();
         }
-        auto loader = std::make_unique<Loader>();
-        if (r.hasRow) {
-            loader->db = conn_->handle();
-            loader->hasRow = true;
-        }
+        const bool more = r.hasRow;
         Statement st = std::move(r.st);
         commitReading(r);
-        if (loader->hasRow) {
-            loader->st = std::move(st);
-            loader_ = std::move(loader);
+        if (more) {
+            loader_ = std::make_unique<Loader>();
+            loader_->db = conn_->handle();
+            loader_->columns = store_.columnCount();
+            loader_->st = std::move(st);
             loader_->sincePublish.start();
             ++loadGeneration_;
             rebuildOrder(false); // sorted once every row is there
+            loader_->reader = std::thread(&Loader::read, loader_.get(), this);
         }
     } catch (...) {
         endRowsReset();
@@ -385,23 +500,48 @@ void DataSet::openAsync()
     }
 }
 
-// Reads rows of the running load into the store: at most maxRows, or for about maxMs
-// milliseconds (-1: no limit). Returns whether rows remain.
-bool DataSet::readRows(int maxRows, int maxMs)
+// Takes a batch of the reader thread into the store.
+void DataSet::takeBatch(const RowBatch& b)
 {
-    Loader& l = *loader_;
-    QElapsedTimer clock;
-    clock.start();
-    int n = 0;
-    while (l.hasRow && n < maxRows) {
-        store_.appendFrom(l.st);
-        l.hasRow = l.st.step();
-        if ((++n & 127) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
-            break;
+    const int columns = store_.columnCount();
+    std::vector<RowStore::Cell> cells(static_cast<size_t>(columns));
+    size_t k = 0;
+    for (int r = 0; r < b.rows; ++r) {
+        for (int c = 0; c < columns; ++c, ++k) {
+            RowStore::Cell& cell = cells[size_t(c)];
+            const qint64 w = b.words[k];
+            switch (b.types[k]) {
+            case SQLITE_INTEGER:
+                cell = RowStore::Cell{StorageClass::Integer, w, 0, {}};
+                break;
+            case SQLITE_FLOAT:
+                cell = RowStore::Cell{StorageClass::Real, 0, std::bit_cast<double>(w), {}};
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                cell = RowStore::Cell{b.types[k] == SQLITE_TEXT ? StorageClass::Text
+                                                                : StorageClass::Blob,
+                                      0, 0,
+                                      QByteArrayView(b.bytes.data() + (w >> 32),
+                                                     qsizetype(quint32(w & 0xffffffff)))};
+                break;
+            default:
+                cell = RowStore::Cell{};
+                break;
+            }
+        }
+        store_.appendRow(cells);
     }
-    return l.hasRow;
 }
 
+void DataSet::resumeLoading()
+{
+    if (loader_ && loadTimer_ && !loadTimer_->isActive())
+        loadTimer_->start();
+}
+
+// One turn of the event loop: the batches the reader has ready go into the store, and every
+// little while the rows are announced.
 void DataSet::readSlice()
 {
     if (!loader_) {
@@ -409,33 +549,60 @@ void DataSet::readSlice()
             loadTimer_->stop();
         return;
     }
-    QElapsedTimer& sincePublish = loader_->sincePublish;
+    Loader& l = *loader_;
     const quint64 generation = loadGeneration_;
-    bool more;
-    try {
-        if (!conn_ || conn_->handle() != loader_->db)
-            throw DbError(QStringLiteral("数据库连接已经关闭"));
-        // The first slices are short: the window that opened the dataset paints in between.
-        const int ms = std::min(SliceMs, 1 << std::min(loader_->slices++, 4));
-        more = readRows(std::numeric_limits<int>::max(), ms);
-    } catch (const DbError& e) {
-        cancelLoading();
-        const QString message = e.message();
-        shutDown();
-        fire(afterClose);
-        Q_EMIT loadFailed(message);
+    // The first turns are short: the window that opened the dataset paints in between.
+    const int budget = std::min(SliceMs, 2 << std::min(l.turns++, 3));
+    QElapsedTimer clock;
+    clock.start();
+    bool finished = false;
+    bool waiting = false;
+    while (clock.elapsed() < budget) {
+        RowBatch b;
+        {
+            std::lock_guard lock(l.mutex);
+            if (l.batches.empty()) {
+                finished = l.done;
+                if (!finished) {
+                    l.idle = true;
+                    waiting = true;
+                }
+                break;
+            }
+            b = std::move(l.batches.front());
+            l.batches.pop_front();
+        }
+        l.room.notify_one();
+        takeBatch(b);
+    }
+    if (!finished && (!conn_ || conn_->handle() != l.db)) {
+        failLoading(QStringLiteral("数据库连接已经关闭"));
         return;
     }
-    if (!more) {
-        finishLoading();
+    if (finished) {
+        if (l.failed)
+            failLoading(l.error);
+        else
+            finishLoading();
         return;
     }
-    if (!sincePublish.isValid() || sincePublish.elapsed() >= PublishMs) {
-        sincePublish.start();
+    if (waiting && l.idle)
+        loadTimer_->stop(); // the reader wakes the dataset with its next batch
+    if (l.sincePublish.elapsed() >= PublishMs) {
+        l.sincePublish.start();
         publishRows();
         if (generation == loadGeneration_ && loader_)
             Q_EMIT loadProgress(store_.rowCount());
     }
+}
+
+// The reading failed midway: the rows read so far are no answer, the dataset closes.
+void DataSet::failLoading(const QString& message)
+{
+    cancelLoading();
+    shutDown();
+    fire(afterClose);
+    Q_EMIT loadFailed(message);
 }
 
 // Makes the rows read since the last call visible (filtered, in the order read) and says so.
@@ -503,6 +670,7 @@ void DataSet::cancelLoading()
     if (loadTimer_)
         loadTimer_->stop();
     if (loader_) {
+        loader_->halt(); // the thread ends before its statement goes
         loader_.reset();
         ++loadGeneration_;
     }
@@ -512,16 +680,26 @@ void DataSet::waitForLoaded()
 {
     if (!loader_)
         return;
-    try {
-        if (!conn_ || conn_->handle() != loader_->db)
-            throw DbError(QStringLiteral("数据库连接已经关闭"));
-        readRows(std::numeric_limits<int>::max(), -1);
-    } catch (const DbError& e) {
-        cancelLoading();
-        shutDown();
-        fire(afterClose);
-        Q_EMIT loadFailed(e.message());
-        throw;
+    Loader& l = *loader_;
+    for (;;) {
+        std::deque<RowBatch> taken;
+        bool done;
+        {
+            std::unique_lock lock(l.mutex);
+            l.ready.wait(lock, [&l] { return !l.batches.empty() || l.done; });
+            taken.swap(l.batches);
+            done = l.done;
+        }
+        l.room.notify_all();
+        for (const RowBatch& b : taken)
+            takeBatch(b);
+        if (done)
+            break;
+    }
+    if (l.failed) {
+        const QString message = l.error;
+        failLoading(message);
+        throw DbError(message);
     }
     finishLoading();
 }

@@ -43,6 +43,7 @@ namespace zel::db {
 
 class Connection;
 class Statement;
+struct RowBatch;
 
 class DataSet : public QObject {
     Q_OBJECT
@@ -254,7 +255,9 @@ private:
     void shutDown();
     // Progressive reading.
     void readSlice();
-    bool readRows(int maxRows, int maxMs);
+    void takeBatch(const RowBatch& batch);
+    void resumeLoading();
+    void failLoading(const QString& message);
     void publishRows();
     void finishLoading();
     void cancelLoading();

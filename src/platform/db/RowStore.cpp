@@ -222,8 +222,12 @@ void RowStore::appendFrom(const Statement& st)
 {
     addRowSlot();
     sqlite3_stmt* h = st.handle();
+    // The connection's lock is taken once for the row (a reader thread of another dataset may
+    // use the connection); the values are read under it without a call per accessor.
+    sqlite3_mutex* dbMutex = h ? sqlite3_db_mutex(sqlite3_db_handle(h)) : nullptr;
+    if (dbMutex)
+        sqlite3_mutex_enter(dbMutex);
     for (int col = 0; col < columnCount(); ++col) {
-        // One call per cell: the value object answers the rest without the connection's lock.
         sqlite3_value* v = h ? sqlite3_column_value(h, col) : nullptr;
         Cell cell;
         switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
@@ -252,6 +256,8 @@ void RowStore::appendFrom(const Statement& st)
         }
         appendCell(col, cell);
     }
+    if (dbMutex)
+        sqlite3_mutex_leave(dbMutex);
     deleted_.push_back(false);
     ++rows_;
 }

@@ -252,7 +252,8 @@ QString DataGrid::footerText(int row, int column) const
                     out = cell.text;
                     continue;
                 }
-                if (cell.kind == FooterKind::None || !f || !ds || !ds->isActive())
+                // Totals wait for the last rows of a progressive open.
+                if (cell.kind == FooterKind::None || !f || !ds || !ds->isActive() || ds->isLoading())
                     continue;
                 if (!totals)
                     totals = ds->totals(f);
@@ -372,8 +373,10 @@ void DataGrid::setReadOnly(bool readOnly)
 {
     d->readOnly = readOnly;
     d->model.setReadOnly(readOnly);
-    if (readOnly && state() == EditingState)
-        closePersistentEditor(currentIndex());
+    if (readOnly && state() == EditingState) {
+        if (QWidget* editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
 }
 
 bool DataGrid::isReadOnly() const { return d->readOnly; }
