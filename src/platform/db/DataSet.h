@@ -19,9 +19,11 @@
 //   rows sends rowsAboutToBeReset() at once and the last enableControls() the matching
 //   rowsReset(); value changes then come as one rowsChanged() over every row.
 //
-// openAsync() opens with the first rows only and reads the rest from the event loop in slices
-// (loadProgress, loadFinished). Until then recordCount() counts the rows read so far; whatever
-// must see every row (filter, sort, Locate, Lookup, editing, Last) first reads the rest.
+// openAsync() opens with the first rows only; a reader thread of the dataset reads the rest
+// into batches, which the dataset takes into its store from the event loop, announcing them as
+// rows inserted at the end (loadProgress, loadFinished). Every signal and handler comes on the
+// dataset's own thread. Until then recordCount() counts the rows taken so far; whatever must
+// see every row (filter, sort, Locate, Lookup, editing, Last) first waits for the rest.
 
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
@@ -60,12 +62,14 @@ public:
     // Opening runs the command and reads every row; it throws DbError (and stays closed) when
     // the command fails, or when the filter or sort order set before opening is invalid.
     void open();
-    // Opens like open() (same events and errors) with only the first rows read; the others are
-    // read from the event loop, announced by rowsInserted and loadProgress, until loadFinished.
-    // A failure while reading them closes the dataset and sends loadFailed.
+    // Opens like open() (same events and errors) with only the first rows read; the others
+    // follow, announced by rowsInserted and loadProgress, until loadFinished. A failure while
+    // reading them closes the dataset and sends loadFailed. While rows are read, statements of
+    // other datasets on the same connection run as usual.
     void openAsync();
     bool isLoading() const { return loader_ != nullptr; }
-    // Reads the rows an openAsync() has not read yet; nothing when no reading is going on.
+    // Takes in the rows an openAsync() has not delivered yet, waiting for the reader; nothing
+    // when no reading is going on. Throws DbError (and closes) when the reading fails.
     void waitForLoaded();
     void close();
     bool isActive() const { return state_ != State::Inactive; }
