@@ -90,6 +90,7 @@ struct DataGrid::Private {
     mutable bool footerValid = false;
     std::vector<QMetaObject::Connection> dsConnections;
     int sizedColumns = -1; // column count the widths were last set for
+    std::vector<bool> sizedByField; // per column: its width is its own or comes from its field
 };
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Private>())
@@ -727,13 +728,23 @@ void DataGrid::rememberSelection()
 
 void DataGrid::restoreSelection()
 {
-    // Column sizes for a new set of columns.
+    // Column sizes for a new set of columns; a column without a width of its own is sized again
+    // once its field is there.
     if (d->sizedColumns != d->model.columnCount()) {
         d->sizedColumns = d->model.columnCount();
+        d->sizedByField.assign(size_t(d->model.columnCount()), false);
         for (int c = 0; c < d->model.columnCount(); ++c) {
             const GridColumn& col = d->model.columns()[size_t(c)];
             setColumnWidth(c, col.width > 0 ? col.width : defaultWidth(d->model.field(c), fontMetrics()));
             setColumnHidden(c, !col.visible);
+            d->sizedByField[size_t(c)] = col.width > 0 || d->model.field(c);
+        }
+    } else {
+        for (int c = 0; c < d->model.columnCount(); ++c) {
+            if (!d->sizedByField[size_t(c)] && d->model.field(c)) {
+                d->sizedByField[size_t(c)] = true;
+                setColumnWidth(c, defaultWidth(d->model.field(c), fontMetrics()));
+            }
         }
     }
     DataSet* ds = dataSet();
@@ -803,6 +814,8 @@ void DataGrid::restoreLayout(const zel::text::IniFile& ini, const QString& secti
         if (okWidth && width > 0) {
             setColumnWidth(c, width);
             d->model.column(c).width = width;
+            if (size_t(c) < d->sizedByField.size())
+                d->sizedByField[size_t(c)] = true;
         }
         const bool visible = parts[2].trimmed() != u"0";
         setColumnHidden(c, !visible);
