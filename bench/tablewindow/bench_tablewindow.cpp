@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/text/JetCompare.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
@@ -169,9 +170,11 @@ void waitForPaint(int& paints, int than)
         QCoreApplication::processEvents();
 }
 
-// Fonts, styles and the painting path are loaded before anything is timed.
+// Fonts, styles and the painting path are loaded before anything is timed, and the text order's
+// GBK table is built (SQLite's ORDER BY is timed on its second run for the same reason).
 void warmUp()
 {
+    zel::text::compareJetUtf8("甲", "乙");
     QStandardItemModel m(40, 8);
     for (int r = 0; r < 40; ++r)
         for (int c = 0; c < 8; ++c)
@@ -259,8 +262,9 @@ int runOurs(const QString& path)
     // Client sort by a text column, painted.
     t.restart();
     ds.setSort(QStringLiteral("name"));
+    const double sorted = msSince(t);
     grid.viewport()->repaint();
-    std::printf("sort %.2f\n", msSince(t));
+    std::printf("sort %.2f\nsortOnly %.2f\n", msSince(t), sorted);
     return 0;
 }
 
@@ -356,7 +360,8 @@ int runRaw(const QString& path)
     };
     scan("select * from t", true); // the file in the page cache
     std::printf("scan %.2f\n", best(3, [&] { scan("select * from t", true); }));
-    std::printf("orderBy %.2f\n", best(1, [&] { scan("select rowid from t order by name", false); }));
+    scan("select rowid from t order by name limit 1", false); // the collation's table
+    std::printf("orderBy %.2f\n", best(2, [&] { scan("select rowid from t order by name", false); }));
     std::printf("orderByAll %.2f\n", best(1, [&] { scan("select * from t order by name", true); }));
     return 0;
 }
@@ -510,8 +515,8 @@ int main(int argc, char** argv)
         std::printf("| Ctrl+End to the last row painted (ours: row %.0f of %.0f; peer before fetching: row %.0f) | %d | %.1f ms | %.1f ms | | ≤ 30 ms |\n",
                     ours["ctrlEndRow"], ours["rows"], peer["ctrlEndRow"], rows, ours["ctrlEnd"], peer["ctrlEnd"]);
         std::printf("| footer sums of two numeric columns | %d | %.1f ms | | | ≤ 30 ms |\n", rows, ours["footer"]);
-        line("client sort by a text column / ORDER BY (rowids only)", ours["sort"], raw["orderBy"], "≤ 1.0", "ms");
-        line("client sort by a text column / ORDER BY (every column)", ours["sort"], raw["orderByAll"], "", "ms");
+        line("client sort by a text column / SQLite ORDER BY (rowids only)", ours["sortOnly"], raw["orderBy"], "≤ 1.0", "ms");
+        line("the same with the grid repainted / ORDER BY reading every column", ours["sort"], raw["orderByAll"], "", "ms");
         line("memory with every row loaded / peer with every row fetched", ours["memory"] / 1048576.0,
              peer["memory"] / 1048576.0, "≤ 0.4", "MB");
         line("the same without the connections' page caches", (ours["memory"] - ours["pageCache"]) / 1048576.0,
