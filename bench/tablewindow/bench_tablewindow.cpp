@@ -360,7 +360,7 @@ int runRaw(const QString& path)
     };
     scan("select * from t", true); // the file in the page cache
     std::printf("scan %.2f\n", best(3, [&] { scan("select * from t", true); }));
-    scan("select rowid from t order by name limit 1", false); // the collation's table
+    scan("select '甲' < '乙' collate JET", false); // the collation's table
     std::printf("orderBy %.2f\n", best(2, [&] { scan("select rowid from t order by name", false); }));
     std::printf("orderByAll %.2f\n", best(1, [&] { scan("select * from t order by name", true); }));
     return 0;
