@@ -17,6 +17,7 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 
 namespace zel::db {
@@ -325,6 +326,7 @@ struct DataSet::Loader {
     std::condition_variable ready; // a batch or the end is there
     std::condition_variable room;  // the queue has room, or the reading is to stop
     std::deque<RowBatch> batches;
+    std::vector<RowBatch> spare; // batches taken in, given back to be filled again
     bool done = false;
     bool failed = false;
     QString error;
@@ -358,26 +360,39 @@ void DataSet::Loader::read(DataSet* owner)
 {
     sqlite3_stmt* h = st.handle();
     bool more = true;
+    const size_t cells = size_t(BatchRows) * size_t(columns);
     while (more && !stop) {
         RowBatch b;
-        b.types.reserve(size_t(BatchRows * columns));
-        b.words.reserve(size_t(BatchRows * columns));
+        {
+            std::lock_guard lock(mutex);
+            if (!spare.empty()) {
+                b = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        b.rows = 0;
+        b.types.resize(cells);
+        b.words.resize(cells);
+        b.bytes.clear();
+        unsigned char* types = b.types.data();
+        qint64* words = b.words.data();
+        size_t k = 0;
         QString failure;
         sqlite3_mutex* dbMutex = sqlite3_db_mutex(sqlite3_db_handle(h));
         while (more && b.rows < BatchRows && !stop) {
             // The row's values are read with the connection's lock held once for the row: the
             // GUI thread may run other statements on the same connection meanwhile.
             sqlite3_mutex_enter(dbMutex);
-            for (int c = 0; c < columns; ++c) {
+            for (int c = 0; c < columns; ++c, ++k) {
                 sqlite3_value* v = sqlite3_column_value(h, c);
                 const int type = sqlite3_value_type(v);
-                b.types.push_back(static_cast<unsigned char>(type));
+                types[k] = static_cast<unsigned char>(type);
                 switch (type) {
                 case SQLITE_INTEGER:
-                    b.words.push_back(sqlite3_value_int64(v));
+                    words[k] = sqlite3_value_int64(v);
                     break;
                 case SQLITE_FLOAT:
-                    b.words.push_back(std::bit_cast<qint64>(sqlite3_value_double(v)));
+                    words[k] = std::bit_cast<qint64>(sqlite3_value_double(v));
                     break;
                 case SQLITE_TEXT:
                 case SQLITE_BLOB: {
@@ -385,13 +400,13 @@ void DataSet::Loader::read(DataSet* owner)
                         ? reinterpret_cast<const char*>(sqlite3_value_text(v))
                         : static_cast<const char*>(sqlite3_value_blob(v));
                     const int n = sqlite3_value_bytes(v);
-                    b.words.push_back((qint64(b.bytes.size()) << 32) | quint32(n));
+                    words[k] = (qint64(b.bytes.size()) << 32) | quint32(n);
                     if (p && n > 0)
                         b.bytes.insert(b.bytes.end(), p, p + n);
                     break;
                 }
                 default:
-                    b.words.push_back(0);
+                    words[k] = 0;
                     break;
                 }
             }
@@ -472,7 +487,30 @@ void DataSet::openAsync()
             loader_->sincePublish.start();
             ++loadGeneration_;
             rebuildOrder(false); // sorted once every row is there
-            loader_->reader = std::thread(&Loader::read, loader_.get(), this);
+            try {
+                loader_->reader = std::thread(&Loader::read, loader_.get(), this);
+            } catch (const std::system_error&) {
+                // No thread to be had: the rest is read here and now.
+                Statement rest = std::move(loader_->st);
+                loader_.reset();
+                try {
+                    do {
+                        store_.appendFrom(rest);
+                    } while (rest.step());
+                } catch (...) {
+                    writer_.clear();
+                    store_.clear();
+                    base_.clear();
+                    order_.clear();
+                    dataFields_.clear();
+                    listFields();
+                    rowidColumn_ = -1;
+                    throw;
+                }
+                base_.resize(size_t(store_.rowCount()));
+                std::iota(base_.begin(), base_.end(), 0);
+                rebuildOrder();
+            }
         }
     } catch (...) {
         endRowsReset();
@@ -574,6 +612,9 @@ void DataSet::readSlice()
         }
         l.room.notify_one();
         takeBatch(b);
+        std::lock_guard lock(l.mutex);
+        if (l.spare.size() < MaxBatches)
+            l.spare.push_back(std::move(b));
     }
     if (!finished && (!conn_ || conn_->handle() != l.db)) {
         failLoading(QStringLiteral("数据库连接已经关闭"));

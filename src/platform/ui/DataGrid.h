@@ -80,7 +80,8 @@ public:
     // Footer rows below the records: the number of rows and the values they show.
     void setFooterRowCount(int rows);
     int footerRowCount() const;
-    // The footer value as shown (sums and averages formatted with the field's display format).
+    // The footer value as shown (sums and averages formatted with the field's display format,
+    // counts of the values that are not Null); empty while a progressive open is still reading.
     QString footerText(int row, int column) const;
 
     void setReadOnly(bool readOnly);
@@ -89,7 +90,8 @@ public:
     void setTitleTextColor(const QColor& color);
     void setTextColor(const QColor& color);
     void setGridLines(bool rowLines, bool columnLines);
-    void setAlternateRowColor(const QColor& color); // invalid: no alternating colour
+    // The background of every second row (the rows of even record numbers); invalid: none.
+    void setAlternateRowColor(const QColor& color);
     QColor alternateRowColor() const;
 
     // Hooks: colours of a cell by its record (position in the dataset's visible order, -1 for
