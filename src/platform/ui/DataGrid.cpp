@@ -617,11 +617,16 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         return;
     if (current.row() == d->model.currentRow())
         return;
-    const int position = d->model.positionOfRow(current.row());
+    // The record is named by its bookmark: leaving a record being inserted posts or drops it,
+    // which moves the rows below it.
+    const Bookmark target = ds->bookmarkAt(d->model.positionOfRow(current.row()));
     d->following = true;
     try {
-        if (position >= 0)
-            ds->setRecNo(position + 1);
+        if (target != zel::db::NoBookmark && ds->checkBrowseMode()) {
+            const int position = ds->bookmarkPosition(target);
+            if (position >= 0)
+                ds->setRecNo(position + 1);
+        }
     } catch (const DbError& e) {
         Q_EMIT editRefused(e.message());
     }

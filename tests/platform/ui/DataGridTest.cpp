@@ -429,7 +429,16 @@ void DataGridTest::currentRecordBothWays()
     t_->first();
     t_->insert();
     QCOMPARE(grid_->currentIndex().row(), 0);
-    // Leaving the new record posts it; a refusal keeps the grid on it.
+    // Leaving the new record posts it and lands on the record clicked, though the rows moved.
+    f("name")->setValue(QStringLiteral("插入"));
+    grid_->setCurrentIndex(grid_->gridModel()->index(2, 1)); // 李四, below the new record
+    QCOMPARE(t_->state(), DataSet::State::Browse);
+    QCOMPARE(f("name")->asString(), QStringLiteral("李四"));
+    QCOMPARE(fileValue(QStringLiteral("select count(*) from emp where name = '插入'")).toInt(), 1);
+    QTRY_COMPARE(grid_->currentIndex().row(), 2);
+    t_->first();
+    t_->insert();
+    // A refusal keeps the grid on the new record.
     t_->beforePost = [](DataSet&) { throw Abort(); };
     f("name")->setValue(QStringLiteral("新人"));
     grid_->setCurrentIndex(grid_->gridModel()->index(3, 1));
@@ -438,7 +447,7 @@ void DataGridTest::currentRecordBothWays()
     // Keys: Ctrl+End reaches the last record.
     t_->cancel();
     QTest::keyClick(grid_.get(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(t_->recNo(), 4);
+    QCOMPARE(t_->recNo(), 5);
     QTest::keyClick(grid_.get(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(t_->recNo(), 1);
 }
