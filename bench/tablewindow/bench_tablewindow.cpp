@@ -501,7 +501,7 @@ int main(int argc, char** argv)
     for (int rows : sizes) {
         const QString path = dir.filePath(QStringLiteral("t%1.zel").arg(rows));
         build(path, rows);
-        const int runs = rows > 2000000 ? 1 : 3;
+        const int runs = rows > 2000000 ? 1 : 5; // the best of several runs: the machine is shared
         auto raw = bestOf(runs, QStringLiteral("raw"), path);
         auto ours = bestOf(runs, QStringLiteral("ours"), path);
         auto peer = bestOf(runs, QStringLiteral("peer"), path);

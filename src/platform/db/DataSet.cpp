@@ -81,7 +81,7 @@ DataSet::DataSet(Connection* connection, QObject* parent)
 
 DataSet::~DataSet()
 {
-    cancelLoading(); // the reader thread ends before the dataset does
+    cancelLoading(); // the filler thread ends before the dataset does
 }
 
 void DataSet::setConnection(Connection* connection)
@@ -302,8 +302,9 @@ struct DataSet::InsertPlan {
     std::vector<const RowStore::Cell*> bound;
 };
 
-// Rows that the reader thread of a progressive open read, handed over in batches: per cell its
-// SQLite type and a word (the integer, the double's bits, or the offset and length of its bytes).
+// Rows read from the statement on the dataset's thread, handed to the filler thread: per cell
+// its SQLite type and a word (the integer, the double's bits, or the offset and length of its
+// bytes).
 struct RowBatch {
     int rows = 0;
     std::vector<unsigned char> types;
@@ -311,27 +312,30 @@ struct RowBatch {
     std::vector<char> bytes;
 };
 
-// The rest of a reading that openAsync() leaves to a reader thread. The thread only steps the
-// statement and fills batches; the dataset takes them into its store on its own thread, from
-// the event loop, and releases the statement there once the thread has ended.
+// The rest of a reading that openAsync() leaves to the event loop. The statement is stepped on
+// the dataset's own thread only (the connection serves one thread at a time); a filler thread
+// turns the rows read into store chunks, which the dataset adopts without copying, so the work
+// of storing a million rows (and the memory it touches first) is off the GUI thread.
 struct DataSet::Loader {
     Statement st;
+    bool more = true;      // the statement stands on a row not read yet
     sqlite3* db = nullptr; // the connection the statement belongs to
     int columns = 0;
     QElapsedTimer sincePublish;
     int turns = 0;
 
-    std::thread reader;
+    std::thread filler;    // absent: the rows go into the store directly
+    RowStore filled;       // the filler's store; its memory moves to the dataset's at the end
     std::mutex mutex;
-    std::condition_variable ready; // a batch or the end is there
-    std::condition_variable room;  // the queue has room, or the reading is to stop
+    std::condition_variable work;    // to the filler: a batch, the end, or stop
+    std::condition_variable changed; // to the dataset: a batch taken or chunks handed over
     std::deque<RowBatch> batches;
-    std::vector<RowBatch> spare; // batches taken in, given back to be filled again
-    bool done = false;
-    bool failed = false;
-    QString error;
+    std::vector<RowBatch> spare;
+    std::deque<RowStore::Handover> handovers;
+    bool inputEnded = false; // every row is read (batches may still wait)
+    bool fillerDone = false; // every row is handed over
     std::atomic<bool> stop{false};
-    std::atomic<bool> idle{false}; // the dataset waits to be woken by the next batch
+    std::atomic<bool> idle{false}; // the dataset waits to be woken by the filler
 
     ~Loader() { halt(); }
     void halt()
@@ -340,101 +344,89 @@ struct DataSet::Loader {
             std::lock_guard lock(mutex);
             stop = true;
         }
-        room.notify_all();
-        if (reader.joinable())
-            reader.join();
+        work.notify_all();
+        if (filler.joinable())
+            filler.join();
     }
-    void read(DataSet* owner);
+    void fill(DataSet* owner);
+    void wake(DataSet* owner)
+    {
+        changed.notify_all();
+        if (idle.exchange(false))
+            QMetaObject::invokeMethod(owner, [owner] { owner->resumeLoading(); }, Qt::QueuedConnection);
+    }
 };
 
 namespace {
 constexpr int FirstSliceRows = 1024; // enough for the first screens, read before openAsync returns
+constexpr int FirstTurnDelayMs = 10;
 constexpr int SliceMs = 12;          // work between two turns of the event loop
 constexpr int PublishMs = 150;       // rows read are announced at most this often
 constexpr int BatchRows = 4096;
-constexpr size_t MaxBatches = 16;    // read ahead of the dataset at most this much
+constexpr size_t MaxBatches = 8;     // rows read ahead of the filler at most
 } // namespace
 
-// The reader thread. The statement stands on a row not stored yet.
-void DataSet::Loader::read(DataSet* owner)
+// The filler thread: batches into chunks, chunks handed over as they are done. It touches
+// nothing of the dataset and nothing of SQLite.
+void DataSet::Loader::fill(DataSet* owner)
 {
-    sqlite3_stmt* h = st.handle();
-    bool more = true;
-    const size_t cells = size_t(BatchRows) * size_t(columns);
-    while (more && !stop) {
+    std::vector<RowStore::Cell> cells(static_cast<size_t>(columns));
+    for (;;) {
         RowBatch b;
         {
-            std::lock_guard lock(mutex);
-            if (!spare.empty()) {
-                b = std::move(spare.back());
-                spare.pop_back();
-            }
-        }
-        b.rows = 0;
-        b.types.resize(cells);
-        b.words.resize(cells);
-        b.bytes.clear();
-        unsigned char* types = b.types.data();
-        qint64* words = b.words.data();
-        size_t k = 0;
-        QString failure;
-        sqlite3_mutex* dbMutex = sqlite3_db_mutex(sqlite3_db_handle(h));
-        while (more && b.rows < BatchRows && !stop) {
-            // The row's values are read with the connection's lock held once for the row: the
-            // GUI thread may run other statements on the same connection meanwhile.
-            sqlite3_mutex_enter(dbMutex);
-            for (int c = 0; c < columns; ++c, ++k) {
-                sqlite3_value* v = sqlite3_column_value(h, c);
-                const int type = sqlite3_value_type(v);
-                types[k] = static_cast<unsigned char>(type);
-                switch (type) {
-                case SQLITE_INTEGER:
-                    words[k] = sqlite3_value_int64(v);
-                    break;
-                case SQLITE_FLOAT:
-                    words[k] = std::bit_cast<qint64>(sqlite3_value_double(v));
-                    break;
-                case SQLITE_TEXT:
-                case SQLITE_BLOB: {
-                    const char* p = type == SQLITE_TEXT
-                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                        : static_cast<const char*>(sqlite3_value_blob(v));
-                    const int n = sqlite3_value_bytes(v);
-                    words[k] = (qint64(b.bytes.size()) << 32) | quint32(n);
-                    if (p && n > 0)
-                        b.bytes.insert(b.bytes.end(), p, p + n);
-                    break;
-                }
-                default:
-                    words[k] = 0;
-                    break;
-                }
-            }
-            sqlite3_mutex_leave(dbMutex);
-            ++b.rows;
-            const int rc = sqlite3_step(h);
-            if (rc != SQLITE_ROW) {
-                more = false;
-                if (rc != SQLITE_DONE)
-                    failure = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(h)));
-            }
-        }
-        {
             std::unique_lock lock(mutex);
-            room.wait(lock, [this] { return batches.size() < MaxBatches || stop; });
+            work.wait(lock, [this] { return !batches.empty() || inputEnded || stop; });
             if (stop)
                 return;
-            batches.push_back(std::move(b));
-            if (!more) {
-                done = true;
-                failed = !failure.isEmpty();
-                error = failure;
-            }
+            if (batches.empty())
+                break; // input ended
+            b = std::move(batches.front());
+            batches.pop_front();
         }
-        ready.notify_all();
-        if (idle.exchange(false))
-            QMetaObject::invokeMethod(owner, [owner] { owner->resumeLoading(); }, Qt::QueuedConnection);
+        size_t k = 0;
+        for (int r = 0; r < b.rows; ++r) {
+            for (int c = 0; c < columns; ++c, ++k) {
+                const qint64 w = b.words[k];
+                RowStore::Cell& cell = cells[size_t(c)];
+                switch (b.types[k]) {
+                case SQLITE_INTEGER:
+                    cell = RowStore::Cell{StorageClass::Integer, w, 0, {}};
+                    break;
+                case SQLITE_FLOAT:
+                    cell = RowStore::Cell{StorageClass::Real, 0, std::bit_cast<double>(w), {}};
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB:
+                    cell = RowStore::Cell{b.types[k] == SQLITE_TEXT ? StorageClass::Text
+                                                                    : StorageClass::Blob,
+                                          0, 0,
+                                          QByteArrayView(b.bytes.data() + (w >> 32),
+                                                         qsizetype(quint32(w & 0xffffffff)))};
+                    break;
+                default:
+                    cell = RowStore::Cell{};
+                    break;
+                }
+            }
+            filled.appendRow(cells);
+        }
+        RowStore::Handover h = filled.handOver(false);
+        {
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(b));
+            if (h.rows > 0)
+                handovers.push_back(std::move(h));
+        }
+        wake(owner);
     }
+    RowStore::Handover h = filled.handOver(true);
+    {
+        std::lock_guard lock(mutex);
+        if (h.rows > 0)
+            handovers.push_back(std::move(h));
+        fillerDone = true;
+    }
+    wake(owner);
 }
 
 void DataSet::open()
@@ -478,38 +470,25 @@ void DataSet::openAsync()
         }
         const bool more = r.hasRow;
         Statement st = std::move(r.st);
+        std::vector<RowStore::Kind> kinds;
+        for (int c = 0; c < r.fresh.columnCount(); ++c)
+            kinds.push_back(r.fresh.kind(c));
         commitReading(r);
         if (more) {
             loader_ = std::make_unique<Loader>();
-            loader_->db = conn_->handle();
-            loader_->columns = store_.columnCount();
-            loader_->st = std::move(st);
-            loader_->sincePublish.start();
+            Loader& l = *loader_;
+            l.db = conn_->handle();
+            l.columns = store_.columnCount();
+            l.st = std::move(st);
+            l.sincePublish.start();
             ++loadGeneration_;
             rebuildOrder(false); // sorted once every row is there
+            l.filled.reset(kinds);
+            l.filled.setFilling(true);
             try {
-                loader_->reader = std::thread(&Loader::read, loader_.get(), this);
+                l.filler = std::thread(&Loader::fill, &l, this);
             } catch (const std::system_error&) {
-                // No thread to be had: the rest is read here and now.
-                Statement rest = std::move(loader_->st);
-                loader_.reset();
-                try {
-                    do {
-                        store_.appendFrom(rest);
-                    } while (rest.step());
-                } catch (...) {
-                    writer_.clear();
-                    store_.clear();
-                    base_.clear();
-                    order_.clear();
-                    dataFields_.clear();
-                    listFields();
-                    rowidColumn_ = -1;
-                    throw;
-                }
-                base_.resize(size_t(store_.rowCount()));
-                std::iota(base_.begin(), base_.end(), 0);
-                rebuildOrder();
+                // No thread to be had: the rows go into the store directly.
             }
         }
     } catch (...) {
@@ -525,10 +504,11 @@ void DataSet::openAsync()
     if (loader_) {
         if (!loadTimer_) {
             loadTimer_ = new QTimer(this);
-            loadTimer_->setInterval(0); // after the events already waiting, paints included
             connect(loadTimer_, &QTimer::timeout, this, &DataSet::readSlice);
         }
-        loadTimer_->start();
+        // The first turn waits a little: the window that opened the dataset shows its first
+        // rows meanwhile. Then a turn follows whenever the event loop has nothing else to do.
+        loadTimer_->start(FirstTurnDelayMs);
         Q_EMIT loadProgress(store_.rowCount());
     }
     fire(afterOpen);
@@ -538,38 +518,113 @@ void DataSet::openAsync()
     }
 }
 
-// Takes a batch of the reader thread into the store.
-void DataSet::takeBatch(const RowBatch& b)
+// Reads rows of the statement: into the store itself until it ends on a chunk boundary (or all
+// of them when there is no filler), then in batches for the filler while the filler keeps up.
+// Stops after maxMs milliseconds (-1: only when every row is read). Throws DbError.
+void DataSet::readRows(int maxMs)
 {
-    const int columns = store_.columnCount();
-    std::vector<RowStore::Cell> cells(static_cast<size_t>(columns));
-    size_t k = 0;
-    for (int r = 0; r < b.rows; ++r) {
-        for (int c = 0; c < columns; ++c, ++k) {
-            RowStore::Cell& cell = cells[size_t(c)];
-            const qint64 w = b.words[k];
-            switch (b.types[k]) {
-            case SQLITE_INTEGER:
-                cell = RowStore::Cell{StorageClass::Integer, w, 0, {}};
-                break;
-            case SQLITE_FLOAT:
-                cell = RowStore::Cell{StorageClass::Real, 0, std::bit_cast<double>(w), {}};
-                break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB:
-                cell = RowStore::Cell{b.types[k] == SQLITE_TEXT ? StorageClass::Text
-                                                                : StorageClass::Blob,
-                                      0, 0,
-                                      QByteArrayView(b.bytes.data() + (w >> 32),
-                                                     qsizetype(quint32(w & 0xffffffff)))};
-                break;
-            default:
-                cell = RowStore::Cell{};
-                break;
+    Loader& l = *loader_;
+    QElapsedTimer clock;
+    clock.start();
+    const bool threaded = l.filler.joinable();
+    int n = 0;
+    while (l.more && (!threaded || !store_.onChunkBoundary() || store_.rowCount() == 0)) {
+        store_.appendFrom(l.st);
+        l.more = l.st.step();
+        if ((++n & 127) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
+            return;
+    }
+    if (!threaded)
+        return;
+    auto endInput = [&l] {
+        {
+            std::lock_guard lock(l.mutex);
+            l.inputEnded = true;
+        }
+        l.work.notify_one();
+    };
+    if (!l.more) {
+        endInput();
+        return;
+    }
+    sqlite3_stmt* h = l.st.handle();
+    const size_t cells = size_t(BatchRows) * size_t(l.columns);
+    while (l.more) {
+        RowBatch b;
+        {
+            std::unique_lock lock(l.mutex);
+            if (maxMs < 0)
+                l.changed.wait(lock, [&l] { return l.batches.size() < MaxBatches; });
+            else if (l.batches.size() >= MaxBatches)
+                return; // the filler is behind: the event loop turns meanwhile
+            if (!l.spare.empty()) {
+                b = std::move(l.spare.back());
+                l.spare.pop_back();
             }
         }
-        store_.appendRow(cells);
+        b.rows = 0;
+        b.types.resize(cells);
+        b.words.resize(cells);
+        b.bytes.clear();
+        size_t k = 0;
+        while (l.more && b.rows < BatchRows) {
+            for (int c = 0; c < l.columns; ++c, ++k) {
+                // One call per cell: the value object answers the rest.
+                sqlite3_value* v = sqlite3_column_value(h, c);
+                const int type = sqlite3_value_type(v);
+                b.types[k] = static_cast<unsigned char>(type);
+                switch (type) {
+                case SQLITE_INTEGER:
+                    b.words[k] = sqlite3_value_int64(v);
+                    break;
+                case SQLITE_FLOAT:
+                    b.words[k] = std::bit_cast<qint64>(sqlite3_value_double(v));
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const char* p = type == SQLITE_TEXT
+                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                        : static_cast<const char*>(sqlite3_value_blob(v));
+                    const int bytes = sqlite3_value_bytes(v);
+                    b.words[k] = (qint64(b.bytes.size()) << 32) | quint32(bytes);
+                    if (p && bytes > 0)
+                        b.bytes.insert(b.bytes.end(), p, p + bytes);
+                    break;
+                }
+                default:
+                    b.words[k] = 0;
+                    break;
+                }
+            }
+            ++b.rows;
+            l.more = l.st.step();
+        }
+        {
+            std::lock_guard lock(l.mutex);
+            l.batches.push_back(std::move(b));
+        }
+        l.work.notify_one();
+        if (!l.more)
+            endInput();
+        if (maxMs >= 0 && clock.elapsed() >= maxMs)
+            return;
     }
+}
+
+// Takes the chunks the filler handed over; true once it has handed over everything.
+bool DataSet::adoptRows()
+{
+    Loader& l = *loader_;
+    std::deque<RowStore::Handover> taken;
+    bool done;
+    {
+        std::lock_guard lock(l.mutex);
+        taken.swap(l.handovers);
+        done = l.fillerDone;
+    }
+    for (RowStore::Handover& h : taken)
+        store_.adopt(std::move(h));
+    return done;
 }
 
 void DataSet::resumeLoading()
@@ -578,8 +633,8 @@ void DataSet::resumeLoading()
         loadTimer_->start();
 }
 
-// One turn of the event loop: the batches the reader has ready go into the store, and every
-// little while the rows are announced.
+// One turn of the event loop: rows read for a while, the chunks the filler has done taken in,
+// and every little while the rows announced.
 void DataSet::readSlice()
 {
     if (!loader_) {
@@ -588,47 +643,39 @@ void DataSet::readSlice()
         return;
     }
     Loader& l = *loader_;
+    if (loadTimer_->interval() != 0)
+        loadTimer_->setInterval(0);
     const quint64 generation = loadGeneration_;
     // The first turns are short: the window that opened the dataset paints in between.
-    const int budget = std::min(SliceMs, 2 << std::min(l.turns++, 3));
-    QElapsedTimer clock;
-    clock.start();
-    bool finished = false;
-    bool waiting = false;
-    while (clock.elapsed() < budget) {
-        RowBatch b;
-        {
-            std::lock_guard lock(l.mutex);
-            if (l.batches.empty()) {
-                finished = l.done;
-                if (!finished) {
+    const int budget = std::min(SliceMs, 1 << std::min(l.turns++, 4));
+    bool done;
+    try {
+        if (!conn_ || conn_->handle() != l.db)
+            throw DbError(QStringLiteral("数据库连接已经关闭"));
+        if (l.more)
+            readRows(budget);
+        if (!l.filler.joinable()) {
+            done = !l.more;
+        } else {
+            done = adoptRows();
+            if (!done) {
+                // Nothing to read now (all read, or the filler is behind): wait to be woken.
+                std::lock_guard lock(l.mutex);
+                if (l.handovers.empty() && !l.fillerDone
+                    && (!l.more || l.batches.size() >= MaxBatches)) {
                     l.idle = true;
-                    waiting = true;
+                    loadTimer_->stop();
                 }
-                break;
             }
-            b = std::move(l.batches.front());
-            l.batches.pop_front();
         }
-        l.room.notify_one();
-        takeBatch(b);
-        std::lock_guard lock(l.mutex);
-        if (l.spare.size() < MaxBatches)
-            l.spare.push_back(std::move(b));
-    }
-    if (!finished && (!conn_ || conn_->handle() != l.db)) {
-        failLoading(QStringLiteral("数据库连接已经关闭"));
+    } catch (const DbError& e) {
+        failLoading(e.message());
         return;
     }
-    if (finished) {
-        if (l.failed)
-            failLoading(l.error);
-        else
-            finishLoading();
+    if (done) {
+        finishLoading();
         return;
     }
-    if (waiting && l.idle)
-        loadTimer_->stop(); // the reader wakes the dataset with its next batch
     if (l.sincePublish.elapsed() >= PublishMs) {
         l.sincePublish.start();
         publishRows();
@@ -711,7 +758,8 @@ void DataSet::cancelLoading()
     if (loadTimer_)
         loadTimer_->stop();
     if (loader_) {
-        loader_->halt(); // the thread ends before its statement goes
+        loader_->halt(); // the filler ends before its chunks' memory moves
+        store_.adoptMemory(std::move(loader_->filled));
         loader_.reset();
         ++loadGeneration_;
     }
@@ -722,25 +770,29 @@ void DataSet::waitForLoaded()
     if (!loader_)
         return;
     Loader& l = *loader_;
-    for (;;) {
-        std::deque<RowBatch> taken;
-        bool done;
-        {
-            std::unique_lock lock(l.mutex);
-            l.ready.wait(lock, [&l] { return !l.batches.empty() || l.done; });
-            taken.swap(l.batches);
-            done = l.done;
-        }
-        l.room.notify_all();
-        for (const RowBatch& b : taken)
-            takeBatch(b);
-        if (done)
-            break;
+    try {
+        if (!conn_ || conn_->handle() != l.db)
+            throw DbError(QStringLiteral("数据库连接已经关闭"));
+        readRows(-1);
+    } catch (const DbError& e) {
+        failLoading(e.message());
+        throw;
     }
-    if (l.failed) {
-        const QString message = l.error;
-        failLoading(message);
-        throw DbError(message);
+    if (l.filler.joinable()) {
+        {
+            // Every row is read: the filler may stop once its queue is empty.
+            std::lock_guard lock(l.mutex);
+            l.inputEnded = true;
+        }
+        l.work.notify_one();
+        for (;;) {
+            {
+                std::unique_lock lock(l.mutex);
+                l.changed.wait(lock, [&l] { return !l.handovers.empty() || l.fillerDone; });
+            }
+            if (adoptRows())
+                break;
+        }
     }
     finishLoading();
 }

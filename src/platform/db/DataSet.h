@@ -19,11 +19,12 @@
 //   rows sends rowsAboutToBeReset() at once and the last enableControls() the matching
 //   rowsReset(); value changes then come as one rowsChanged() over every row.
 //
-// openAsync() opens with the first rows only; a reader thread of the dataset reads the rest
-// into batches, which the dataset takes into its store from the event loop, announcing them as
-// rows inserted at the end (loadProgress, loadFinished). Every signal and handler comes on the
-// dataset's own thread. Until then recordCount() counts the rows taken so far; whatever must
-// see every row (filter, sort, Locate, Lookup, editing, Last) first waits for the rest.
+// openAsync() opens with the first rows only and reads the rest from the event loop in short
+// turns, announcing them as rows inserted at the end (loadProgress, loadFinished); a filler
+// thread of the dataset stores them meanwhile. The statement is stepped, and every signal and
+// handler comes, on the dataset's own thread. Until the end recordCount() counts the rows taken
+// so far; whatever must see every row (filter, sort, Locate, Lookup, editing, Last) first reads
+// the rest.
 
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
@@ -64,12 +65,12 @@ public:
     void open();
     // Opens like open() (same events and errors) with only the first rows read; the others
     // follow, announced by rowsInserted and loadProgress, until loadFinished. A failure while
-    // reading them closes the dataset and sends loadFailed. While rows are read, statements of
+    // reading them closes the dataset and sends loadFailed. Between the turns, statements of
     // other datasets on the same connection run as usual.
     void openAsync();
     bool isLoading() const { return loader_ != nullptr; }
-    // Takes in the rows an openAsync() has not delivered yet, waiting for the reader; nothing
-    // when no reading is going on. Throws DbError (and closes) when the reading fails.
+    // Reads the rows an openAsync() has not read yet; nothing when no reading is going on.
+    // Throws DbError (and closes) when the reading fails.
     void waitForLoaded();
     void close();
     bool isActive() const { return state_ != State::Inactive; }
@@ -259,7 +260,8 @@ private:
     void shutDown();
     // Progressive reading.
     void readSlice();
-    void takeBatch(const RowBatch& batch);
+    void readRows(int maxMs);
+    bool adoptRows();
     void resumeLoading();
     void failLoading(const QString& message);
     void publishRows();

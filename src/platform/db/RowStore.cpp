@@ -62,6 +62,8 @@ void RowStore::reset(const std::vector<Kind>& kinds)
 {
     columns_.clear();
     fixed_.clear();
+    adopted_.clear();
+    handedChunks_ = 0;
     columns_.resize(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i)
         columns_[i].kind = kinds[i];
@@ -90,7 +92,7 @@ void RowStore::addRowSlot()
 {
     const int slot = rows_ & ChunkMask;
     if (slot == 0) {
-        const bool first = rows_ == 0;
+        const bool first = rows_ == 0 && !filling_;
         for (Column& c : columns_) {
             if (!c.chunks.empty()) {
                 // A full chunk gives back the room its bytes did not take.
@@ -222,12 +224,8 @@ void RowStore::appendFrom(const Statement& st)
 {
     addRowSlot();
     sqlite3_stmt* h = st.handle();
-    // The connection's lock is taken once for the row (a reader thread of another dataset may
-    // use the connection); the values are read under it without a call per accessor.
-    sqlite3_mutex* dbMutex = h ? sqlite3_db_mutex(sqlite3_db_handle(h)) : nullptr;
-    if (dbMutex)
-        sqlite3_mutex_enter(dbMutex);
     for (int col = 0; col < columnCount(); ++col) {
+        // One call per cell: the value object answers the rest.
         sqlite3_value* v = h ? sqlite3_column_value(h, col) : nullptr;
         Cell cell;
         switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
@@ -256,8 +254,6 @@ void RowStore::appendFrom(const Statement& st)
         }
         appendCell(col, cell);
     }
-    if (dbMutex)
-        sqlite3_mutex_leave(dbMutex);
     deleted_.push_back(false);
     ++rows_;
 }
@@ -280,6 +276,78 @@ int RowStore::appendRow(const std::vector<Cell>& cells)
         appendCell(col, size_t(col) < cells.size() ? cells[size_t(col)] : Cell{});
     deleted_.push_back(false);
     return rows_++;
+}
+
+RowStore::Handover RowStore::handOver(bool all)
+{
+    Handover h;
+    const int chunkCount = columns_.empty() ? 0 : int(columns_.front().chunks.size());
+    // The last chunk stays while it may still grow (or still has its room to give back).
+    const int upTo = all ? chunkCount : chunkCount - 1;
+    if (upTo <= handedChunks_)
+        return h;
+    const int firstRow = handedChunks_ << ChunkBits;
+    const int endRow = std::min(rows_, upTo << ChunkBits);
+    if (all && !columns_.empty() && chunkCount > 0) {
+        for (Column& c : columns_) {
+            Chunk& last = *c.chunks.back();
+            c.text.shrink(last.bytes, last.used);
+            last.room = last.used;
+        }
+    }
+    h.rows = endRow - firstRow;
+    h.chunks.resize(columns_.size());
+    h.extras.resize(columns_.size());
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& col = columns_[c];
+        h.chunks[c].assign(col.chunks.begin() + handedChunks_, col.chunks.begin() + upTo);
+        for (auto it = col.extra.begin(); it != col.extra.end();) {
+            if (it->first >= firstRow && it->first < endRow) {
+                h.extras[c].emplace_back(it->first - firstRow, std::move(it->second));
+                it = col.extra.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    handedChunks_ = upTo;
+    return h;
+}
+
+void RowStore::adopt(Handover&& h)
+{
+    if (h.rows == 0 || h.chunks.size() != columns_.size())
+        return;
+    // This store's last chunk is full: it gives back the room its bytes did not take.
+    if (rows_ > 0) {
+        for (Column& c : columns_) {
+            Chunk& done = *c.chunks.back();
+            c.text.shrink(done.bytes, done.used);
+            done.room = done.used;
+        }
+    }
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& col = columns_[c];
+        col.chunks.insert(col.chunks.end(), h.chunks[c].begin(), h.chunks[c].end());
+        for (auto& [row, extra] : h.extras[c])
+            col.extra[rows_ + row] = std::move(extra);
+    }
+    deleted_.resize(deleted_.size() + size_t(h.rows), false);
+    rows_ += h.rows;
+}
+
+void RowStore::adoptMemory(RowStore&& filled)
+{
+    adopted_.push_back(std::move(filled.fixed_));
+    for (Column& c : filled.columns_)
+        adopted_.push_back(std::move(c.text));
+    for (ByteArena& a : filled.adopted_)
+        adopted_.push_back(std::move(a));
+    filled.columns_.clear();
+    filled.adopted_.clear();
+    filled.deleted_.clear();
+    filled.rows_ = 0;
+    filled.handedChunks_ = 0;
 }
 
 RowStore::Cell RowStore::cell(int row, int col) const

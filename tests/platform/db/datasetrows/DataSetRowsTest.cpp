@@ -68,6 +68,8 @@ private Q_SLOTS:
     void rowSignals();
     void heldWhileControlsDisabled();
     void progressiveOpen();
+    void progressiveOpenSizes_data();
+    void progressiveOpenSizes();
     void progressiveOpenSortsAndFiltersAtTheEnd();
     void workNeedingEveryRowWaits();
     void staleLoadIsDropped();
@@ -268,6 +270,48 @@ void DataSetRowsTest::progressiveOpen()
     QVERIFY(!t_->isLoading());
     QCOMPARE(t_->recordCount(), 4);
     QCOMPARE(finished.count(), 1);
+}
+
+void DataSetRowsTest::progressiveOpenSizes_data()
+{
+    // Rows beyond the first slice, up to and across the store's chunk size, and many chunks.
+    QTest::addColumn<int>("rows");
+    for (int n : {1500, 4092, 4093, 9000, 70000})
+        QTest::newRow(qPrintable(QString::number(n + 4))) << n;
+}
+
+void DataSetRowsTest::progressiveOpenSizes()
+{
+    QFETCH(int, rows);
+    fill(rows);
+    QSignalSpy finished(t_.get(), &DataSet::loadFinished);
+    t_->openAsync();
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QCOMPARE(t_->recordCount(), rows + 4);
+    // Every row arrived whole and in order: numbers and texts on both sides of every chunk.
+    Field* name = t_->fieldByName(QStringLiteral("name"));
+    Field* age = t_->fieldByName(QStringLiteral("age"));
+    for (int p : {4, 1023, 1024, 1025, 4095, 4096, 4097, rows / 2, rows + 3}) {
+        if (p < 4 || p >= rows + 4)
+            continue;
+        t_->setRecNo(p + 1);
+        const int i = p - 4;
+        QCOMPARE(name->asString(), QStringLiteral("员工%1").arg(i, 5, 10, QChar(u'0')));
+        QCOMPARE(age->asInteger(), qint64(rows - i));
+    }
+    // The store takes appends and edits after such an opening.
+    t_->append();
+    name->setValue(QStringLiteral("最后一位"));
+    t_->post();
+    t_->first();
+    t_->edit();
+    name->setValue(QStringLiteral("第一位改名"));
+    t_->post();
+    QCOMPARE(t_->recordCount(), rows + 5);
+    t_->last();
+    QCOMPARE(name->asString(), QStringLiteral("最后一位"));
+    t_->first();
+    QCOMPARE(name->asString(), QStringLiteral("第一位改名"));
 }
 
 void DataSetRowsTest::progressiveOpenSortsAndFiltersAtTheEnd()
