@@ -10,6 +10,7 @@ ZEL_PACKAGES=(
   pxlib-dev libfreexl-dev mdbtools-dev libzip-dev unixodbc-dev odbcinst libsqliteodbc
   qt6-multimedia-dev
   libxlsxwriter-dev libreoffice-writer-nogui libreoffice-calc-nogui
+  libqt6sql6-sqlite
 )
 
 # What the sanitizer and fuzzing build adds (./test.sh --ci): clang, its sanitizer and libFuzzer

@@ -1,7 +1,7 @@
 // Dataset benchmark: opening "select * from t" over 1,000,000 rows against a raw SQLite scan
 // that reads every column, the dataset's peak memory against the size of the values, a filter
 // against the same condition in SQL, and 100,000 appends through the dataset against a raw
-// prepared insert, each in one transaction.
+// prepared insert, each in one transaction (best of three runs each).
 //
 // Usage: bench_dataset [rows]   (default 1000000)
 
@@ -276,7 +276,8 @@ int main(int argc, char** argv)
     Field* fPrice = q.fieldByName(QStringLiteral("price"));
     Field* fDay = q.fieldByName(QStringLiteral("day"));
     Field* fMemo = q.fieldByName(QStringLiteral("memo"));
-    const double viaDataset = seconds([&] {
+    // Each side runs three times (the table grows by the rows appended); the best run counts.
+    const double viaDataset = best(3, [&] {
         Transaction tx(conn);
         for (const Row& r : extra) {
             q.append();
@@ -291,7 +292,7 @@ int main(int argc, char** argv)
         }
         tx.commit();
     });
-    const double viaRaw = seconds([&] {
+    const double viaRaw = best(3, [&] {
         sqlite3_stmt* ins = prepare(db, insertSql);
         check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
         for (const Row& r : extra)

@@ -12,7 +12,7 @@ namespace zel::db {
 
 namespace {
 
-constexpr size_t HugePage = size_t(2) << 20;
+constexpr size_t LargeSlab = size_t(2) << 20;
 constexpr size_t MaxSlab = size_t(32) << 20;
 
 } // namespace
@@ -61,16 +61,14 @@ void ByteArena::newSlab(size_t atLeast)
     nextSlabSize_ = std::min(nextSlabSize_ * 2, MaxSlab);
     Slab slab{nullptr, 0, false};
     char* start = nullptr;
-    if (size >= HugePage) {
-        size = (size + HugePage - 1) & ~(HugePage - 1);
-        const size_t length = size + HugePage; // room to align the start to a huge page
-        void* mem = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+    if (size >= LargeSlab) {
+        // Mapped on its own, so that clear() gives it back to the system at once. No huge-page
+        // advice: faulting huge pages in may stall on memory compaction for a long time.
+        size = (size + LargeSlab - 1) & ~(LargeSlab - 1);
+        void* mem = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mem != MAP_FAILED) {
-            start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mem) + HugePage - 1)
-                                            & ~(uintptr_t(HugePage) - 1));
-            madvise(start, size, MADV_HUGEPAGE);
-            slab = Slab{mem, length, true};
+            start = static_cast<char*>(mem);
+            slab = Slab{mem, size, true};
         }
     }
     if (!start) {

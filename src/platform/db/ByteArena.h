@@ -1,7 +1,6 @@
 #pragma once
 // A bump allocator for the row store: memory comes in slabs that double in size (large slabs
-// are mapped with transparent huge pages, which spares the page faults of a million-row load)
-// and is given back only all at once.
+// are mapped on their own) and is given back only all at once.
 
 #include <cstddef>
 #include <vector>

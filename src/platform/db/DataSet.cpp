@@ -3,8 +3,22 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
 
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QStringEncoder>
+
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <mutex>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace zel::db {
 
@@ -65,7 +79,10 @@ DataSet::DataSet(Connection* connection, QObject* parent)
 {
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    cancelLoading(); // the filler thread ends before the dataset does
+}
 
 void DataSet::setConnection(Connection* connection)
 {
@@ -94,7 +111,7 @@ void DataSet::checkModifiable() const
                                                    : QStringLiteral(": ") + readOnlyReason_));
 }
 
-bool DataSet::fire(const Event& handler)
+bool DataSet::fire(Event& handler)
 {
     if (!handler)
         return true;
@@ -126,11 +143,90 @@ void DataSet::notify(unsigned change)
 
 void DataSet::notifyRecord(Field* field)
 {
+    const int row = currentDisplayRow();
+    if (row >= 0)
+        rowsChangedAt(row, row);
     if (disableCount_ > 0) {
         pending_ |= DataChange;
         return;
     }
     Q_EMIT recordChanged(field);
+}
+
+// ---- row signals --------------------------------------------------------------------------
+
+void DataSet::holdRowsReset()
+{
+    if (!rowsResetHeld_) {
+        rowsResetHeld_ = true;
+        Q_EMIT rowsAboutToBeReset();
+    }
+}
+
+void DataSet::beginRowsInsert(int first, int last)
+{
+    if (disableCount_ > 0)
+        holdRowsReset();
+    else
+        Q_EMIT rowsAboutToBeInserted(first, last);
+}
+
+void DataSet::endRowsInsert(int first, int last)
+{
+    if (disableCount_ == 0)
+        Q_EMIT rowsInserted(first, last);
+}
+
+void DataSet::beginRowsRemove(int first, int last)
+{
+    if (disableCount_ > 0)
+        holdRowsReset();
+    else
+        Q_EMIT rowsAboutToBeRemoved(first, last);
+}
+
+void DataSet::endRowsRemove(int first, int last)
+{
+    if (disableCount_ == 0)
+        Q_EMIT rowsRemoved(first, last);
+}
+
+void DataSet::beginRowsReset()
+{
+    if (disableCount_ > 0)
+        holdRowsReset();
+    else
+        Q_EMIT rowsAboutToBeReset();
+}
+
+void DataSet::endRowsReset()
+{
+    if (disableCount_ == 0)
+        Q_EMIT rowsReset();
+}
+
+void DataSet::rowsChangedAt(int first, int last)
+{
+    if (disableCount_ > 0)
+        rowsChangedHeld_ = true;
+    else
+        Q_EMIT rowsChanged(first, last);
+}
+
+int DataSet::displayRowCount() const
+{
+    if (!isActive())
+        return 0;
+    return int(order_.size()) + (state_ == State::Insert ? 1 : 0);
+}
+
+int DataSet::currentDisplayRow() const
+{
+    if (!isActive())
+        return -1;
+    if (state_ == State::Insert)
+        return insertPos_;
+    return pos_ >= 0 && pos_ < int(order_.size()) ? pos_ : -1;
 }
 
 void DataSet::setState(State s)
@@ -155,6 +251,13 @@ void DataSet::enableControls()
         return;
     const unsigned pending = pending_;
     pending_ = 0;
+    const bool reset = rowsResetHeld_;
+    const bool changed = rowsChangedHeld_;
+    rowsResetHeld_ = rowsChangedHeld_ = false;
+    if (reset)
+        Q_EMIT rowsReset();
+    else if (changed && displayRowCount() > 0)
+        Q_EMIT rowsChanged(0, displayRowCount() - 1);
     if (pending & LayoutChange)
         Q_EMIT layoutChanged();
     else if (pending & (DataChange | ScrollChange))
@@ -165,6 +268,167 @@ void DataSet::enableControls()
 
 // ---- open, close, reading --------------------------------------------------------------
 
+// A reading of the command's rows: the statement, the fields it gives, the filter and order
+// checked against them, and the store being filled. Nothing of the dataset changes until
+// commitReading().
+struct DataSet::Reading {
+    Command cmd;
+    Statement st;
+    bool hasRow = false; // the statement stands on a row not stored yet
+    int dataCount = 0;
+    bool hasRowid = false;
+    int rowidCol = -1; // store column holding the rowid: an auto-number alias or a column of its own
+    bool updatable = false;
+    bool reuse = false;
+    std::vector<std::unique_ptr<Field>> newFields;
+    FilterExpression filter;
+    SortOrder sort;
+    RowStore fresh;
+};
+
+// The insert statement of a run of appends: the columns that have a value, the ones the
+// library fills in, and the statement, valid for one generation of the writer's statements.
+struct DataSet::InsertPlan {
+    std::vector<char> present; // per data field
+    QStringList columns;
+    std::vector<int> storeColumns;
+    QStringList missing;
+    std::vector<int> missingColumns;
+    sqlite3_stmt* statement = nullptr;
+    quint64 generation = 0;
+    // Room for the values of one row, kept between appends.
+    std::vector<QByteArray> holders;
+    std::vector<RowStore::Cell> cells;
+    std::vector<const RowStore::Cell*> bound;
+};
+
+// Rows read from the statement on the dataset's thread, handed to the filler thread: per cell
+// its SQLite type and a word (the integer, the double's bits, or the offset and length of its
+// bytes).
+struct RowBatch {
+    int rows = 0;
+    std::vector<unsigned char> types;
+    std::vector<qint64> words;
+    std::vector<char> bytes;
+};
+
+// The rest of a reading that openAsync() leaves to the event loop. The statement is stepped on
+// the dataset's own thread only (the connection serves one thread at a time); a filler thread
+// turns the rows read into store chunks, which the dataset adopts without copying, so the work
+// of storing a million rows (and the memory it touches first) is off the GUI thread.
+struct DataSet::Loader {
+    Statement st;
+    bool more = true;      // the statement stands on a row not read yet
+    sqlite3* db = nullptr; // the connection the statement belongs to
+    int columns = 0;
+    QElapsedTimer sincePublish;
+    int turns = 0;
+
+    std::thread filler;    // absent: the rows go into the store directly
+    RowStore filled;       // the filler's store; its memory moves to the dataset's at the end
+    std::mutex mutex;
+    std::condition_variable work;    // to the filler: a batch, the end, or stop
+    std::condition_variable changed; // to the dataset: a batch taken or chunks handed over
+    std::deque<RowBatch> batches;
+    std::vector<RowBatch> spare;
+    std::deque<RowStore::Handover> handovers;
+    bool inputEnded = false; // every row is read (batches may still wait)
+    bool fillerDone = false; // every row is handed over
+    std::atomic<bool> stop{false};
+    std::atomic<bool> idle{false}; // the dataset waits to be woken by the filler
+
+    ~Loader() { halt(); }
+    void halt()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        work.notify_all();
+        if (filler.joinable())
+            filler.join();
+    }
+    void fill(DataSet* owner);
+    void wake(DataSet* owner)
+    {
+        changed.notify_all();
+        if (idle.exchange(false))
+            QMetaObject::invokeMethod(owner, [owner] { owner->resumeLoading(); }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+constexpr int FirstSliceRows = 1024; // enough for the first screens, read before openAsync returns
+constexpr int FirstTurnDelayMs = 10;
+constexpr int SliceMs = 12;          // work between two turns of the event loop
+constexpr int PublishMs = 150;       // rows read are announced at most this often
+constexpr int BatchRows = 4096;
+constexpr size_t MaxBatches = 8;     // rows read ahead of the filler at most
+} // namespace
+
+// The filler thread: batches into chunks, chunks handed over as they are done. It touches
+// nothing of the dataset and nothing of SQLite.
+void DataSet::Loader::fill(DataSet* owner)
+{
+    std::vector<RowStore::Cell> cells(static_cast<size_t>(columns));
+    for (;;) {
+        RowBatch b;
+        {
+            std::unique_lock lock(mutex);
+            work.wait(lock, [this] { return !batches.empty() || inputEnded || stop; });
+            if (stop)
+                return;
+            if (batches.empty())
+                break; // input ended
+            b = std::move(batches.front());
+            batches.pop_front();
+        }
+        size_t k = 0;
+        for (int r = 0; r < b.rows; ++r) {
+            for (int c = 0; c < columns; ++c, ++k) {
+                const qint64 w = b.words[k];
+                RowStore::Cell& cell = cells[size_t(c)];
+                switch (b.types[k]) {
+                case SQLITE_INTEGER:
+                    cell = RowStore::Cell{StorageClass::Integer, w, 0, {}};
+                    break;
+                case SQLITE_FLOAT:
+                    cell = RowStore::Cell{StorageClass::Real, 0, std::bit_cast<double>(w), {}};
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB:
+                    cell = RowStore::Cell{b.types[k] == SQLITE_TEXT ? StorageClass::Text
+                                                                    : StorageClass::Blob,
+                                          0, 0,
+                                          QByteArrayView(b.bytes.data() + (w >> 32),
+                                                         qsizetype(quint32(w & 0xffffffff)))};
+                    break;
+                default:
+                    cell = RowStore::Cell{};
+                    break;
+                }
+            }
+            filled.appendRow(cells);
+        }
+        RowStore::Handover h = filled.handOver(false);
+        {
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(b));
+            if (h.rows > 0)
+                handovers.push_back(std::move(h));
+        }
+        wake(owner);
+    }
+    RowStore::Handover h = filled.handOver(true);
+    {
+        std::lock_guard lock(mutex);
+        if (h.rows > 0)
+            handovers.push_back(std::move(h));
+        fillerDone = true;
+    }
+    wake(owner);
+}
+
 void DataSet::open()
 {
     if (isActive())
@@ -173,13 +437,364 @@ void DataSet::open()
         throw DbError(QStringLiteral("数据集没有数据库连接"));
     if (!fire(beforeOpen))
         return;
-    load(false);
+    beginRowsReset();
+    try {
+        load(false);
+    } catch (...) {
+        endRowsReset();
+        throw;
+    }
     state_ = State::Browse;
     pos_ = order_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = order_.empty();
+    endRowsReset();
     notify(LayoutChange | StateChange);
     fire(afterOpen);
+}
+
+void DataSet::openAsync()
+{
+    if (isActive())
+        return;
+    if (!conn_)
+        throw DbError(QStringLiteral("数据集没有数据库连接"));
+    if (!fire(beforeOpen))
+        return;
+    beginRowsReset();
+    try {
+        Reading r = startReading(false);
+        for (int n = 0; r.hasRow && n < FirstSliceRows; ++n) {
+            r.fresh.appendFrom(r.st);
+            r.hasRow = r.st.step();
+        }
+        const bool more = r.hasRow;
+        Statement st = std::move(r.st);
+        std::vector<RowStore::Kind> kinds;
+        for (int c = 0; c < r.fresh.columnCount(); ++c)
+            kinds.push_back(r.fresh.kind(c));
+        commitReading(r);
+        if (more) {
+            loader_ = std::make_unique<Loader>();
+            Loader& l = *loader_;
+            l.db = conn_->handle();
+            l.columns = store_.columnCount();
+            l.st = std::move(st);
+            l.sincePublish.start();
+            ++loadGeneration_;
+            rebuildOrder(false); // sorted once every row is there
+            l.filled.reset(kinds);
+            l.filled.setFilling(true);
+            try {
+                l.filler = std::thread(&Loader::fill, &l, this);
+            } catch (const std::system_error&) {
+                // No thread to be had: the rows go into the store directly.
+            }
+        }
+    } catch (...) {
+        endRowsReset();
+        throw;
+    }
+    state_ = State::Browse;
+    pos_ = order_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = order_.empty();
+    endRowsReset();
+    notify(LayoutChange | StateChange);
+    if (loader_) {
+        if (!loadTimer_) {
+            loadTimer_ = new QTimer(this);
+            connect(loadTimer_, &QTimer::timeout, this, &DataSet::readSlice);
+        }
+        // The first turn waits a little: the window that opened the dataset shows its first
+        // rows meanwhile. Then a turn follows whenever the event loop has nothing else to do.
+        loadTimer_->start(FirstTurnDelayMs);
+        Q_EMIT loadProgress(store_.rowCount());
+    }
+    fire(afterOpen);
+    if (!loader_ && isActive()) {
+        Q_EMIT loadProgress(store_.rowCount());
+        Q_EMIT loadFinished();
+    }
+}
+
+// Reads rows of the statement: into the store itself until it ends on a chunk boundary (or all
+// of them when there is no filler), then in batches for the filler while the filler keeps up.
+// Stops after maxMs milliseconds (-1: only when every row is read). Throws DbError.
+void DataSet::readRows(int maxMs)
+{
+    Loader& l = *loader_;
+    QElapsedTimer clock;
+    clock.start();
+    const bool threaded = l.filler.joinable();
+    int n = 0;
+    while (l.more && (!threaded || !store_.onChunkBoundary() || store_.rowCount() == 0)) {
+        store_.appendFrom(l.st);
+        l.more = l.st.step();
+        if ((++n & 127) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
+            return;
+    }
+    if (!threaded)
+        return;
+    auto endInput = [&l] {
+        {
+            std::lock_guard lock(l.mutex);
+            l.inputEnded = true;
+        }
+        l.work.notify_one();
+    };
+    if (!l.more) {
+        endInput();
+        return;
+    }
+    sqlite3_stmt* h = l.st.handle();
+    const size_t cells = size_t(BatchRows) * size_t(l.columns);
+    while (l.more) {
+        RowBatch b;
+        {
+            std::unique_lock lock(l.mutex);
+            if (maxMs < 0)
+                l.changed.wait(lock, [&l] { return l.batches.size() < MaxBatches; });
+            else if (l.batches.size() >= MaxBatches)
+                return; // the filler is behind: the event loop turns meanwhile
+            if (!l.spare.empty()) {
+                b = std::move(l.spare.back());
+                l.spare.pop_back();
+            }
+        }
+        b.rows = 0;
+        b.types.resize(cells);
+        b.words.resize(cells);
+        b.bytes.clear();
+        size_t k = 0;
+        while (l.more && b.rows < BatchRows) {
+            for (int c = 0; c < l.columns; ++c, ++k) {
+                // One call per cell: the value object answers the rest.
+                sqlite3_value* v = sqlite3_column_value(h, c);
+                const int type = sqlite3_value_type(v);
+                b.types[k] = static_cast<unsigned char>(type);
+                switch (type) {
+                case SQLITE_INTEGER:
+                    b.words[k] = sqlite3_value_int64(v);
+                    break;
+                case SQLITE_FLOAT:
+                    b.words[k] = std::bit_cast<qint64>(sqlite3_value_double(v));
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const char* p = type == SQLITE_TEXT
+                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                        : static_cast<const char*>(sqlite3_value_blob(v));
+                    const int bytes = sqlite3_value_bytes(v);
+                    b.words[k] = (qint64(b.bytes.size()) << 32) | quint32(bytes);
+                    if (p && bytes > 0)
+                        b.bytes.insert(b.bytes.end(), p, p + bytes);
+                    break;
+                }
+                default:
+                    b.words[k] = 0;
+                    break;
+                }
+            }
+            ++b.rows;
+            l.more = l.st.step();
+        }
+        {
+            std::lock_guard lock(l.mutex);
+            l.batches.push_back(std::move(b));
+        }
+        l.work.notify_one();
+        if (!l.more)
+            endInput();
+        if (maxMs >= 0 && clock.elapsed() >= maxMs)
+            return;
+    }
+}
+
+// Takes the chunks the filler handed over; true once it has handed over everything.
+bool DataSet::adoptRows()
+{
+    Loader& l = *loader_;
+    std::deque<RowStore::Handover> taken;
+    bool done;
+    {
+        std::lock_guard lock(l.mutex);
+        taken.swap(l.handovers);
+        done = l.fillerDone;
+    }
+    for (RowStore::Handover& h : taken)
+        store_.adopt(std::move(h));
+    return done;
+}
+
+void DataSet::resumeLoading()
+{
+    if (loader_ && loadTimer_ && !loadTimer_->isActive())
+        loadTimer_->start();
+}
+
+// One turn of the event loop: rows read for a while, the chunks the filler has done taken in,
+// and every little while the rows announced.
+void DataSet::readSlice()
+{
+    if (!loader_) {
+        if (loadTimer_)
+            loadTimer_->stop();
+        return;
+    }
+    Loader& l = *loader_;
+    if (loadTimer_->interval() != 0)
+        loadTimer_->setInterval(0);
+    const quint64 generation = loadGeneration_;
+    // The first turns are short: the window that opened the dataset paints in between.
+    const int budget = std::min(SliceMs, 1 << std::min(l.turns++, 4));
+    bool done;
+    try {
+        if (!conn_ || conn_->handle() != l.db)
+            throw DbError(QStringLiteral("数据库连接已经关闭"));
+        if (l.more)
+            readRows(budget);
+        if (!l.filler.joinable()) {
+            done = !l.more;
+        } else {
+            done = adoptRows();
+            if (!done) {
+                // Nothing to read now (all read, or the filler is behind): wait to be woken.
+                std::lock_guard lock(l.mutex);
+                if (l.handovers.empty() && !l.fillerDone
+                    && (!l.more || l.batches.size() >= MaxBatches)) {
+                    l.idle = true;
+                    loadTimer_->stop();
+                }
+            }
+        }
+    } catch (const DbError& e) {
+        failLoading(e.message());
+        return;
+    }
+    if (done) {
+        finishLoading();
+        return;
+    }
+    if (l.sincePublish.elapsed() >= PublishMs) {
+        l.sincePublish.start();
+        publishRows();
+        if (generation == loadGeneration_ && loader_)
+            Q_EMIT loadProgress(store_.rowCount());
+    }
+}
+
+// The reading failed midway: the rows read so far are no answer, the dataset closes.
+void DataSet::failLoading(const QString& message)
+{
+    cancelLoading();
+    shutDown();
+    fire(afterClose);
+    Q_EMIT loadFailed(message);
+}
+
+// Makes the rows read since the last call visible (filtered, in the order read) and says so.
+void DataSet::publishRows()
+{
+    const int from = int(base_.size());
+    const int to = store_.rowCount();
+    if (from >= to)
+        return;
+    base_.resize(size_t(to));
+    std::iota(base_.begin() + from, base_.end(), from);
+    std::vector<int> rows;
+    if (filterExpr_.isEmpty()) {
+        rows.resize(size_t(to - from));
+        std::iota(rows.begin(), rows.end(), from);
+    } else {
+        for (int r = from; r < to; ++r)
+            if (filterExpr_.matches(store_, r))
+                rows.push_back(r);
+    }
+    if (rows.empty())
+        return;
+    const int first = int(order_.size());
+    const int last = first + int(rows.size()) - 1;
+    beginRowsInsert(first, last);
+    order_.insert(order_.end(), rows.begin(), rows.end());
+    if (positionsValid_) {
+        positionOf_.resize(size_t(to), -1);
+        for (int p = first; p <= last; ++p)
+            positionOf_[size_t(order_[size_t(p)])] = p;
+    }
+    const bool firstRecord = pos_ < 0;
+    if (firstRecord) {
+        pos_ = 0;
+        bof_ = true;
+        eof_ = false;
+    }
+    endRowsInsert(first, last);
+    notify(DataChange | (firstRecord ? ScrollChange : 0u));
+}
+
+void DataSet::finishLoading()
+{
+    const quint64 generation = loadGeneration_;
+    cancelLoading();
+    publishRows();
+    if (generation != loadGeneration_ - 1 || !isActive())
+        return; // a handler closed or reopened the dataset meanwhile
+    if (!sortText_.trimmed().isEmpty()) {
+        const int current = (pos_ >= 0 && pos_ < int(order_.size())) ? order_[size_t(pos_)] : -1;
+        beginRowsReset();
+        sortOrder_.sort(store_, order_);
+        positionsValid_ = false;
+        const int p = current >= 0 ? positionOf(current) : -1;
+        pos_ = p >= 0 ? p : (order_.empty() ? -1 : 0);
+        endRowsReset();
+        notify(LayoutChange);
+    }
+    Q_EMIT loadProgress(store_.rowCount());
+    Q_EMIT loadFinished();
+}
+
+void DataSet::cancelLoading()
+{
+    if (loadTimer_)
+        loadTimer_->stop();
+    if (loader_) {
+        loader_->halt(); // the filler ends before its chunks' memory moves
+        store_.adoptMemory(std::move(loader_->filled));
+        loader_.reset();
+        ++loadGeneration_;
+    }
+}
+
+void DataSet::waitForLoaded()
+{
+    if (!loader_)
+        return;
+    Loader& l = *loader_;
+    try {
+        if (!conn_ || conn_->handle() != l.db)
+            throw DbError(QStringLiteral("数据库连接已经关闭"));
+        readRows(-1);
+    } catch (const DbError& e) {
+        failLoading(e.message());
+        throw;
+    }
+    if (l.filler.joinable()) {
+        {
+            // Every row is read: the filler may stop once its queue is empty.
+            std::lock_guard lock(l.mutex);
+            l.inputEnded = true;
+        }
+        l.work.notify_one();
+        for (;;) {
+            {
+                std::unique_lock lock(l.mutex);
+                l.changed.wait(lock, [&l] { return !l.handovers.empty() || l.fillerDone; });
+            }
+            if (adoptRows())
+                break;
+        }
+    }
+    finishLoading();
 }
 
 void DataSet::close()
@@ -188,6 +803,14 @@ void DataSet::close()
         return;
     if (!fire(beforeClose))
         return;
+    shutDown();
+    fire(afterClose);
+}
+
+void DataSet::shutDown()
+{
+    cancelLoading();
+    beginRowsReset();
     writer_.clear();
     store_.clear();
     base_.clear();
@@ -205,38 +828,45 @@ void DataSet::close()
     dataFields_.clear();
     listFields();
     state_ = State::Inactive;
+    endRowsReset();
     notify(LayoutChange | StateChange);
-    fire(afterClose);
 }
 
 void DataSet::load(bool keepFields)
 {
+    Reading r = startReading(keepFields);
+    while (r.hasRow) {
+        r.fresh.appendFrom(r.st);
+        r.hasRow = r.st.step();
+    }
+    commitReading(r);
+}
+
+DataSet::Reading DataSet::startReading(bool keepFields)
+{
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有数据库连接"));
-    Command cmd = command();
-    Statement st;
+    Reading r;
+    r.cmd = command();
     try {
-        st = conn_->prepare(cmd.sql, cmd.params);
+        r.st = conn_->prepare(r.cmd.sql, r.cmd.params);
     } catch (const DbError&) {
-        if (!cmd.rowidColumn)
+        if (!r.cmd.rowidColumn)
             throw;
         Command fallback = fallbackCommand();
         if (fallback.sql.isEmpty())
             throw;
-        st = conn_->prepare(fallback.sql, fallback.params);
-        cmd = fallback;
+        r.st = conn_->prepare(fallback.sql, fallback.params);
+        r.cmd = fallback;
     }
+    Statement& st = r.st;
     if (st.columnCount() == 0)
         throw DbError(QStringLiteral("该语句不返回记录, 不能打开"));
-    readRows(st, keepFields, cmd);
-}
 
-void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
-{
-    const bool hasRow = st.step();
+    r.hasRow = st.step();
     const int n = st.columnCount();
-    const bool hasRowid = cmd.rowidColumn && n > 1;
-    const int dataCount = hasRowid ? n - 1 : n;
+    r.hasRowid = r.cmd.rowidColumn && n > 1;
+    r.dataCount = r.hasRowid ? n - 1 : n;
     std::vector<ColumnInfo> infos;
     infos.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -245,31 +875,30 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
             infos.back().type = FieldType::String;
     }
     // A view answers the rowid column with Nulls from no table: it cannot be posted to.
-    const bool rowidFromTable = hasRowid
-        && infos[size_t(n - 1)].table.compare(cmd.table, Qt::CaseInsensitive) == 0;
-    const bool updatable = rowidFromTable && !cmd.table.isEmpty();
+    const bool rowidFromTable = r.hasRowid
+        && infos[size_t(n - 1)].table.compare(r.cmd.table, Qt::CaseInsensitive) == 0;
+    r.updatable = rowidFromTable && !r.cmd.table.isEmpty();
 
-    bool reuse = keepFields && int(dataFields_.size()) == dataCount;
-    for (int i = 0; reuse && i < dataCount; ++i)
-        reuse = dataFields_[size_t(i)]->name_ == infos[size_t(i)].name
+    r.reuse = keepFields && int(dataFields_.size()) == r.dataCount;
+    for (int i = 0; r.reuse && i < r.dataCount; ++i)
+        r.reuse = dataFields_[size_t(i)]->name_ == infos[size_t(i)].name
             && dataFields_[size_t(i)]->type_ == infos[size_t(i)].type;
 
-    std::vector<std::unique_ptr<Field>> newFields;
     std::vector<Field*> candidate;
     std::vector<int> columns;
-    for (int i = 0; i < dataCount; ++i) {
+    for (int i = 0; i < r.dataCount; ++i) {
         Field* f;
-        if (reuse) {
+        if (r.reuse) {
             f = dataFields_[size_t(i)].get();
         } else {
-            newFields.push_back(std::unique_ptr<Field>(new Field(this, infos[size_t(i)], i)));
-            f = newFields.back().get();
+            r.newFields.push_back(std::unique_ptr<Field>(new Field(this, infos[size_t(i)], i)));
+            f = r.newFields.back().get();
         }
         const ColumnInfo& info = infos[size_t(i)];
-        f->writable_ = updatable && !info.sourceColumn.isEmpty()
-            && info.table.compare(cmd.table, Qt::CaseInsensitive) == 0;
+        f->writable_ = r.updatable && !info.sourceColumn.isEmpty()
+            && info.table.compare(r.cmd.table, Qt::CaseInsensitive) == 0;
         f->rowidAlias_ = f->writable_ && info.autoIncrement;
-        if (!reuse)
+        if (!r.reuse)
             f->readOnly_ = !f->writable_ || f->type_ == FieldType::AutoInc;
         candidate.push_back(f);
         columns.push_back(i);
@@ -278,71 +907,79 @@ void DataSet::readRows(Statement& st, bool keepFields, const Command& cmd)
         candidate.push_back(f.get());
         columns.push_back(-1);
     }
+    // An auto-number is the rowid itself: it is kept once, and the statement's rowid column is
+    // not stored.
+    if (r.hasRowid) {
+        r.rowidCol = r.dataCount;
+        for (int i = 0; i < r.dataCount; ++i)
+            if (candidate[size_t(i)]->rowidAlias_) {
+                r.rowidCol = i;
+                break;
+            }
+    }
 
     // The filter and the order must hold for the new fields before anything changes.
     const ColumnResolver resolve = resolverOver(candidate, columns);
-    const FilterExpression filter = filtered_ ? FilterExpression::parse(filterText_, resolve)
-                                              : FilterExpression();
-    const SortOrder sort = SortOrder::parse(sortText_, resolve);
+    r.filter = filtered_ ? FilterExpression::parse(filterText_, resolve) : FilterExpression();
+    r.sort = SortOrder::parse(sortText_, resolve);
 
     std::vector<RowStore::Kind> kinds;
-    for (int i = 0; i < dataCount; ++i)
+    for (int i = 0; i < r.dataCount; ++i)
         kinds.push_back(storageKind(infos[size_t(i)].type));
-    if (hasRowid)
+    if (r.hasRowid && r.rowidCol == r.dataCount)
         kinds.push_back(RowStore::Kind::Integer);
-    RowStore fresh;
-    fresh.reset(kinds);
-    if (hasRow) {
-        do {
-            fresh.appendFrom(st);
-        } while (st.step());
-    }
+    r.fresh.reset(kinds);
+    return r;
+}
 
-    // Commit. Bookmarks of the rows read before map to the same records by rowid.
+void DataSet::commitReading(Reading& r)
+{
+    RowStore& fresh = r.fresh;
+    // Bookmarks of the rows read before map to the same records by rowid.
     std::vector<int> previousRows;
-    if (isActive() && rowidColumn_ >= 0 && hasRowid && store_.rowCount() > 0) {
+    if (isActive() && rowidColumn_ >= 0 && r.hasRowid && store_.rowCount() > 0) {
         std::vector<std::pair<qint64, int>> byRowid;
         byRowid.reserve(size_t(fresh.rowCount()));
-        for (int r = 0; r < fresh.rowCount(); ++r)
-            byRowid.emplace_back(fresh.cell(r, dataCount).i, r);
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            byRowid.emplace_back(fresh.cell(row, r.rowidCol).i, row);
         std::sort(byRowid.begin(), byRowid.end());
         previousRows.assign(size_t(store_.rowCount()), -1);
-        for (int r = 0; r < store_.rowCount(); ++r) {
-            if (store_.isDeleted(r))
+        for (int row = 0; row < store_.rowCount(); ++row) {
+            if (store_.isDeleted(row))
                 continue;
-            const qint64 id = dbRowid(r);
+            const qint64 id = dbRowid(row);
             auto it = std::lower_bound(byRowid.begin(), byRowid.end(), std::pair<qint64, int>(id, 0));
             if (it != byRowid.end() && it->first == id)
-                previousRows[size_t(r)] = it->second;
+                previousRows[size_t(row)] = it->second;
         }
     }
     previousRows_ = std::move(previousRows);
     ++generation_;
     writer_.clear();
     store_ = std::move(fresh);
-    if (!reuse)
-        dataFields_ = std::move(newFields);
+    if (!r.reuse)
+        dataFields_ = std::move(r.newFields);
     listFields();
-    rowidColumn_ = hasRowid ? dataCount : -1;
-    updatable_ = updatable;
-    table_ = updatable ? cmd.table : QString();
-    if (updatable)
+    rowidColumn_ = r.hasRowid ? r.rowidCol : -1;
+    updatable_ = r.updatable;
+    table_ = r.updatable ? r.cmd.table : QString();
+    if (r.updatable)
         readOnlyReason_.clear();
-    else if (!cmd.readOnlyReason.isEmpty())
-        readOnlyReason_ = cmd.readOnlyReason;
-    else if (hasRowid)
-        readOnlyReason_ = QStringLiteral("'%1' 不是可以修改的表").arg(cmd.table);
+    else if (!r.cmd.readOnlyReason.isEmpty())
+        readOnlyReason_ = r.cmd.readOnlyReason;
+    else if (r.hasRowid)
+        readOnlyReason_ = QStringLiteral("'%1' 不是可以修改的表").arg(r.cmd.table);
     else
         readOnlyReason_ = QStringLiteral("查询结果不来自单个表");
     deletedCount_ = 0;
     base_.resize(size_t(store_.rowCount()));
     std::iota(base_.begin(), base_.end(), 0);
-    filterExpr_ = filter;
-    sortOrder_ = sort;
+    filterExpr_ = r.filter;
+    sortOrder_ = r.sort;
     rebuildOrder();
 }
 
-void DataSet::rebuildOrder()
+void DataSet::rebuildOrder(bool sorted)
 {
     order_.clear();
     if (filterExpr_.isEmpty() && deletedCount_ == 0) {
@@ -354,7 +991,8 @@ void DataSet::rebuildOrder()
                 order_.push_back(row);
         order_.shrink_to_fit();
     }
-    sortOrder_.sort(store_, order_);
+    if (sorted)
+        sortOrder_.sort(store_, order_);
     positionsValid_ = false;
 }
 
@@ -393,7 +1031,18 @@ void DataSet::reload(bool keepPosition)
         return;
     const qint64 oldRowid = (pos_ >= 0 && rowidColumn_ >= 0) ? dbRowid(order_[size_t(pos_)]) : -1;
     const int oldPos = pos_;
-    load(true);
+    // Everything is read again: a reading still going on is of no use.
+    const bool wasLoading = loader_ != nullptr;
+    cancelLoading();
+    beginRowsReset();
+    try {
+        load(true);
+    } catch (...) {
+        if (wasLoading)
+            rebuildOrder(); // the rows read so far stay, in their order
+        endRowsReset();
+        throw;
+    }
     int p = order_.empty() ? -1 : 0;
     if (keepPosition && !order_.empty()) {
         p = -1;
@@ -411,7 +1060,12 @@ void DataSet::reload(bool keepPosition)
     pos_ = p;
     bof_ = order_.empty() || p == 0;
     eof_ = order_.empty();
+    endRowsReset();
     notify(LayoutChange | ScrollChange);
+    if (wasLoading) {
+        Q_EMIT loadProgress(store_.rowCount());
+        Q_EMIT loadFinished();
+    }
 }
 
 // ---- navigation --------------------------------------------------------------------------
@@ -448,6 +1102,7 @@ void DataSet::last()
     checkActive();
     if (!checkBrowseMode())
         return;
+    waitForLoaded();
     if (order_.empty()) {
         bof_ = eof_ = true;
         return;
@@ -477,6 +1132,10 @@ int DataSet::moveBy(int distance)
         bof_ = eof_ = true;
         return 0;
     }
+    if (loader_ && qint64(pos_) + distance >= qint64(order_.size()))
+        waitForLoaded();
+    if (!isActive() || order_.empty())
+        return 0;
     const qint64 wanted = qint64(pos_) + distance;
     const int target = int(std::clamp<qint64>(wanted, 0, qint64(order_.size()) - 1));
     const int moved = target - pos_;
@@ -622,7 +1281,7 @@ DataSet::PeekGuard DataSet::peekAt(int position) const
     return PeekGuard{this, old};
 }
 
-void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
+void DataSet::setFieldValue(Field& field, int column, QVariant stored)
 {
     checkActive();
     if (!isEditing())
@@ -630,6 +1289,14 @@ void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
                           .arg(field.name()));
     if (field.isReadOnly())
         throw DbError(QStringLiteral("字段 '%1' 是只读的, 不能修改").arg(field.name()));
+    if (!field.onChange) {
+        buffer_[column] = std::move(stored);
+        changed_[size_t(column)] = true;
+        if (!inNewRecord_)
+            modified_ = true;
+        notifyRecord(&field);
+        return;
+    }
     const QVariant old = buffer_[column];
     const bool oldChanged = changed_[size_t(column)];
     const bool oldModified = modified_;
@@ -637,7 +1304,7 @@ void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
     changed_[size_t(column)] = true;
     if (!inNewRecord_)
         modified_ = true;
-    if (field.onChange) {
+    {
         try {
             field.onChange(field);
         } catch (const Abort&) {
@@ -654,16 +1321,23 @@ void DataSet::setFieldValue(Field& field, int column, const QVariant& stored)
 
 void DataSet::startEdits(int row)
 {
-    buffer_.clear();
-    for (int c = 0; c < store_.columnCount(); ++c)
-        buffer_.append(row >= 0 ? store_.value(row, c) : QVariant());
+    const int n = store_.columnCount();
+    if (buffer_.size() != n) {
+        buffer_.clear();
+        buffer_.resize(n);
+    }
+    // dropEdits() left every value empty: a new record needs nothing more.
+    if (row >= 0)
+        for (int c = 0; c < n; ++c)
+            buffer_[c] = store_.value(row, c);
     changed_.assign(size_t(store_.columnCount()), false);
     modified_ = false;
 }
 
 void DataSet::dropEdits()
 {
-    buffer_.clear();
+    for (QVariant& v : buffer_)
+        v = QVariant();
     changed_.clear();
     modified_ = false;
 }
@@ -674,6 +1348,7 @@ void DataSet::edit()
     if (isEditing())
         return;
     checkModifiable();
+    waitForLoaded();
     if (order_.empty()) {
         append();
         return;
@@ -699,6 +1374,7 @@ void DataSet::beginInsert(bool atEnd)
 {
     checkActive();
     checkModifiable();
+    waitForLoaded();
     if (!checkBrowseMode())
         return;
     if (!fire(beforeInsert))
@@ -708,21 +1384,32 @@ void DataSet::beginInsert(bool atEnd)
     posBeforeInsert_ = pos_;
     insertPos_ = atEnd ? int(order_.size()) : std::max(pos_, 0);
     startEdits(-1);
-    setState(State::Insert);
+    beginRowsInsert(insertPos_, insertPos_);
+    state_ = State::Insert;
+    endRowsInsert(insertPos_, insertPos_);
+    notify(StateChange);
     inNewRecord_ = true;
+    // A refused new record leaves again: its row goes before the state changes back.
+    auto dropNewRecord = [this] {
+        inNewRecord_ = false;
+        if (state_ != State::Insert)
+            return;
+        beginRowsRemove(insertPos_, insertPos_);
+        dropEdits();
+        state_ = State::Browse;
+        endRowsRemove(insertPos_, insertPos_);
+        notify(StateChange);
+    };
     bool accepted;
     try {
         accepted = fire(onNewRecord);
     } catch (...) {
-        inNewRecord_ = false;
-        dropEdits();
-        setState(State::Browse);
+        dropNewRecord();
         throw;
     }
     inNewRecord_ = false;
     if (!accepted) {
-        dropEdits();
-        setState(State::Browse);
+        dropNewRecord();
         return;
     }
     fire(afterInsert);
@@ -738,7 +1425,7 @@ void DataSet::post()
     if (!fire(beforePost))
         return;
     for (const auto& f : dataFields_) {
-        if (f->isRequired() && !buffer_.value(f->column_).isValid())
+        if (f->isRequired() && !std::as_const(buffer_)[f->column_].isValid())
             throw DbError(QStringLiteral("字段 '%1' 必须输入值").arg(f->displayLabel()));
     }
 
@@ -760,35 +1447,74 @@ void DataSet::post()
             if (changed_[size_t(c)])
                 store_.setValue(row, c, buffer_[c]);
     } else {
-        QStringList columns;
-        QVariantList values;
-        QStringList missing;
-        std::vector<int> missingColumns;
-        for (const auto& f : dataFields_) {
-            if (!f->writable_)
-                continue;
-            if (buffer_[f->column_].isValid()) {
-                columns.append(f->originColumn_);
-                values.append(buffer_[f->column_]);
-            } else if (!f->rowidAlias_) {
-                missing.append(f->originColumn_);
-                missingColumns.push_back(f->column_);
+        // The statement for the columns that have a value is prepared once for a run of
+        // appends; every value is converted once, for the statement and the store alike.
+        std::vector<char> present(dataFields_.size());
+        for (size_t i = 0; i < dataFields_.size(); ++i)
+            present[i] = dataFields_[i]->writable_
+                && std::as_const(buffer_)[dataFields_[i]->column_].isValid();
+        if (!insertPlan_ || insertPlan_->present != present
+            || insertPlan_->generation != writer_.generation()) {
+            auto plan = std::make_unique<InsertPlan>();
+            plan->present = present;
+            for (const auto& f : dataFields_) {
+                if (!f->writable_)
+                    continue;
+                if (present[size_t(f->index_)]) {
+                    plan->columns.append(f->originColumn_);
+                    plan->storeColumns.push_back(f->column_);
+                } else if (!f->rowidAlias_) {
+                    plan->missing.append(f->originColumn_);
+                    plan->missingColumns.push_back(f->column_);
+                }
+            }
+            plan->statement = writer_.insertStatement(table_, plan->columns);
+            plan->generation = writer_.generation();
+            insertPlan_ = std::move(plan);
+        }
+        const InsertPlan& plan = *insertPlan_;
+        const size_t n = size_t(store_.columnCount());
+        std::vector<QByteArray>& holders = insertPlan_->holders;
+        std::vector<RowStore::Cell>& cells = insertPlan_->cells;
+        holders.resize(n);
+        cells.resize(n);
+        for (size_t c = 0; c < n; ++c) {
+            const QVariant& v = std::as_const(buffer_)[qsizetype(c)];
+            if (v.metaType().id() == QMetaType::QString) {
+                // Texts are encoded into room kept from the last append.
+                const QString text = v.toString();
+                QByteArray& h = holders[c];
+                h.resize(text.size() * 3);
+                QStringEncoder utf8(QStringEncoder::Utf8);
+                char* end = utf8.appendToBuffer(h.data(), text);
+                h.truncate(end - h.constData());
+                cells[c] = RowStore::Cell{StorageClass::Text, 0, 0, QByteArrayView(h)};
+            } else {
+                cells[c] = RowStore::cellOf(v, holders[c]);
             }
         }
-        const qint64 rowid = writer_.insert(table_, columns, values);
-        QVariantList row = buffer_;
-        if (!missing.isEmpty()) {
+        std::vector<const RowStore::Cell*>& bound = insertPlan_->bound;
+        bound.clear();
+        for (int c : plan.storeColumns)
+            bound.push_back(&cells[size_t(c)]);
+        const qint64 rowid = writer_.insert(plan.statement, bound.data(), int(bound.size()));
+        if (!plan.missing.isEmpty()) {
             // Defaults and auto-numbers that the library filled in.
-            const QVariantList back = writer_.read(table_, missing, rowid);
-            for (qsizetype i = 0; i < back.size(); ++i)
-                row[missingColumns[size_t(i)]] = back[i];
+            const QVariantList back = writer_.read(table_, plan.missing, rowid);
+            for (qsizetype i = 0; i < back.size(); ++i) {
+                const size_t c = size_t(plan.missingColumns[size_t(i)]);
+                cells[c] = RowStore::cellOf(back[i], holders[c]);
+            }
         }
+        RowStore::Cell rowidCell;
+        rowidCell.cls = StorageClass::Integer;
+        rowidCell.i = rowid;
         for (const auto& f : dataFields_)
-            if (f->rowidAlias_ && !row[f->column_].isValid())
-                row[f->column_] = QVariant(rowid);
+            if (f->rowidAlias_ && cells[size_t(f->column_)].cls == StorageClass::Null)
+                cells[size_t(f->column_)] = rowidCell;
         if (rowidColumn_ >= 0)
-            row[rowidColumn_] = QVariant(rowid);
-        const int r = store_.appendRow(row);
+            cells[size_t(rowidColumn_)] = rowidCell;
+        const int r = store_.appendRow(cells);
         if (insertPos_ >= int(order_.size())) {
             base_.push_back(r);
             order_.push_back(r);
@@ -803,6 +1529,7 @@ void DataSet::post()
     }
     dropEdits();
     setState(State::Browse);
+    rowsChangedAt(pos_, pos_);
     notify(DataChange);
     fire(afterPost);
 }
@@ -815,10 +1542,18 @@ void DataSet::cancel()
     if (!fire(beforeCancel))
         return;
     const bool wasInsert = state_ == State::Insert;
-    dropEdits();
-    if (wasInsert)
+    if (wasInsert) {
+        beginRowsRemove(insertPos_, insertPos_);
+        dropEdits();
         pos_ = order_.empty() ? -1 : std::clamp(posBeforeInsert_, 0, int(order_.size()) - 1);
-    setState(State::Browse);
+        state_ = State::Browse;
+        endRowsRemove(insertPos_, insertPos_);
+        notify(StateChange);
+    } else {
+        dropEdits();
+        setState(State::Browse);
+        rowsChangedAt(pos_, pos_);
+    }
     notify(DataChange | (wasInsert ? ScrollChange : 0u));
     fire(afterCancel);
 }
@@ -842,6 +1577,7 @@ void DataSet::remove()
         cancel();
         return;
     }
+    waitForLoaded();
     if (order_.empty())
         throw DbError(QStringLiteral("数据集是空的, 没有可删除的记录"));
     if (!fire(beforeDelete))
@@ -850,15 +1586,22 @@ void DataSet::remove()
         return;
     const int row = order_[size_t(pos_)];
     writer_.remove(table_, dbRowid(row));
+    const int removed = pos_;
+    beginRowsRemove(removed, removed);
     store_.markDeleted(row);
-    order_.erase(order_.begin() + pos_);
+    order_.erase(order_.begin() + removed);
+    pos_ = removed;
     ++deletedCount_; // base_ keeps the row; the order skips it from now on
     positionsValid_ = false;
     if (pos_ >= int(order_.size()))
         pos_ = int(order_.size()) - 1;
     bof_ = eof_ = order_.empty();
     dropEdits();
-    setState(State::Browse);
+    const bool wasEditing = state_ != State::Browse;
+    state_ = State::Browse;
+    endRowsRemove(removed, removed);
+    if (wasEditing)
+        notify(StateChange);
     notify(DataChange | ScrollChange);
     fire(afterDelete);
     fire(afterScroll);
@@ -988,6 +1731,7 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values,
     checkActive();
     if (!checkBrowseMode())
         return false;
+    waitForLoaded();
     QList<Field*> fields;
     for (const QString& n : splitNames(fieldNames))
         fields.append(fieldByName(n));
@@ -1006,6 +1750,7 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues
                          const QString& resultFields)
 {
     checkActive();
+    waitForLoaded();
     QList<Field*> fields;
     for (const QString& n : splitNames(keyFields))
         fields.append(fieldByName(n));
@@ -1023,6 +1768,43 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues
     for (Field* f : results)
         out.append(f->valueAt(*p));
     return out;
+}
+
+Bookmark DataSet::bookmarkAt(int position) const
+{
+    if (!isActive() || position < 0 || position >= int(order_.size()))
+        return NoBookmark;
+    return (generation_ << BookmarkRowBits) | order_[size_t(position)];
+}
+
+int DataSet::bookmarkPosition(Bookmark bookmark) const
+{
+    const int row = rowOfBookmark(bookmark);
+    return row >= 0 ? positionOf(row) : -1;
+}
+
+DataSet::Totals DataSet::totals(const Field* field) const
+{
+    Totals t;
+    if (!isActive() || !field || field->dataSet() != this)
+        return t;
+    if (field->isCalculated()) {
+        for (int p = 0; p < int(order_.size()); ++p) {
+            const QString text = field->displayTextAt(p).trimmed();
+            if (text.isEmpty())
+                continue;
+            ++t.values;
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (ok) {
+                t.sum += v;
+                ++t.numbers;
+            }
+        }
+        return t;
+    }
+    store_.sum(field->column_, order_.data(), order_.size(), t.sum, t.numbers, t.values);
+    return t;
 }
 
 // ---- filter, sort ------------------------------------------------------------------------
@@ -1046,6 +1828,7 @@ void DataSet::setFilter(const QString& filter)
     }
     if (!checkBrowseMode())
         return;
+    waitForLoaded();
     FilterExpression parsed = FilterExpression::parse(filter, resolver());
     filterText_ = filter;
     applyFilter(parsed);
@@ -1061,6 +1844,7 @@ void DataSet::setFiltered(bool on)
     }
     if (!checkBrowseMode())
         return;
+    waitForLoaded();
     FilterExpression parsed = on ? FilterExpression::parse(filterText_, resolver())
                                  : FilterExpression();
     filtered_ = on;
@@ -1069,11 +1853,13 @@ void DataSet::setFiltered(bool on)
 
 void DataSet::applyFilter(const FilterExpression& filter)
 {
+    beginRowsReset();
     filterExpr_ = filter;
     rebuildOrder();
     pos_ = order_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = order_.empty();
+    endRowsReset();
     notify(LayoutChange | ScrollChange);
     fire(afterScroll);
 }
@@ -1086,15 +1872,18 @@ void DataSet::setSort(const QString& sort)
     }
     if (!checkBrowseMode())
         return;
+    waitForLoaded();
     SortOrder parsed = SortOrder::parse(sort, resolver());
     sortText_ = sort;
     const int current = (pos_ >= 0 && pos_ < int(order_.size())) ? order_[size_t(pos_)] : -1;
+    beginRowsReset();
     sortOrder_ = parsed;
     rebuildOrder();
     const int p = current >= 0 ? positionOf(current) : -1;
     pos_ = p >= 0 ? p : (order_.empty() ? -1 : 0);
     bof_ = pos_ <= 0;
     eof_ = order_.empty();
+    endRowsReset();
     notify(LayoutChange);
 }
 

@@ -3,19 +3,39 @@
 // store, then navigated, filtered, sorted, located and edited in memory. A posted record is
 // written to its table at once (one statement through the rowid, one durable commit).
 //
-// Events are public handler members; a handler refuses the operation that fired it by throwing
-// zel::db::Abort, and the operation then changes nothing. Signals tell data-aware widgets what
-// changed; between disableControls() and the matching enableControls() none is sent, and the
-// last enableControls() sends one layoutChanged() or dataChanged() for everything that happened.
+// Events are public handler lists (HandlerList): assigning sets the primary handler, add()
+// attaches more listeners (a grid window and a record form on the same dataset). A handler
+// refuses the operation that fired it by throwing zel::db::Abort, and the operation then changes
+// nothing.
+//
+// Two kinds of signals tell widgets what changed:
+// - coarse ones for data-aware controls (dataChanged, recordChanged, stateChanged, scrolled,
+//   layoutChanged); between disableControls() and the matching enableControls() none is sent,
+//   and the last enableControls() sends one layoutChanged() or dataChanged() for everything;
+// - row signals for item models, in pairs around each change (rowsAboutToBeInserted before the
+//   rows exist, rowsInserted after), with positions as a grid shows them: the visible records
+//   and, while inserting, the new record at insertPosition(). Opening, closing, filtering,
+//   sorting and rereading reset the rows. While controls are disabled, the first change of the
+//   rows sends rowsAboutToBeReset() at once and the last enableControls() the matching
+//   rowsReset(); value changes then come as one rowsChanged() over every row.
+//
+// openAsync() opens with the first rows only and reads the rest from the event loop in short
+// turns, announcing them as rows inserted at the end (loadProgress, loadFinished); a filler
+// thread of the dataset stores them meanwhile. The statement is stepped, and every signal and
+// handler comes, on the dataset's own thread. Until the end recordCount() counts the rows taken
+// so far; whatever must see every row (filter, sort, Locate, Lookup, editing, Last) first reads
+// the rest.
 
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
+#include "platform/db/HandlerList.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/SortOrder.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -26,6 +46,7 @@ namespace zel::db {
 
 class Connection;
 class Statement;
+struct RowBatch;
 
 class DataSet : public QObject {
     Q_OBJECT
@@ -42,6 +63,15 @@ public:
     // Opening runs the command and reads every row; it throws DbError (and stays closed) when
     // the command fails, or when the filter or sort order set before opening is invalid.
     void open();
+    // Opens like open() (same events and errors) with only the first rows read; the others
+    // follow, announced by rowsInserted and loadProgress, until loadFinished. A failure while
+    // reading them closes the dataset and sends loadFailed. Between the turns, statements of
+    // other datasets on the same connection run as usual.
+    void openAsync();
+    bool isLoading() const { return loader_ != nullptr; }
+    // Reads the rows an openAsync() has not read yet; nothing when no reading is going on.
+    // Throws DbError (and closes) when the reading fails.
+    void waitForLoaded();
     void close();
     bool isActive() const { return state_ != State::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
@@ -62,6 +92,11 @@ public:
     int recNo() const; // 1-based position in the visible order, -1 without a record
     void setRecNo(int recNo);
     int recordCount() const;
+
+    // Rows as a grid shows them: the visible records and, while inserting, the new record at
+    // insertPosition() (-1 otherwise); the records from there on show one row further down.
+    int insertPosition() const { return state_ == State::Insert ? insertPos_ : -1; }
+    int displayRowCount() const;
 
     // Fields: the data fields in column order, then the calculated fields.
     int fieldCount() const { return int(fields_.size()); }
@@ -96,6 +131,20 @@ public:
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark bookmark) const;
     void gotoBookmark(Bookmark bookmark); // throws DbError when the bookmark is not valid
+    // The bookmark of the record at a position of the visible order (NoBookmark outside it), and
+    // the position of a bookmarked record (-1 when it is not visible).
+    Bookmark bookmarkAt(int position) const;
+    int bookmarkPosition(Bookmark bookmark) const;
+
+    // Totals of a field over the visible records, as posted (the record being edited counts
+    // with its stored values): the sum of the values that are numbers (texts that read as a
+    // number included), how many those are, and how many values are not Null.
+    struct Totals {
+        double sum = 0;
+        qint64 numbers = 0;
+        qint64 values = 0;
+    };
+    Totals totals(const Field* field) const;
 
     // Moves to the first record whose fields (names separated by ";") hold the values; a Null
     // value finds a Null field. With PartialKey a text field matches when it starts with the
@@ -118,7 +167,7 @@ public:
     QString sort() const { return sortText_; }
     void setSort(const QString& sort);
 
-    using Event = std::function<void(DataSet&)>;
+    using Event = HandlerList<DataSet&>;
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, onNewRecord, afterInsert;
     Event beforeEdit, afterEdit;
@@ -133,6 +182,18 @@ Q_SIGNALS:
     void stateChanged();
     void scrolled();                         // the current record moved
     void layoutChanged();                    // opened, closed, filtered, sorted or reread
+
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowsChanged(int first, int last); // values shown in these rows changed
+    void rowsAboutToBeReset();
+    void rowsReset();
+
+    void loadProgress(int rowsRead);
+    void loadFinished();
+    void loadFailed(const QString& message);
 
 protected:
     explicit DataSet(Connection* connection, QObject* parent);
@@ -176,11 +237,11 @@ private:
     QVariant currentStored(int column) const;
     QVariant storedAt(int position, int column) const;
     PeekGuard peekAt(int position) const;
-    void setFieldValue(Field& field, int column, const QVariant& stored);
+    void setFieldValue(Field& field, int column, QVariant stored);
 
     void checkActive() const;
     void checkModifiable() const;
-    bool fire(const Event& handler);
+    bool fire(Event& handler);
     void notify(unsigned change);
     void notifyRecord(Field* field);
     void setState(State s);
@@ -189,9 +250,33 @@ private:
     void startEdits(int row);
     void dropEdits();
 
+    struct Reading;
+    struct Loader;
+    struct InsertPlan;
+    Reading startReading(bool keepFields);
+    void commitReading(Reading& r);
     void load(bool keepFields);
-    void readRows(Statement& st, bool keepFields, const Command& cmd);
-    void rebuildOrder();
+    void rebuildOrder(bool sorted = true);
+    void shutDown();
+    // Progressive reading.
+    void readSlice();
+    void readRows(int maxMs);
+    bool adoptRows();
+    void resumeLoading();
+    void failLoading(const QString& message);
+    void publishRows();
+    void finishLoading();
+    void cancelLoading();
+    // Row signals, held back while controls are disabled.
+    void beginRowsInsert(int first, int last);
+    void endRowsInsert(int first, int last);
+    void beginRowsRemove(int first, int last);
+    void endRowsRemove(int first, int last);
+    void beginRowsReset();
+    void endRowsReset();
+    void rowsChangedAt(int first, int last);
+    void holdRowsReset();
+    int currentDisplayRow() const;
     void applyFilter(const FilterExpression& filter);
     ColumnResolver resolver() const;
     int positionOf(int row) const;
@@ -241,8 +326,15 @@ private:
     FilterExpression filterExpr_;
     QString sortText_;
     SortOrder sortOrder_;
+    QTimer* loadTimer_ = nullptr;
+
+    std::unique_ptr<Loader> loader_;
+    std::unique_ptr<InsertPlan> insertPlan_;
+    quint64 loadGeneration_ = 0; // one per reading started; a slice of an older one stops
 
     int disableCount_ = 0;
+    bool rowsResetHeld_ = false;   // rowsAboutToBeReset sent while controls are disabled
+    bool rowsChangedHeld_ = false;
     unsigned pending_ = 0;
     State stateAtDisable_ = State::Inactive;
 };

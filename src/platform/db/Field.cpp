@@ -210,4 +210,18 @@ QString Field::displayTextAt(int position) const
     return formatStored(dataSet_->storedAt(position, column_));
 }
 
+QString Field::asStringAt(int position) const
+{
+    if (calculated_)
+        return displayTextAt(position);
+    return storedToString(type_, dataSet_->storedAt(position, column_));
+}
+
+QString Field::formatNumber(double value) const
+{
+    if (!displayFormat_.isEmpty())
+        return text::formatFloat(displayFormat_, value);
+    return storedToString(FieldType::Float, QVariant(value));
+}
+
 } // namespace zel::db

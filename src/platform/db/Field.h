@@ -79,6 +79,11 @@ public:
     // moving the current record (for grids).
     QVariant valueAt(int position) const;
     QString displayTextAt(int position) const;
+    // The value at a position as asString() gives it (the text an editor starts from).
+    QString asStringAt(int position) const;
+
+    // A number formatted with displayFormat (FloatToStr without one), as totals are shown.
+    QString formatNumber(double value) const;
 
     // The text of a calculated field.
     std::function<QString(Field&)> getText;

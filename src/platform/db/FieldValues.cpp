@@ -302,6 +302,25 @@ QString storedDateText(QDate d, QTime tm, FieldType t)
     return QString(reinterpret_cast<const QChar*>(buf), 19);
 }
 
+// "yyyy-mm-dd" naming a real day: the stored text of a date without a time of day.
+static bool isStoredDate(const QString& s)
+{
+    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < lengths[k]; ++i) {
+            const char16_t c = s[starts[k] + i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            parts[k] = parts[k] * 10 + (c - u'0');
+        }
+    }
+    return parts[0] >= 1 && QDate::isValid(parts[0], parts[1], parts[2]);
+}
+
 QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
 {
     if (!value.isValid() || value.isNull())
@@ -378,6 +397,8 @@ QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
         const QString s = value.toString().trimmed();
         if (s.isEmpty())
             return {};
+        if (t != FieldType::Time && isStoredDate(s))
+            return s; // already as stored: "yyyy-mm-dd"
         const auto dt = parseDateTimeText(s);
         if (!dt)
             badValue(value, fieldName);
@@ -391,6 +412,8 @@ QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
     }
     // Texts.
     switch (id) {
+    case QMetaType::QString:
+        return value;
     case QMetaType::Bool:
         return QVariant(value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
     case QMetaType::Double:

@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <sqlite3.h>
+
 #include <bit>
 #include <algorithm>
 #include <cmath>
@@ -60,6 +62,8 @@ void RowStore::reset(const std::vector<Kind>& kinds)
 {
     columns_.clear();
     fixed_.clear();
+    adopted_.clear();
+    handedChunks_ = 0;
     columns_.resize(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i)
         columns_[i].kind = kinds[i];
@@ -88,7 +92,7 @@ void RowStore::addRowSlot()
 {
     const int slot = rows_ & ChunkMask;
     if (slot == 0) {
-        const bool first = rows_ == 0;
+        const bool first = rows_ == 0 && !filling_;
         for (Column& c : columns_) {
             if (!c.chunks.empty()) {
                 // A full chunk gives back the room its bytes did not take.
@@ -219,23 +223,33 @@ void RowStore::appendCell(int col, const Cell& cell)
 void RowStore::appendFrom(const Statement& st)
 {
     addRowSlot();
+    sqlite3_stmt* h = st.handle();
     for (int col = 0; col < columnCount(); ++col) {
+        // One call per cell: the value object answers the rest.
+        sqlite3_value* v = h ? sqlite3_column_value(h, col) : nullptr;
         Cell cell;
-        cell.cls = st.storageClass(col);
-        switch (cell.cls) {
-        case StorageClass::Null:
+        switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
+        case SQLITE_INTEGER:
+            cell.cls = StorageClass::Integer;
+            cell.i = sqlite3_value_int64(v);
             break;
-        case StorageClass::Integer:
-            cell.i = st.int64(col);
+        case SQLITE_FLOAT:
+            cell.cls = StorageClass::Real;
+            cell.r = sqlite3_value_double(v);
             break;
-        case StorageClass::Real:
-            cell.r = st.real(col);
+        case SQLITE_TEXT: {
+            cell.cls = StorageClass::Text;
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            cell.bytes = p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
             break;
-        case StorageClass::Text:
-            cell.bytes = st.utf8(col);
+        }
+        case SQLITE_BLOB: {
+            cell.cls = StorageClass::Blob;
+            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+            cell.bytes = p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
             break;
-        case StorageClass::Blob:
-            cell.bytes = st.blob(col);
+        }
+        default:
             break;
         }
         appendCell(col, cell);
@@ -253,6 +267,87 @@ int RowStore::appendRow(const QVariantList& values)
     }
     deleted_.push_back(false);
     return rows_++;
+}
+
+int RowStore::appendRow(const std::vector<Cell>& cells)
+{
+    addRowSlot();
+    for (int col = 0; col < columnCount(); ++col)
+        appendCell(col, size_t(col) < cells.size() ? cells[size_t(col)] : Cell{});
+    deleted_.push_back(false);
+    return rows_++;
+}
+
+RowStore::Handover RowStore::handOver(bool all)
+{
+    Handover h;
+    const int chunkCount = columns_.empty() ? 0 : int(columns_.front().chunks.size());
+    // The last chunk stays while it may still grow (or still has its room to give back).
+    const int upTo = all ? chunkCount : chunkCount - 1;
+    if (upTo <= handedChunks_)
+        return h;
+    const int firstRow = handedChunks_ << ChunkBits;
+    const int endRow = std::min(rows_, upTo << ChunkBits);
+    if (all && !columns_.empty() && chunkCount > 0) {
+        for (Column& c : columns_) {
+            Chunk& last = *c.chunks.back();
+            c.text.shrink(last.bytes, last.used);
+            last.room = last.used;
+        }
+    }
+    h.rows = endRow - firstRow;
+    h.chunks.resize(columns_.size());
+    h.extras.resize(columns_.size());
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& col = columns_[c];
+        h.chunks[c].assign(col.chunks.begin() + handedChunks_, col.chunks.begin() + upTo);
+        for (auto it = col.extra.begin(); it != col.extra.end();) {
+            if (it->first >= firstRow && it->first < endRow) {
+                h.extras[c].emplace_back(it->first - firstRow, std::move(it->second));
+                it = col.extra.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    handedChunks_ = upTo;
+    return h;
+}
+
+void RowStore::adopt(Handover&& h)
+{
+    if (h.rows == 0 || h.chunks.size() != columns_.size())
+        return;
+    // This store's last chunk is full: it gives back the room its bytes did not take.
+    if (rows_ > 0) {
+        for (Column& c : columns_) {
+            Chunk& done = *c.chunks.back();
+            c.text.shrink(done.bytes, done.used);
+            done.room = done.used;
+        }
+    }
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& col = columns_[c];
+        col.chunks.insert(col.chunks.end(), h.chunks[c].begin(), h.chunks[c].end());
+        for (auto& [row, extra] : h.extras[c])
+            col.extra[rows_ + row] = std::move(extra);
+    }
+    deleted_.resize(deleted_.size() + size_t(h.rows), false);
+    rows_ += h.rows;
+}
+
+void RowStore::adoptMemory(RowStore&& filled)
+{
+    adopted_.push_back(std::move(filled.fixed_));
+    for (Column& c : filled.columns_)
+        adopted_.push_back(std::move(c.text));
+    for (ByteArena& a : filled.adopted_)
+        adopted_.push_back(std::move(a));
+    filled.columns_.clear();
+    filled.adopted_.clear();
+    filled.deleted_.clear();
+    filled.rows_ = 0;
+    filled.handedChunks_ = 0;
 }
 
 RowStore::Cell RowStore::cell(int row, int col) const
@@ -304,6 +399,63 @@ QVariant RowStore::value(int row, int col) const
         return QVariant(c.bytes.toByteArray());
     }
     return {};
+}
+
+void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& numbers,
+                   qint64& values) const
+{
+    const Column& c = columns_[size_t(col)];
+    qint64 whole = 0;
+    double real = 0;
+    qint64 found = 0;
+    qint64 notNull = 0;
+    if ((c.kind == Kind::Integer || c.kind == Kind::Real) && c.extra.empty()) {
+        // Straight from the chunks: a million rows take a few milliseconds.
+        const bool integers = c.kind == Kind::Integer;
+        for (size_t i = 0; i < n; ++i) {
+            const int r = rows[i];
+            const Chunk& k = *c.chunks[size_t(r >> ChunkBits)];
+            const int slot = r & ChunkMask;
+            if ((k.nulls[slot >> 6] >> (slot & 63)) & 1)
+                continue;
+            ++found;
+            ++notNull;
+            if (integers)
+                whole += k.words[slot];
+            else
+                real += std::bit_cast<double>(k.words[slot]);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const Cell x = cell(rows[i], col);
+            if (x.cls != StorageClass::Null)
+                ++notNull;
+            switch (x.cls) {
+            case StorageClass::Integer:
+                whole += x.i;
+                ++found;
+                break;
+            case StorageClass::Real:
+                real += x.r;
+                ++found;
+                break;
+            case StorageClass::Text: {
+                bool ok = false;
+                const double v = QByteArray(x.bytes.data(), x.bytes.size()).trimmed().toDouble(&ok);
+                if (ok) {
+                    real += v;
+                    ++found;
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    sum = double(whole) + real;
+    numbers = found;
+    values = notNull;
 }
 
 void RowStore::setValue(int row, int col, const QVariant& value)

@@ -55,6 +55,8 @@ public:
     void appendFrom(const Statement& st);
     // Appends a row of stored values (see value()); missing trailing values are Null.
     int appendRow(const QVariantList& values);
+    // Appends a row of cells, one per column.
+    int appendRow(const std::vector<Cell>& cells);
 
     Cell cell(int row, int col) const;
     bool isNull(int row, int col) const { return cell(row, col).cls == StorageClass::Null; }
@@ -63,7 +65,23 @@ public:
     QVariant value(int row, int col) const;
     void setValue(int row, int col, const QVariant& value);
 
+    // Adds up the numbers of a column over the given rows: the sum, the number of cells that
+    // hold a number (texts count when they read as one), and the number of cells not Null.
+    void sum(int col, const int* rows, size_t n, double& sum, qint64& numbers,
+             qint64& values) const;
+
     bool isDeleted(int row) const { return deleted_[size_t(row)]; }
+
+    // Filling a store on one thread while another store takes its rows: the filling store
+    // hands over whole chunks that it no longer touches, the taking store adds them to its own
+    // rows (it must end on a chunk boundary then), and once the filling is over the taking
+    // store takes over the memory too. The filling store starts with a full-size chunk.
+    struct Handover;
+    void setFilling(bool on) { filling_ = on; }
+    Handover handOver(bool all); // the chunks done since the last call; with `all` the last one too
+    void adopt(Handover&& h);
+    void adoptMemory(RowStore&& filled);
+    bool onChunkBoundary() const { return (rows_ & ChunkMask) == 0; }
     void markDeleted(int row) { deleted_[size_t(row)] = true; }
 
 private:
@@ -110,6 +128,16 @@ private:
     std::vector<Column> columns_;
     std::vector<bool> deleted_;
     int rows_ = 0;
+    bool filling_ = false;
+    int handedChunks_ = 0;            // chunks handed over so far
+    std::vector<ByteArena> adopted_;  // memory of stores whose chunks were adopted
+
+public:
+    struct Handover {
+        int rows = 0;
+        std::vector<std::vector<Chunk*>> chunks;                // per column
+        std::vector<std::vector<std::pair<int, Extra>>> extras; // per column, rows from 0
+    };
 };
 
 } // namespace zel::db

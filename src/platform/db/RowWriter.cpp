@@ -40,6 +40,7 @@ void RowWriter::clear()
     cache_.clear();
     insertCache_.clear();
     preparedOn_ = nullptr;
+    ++generation_;
 }
 
 sqlite3* RowWriter::db()
@@ -81,7 +82,13 @@ sqlite3_stmt* RowWriter::statement(const QString& sql)
 void RowWriter::bind(sqlite3_stmt* st, int index, const QVariant& v)
 {
     QByteArray holder;
-    const RowStore::Cell c = RowStore::cellOf(v, holder);
+    bind(st, index, RowStore::cellOf(v, holder), false);
+}
+
+// Bytes that outlive the statement's run (staticBytes) are bound without a copy.
+void RowWriter::bind(sqlite3_stmt* st, int index, const RowStore::Cell& c, bool staticBytes)
+{
+    const auto lifetime = staticBytes ? SQLITE_STATIC : SQLITE_TRANSIENT;
     // An empty text or blob must not bind a null pointer: SQLite would bind Null instead.
     const char* bytes = c.bytes.isNull() ? "" : c.bytes.data();
     int rc = SQLITE_OK;
@@ -96,11 +103,11 @@ void RowWriter::bind(sqlite3_stmt* st, int index, const QVariant& v)
         rc = sqlite3_bind_double(st, index, c.r);
         break;
     case StorageClass::Text:
-        rc = sqlite3_bind_text64(st, index, bytes, sqlite3_uint64(c.bytes.size()), SQLITE_TRANSIENT,
+        rc = sqlite3_bind_text64(st, index, bytes, sqlite3_uint64(c.bytes.size()), lifetime,
                                  SQLITE_UTF8);
         break;
     case StorageClass::Blob:
-        rc = sqlite3_bind_blob64(st, index, bytes, sqlite3_uint64(c.bytes.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_blob64(st, index, bytes, sqlite3_uint64(c.bytes.size()), lifetime);
         break;
     }
     if (rc != SQLITE_OK)
@@ -145,15 +152,20 @@ int RowWriter::update(const QString& table, const QStringList& columns,
 qint64 RowWriter::insert(const QString& table, const QStringList& columns,
                          const QVariantList& values)
 {
+    sqlite3_stmt* st = insertStatement(table, columns);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        bind(st, int(i) + 1, values[i]);
+    run(st);
+    return sqlite3_last_insert_rowid(db());
+}
+
+sqlite3_stmt* RowWriter::insertStatement(const QString& table, const QStringList& columns)
+{
     // Appends repeat the same column list: look the statement up by it before building text.
     const QString key = table + u'\n' + columns.join(u'\n');
-    sqlite3* h = db(); // first: a reopened connection drops the cached statements
-    if (sqlite3_stmt* st = insertCache_.value(key)) {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            bind(st, int(i) + 1, values[i]);
-        run(st);
-        return sqlite3_last_insert_rowid(h);
-    }
+    db(); // first: a reopened connection drops the cached statements
+    if (sqlite3_stmt* st = insertCache_.value(key))
+        return st;
     QString sql = QStringLiteral("INSERT INTO ") + quoted(table);
     if (columns.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
@@ -172,10 +184,16 @@ qint64 RowWriter::insert(const QString& table, const QStringList& columns,
     }
     sqlite3_stmt* st = statement(sql);
     insertCache_.insert(key, st);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        bind(st, int(i) + 1, values[i]);
+    return st;
+}
+
+qint64 RowWriter::insert(sqlite3_stmt* st, const RowStore::Cell* const* values, int count)
+{
+    sqlite3* h = db();
+    for (int i = 0; i < count; ++i)
+        bind(st, i + 1, *values[i], true); // the caller's cells live through the run
     run(st);
-    return sqlite3_last_insert_rowid(db());
+    return sqlite3_last_insert_rowid(h);
 }
 
 int RowWriter::remove(const QString& table, qint64 rowid)

@@ -6,6 +6,7 @@
 // its own durable commit.
 
 #include "platform/db/DbTypes.h"
+#include "platform/db/RowStore.h"
 
 #include <QHash>
 #include <QString>
@@ -34,6 +35,11 @@ public:
     int update(const QString& table, const QStringList& columns, const QVariantList& values,
                qint64 rowid);
     qint64 insert(const QString& table, const QStringList& columns, const QVariantList& values);
+    // The same for callers that append many rows: the statement for a column list, valid while
+    // generation() stays the same, then run with values already converted to cells.
+    sqlite3_stmt* insertStatement(const QString& table, const QStringList& columns);
+    qint64 insert(sqlite3_stmt* statement, const RowStore::Cell* const* values, int count);
+    quint64 generation() const { return generation_; }
     int remove(const QString& table, qint64 rowid);
     // Values of the given columns of one row (qint64, double, QString, QByteArray or invalid
     // for Null); empty when the row does not exist.
@@ -43,6 +49,7 @@ private:
     sqlite3* db();
     sqlite3_stmt* statement(const QString& sql);
     void bind(sqlite3_stmt* st, int index, const QVariant& value);
+    void bind(sqlite3_stmt* st, int index, const RowStore::Cell& c, bool staticBytes);
     [[noreturn]] void fail(sqlite3_stmt* st);
     void run(sqlite3_stmt* st);
 
@@ -50,6 +57,7 @@ private:
     sqlite3* preparedOn_ = nullptr;
     QHash<QString, sqlite3_stmt*> cache_;          // by SQL text
     QHash<QString, sqlite3_stmt*> insertCache_;    // inserts by table and column list
+    quint64 generation_ = 0;                       // one more each time the statements go
 };
 
 } // namespace zel::db

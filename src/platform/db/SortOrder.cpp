@@ -146,12 +146,97 @@ int SortOrder::compare(const RowStore& store, int a, int b) const
     return 0;
 }
 
+namespace {
+
+// The first key of every row, read once before sorting: the sort then compares these instead
+// of looking each cell up again, and dates are parsed once instead of at every comparison.
+struct KeyCell {
+    StorageClass cls = StorageClass::Null;
+    bool isDate = false; // a text of a date field that reads as a date: key holds its moment
+    qint64 i = 0;        // integer, or the date's moment
+    double r = 0;
+    QByteArrayView bytes;
+};
+
+KeyCell keyCell(FieldType t, const RowStore::Cell& c)
+{
+    KeyCell k{c.cls, false, c.i, c.r, c.bytes};
+    if (c.cls == StorageClass::Text && isDateType(t)) {
+        if (const auto moment = dateTimeKey(c.bytes)) {
+            k.isDate = true;
+            k.i = *moment;
+        }
+    }
+    return k;
+}
+
+// The order of compareCells() on cells read by keyCell().
+int compareKeys(FieldType t, const KeyCell& a, const KeyCell& b)
+{
+    if (isDateType(t) && a.cls == StorageClass::Text && b.cls == StorageClass::Text) {
+        if (a.isDate && b.isDate)
+            return cmp(a.i, b.i);
+        if (a.isDate || b.isDate)
+            return a.isDate ? -1 : 1;
+        return text::compareJetUtf8(a.bytes, b.bytes);
+    }
+    const int ra = classRank(a.cls);
+    const int rb = classRank(b.cls);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (a.cls) {
+    case StorageClass::Null:
+        return 0;
+    case StorageClass::Integer:
+        return b.cls == StorageClass::Integer ? cmp(a.i, b.i) : cmp(double(a.i), b.r);
+    case StorageClass::Real:
+        return b.cls == StorageClass::Integer ? cmp(a.r, double(b.i)) : cmp(a.r, b.r);
+    case StorageClass::Text:
+        return text::compareJetUtf8(a.bytes, b.bytes);
+    case StorageClass::Blob: {
+        const int c = std::memcmp(a.bytes.data(), b.bytes.data(),
+                                  size_t(std::min(a.bytes.size(), b.bytes.size())));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return cmp(a.bytes.size(), b.bytes.size());
+    }
+    }
+    return 0;
+}
+
+} // namespace
+
 void SortOrder::sort(const RowStore& store, std::vector<int>& rows) const
 {
     if (keys_.empty())
         return;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](int a, int b) { return compare(store, a, b) < 0; });
+    // Rows with their first key, sorted together; the other keys break ties from the store.
+    struct Item {
+        KeyCell key;
+        int row;
+    };
+    const Key& first = keys_.front();
+    std::vector<Item> items;
+    items.reserve(rows.size());
+    for (int r : rows)
+        items.push_back({keyCell(first.field.type, store.cell(r, first.field.column)), r});
+    const bool descending = first.descending;
+    const FieldType type = first.field.type;
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        int c = compareKeys(type, a.key, b.key);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        for (size_t k = 1; k < keys_.size(); ++k) {
+            const Key& key = keys_[k];
+            c = compareCells(key.field.type, store.cell(a.row, key.field.column),
+                             store.cell(b.row, key.field.column));
+            if (c != 0)
+                return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    for (size_t i = 0; i < items.size(); ++i)
+        rows[i] = items[i].row;
 }
 
 } // namespace zel::db

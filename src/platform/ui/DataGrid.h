@@ -5,6 +5,10 @@
 // common upper title; a title click sorts the dataset; footer rows show sums, averages and counts
 // of the visible records. Editing goes through the dataset's edit/post with its events: a refused
 // post leaves the record as it was and the grid says why.
+//
+// The grid shows the dataset's rows as the dataset reports them (row signals, no copy); the
+// current row follows the dataset's current record and the other way round. Rows have one
+// height, so a million rows cost nothing until they are painted.
 
 #include "platform/db/DbTypes.h"
 
@@ -53,6 +57,8 @@ struct GridColumn {
     std::vector<FooterCell> footers; // one entry per footer row (missing entries are empty)
 };
 
+enum class SortMarker { None, Ascending, Descending };
+
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -74,7 +80,8 @@ public:
     // Footer rows below the records: the number of rows and the values they show.
     void setFooterRowCount(int rows);
     int footerRowCount() const;
-    // The footer value as shown (sums and averages formatted with the field's display format).
+    // The footer value as shown (sums and averages formatted with the field's display format,
+    // counts of the values that are not Null); empty while a progressive open is still reading.
     QString footerText(int row, int column) const;
 
     void setReadOnly(bool readOnly);
@@ -83,25 +90,49 @@ public:
     void setTitleTextColor(const QColor& color);
     void setTextColor(const QColor& color);
     void setGridLines(bool rowLines, bool columnLines);
-    void setAlternateRowColor(const QColor& color); // invalid: no alternating colour
+    // The background of every second row (the rows of even record numbers); invalid: none.
+    void setAlternateRowColor(const QColor& color);
+    QColor alternateRowColor() const;
 
-    // Hooks: colours of a cell by its record (position in the dataset's visible order), and a
-    // painter for cells that are not text (pictures, attachments); a painter returns true when
-    // it drew the cell.
+    // Hooks: colours of a cell by its record (position in the dataset's visible order, -1 for
+    // the record being inserted), and a painter for cells that are not text (pictures,
+    // attachments); a painter returns true when it drew the cell.
     std::function<void(int position, int column, QColor& background, QColor& text)> cellParams;
     std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, int position,
                        int column)>
         paintCell;
 
-    // The rows the user selected, as dataset bookmarks (the current record when none).
+    // The rows the user selected, as dataset bookmarks (the current record when none). The
+    // selection survives sorting and filtering by its bookmarks.
     QList<zel::db::Bookmark> selectedBookmarks() const;
+    void selectBookmarks(const QList<zel::db::Bookmark>& bookmarks);
 
-    // Column order, widths and visibility under a section of a settings file; restoring ignores
-    // names the grid no longer has.
+    // Title sorting: by default a click on a title button sorts the dataset by the column,
+    // ascending first, then descending, and Ctrl+click clears the sort; with titleSort off the
+    // grid only sends titleClicked and the caller sets the sort and the markers.
+    void setTitleSort(bool on);
+    bool titleSort() const;
+    SortMarker sortMarker(int column) const;
+    void setSortMarker(int column, SortMarker marker); // clears the other columns' markers
+
+    // The record position (in the dataset's visible order) a grid row shows; -1 for the record
+    // being inserted (read it through the fields' current values) or outside the rows.
+    int recordPosition(int row) const;
+    // Recomputes the footer values (done by itself after posts, deletions and reloads).
+    void updateFooters();
+
+    // Column order, widths and visibility under a section of a settings file, one key per column
+    // ("Column.<field>" = "<visual index>,<width>,<visible>"), other keys of the section left as
+    // they are; restoring ignores names the grid no longer has.
     void saveLayout(zel::text::IniFile& ini, const QString& section) const;
     void restoreLayout(const zel::text::IniFile& ini, const QString& section);
 
     DataGridModel* gridModel() const;
+
+protected:
+    void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
     void titleClicked(int column);
@@ -109,6 +140,15 @@ Q_SIGNALS:
     void editRefused(const QString& message);
 
 private:
+    friend class DataGridFooter;
+    friend class DataGridDelegate;
+    friend class DataGridIndicator;
+    void onTitleClicked(int column);
+    void followDataSet();
+    void rememberSelection();
+    void restoreSelection();
+    int footerHeight() const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,530 @@
+// Table window benchmark (offscreen): a DataGrid over a dataset opened progressively, against
+// what a Qt programmer gets in ten lines — a QTableView over a QSqlQueryModel on the same SQLite
+// table — and a raw sqlite3 scan of every column of every row. Tables of 10,000, 1,000,000 and
+// 5,000,000 rows of 8 columns are built in a temporary library; each measurement runs in a
+// process of its own (clean memory figures), after a warm-up paint of Chinese text.
+//
+// Usage: bench_tablewindow [rows ...]          (default 10000 1000000 5000000)
+//        bench_tablewindow --shot <folder>     (pictures of a sample grid)
+//        bench_tablewindow --child build|ours|peer|raw <library> [rows]   (one step by hand)
+
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/text/JetCompare.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+using namespace zel::db;
+using namespace zel::ui;
+
+namespace {
+
+double msSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+qint64 statusValue(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            const QByteArray v = line.mid(qsizetype(qstrlen(key))).trimmed();
+            return v.left(v.indexOf(' ')).toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+qint64 rss() { return statusValue("VmRSS:"); }
+
+// Memory of a connection's page cache (the library connection keeps up to 32 MB of pages).
+qint64 pageCache(sqlite3* db)
+{
+    int current = 0;
+    int highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+    return current;
+}
+
+struct Rng {
+    quint64 s = 88172645463325252ULL;
+    quint32 next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return quint32(s);
+    }
+    int below(int n) { return int(next() % quint32(n)); }
+};
+
+const char16_t* Surnames = u"赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜";
+const char16_t* Given = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬";
+const char16_t* MemoPool = u"设备运行正常按期保养更换零件检查完毕待复核已报修需要采购备件使用良好";
+const char* Depts[] = {"研发部", "销售部", "财务部", "人事部", "生产一车间",
+                       "生产二车间", "质量管理部", "采购部", "总经理办公室", "后勤保障部"};
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// The library: 8 columns, created through the connection (Jet types, JET collation on texts),
+// filled with a raw prepared insert.
+void build(const QString& path, int rows)
+{
+    Connection conn;
+    conn.openFile(path, true);
+    conn.execute(QStringLiteral(
+        "create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
+        "dept varchar(20), qty integer, price float, day datetime, memo varchar(80))"));
+    sqlite3* db = conn.handle();
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "insert into t (code, name, dept, qty, price, day, memo) "
+                             "values (?, ?, ?, ?, ?, ?, ?)",
+                             -1, &st, nullptr),
+          db);
+    check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+    Rng r;
+    const QString surnames = QString::fromUtf16(Surnames);
+    const QString given = QString::fromUtf16(Given);
+    const QString pool = QString::fromUtf16(MemoPool);
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray code = "EQ" + QByteArray::number(1000000 + i);
+        QString name = surnames[r.below(int(surnames.size()))];
+        name += given[r.below(int(given.size()))];
+        if (r.below(2))
+            name += given[r.below(int(given.size()))];
+        const QByteArray n = name.toUtf8();
+        const char* dept = Depts[r.below(10)];
+        const QByteArray day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15),
+                                                 1 + r.below(12), 1 + r.below(28))
+                                   .toUtf8();
+        QString memo;
+        for (int k = 0; k < 20; ++k)
+            memo += pool[r.below(int(pool.size()))];
+        const QByteArray m = memo.toUtf8();
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, dept, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(st, 4, r.below(1000));
+        sqlite3_bind_double(st, 5, r.below(100000) / 100.0);
+        sqlite3_bind_text(st, 6, day.constData(), int(day.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 7, m.constData(), int(m.size()), SQLITE_STATIC);
+        check(sqlite3_step(st), db);
+        sqlite3_reset(st);
+    }
+    check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+    sqlite3_finalize(st);
+}
+
+// A view class that says when it has painted.
+template <class View>
+class Timed : public View {
+public:
+    using View::View;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        View::paintEvent(e);
+        ++paints;
+    }
+};
+
+void waitForPaint(int& paints, int than)
+{
+    while (paints <= than)
+        QCoreApplication::processEvents();
+}
+
+// Fonts, styles and the painting path are loaded before anything is timed, and the text order's
+// GBK table is built (SQLite's ORDER BY is timed on its second run for the same reason).
+void warmUp()
+{
+    zel::text::compareJetUtf8("甲", "乙");
+    QStandardItemModel m(40, 8);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 8; ++c)
+            m.setItem(r, c, new QStandardItem(QStringLiteral("预热文字 %1").arg(r * c)));
+    Timed<QTableView> v;
+    v.setModel(&m);
+    v.resize(1200, 800);
+    v.show();
+    waitForPaint(v.paints, 0);
+}
+
+void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &release);
+}
+
+// Child: our grid. Prints "key value" lines.
+int runOurs(const QString& path)
+{
+    warmUp();
+    Connection conn;
+    conn.openFile(path);
+    conn.scalar(QStringLiteral("select count(*) from sqlite_master")); // schema read
+    const qint64 before = rss();
+
+    QElapsedTimer t;
+    t.start();
+    Table ds(&conn);
+    ds.setTableName(QStringLiteral("t"));
+    Timed<DataGrid> grid;
+    grid.setDataSet(&ds);
+    const double created = msSince(t);
+    ds.openAsync();
+    const double opened = msSince(t);
+    grid.resize(1200, 800);
+    grid.show();
+    const double shown = msSince(t);
+    waitForPaint(grid.paints, 0);
+    const double first = msSince(t);
+    std::printf("created %.2f\nopened %.2f\nshown %.2f\n", created, opened, shown);
+    const int firstRows = ds.recordCount();
+    while (ds.isLoading())
+        QCoreApplication::processEvents();
+    grid.viewport()->repaint();
+    const double loaded = msSince(t);
+    const qint64 held = rss() - before;
+    std::printf("first %.2f\nfirstRows %d\nloaded %.2f\nrows %d\nmemory %lld\npageCache %lld\n",
+                first, firstRows, loaded, ds.recordCount(), static_cast<long long>(held),
+                static_cast<long long>(pageCache(conn.handle())));
+
+    // Ctrl+End to the last row painted.
+    grid.setFocus();
+    t.restart();
+    sendKey(&grid, Qt::Key_End, Qt::ControlModifier);
+    grid.viewport()->repaint();
+    std::printf("ctrlEnd %.2f\nctrlEndRow %d\n", msSince(t), grid.currentIndex().row() + 1);
+
+    // Footer sums of two numeric columns.
+    std::vector<GridColumn> cols;
+    for (Field* f : ds.fields()) {
+        GridColumn c;
+        c.fieldName = f->name();
+        c.title = f->name();
+        if (f->name() == u"qty" || f->name() == u"price")
+            c.footers = {{FooterKind::Sum, {}}};
+        cols.push_back(c);
+    }
+    grid.setColumns(cols);
+    grid.setFooterRowCount(1);
+    QCoreApplication::processEvents();
+    double footer = 1e300;
+    QString sums;
+    for (int i = 0; i < 3; ++i) {
+        t.restart();
+        grid.updateFooters();
+        sums = grid.footerText(0, grid.findColumn(QStringLiteral("qty"))) + u' '
+            + grid.footerText(0, grid.findColumn(QStringLiteral("price")));
+        footer = std::min(footer, msSince(t));
+    }
+    std::printf("footer %.2f\nfooterSums %s\n", footer, qPrintable(sums));
+
+    // Client sort by a text column, painted.
+    t.restart();
+    ds.setSort(QStringLiteral("name"));
+    const double sorted = msSince(t);
+    grid.viewport()->repaint();
+    std::printf("sort %.2f\nsortOnly %.2f\n", msSince(t), sorted);
+    return 0;
+}
+
+// Child: the peer, a QTableView over a QSqlQueryModel.
+int runPeer(const QString& path)
+{
+    warmUp();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        std::fprintf(stderr, "peer: cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    QSqlQuery(QStringLiteral("select count(*) from sqlite_master"), db).next();
+    const qint64 before = rss();
+    QElapsedTimer t;
+    t.start();
+    QSqlQueryModel model;
+    model.setQuery(QStringLiteral("select * from t"), db);
+    Timed<QTableView> view;
+    view.setModel(&model);
+    view.resize(1200, 800);
+    view.show();
+    waitForPaint(view.paints, 0);
+    const double first = msSince(t);
+    const int firstRows = model.rowCount();
+
+    // Ctrl+End before fetching everything: where it stops.
+    view.setFocus();
+    view.setCurrentIndex(model.index(0, 0));
+    sendKey(&view, Qt::Key_End, Qt::ControlModifier);
+    view.viewport()->repaint();
+    const int ctrlEndRow = view.currentIndex().row() + 1;
+
+    while (model.canFetchMore())
+        model.fetchMore();
+    view.viewport()->repaint();
+    const double loaded = msSince(t);
+    const qint64 held = rss() - before;
+    std::printf("first %.2f\nfirstRows %d\nloaded %.2f\nrows %d\nmemory %lld\nctrlEndRow %d\n"
+                "pageCache %lld\n",
+                first, firstRows, loaded, model.rowCount(), static_cast<long long>(held), ctrlEndRow,
+                static_cast<long long>(pageCache(*static_cast<sqlite3**>(db.driver()->handle().data()))));
+    t.restart();
+    sendKey(&view, Qt::Key_End, Qt::ControlModifier);
+    view.viewport()->repaint();
+    std::printf("ctrlEnd %.2f\n", msSince(t));
+    return 0;
+}
+
+// Child: a raw sqlite3 scan of every column of every row, and ORDER BY on a text column.
+int runRaw(const QString& path)
+{
+    Connection conn; // the library connection: the JET collation for ORDER BY
+    conn.openFile(path);
+    sqlite3* db = conn.handle();
+    auto scan = [&](const char* sql, bool allColumns) {
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+        quint64 sink = 0;
+        const int n = allColumns ? sqlite3_column_count(st) : 1;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    sink += quint64(sqlite3_column_int64(st, c));
+                    break;
+                case SQLITE_FLOAT:
+                    sink += quint64(sqlite3_column_double(st, c));
+                    break;
+                case SQLITE_TEXT:
+                    sink += sqlite3_column_bytes(st, c) ? sqlite3_column_text(st, c)[0] : 0;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        check(rc, db);
+        sqlite3_finalize(st);
+        return sink;
+    };
+    auto best = [&](int runs, const std::function<void()>& f) {
+        double b = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            f();
+            b = std::min(b, msSince(t));
+        }
+        return b;
+    };
+    scan("select * from t", true); // the file in the page cache
+    std::printf("scan %.2f\n", best(3, [&] { scan("select * from t", true); }));
+    scan("select '甲' < '乙' collate JET", false); // the collation's table
+    std::printf("orderBy %.2f\n", best(2, [&] { scan("select rowid from t order by name", false); }));
+    std::printf("orderByAll %.2f\n", best(1, [&] { scan("select * from t order by name", true); }));
+    return 0;
+}
+
+std::map<QString, double> runChild(const QString& what, const QString& path)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), what, path});
+    p.waitForFinished(-1);
+    std::map<QString, double> out;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> kv = line.trimmed().split(' ');
+        if (kv.size() >= 2)
+            out[QString::fromUtf8(kv[0])] = kv[1].toDouble();
+    }
+    if (p.exitCode() != 0 || out.empty())
+        std::fprintf(stderr, "child %s failed\n", qPrintable(what));
+    return out;
+}
+
+// The best (smallest) of each figure over several runs of a child.
+std::map<QString, double> bestOf(int runs, const QString& what, const QString& path)
+{
+    std::map<QString, double> best;
+    for (int i = 0; i < runs; ++i) {
+        for (const auto& [k, v] : runChild(what, path)) {
+            auto it = best.find(k);
+            const bool larger = k == u"rows" || k == u"firstRows" || k == u"ctrlEndRow";
+            if (it == best.end() || (larger ? v > it->second : v < it->second))
+                best[k] = v;
+        }
+    }
+    return best;
+}
+
+// Pictures of a sample grid: titles of two levels, footers, a pick list open.
+int shots(const QString& folder)
+{
+    QTemporaryDir dir;
+    Connection conn;
+    conn.openFile(dir.filePath(QStringLiteral("shot.zel")), true);
+    conn.execute(QStringLiteral("create table 人员档案 (编号 int identity(1,1) primary key, 姓名 varchar(20), "
+                                "性别 varchar(2), 部门 varchar(20), 工资 currency, 在职 bit, 入职日期 datetime)"));
+    Rng r;
+    const QString surnames = QString::fromUtf16(Surnames);
+    const QString given = QString::fromUtf16(Given);
+    for (int i = 0; i < 60; ++i) {
+        conn.execute(QStringLiteral("insert into 人员档案 (姓名, 性别, 部门, 工资, 在职, 入职日期) "
+                                    "values (:n, :s, :d, :p, :a, :t)"),
+                     {{QStringLiteral("n"), QString(surnames[r.below(int(surnames.size()))]) + given[r.below(int(given.size()))]},
+                      {QStringLiteral("s"), r.below(2) ? QStringLiteral("男") : QStringLiteral("女")},
+                      {QStringLiteral("d"), QString::fromUtf8(Depts[r.below(10)])},
+                      {QStringLiteral("p"), 3000 + r.below(500000) / 100.0},
+                      {QStringLiteral("a"), r.below(3) ? -1 : 0},
+                      {QStringLiteral("t"), QStringLiteral("20%1-0%2-1%3").arg(10 + r.below(14)).arg(1 + r.below(9)).arg(r.below(10))}});
+    }
+    Table ds(&conn);
+    ds.setTableName(QStringLiteral("人员档案"));
+    ds.open();
+    ds.fieldByName(QStringLiteral("工资"))->setDisplayFormat(QStringLiteral("#,##0.00"));
+    DataGrid grid;
+    auto col = [](const char* f, const char* title) {
+        GridColumn c;
+        c.fieldName = QString::fromUtf8(f);
+        c.title = QString::fromUtf8(title);
+        return c;
+    };
+    std::vector<GridColumn> cols = {col("编号", "编号"), col("姓名", "基本情况|姓名"),
+                                    col("性别", "基本情况|性别"), col("部门", "部门"),
+                                    col("工资", "工资"), col("在职", "状态|在职"),
+                                    col("入职日期", "状态|入职日期")};
+    cols[0].readOnly = true;
+    cols[0].background = QColor(0xFF, 0xFB, 0xF0);
+    cols[0].footers = {{FooterKind::Static, QStringLiteral("合计")},
+                       {FooterKind::Static, QStringLiteral("平均")},
+                       {FooterKind::Static, QStringLiteral("记数")}};
+    cols[4].footers = {{FooterKind::Sum, {}}, {FooterKind::Average, {}}, {}};
+    cols[1].footers = {{}, {}, {FooterKind::Count, {}}};
+    cols[3].pickList = {QStringLiteral("研发部"), QStringLiteral("销售部"), QStringLiteral("财务部"),
+                        QStringLiteral("人事部"), QStringLiteral("采购部")};
+    grid.setColumns(cols);
+    grid.setFooterRowCount(3);
+    grid.setDataSet(&ds);
+    grid.setAlternateRowColor(QColor(0xF6, 0xF6, 0xF6));
+    grid.setSortMarker(1, SortMarker::Ascending);
+    grid.resize(760, 420);
+    grid.show();
+    QCoreApplication::processEvents();
+    grid.setCurrentIndex(grid.gridModel()->index(3, 3));
+    grid.grab().save(folder + QStringLiteral("/grid.png"));
+    grid.edit(grid.currentIndex());
+    QCoreApplication::processEvents();
+    auto* combo = grid.viewport()->findChild<QComboBox*>();
+    QPixmap pix = grid.grab();
+    if (combo) {
+        combo->showPopup();
+        QCoreApplication::processEvents();
+        QWidget* popup = combo->view()->window();
+        QPainter p(&pix);
+        p.drawPixmap(grid.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    pix.save(folder + QStringLiteral("/grid-picklist.png"));
+    std::printf("pictures in %s\n", qPrintable(folder));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == u"--child") {
+        const QString what = args[2];
+        if (what == u"ours")
+            return runOurs(args[3]);
+        if (what == u"peer")
+            return runPeer(args[3]);
+        if (what == u"build") { // a library to run the children on by hand
+            build(args[3], args.value(4).toInt());
+            return 0;
+        }
+        return runRaw(args[3]);
+    }
+    if (args.size() >= 3 && args[1] == u"--shot")
+        return shots(args[2]);
+
+    std::vector<int> sizes;
+    for (int i = 1; i < args.size(); ++i)
+        sizes.push_back(args[i].toInt());
+    if (sizes.empty())
+        sizes = {10000, 1000000, 5000000};
+    QTemporaryDir dir;
+    std::printf("| measure | rows | ours | peer / raw | ratio | goal |\n|---|---:|---:|---:|---:|---|\n");
+    for (int rows : sizes) {
+        const QString path = dir.filePath(QStringLiteral("t%1.zel").arg(rows));
+        build(path, rows);
+        const int runs = rows > 2000000 ? 1 : 5; // the best of several runs: the machine is shared
+        auto raw = bestOf(runs, QStringLiteral("raw"), path);
+        auto ours = bestOf(runs, QStringLiteral("ours"), path);
+        auto peer = bestOf(runs, QStringLiteral("peer"), path);
+        auto line = [&](const char* what, double a, double b, const char* goal, const char* unit) {
+            std::printf("| %s | %d | %.1f %s | %.1f %s | %.2f | %s |\n", what, rows, a, unit, b, unit,
+                        b > 0 ? a / b : 0.0, goal);
+        };
+        line("open to first painted rows / peer's first paint", ours["first"], peer["first"], "≤ 1.5", "ms");
+        line("open to fully loaded / peer fetching every row", ours["loaded"], peer["loaded"], "≤ 0.45", "ms");
+        line("open to fully loaded / raw sqlite3 scan", ours["loaded"], raw["scan"], "≤ 1.4", "ms");
+        std::printf("| Ctrl+End to the last row painted (ours: row %.0f of %.0f; peer before fetching: row %.0f) | %d | %.1f ms | %.1f ms | | ≤ 30 ms |\n",
+                    ours["ctrlEndRow"], ours["rows"], peer["ctrlEndRow"], rows, ours["ctrlEnd"], peer["ctrlEnd"]);
+        std::printf("| footer sums of two numeric columns | %d | %.1f ms | | | ≤ 30 ms |\n", rows, ours["footer"]);
+        line("client sort by a text column / SQLite ORDER BY (rowids only)", ours["sortOnly"], raw["orderBy"], "≤ 1.0", "ms");
+        line("the same with the grid repainted / ORDER BY reading every column", ours["sort"], raw["orderByAll"], "", "ms");
+        line("memory with every row loaded / peer with every row fetched", ours["memory"] / 1048576.0,
+             peer["memory"] / 1048576.0, "≤ 0.4", "MB");
+        line("the same without the connections' page caches", (ours["memory"] - ours["pageCache"]) / 1048576.0,
+             (peer["memory"] - peer["pageCache"]) / 1048576.0, "", "MB");
+        std::printf("| (first paint showed %.0f rows read of %.0f; peer %.0f) | %d | | | | |\n",
+                    ours["firstRows"], ours["rows"], peer["firstRows"], rows);
+        std::fflush(stdout);
+        QFile::remove(path);
+    }
+    return 0;
+}

@@ -1,0 +1,456 @@
+// The data grid over a dataset in a real library file: the model under the model tester, the
+// footers, the titles of several levels, refused edits, the layout in the ini file, the
+// selection across a sort, and the current record in both directions.
+
+#include "platform/db/Connection.h"
+#include "platform/db/Table.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridHeader.h"
+#include "platform/ui/DataGridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zel::db;
+using namespace zel::ui;
+
+namespace {
+
+GridColumn column(const char* field, const char* title)
+{
+    GridColumn c;
+    c.fieldName = QString::fromUtf8(field);
+    c.title = QString::fromUtf8(title);
+    return c;
+}
+
+} // namespace
+
+class DataGridTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void modelUnderTester();
+    void postsKeepSelectionAndScroll();
+    void footersFollowPosts();
+    void titlesOfSeveralLevels();
+    void refusedEditChangesNothing_data();
+    void refusedEditChangesNothing();
+    void pickListAndCheckBox();
+    void layoutRoundTrip();
+    void selectionSurvivesSort();
+    void currentRecordBothWays();
+
+private:
+    QVariant fileValue(const QString& sql)
+    {
+        Connection other;
+        other.openFile(path_);
+        return other.scalar(sql);
+    }
+    Field* f(const char* name) { return t_->fieldByName(QString::fromUtf8(name)); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+    std::unique_ptr<Connection> db_;
+    std::unique_ptr<Table> t_;
+    std::unique_ptr<DataGrid> grid_;
+};
+
+void DataGridTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    path_ = dir_->filePath(QStringLiteral("grid.zel"));
+    db_ = std::make_unique<Connection>();
+    db_->openFile(path_, true);
+    db_->execute(QStringLiteral("create table emp (id int identity(1,1) primary key, "
+                                "name varchar(20) not null, dept varchar(20), pay currency, "
+                                "age integer, active bit)"));
+    db_->execute(QStringLiteral("create unique index ix_emp_name on emp (name)"));
+    const char* rows[] = {"('张三', '研发部', 1000.5, 30, -1)", "('李四', '销售部', 2000, 40, 0)",
+                          "('王五', '研发部', null, 25, 0)", "('赵六', '财务部', 500, null, -1)"};
+    for (const char* r : rows)
+        db_->execute(QStringLiteral("insert into emp (name, dept, pay, age, active) values ")
+                     + QString::fromUtf8(r));
+    t_ = std::make_unique<Table>(db_.get());
+    t_->setTableName(QStringLiteral("emp"));
+    t_->open();
+    grid_ = std::make_unique<DataGrid>();
+    grid_->resize(600, 300);
+    grid_->setColumns({column("name", "基本|姓名"), column("dept", "基本|部门"),
+                       column("pay", "工资"), column("age", "其他|年龄"),
+                       column("active", "其他|在职")});
+    grid_->setDataSet(t_.get());
+}
+
+void DataGridTest::cleanup()
+{
+    grid_.reset();
+    t_.reset();
+    db_.reset();
+    dir_.reset();
+}
+
+void DataGridTest::modelUnderTester()
+{
+    // The tester checks every notification against the model's answers before and after.
+    QAbstractItemModelTester tester(grid_->gridModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid_->show();
+    QCOMPARE(grid_->gridModel()->rowCount(), 4);
+    t_->append();
+    QCOMPARE(grid_->gridModel()->rowCount(), 5);
+    f("name")->setValue(QStringLiteral("新人"));
+    QCOMPARE(grid_->gridModel()->index(4, 0).data().toString(), QStringLiteral("新人"));
+    t_->post();
+    t_->first();
+    t_->insert();
+    QCOMPARE(grid_->gridModel()->positionOfRow(0), -1);
+    QCOMPARE(grid_->gridModel()->index(1, 0).data().toString(), QStringLiteral("张三"));
+    t_->cancel();
+    QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(1, 3), QStringLiteral("41")));
+    QCOMPARE(grid_->gridModel()->index(1, 3).data().toString(), QStringLiteral("41"));
+    t_->setRecNo(3);
+    t_->remove();
+    t_->setFilter(QStringLiteral("dept = '研发部'"));
+    t_->setFiltered(true);
+    QCOMPARE(grid_->gridModel()->rowCount(), 1);
+    t_->setFiltered(false);
+    t_->setSort(QStringLiteral("name DESC"));
+    t_->close();
+    QCOMPARE(grid_->gridModel()->rowCount(), 0);
+
+    // A large table read progressively: rows arrive as insertions.
+    {
+        Transaction tx(*db_);
+        for (int i = 0; i < 30000; ++i)
+            db_->execute(QStringLiteral("insert into emp (name, age) values (:n, :a)"),
+                         {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)},
+                          {QStringLiteral("a"), i}});
+        tx.commit();
+    }
+    QSignalSpy finished(t_.get(), &DataSet::loadFinished);
+    t_->openAsync();
+    QVERIFY(grid_->gridModel()->rowCount() < 30004);
+    QVERIFY(!(grid_->gridModel()->flags(grid_->gridModel()->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(grid_->gridModel()->rowCount(), 30004);
+    QVERIFY(grid_->gridModel()->flags(grid_->gridModel()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+void DataGridTest::postsKeepSelectionAndScroll()
+{
+    {
+        Transaction tx(*db_);
+        for (int i = 0; i < 200; ++i)
+            db_->execute(QStringLiteral("insert into emp (name) values (:n)"),
+                         {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)}});
+        tx.commit();
+    }
+    t_->requery();
+    grid_->show();
+    QSignalSpy resets(grid_->gridModel(), &QAbstractItemModel::modelReset);
+    grid_->setCurrentIndex(grid_->gridModel()->index(100, 0));
+    grid_->selectionModel()->select(grid_->gridModel()->index(102, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int scroll = grid_->verticalScrollBar()->value();
+    QVERIFY(scroll > 0);
+    const QList<Bookmark> selected = grid_->selectedBookmarks();
+    QCOMPARE(selected.size(), 2);
+    QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(100, 3), 33));
+    t_->edit();
+    f("age")->setValue(34);
+    t_->post();
+    QCOMPARE(grid_->selectedBookmarks(), selected);
+    QCOMPARE(grid_->verticalScrollBar()->value(), scroll);
+    // Deleting a record moves the rows below it up, without a reset.
+    t_->setRecNo(100); // row 99, on the screen
+    const QString next = grid_->gridModel()->index(100, 0).data().toString();
+    t_->remove();
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(grid_->verticalScrollBar()->value(), scroll);
+    QCOMPARE(grid_->currentIndex().row(), 99);
+    QCOMPARE(grid_->gridModel()->index(99, 0).data().toString(), next);
+    QCOMPARE(grid_->gridModel()->index(99, 3).data().toInt(), 34);
+}
+
+void DataGridTest::footersFollowPosts()
+{
+    std::vector<GridColumn> cols = {column("name", "姓名"), column("pay", "工资"),
+                                    column("age", "年龄")};
+    cols[0].footers = {{FooterKind::Static, QStringLiteral("合计")},
+                       {FooterKind::Static, QStringLiteral("平均")},
+                       {FooterKind::Static, QStringLiteral("记数")}};
+    cols[1].footers = {{FooterKind::Sum, {}}, {FooterKind::Average, {}}};
+    cols[2].footers = {{FooterKind::Sum, {}}, {}, {FooterKind::Count, {}}};
+    grid_->setColumns(cols);
+    grid_->setFooterRowCount(3);
+    f("pay")->setDisplayFormat(QStringLiteral("#,##0.00"));
+    QCOMPARE(grid_->footerText(0, 0), QStringLiteral("合计"));
+    QCOMPARE(grid_->footerText(2, 0), QStringLiteral("记数"));
+    QCOMPARE(grid_->footerText(0, 1), QStringLiteral("3,500.50"));
+    QCOMPARE(grid_->footerText(1, 1), QStringLiteral("1,166.83")); // Nulls do not count
+    QCOMPARE(grid_->footerText(0, 2), QStringLiteral("95"));
+    QCOMPARE(grid_->footerText(1, 2), QString());
+    QCOMPARE(grid_->footerText(2, 2), QStringLiteral("3"));
+
+    t_->setRecNo(2);
+    QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(1, 1), QStringLiteral("3000")));
+    QCOMPARE(grid_->footerText(0, 1), QStringLiteral("4,500.50"));
+    t_->append();
+    f("name")->setValue(QStringLiteral("新人"));
+    f("age")->setValue(5);
+    QCOMPARE(grid_->footerText(0, 2), QStringLiteral("95")); // not posted yet
+    t_->post();
+    QCOMPARE(grid_->footerText(0, 2), QStringLiteral("100"));
+    QCOMPARE(grid_->footerText(2, 2), QStringLiteral("4"));
+    t_->setFilter(QStringLiteral("dept = '研发部'"));
+    t_->setFiltered(true);
+    QCOMPARE(grid_->footerText(0, 1), QStringLiteral("1,000.50"));
+
+    // The footer strip takes room below the rows.
+    grid_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+    const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
+    QCOMPARE(grid_->viewport()->geometry().bottom() + 1 + 3 * rowHeight,
+             grid_->horizontalScrollBar()->isVisible() ? grid_->horizontalScrollBar()->parentWidget()->y()
+                                                       : grid_->height() - grid_->frameWidth());
+}
+
+void DataGridTest::titlesOfSeveralLevels()
+{
+    grid_->setColumns({column("name", "基本情况|姓名"), column("dept", "基本情况|部门"),
+                       column("pay", "工资"), column("age", "其他|年龄|周岁"),
+                       column("active", "其他|在职")});
+    grid_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+    auto* titles = static_cast<DataGridTitles*>(grid_->horizontalHeader());
+    QCOMPARE(titles->levels(), 3);
+    const int line = titles->fontMetrics().height() + 6;
+    QCOMPARE(titles->height(), 3 * line);
+
+    const int w0 = grid_->columnWidth(0);
+    const int w1 = grid_->columnWidth(1);
+    QCOMPARE(titles->titleRect(0, 0), QRect(0, 0, w0 + w1, line)); // the group over both
+    QCOMPARE(titles->titleRect(1, 0), titles->titleRect(0, 0));
+    QCOMPARE(titles->titleRect(0, 1), QRect(0, line, w0, 2 * line)); // down to the bottom
+    QCOMPARE(titles->titleRect(2, 0).height(), 3 * line);            // one level: whole height
+    QCOMPARE(titles->titleRect(2, 1), QRect());
+    // "其他" spans 年龄 and 在职; "年龄" is a group of its own under it.
+    QCOMPARE(titles->titleRect(3, 0).width(), grid_->columnWidth(3) + grid_->columnWidth(4));
+    QCOMPARE(titles->titleRect(3, 1).width(), grid_->columnWidth(3));
+    QCOMPARE(titles->titleRect(4, 1).height(), 2 * line);
+
+    // A column moved between the members splits the group.
+    titles->moveSection(2, 1);
+    QCOMPARE(titles->titleRect(0, 0).width(), w0);
+    QCOMPARE(titles->titleRect(1, 0).left(), w0 + grid_->columnWidth(2));
+    // A hidden column in between does not.
+    titles->moveSection(1, 2);
+    grid_->setColumnHidden(2, true);
+    titles->moveSection(titles->visualIndex(2), 1);
+    QCOMPARE(titles->titleRect(0, 0).width(), w0 + w1);
+}
+
+void DataGridTest::refusedEditChangesNothing_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("withMessage");
+    QTest::newRow("beforePost aborts") << "post" << 0 << "新名字" << false;
+    QTest::newRow("beforeEdit aborts") << "edit" << 0 << "新名字" << false;
+    QTest::newRow("no number") << "" << 3 << "三十" << true;
+    QTest::newRow("unique index") << "" << 0 << "李四" << true;
+}
+
+void DataGridTest::refusedEditChangesNothing()
+{
+    QFETCH(QString, refusal);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(bool, withMessage);
+    // A second window's handler refuses; the first one's stays attached.
+    int formCalls = 0;
+    t_->beforePost = [&](DataSet&) { ++formCalls; };
+    if (refusal == u"post")
+        t_->beforePost.add(grid_.get(), [](DataSet&) { throw Abort(); });
+    else if (refusal == u"edit")
+        t_->beforeEdit.add(grid_.get(), [](DataSet&) { throw Abort(); });
+    QSignalSpy refused(grid_.get(), &DataGrid::editRefused);
+    const QModelIndex cell = grid_->gridModel()->index(0, column);
+    const QString before = cell.data(Qt::EditRole).toString();
+    const QVariant inFile = fileValue(QStringLiteral("select %1 from emp where id = 1")
+                                          .arg(column == 0 ? QStringLiteral("name") : QStringLiteral("age")));
+
+    QVERIFY(!grid_->gridModel()->setData(cell, value));
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.first().first().toString().isEmpty(), !withMessage);
+    QCOMPARE(t_->state(), DataSet::State::Browse);
+    QCOMPARE(cell.data(Qt::EditRole).toString(), before);
+    QCOMPARE(fileValue(QStringLiteral("select %1 from emp where id = 1")
+                           .arg(column == 0 ? QStringLiteral("name") : QStringLiteral("age"))),
+             inFile);
+    QCOMPARE(formCalls, refusal == u"post" ? 1 : (value == u"李四" ? 1 : 0));
+
+    // The next edit goes through.
+    t_->beforePost.removeAll(grid_.get());
+    t_->beforeEdit.removeAll(grid_.get());
+    QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(0, 0), QStringLiteral("张三丰")));
+    QCOMPARE(fileValue(QStringLiteral("select name from emp where id = 1")).toString(),
+             QStringLiteral("张三丰"));
+}
+
+void DataGridTest::pickListAndCheckBox()
+{
+    std::vector<GridColumn> cols = {column("name", "姓名"), column("dept", "部门"),
+                                    column("active", "在职")};
+    cols[1].pickList = {QStringLiteral("研发部"), QStringLiteral("销售部"), QStringLiteral("财务部")};
+    grid_->setColumns(cols);
+    grid_->show();
+    const QModelIndex dept = grid_->gridModel()->index(1, 1);
+    grid_->setCurrentIndex(dept);
+    grid_->edit(dept);
+    auto* combo = grid_->viewport()->findChild<QComboBox*>();
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->currentText(), QStringLiteral("销售部"));
+    combo->setCurrentIndex(2);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_COMPARE(fileValue(QStringLiteral("select dept from emp where id = 2")).toString(),
+                 QStringLiteral("财务部"));
+
+    const QModelIndex active = grid_->gridModel()->index(0, 2);
+    QVERIFY(grid_->gridModel()->flags(active) & Qt::ItemIsUserCheckable);
+    QCOMPARE(active.data(Qt::DisplayRole), QVariant());
+    QCOMPARE(active.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    QVERIFY(grid_->gridModel()->setData(active, Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(fileValue(QStringLiteral("select active from emp where id = 1")).toInt(), 0);
+
+    // A read-only column shows its colour and takes no edit.
+    cols[0].readOnly = true;
+    cols[0].background = QColor(0xFF, 0xFB, 0xF0);
+    grid_->setColumns(cols);
+    const QModelIndex name = grid_->gridModel()->index(0, 0);
+    QVERIFY(!(grid_->gridModel()->flags(name) & Qt::ItemIsEditable));
+    QCOMPARE(name.data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFB, 0xF0));
+}
+
+void DataGridTest::layoutRoundTrip()
+{
+    zel::text::IniFile ini(dir_->filePath(QStringLiteral("zel.ini")));
+    const QString section = QStringLiteral("人员档案");
+    QVERIFY(ini.writeString(section, QStringLiteral("FieldList"), QStringLiteral("name,dept")));
+    grid_->setColumnWidth(0, 123);
+    grid_->setColumnWidth(2, 77);
+    grid_->horizontalHeader()->moveSection(3, 0); // 年龄 first
+    grid_->setColumnHidden(1, true);
+    grid_->saveLayout(ini, section);
+    QVERIFY(ini.writeString(section, QStringLiteral("Column.ghost"), QStringLiteral("0,50,1")));
+
+    DataGrid other;
+    other.setColumns({column("name", "姓名"), column("dept", "部门"), column("pay", "工资"),
+                      column("age", "年龄"), column("active", "在职")});
+    other.setDataSet(t_.get());
+    other.restoreLayout(ini, section);
+    QHeaderView* h = other.horizontalHeader();
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(h->visualIndex(c), grid_->horizontalHeader()->visualIndex(c));
+    QCOMPARE(other.columnWidth(0), 123);
+    QCOMPARE(other.columnWidth(2), 77);
+    QVERIFY(other.isColumnHidden(1));
+    QVERIFY(!other.gridColumn(1).visible);
+    QVERIFY(!other.isColumnHidden(3));
+    QCOMPARE(ini.readString(section, QStringLiteral("FieldList")), QStringLiteral("name,dept"));
+
+    // A grid with fewer columns takes what it has; the others keep their places.
+    DataGrid fewer;
+    fewer.setColumns({column("pay", "工资"), column("extra", "备注"), column("age", "年龄")});
+    fewer.setDataSet(t_.get());
+    fewer.restoreLayout(ini, section);
+    QCOMPARE(fewer.horizontalHeader()->logicalIndex(0), 2); // age before pay, as saved
+    QCOMPARE(fewer.horizontalHeader()->logicalIndex(1), 1);
+    QCOMPARE(fewer.horizontalHeader()->logicalIndex(2), 0);
+}
+
+void DataGridTest::selectionSurvivesSort()
+{
+    grid_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+    auto* m = grid_->gridModel();
+    grid_->selectionModel()->select(QItemSelection(m->index(0, 0), m->index(0, 4)),
+                                    QItemSelectionModel::ClearAndSelect);
+    grid_->selectionModel()->select(QItemSelection(m->index(2, 0), m->index(2, 4)),
+                                    QItemSelectionModel::Select);
+    const QList<Bookmark> before = grid_->selectedBookmarks();
+    QCOMPARE(before.size(), 2);
+
+    // A click on the title "姓名" sorts ascending, a second one descending.
+    auto* titles = static_cast<DataGridTitles*>(grid_->horizontalHeader());
+    const QRect own = titles->titleRect(0, 1);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, own.center());
+    QCOMPARE(t_->sort(), QStringLiteral("[name] ASC"));
+    QCOMPARE(grid_->sortMarker(0), SortMarker::Ascending);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, own.center());
+    QCOMPARE(grid_->sortMarker(0), SortMarker::Descending);
+    // A click on the group cell above does not sort.
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, titles->titleRect(0, 0).center());
+    QCOMPARE(grid_->sortMarker(0), SortMarker::Descending);
+
+    QList<Bookmark> after = grid_->selectedBookmarks();
+    std::sort(after.begin(), after.end());
+    QList<Bookmark> expected = before;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(after, expected);
+    QStringList names;
+    for (const QModelIndex& i : grid_->selectionModel()->selectedRows(0))
+        names << i.data().toString();
+    names.sort();
+    QCOMPARE(names.join(u','), QStringLiteral("张三,王五"));
+}
+
+void DataGridTest::currentRecordBothWays()
+{
+    grid_->show();
+    grid_->setCurrentIndex(grid_->gridModel()->index(2, 1));
+    QCOMPARE(t_->recNo(), 3);
+    t_->setRecNo(4);
+    QCOMPARE(grid_->currentIndex().row(), 3);
+    QCOMPARE(grid_->currentIndex().column(), 1);
+    t_->first();
+    t_->insert();
+    QCOMPARE(grid_->currentIndex().row(), 0);
+    // Leaving the new record posts it and lands on the record clicked, though the rows moved.
+    f("name")->setValue(QStringLiteral("插入"));
+    grid_->setCurrentIndex(grid_->gridModel()->index(2, 1)); // 李四, below the new record
+    QCOMPARE(t_->state(), DataSet::State::Browse);
+    QCOMPARE(f("name")->asString(), QStringLiteral("李四"));
+    QCOMPARE(fileValue(QStringLiteral("select count(*) from emp where name = '插入'")).toInt(), 1);
+    QTRY_COMPARE(grid_->currentIndex().row(), 2);
+    t_->first();
+    t_->insert();
+    // A refusal keeps the grid on the new record.
+    t_->beforePost = [](DataSet&) { throw Abort(); };
+    f("name")->setValue(QStringLiteral("新人"));
+    grid_->setCurrentIndex(grid_->gridModel()->index(3, 1));
+    QCOMPARE(t_->state(), DataSet::State::Insert);
+    QTRY_COMPARE(grid_->currentIndex().row(), 0);
+    // Keys: Ctrl+End reaches the last record.
+    t_->cancel();
+    QTest::keyClick(grid_.get(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(t_->recNo(), 5);
+    QTest::keyClick(grid_.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(t_->recNo(), 1);
+}
+
+QTEST_MAIN(DataGridTest)
+#include "DataGridTest.moc"
