@@ -359,7 +359,7 @@ struct DataSet::Loader {
 
 namespace {
 constexpr int FirstSliceRows = 1024; // enough for the first screens, read before openAsync returns
-constexpr int FirstTurnDelayMs = 10;
+constexpr int FirstTurnDelayMs = 5;
 constexpr int SliceMs = 12;          // work between two turns of the event loop
 constexpr int PublishMs = 150;       // rows read are announced at most this often
 constexpr int BatchRows = 4096;
@@ -646,8 +646,8 @@ void DataSet::readSlice()
     if (loadTimer_->interval() != 0)
         loadTimer_->setInterval(0);
     const quint64 generation = loadGeneration_;
-    // The first turns are short: the window that opened the dataset paints in between.
-    const int budget = std::min(SliceMs, 1 << std::min(l.turns++, 4));
+    // The first turns are shorter: the window that opened the dataset paints in between.
+    const int budget = std::min(SliceMs, 4 << std::min(l.turns++, 2));
     bool done;
     try {
         if (!conn_ || conn_->handle() != l.db)
