@@ -263,7 +263,10 @@ bool TfrmDBGrid::openGridDataSet()
         ADOQuery->setConnection(OpenLibraryConnection());
         ADOQuery->setFilter(ctx_.gridRowFilter);
         ADOQuery->setFiltered(true);
-        ADOQuery->open();
+        followLoading();
+        // The first rows show at once; the rest are read behind, with their count in the status
+        // bar. Counting, filtering, finding and editing wait for the last row.
+        ADOQuery->openAsync();
     } catch (const DbError& e) {
         ShowMessageBox(QStringLiteral("打开数据失败，表格中不显示任何记录：\n") + e.message(), MessageIcon::Error);
         return false;
@@ -271,6 +274,25 @@ bool TfrmDBGrid::openGridDataSet()
     applyFieldFormats();
     DBGrid1->setDataSet(DataSource1->dataSet());
     return true;
+}
+
+void TfrmDBGrid::followLoading()
+{
+    disconnect(ADOQuery, &DataSet::loadProgress, this, nullptr);
+    disconnect(ADOQuery, &DataSet::loadFinished, this, nullptr);
+    disconnect(ADOQuery, &DataSet::loadFailed, this, nullptr);
+    connect(ADOQuery, &DataSet::loadProgress, this, [this](int rows) {
+        StatusPanels[0]->setText(QStringLiteral("正在读取数据…已读 %1 条").arg(rows));
+    });
+    connect(ADOQuery, &DataSet::loadFinished, this, Guarded([this] {
+        StatusPanels[0]->setText(QStringLiteral("就绪"));
+        DBGrid1->updateFooters();
+        DataSource1DataChange();
+    }));
+    connect(ADOQuery, &DataSet::loadFailed, this, Guarded([this](const QString& message) {
+        StatusPanels[0]->setText(QStringLiteral("就绪"));
+        ShowMessageBox(QStringLiteral("读取数据失败，表格中不显示任何记录：\n") + message, MessageIcon::Error);
+    }));
 }
 
 void TfrmDBGrid::applyFieldFormats()

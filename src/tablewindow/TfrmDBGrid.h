@@ -195,6 +195,7 @@ private:
     void createToolBar();
     void createPanels();
     void createStatusBar();
+    void followLoading(); // status text and footers while the rows are read behind
     QAction* makeAction(const char* name, const QString& caption, bool command = true);
     void runCommand(const QString& name);
     void applyItemChanges(const ItemChanges& changes);
