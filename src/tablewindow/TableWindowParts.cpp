@@ -1,5 +1,8 @@
 #include "tablewindow/TableWindowParts.h"
 
+#include "tablewindow/CalcColumns.h"
+#include "tablewindow/GroupTreePanel.h"
+
 void InstallTableWindowParts()
 {
     static bool installed = false;
@@ -7,4 +10,6 @@ void InstallTableWindowParts()
         return;
     installed = true;
     // One line per part, each calling that part's installer.
+    InstallGroupTreePanel();
+    InstallCalcColumns();
 }

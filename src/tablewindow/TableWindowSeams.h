@@ -18,6 +18,8 @@ struct TableWindowSeams {
     // Grouping tree: builds it for the window's application; shows the grouping panel of a title.
     std::function<void(TfrmDBGrid&)> initGroupTree;
     std::function<void(TfrmDBGrid&, const QString& title)> showGroupPanel;
+    // Grouping tree: builds it again from the view settings (after the record-count switch).
+    std::function<void(TfrmDBGrid&)> buildGroupTree;
 
     // Detail pages: loads them below the grid and returns their number; filters each detail table
     // by the current master record; restores and saves the detail grids' layouts.

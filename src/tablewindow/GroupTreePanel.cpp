@@ -1,0 +1,689 @@
+#include "tablewindow/GroupTreePanel.h"
+
+#include "library/Globals.h"
+#include "library/Settings.h"
+#include "library/SlotGuard.h"
+#include "library/SystemTables.h"
+#include "platform/db/DbTypes.h"
+#include "platform/db/Query.h"
+#include "platform/text/IniFile.h"
+#include "tablewindow/DataSource.h"
+#include "tablewindow/GroupTreeRules.h"
+#include "tablewindow/TableWindowSeams.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+using zel::text::IniFile;
+
+namespace {
+
+constexpr int NodeRole = Qt::UserRole + 11;
+
+const GroupNode* nodeOf(const QTreeWidgetItem* item)
+{
+    return item ? reinterpret_cast<const GroupNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
+}
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// Calls the handler already set on the event, then the new one.
+void chain(zel::db::DataSet::Event& event, std::function<void()> extra)
+{
+    zel::db::DataSet::Event before = event;
+    event = [before, extra](zel::db::DataSet& ds) {
+        if (before)
+            before(ds);
+        extra();
+    };
+}
+
+} // namespace
+
+GroupTreePanel& GroupTreePanel::of(TfrmDBGrid& window)
+{
+    if (auto* p = window.findChild<GroupTreePanel*>(QStringLiteral("GroupTreePanel"), Qt::FindDirectChildrenOnly))
+        return *p;
+    return *new GroupTreePanel(window);
+}
+
+GroupTreePanel::GroupTreePanel(TfrmDBGrid& window) : QObject(&window), w_(window)
+{
+    setObjectName(QStringLiteral("GroupTreePanel"));
+    createWidgets();
+}
+
+void GroupTreePanel::createWidgets()
+{
+    QWidget* central = w_.centralWidget();
+    const QStyle* st = w_.style();
+
+    // The tree: Ctrl selects several nodes; a click or the Up and Down keys filter.
+    w_.TreeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(w_.TreeView1, &QTreeWidget::itemSelectionChanged, this, [this] { RunGuarded([this] { TreeView1Click(); }); });
+
+    // The tree's menu: group settings, the date levels.
+    QMenu* popup = w_.PopupMenu;
+    N45 = new QAction(QStringLiteral("分组设置"), this);
+    N45->setObjectName(QStringLiteral("N45"));
+    connect(N45, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            tree_.tag = 1;
+            ShowGroupPanel(w_.windowTitle());
+        });
+    });
+    popup->insertAction(popup->actions().value(0), N45);
+    dateLine = popup->addSeparator();
+    dateLine->setObjectName(QStringLiteral("DateLine"));
+    auto dateItem = [&](const char* name, const QString& caption, int ymd) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, ymd] { RunGuarded([this, ymd] { dateGroupingClick(ymd); }); });
+        popup->addAction(a);
+        return a;
+    };
+    mnuYear = dateItem("mnuYear", QStringLiteral("按年"), 1);
+    mnuMonth = dateItem("mnuMonth", QStringLiteral("按月"), 2);
+    mnuDay = dateItem("mnuDay", QStringLiteral("按日期"), 0);
+    for (QAction* a : {dateLine, mnuYear, mnuMonth, mnuDay})
+        a->setVisible(false);
+    auto* hide = new QAction(QStringLiteral("隐藏分类列表"), this);
+    hide->setObjectName(QStringLiteral("mnuHideTree"));
+    connect(hide, &QAction::triggered, this, [this] { RunGuarded([this] { btnSizeClick(); }); });
+    popup->addSeparator();
+    popup->addAction(hide);
+
+    // The tool button 分组 and the menu item 分组显示.
+    btnGroup = new QAction(QStringLiteral("  分组  "), this);
+    btnGroup->setObjectName(QStringLiteral("btnGroup"));
+    btnGroup->setIcon(st->standardIcon(QStyle::SP_DirIcon));
+    btnGroup->setVisible(false);
+    const QList<QAction*> tools = w_.ToolBar2->actions();
+    QAction* before = nullptr;
+    for (QAction* a : tools)
+        if (a->objectName() == QStringLiteral("ToolButton2"))
+            before = a;
+    w_.ToolBar2->insertAction(before, btnGroup);
+    connect(btnGroup, &QAction::triggered, this, [this] { RunGuarded([this] { btnGroupClick(); }); });
+    mnuGroup1 = new QAction(QStringLiteral("分组显示"), this);
+    mnuGroup1->setObjectName(QStringLiteral("mnuGroup1"));
+    mnuGroup1->setVisible(false);
+    if (auto* grid = w_.MainMenu21->findChild<QMenu*>(QStringLiteral("N10")))
+        grid->addAction(mnuGroup1);
+    connect(mnuGroup1, &QAction::triggered, this, [this] { RunGuarded([this] { btnGroupClick(); }); });
+
+    // 视图定义 on the grid's menu (the field view of the calculated-column part).
+    auto* n46 = new QAction(QStringLiteral("视图定义"), this);
+    n46->setObjectName(QStringLiteral("N46"));
+    w_.PopupMenu1->addSeparator();
+    w_.PopupMenu1->addAction(n46);
+    connect(n46, &QAction::triggered, this, [this] {
+        if (const auto handler = GridCommands().value(QStringLiteral("N46")))
+            RunGuarded([&] { handler(w_); });
+    });
+
+    // The button that brings a collapsed tree panel back.
+    btnSize1 = new QToolButton(central);
+    btnSize1->setObjectName(QStringLiteral("btnSize1"));
+    btnSize1->setArrowType(Qt::RightArrow);
+    btnSize1->setFixedSize(12, 40);
+    btnSize1->hide();
+    connect(btnSize1, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnSize1Click(); }); });
+    connect(w_.btnSize, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnSizeClick(); }); });
+
+    // The group settings panel.
+    GroupPanel = new QFrame(central);
+    GroupPanel->setObjectName(QStringLiteral("GroupPanel"));
+    GroupPanel->setFrameShape(QFrame::Panel);
+    GroupPanel->setFrameShadow(QFrame::Raised);
+    GroupPanel->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(GroupPanel);
+    auto* title = new QHBoxLayout;
+    title->addWidget(new QLabel(QStringLiteral("点击拖 动"), GroupPanel), 1);
+    chkGroupSet = new QCheckBox(QStringLiteral("三级分组"), GroupPanel);
+    chkGroupSet->setObjectName(QStringLiteral("chkGroupSet"));
+    title->addWidget(chkGroupSet);
+    auto* close = new QToolButton(GroupPanel);
+    close->setObjectName(QStringLiteral("btnGroupClose"));
+    close->setText(QStringLiteral("×"));
+    title->addWidget(close);
+    layout->addLayout(title);
+    auto combo = [&](const QString& caption, const char* name) {
+        auto* box = new QGroupBox(caption, GroupPanel);
+        auto* l = new QVBoxLayout(box);
+        auto* c = new QComboBox(box);
+        c->setObjectName(QString::fromLatin1(name));
+        l->addWidget(c);
+        layout->addWidget(box);
+        return std::pair{box, c};
+    };
+    const auto first = combo(QStringLiteral("第一分组"), "group1");
+    const auto second = combo(QStringLiteral("第二分组"), "group2");
+    const auto third = combo(QStringLiteral("第三分组"), "group3");
+    group1 = first.second;
+    group2 = second.second;
+    group3 = third.second;
+    QGroupBox* box1 = first.first;
+    QGroupBox* box2 = second.first;
+    QGroupBox* box3 = third.first;
+    Group = new QFrame(GroupPanel);
+    Group->setObjectName(QStringLiteral("Group"));
+    auto* groupLayout = new QHBoxLayout(Group);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    chkGroup = new QListWidget(Group);
+    chkGroup->setObjectName(QStringLiteral("chkGroup"));
+    groupLayout->addWidget(chkGroup, 1);
+    auto* moves = new QVBoxLayout;
+    for (auto [text, step] : {std::pair{"↑", -1}, {"↓", 1}}) {
+        auto* b = new QToolButton(Group);
+        b->setText(QString::fromUtf8(text));
+        b->setToolTip(QStringLiteral("交换优先次序"));
+        const int s = step;
+        connect(b, &QToolButton::clicked, this, [this, s] { RunGuarded([this, s] { moveGroupItem(s); }); });
+        moves->addWidget(b);
+    }
+    moves->addStretch();
+    groupLayout->addLayout(moves);
+    layout->insertWidget(1, Group, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("确定(&O)"), GroupPanel);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), GroupPanel);
+    cancel->setObjectName(QStringLiteral("btnCancelGroup"));
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
+    connect(cancel, &QPushButton::clicked, GroupPanel, &QWidget::hide);
+    connect(close, &QToolButton::clicked, GroupPanel, &QWidget::hide);
+    auto setMode = [this, box1, box2, box3](bool levels) {
+        Group->setVisible(!levels);
+        for (QWidget* b : {static_cast<QWidget*>(box1), static_cast<QWidget*>(box2), static_cast<QWidget*>(box3)})
+            b->setVisible(levels);
+    };
+    connect(chkGroupSet, &QCheckBox::toggled, this, setMode);
+    setMode(false);
+    GroupPanel->resize(260, 320);
+    GroupPanel->hide();
+
+    // The tree follows posts and deletes.
+    chain(w_.ADOQuery->afterPost, [this] { RunGuarded([this] { AutoRefreshTree(); }); });
+    chain(w_.ADOQuery->afterDelete, [this] { RunGuarded([this] { AutoRefreshTree(); }); });
+}
+
+// ---- Building ------------------------------------------------------------------------------------
+
+void GroupTreePanel::InitGroupTree()
+{
+    if (w_.SpecialLayout || !w_.ScrollBox1->isHidden())
+        return;
+    w_.FillFieldCombos();
+    FillGroupCombos();
+    const IniFile ini(settings::viewFilePath());
+    if (ini.readBool(w_.context().title, key(settings::ClassDisplayKey), true))
+        BuildGroupTree();
+}
+
+void GroupTreePanel::ShowGroupPanel(const QString& title)
+{
+    if (!title.isEmpty()) {
+        IniFile ini(settings::viewFilePath());
+        ini.writeBool(title, key(settings::ClassDisplayKey), true);
+    }
+    FillGroupCombos();
+    if (chkGroup->count() == 0) {
+        QStringList stored;
+        try {
+            if (!ExternalSourceMode)
+                LoadGroupFields(w_.context().title, stored);
+        } catch (const zel::db::DbError&) {
+        }
+        QStringList captions;
+        for (int i = 0; i < w_.ClassCombox->count(); ++i)
+            captions << w_.ClassCombox->itemText(i);
+        for (const GroupListEntry& e : FieldGroupEntries(stored, captions, UserLevel == 0, w_.context().deptField)) {
+            auto* item = new QListWidgetItem(e.caption, chkGroup);
+            item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    const IniFile ini(settings::viewFilePath());
+    chkGroupSet->setChecked(ini.readBool(w_.context().title, key(settings::DeptKey), false));
+    GroupPanel->move(qMax(0, (w_.centralWidget()->width() - GroupPanel->width()) / 2),
+                     qMax(0, (w_.centralWidget()->height() - GroupPanel->height()) / 3));
+    GroupPanel->show();
+    GroupPanel->raise();
+}
+
+void GroupTreePanel::FillGroupCombos()
+{
+    const QString title = w_.context().title;
+    const IniFile ini(settings::viewFilePath());
+    QComboBox* combos[3] = {group1, group2, group3};
+    for (int i = 0; i < 3; ++i) {
+        QComboBox* c = combos[i];
+        c->clear();
+        c->addItem(QString());
+        for (int k = 0; k < w_.ClassCombox->count(); ++k)
+            c->addItem(w_.ClassCombox->itemText(k));
+        if (!title.isEmpty()) {
+            const int at = c->findText(ini.readString(title, key(settings::ClassFieldKeys[i])));
+            c->setCurrentIndex(at < 0 ? 0 : at);
+        }
+    }
+}
+
+void GroupTreePanel::ReadGroupFields()
+{
+    const IniFile ini(settings::viewFilePath());
+    const QString title = w_.context().title;
+    QStringList items;
+    for (int i = 0; i < group1->count(); ++i)
+        items << group1->itemText(i);
+    const GroupLevels g = ReadGroupLevels(ini.readString(title, key(settings::ClassFieldKeys[0])),
+                                          ini.readString(title, key(settings::ClassFieldKeys[1])),
+                                          ini.readString(title, key(settings::ClassFieldKeys[2])), items,
+                                          w_.ComboFieldNames);
+    GroupField1 = g.field1;
+    GroupField2 = g.field2;
+    GroupField3 = g.field3;
+}
+
+void GroupTreePanel::rootNode()
+{
+    const QString hints = w_.context().groupHints;
+    GroupNode* root = tree_.addTopLevel(GroupNodeKind::Root, hints.isEmpty() ? QStringLiteral("全部") : hints);
+    root->image = root->selectedImage = GroupImageRoot;
+}
+
+void GroupTreePanel::BuildGroupTree()
+{
+    const GridContext& ctx = w_.context();
+    if (ctx.title.isEmpty())
+        return;
+    ctx.publish();
+    TreeLevelOffset = 0;
+    IniFile ini(settings::viewFilePath());
+    const QString table = ctx.openedTable;
+
+    // 1-2. The field-group list and its check list.
+    QStringList list;
+    if (ExternalSourceMode) {
+        chkGroup->clear();
+        for (const QString& s : ini.readString(ctx.title, key(settings::GroupListKey)).split(QLatin1Char(',')))
+            if (!s.trimmed().isEmpty())
+                list << s.trimmed();
+    } else {
+        try {
+            LoadGroupFields(ctx.title, list);
+        } catch (const zel::db::DbError&) {
+        }
+    }
+    if (chkGroup->count() == 0) {
+        QStringList captions;
+        for (int i = 0; i < w_.ClassCombox->count(); ++i)
+            captions << w_.ClassCombox->itemText(i);
+        for (const GroupListEntry& e : FieldGroupEntries(list, captions, UserLevel == 0, ctx.deptField)) {
+            auto* item = new QListWidgetItem(e.caption, chkGroup);
+            item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    // 3.
+    if (list.isEmpty() && group1->currentText().isEmpty())
+        return;
+
+    // 4. Date level and click mode.
+    const int ymd = ini.readInteger(ctx.title, key(settings::GroupYMDKey), 0);
+    TreeDateGrouping = quint8(ymd);
+    mnuYear->setChecked(ymd == 1);
+    mnuMonth->setChecked(ymd == 2);
+    mnuDay->setChecked(ymd == 0);
+    TreeHasDateLevel = false;
+    tree_.tag = 1;
+    if (ExternalSourceMode) {
+        tree_.clear();
+        BuildFieldGroupTree(tree_, table, list);
+    } else {
+        ReadGroupFields();
+        if (ini.readBool(ctx.title, key(settings::DeptKey), false)) {
+            // 5. Three levels under the root.
+            try {
+                tree_.clear();
+                rootNode();
+                BuildClassTree(tree_, table, GroupField1, GroupField2, GroupField3, QString());
+                tree_.tag = 0;
+            } catch (const std::exception&) {
+                tree_.clear();
+                BuildFieldGroupTree(tree_, table, list);
+            }
+        } else {
+            // 6. One branch per field of the list.
+            TreeLevelOffset = 1;
+            tree_.clear();
+            rootNode();
+            for (const QString& caption : list) {
+                const int at = group1->findText(caption) - 1;
+                const QString field = at >= 0 && at < w_.ComboFieldNames.size() ? w_.ComboFieldNames.at(at) : caption;
+                const bool levels = !GroupField1.isEmpty() && (caption == GroupField1 || field == GroupField1);
+                try {
+                    BuildClassTree(tree_, table, caption, levels ? GroupField2 : QString(), levels ? GroupField3 : QString(),
+                                   QStringLiteral("0"));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    }
+
+    // 7.
+    fillTreeView();
+    showDateItems();
+    if (!list.isEmpty() || !group1->currentText().isEmpty())
+        showTree();
+    if (QTreeWidgetItem* first = w_.TreeView1->topLevelItem(0))
+        first->setExpanded(true);
+}
+
+void GroupTreePanel::fillTreeView()
+{
+    QTreeWidget* view = w_.TreeView1;
+    const QSignalBlocker block(view);
+    view->clear();
+    const QStyle* st = w_.style();
+    const QIcon folder = st->standardIcon(QStyle::SP_DirIcon);
+    const QIcon leaf = st->standardIcon(QStyle::SP_FileIcon);
+    std::function<void(const GroupNode&, QTreeWidgetItem*)> add = [&](const GroupNode& node, QTreeWidgetItem* parent) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(view);
+        item->setText(0, node.text);
+        item->setData(0, NodeRole, QVariant::fromValue(quintptr(&node)));
+        item->setIcon(0, node.children.empty() && node.isValueNode() ? leaf : folder);
+        for (const auto& child : node.children)
+            add(*child, item);
+    };
+    for (const auto& top : tree_.topLevel())
+        add(*top, nullptr);
+}
+
+QTreeWidgetItem* GroupTreePanel::itemOf(const GroupNode* node) const
+{
+    QTreeWidgetItemIterator it(w_.TreeView1);
+    for (; *it; ++it)
+        if (nodeOf(*it) == node)
+            return *it;
+    return nullptr;
+}
+
+void GroupTreePanel::showDateItems()
+{
+    for (QAction* a : {dateLine, mnuYear, mnuMonth, mnuDay})
+        a->setVisible(TreeHasDateLevel);
+}
+
+void GroupTreePanel::showTree()
+{
+    QList<int> sizes = w_.Splitter1->sizes();
+    w_.ScrollBox1->show();
+    if (sizes.value(0) < 10) {
+        const int width = RestoredTreeWidth(TreePanelWidth);
+        const int total = qMax(w_.Splitter1->width(), width + 100);
+        w_.Splitter1->setSizes({width, total - width});
+    }
+    btnSize1->hide();
+    placeButtons();
+    btnGroup->setVisible(true);
+    mnuGroup1->setVisible(true);
+}
+
+void GroupTreePanel::placeButtons()
+{
+    QWidget* central = w_.centralWidget();
+    if (w_.ScrollBox1->isHidden()) {
+        w_.btnSize->hide();
+        const QPoint top = w_.Splitter1->mapTo(central, QPoint(0, 0));
+        btnSize1->move(1, top.y() + w_.Splitter1->height() / 2 - btnSize1->height() / 2);
+        btnSize1->show();
+        btnSize1->raise();
+        return;
+    }
+    const QPoint topRight = w_.ScrollBox1->mapTo(central, QPoint(w_.ScrollBox1->width(), 0));
+    w_.btnSize->move(topRight.x() - 2 - w_.btnSize->width(),
+                     topRight.y() + w_.ScrollBox1->height() / 2 - w_.btnSize->height() / 2);
+    w_.btnSize->show();
+    w_.btnSize->raise();
+}
+
+// ---- Clicks --------------------------------------------------------------------------------------
+
+bool GroupTreePanel::levelClickMode(const GroupNode& node) const
+{
+    return tree_.tag == 0 || node.image == GroupImageLevelValue;
+}
+
+void GroupTreePanel::TreeView1Click()
+{
+    const GroupNode* node = nodeOf(w_.TreeView1->currentItem());
+    if (!node)
+        return;
+    QList<const GroupNode*> selected;
+    for (QTreeWidgetItem* item : w_.TreeView1->selectedItems())
+        if (const GroupNode* n = nodeOf(item))
+            selected << n;
+    if (selected.isEmpty())
+        selected << node;
+    zel::db::Query* ds = w_.ADOQuery;
+    try {
+        if (w_.DataSource1->dataSet() != ds) {
+            w_.DataSource1->setDataSet(ds);
+        }
+        if (!ds->isActive())
+            ds->open();
+        QString filter;
+        if (!TreeClickFilter(levelClickMode(*node), *node, selected, w_.context().gridRowFilter, ds, filter))
+            return;
+        ds->setFiltered(true);
+        ds->setFilter(filter);
+    } catch (const std::exception&) {
+        // A filter that cannot be applied leaves the grid as it was.
+    }
+}
+
+// ---- Menu items ----------------------------------------------------------------------------------
+
+void GroupTreePanel::mnuDeptClick()
+{
+    GroupPresetTable.clear();
+    QAction* dept = w_.item(QStringLiteral("mnuDept"));
+    // The item toggles its own check mark when triggered from the menu.
+    const bool checked = dept->isChecked();
+    tree_.tag = checked ? 0 : 1;
+    IniFile ini(settings::viewFilePath());
+    ini.writeBool(w_.context().title, key(settings::DeptKey), checked);
+    BuildGroupTree();
+}
+
+void GroupTreePanel::dateGroupingClick(int ymd)
+{
+    mnuYear->setChecked(ymd == 1);
+    mnuMonth->setChecked(ymd == 2);
+    mnuDay->setChecked(ymd == 0);
+    TreeDateGrouping = quint8(ymd);
+    IniFile ini(settings::viewFilePath());
+    ini.writeInteger(w_.context().title, key(settings::GroupYMDKey), ymd);
+    BuildGroupTree();
+}
+
+void GroupTreePanel::mnuUserGroupClick()
+{
+    w_.item(QStringLiteral("mnuDept"))->setChecked(false);
+    IniFile ini(settings::viewFilePath());
+    ini.writeBool(w_.context().title, key(settings::DeptKey), false);
+    tree_.tag = 1;
+    BuildGroupTree();
+    GroupPresetTable.clear();
+}
+
+void GroupTreePanel::buildPreset(const QString& table, const QString& fields)
+{
+    const QStringList parts = fields.split(QLatin1Char(','));
+    GroupField1 = parts.value(0).trimmed();
+    GroupField2 = parts.value(1).trimmed();
+    GroupField3 = parts.value(2).trimmed();
+    w_.context().publish();
+    tree_.clear();
+    rootNode();
+    BuildClassTree(tree_, table, GroupField1, GroupField2, GroupField3, QString());
+    tree_.tag = 0;
+    TreeLevelOffset = 0;
+    fillTreeView();
+    w_.TreeView1->expandAll();
+    w_.item(QStringLiteral("mnuDept"))->setChecked(false);
+    GroupPresetTable = table;
+    GroupPresetFields = fields;
+}
+
+void GroupTreePanel::mnuBmClick()
+{
+    buildPreset(w_.DeptGroupTable, w_.DeptGroupFields);
+    showTree();
+}
+
+void GroupTreePanel::mnuFlClick()
+{
+    buildPreset(w_.CategoryGroupTable, w_.CategoryGroupFields);
+}
+
+void GroupTreePanel::moveGroupItem(int step)
+{
+    const int row = chkGroup->currentRow();
+    const int to = row + step;
+    if (row < 0 || to < 0 || to >= chkGroup->count())
+        return;
+    QListWidgetItem* item = chkGroup->takeItem(row);
+    chkGroup->insertItem(to, item);
+    chkGroup->setCurrentRow(to);
+}
+
+void GroupTreePanel::btnOKClick()
+{
+    GridContext& ctx = w_.context();
+    if (ctx.title.isEmpty())
+        ctx.title = w_.windowTitle();
+    ctx.publish();
+    IniFile ini(settings::viewFilePath());
+    const GroupChoice c = ChooseGroupFields(group1->currentText(), group2->currentText(), group3->currentText());
+    ini.writeString(ctx.title, key(settings::ClassFieldKeys[0]), c.classField);
+    ini.writeString(ctx.title, key(settings::ClassFieldKeys[1]), c.classField1);
+    ini.writeString(ctx.title, key(settings::ClassFieldKeys[2]), c.classField2);
+    ini.writeBool(ctx.title, key(settings::DeptKey), chkGroupSet->isChecked());
+    if (!ExternalSourceMode && !ctx.appIdText.isEmpty())
+        SetAppGroupField(ctx.appIdText, QStringList{c.classField, c.classField1, c.classField2}.join(QLatin1Char('\n')).trimmed());
+    if (QAction* line = w_.item(QStringLiteral("GroupLine1")))
+        line->setVisible(!c.classField.trimmed().isEmpty());
+    w_.item(QStringLiteral("mnuDept"))->setVisible(!c.classField.trimmed().isEmpty());
+    w_.item(QStringLiteral("mnuDept"))->setChecked(chkGroupSet->isChecked());
+
+    QStringList checked;
+    for (int i = 0; i < chkGroup->count(); ++i)
+        if (chkGroup->item(i)->checkState() == Qt::Checked)
+            checked << chkGroup->item(i)->text();
+    if (ExternalSourceMode)
+        ini.writeString(ctx.title, key(settings::GroupListKey), checked.join(QLatin1Char(',')));
+    else if (UserLevel == 0)
+        SaveGroupFields(ctx.title, checked.join(QLatin1Char('\n')));
+
+    GroupPanel->hide();
+    // The tree as the settings now describe it (three levels or one branch per checked field).
+    chkGroup->blockSignals(true);
+    BuildGroupTree();
+    chkGroup->blockSignals(false);
+    if (checked.isEmpty() && c.classField.isEmpty()) {
+        tree_.clear();
+        fillTreeView();
+    }
+    if (!checked.isEmpty() || !group1->currentText().isEmpty())
+        showTree();
+    showDateItems();
+}
+
+void GroupTreePanel::AutoRefreshTree()
+{
+    const QString caption = w_.windowTitle();
+    const IniFile ini(settings::viewFilePath());
+    if (!AutoRefreshWanted(caption, ini.readBool(caption, key(settings::AutoRefreshKey), false)))
+        return;
+    if (!GroupPresetTable.isEmpty() && GroupPresetTable == w_.DeptGroupTable)
+        buildPreset(w_.DeptGroupTable, w_.DeptGroupFields);
+    else if (!GroupPresetTable.isEmpty() && GroupPresetTable == w_.CategoryGroupTable)
+        buildPreset(w_.CategoryGroupTable, w_.CategoryGroupFields);
+    else
+        BuildGroupTree();
+    w_.TreeView1->expandAll();
+}
+
+// ---- The tree panel ------------------------------------------------------------------------------
+
+void GroupTreePanel::btnSizeClick()
+{
+    if (!w_.ScrollBox1->isHidden())
+        TreePanelWidth = w_.ScrollBox1->width();
+    else if (const int w = w_.Splitter1->sizes().value(0); w > 0)
+        TreePanelWidth = w;
+    w_.ScrollBox1->hide();
+    placeButtons();
+}
+
+void GroupTreePanel::btnSize1Click()
+{
+    w_.ScrollBox1->show();
+    const int width = RestoredTreeWidth(TreePanelWidth);
+    const int total = qMax(w_.Splitter1->width(), width + 100);
+    w_.Splitter1->setSizes({width, total - width});
+    btnSize1->hide();
+    placeButtons();
+}
+
+void GroupTreePanel::btnGroupClick()
+{
+    if (w_.ScrollBox1->isHidden())
+        btnSize1Click();
+    else
+        btnSizeClick();
+}
+
+// ---- Installation --------------------------------------------------------------------------------
+
+void InstallGroupTreePanel()
+{
+    TableWindowSeams& seams = GridSeams();
+    seams.initGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).InitGroupTree(); };
+    seams.showGroupPanel = [](TfrmDBGrid& w, const QString& title) { GroupTreePanel::of(w).ShowGroupPanel(title); };
+    seams.buildGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).BuildGroupTree(); };
+    auto& commands = GridCommands();
+    commands.insert(QStringLiteral("mnuDept"), [](TfrmDBGrid& w) { GroupTreePanel::of(w).mnuDeptClick(); });
+    commands.insert(QStringLiteral("mnuUserGroup"), [](TfrmDBGrid& w) { GroupTreePanel::of(w).mnuUserGroupClick(); });
+    for (const char* name : {"mnuBm", "mnubm1"})
+        commands.insert(QString::fromLatin1(name), [](TfrmDBGrid& w) { GroupTreePanel::of(w).mnuBmClick(); });
+    for (const char* name : {"mnuFl", "mnufl1"})
+        commands.insert(QString::fromLatin1(name), [](TfrmDBGrid& w) { GroupTreePanel::of(w).mnuFlClick(); });
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The grouping tree of the table window: the tree TreeView1 in the tree panel ScrollBox1 with
+// its three-level and field-group modes, the node clicks that filter the window's dataset (the
+// window's row filter stays in force), the group settings panel, the presets by department and
+// by category, the date levels, the rebuild after posts and deletes, and the collapse and
+// restore of the panel. One GroupTreePanel lives with each window; InstallGroupTreePanel fills
+// the window's seams and commands.
+
+#include "library/GroupTree.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QListWidget;
+class QToolButton;
+class QTreeWidgetItem;
+class TfrmDBGrid;
+
+void InstallGroupTreePanel();
+
+class GroupTreePanel : public QObject {
+    Q_OBJECT
+public:
+    // The panel of the window, made on first use.
+    static GroupTreePanel& of(TfrmDBGrid& window);
+
+    const GroupTree& tree() const { return tree_; }
+    // The item of TreeView1 that shows a node.
+    QTreeWidgetItem* itemOf(const GroupNode* node) const;
+
+    void InitGroupTree();
+    void ShowGroupPanel(const QString& title);
+    void FillGroupCombos();
+    void ReadGroupFields();
+    void BuildGroupTree();
+    // A click on the tree: filters the window's dataset by the current item (level mode) or by
+    // the selected items (classification mode).
+    void TreeView1Click();
+    void mnuDeptClick();
+    // 1 by year, 2 by month, 0 by date.
+    void dateGroupingClick(int ymd);
+    void mnuUserGroupClick();
+    void mnuBmClick();
+    void mnuFlClick();
+    void btnOKClick();
+    void AutoRefreshTree();
+    void btnSizeClick();
+    void btnSize1Click();
+    void btnGroupClick();
+    void moveGroupItem(int step);
+
+    // Window state of the tree.
+    QString GroupField1, GroupField2, GroupField3;
+    int TreeLevelOffset = 0;
+    int TreePanelWidth = 0;
+
+    // The group settings panel and the items this part adds to the window.
+    QFrame* GroupPanel = nullptr;
+    QCheckBox* chkGroupSet = nullptr;
+    QComboBox* group1 = nullptr;
+    QComboBox* group2 = nullptr;
+    QComboBox* group3 = nullptr;
+    QFrame* Group = nullptr;
+    QListWidget* chkGroup = nullptr;
+    QToolButton* btnSize1 = nullptr;
+    QAction* N45 = nullptr;       // 分组设置
+    QAction* mnuYear = nullptr;   // 按年
+    QAction* mnuMonth = nullptr;  // 按月
+    QAction* mnuDay = nullptr;    // 按日期
+    QAction* dateLine = nullptr;
+    QAction* btnGroup = nullptr;  // tool button 分组
+    QAction* mnuGroup1 = nullptr; // 分组显示
+
+private:
+    explicit GroupTreePanel(TfrmDBGrid& window);
+    void createWidgets();
+    void showTree();
+    void fillTreeView();
+    void placeButtons();
+    void showDateItems();
+    void rootNode();
+    void buildPreset(const QString& table, const QString& fields);
+    bool levelClickMode(const GroupNode& node) const;
+
+    TfrmDBGrid& w_;
+    GroupTree tree_;
+};

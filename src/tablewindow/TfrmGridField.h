@@ -1,0 +1,43 @@
+#pragma once
+// The custom view dialog ("自定义视图"): the fields of a grid's dataset by caption, checked when
+// the grid shows them, in the order the grid shows them; "确定" writes the view settings of the
+// section (FieldList and the calculated columns).
+
+#include "tablewindow/CalcColumnRules.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QListWidget;
+class QToolButton;
+namespace zel::db {
+class DataSet;
+}
+
+class TfrmGridField : public QDialog {
+    Q_OBJECT
+public:
+    TfrmGridField(const QString& section, zel::db::DataSet* dataSet, QWidget* parent = nullptr);
+
+    QListWidget* FieldListBox = nullptr;
+    QCheckBox* chkAll = nullptr;
+    QToolButton* btnUp = nullptr;
+    QToolButton* btnDown = nullptr;
+
+    // The entries as the list now shows them.
+    QList<ViewFieldEntry> entries() const;
+    void move(int step);
+    // "确定": writes the view and closes with 1.
+    void btnOKClick();
+
+private:
+    void updateButtons();
+
+    QString section_;
+    QList<ViewFieldEntry> entries_; // parallel to the list's rows when it was filled
+    QList<CalcColumn> calcColumns_;
+};
+
+// Shows the dialog for the section and the grid's dataset; 1 after "确定". The flag is kept for
+// the callers' sake and not used.
+int ShowGridFieldView(const QString& section, zel::db::DataSet* dataSet, bool flag, QWidget* parent = nullptr);
