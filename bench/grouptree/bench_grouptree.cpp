@@ -3,6 +3,7 @@
 //    same three columns, read row by row;
 //  - a node's condition applied to the table (ConditionFromTree, then a query; NodeFilter, then the
 //    dataset's filter) against the same condition or filter typed in directly;
+//  - the table window's click (two nodes and the window's row filter) against the filter typed in;
 //  - a five-operator expression over two fields, parsed once and evaluated for every row.
 //
 // Usage: bench_grouptree [rows]   (default 1000000)
@@ -14,6 +15,7 @@
 #include "library/TreeConditions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "tablewindow/GroupTreeRules.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -237,6 +239,33 @@ int main(int argc, char** argv)
     std::printf("node click to filter: filter from the node %.3f s, typed filter %.3f s, ratio %.2f (%d rows)%s\n",
                 nodeFilterTime, typedFilterTime, nodeFilterTime / typedFilterTime, filteredByNode,
                 filteredByNode == filteredDirect && filteredByNode == viaTree ? "" : " ROWS DIFFER");
+
+    // The table window's click in the classification mode: two sections of a department selected
+    // with Ctrl, the window's row filter kept in force, against the same filter typed in.
+    const QString rowFilter = QStringLiteral("[编号]<>'EQ100000'");
+    const GroupNode* other = node->parent->children.back().get();
+    int windowRows = 0;
+    const double windowClick = best(3, [&] {
+        data.setFiltered(false);
+        TreeClickFilter(false, *node, {node, other}, rowFilter, &data, filter);
+        data.setFilter(filter);
+        data.setFiltered(true);
+        windowRows = data.recordCount();
+    });
+    const QString typedWindow = QStringLiteral("(%1) and (([部门]='%2' and [科室]='%3') or ([部门]='%2' and [科室]='%4'))")
+                                    .arg(rowFilter, node->parent->value, node->value, other->value);
+    int typedWindowRows = 0;
+    const double typedWindowTime = best(3, [&] {
+        data.setFiltered(false);
+        data.setFilter(typedWindow);
+        data.setFiltered(true);
+        typedWindowRows = data.recordCount();
+    });
+    data.setFiltered(false);
+    std::printf("window node click (two nodes, row filter kept): %.3f s, typed filter %.3f s, ratio %.2f (goal <= 1.1, "
+                "%d rows)%s\n",
+                windowClick, typedWindowTime, windowClick / typedWindowTime, windowRows,
+                windowRows == typedWindowRows ? "" : " ROWS DIFFER");
 
     // Expression over every row: parsed once, bound once, evaluated per record.
     const QString text = QStringLiteral("(单价+数量)*2-数量/单价^2");

@@ -42,8 +42,8 @@ public:
 
     static CalcState& of(TfrmDBGrid& w)
     {
-        if (auto* s = w.findChild<CalcState*>(QStringLiteral("CalcColumnsState"), Qt::FindDirectChildrenOnly))
-            return *s;
+        if (auto* s = w.findChild<QObject*>(QStringLiteral("CalcColumnsState"), Qt::FindDirectChildrenOnly))
+            return *static_cast<CalcState*>(s);
         return *new CalcState(&w);
     }
 };

@@ -350,8 +350,11 @@ void GroupTreePanel::BuildGroupTree()
             item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
         }
     }
-    // 3.
-    if (list.isEmpty() && group1->currentText().isEmpty())
+    // 3. Nothing to group by.
+    bool grouped = !list.isEmpty();
+    for (const char* k : settings::ClassFieldKeys)
+        grouped = grouped || !ini.readString(ctx.title, key(k)).trimmed().isEmpty();
+    if (!grouped)
         return;
 
     // 4. Date level and click mode.
@@ -383,7 +386,9 @@ void GroupTreePanel::BuildGroupTree()
             TreeLevelOffset = 1;
             tree_.clear();
             rootNode();
-            for (const QString& caption : list) {
+            // Without a field-group list the first grouping field is the one branch.
+            const QStringList branches = list.isEmpty() ? QStringList{GroupField1} : list;
+            for (const QString& caption : branches) {
                 const int at = group1->findText(caption) - 1;
                 const QString field = at >= 0 && at < w_.ComboFieldNames.size() ? w_.ComboFieldNames.at(at) : caption;
                 const bool levels = !GroupField1.isEmpty() && (caption == GroupField1 || field == GroupField1);
@@ -399,8 +404,7 @@ void GroupTreePanel::BuildGroupTree()
     // 7.
     fillTreeView();
     showDateItems();
-    if (!list.isEmpty() || !group1->currentText().isEmpty())
-        showTree();
+    showTree();
     if (QTreeWidgetItem* first = w_.TreeView1->topLevelItem(0))
         first->setExpanded(true);
 }

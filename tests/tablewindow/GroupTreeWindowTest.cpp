@@ -13,11 +13,14 @@
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/GroupTreePanel.h"
+#include "tablewindow/GroupTreeRules.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmGridField.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
@@ -50,6 +53,7 @@ public:
             insert(QStringLiteral("人员"), {{"单位", r[0]}, {"部门", r[1]}, {"二级部门", r[2]}, {"姓名", r[3]},
                                             {"性别", r[4]}, {"入职日期", r[5]}, {"单价", r[6]}, {"数量", r[7]}});
         dict(App, QStringLiteral("部门"), {{"CField", "所在部门"}});
+        insert(QStringLiteral("usys_system"), {{"AppTitle", App}});
         UserLevel = 0;
         CurrentUserName = QStringLiteral("admin");
         currentApp(App);
@@ -134,6 +138,7 @@ private Q_SLOTS:
     void treeModes();
     void nodeClickKeepsDepartmentFilter_data();
     void nodeClickKeepsDepartmentFilter();
+    void emptyValueStaysInDepartment();
     void valuesSelectExactlyThemselves_data();
     void valuesSelectExactlyThemselves();
     void twoValuesOfOneField();
@@ -154,13 +159,13 @@ void GroupTreeWindowTest::treeModes_data()
     QTest::addColumn<QString>("tree");
     QTest::newRow("three levels by caption")
         << true << QStringList{"所在部门", "二级部门", ""} << ""
-        << "全部(7)(a*b(1)((1)),axxb(1)((1)),O'Brien(1)((1)),办公室(1)((1)),设备科(3)(检测组(1),维修组(2)))";
+        << "全部(a*b(1),axxb(1),O'Brien(1),办公室(1),设备科(3)(检测组(1),维修组(2)))";
     QTest::newRow("first level empty: the second leads")
         << true << QStringList{"", "所在部门", ""} << ""
-        << "全部(7)(a*b(1),axxb(1),O'Brien(1),办公室(1),设备科(3))";
+        << "全部(a*b(1),axxb(1),O'Brien(1),办公室(1),设备科(3))";
     QTest::newRow("field groups")
         << false << QStringList{"", "", ""} << "性别"
-        << "全部(性别(男(2),女(2),(3)))";
+        << "全部(性别(男(2),女(2)))";
 }
 
 void GroupTreeWindowTest::treeModes()
@@ -188,9 +193,8 @@ void GroupTreeWindowTest::nodeClickKeepsDepartmentFilter_data()
     QTest::addColumn<QStringList>("path");
     QTest::addColumn<QStringList>("expected");
     // The user sees 甲 and 丁 (维修组); 丙, 己 and 庚 of other departments have empty or null 性别.
-    QTest::newRow("root: the department rows") << QStringList{"全部(2)"} << QStringList{"甲", "丁"};
-    QTest::newRow("a value") << QStringList{"全部(2)", "男(1)"} << QStringList{"甲"};
-    QTest::newRow("the empty value stays in the department") << QStringList{"全部(2)", "(1)"} << QStringList{"丁"};
+    QTest::newRow("root: the department rows") << QStringList{"全部"} << QStringList{"甲", "丁"};
+    QTest::newRow("a value") << QStringList{"全部", "男(1)"} << QStringList{"甲"};
 }
 
 void GroupTreeWindowTest::nodeClickKeepsDepartmentFilter()
@@ -205,9 +209,29 @@ void GroupTreeWindowTest::nodeClickKeepsDepartmentFilter()
     OpenApplication(QStringLiteral("人员"), App, QString());
     QVERIFY(frmDBGrid);
     QCOMPARE(f.names(), (QStringList{"甲", "丁"}));
-    QVERIFY(click({"全部(2)", "男(1)"}));
+    QVERIFY(click({"全部", "男(1)"}));
     QVERIFY(click(path));
     QCOMPARE(f.names(), expected);
+}
+
+// A node of the empty value selects the null and empty rows of the window's own rows only: the
+// row filter is not loosened by the "or" of the empty value.
+void GroupTreeWindowTest::emptyValueStaysInDepartment()
+{
+    StaffFixture f;
+    f.departmentUser();
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    GroupTree tree;
+    GroupNode* root = tree.addTopLevel(GroupNodeKind::Root, QStringLiteral("全部"));
+    GroupNode* empty = root->addChild(GroupNodeKind::Value, QString());
+    empty->field = QStringLiteral("性别");
+    QString filter;
+    for (bool levelMode : {true, false}) {
+        QVERIFY(TreeClickFilter(levelMode, *empty, {empty}, frmDBGrid->context().gridRowFilter, frmDBGrid->ADOQuery, filter));
+        frmDBGrid->ADOQuery->setFilter(filter);
+        QCOMPARE(f.names(), QStringList{"丁"}); // 丙, 己 (other departments) stay out
+    }
 }
 
 void GroupTreeWindowTest::valuesSelectExactlyThemselves_data()
@@ -232,12 +256,13 @@ void GroupTreeWindowTest::valuesSelectExactlyThemselves()
     f.setting(QStringLiteral("RecordCount"), 1);
     f.setting(QStringLiteral("dept"), threeLevels ? 1 : 0);
     if (threeLevels)
-        f.setting(QStringLiteral("ClassField"), QStringLiteral("部门"));
+        f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
     else
         SaveGroupFields(App, QStringLiteral("所在部门"));
     OpenApplication(QStringLiteral("人员"), App, QString());
     QVERIFY(frmDBGrid);
-    QVERIFY(click(threeLevels ? QStringList{"全部(7)", value} : QStringList{"全部", "所在部门", value}));
+    QVERIFY2(click(threeLevels ? QStringList{"全部", value} : QStringList{"全部", "所在部门", value}),
+             qPrintable(shape(frmDBGrid->TreeView1)));
     QCOMPARE(f.names(), expected);
 }
 
@@ -251,9 +276,9 @@ void GroupTreeWindowTest::twoValuesOfOneField()
     QVERIFY(frmDBGrid);
     QVERIFY(click({"全部", "性别", "男(2)"}));
     QCOMPARE(f.names(), (QStringList{"甲", "戊"}));
-    QVERIFY(click({"全部", "性别", "女(2)"}, true));
+    QVERIFY(click({"全部", "性别", "女(1)"}, true));
     QCOMPARE(f.names(), (QStringList{"甲", "戊", "庚"})); // 乙 stays out by the row filter
-    QVERIFY(click({"全部", "所在部门", "设备科(3)"}, true));
+    QVERIFY(click({"全部", "所在部门", "设备科(2)"}, true));
     QCOMPARE(f.names(), (QStringList{"甲"}));
     QVERIFY(click({"全部"}));
     QCOMPARE(f.names().size(), 6);
@@ -352,7 +377,7 @@ void GroupTreeWindowTest::groupSettingsPanel()
     QVERIFY(ini.readBool(App, QStringLiteral("ClassDisplay"), false));
     QVERIFY(!panel.GroupPanel->isVisible());
     QCOMPARE(shape(frmDBGrid->TreeView1),
-             QStringLiteral("全部(a*b(),axxb(),O'Brien(),办公室(),设备科(检测组,维修组))"));
+             QStringLiteral("全部(a*b,axxb,O'Brien,办公室,设备科(检测组,维修组))"));
 }
 
 void GroupTreeWindowTest::collapseAndRestore()
