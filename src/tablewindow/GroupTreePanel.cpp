@@ -48,17 +48,6 @@ QString key(const char* name)
     return QString::fromLatin1(name);
 }
 
-// Calls the handler already set on the event, then the new one.
-void chain(zel::db::DataSet::Event& event, std::function<void()> extra)
-{
-    zel::db::DataSet::Event before = event;
-    event = [before, extra](zel::db::DataSet& ds) {
-        if (before)
-            before(ds);
-        extra();
-    };
-}
-
 } // namespace
 
 GroupTreePanel& GroupTreePanel::of(TfrmDBGrid& window)
@@ -230,8 +219,8 @@ void GroupTreePanel::createWidgets()
     GroupPanel->hide();
 
     // The tree follows posts and deletes.
-    chain(w_.ADOQuery->afterPost, [this] { RunGuarded([this] { AutoRefreshTree(); }); });
-    chain(w_.ADOQuery->afterDelete, [this] { RunGuarded([this] { AutoRefreshTree(); }); });
+    w_.ADOQuery->afterPost.add(this, [this](zel::db::DataSet&) { RunGuarded([this] { AutoRefreshTree(); }); });
+    w_.ADOQuery->afterDelete.add(this, [this](zel::db::DataSet&) { RunGuarded([this] { AutoRefreshTree(); }); });
 }
 
 // ---- Building ------------------------------------------------------------------------------------
