@@ -638,10 +638,9 @@ void GroupTreePanel::AutoRefreshTree()
 
 void GroupTreePanel::btnSizeClick()
 {
-    if (!w_.ScrollBox1->isHidden())
-        TreePanelWidth = w_.ScrollBox1->width();
-    else if (const int w = w_.Splitter1->sizes().value(0); w > 0)
-        TreePanelWidth = w;
+    // The window's own handler of btnSize may have hidden the panel already; a hidden widget
+    // keeps its last width.
+    TreePanelWidth = w_.ScrollBox1->width();
     w_.ScrollBox1->hide();
     placeButtons();
 }

@@ -390,7 +390,7 @@ void GroupTreeWindowTest::collapseAndRestore()
     frmDBGrid->resize(900, 600);
     GroupTreePanel& panel = GroupTreePanel::of(*frmDBGrid);
     frmDBGrid->Splitter1->setSizes({230, 670});
-    panel.btnSizeClick();
+    frmDBGrid->btnSize->click(); // the window's button
     QVERIFY(frmDBGrid->ScrollBox1->isHidden());
     QVERIFY(!panel.btnSize1->isHidden());
     QCOMPARE(panel.TreePanelWidth, 230);
