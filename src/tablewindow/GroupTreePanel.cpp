@@ -3,10 +3,13 @@
 #include "library/Globals.h"
 #include "library/Settings.h"
 #include "library/SlotGuard.h"
+#include "library/SqlText.h"
 #include "library/SystemTables.h"
+#include "library/TreeConditions.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/GroupTreeRules.h"
 #include "tablewindow/TableWindowSeams.h"
@@ -485,20 +488,67 @@ void GroupTreePanel::TreeView1Click()
     if (selected.isEmpty())
         selected << node;
     zel::db::Query* ds = w_.ADOQuery;
+    const QString rowFilter = w_.context().gridRowFilter;
+    const bool levelMode = levelClickMode(*node);
     try {
-        if (w_.DataSource1->dataSet() != ds) {
+        if (w_.DataSource1->dataSet() != ds)
             w_.DataSource1->setDataSet(ds);
-        }
+        restoreStatement();
         if (!ds->isActive())
             ds->open();
         QString filter;
-        if (!TreeClickFilter(levelClickMode(*node), *node, selected, w_.context().gridRowFilter, ds, filter))
+        if (!TreeClickFilter(levelMode, *node, selected, rowFilter, ds, filter))
             return;
         ds->setFiltered(true);
-        ds->setFilter(filter);
+        try {
+            ds->setFilter(filter);
+            return;
+        } catch (const zel::db::DbError&) {
+            if (levelMode || node->kind == GroupNodeKind::Root)
+                throw;
+        }
+        // A condition the dataset's filter cannot read (an age range): the table is read again
+        // with the condition, the row filter staying the dataset's filter.
+        QString condition;
+        ConditionFromTree(selected, ds, condition);
+        if (condition.isEmpty())
+            return;
+        savedSql_ = ds->sql();
+        savedParams_ = ds->params();
+        ds->close();
+        ds->setSql(QStringLiteral("select * from ") + BracketName(w_.context().openedTable) + QStringLiteral(" where ")
+                   + condition);
+        ds->clearParams();
+        appliedSql_ = ds->sql();
+        ds->setFilter(rowFilter);
+        ds->open();
+        w_.DBGrid1->setDataSet(ds);
     } catch (const std::exception&) {
         // A filter that cannot be applied leaves the grid as it was.
     }
+}
+
+void GroupTreePanel::restoreStatement()
+{
+    if (savedSql_.isEmpty())
+        return;
+    zel::db::Query* ds = w_.ADOQuery;
+    if (ds->sql() != appliedSql_) {
+        // The window was given another statement meanwhile (re-pointed): that one stays.
+        savedSql_.clear();
+        savedParams_.clear();
+        return;
+    }
+    ds->close();
+    ds->setSql(savedSql_);
+    ds->clearParams();
+    for (const auto& [name, value] : savedParams_)
+        ds->setParam(name, value);
+    savedSql_.clear();
+    savedParams_.clear();
+    ds->setFilter(w_.context().gridRowFilter);
+    ds->open();
+    w_.DBGrid1->setDataSet(ds);
 }
 
 // ---- Menu items ----------------------------------------------------------------------------------

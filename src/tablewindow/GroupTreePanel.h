@@ -7,6 +7,7 @@
 // the window's seams and commands.
 
 #include "library/GroupTree.h"
+#include "platform/db/DbTypes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -86,7 +87,12 @@ private:
     void rootNode();
     void buildPreset(const QString& table, const QString& fields);
     bool levelClickMode(const GroupNode& node) const;
+    // Puts the window's own statement back after a click that read the table with a condition.
+    void restoreStatement();
 
     TfrmDBGrid& w_;
     GroupTree tree_;
+    QString savedSql_;   // the window's statement while a condition replaces it
+    QString appliedSql_; // the statement with the condition
+    zel::db::Params savedParams_;
 };

@@ -142,6 +142,7 @@ private Q_SLOTS:
     void valuesSelectExactlyThemselves_data();
     void valuesSelectExactlyThemselves();
     void twoValuesOfOneField();
+    void rangeEntryReadsTheTable();
     void departmentPreset();
     void categoryPreset();
     void yearAndMonthLevels();
@@ -282,6 +283,25 @@ void GroupTreeWindowTest::twoValuesOfOneField()
     QCOMPARE(f.names(), (QStringList{"甲"}));
     QVERIFY(click({"全部"}));
     QCOMPARE(f.names().size(), 6);
+}
+
+// An age range of a date field's value list is a condition the dataset's filter cannot read: the
+// table is read with it, the row filter kept; another click puts the window's statement back.
+void GroupTreeWindowTest::rangeEntryReadsTheTable()
+{
+    StaffFixture f;
+    f.dict(App, QStringLiteral("入职日期"), {{"IsDefine", 1}, {"Range", "5年以下\n5年以上"}});
+    SaveGroupFields(App, QStringLiteral("入职日期\n性别"));
+    OpenApplication(QStringLiteral("人员"), App, QStringLiteral("姓名<>'乙'"));
+    QVERIFY(frmDBGrid);
+    const QString statement = frmDBGrid->ADOQuery->sql();
+    QVERIFY2(click({"全部", "入职日期", "5年以上"}), qPrintable(shape(frmDBGrid->TreeView1)));
+    QCOMPARE(f.names(), (QStringList{"甲", "丙", "丁"}));
+    QVERIFY(click({"全部", "入职日期", "5年以下"}));
+    QCOMPARE(f.names(), QStringList());
+    QVERIFY(click({"全部", "性别", "男"}));
+    QCOMPARE(frmDBGrid->ADOQuery->sql(), statement);
+    QCOMPARE(f.names(), (QStringList{"甲", "戊"}));
 }
 
 void GroupTreeWindowTest::departmentPreset()
