@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -74,6 +75,11 @@ void GroupTreePanel::createWidgets()
     // The tree: Ctrl selects several nodes; a click or the Up and Down keys filter.
     w_.TreeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(w_.TreeView1, &QTreeWidget::itemSelectionChanged, this, [this] { RunGuarded([this] { TreeView1Click(); }); });
+
+    // The grouping field chosen above the tree adds its values to the tree.
+    connect(w_.ClassCombox, &QComboBox::activated, this, [this] { RunGuarded([this] { ClassComboxChange(); }); });
+    // The panel's buttons follow the window's size.
+    w_.centralWidget()->installEventFilter(this);
 
     // The tree's menu: group settings, the date levels.
     QMenu* popup = w_.PopupMenu;
@@ -549,6 +555,27 @@ void GroupTreePanel::restoreStatement()
     ds->setFilter(w_.context().gridRowFilter);
     ds->open();
     w_.DBGrid1->setDataSet(ds);
+}
+
+void GroupTreePanel::ClassComboxChange()
+{
+    const int at = group1->findText(w_.ClassCombox->currentText()) - 1;
+    GroupField1 = at >= 0 && at < w_.ComboFieldNames.size() ? w_.ComboFieldNames.at(at) : w_.ClassCombox->currentText();
+    if (GroupField1.isEmpty())
+        return;
+    w_.context().publish();
+    BuildClassTree(tree_, w_.context().openedTable, GroupField1, QString(), QString(), QString());
+    fillTreeView();
+    showTree();
+    if (QTreeWidgetItem* first = w_.TreeView1->topLevelItem(0))
+        first->setExpanded(true);
+}
+
+bool GroupTreePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == w_.centralWidget() && event->type() == QEvent::Resize && (btnSize1->isVisible() || w_.btnSize->isVisible()))
+        placeButtons();
+    return QObject::eventFilter(watched, event);
 }
 
 // ---- Menu items ----------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ public:
     // A click on the tree: filters the window's dataset by the current item (level mode) or by
     // the selected items (classification mode).
     void TreeView1Click();
+    // A field chosen in ClassCombox: its values are added to the tree.
+    void ClassComboxChange();
     void mnuDeptClick();
     // 1 by year, 2 by month, 0 by date.
     void dateGroupingClick(int ymd);
@@ -76,6 +78,9 @@ public:
     QAction* dateLine = nullptr;
     QAction* btnGroup = nullptr;  // tool button 分组
     QAction* mnuGroup1 = nullptr; // 分组显示
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit GroupTreePanel(TfrmDBGrid& window);

@@ -147,6 +147,8 @@ private Q_SLOTS:
     void categoryPreset();
     void yearAndMonthLevels();
     void groupSettingsPanel();
+    void fieldChosenAboveTheTree();
+    void treeFollowsPosts();
     void collapseAndRestore();
     void calculatedColumns();
     void fieldViewWritesSettings();
@@ -398,6 +400,39 @@ void GroupTreeWindowTest::groupSettingsPanel()
     QVERIFY(!panel.GroupPanel->isVisible());
     QCOMPARE(shape(frmDBGrid->TreeView1),
              QStringLiteral("全部(a*b,axxb,O'Brien,办公室,设备科(检测组,维修组))"));
+}
+
+// A field chosen above the tree adds its values below the root.
+void GroupTreeWindowTest::fieldChosenAboveTheTree()
+{
+    StaffFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    frmDBGrid->ClassCombox->setCurrentText(QStringLiteral("性别"));
+    GroupTreePanel& panel = GroupTreePanel::of(*frmDBGrid);
+    panel.ClassComboxChange();
+    QCOMPARE(panel.GroupField1, QStringLiteral("性别"));
+    QCOMPARE(shape(frmDBGrid->TreeView1), QStringLiteral("全部(男,女)"));
+    QVERIFY(!frmDBGrid->ScrollBox1->isHidden());
+    QVERIFY(click({"全部", "女"}));
+    QCOMPARE(f.names(), (QStringList{"乙", "庚"}));
+}
+
+// With AutoRefresh the tree follows a posted record.
+void GroupTreeWindowTest::treeFollowsPosts()
+{
+    StaffFixture f;
+    f.setting(QStringLiteral("dept"), 1);
+    f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
+    f.setting(QStringLiteral("AutoRefresh"), 1);
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    zel::db::DataSet* ds = frmDBGrid->ADOQuery;
+    ds->append();
+    ds->fieldByName(QStringLiteral("部门"))->setAsString(QStringLiteral("财务科"));
+    ds->fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("辛"));
+    ds->post();
+    QVERIFY2(shape(frmDBGrid->TreeView1).contains(QStringLiteral("财务科")), qPrintable(shape(frmDBGrid->TreeView1)));
 }
 
 void GroupTreeWindowTest::collapseAndRestore()
