@@ -89,10 +89,12 @@ QString CalcFieldGetText(TfrmDBGrid& w, Field& field)
     if (!text)
         return {};
     if (text->rowNumber) {
+        // The number of the row being drawn; the whole column is blank while a record is being
+        // edited or inserted.
         if (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert)
             return {};
-        const int n = ds->recNo();
-        return n > 0 ? QString::number(n) : QString();
+        const int position = ds->readPosition();
+        return position >= 0 ? QString::number(position + 1) : QString();
     }
     if (!text->expression)
         return {};

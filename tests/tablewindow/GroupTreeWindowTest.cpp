@@ -486,6 +486,7 @@ void GroupTreeWindowTest::calculatedColumns()
     zel::db::Field* number = ds->fieldByName(QStringLiteral("CalcField2"));
     ds->first();
     QCOMPARE(number->displayText(), QStringLiteral("1"));
+    QCOMPARE(number->displayTextAt(2), QStringLiteral("3")); // each drawn row its own number
     ds->next();
     ds->next();
     QCOMPARE(number->displayText(), QStringLiteral("3"));

@@ -1245,6 +1245,15 @@ void DataSet::listFields()
     }
 }
 
+int DataSet::readPosition() const
+{
+    if (peek_ >= 0)
+        return peek_;
+    if (state_ == State::Insert) // the new record has no position yet
+        return -1;
+    return isActive() && pos_ >= 0 && pos_ < int(order_.size()) ? pos_ : -1;
+}
+
 bool DataSet::hasCurrentRecord() const
 {
     if (peek_ >= 0)

@@ -90,6 +90,10 @@ public:
     bool eof() const;
     bool isEmpty() const;
     int recNo() const; // 1-based position in the visible order, -1 without a record
+    // The 0-based position of the record whose values the fields give now: the row a grid is
+    // drawing (see Field::displayTextAt), else the current record; -1 without one and for a
+    // record being inserted.
+    int readPosition() const;
     void setRecNo(int recNo);
     int recordCount() const;
 
