@@ -189,6 +189,8 @@ QString Field::displayText() const
 {
     if (calculated_)
         return stored().toString();
+    if (getText) // a data field shown through a handler, such as a computed default
+        return dataSet_->hasCurrentRecord() ? getText(const_cast<Field&>(*this)) : QString();
     return formatStored(stored());
 }
 
@@ -203,9 +205,9 @@ QVariant Field::valueAt(int position) const
 
 QString Field::displayTextAt(int position) const
 {
-    if (calculated_) {
+    if (calculated_ || getText) {
         auto peek = dataSet_->peekAt(position);
-        return stored().toString();
+        return displayText();
     }
     return formatStored(dataSet_->storedAt(position, column_));
 }

@@ -85,7 +85,8 @@ public:
     // A number formatted with displayFormat (FloatToStr without one), as totals are shown.
     QString formatNumber(double value) const;
 
-    // The text of a calculated field.
+    // The text of a calculated field; on a data field, the text shown in place of its formatted
+    // value (the value itself stays as stored).
     std::function<QString(Field&)> getText;
     // Called after the value of the field changed; throwing Abort undoes the change.
     std::function<void(Field&)> onChange;

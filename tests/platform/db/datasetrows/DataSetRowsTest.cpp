@@ -75,6 +75,7 @@ private Q_SLOTS:
     void staleLoadIsDropped();
     void bookmarksByPosition();
     void totals();
+    void readPositionAndShownText();
 
 private:
     void fill(int rows);
@@ -410,6 +411,27 @@ void DataSetRowsTest::totals()
     t_->setFilter(QStringLiteral("dept = '研发部'"));
     t_->setFiltered(true);
     QCOMPARE(t_->totals(t_->fieldByName(QStringLiteral("age"))).sum, 55.0);
+}
+
+// A data field with a text handler shows the handler's text for each drawn row, reading that
+// row's values, while its value stays as stored.
+void DataSetRowsTest::readPositionAndShownText()
+{
+    t_->open();
+    Field* name = t_->fieldByName(QStringLiteral("name"));
+    Field* age = t_->fieldByName(QStringLiteral("age"));
+    const QString stored1 = name->displayTextAt(1);
+    name->getText = [](Field& f) {
+        return QString::number(f.dataSet()->readPosition() + 1) + QLatin1Char(':') + f.asString();
+    };
+    QCOMPARE(name->displayTextAt(1), QStringLiteral("2:") + stored1);
+    t_->first();
+    QCOMPARE(t_->readPosition(), 0);
+    QVERIFY(name->displayText().startsWith(QStringLiteral("1:")));
+    QCOMPARE(age->displayTextAt(1), age->asStringAt(1)); // other fields as before
+    t_->append();
+    QCOMPARE(t_->readPosition(), -1);
+    t_->cancel();
 }
 
 QTEST_MAIN(DataSetRowsTest)
