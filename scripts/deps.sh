@@ -11,6 +11,10 @@ ZEL_PACKAGES=(
   qt6-multimedia-dev
   libxlsxwriter-dev libreoffice-writer-nogui libreoffice-calc-nogui
   libqt6sql6-sqlite
+  libcurl4-openssl-dev
+  python3-pyftpdlib
+  libzint-dev
+  poppler-utils
 )
 
 # What the sanitizer and fuzzing build adds (./test.sh --ci): clang, its sanitizer and libFuzzer

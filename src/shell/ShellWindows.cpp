@@ -1,12 +1,13 @@
 #include "shell/ShellWindows.h"
 
 #include "platform/ui/StandInWindow.h"
+#include "tablewindow/TfrmExport.h"
 
 using zel::ui::execStandIn;
 
 void ShowDataExport()
 {
-    execStandIn(QStringLiteral("frmExport"), QStringLiteral("数据导出"));
+    ShowDataExportWindow();
 }
 
 void ShowDataImport()

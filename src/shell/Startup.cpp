@@ -10,6 +10,7 @@
 #include "platform/text/IniFile.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmSplash.h"
+#include "tablewindow/DesktopOfficeHooks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,6 +109,7 @@ void SetUpApplication()
 {
     LoadQtTranslations();
     ShowMessageHook = ShowMessageWithBox;
+    InstallDesktopOfficeHooks();
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "tablewindow/CalcColumns.h"
 #include "tablewindow/GroupTreePanel.h"
+#include "tablewindow/GridOutput.h"
 
 void InstallTableWindowParts()
 {
@@ -12,4 +13,5 @@ void InstallTableWindowParts()
     // One line per part, each calling that part's installer.
     InstallGroupTreePanel();
     InstallCalcColumns();
+    InstallGridOutput();
 }

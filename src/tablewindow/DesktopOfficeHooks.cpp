@@ -1,0 +1,60 @@
+#include "tablewindow/DesktopOfficeHooks.h"
+
+#include "library/FtpDocument.h"
+#include "library/OfficeHooks.h"
+#include "platform/office/LibreOffice.h"
+#include "tablewindow/TfrmDownload.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+QStringList PrintDocumentArguments(const QString& file, const QString& printer, const QString& profileDir)
+{
+    QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileDir).toString(),
+                     QStringLiteral("--headless"), QStringLiteral("--norestore")};
+    if (printer.isEmpty())
+        args << QStringLiteral("-p");
+    else
+        args << QStringLiteral("--pt") << printer;
+    args << QDir::toNativeSeparators(file);
+    return args;
+}
+
+bool PrintDocumentWithLibreOffice(const QString& file)
+{
+    const QString program = zel::office::LibreOffice::program();
+    if (program.isEmpty())
+        return false;
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull())
+        return false;
+    QTemporaryDir profile;
+    if (!profile.isValid())
+        return false;
+    QProcess process;
+    process.start(program, PrintDocumentArguments(file, printer.printerName(), profile.path()));
+    if (!process.waitForFinished(180000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void InstallDesktopOfficeHooks()
+{
+    OpenDocumentHook = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    AskYesNoHook = [](const QString& text, const QString& caption) {
+        return QMessageBox::information(QApplication::activeWindow(), caption, text, QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::Yes) == QMessageBox::Yes;
+    };
+    PrintDocumentHook = PrintDocumentWithLibreOffice;
+    ShowTemplateDownloadHook = [] { ShowTemplateDownload(); };
+    DownloadProgressHook = ShowDownloadProgress;
+}

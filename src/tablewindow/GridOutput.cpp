@@ -1,0 +1,444 @@
+#include "tablewindow/GridOutput.h"
+
+#include "library/CsvExchange.h"
+#include "library/ExcelOutput.h"
+#include "library/FtpDocument.h"
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/OfficeHooks.h"
+#include "library/Settings.h"
+#include "library/SlotGuard.h"
+#include "library/TemplateOutput.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "tablewindow/DataSource.h"
+#include "tablewindow/GridPrintPreview.h"
+#include "tablewindow/TableWindowSeams.h"
+#include "tablewindow/TfrmDBGrid.h"
+#include "tablewindow/TfrmPrint.h"
+#include "tablewindow/TfrmPrintSet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QLabel>
+
+using zel::db::DataSet;
+using zel::db::Field;
+using zel::db::FieldType;
+using zel::ui::DataGrid;
+
+namespace {
+
+// Holds a window's printer as a child of the window, so that it lives as long as the window.
+class PrinterHolder : public QObject {
+public:
+    explicit PrinterHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("PrintDBGridEh1")); }
+    WindowPrinter printer;
+};
+
+bool isNumber(FieldType t)
+{
+    switch (t) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+    case FieldType::Float:
+    case FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct ColumnRef {
+    int index;
+    Field* field;
+};
+
+QList<ColumnRef> printedColumns(DataGrid& grid)
+{
+    QList<ColumnRef> out;
+    for (int i = 0; i < grid.gridColumnCount(); ++i) {
+        const zel::ui::GridColumn& c = grid.gridColumn(i);
+        if (!c.visible)
+            continue;
+        out << ColumnRef{i, grid.columnField(i)};
+    }
+    return out;
+}
+
+QString columnTitle(const zel::ui::GridColumn& c)
+{
+    // "upper|lower": the lower title names the column.
+    return c.title.section(QLatin1Char('|'), -1);
+}
+
+void tracksFocus(TfrmDBGrid& window, WindowPrinter& printer)
+{
+    // DBGrid1Enter for every grid of the window: the grid that receives the focus is the one
+    // the export takes.
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&window, &printer](QWidget*, QWidget* now) {
+        for (QWidget* w = now; w; w = w->parentWidget()) {
+            if (auto* g = qobject_cast<DataGrid*>(w)) {
+                if (g->window() == &window)
+                    printer.exportGridName = g->objectName();
+                return;
+            }
+        }
+    });
+}
+
+QAction* templateMenuItem(TfrmDBGrid& window, const QString& name)
+{
+    QAction* item = window.item(name);
+    if (item && !item->menu()) {
+        auto* menu = new QMenu(&window);
+        menu->setObjectName(name + QStringLiteral("Menu"));
+        item->setMenu(menu);
+    }
+    return item;
+}
+
+bool hasTemplateItems(TfrmDBGrid& window)
+{
+    for (const char* name : {"mnuDataToDoc", "mnuDataToxls"}) {
+        QAction* a = window.item(QString::fromLatin1(name));
+        if (a && a->isVisible() && a->menu() && !a->menu()->actions().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+TemplateOutputHooks outputHooks(TfrmDBGrid& window)
+{
+    TemplateOutputHooks hooks;
+    QPointer<TfrmDBGrid> w(&window);
+    hooks.status = [w](const QString& text) {
+        if (w && w->StatusPanels[0])
+            w->StatusPanels[0]->setText(text);
+    };
+    hooks.chooseRange = [w] { return ShowOutputOptions(w); };
+    hooks.fetchTemplate = [](const QString& path) { FtpGetDocument(path); };
+    return hooks;
+}
+
+void btnPrintClick(TfrmDBGrid& window)
+{
+    WindowPrinter& printer = GridPrinterOf(window);
+    printer.texts.headerCentre = window.context().reportTitle;
+    window.PrintHeaderText = printer.texts.headerCentre;
+    if (!hasTemplateItems(window)) {
+        PreviewWindowGrid(window);
+        return;
+    }
+    // The print menu below the print button.
+    QWidget* button = nullptr;
+    if (QAction* a = window.item(QStringLiteral("btnPrint")))
+        for (QObject* o : a->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && w != window.PopupMenuPrint)
+                button = w;
+    const QPoint at = button ? button->mapToGlobal(QPoint(10, button->height() + 3)) : QCursor::pos();
+    window.PopupMenuPrint->popup(at);
+}
+
+void N5Click(TfrmDBGrid& window)
+{
+    WindowPrinter& printer = GridPrinterOf(window);
+    QString centre = window.statusText(7);
+    if (centre.isEmpty()) {
+        const zel::text::IniFile ini(settings::viewFilePath());
+        centre = settings::ViewHCenterText.read(ini, window.windowTitle());
+    }
+    printer.texts.headerCentre = centre;
+    window.PrintHeaderText = centre;
+    PreviewWindowGrid(window);
+}
+
+void MenuItem7Click(TfrmDBGrid& window)
+{
+    auto* grid = qobject_cast<DataGrid*>(QApplication::focusWidget());
+    if (!grid || grid->window() != &window)
+        return;
+    GridPrinterOf(window).grid = grid;
+    PreviewWindowGrid(window);
+}
+
+void printDirect(TfrmDBGrid& window)
+{
+    WindowPrinter& printer = GridPrinterOf(window);
+    DataGrid* grid = printer.grid ? printer.grid.data() : window.DBGrid1;
+    if (!grid)
+        return;
+    auto layout = MakeGridPrintLayout(*grid, printer.texts);
+    QPrinter device(QPrinter::HighResolution);
+    device.setPageLayout(layout->pageLayout());
+    QPrintDialog dialog(&device, &window);
+    dialog.setMinMax(1, layout->pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int from = 0, to = 0;
+    if (device.printRange() == QPrinter::PageRange) {
+        from = device.fromPage();
+        to = device.toPage();
+    }
+    if (!PrintGridLayout(*layout, device, from, to))
+        ShowMessageBox(QStringLiteral("打印机无法开始打印。"), MessageIcon::Warning);
+}
+
+} // namespace
+
+WindowPrinter& GridPrinterOf(TfrmDBGrid& window)
+{
+    if (auto* holder = dynamic_cast<PrinterHolder*>(window.findChild<QObject*>(QStringLiteral("PrintDBGridEh1"),
+                                                                                  Qt::FindDirectChildrenOnly)))
+        return holder->printer;
+    auto* holder = new PrinterHolder(&window);
+    WindowPrinter& p = holder->printer;
+    p.texts.headerCentre = window.PrintHeaderText;
+    p.texts.headerFont = window.PrintHeaderFont;
+    QFont footer(QStringLiteral("MS Sans Serif"));
+    footer.setPointSizeF(8.25); // 11 pixels at 96 dots per inch
+    p.texts.footerFont = footer;
+    p.grid = window.DBGrid1;
+    tracksFocus(window, p);
+    return p;
+}
+
+std::unique_ptr<GridPrintLayout> MakeGridPrintLayout(DataGrid& grid, const GridPrintTexts& texts)
+{
+    QList<GridPrintColumn> columns;
+    const QList<ColumnRef> refs = printedColumns(grid);
+    for (const ColumnRef& r : refs) {
+        const zel::ui::GridColumn& c = grid.gridColumn(r.index);
+        GridPrintColumn pc;
+        pc.title = columnTitle(c);
+        pc.width = c.width > 0 ? c.width : grid.horizontalHeader()->sectionSize(r.index);
+        if (pc.width <= 0)
+            pc.width = 80;
+        pc.alignment = c.alignment ? c.alignment
+                       : (r.field && isNumber(r.field->type())) ? Qt::AlignRight
+                                                                 : Qt::AlignLeft;
+        columns << pc;
+    }
+    DataSet* ds = grid.dataSet();
+    const int rows = ds && ds->isActive() ? ds->recordCount() : 0;
+    QFont body = grid.font();
+    QFont title = grid.horizontalHeader()->font();
+    auto cell = [refs](int row, int column) -> QString {
+        Field* f = refs.value(column).field;
+        return f ? f->displayTextAt(row) : QString();
+    };
+    return std::make_unique<GridPrintLayout>(texts, columns, rows, cell, body, title);
+}
+
+GridExportTable GridExportTableOf(DataGrid& grid)
+{
+    GridExportTable t;
+    const QList<ColumnRef> refs = printedColumns(grid);
+    for (const ColumnRef& r : refs)
+        t.titles << columnTitle(grid.gridColumn(r.index));
+    DataSet* ds = grid.dataSet();
+    t.rowCount = ds && ds->isActive() ? ds->recordCount() : 0;
+    t.cell = [refs](int row, int column) -> QString {
+        Field* f = refs.value(column).field;
+        return f ? f->displayTextAt(row) : QString();
+    };
+    return t;
+}
+
+void PreviewWindowGrid(TfrmDBGrid& window)
+{
+    WindowPrinter& printer = GridPrinterOf(window);
+    DataGrid* grid = printer.grid ? printer.grid.data() : window.DBGrid1;
+    if (!grid)
+        return;
+    auto layout = MakeGridPrintLayout(*grid, printer.texts);
+    GridPrintPreview preview(*layout, &window);
+    preview.setWindowTitle(QStringLiteral("打印预览 - %1").arg(window.windowTitle()));
+    preview.exec();
+}
+
+DataGrid* ExportGridOf(TfrmDBGrid& window)
+{
+    const QString name = GridPrinterOf(window).exportGridName;
+    if (!name.isEmpty())
+        if (auto* g = window.findChild<DataGrid*>(name))
+            return g;
+    return window.DBGrid1;
+}
+
+bool ExportGridFile(TfrmDBGrid& window, DataGrid& grid, const QString& fileName, GridExportFormat format,
+                    QString* written)
+{
+    const QString file = GridExportFileName(fileName, format);
+    if (written)
+        *written = file;
+    DataSet* ds = grid.dataSet();
+    if (!ds || !ds->isActive()) {
+        ShowMessageBox(QStringLiteral("当前表格没有打开的数据，无法导出。"), MessageIcon::Warning);
+        return false;
+    }
+    window.context().publish();
+    switch (format) {
+    case GridExportFormat::Xlsx: {
+        ds->disableControls();
+        bool ok = false;
+        try {
+            ok = ExportDatasetToExcel(CurAppTitle, file, ds, written);
+        } catch (...) {
+            ds->enableControls();
+            throw;
+        }
+        ds->enableControls();
+        return ok;
+    }
+    case GridExportFormat::Csv:
+        if (ds->isEmpty()) {
+            ShowMessageBox(QStringLiteral("当前的数据记录为空!"), MessageIcon::Warning);
+            return false;
+        }
+        if (!ExportCsv(ds, file))
+            return false;
+        break;
+    default: {
+        QString error;
+        if (!WriteGridExport(GridExportTableOf(grid), format, file, &error)) {
+            ShowMessageBox(error, MessageIcon::Warning);
+            return false;
+        }
+        break;
+    }
+    }
+    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(file)))
+        OpenDocument(file);
+    return true;
+}
+
+void DataExportClick(TfrmDBGrid& window)
+{
+    DataGrid* grid = ExportGridOf(window);
+    if (!grid)
+        return;
+    window.context().publish();
+    QFileDialog dialog(&window, QStringLiteral("数据导出"));
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(GridExportFilter());
+    dialog.selectFile(CurAppTitle);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().constFirst();
+    const GridExportFormat format = GridExportFormatOf(dialog.selectedNameFilter(), file);
+    ExportGridFile(window, *grid, file, format);
+}
+
+std::unique_ptr<TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window)
+{
+    DataSet* ds = window.DataSource1 ? window.DataSource1->dataSet() : nullptr;
+    if (!ds)
+        return nullptr;
+    QPointer<TfrmDBGrid> w(&window);
+    auto details = [w](int n) -> std::optional<DetailTable> {
+        if (!w)
+            return std::nullopt;
+        auto* g = w->findChild<DataGrid*>(QStringLiteral("GRID%1").arg(n));
+        if (!g || !g->dataSet() || !g->dataSet()->isActive())
+            return std::nullopt;
+        QList<DetailColumn> columns;
+        for (const ColumnRef& r : printedColumns(*g))
+            columns << DetailColumn{columnTitle(g->gridColumn(r.index)), g->gridColumn(r.index).fieldName};
+        return DetailTableOf(*g->dataSet(), columns);
+    };
+    return std::make_unique<DataSetRecordSource>(*ds, details);
+}
+
+void LoadTemplateMenus(TfrmDBGrid& window)
+{
+    window.context().publish();
+    QPointer<TfrmDBGrid> w(&window);
+    if (QAction* doc = templateMenuItem(window, QStringLiteral("mnuDataToDoc"))) {
+        doc->setToolTip(QStringLiteral("当前记录到Word/WPS模板"));
+        doc->menu()->clear();
+        const TemplateMenu menu = WordTemplateMenu();
+        doc->setVisible(menu.visible);
+        for (const TemplateMenuItem& t : menu.items) {
+            QAction* a = doc->menu()->addAction(t.caption);
+            a->setData(t.templateId);
+            a->setToolTip(t.hint);
+            a->setStatusTip(t.hint);
+            QObject::connect(a, &QAction::triggered, &window, [w, t] {
+                RunGuarded([&] {
+                    if (!w)
+                        return;
+                    w->context().publish();
+                    auto source = WindowRecordSource(*w);
+                    if (source)
+                        WordTemplateOutput(t.templateId, t.hint, *source, outputHooks(*w));
+                });
+            });
+        }
+    }
+    if (QAction* xls = templateMenuItem(window, QStringLiteral("mnuDataToxls"))) {
+        xls->menu()->clear();
+        const TemplateMenu menu = ExcelTemplateMenu();
+        xls->setVisible(menu.visible);
+        for (const TemplateMenuItem& t : menu.items) {
+            QAction* a = xls->menu()->addAction(t.caption);
+            a->setData(t.templateId);
+            QObject::connect(a, &QAction::triggered, &window, [w, t] {
+                RunGuarded([&] {
+                    if (!w)
+                        return;
+                    w->context().publish();
+                    auto source = WindowRecordSource(*w);
+                    if (source)
+                        ExcelTemplateOutput(t.templateId, *source, outputHooks(*w));
+                });
+            });
+        }
+    }
+}
+
+void InstallGridOutput()
+{
+    TableWindowSeams& seams = GridSeams();
+    seams.printGrid = [](TfrmDBGrid& window, bool preview) {
+        if (preview)
+            PreviewWindowGrid(window);
+        else
+            printDirect(window);
+    };
+    seams.showGridPrintSetup = [](TfrmDBGrid& window, QString& centre) {
+        WindowPrinter& printer = GridPrinterOf(window);
+        printer.texts.headerCentre = centre;
+        if (!ShowGridPrintSetup(printer.texts, &window))
+            return false;
+        centre = printer.texts.headerCentre;
+        window.PrintHeaderText = centre;
+        window.PrintHeaderFont = printer.texts.headerFont;
+        return true;
+    };
+    seams.loadTemplates = LoadTemplateMenus;
+    auto& commands = GridCommands();
+    for (const char* name : {"printview", "mnuPreview"})
+        commands.insert(QString::fromLatin1(name), PreviewWindowGrid);
+    for (const char* name : {"btnPrint", "N30", "SpeedButton1"})
+        commands.insert(QString::fromLatin1(name), btnPrintClick);
+    commands.insert(QStringLiteral("N5"), N5Click);
+    commands.insert(QStringLiteral("MenuItem7"), MenuItem7Click);
+    for (const char* name : {"mnuExport", "DataExport", "btnData2", "MenuItem6"})
+        commands.insert(QString::fromLatin1(name), DataExportClick);
+}

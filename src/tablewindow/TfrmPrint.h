@@ -1,0 +1,35 @@
+#pragma once
+// The output options of the template outputs ("输出选项"): the range of records, direct
+// printing and the overprint of a template's form fields.
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class TfrmPrint : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPrint(QWidget* parent = nullptr);
+
+    QGroupBox* RadioGroup1 = nullptr;
+    QButtonGroup* range = nullptr; // ids 0 当前记录, 1 全部, 2 当前的N条记录
+    QSpinBox* Edit1 = nullptr;     // the N of 当前的N条记录 (1 to 100; with UpDown1)
+    QCheckBox* CheckBox1 = nullptr; // 直接打印
+    QCheckBox* CheckBox2 = nullptr; // 生成文件
+    QCheckBox* CheckBox3 = nullptr; // 模板文件/套打
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+    int selectedRange() const;
+    // 确定: the output variables take the dialog's choices.
+    void BitBtn1Click();
+};
+
+// Shows the dialog modally: the range chosen (0 当前记录, 1 全部, 2 当前的N条记录) after 确定,
+// setting OutputRecordCount, OutputShowDocument and OutputUseTemplate; -1 after 取消.
+int ShowOutputOptions(QWidget* parent = nullptr);

@@ -1,0 +1,476 @@
+// The table window's printing and export: the page layout of a grid (every row printed once,
+// lazily counted pages), the grid printed to PDF and checked as a picture and as text, the
+// export dialog writing the format chosen, the print setup, the output options, the template
+// menus and the print button's preview.
+
+#include "TableFixture.h"
+
+#include "library/Settings.h"
+#include "platform/office/XlsxDocument.h"
+#include "platform/text/GbkCodec.h"
+#include "platform/ui/DataGrid.h"
+#include "support/ModalDialogs.h"
+#include "tablewindow/GridOutput.h"
+#include "tablewindow/GridPrintPreview.h"
+#include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmPrint.h"
+#include "tablewindow/TfrmPrintSet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QPainter>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+using testsupport::messages;
+using testsupport::onModal;
+
+namespace {
+
+const QString App = QStringLiteral("人员档案");
+
+class PeopleFixture : public TableFixture {
+public:
+    PeopleFixture()
+    {
+        exec(QStringLiteral("create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 电话 varchar(20), "
+                            "工资 Currency, 备注 Text)"));
+        const QList<QVariantList> rows = {{"甲", "010,1", 100, "一行\n二行"},
+                                          {"乙", "13800000000", 200, "引号\"在内"},
+                                          {"丙", "3", 300, ""}};
+        for (const QVariantList& r : rows)
+            insert(QStringLiteral("人员"), {{"姓名", r[0]}, {"电话", r[1]}, {"工资", r[2]}, {"备注", r[3]}});
+        UserLevel = 0;
+        CurrentUserName = QStringLiteral("admin");
+        currentApp(App);
+        CurAppReportTitle = QStringLiteral("人员名册");
+    }
+};
+
+GridPrintLayout::CellText numbered()
+{
+    return [](int row, int column) { return QStringLiteral("R%1C%2").arg(row + 1).arg(column + 1); };
+}
+
+QList<GridPrintColumn> threeColumns()
+{
+    return {{QStringLiteral("姓名"), 120, Qt::AlignLeft}, {QStringLiteral("电话"), 120, Qt::AlignLeft},
+            {QStringLiteral("工资"), 120, Qt::AlignRight}};
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    // CJK fonts map some characters to their Kangxi radicals in the PDF's text: read them back
+    // in their compatibility form.
+    // (页 comes back as the radical U+2EDA, which has no compatibility form).
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .replace(QChar(0x2EDA), QStringLiteral("页"));
+}
+
+} // namespace
+
+class GridOutputTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        ShowMessageHook = testsupport::recordMessage;
+        messages.clear();
+    }
+    void everyRowPrintedOnce_data();
+    void everyRowPrintedOnce();
+    void millionRowsCountedWithoutReading();
+    void gridToPdf();
+    void exportWritesTheChosenFormat_data();
+    void exportWritesTheChosenFormat();
+    void exportFileNames_data();
+    void exportFileNames();
+    void textFormats();
+    void printSetupWritesOnConfirm();
+    void printSetupCancelKeepsPrinter();
+    void outputOptions();
+    void templateMenus();
+    void printButtonPreviewsWithoutTemplates();
+};
+
+void GridOutputTest::everyRowPrintedOnce_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("beforeLines");
+    QTest::addColumn<int>("afterLines");
+    QTest::newRow("empty grid") << 0 << 0 << 0;
+    QTest::newRow("one page") << 10 << 0 << 0;
+    QTest::newRow("many pages") << 500 << 0 << 0;
+    QTest::newRow("before text") << 500 << 5 << 0;
+    QTest::newRow("before text of two pages") << 100 << 120 << 0;
+    QTest::newRow("after text past the end") << 100 << 0 << 150;
+}
+
+void GridOutputTest::everyRowPrintedOnce()
+{
+    QFETCH(int, rows);
+    QFETCH(int, beforeLines);
+    QFETCH(int, afterLines);
+    GridPrintTexts texts;
+    texts.headerCentre = QStringLiteral("人员名册");
+    texts.beforeHtml = QStringList(beforeLines, QStringLiteral("前言")).join(QLatin1Char('\n'));
+    texts.afterHtml = QStringList(afterLines, QStringLiteral("后记")).join(QLatin1Char('\n'));
+    GridPrintLayout layout(texts, threeColumns(), rows, numbered());
+    int next = 0;
+    int firstGridPage = -1;
+    for (int p = 0; p < layout.pageCount(); ++p) {
+        const auto [first, count] = layout.pageRows(p);
+        if (count == 0)
+            continue;
+        if (firstGridPage < 0)
+            firstGridPage = p;
+        QCOMPARE(first, next);
+        next += count;
+    }
+    QCOMPARE(next, rows);
+    if (beforeLines > 100)
+        QVERIFY(firstGridPage >= 1);
+    // The pages beyond the grid hold the after text only.
+    const auto [lastFirst, lastCount] = layout.pageRows(layout.pageCount() - 1);
+    Q_UNUSED(lastFirst);
+    if (afterLines == 0 && rows > 0)
+        QVERIFY(lastCount > 0);
+    if (afterLines > 100)
+        QCOMPARE(lastCount, 0);
+    // Every page paints.
+    QImage image(200, 280, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int p = 0; p < layout.pageCount(); ++p)
+        layout.paintPage(painter, p, 24);
+}
+
+void GridOutputTest::millionRowsCountedWithoutReading()
+{
+    int reads = 0;
+    GridPrintLayout layout(GridPrintTexts(), threeColumns(), 1000000, [&](int, int) {
+        ++reads;
+        return QStringLiteral("x");
+    });
+    QVERIFY(layout.pageCount() > 1000000 / 100);
+    QCOMPARE(reads, 0);
+    QImage image(595, 842, QImage::Format_RGB32);
+    QPainter painter(&image);
+    layout.paintPage(painter, 0, 72);
+    QCOMPARE(reads, layout.pageRows(0).second * 3);
+}
+
+void GridOutputTest::gridToPdf()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+    QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("ZEL_KEEP_OUTPUT"));
+    if (!dir.autoRemove())
+        qInfo() << dir.path();
+    GridPrintTexts texts;
+    texts.headerCentre = QStringLiteral("人员名册");
+    texts.beforeHtml = QStringLiteral("<p>表格打印前输出的内容</p>");
+    const int rows = 80;
+    GridPrintLayout layout(texts, threeColumns(), rows, numbered());
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    QString error;
+    QVERIFY2(PrintGridLayoutToPdf(layout, pdf, &error), qPrintable(error));
+    QVERIFY(layout.pageCount() >= 2);
+
+    // As text: the pages, the header, the footers with their numbers, the rows at their pages.
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(layout.pageCount()))), qPrintable(info));
+    for (int p = 1; p <= layout.pageCount(); ++p) {
+        const QString text = run(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p), pdf,
+                                  QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("人员名册")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("第\\s*%1\\s*页").arg(p))), qPrintable(text));
+        const auto [first, count] = layout.pageRows(p - 1);
+        QVERIFY(text.contains(QStringLiteral("R%1C1").arg(first + 1)));
+        QVERIFY(text.contains(QStringLiteral("R%1C3").arg(first + count)));
+        QVERIFY(!text.contains(QStringLiteral("R%1C1\n").arg(first + count + 1)));
+        QCOMPARE(text.contains(QStringLiteral("表格打印前输出的内容")), p == 1);
+    }
+
+    // As a picture at 72 dots per inch (one dot a point): the lines of the grid's rows cross a
+    // vertical line through the end of the second column: the titles' two and one per row.
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"),
+                                     QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
+    QDir out(dir.path());
+    const QStringList pngs = out.entryList({QStringLiteral("page*.png")});
+    QCOMPARE(pngs.size(), 1);
+    const QImage page(out.filePath(pngs.first()));
+    QVERIFY(!page.isNull());
+    const QRectF paint = layout.pageLayout().paintRect(QPageLayout::Point);
+    const int x = qRound(paint.left() + 2 * 120 * 0.75 - 6);
+    int lines = 0;
+    bool dark = false;
+    for (int y = qRound(paint.top()); y < qRound(paint.bottom()); ++y) {
+        const bool d = qGray(page.pixel(x, y)) < 160;
+        if (d && !dark)
+            ++lines;
+        dark = d;
+    }
+    QCOMPARE(lines, layout.pageRows(0).second + 2);
+    // The header's text is centred above the grid.
+    int headerInk = 0;
+    for (int y = qRound(paint.top()); y < qRound(paint.top()) + 14; ++y)
+        for (int xx = qRound(paint.center().x()) - 30; xx < qRound(paint.center().x()) + 30; ++xx)
+            headerInk += qGray(page.pixel(xx, y)) < 128;
+    QVERIFY(headerInk > 20);
+}
+
+void GridOutputTest::exportWritesTheChosenFormat_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::newRow("xlsx") << 0 << "导出" << "导出.xlsx" << QByteArray("PK");
+    QTest::newRow("workbook never under .csv") << 0 << "导出.csv" << "导出.xlsx" << QByteArray("PK");
+    QTest::newRow("csv") << 1 << "导出" << "导出.csv" << zel::text::Gbk::encode(QStringLiteral("ID,姓名,"));
+    QTest::newRow("txt") << 2 << "导出.txt" << "导出.txt" << zel::text::Gbk::encode(QStringLiteral("姓名\t"));
+    QTest::newRow("htm") << 3 << "导出" << "导出.htm" << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("rtf") << 4 << "导出" << "导出.rtf" << QByteArray("{\\rtf1");
+}
+
+void GridOutputTest::exportWritesTheChosenFormat()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, starts);
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QTemporaryDir out;
+    onModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("SaveDialog1"));
+        dialog->selectNameFilter(GridExportChoices().at(choice).filter);
+        dialog->selectFile(out.filePath(typed));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frmDBGrid->item(QStringLiteral("mnuExport"))->trigger();
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
+    QFile file(out.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.startsWith(starts), bytes.left(40).constData());
+    if (choice == 0) {
+        auto book = zel::office::XlsxDocument::load(file.fileName());
+        QCOMPARE(book.cellText(0, 2, 1), QStringLiteral("甲"));
+        QCOMPARE(book.cellText(0, 3, 2), QStringLiteral("13800000000"));
+    } else {
+        const QString text = choice == 3 ? QString::fromUtf8(bytes) : zel::text::Gbk::decode(bytes);
+        QVERIFY(text.contains(choice == 4 ? QStringLiteral("\\u20057?") : QStringLiteral("乙")));
+        if (choice == 1)
+            QVERIFY(text.contains(QStringLiteral("\"010,1\"")));
+    }
+}
+
+void GridOutputTest::exportFileNames_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("filter decides") << "CSV格式(*.csv)" << "a.xlsx" << int(GridExportFormat::Csv) << "a.csv";
+    QTest::newRow("extension without filter") << "" << "a.rtf" << int(GridExportFormat::Rtf) << "a.rtf";
+    QTest::newRow("html is htm") << "" << "a.html" << int(GridExportFormat::Html) << "a.html";
+    QTest::newRow("xls becomes xlsx") << "" << "a.xls" << int(GridExportFormat::Xlsx) << "a.xlsx";
+    QTest::newRow("unknown extension kept") << "Web页(*.htm)" << "a.b" << int(GridExportFormat::Html) << "a.b.htm";
+    QTest::newRow("no extension") << "" << "人员" << int(GridExportFormat::Xlsx) << "人员.xlsx";
+}
+
+void GridOutputTest::exportFileNames()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QFETCH(QString, file);
+    const GridExportFormat got = GridExportFormatOf(filter, name);
+    QCOMPARE(int(got), format);
+    QCOMPARE(GridExportFileName(name, got), file);
+}
+
+void GridOutputTest::textFormats()
+{
+    QTemporaryDir dir;
+    GridExportTable t;
+    t.titles = {QStringLiteral("姓名"), QStringLiteral("备注")};
+    t.rowCount = 1;
+    t.cell = [](int, int c) { return c == 0 ? QStringLiteral("<张\\三>") : QStringLiteral("一\t二\r\n三{}"); };
+    QString error;
+    QVERIFY(WriteGridExport(t, GridExportFormat::Text, dir.filePath(QStringLiteral("a.txt")), &error));
+    QFile txt(dir.filePath(QStringLiteral("a.txt")));
+    QVERIFY(txt.open(QIODevice::ReadOnly));
+    QCOMPARE(zel::text::Gbk::decode(txt.readAll()), QStringLiteral("姓名\t备注\r\n<张\\三>\t一 二 三{}\r\n"));
+    QVERIFY(WriteGridExport(t, GridExportFormat::Html, dir.filePath(QStringLiteral("a.htm")), &error));
+    QFile htm(dir.filePath(QStringLiteral("a.htm")));
+    QVERIFY(htm.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(htm.readAll());
+    QVERIFY(html.contains(QStringLiteral("<td>&lt;张\\三&gt;</td>")));
+    QVERIFY(html.contains(QStringLiteral("三{}")));
+    QVERIFY(WriteGridExport(t, GridExportFormat::Rtf, dir.filePath(QStringLiteral("a.rtf")), &error));
+    QFile rtf(dir.filePath(QStringLiteral("a.rtf")));
+    QVERIFY(rtf.open(QIODevice::ReadOnly));
+    const QByteArray r = rtf.readAll();
+    QVERIFY(r.contains("\\u24352?\\\\\\u19977?"));   // 张\三
+    QVERIFY(r.contains("\\tab \\u20108?\\line \\u19977?\\{\\}")); // 二, line break, 三{}
+    QCOMPARE(r.count('{') - r.count("\\{"), r.count('}') - r.count("\\}"));
+    // A folder that cannot be written: the reason, and no file.
+    QVERIFY(!WriteGridExport(t, GridExportFormat::Text, dir.filePath(QStringLiteral("无此目录/a.txt")), &error));
+    QVERIFY(error.contains(QStringLiteral("无法写入")));
+}
+
+void GridOutputTest::printSetupWritesOnConfirm()
+{
+    GridPrintTexts texts;
+    texts.headerCentre = QStringLiteral("旧标题");
+    TfrmPrintSet dialog;
+    dialog.GridPrinter = &texts;
+    dialog.FormActivate();
+    QCOMPARE(dialog.PageHeaderCenter->toPlainText(), QStringLiteral("旧标题"));
+    QCOMPARE(dialog.PageFooterCenter->toPlainText(), QStringLiteral("第 &[page] 页"));
+    dialog.PageHeaderCenter->setPlainText(QStringLiteral("  人员名册\r\n"));
+    dialog.PageHeaderLeft->setPlainText(QStringLiteral("  左 "));
+    // 插入页码 types at the caret of the memo last edited.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.PageControl1->setCurrentIndex(3);
+    dialog.PageFooterRight->setPlainText(QStringLiteral("共页"));
+    dialog.PageFooterRight->setFocus();
+    QTextCursor c = dialog.PageFooterRight->textCursor();
+    c.setPosition(1);
+    dialog.PageFooterRight->setTextCursor(c);
+    QTRY_VERIFY(dialog.PageFooterRight->hasFocus());
+    dialog.SpeedButton1->click();
+    QCOMPARE(dialog.PageFooterRight->toPlainText(), QStringLiteral("共&[page]页"));
+    dialog.RichEdit1->setPlainText(QStringLiteral("前言"));
+    dialog.BitBtn1->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(texts.headerCentre, QStringLiteral("人员名册"));
+    QCOMPARE(texts.headerLeft, QStringLiteral("  左 "));
+    QCOMPARE(texts.footerRight, QStringLiteral("共&[page]页"));
+    QVERIFY(texts.beforeHtml.contains(QStringLiteral("前言")));
+    QVERIFY(texts.afterHtml.isEmpty());
+    QCOMPARE(PageNumberText(texts.footerRight, 12), QStringLiteral("共12页"));
+}
+
+void GridOutputTest::printSetupCancelKeepsPrinter()
+{
+    GridPrintTexts texts;
+    texts.headerCentre = QStringLiteral("标题");
+    texts.headerFont = QFont(QStringLiteral("Noto Sans CJK SC"), 14);
+    const GridPrintTexts before = texts;
+    onModal([](QWidget* w) {
+        auto* d = qobject_cast<TfrmPrintSet*>(w);
+        QVERIFY(d);
+        d->PageHeaderCenter->setPlainText(QStringLiteral("改了"));
+        QFont big = d->HeaderFont->font();
+        big.setPointSize(30);
+        d->HeaderFont->setFont(big);
+        d->BitBtn2->click();
+    });
+    QVERIFY(!ShowGridPrintSetup(texts));
+    QCOMPARE(texts.headerCentre, before.headerCentre);
+    QCOMPARE(texts.headerFont, before.headerFont);
+}
+
+void GridOutputTest::outputOptions()
+{
+    OutputRecordCount = 0;
+    OutputShowDocument = true;
+    OutputUseTemplate = false;
+    onModal([](QWidget* w) {
+        auto* d = qobject_cast<TfrmPrint*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("输出选项"));
+        QVERIFY(d->range->button(0)->isChecked());
+        QVERIFY(d->CheckBox2->isChecked());
+        d->range->button(2)->setChecked(true);
+        d->Edit1->setValue(5);
+        d->CheckBox1->setChecked(true);
+        d->CheckBox3->setChecked(true);
+        d->BitBtn1->click();
+    });
+    QCOMPARE(ShowOutputOptions(), 2);
+    QCOMPARE(OutputRecordCount, 5);
+    QVERIFY(!OutputShowDocument);
+    QVERIFY(OutputUseTemplate);
+    onModal([](QWidget* w) { qobject_cast<TfrmPrint*>(w)->BitBtn2->click(); });
+    QCOMPARE(ShowOutputOptions(), -1);
+    QCOMPARE(OutputRecordCount, 5);
+}
+
+void GridOutputTest::templateMenus()
+{
+    PeopleFixture f;
+    for (const char* dot : {"模板\\人员登记表.doc", "", "D:\\模板\\合同.dot"})
+        f.exec(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', :a, :d)"),
+               {{QStringLiteral("a"), App}, {QStringLiteral("d"), QString::fromUtf8(dot)}});
+    f.exec(QStringLiteral("insert into usys_xlstab (TableName, AppName, ReportName, xlsFileName, Firstrow, sheetname) "
+                          "values ('人员', :a, '工资表', 'x.xls', 3, 'Sheet1')"),
+           {{QStringLiteral("a"), App}});
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QAction* doc = frmDBGrid->item(QStringLiteral("mnuDataToDoc"));
+    QVERIFY(doc->isVisible());
+    QVERIFY(doc->menu());
+    QStringList captions, hints;
+    for (QAction* a : doc->menu()->actions()) {
+        captions << a->text();
+        hints << a->toolTip();
+    }
+    QCOMPARE(captions, QStringList({"人员登记表", "模板\\合同.dot"}));
+    QCOMPARE(hints, QStringList({"模板\\人员登记表.doc", "D:\\模板\\合同.dot"}));
+    QAction* xls = frmDBGrid->item(QStringLiteral("mnuDataToxls"));
+    QVERIFY(xls->isVisible());
+    QCOMPARE(xls->menu()->actions().size(), 1);
+    QCOMPARE(xls->menu()->actions().first()->text(), QStringLiteral("工资表"));
+}
+
+void GridOutputTest::printButtonPreviewsWithoutTemplates()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QVERIFY(!frmDBGrid->item(QStringLiteral("mnuDataToDoc"))->isVisible());
+    int pages = 0;
+    QImage first;
+    onModal([&](QWidget* w) {
+        auto* preview = qobject_cast<GridPrintPreview*>(w);
+        QVERIFY(preview);
+        first = preview->renderPage(0, 1.0);
+        pages = preview->findChild<QSpinBox*>(QStringLiteral("PageNumber"))->maximum();
+        preview->reject();
+    });
+    frmDBGrid->item(QStringLiteral("btnPrint"))->trigger();
+    QCOMPARE(pages, 1);
+    QVERIFY(!first.isNull());
+    QCOMPARE(GridPrinterOf(*frmDBGrid).texts.headerCentre, QStringLiteral("人员名册"));
+}
+
+QTEST_MAIN(GridOutputTest)
+#include "GridOutputTest.moc"
