@@ -13,10 +13,12 @@
 #include "platform/db/Field.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
+#include "tablewindow/AssetLabel.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/GridPrintPreview.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
+#include "tablewindow/TfrmCacl.h"
 #include "tablewindow/TfrmPrint.h"
 #include "tablewindow/TfrmPrintSet.h"
 
@@ -27,9 +29,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QLabel>
+#include <QPainter>
 
 using zel::db::DataSet;
 using zel::db::Field;
@@ -194,6 +198,29 @@ void printDirect(TfrmDBGrid& window)
     }
     if (!PrintGridLayout(*layout, device, from, to))
         ShowMessageBox(QStringLiteral("打印机无法开始打印。"), MessageIcon::Warning);
+}
+
+// 条码: the label of the current record's asset in its preview, from which it prints.
+void btnTMClick(TfrmDBGrid& window)
+{
+    DataSet* ds = window.DataSource1 ? window.DataSource1->dataSet() : nullptr;
+    Field* number = ds && ds->isActive() ? ds->findField(QStringLiteral("编号")) : nullptr;
+    if (!number)
+        return;
+    AssetLabelData data;
+    if (!ReadAssetLabel(number->asString().trimmed(), data))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(AssetLabelSize(), QPageSize::Millimeter, QStringLiteral("资产标签")));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setFullPage(true);
+    QPrintPreviewDialog preview(&printer, &window);
+    preview.setWindowTitle(QStringLiteral("标签预览"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&data](QPrinter* p) {
+        QPainter painter(p);
+        PaintAssetLabel(painter, p->paperRect(QPrinter::DevicePixel), data);
+    });
+    preview.exec();
 }
 
 } // namespace
@@ -441,4 +468,6 @@ void InstallGridOutput()
     commands.insert(QStringLiteral("MenuItem7"), MenuItem7Click);
     for (const char* name : {"mnuExport", "DataExport", "btnData2", "MenuItem6"})
         commands.insert(QString::fromLatin1(name), DataExportClick);
+    commands.insert(QStringLiteral("btnTM"), btnTMClick);
+    commands.insert(QStringLiteral("btndfcalc"), [](TfrmDBGrid& window) { ShowPartyFeeCalculator(&window); });
 }

@@ -13,6 +13,8 @@
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/GridPrintPreview.h"
 #include "tablewindow/TableWindow.h"
+#include "library/FtpDocument.h"
+#include "tablewindow/TfrmDownload.h"
 #include "tablewindow/TfrmPrint.h"
 #include "tablewindow/TfrmPrintSet.h"
 
@@ -21,6 +23,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QPainter>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -107,6 +110,7 @@ private Q_SLOTS:
     void outputOptions();
     void templateMenus();
     void printButtonPreviewsWithoutTemplates();
+    void downloadDialogStoresOnClose();
 };
 
 void GridOutputTest::everyRowPrintedOnce_data()
@@ -470,6 +474,30 @@ void GridOutputTest::printButtonPreviewsWithoutTemplates()
     QCOMPARE(pages, 1);
     QVERIFY(!first.isNull());
     QCOMPARE(GridPrinterOf(*frmDBGrid).texts.headerCentre, QStringLiteral("人员名册"));
+}
+
+void GridOutputTest::downloadDialogStoresOnClose()
+{
+    TableFixture f;
+    {
+        TfrmDownload dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("模板下载"));
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("localhost"));
+        QCOMPARE(dialog.Edit4->text(), QStringLiteral("21"));
+        QCOMPARE(dialog.Edit2->text(), QStringLiteral("administrator"));
+        QCOMPARE(dialog.Edit3->text(), QString());
+        // A port that is no number is shown and leaves the dialog open.
+        dialog.Edit4->setText(QStringLiteral("2x1"));
+        dialog.Button1->click();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().text.contains(QStringLiteral("2x1")));
+        dialog.Edit3->setText(QStringLiteral(" 密码 "));
+        dialog.Button3->click();
+    }
+    const FtpSettings s = ReadFtpSettings();
+    QVERIFY(s.confirmed);
+    QCOMPARE(s.port, QStringLiteral("2x1"));
+    QCOMPARE(s.password, QStringLiteral(" 密码 "));
 }
 
 QTEST_MAIN(GridOutputTest)

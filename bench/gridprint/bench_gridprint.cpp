@@ -1,0 +1,94 @@
+// Grid print preview benchmark: a grid over a dataset of 1,000,000 rows of 8 columns; the time
+// from the preview command to its first page shown (the pages laid out, the preview window
+// built and shown with its first page drawn), then a page far inside the table, and the PDF of
+// the first 20 pages. The dataset is opened before the clock starts.
+//
+// Usage: bench_gridprint [rows]   (default 1000000; QT_QPA_PLATFORM=offscreen without a display)
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "tablewindow/GridOutput.h"
+#include "tablewindow/GridPrintPreview.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    QTemporaryDir dir;
+    zel::db::Connection conn;
+    conn.openFile(dir.filePath(QStringLiteral("bench.zel")), true);
+    conn.execute(QStringLiteral("create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
+                                "dept varchar(20), qty integer, price float, day datetime, memo memo)"));
+    const double build = seconds([&] {
+        conn.execute(QStringLiteral(
+            "insert into t (code, name, dept, qty, price, day, memo) "
+            "select 'C' || x, '姓名' || x, '部门' || (x % 17), x % 1000, x * 0.25, '2020-01-01', '备注' || x "
+            "from (with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) select x from c)")
+                         .arg(rows));
+    });
+    std::printf("table: %d rows of 8 columns built in %.2f s\n", rows, build);
+
+    zel::db::Query query(&conn, nullptr);
+    query.setSql(QStringLiteral("select * from t"));
+    const double open = seconds([&] { query.open(); });
+    std::printf("dataset opened in %.2f s (%d records)\n", open, query.recordCount());
+
+    zel::ui::DataGrid grid;
+    grid.setDataSet(&query);
+    std::vector<zel::ui::GridColumn> columns;
+    for (const char* name : {"id", "code", "name", "dept", "qty", "price", "day", "memo"}) {
+        zel::ui::GridColumn c;
+        c.fieldName = QString::fromLatin1(name);
+        c.title = c.fieldName;
+        c.width = 80;
+        columns.push_back(c);
+    }
+    grid.setColumns(columns);
+
+    GridPrintTexts texts;
+    texts.headerCentre = QStringLiteral("一百万行的表格");
+    std::unique_ptr<GridPrintLayout> layout;
+    std::unique_ptr<GridPrintPreview> preview;
+    const double first = seconds([&] {
+        layout = MakeGridPrintLayout(grid, texts);
+        preview = std::make_unique<GridPrintPreview>(*layout);
+        preview->show();
+        QApplication::processEvents();
+    });
+    std::printf("preview: %d pages, first page shown in %.3f s (goal <= 1 s)\n", layout->pageCount(), first);
+    const double middle = seconds([&] {
+        preview->showPage(layout->pageCount() / 2);
+        QApplication::processEvents();
+    });
+    std::printf("preview: page %d shown in %.3f s\n", layout->pageCount() / 2 + 1, middle);
+    const double pdf = seconds([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("first.pdf")));
+        PrintGridLayout(*layout, printer, 1, 20);
+    });
+    std::printf("pdf of 20 pages written in %.3f s\n", pdf);
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The asset label and the party-fee calculator: the fee table, the calculator's refusal of an
+// income that is no whole number, and the label written to PDF with a readable bar code: its
+// bars as zint gives them and zint's text under them.
+
+#include "support/RecordedMessages.h"
+#include "tablewindow/AssetLabel.h"
+#include "tablewindow/PartyFee.h"
+#include "tablewindow/TfrmCacl.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QButtonGroup>
+#include <QAbstractButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testsupport::messages;
+
+class AssetToolsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        ShowMessageHook = testsupport::recordMessage;
+        messages.clear();
+    }
+    void feeTable_data();
+    void feeTable();
+    void calculator();
+    void labelToPdf();
+};
+
+void AssetToolsTest::feeTable_data()
+{
+    QTest::addColumn<bool>("retired");
+    QTest::addColumn<QString>("income");
+    QTest::addColumn<QString>("fee");
+    QTest::newRow("employed 3000") << false << "3000" << "15";
+    QTest::newRow("employed 3001") << false << "3001" << "30.01";
+    QTest::newRow("employed 5000") << false << "5000" << "50";
+    QTest::newRow("employed 5001") << false << "5001" << "75.015";
+    QTest::newRow("employed 10000") << false << "10000" << "150";
+    QTest::newRow("employed 10001") << false << "10001" << "200.02";
+    QTest::newRow("employed 0") << false << "0" << "0";
+    QTest::newRow("retired 5000") << true << "5000" << "25";
+    QTest::newRow("retired 5001") << true << "5001" << "50.01";
+    QTest::newRow("blanks around") << false << " 3000 " << "15";
+}
+
+void AssetToolsTest::feeTable()
+{
+    QFETCH(bool, retired);
+    QFETCH(QString, income);
+    QFETCH(QString, fee);
+    QCOMPARE(PartyFeeText(retired, income).value_or(QStringLiteral("?")), fee);
+}
+
+void AssetToolsTest::calculator()
+{
+    TfrmCacl dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("党费计算器"));
+    QCOMPARE(dialog.comment->text().count(QStringLiteral("\r\n")), 3);
+    dialog.status->button(1)->click();
+    QCOMPARE(dialog.comment->text(), QStringLiteral("5000元及以下:0.5％ \r\n5000元以上:1％"));
+    dialog.MaskEdit1->setText(QStringLiteral("5001"));
+    dialog.BitBtn1->click();
+    QCOMPARE(dialog.Edit1->text(), QStringLiteral("50.01"));
+    // An income that is no whole number: the message, the fee kept.
+    for (const char* bad : {"3000.5", "abc", ""}) {
+        messages.clear();
+        dialog.MaskEdit1->setText(QString::fromLatin1(bad));
+        dialog.BitBtn1->click();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().text, QStringLiteral("输入错误!"));
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("50.01"));
+    }
+}
+
+void AssetToolsTest::labelToPdf()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+    const BarcodeDrawing code = MakeCode128(QStringLiteral("ZC-2024-0017"));
+    QVERIFY2(code.error.isEmpty(), qPrintable(code.error));
+    QCOMPARE(code.text, QStringLiteral("ZC-2024-0017"));
+    QVERIFY(code.bars.size() > 20);
+    qreal barsBottom = 0;
+    for (const QRectF& r : code.bars)
+        barsBottom = std::max(barsBottom, r.bottom());
+    QVERIFY(code.textCentre.y() > barsBottom);
+
+    QTemporaryDir dir;
+    AssetLabelData data;
+    data.bh = QStringLiteral("ZC-2024-0017");
+    data.mc = QStringLiteral("笔记本电脑");
+    data.bm = QStringLiteral("设备科");
+    const QString pdf = dir.filePath(QStringLiteral("label.pdf"));
+    QString error;
+    QVERIFY2(AssetLabelToPdf(data, pdf, &error), qPrintable(error));
+
+    // The text with its boxes: zint's text lies below the bars, the name above them.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    auto yOf = [&](const QString& word) -> double {
+        const QRegularExpression re(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(word)));
+        const auto m = re.match(html);
+        return m.hasMatch() ? m.captured(1).toDouble() : -1;
+    };
+    const double codeY = yOf(QStringLiteral("ZC-2024-0017"));
+    const double nameY = yOf(QStringLiteral("笔记本电脑"));
+    QVERIFY2(codeY > 0 && nameY >= 0, qPrintable(html));
+    QVERIFY(codeY > nameY);
+
+    // As a picture: a horizontal line through the bars crosses as many bars as zint drew (bars
+    // touching each other counted as one).
+    QProcess r;
+    r.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                                         QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("label"))});
+    QVERIFY(r.waitForFinished(60000));
+    const QImage image(dir.filePath(QStringLiteral("label-1.png")));
+    QVERIFY(!image.isNull());
+    QList<QRectF> sorted = code.bars;
+    std::sort(sorted.begin(), sorted.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    int expected = 0;
+    qreal lastRight = -1;
+    for (const QRectF& b : sorted) {
+        if (b.left() > lastRight + 0.01)
+            ++expected;
+        lastRight = std::max(lastRight, b.right());
+    }
+    // The bar code's top part sits at 18 mm of the 40 mm label.
+    const int y = qRound(image.height() * (18.0 + 3.0) / 40.0);
+    int runs = 0;
+    bool dark = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool d = qGray(image.pixel(x, y)) < 128;
+        if (d && !dark)
+            ++runs;
+        dark = d;
+    }
+    QCOMPARE(runs, expected + 2); // the label's frame on both sides
+}
+
+QTEST_MAIN(AssetToolsTest)
+#include "AssetToolsTest.moc"
