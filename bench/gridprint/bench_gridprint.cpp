@@ -17,6 +17,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -42,11 +44,14 @@ int main(int argc, char** argv)
     conn.execute(QStringLiteral("create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
                                 "dept varchar(20), qty integer, price float, day datetime, memo memo)"));
     const double build = seconds([&] {
-        conn.execute(QStringLiteral(
+        // Straight into SQLite: the rows are made by a recursive query.
+        const QByteArray sql = QStringLiteral(
             "insert into t (code, name, dept, qty, price, day, memo) "
             "select 'C' || x, '姓名' || x, '部门' || (x % 17), x % 1000, x * 0.25, '2020-01-01', '备注' || x "
             "from (with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) select x from c)")
-                         .arg(rows));
+                                   .arg(rows)
+                                   .toUtf8();
+        sqlite3_exec(conn.handle(), sql.constData(), nullptr, nullptr, nullptr);
     });
     std::printf("table: %d rows of 8 columns built in %.2f s\n", rows, build);
 

@@ -4,6 +4,9 @@
 #include "library/ExcelOutput.h"
 #include "library/FtpDocument.h"
 #include "library/Globals.h"
+#include "library/LibraryQuery.h"
+#include "library/RecordPass.h"
+#include "platform/office/OfficeError.h"
 #include "library/Messages.h"
 #include "library/OfficeHooks.h"
 #include "library/Settings.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/AssetLabel.h"
 #include "tablewindow/DataSource.h"
+#include "tablewindow/EquipmentStats.h"
 #include "tablewindow/GridPrintPreview.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -25,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -221,6 +226,63 @@ void btnTMClick(TfrmDBGrid& window)
         PaintAssetLabel(painter, p->paperRect(QPrinter::DevicePixel), data);
     });
     preview.exec();
+}
+
+// 设备统计表: the records shown counted per department and per purchase date and brand, into a
+// new workbook from the template, shown to the user.
+void SBTJClick(TfrmDBGrid& window)
+{
+    DataSet* ds = window.DataSource1 ? window.DataSource1->dataSet() : nullptr;
+    if (!ds || !ds->isActive())
+        return;
+    if (ds->isEmpty())
+        ShowMessageBox(QStringLiteral("当前的数据记录为空!"), MessageIcon::Warning);
+    if (!AskYesNo(QStringLiteral("确认要对当前的数据表进行统计吗?")))
+        return;
+    const QString templateFile = QDir(ProgramDir).filePath(QStringLiteral("模板/设备统计表.xls"));
+    if (!QFileInfo(templateFile).isFile()) {
+        ShowMessageBox(QStringLiteral("未指定模板文件或模板文件没找到!"), MessageIcon::Warning);
+        return;
+    }
+    QList<EquipmentRecord> records;
+    {
+        Field* dept = ds->findField(QStringLiteral("部门"));
+        Field* date = ds->findField(QStringLiteral("购买日期"));
+        Field* brand = ds->findField(QStringLiteral("品牌"));
+        RecordPass pass(*ds);
+        for (ds->first(); !ds->eof(); ds->next()) {
+            EquipmentRecord r;
+            r.department = dept ? dept->asString().trimmed() : QString();
+            if (date && !date->isNull()) {
+                const QString text = DateValueText(date->asString());
+                r.date = text.isEmpty() ? date->asString().trimmed() : text;
+            }
+            r.brand = brand ? brand->asString().trimmed() : QString();
+            records << r;
+        }
+    }
+    auto price = [](const QString& date, const QString& brand) -> QString {
+        try {
+            LibraryQuery q(QStringLiteral("select 价格 from 设备管理 where 购买日期=:rq and 品牌=:pp"),
+                           {{QStringLiteral("rq"), date}, {QStringLiteral("pp"), brand}});
+            return q.isEmpty() ? QString() : q.text(QStringLiteral("价格"));
+        } catch (const zel::db::DbError&) {
+            return {};
+        }
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QString out = NewOutputFile(QStringLiteral("设备统计表"), QStringLiteral(".xlsx"));
+        WriteEquipmentStatistics(templateFile, out, CrossTabulate(records), price);
+        QApplication::restoreOverrideCursor();
+        OpenDocument(out);
+    } catch (const zel::office::OfficeError& e) {
+        QApplication::restoreOverrideCursor();
+        ShowMessageBox(e.message(), MessageIcon::Error);
+    } catch (const TemplateError& e) {
+        QApplication::restoreOverrideCursor();
+        ShowMessageBox(e.message(), MessageIcon::Error);
+    }
 }
 
 } // namespace
@@ -469,5 +531,6 @@ void InstallGridOutput()
     for (const char* name : {"mnuExport", "DataExport", "btnData2", "MenuItem6"})
         commands.insert(QString::fromLatin1(name), DataExportClick);
     commands.insert(QStringLiteral("btnTM"), btnTMClick);
+    commands.insert(QStringLiteral("SBTJ"), SBTJClick);
     commands.insert(QStringLiteral("btndfcalc"), [](TfrmDBGrid& window) { ShowPartyFeeCalculator(&window); });
 }

@@ -4,6 +4,9 @@
 
 #include "support/RecordedMessages.h"
 #include "tablewindow/AssetLabel.h"
+#include "platform/office/XlsxDocument.h"
+#include "platform/office/XlsxWriter.h"
+#include "tablewindow/EquipmentStats.h"
 #include "tablewindow/PartyFee.h"
 #include "tablewindow/TfrmCacl.h"
 
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void feeTable();
     void calculator();
     void labelToPdf();
+    void crossTable();
+    void statisticsWorkbook();
 };
 
 void AssetToolsTest::feeTable_data()
@@ -146,6 +151,48 @@ void AssetToolsTest::labelToPdf()
         dark = d;
     }
     QCOMPARE(runs, expected + 2); // the label's frame on both sides
+}
+
+void AssetToolsTest::crossTable()
+{
+    const QList<EquipmentRecord> records = {{"设备科", "2020-01-01", "联想"}, {"办公室", "2020-01-01", "联想"},
+                                            {"设备科", "2020-01-01", "联想"}, {"设备科", "2019-05-01", "戴尔"}};
+    const EquipmentCrossTable t = CrossTabulate(records);
+    QCOMPARE(t.departments, QStringList({"办公室", "设备科"}));
+    QCOMPARE(t.columns, QStringList({"2019-05-01:戴尔", "2020-01-01:联想"}));
+    QCOMPARE(t.counts, QList<QList<int>>({{0, 1}, {1, 2}}));
+    QCOMPARE(t.totals, QList<int>({1, 3}));
+}
+
+void AssetToolsTest::statisticsWorkbook()
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("设备统计表.xls"));
+    {
+        zel::office::XlsxWriter w(templ);
+        w.addSheet(QStringLiteral("Sheet1"));
+        w.writeText(0, 0, QStringLiteral("部门设备统计表"));
+        w.close();
+    }
+    // One department and one date-and-brand column: row 5 takes the record, column 2 the
+    // column, column 3 the total.
+    const EquipmentCrossTable one = CrossTabulate({{"设备科", "2020-01-01", "联想"}});
+    const QString out = dir.filePath(QStringLiteral("out.xlsx"));
+    WriteEquipmentStatistics(templ, out, one, [](const QString& date, const QString& brand) {
+        return date == QStringLiteral("2020-01-01") && brand == QStringLiteral("联想") ? QStringLiteral("4999.5")
+                                                                                       : QString();
+    });
+    zel::office::XlsxDocument book = zel::office::XlsxDocument::load(out);
+    QCOMPARE(book.cellText(0, 1, 1), QStringLiteral("部门设备统计表"));
+    QCOMPARE(book.cellText(0, 2, 2), QStringLiteral("联想"));
+    QCOMPARE(book.cellText(0, 3, 2), QStringLiteral("2020-01-01"));
+    QCOMPARE(book.cellText(0, 3, 3), QStringLiteral("合计"));
+    QCOMPARE(book.cellText(0, 4, 2), QStringLiteral("4999.5"));
+    QCOMPARE(book.cellText(0, 5, 1), QStringLiteral("设备科"));
+    QCOMPARE(book.cellText(0, 5, 2), QStringLiteral("1"));
+    QCOMPARE(book.cellText(0, 5, 3), QStringLiteral("1"));
+    QVERIFY(book.hasAllBorders(0, 26, 3));
+    QVERIFY(!book.hasAllBorders(0, 27, 3));
 }
 
 QTEST_MAIN(AssetToolsTest)
