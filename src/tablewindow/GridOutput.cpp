@@ -93,15 +93,16 @@ QString columnTitle(const zel::ui::GridColumn& c)
     return c.title.section(QLatin1Char('|'), -1);
 }
 
-void tracksFocus(TfrmDBGrid& window, WindowPrinter& printer)
+void tracksFocus(TfrmDBGrid& window, PrinterHolder* holder)
 {
     // DBGrid1Enter for every grid of the window: the grid that receives the focus is the one
-    // the export takes.
-    QObject::connect(qApp, &QApplication::focusChanged, &window, [&window, &printer](QWidget*, QWidget* now) {
-        for (QWidget* w = now; w; w = w->parentWidget()) {
-            if (auto* g = qobject_cast<DataGrid*>(w)) {
-                if (g->window() == &window)
-                    printer.exportGridName = g->objectName();
+    // the export takes. The connection ends with the printer.
+    QPointer<TfrmDBGrid> w(&window);
+    QObject::connect(qApp, &QApplication::focusChanged, holder, [w, holder](QWidget*, QWidget* now) {
+        for (QWidget* g = now; g && w; g = g->parentWidget()) {
+            if (qobject_cast<DataGrid*>(g)) {
+                if (g->window() == w.data())
+                    holder->printer.exportGridName = g->objectName();
                 return;
             }
         }
@@ -300,7 +301,7 @@ WindowPrinter& GridPrinterOf(TfrmDBGrid& window)
     footer.setPointSizeF(8.25); // 11 pixels at 96 dots per inch
     p.texts.footerFont = footer;
     p.grid = window.DBGrid1;
-    tracksFocus(window, p);
+    tracksFocus(window, holder);
     return p;
 }
 
@@ -456,6 +457,7 @@ std::unique_ptr<TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window)
 
 void LoadTemplateMenus(TfrmDBGrid& window)
 {
+    GridPrinterOf(window); // from the set-up on, the grid entered last is tracked
     window.context().publish();
     QPointer<TfrmDBGrid> w(&window);
     if (QAction* doc = templateMenuItem(window, QStringLiteral("mnuDataToDoc"))) {

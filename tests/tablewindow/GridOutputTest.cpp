@@ -102,6 +102,7 @@ private Q_SLOTS:
     void gridToPdf();
     void exportWritesTheChosenFormat_data();
     void exportWritesTheChosenFormat();
+    void exportTakesTheGridLastEntered();
     void exportFileNames_data();
     void exportFileNames();
     void textFormats();
@@ -291,6 +292,29 @@ void GridOutputTest::exportWritesTheChosenFormat()
         if (choice == 1)
             QVERIFY(text.contains(QStringLiteral("\"010,1\"")));
     }
+}
+
+void GridOutputTest::exportTakesTheGridLastEntered()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    frmDBGrid->show();
+    QVERIFY(QTest::qWaitForWindowActive(frmDBGrid));
+    // No grid entered yet: DBGrid1.
+    QCOMPARE(ExportGridOf(*frmDBGrid), frmDBGrid->DBGrid1);
+    auto* detail = new zel::ui::DataGrid(frmDBGrid->DBGrid1->parentWidget());
+    detail->setObjectName(QStringLiteral("GRID1"));
+    detail->show();
+    detail->setFocus();
+    QTRY_COMPARE(ExportGridOf(*frmDBGrid), detail);
+    frmDBGrid->DBGrid1->setFocus();
+    QTRY_COMPARE(ExportGridOf(*frmDBGrid), frmDBGrid->DBGrid1);
+    // A detail grid that is gone: DBGrid1 again.
+    detail->setFocus();
+    QTRY_COMPARE(ExportGridOf(*frmDBGrid), detail);
+    delete detail;
+    QCOMPARE(ExportGridOf(*frmDBGrid), frmDBGrid->DBGrid1);
 }
 
 void GridOutputTest::exportFileNames_data()
