@@ -6,7 +6,10 @@
 #include "TableFixture.h"
 
 #include "library/Settings.h"
+#include "library/OfficeHooks.h"
+#include "platform/office/DocxDocument.h"
 #include "platform/office/XlsxDocument.h"
+#include "support/OfficeFixtures.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void printSetupCancelKeepsPrinter();
     void outputOptions();
     void templateMenus();
+    void wordMenuItemMergesTheRange();
     void printButtonPreviewsWithoutTemplates();
     void downloadDialogStoresOnClose();
 };
@@ -477,6 +481,46 @@ void GridOutputTest::templateMenus()
     QVERIFY(xls->isVisible());
     QCOMPARE(xls->menu()->actions().size(), 1);
     QCOMPARE(xls->menu()->actions().first()->text(), QStringLiteral("工资表"));
+}
+
+void GridOutputTest::wordMenuItemMergesTheRange()
+{
+    PeopleFixture f;
+    const QString templates = QDir(ProgramDir).filePath(QStringLiteral("模板"));
+    QDir().mkpath(templates);
+    if (testsupport::copyFixture(QStringLiteral("templates/人员登记表.docx"), templates).isEmpty())
+        QSKIP("the shared template fixtures are not there");
+    f.exec(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', :a, '模板\\人员登记表.docx')"),
+           {{QStringLiteral("a"), App}});
+    const int id = f.db().scalar(QStringLiteral("select max(Tableid) from usys_dotab")).toInt();
+    f.exec(QStringLiteral("insert into usys_dotab1 (Tableid, Field, BookMark) values (:i, '姓名', '姓名')"),
+           {{QStringLiteral("i"), id}});
+    QStringList opened;
+    OpenDocumentHook = [&](const QString& file) {
+        opened << file;
+        return true;
+    };
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QAction* item = frmDBGrid->item(QStringLiteral("mnuDataToDoc"))->menu()->actions().value(0);
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("人员登记表"));
+    // 全部: one document per record, shown.
+    onModal([](QWidget* w) {
+        auto* d = qobject_cast<TfrmPrint*>(w);
+        QVERIFY(d);
+        d->range->button(1)->setChecked(true);
+        d->BitBtn1->click();
+    });
+    item->trigger();
+    OpenDocumentHook = [](const QString&) { return false; };
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
+    QCOMPARE(opened.size(), 3);
+    QStringList names;
+    for (const QString& file : opened)
+        names << zel::office::DocxDocument::load(file).bookmarkText(QStringLiteral("姓名")).trimmed();
+    QCOMPARE(names, QStringList({"甲", "乙", "丙"}));
+    QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("就绪"));
 }
 
 void GridOutputTest::printButtonPreviewsWithoutTemplates()
