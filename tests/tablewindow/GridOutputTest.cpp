@@ -114,6 +114,7 @@ private Q_SLOTS:
     void outputOptions();
     void templateMenus();
     void wordMenuItemMergesTheRange();
+    void excelMenuItemFillsTheSheet();
     void printButtonPreviewsWithoutTemplates();
     void downloadDialogStoresOnClose();
 };
@@ -521,6 +522,42 @@ void GridOutputTest::wordMenuItemMergesTheRange()
         names << zel::office::DocxDocument::load(file).bookmarkText(QStringLiteral("姓名")).trimmed();
     QCOMPARE(names, QStringList({"甲", "乙", "丙"}));
     QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("就绪"));
+}
+
+void GridOutputTest::excelMenuItemFillsTheSheet()
+{
+    PeopleFixture f;
+    const QString templates = QDir(ProgramDir).filePath(QStringLiteral("模板"));
+    QDir().mkpath(templates);
+    if (testsupport::copyFixture(QStringLiteral("templates/人员名册.xlsx"), templates).isEmpty())
+        QSKIP("the shared template fixtures are not there");
+    f.exec(QStringLiteral("insert into usys_xlstab (TableName, AppName, xlsFileName, Firstrow, sheetname, reportname) "
+                          "values ('人员', :a, '模板\\人员名册.xlsx', 3, '人员名册', '人员名册')"),
+           {{QStringLiteral("a"), App}});
+    const int id = f.db().scalar(QStringLiteral("select max(Tableid) from usys_xlstab")).toInt();
+    for (const auto& [field, col] : {std::pair{"序号", 1}, {"姓名", 2}, {"工资", 3}})
+        f.exec(QStringLiteral("insert into usys_xlstab1 (Tableid, Field, col) values (:i, :f, :c)"),
+               {{QStringLiteral("i"), id}, {QStringLiteral("f"), QString::fromUtf8(field)}, {QStringLiteral("c"), col}});
+    QStringList opened;
+    OpenDocumentHook = [&](const QString& file) {
+        opened << file;
+        return true;
+    };
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QAction* item = frmDBGrid->item(QStringLiteral("mnuDataToxls"))->menu()->actions().value(0);
+    QVERIFY(item);
+    item->trigger();
+    OpenDocumentHook = [](const QString&) { return false; };
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
+    QCOMPARE(opened.size(), 1);
+    zel::office::XlsxDocument book = zel::office::XlsxDocument::load(opened.first());
+    const int sheet = book.sheetIndex(QStringLiteral("人员名册"));
+    QVERIFY(sheet >= 0);
+    QCOMPARE(book.cellText(sheet, 3, 1), QStringLiteral("1"));
+    QCOMPARE(book.cellText(sheet, 5, 2), QStringLiteral("丙"));
+    QVERIFY(book.hasAllBorders(sheet, 5, 3));
+    QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("报表输出完成，共输出数据3条"));
 }
 
 void GridOutputTest::printButtonPreviewsWithoutTemplates()
