@@ -20,6 +20,7 @@ BarcodeDrawing MakeCode128(const QString& data)
     symbol->input_mode = UNICODE_MODE;
     symbol->height = 30;
     symbol->show_hrt = 1;
+    symbol->whitespace_width = 10; // the quiet zone readers need on either side
     const QByteArray utf8 = data.toUtf8();
     int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()));
     if (rc < ZINT_ERROR)

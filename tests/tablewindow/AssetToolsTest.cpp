@@ -22,7 +22,43 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef ZEL_HAVE_ZBAR
+#include <zbar.h>
+using namespace zbar; // the C interface, which zbar.h puts in a namespace under C++
+#endif
+
 using testsupport::messages;
+
+namespace {
+
+// The Code 128 texts a decoder reads from the picture; empty without a decoder.
+QStringList decodeCode128(const QImage& picture)
+{
+    QStringList texts;
+#ifdef ZEL_HAVE_ZBAR
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray pixels;
+    for (int y = 0; y < gray.height(); ++y)
+        pixels.append(reinterpret_cast<const char*>(gray.constScanLine(y)), gray.width());
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    zbar_image_scanner_set_config(scanner, ZBAR_CODE128, ZBAR_CFG_ENABLE, 1);
+    zbar_image_t* image = zbar_image_create();
+    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image, unsigned(gray.width()), unsigned(gray.height()));
+    zbar_image_set_data(image, pixels.constData(), unsigned(pixels.size()), nullptr);
+    zbar_scan_image(scanner, image);
+    for (const zbar_symbol_t* s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s))
+        texts << QString::fromUtf8(zbar_symbol_get_data(s), int(zbar_symbol_get_data_length(s)));
+    zbar_image_destroy(image);
+    zbar_image_scanner_destroy(scanner);
+#else
+    Q_UNUSED(picture);
+#endif
+    return texts;
+}
+
+} // namespace
 
 class AssetToolsTest : public QObject {
     Q_OBJECT
@@ -100,6 +136,9 @@ void AssetToolsTest::labelToPdf()
     QVERIFY(code.textCentre.y() > barsBottom);
 
     QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("ZEL_KEEP_OUTPUT"));
+    if (!dir.autoRemove())
+        qInfo() << dir.path();
     AssetLabelData data;
     data.bh = QStringLiteral("ZC-2024-0017");
     data.mc = QStringLiteral("笔记本电脑");
@@ -151,6 +190,10 @@ void AssetToolsTest::labelToPdf()
         dark = d;
     }
     QCOMPARE(runs, expected + 2); // the label's frame on both sides
+#ifdef ZEL_HAVE_ZBAR
+    // A reader reads the number back.
+    QCOMPARE(decodeCode128(image), QStringList{QStringLiteral("ZC-2024-0017")});
+#endif
 }
 
 void AssetToolsTest::crossTable()
