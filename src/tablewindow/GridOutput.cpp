@@ -75,6 +75,15 @@ struct ColumnRef {
     Field* field;
 };
 
+// Printing, exporting and merging see every row: the rows a progressive open has not read yet
+// are read first.
+DataSet* wholeDataSet(DataSet* ds)
+{
+    if (ds && ds->isActive())
+        ds->waitForLoaded();
+    return ds;
+}
+
 QList<ColumnRef> printedColumns(DataGrid& grid)
 {
     QList<ColumnRef> out;
@@ -233,7 +242,7 @@ void btnTMClick(TfrmDBGrid& window)
 // new workbook from the template, shown to the user.
 void SBTJClick(TfrmDBGrid& window)
 {
-    DataSet* ds = window.DataSource1 ? window.DataSource1->dataSet() : nullptr;
+    DataSet* ds = wholeDataSet(window.DataSource1 ? window.DataSource1->dataSet() : nullptr);
     if (!ds || !ds->isActive())
         return;
     if (ds->isEmpty())
@@ -321,7 +330,7 @@ std::unique_ptr<GridPrintLayout> MakeGridPrintLayout(DataGrid& grid, const GridP
                                                                  : Qt::AlignLeft;
         columns << pc;
     }
-    DataSet* ds = grid.dataSet();
+    DataSet* ds = wholeDataSet(grid.dataSet());
     const int rows = ds && ds->isActive() ? ds->recordCount() : 0;
     QFont body = grid.font();
     QFont title = grid.horizontalHeader()->font();
@@ -338,7 +347,7 @@ GridExportTable GridExportTableOf(DataGrid& grid)
     const QList<ColumnRef> refs = printedColumns(grid);
     for (const ColumnRef& r : refs)
         t.titles << columnTitle(grid.gridColumn(r.index));
-    DataSet* ds = grid.dataSet();
+    DataSet* ds = wholeDataSet(grid.dataSet());
     t.rowCount = ds && ds->isActive() ? ds->recordCount() : 0;
     t.cell = [refs](int row, int column) -> QString {
         Field* f = refs.value(column).field;
@@ -374,7 +383,7 @@ bool ExportGridFile(TfrmDBGrid& window, DataGrid& grid, const QString& fileName,
     const QString file = GridExportFileName(fileName, format);
     if (written)
         *written = file;
-    DataSet* ds = grid.dataSet();
+    DataSet* ds = wholeDataSet(grid.dataSet());
     if (!ds || !ds->isActive()) {
         ShowMessageBox(QStringLiteral("当前表格没有打开的数据，无法导出。"), MessageIcon::Warning);
         return false;
@@ -437,7 +446,7 @@ void DataExportClick(TfrmDBGrid& window)
 
 std::unique_ptr<TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window)
 {
-    DataSet* ds = window.DataSource1 ? window.DataSource1->dataSet() : nullptr;
+    DataSet* ds = wholeDataSet(window.DataSource1 ? window.DataSource1->dataSet() : nullptr);
     if (!ds)
         return nullptr;
     QPointer<TfrmDBGrid> w(&window);

@@ -11,6 +11,7 @@
 #include "platform/office/XlsxDocument.h"
 #include "support/OfficeFixtures.h"
 #include "platform/text/GbkCodec.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/GridOutput.h"
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void everyRowPrintedOnce_data();
     void everyRowPrintedOnce();
     void millionRowsCountedWithoutReading();
+    void printsRowsNotReadYet();
     void gridToPdf();
     void exportWritesTheChosenFormat_data();
     void exportWritesTheChosenFormat();
@@ -183,6 +185,23 @@ void GridOutputTest::millionRowsCountedWithoutReading()
     QPainter painter(&image);
     layout.paintPage(painter, 0, 72);
     QCOMPARE(reads, layout.pageRows(0).second * 3);
+}
+
+void GridOutputTest::printsRowsNotReadYet()
+{
+    PeopleFixture f;
+    f.exec(QStringLiteral("insert into 人员 (姓名) select 姓名 from 人员"));
+    for (int i = 0; i < 11; ++i) // 3 × 2^12 rows: more than the window reads at first
+        f.exec(QStringLiteral("insert into 人员 (姓名) select 姓名 from 人员"));
+    const int rows = 3 * 4096;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    zel::db::DataSet* ds = frmDBGrid->DBGrid1->dataSet();
+    QVERIFY(ds->recordCount() < rows);
+    auto layout = MakeGridPrintLayout(*frmDBGrid->DBGrid1, GridPrintTexts());
+    const auto [first, count] = layout->pageRows(layout->pageCount() - 1);
+    QCOMPARE(first + count, rows);
+    QCOMPARE(GridExportTableOf(*frmDBGrid->DBGrid1).rowCount, rows);
 }
 
 void GridOutputTest::gridToPdf()
