@@ -1,7 +1,8 @@
 // Grid print preview benchmark: a grid over a dataset of 1,000,000 rows of 8 columns; the time
 // from the preview command to its first page shown (the pages laid out, the preview window
 // built and shown with its first page drawn), then a page far inside the table, and the PDF of
-// the first 20 pages. The dataset is opened before the clock starts.
+// the first 20 pages. The dataset is opened before the clock starts; then again progressively,
+// as the table window opens it, where the preview first reads the rows not read yet.
 //
 // Usage: bench_gridprint [rows]   (default 1000000; QT_QPA_PLATFORM=offscreen without a display)
 
@@ -95,5 +96,21 @@ int main(int argc, char** argv)
         PrintGridLayout(*layout, printer, 1, 20);
     });
     std::printf("pdf of 20 pages written in %.3f s\n", pdf);
+
+    // As the table window opens its table: the first rows at once, the rest read behind. The
+    // preview reads the rows not read yet before it lays the pages out.
+    preview.reset();
+    layout.reset();
+    query.close();
+    query.openAsync();
+    const int firstRows = query.recordCount();
+    const double asyncFirst = seconds([&] {
+        layout = MakeGridPrintLayout(grid, texts);
+        preview = std::make_unique<GridPrintPreview>(*layout);
+        preview->show();
+        QApplication::processEvents();
+    });
+    std::printf("after a progressive open (%d rows read): %d pages, first page shown in %.3f s (goal <= 1 s)\n",
+                firstRows, layout->pageCount(), asyncFirst);
     return 0;
 }
