@@ -3,6 +3,7 @@
 #include "tablewindow/CalcColumns.h"
 #include "tablewindow/GroupTreePanel.h"
 #include "tablewindow/GridOutput.h"
+#include "tablewindow/ImportWindow.h"
 
 void InstallTableWindowParts()
 {
@@ -14,4 +15,5 @@ void InstallTableWindowParts()
     InstallGroupTreePanel();
     InstallCalcColumns();
     InstallGridOutput();
+    InstallImport();
 }

@@ -118,6 +118,8 @@ public:
     QString PrintHeaderText;        // centre text of the printed page header
     QFont PrintHeaderFont;
     int DetailPageCount = 0;
+    bool ImportInProgress = false;  // an import started from the window runs
+    int ImportedCount = 0;          // rows taken by the last import
 
     // The text of a status-bar panel (0 to 7).
     QString statusText(int panel) const;

@@ -1,0 +1,530 @@
+#include "tablewindow/ImportWindow.h"
+
+#include "library/CsvExchange.h"
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/OfficeHooks.h"
+#include "library/SlotGuard.h"
+#include "platform/db/DataSet.h"
+#include "platform/sources/ExternalTable.h"
+#include "tablewindow/DataSource.h"
+#include "tablewindow/EquipmentImportCheck.h"
+#include "tablewindow/ImportRows.h"
+#include "tablewindow/LibraryFileSource.h"
+#include "tablewindow/TableWindowSeams.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringConverter>
+#include <QTableWidget>
+#include <QTextStream>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using zel::sources::ExternalTable;
+
+std::function<QString(TfrmDBGrid&)> ChooseImportFileHook;
+ChooseSourceTableFn ChooseAccessTableHook;
+ChooseSourceTableFn PreviewExcelImportHook;
+
+namespace {
+
+const char* const ModeTexts[] = {"数据导入", "追加+更新", "仅更新"};
+
+// Fills a read-only preview grid with the first rows of a table (rows with an even record
+// number shaded); gives the row count.
+int fillPreview(QTableWidget* grid, ExternalTable& table, const QStringList& onlyColumns = {})
+{
+    const auto columns = table.columns();
+    QList<int> shown;
+    QStringList heads;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!onlyColumns.isEmpty() && !onlyColumns.contains(columns[i].name))
+            continue;
+        shown << i;
+        heads << columns[i].name;
+    }
+    grid->clear();
+    grid->setColumnCount(int(shown.size()));
+    grid->setHorizontalHeaderLabels(heads);
+    grid->setRowCount(0);
+    int rows = 0;
+    auto cursor = table.rows();
+    while (cursor->next()) {
+        if (rows < 1000) {
+            grid->insertRow(rows);
+            for (int c = 0; c < shown.size(); ++c) {
+                const QVariant v = cursor->value(shown[c]);
+                auto* item = new QTableWidgetItem(v.typeId() == QMetaType::QByteArray ? QStringLiteral("(二进制)")
+                                                                                      : v.toString());
+                if (rows % 2 == 1)
+                    item->setBackground(QColor(0xF6, 0xF6, 0xF6));
+                grid->setItem(rows, c, item);
+            }
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// The radio group "导入模式" with its three items, item 0 checked.
+QButtonGroup* addModes(QDialog* dialog, QBoxLayout* layout)
+{
+    auto* group = new QButtonGroup(dialog);
+    auto* box = new QHBoxLayout;
+    box->addWidget(new QLabel(QStringLiteral("导入模式"), dialog));
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(ModeTexts[i]), dialog);
+        group->addButton(b, i);
+        box->addWidget(b);
+    }
+    group->button(0)->setChecked(true);
+    layout->addLayout(box);
+    return group;
+}
+
+// TfrmAccessTable: the tables of an Access or library file, a preview, the mode and the key.
+QString chooseAccessTable(TfrmDBGrid& window, zel::sources::ExternalSource& source, const QString&)
+{
+    QDialog dialog(&window);
+    dialog.setObjectName(QStringLiteral("TfrmAccessTable"));
+    dialog.setWindowTitle(QStringLiteral("数据导入"));
+    dialog.resize(760, 520);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("数据库文件导入及更新"), &dialog));
+    auto* split = new QHBoxLayout;
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("ListBox1"));
+    list->addItems(source.tableNames());
+    list->setMaximumWidth(220);
+    auto* preview = new QTableWidget(&dialog);
+    preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* previewLabel = new QLabel(QStringLiteral("数据预览"), &dialog);
+    auto* right = new QVBoxLayout;
+    right->addWidget(previewLabel);
+    right->addWidget(preview);
+    split->addWidget(list);
+    split->addLayout(right, 1);
+    layout->addLayout(split, 1);
+    QButtonGroup* modes = addModes(&dialog, layout);
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QStringLiteral("唯一性字段"), &dialog));
+    auto* key = new QComboBox(&dialog);
+    key->setObjectName(QStringLiteral("ComboBox1"));
+    key->setEditable(true);
+    key->setToolTip(QStringLiteral("更新模式时指定"));
+    key->setEnabled(false);
+    keyRow->addWidget(key, 1);
+    layout->addLayout(keyRow);
+    auto* status = new QLabel(QStringLiteral("选中数据表进行数据导入操作"), &dialog);
+    layout->addWidget(status);
+    auto* buttons = new QHBoxLayout;
+    auto* importButton = new QPushButton(QStringLiteral("数据导入"), &dialog);
+    importButton->setObjectName(QStringLiteral("BitBtn1"));
+    importButton->setEnabled(false);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), &dialog);
+    buttons->addStretch();
+    buttons->addWidget(importButton);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    QString chosen;
+    QObject::connect(list, &QListWidget::currentTextChanged, &dialog, Guarded([&](const QString& name) {
+        chosen.clear();
+        importButton->setEnabled(false);
+        try {
+            auto table = source.table(name);
+            const int rows = fillPreview(preview, *table);
+            previewLabel->setText(QStringLiteral("数据预览(%1)").arg(rows));
+            key->clear();
+            for (const auto& c : table->columns())
+                key->addItem(c.name);
+            key->setCurrentIndex(-1);
+            chosen = name;
+            importButton->setEnabled(rows > 0);
+        } catch (const zel::sources::SourceError& e) {
+            ShowMessageBox(e.message(), MessageIcon::Error);
+        }
+    }));
+    QObject::connect(modes, &QButtonGroup::idClicked, &dialog, [&](int id) {
+        key->setEnabled(id > 0);
+        importButton->setText(QString::fromUtf8(ModeTexts[id]));
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(importButton, &QPushButton::clicked, &dialog, [&] {
+        ImportMode = modes->checkedId();
+        if (ImportMode > 0 && key->currentText().trimmed().isEmpty()) {
+            key->setFocus();
+            ShowMessageBox(QStringLiteral("选择更新模式，请选择唯一性字段,再进行此操作!"), MessageIcon::Warning);
+            return;
+        }
+        dialog.accept();
+    });
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    ImportUniqueField = key->currentText().trimmed();
+    return ok ? chosen : QString();
+}
+
+// TfrmDatatimport: the Excel preview. The sheet named like the application, else the list of
+// sheets; the key box keeps the captions that are columns of the sheet.
+QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& source, const QString& file)
+{
+    const QString title = window.context().title;
+    QStringList captions;
+    for (int i = 0; i < window.FieldComboBox->count(); ++i)
+        captions << window.FieldComboBox->itemText(i);
+    ImportUniqueField.clear();
+
+    QDialog dialog(&window);
+    dialog.setObjectName(QStringLiteral("TfrmDatatimport"));
+    dialog.setWindowTitle(QStringLiteral("导入数据预览【%1】").arg(title));
+    dialog.resize(860, 560);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* heading = new QLabel(QStringLiteral("EXCEL数据文件导入及更新"), &dialog);
+    heading->setObjectName(QStringLiteral("AppLabel"));
+    layout->addWidget(heading);
+    auto* split = new QHBoxLayout;
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("ListBox1"));
+    list->setMaximumWidth(200);
+    auto* preview = new QTableWidget(&dialog);
+    preview->setObjectName(QStringLiteral("DBGrid1"));
+    preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    split->addWidget(list);
+    split->addWidget(preview, 1);
+    layout->addLayout(split, 1);
+    auto* error = new QLabel(QStringLiteral("选择数据源，无对应的导入数据项"), &dialog);
+    error->setObjectName(QStringLiteral("PanelError"));
+    error->setStyleSheet(QStringLiteral("background:red;color:white;padding:4px"));
+    error->hide();
+    layout->addWidget(error);
+    auto* modePanel = new QWidget(&dialog);
+    modePanel->setObjectName(QStringLiteral("ModalPanel"));
+    auto* modeLayout = new QVBoxLayout(modePanel);
+    modeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* modes = new QButtonGroup(&dialog);
+    {
+        auto* box = new QHBoxLayout;
+        box->addWidget(new QLabel(QStringLiteral("导入模式"), modePanel));
+        for (int i = 0; i < 3; ++i) {
+            auto* b = new QRadioButton(QString::fromUtf8(ModeTexts[i]), modePanel);
+            modes->addButton(b, i);
+            box->addWidget(b);
+        }
+        modes->button(0)->setChecked(true);
+        box->addWidget(new QLabel(QStringLiteral("唯一性字段"), modePanel));
+        modeLayout->addLayout(box);
+    }
+    auto* key = new QComboBox(&dialog);
+    key->setObjectName(QStringLiteral("ComboBox1"));
+    key->setToolTip(QStringLiteral("更新模式时指定，出现与该字段相同的内容时，记录进行更新操作"));
+    key->setEnabled(false);
+    modeLayout->itemAt(0)->layout()->addWidget(key);
+    layout->addWidget(modePanel);
+    auto* status = new QLabel(&dialog);
+    status->setText(QStringLiteral("系统提供数据导入、追加+更新和仅更新三种模式。选中更新模式时，系统已存在相关联数据时，只对其内容进行更新。"));
+    status->setWordWrap(true);
+    layout->addWidget(status);
+    auto* buttons = new QHBoxLayout;
+    auto* importButton = new QPushButton(QStringLiteral("数据导入"), &dialog);
+    importButton->setObjectName(QStringLiteral("BitBtn1"));
+    importButton->setEnabled(false);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), &dialog);
+    buttons->addWidget(new QLabel(QStringLiteral("数据源:") + file, &dialog), 1);
+    buttons->addWidget(importButton);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    const bool stockIn = title == QLatin1String("装备入库");
+    if (stockIn || title == QLatin1String("装备出库") || title == QLatin1String("设备报废")
+        || title == QLatin1String("退休在册人员"))
+        modePanel->hide();
+    if (stockIn) {
+        importButton->setText(QStringLiteral("批量入库"));
+        heading->setText(QStringLiteral("EXCEL批量装备数据入库"));
+    } else if (title == QLatin1String("装备出库")) {
+        importButton->setText(QStringLiteral("批量出库"));
+        heading->setText(QStringLiteral("EXCEL批量装备数据出库"));
+    } else if (title == QLatin1String("设备报废")) {
+        importButton->setText(QStringLiteral("批量报废"));
+        heading->setText(QStringLiteral("EXCEL批量数据报废"));
+        status->setText(QStringLiteral("EXCEL设备批量报废。报废完成将删除设备管理中的设备信息!"));
+    }
+
+    QString sheet;
+    std::shared_ptr<ExternalTable> table;
+    auto showSheet = [&](const QString& name) {
+        sheet.clear();
+        table.reset();
+        importButton->setEnabled(false);
+        key->clear();
+        try {
+            table = source.table(name);
+        } catch (const zel::sources::SourceError& e) {
+            ShowMessageBox(e.message(), MessageIcon::Error);
+            return;
+        }
+        QStringList columnNames;
+        for (const auto& c : table->columns())
+            columnNames << c.name;
+        QStringList matching;
+        for (const QString& c : captions)
+            if (columnNames.contains(c))
+                matching << c;
+        key->addItems(matching);
+        key->setCurrentIndex(-1);
+        const int rows = fillPreview(preview, *table);
+        error->setVisible(matching.isEmpty());
+        importButton->setEnabled(!matching.isEmpty() && rows > 0);
+        sheet = table->name();
+    };
+    const QStringList sheets = source.tableNames();
+    if (sheets.contains(title, Qt::CaseInsensitive)) {
+        list->hide();
+        showSheet(title);
+    } else {
+        list->addItems(sheets);
+        QObject::connect(list, &QListWidget::currentTextChanged, &dialog, Guarded(showSheet));
+        if (!sheets.isEmpty())
+            list->setCurrentRow(0);
+    }
+    if (title == QLatin1String("装备出库")) {
+        modes->button(2)->setChecked(true);
+        ImportMode = 2;
+        key->setCurrentText(QStringLiteral("编号"));
+    }
+    QObject::connect(modes, &QButtonGroup::idClicked, &dialog, [&](int id) {
+        key->setEnabled(id > 0);
+        importButton->setText(QString::fromUtf8(ModeTexts[id]));
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(importButton, &QPushButton::clicked, &dialog, Guarded([&] {
+        if (!table)
+            return;
+        if (stockIn) {
+            QStringList errors;
+            QStringList missing;
+            const int count = CheckEquipmentImport(*table, *window.DataSource1->dataSet()->connection(),
+                                                   EquipmentDeptCondition(UserDeptChain), file, errors, missing);
+            if (!missing.isEmpty())
+                ShowMessageBox(QStringLiteral("导入模板格式错误,缺少") + missing.join(u',') + QStringLiteral("栏目"),
+                               MessageIcon::Warning);
+            if (count != 0) {
+                if (count > 0)
+                    ShowMessageBox(QStringLiteral("导入的数据内容存在%1处错误，请修改导入数据模板。").arg(count),
+                                   MessageIcon::Warning);
+                const QString path = ProgramDir + QStringLiteral("入库错误.txt");
+                QFile out(path);
+                if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+                    QTextStream ts(&out);
+                    ts << errors.join(u'\n') << '\n';
+                    out.close();
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                }
+                dialog.reject();
+                return;
+            }
+            dialog.accept();
+            return;
+        }
+        if (title == QLatin1String("装备出库")) {
+            dialog.accept();
+            return;
+        }
+        if (title == QLatin1String("设备报废") && key->findText(QStringLiteral("编号")) < 0) {
+            ShowMessageBox(QStringLiteral("数据源中至少要包含有要报废设备的编号，请检查数据文件"), MessageIcon::Warning);
+            dialog.reject();
+            return;
+        }
+        if (key->count() == 0) {
+            ShowMessageBox(QStringLiteral("未发现有相同属性（字段）的数据项，请检查数据文件是否正确或编辑表头后再进行导入操作"),
+                           MessageIcon::Warning);
+            dialog.reject();
+            return;
+        }
+        if (modes->checkedId() > 0 && key->currentText().isEmpty()) {
+            ShowMessageBox(QStringLiteral("选择更新模式，请选择唯一性字段,再进行此操作!"), MessageIcon::Warning);
+            return;
+        }
+        ImportMode = modes->checkedId();
+        dialog.accept();
+    }));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    ImportUniqueField = title == QLatin1String("设备报废") ? QStringLiteral("编号") : key->currentText();
+    return sheet;
+}
+
+std::unique_ptr<zel::sources::ExternalSource> openSource(const QString& file, const QString& ext)
+{
+    if (ext == u"ZEL")
+        return OpenLibraryFileSource(file);
+    return zel::sources::openSourceFile(file);
+}
+
+} // namespace
+
+void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, bool stockIn)
+{
+    zel::db::DataSet* target = window.DataSource1 ? window.DataSource1->dataSet() : nullptr;
+    if (!target || !target->isActive())
+        return;
+    const QString ext = QFileInfo(file).suffix().toUpper();
+    if (ext == u"CSV") {
+        ImportCsv(file, target);
+        return;
+    }
+    std::unique_ptr<zel::sources::ExternalSource> source;
+    std::shared_ptr<ExternalTable> table;
+    try {
+        source = openSource(file, ext);
+        if (!source)
+            return;
+        QString name;
+        if (ext == u"MDB" || ext == u"ACCDB" || ext == u"ZEL") {
+            name = (ChooseAccessTableHook ? ChooseAccessTableHook : chooseAccessTable)(window, *source, file);
+        } else if (ext == u"XLS" || ext == u"XLSX") {
+            name = (PreviewExcelImportHook ? PreviewExcelImportHook : previewExcelImport)(window, *source, file);
+        } else {
+            name = zel::sources::tableNameOfFile(file);
+        }
+        if (name.isEmpty())
+            return;
+        table = source->table(name);
+    } catch (const zel::sources::SourceError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        return;
+    }
+
+    QStringList sourceColumns;
+    for (const auto& c : table->columns())
+        sourceColumns << c.name;
+    QStringList targetFields;
+    for (const zel::db::Field* f : target->fields())
+        targetFields << f->name();
+    if (!StructuresDiffer(sourceColumns, targetFields)) {
+        const QString question = stockIn ? QStringLiteral("确定要进行导入数据吗?")
+                                         : ImportQuestion(ImportMode, window.context().title);
+        if (!AskYesNo(question))
+            return;
+    }
+
+    ImportOptions options;
+    options.mode = ImportMode;
+    options.keyField = ImportUniqueField;
+    options.append = append;
+    options.title = window.context().title;
+    options.captionNames = window.ComboFieldNames;
+    for (int i = 0; i < window.FieldComboBox->count(); ++i)
+        options.captions << window.FieldComboBox->itemText(i);
+    QProgressDialog progress(QStringLiteral("正在导入数据..."), QStringLiteral("取消"), 0, 0, &window);
+    progress.setWindowTitle(QStringLiteral("系统提示"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    options.progress = [&progress](qint64 done, qint64 total) {
+        if (total > 0 && progress.maximum() != int(total))
+            progress.setMaximum(int(total));
+        progress.setValue(int(total > 0 ? std::min(done, total) : 0));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ImportResult result = stockIn ? ImportStockInRows(*table, *target, options)
+                                        : ImportRows(*table, *target, options);
+    QApplication::restoreOverrideCursor();
+    progress.reset();
+    window.ImportedCount = result.imported;
+    switch (result.outcome) {
+    case ImportResult::Outcome::Refused:
+        ShowMessageBox(result.message, MessageIcon::Error);
+        return;
+    case ImportResult::Outcome::Failed:
+        ShowMessageBox(QStringLiteral("导入失败，没有导入任何记录：%1").arg(result.message), MessageIcon::Error);
+        return;
+    case ImportResult::Outcome::Cancelled:
+        return;
+    case ImportResult::Outcome::Done:
+        break;
+    }
+    ShowMessageBox(stockIn ? QStringLiteral("共导入数据%1条").arg(result.imported)
+                           : ImportSummary(result, window.context().title),
+                   MessageIcon::Information);
+    window.InitGroupTree();
+}
+
+namespace {
+
+QString chooseFile(TfrmDBGrid& window)
+{
+    if (ChooseImportFileHook)
+        return ChooseImportFileHook(window);
+    return QFileDialog::getOpenFileName(
+        &window, QStringLiteral("选择数据文件(库)"), QString(),
+        QStringLiteral("Excel(*.xls *.xlsx);;CSV(逗号分隔)(*.csv);;Access(*.mdb);;库文件(*.zel);;XBase dbf (*.dbf);;"
+                       "Paradox db (*.db);;All (*.db *.dbf *.xls *.xlsx *.csv *.mdb *.zel)"));
+}
+
+void importData(TfrmDBGrid& window, bool append, bool stockIn)
+{
+    if (zel::db::DataSet* target = window.DataSource1 ? window.DataSource1->dataSet() : nullptr) {
+        try {
+            if (target->isActive() && !target->isEmpty())
+                target->checkBrowseMode();
+        } catch (const zel::db::DbError&) {
+            // An unsaved edit that cannot be posted stays as it is.
+        }
+    }
+    const QString file = chooseFile(window);
+    if (!file.isEmpty())
+        ImportFileIntoWindow(window, file, append, stockIn);
+}
+
+// The window's own import commands set the import flag around the import.
+void flagged(TfrmDBGrid& window, const std::function<void()>& run)
+{
+    window.ImportInProgress = true;
+    try {
+        run();
+    } catch (...) {
+        window.ImportInProgress = false;
+        throw;
+    }
+    window.ImportInProgress = false;
+}
+
+} // namespace
+
+void InstallImport()
+{
+    GridSeams().importData = [](TfrmDBGrid& window, bool append) { importData(window, append, false); };
+    auto stockInOrAppend = [](TfrmDBGrid& window) {
+        flagged(window, [&] { importData(window, true, window.context().title == QLatin1String("装备入库")); });
+    };
+    GridCommands().insert(QStringLiteral("mnudata"), stockInOrAppend);
+    GridCommands().insert(QStringLiteral("btnData1"), stockInOrAppend);
+    GridCommands().insert(QStringLiteral("DataInput"), [](TfrmDBGrid& window) {
+        flagged(window, [&] { importData(window, true, false); });
+    });
+    GridCommands().insert(QStringLiteral("btnZBCRK"), [stockInOrAppend](TfrmDBGrid& window) {
+        stockInOrAppend(window);
+        if (zel::db::DataSet* target = window.DataSource1->dataSet()) {
+            target->close();
+            target->open();
+        }
+    });
+}

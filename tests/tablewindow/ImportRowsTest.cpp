@@ -1,0 +1,275 @@
+// Import of external tables into a dataset: the modes, caption mapping, the structure test, the
+// refusal of a source that shares no column, and cancel and failure leaving the table as it was;
+// then every import fixture taken into a table of its own columns in each mode.
+
+#include "../library/LibraryFixture.h"
+
+#include "library/Globals.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/sources/MemoryTable.h"
+#include "tablewindow/ImportRows.h"
+
+#include <QDir>
+#include <QtTest>
+
+using zel::sources::ExternalColumn;
+using zel::sources::MemoryTable;
+
+namespace {
+
+std::shared_ptr<MemoryTable> memory(const QStringList& names, const QList<QVariantList>& rows)
+{
+    QList<ExternalColumn> columns;
+    for (const QString& n : names)
+        columns << ExternalColumn{n};
+    return std::make_shared<MemoryTable>(QStringLiteral("src"), columns, rows, QString());
+}
+
+QString fixtures()
+{
+    QString dir = qEnvironmentVariable("ZEL_SHARED_FIXTURES");
+    if (dir.isEmpty())
+        dir = QStringLiteral(ZEL_SHARED_FIXTURES);
+    dir += QStringLiteral("/import");
+    return QDir(dir).exists() ? QDir(dir).absolutePath() : QString();
+}
+
+} // namespace
+
+class ImportRowsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LibraryFixture> lib;
+    std::unique_ptr<zel::db::Query> target;
+
+    void makeStaff()
+    {
+        lib->db().execute(QStringLiteral("create table 人员 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(10), "
+                                         "姓名 VARCHAR(20), 工资 DOUBLE)"));
+        lib->db().execute(QStringLiteral("create unique index ux on 人员 (编号)"));
+        lib->db().execute(QStringLiteral("insert into 人员 (编号, 姓名, 工资) values ('A001', '张三', 100)"));
+        target = std::make_unique<zel::db::Query>(&lib->db());
+        target->setSql(QStringLiteral("select * from 人员"));
+        target->open();
+    }
+
+    QStringList staff()
+    {
+        QStringList out;
+        zel::db::Query q(&lib->db());
+        q.setSql(QStringLiteral("select 编号, 姓名, 工资 from 人员 order by 编号"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            out << q.field(0)->asString() + u'|' + q.field(1)->asString() + u'|' + q.field(2)->asString();
+        return out;
+    }
+
+    static ImportOptions captionOptions()
+    {
+        ImportOptions o;
+        o.captionNames = {QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("工资")};
+        o.captions = {QStringLiteral("编号"), QStringLiteral("名字"), QStringLiteral("月薪")};
+        return o;
+    }
+
+private slots:
+    void init()
+    {
+        lib = std::make_unique<LibraryFixture>();
+        makeStaff();
+    }
+    void cleanup()
+    {
+        target.reset();
+        lib.reset();
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("imported");
+        QTest::addColumn<int>("updated");
+        QTest::addColumn<QString>("summary");
+        // The source: A001 (in the table) with a new salary, A002 (new).
+        QTest::newRow("append") << 0 << QString()
+                                << QStringList{"A001|张三|100", "A002|李四|300", "A003|王五|400"} << 2 << 0
+                                << QStringLiteral("共导入数据2条");
+        QTest::newRow("append and update")
+            << 1 << QStringLiteral("编号") << QStringList{"A001|张三|200", "A002|李四|300"} << 2 << 1
+            << QStringLiteral("导入数据1条,更新数据1条");
+        QTest::newRow("update only, key defaults to 编号")
+            << 2 << QString() << QStringList{"A001|张三|200"} << 1 << 1 << QStringLiteral("导入数据0条,更新数据1条");
+    }
+    void modes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, key);
+        QFETCH(QStringList, rows);
+        QFETCH(int, imported);
+        QFETCH(int, updated);
+        QFETCH(QString, summary);
+        auto src = mode == 0 ? memory({"编号", "名字", "月薪"}, {{"A002", "李四", 300.0}, {"A003", "王五", 400.0}})
+                             : memory({"编号", "名字", "月薪"}, {{"A001", "张三", 200.0}, {"A002", "李四", 300.0}});
+        ImportOptions o = captionOptions();
+        o.mode = mode;
+        o.keyField = key;
+        const ImportResult r = ImportRows(*src, *target, o);
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Done));
+        QCOMPARE(r.imported, imported);
+        QCOMPARE(r.updated, updated);
+        QCOMPARE(ImportSummary(r, QString()), summary);
+        QCOMPARE(staff(), rows);
+        if (mode == 2)
+            QCOMPARE(ImportUniqueField, QStringLiteral("编号"));
+    }
+
+    void structureTest_data()
+    {
+        QTest::addColumn<QStringList>("source");
+        QTest::addColumn<QStringList>("target");
+        QTest::addColumn<bool>("differ");
+        QTest::newRow("same") << QStringList{"ID", "a", "b"} << QStringList{"ID", "a", "b"} << false;
+        QTest::newRow("ID in any case is skipped") << QStringList{"id", "a"} << QStringList{"x", "a"} << false;
+        QTest::newRow("extra source columns beyond the target") << QStringList{"ID", "a", "z"} << QStringList{"ID", "a"}
+                                                                << false;
+        QTest::newRow("names compared exactly") << QStringList{"ID", "A"} << QStringList{"ID", "a"} << true;
+        QTest::newRow("shifted") << QStringList{"a", "b"} << QStringList{"ID", "a", "b"} << true;
+    }
+    void structureTest()
+    {
+        QFETCH(QStringList, source);
+        QFETCH(QStringList, target);
+        QFETCH(bool, differ);
+        QCOMPARE(StructuresDiffer(source, target), differ);
+    }
+
+    // Equal structures copy by position, leaving empty source values out.
+    void byPosition()
+    {
+        auto src = memory({"ID", "编号", "姓名", "工资"}, {{99, "B001", "赵六", QVariant()}, {98, "B002", "", 5.5}});
+        const ImportResult r = ImportRows(*src, *target, ImportOptions{});
+        QCOMPARE(r.imported, 2);
+        QCOMPARE(staff(), (QStringList{"A001|张三|100", "B001|赵六|", "B002||5.5"}));
+        // The source's ID is not taken into the counter field.
+        QVERIFY(lib->db().scalar(QStringLiteral("select count(*) from 人员 where ID=99")).toInt() == 0);
+    }
+
+    // A sheet whose header matches no caption and no field is refused and imports nothing.
+    void refusedWhenNothingMatches()
+    {
+        auto src = memory({"甲", "乙"}, {{"1", "2"}});
+        const ImportResult r = ImportRows(*src, *target, captionOptions());
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Refused));
+        QVERIFY(r.message.startsWith(QStringLiteral("数据导入失败，导入的收据表与在使用的表数据结构完全不同。")));
+        QCOMPARE(staff(), QStringList{"A001|张三|100"});
+    }
+
+    // A caption column that the field refuses falls back to the column named like the field.
+    void captionFallsBackToName()
+    {
+        auto src = memory({"月薪", "工资", "编号"}, {{"很多", 700.0, "C001"}});
+        const ImportResult r = ImportRows(*src, *target, captionOptions());
+        QCOMPARE(r.imported, 1);
+        QCOMPARE(staff().last(), QStringLiteral("C001||700"));
+    }
+
+    // Cancel after the first row, and a row the table refuses (a repeated unique key): nothing
+    // stays and the dataset shows the table as it is.
+    void cancelAndFailureLeaveTheTable_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("failure") << false;
+    }
+    void cancelAndFailureLeaveTheTable()
+    {
+        QFETCH(bool, cancel);
+        auto src = memory({"编号", "名字"}, {{"D001", "甲"}, {cancel ? "D002" : "D001", "乙"}, {"D003", "丙"}});
+        ImportOptions o = captionOptions();
+        o.progress = [cancel](qint64 done, qint64 total) {
+            if (total != 3)
+                return false;
+            return !(cancel && done == 2);
+        };
+        const ImportResult r = ImportRows(*src, *target, o);
+        QCOMPARE(int(r.outcome), int(cancel ? ImportResult::Outcome::Cancelled : ImportResult::Outcome::Failed));
+        QCOMPARE(staff(), QStringList{"A001|张三|100"});
+        QCOMPARE(target->recordCount(), 1);
+        QVERIFY(!lib->db().inTransaction());
+    }
+
+    // Every fixture file opens as a source and its first table imports into a table of the same
+    // columns in modes 0, 1 and 2, with the Chinese text intact.
+    void fixtureFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("probe"); // a text that must arrive
+        QTest::newRow("xls") << "人员档案.xls" << "人员档案" << "李娜";
+        QTest::newRow("xlsx") << "人员档案.xlsx" << "人员档案" << "李娜";
+        QTest::newRow("xls, second sheet") << "多表.xls" << "设备" << "";
+        QTest::newRow("csv") << "通讯录.csv" << "通讯录" << "胡喆";
+        QTest::newRow("dbf") << "设备管理.dbf" << "设备管理" << "";
+        QTest::newRow("dbf without code page") << "设备管理-无代码页.dbf" << "设备管理-无代码页" << "";
+        QTest::newRow("dbf with a deleted row") << "设备管理-已删除.dbf" << "设备管理-已删除" << "";
+        QTest::newRow("mdb") << "access/testV2000.mdb" << "Table1" << "abcdefg";
+        QTest::newRow("mdb unicode") << "access/testUnicodeCompV2003.mdb" << "Table" << "漢字仮名交じり文";
+        QTest::newRow("paradox") << "paradox/GENERAL.DB" << "GENERAL" << "Elizabet";
+    }
+    void fixtureFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(QString, probe);
+        const QString dir = fixtures();
+        if (dir.isEmpty())
+            QSKIP("the shared fixtures are not beside the repository");
+        auto source = zel::sources::openSourceFile(dir + u'/' + file);
+        QVERIFY(source->tableNames().contains(table, Qt::CaseInsensitive));
+        auto ext = source->table(table);
+        const QList<ExternalColumn> columns = ext->columns();
+        const int sourceRows = int(ext->readAll().size());
+        QVERIFY(sourceRows > 0);
+
+        QStringList defs;
+        QStringList names;
+        for (const ExternalColumn& c : columns) {
+            defs << QLatin1Char('[') + c.name + QStringLiteral("] ") + c.jetType();
+            names << c.name;
+        }
+        lib->db().execute(QStringLiteral("create table 导入 (%1)").arg(defs.join(u',')));
+        zel::db::Query t(&lib->db());
+        t.setSql(QStringLiteral("select * from 导入"));
+        t.open();
+
+        ImportOptions o;
+        ImportResult r = ImportRows(*ext, t, o);
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Done));
+        QCOMPARE(r.imported, sourceRows);
+        QCOMPARE(lib->db().scalar(QStringLiteral("select count(*) from 导入")).toInt(), sourceRows);
+        if (!probe.isEmpty()) {
+            bool found = false;
+            for (t.first(); !t.eof() && !found; t.next())
+                for (zel::db::Field* f : t.fields())
+                    found = found || f->asString() == probe;
+            QVERIFY2(found, qPrintable(probe));
+        }
+
+        // Mode 1 on the first column updates every row (the keys are there); mode 2 as well.
+        // Keys that repeat in the source (none in these files) would be updated twice.
+        o.keyField = names.first();
+        for (int mode : {1, 2}) {
+            o.mode = mode;
+            r = ImportRows(*ext, t, o);
+            QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Done));
+            QCOMPARE(r.updated, sourceRows);
+            QCOMPARE(lib->db().scalar(QStringLiteral("select count(*) from 导入")).toInt(), sourceRows);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ImportRowsTest)
+#include "ImportRowsTest.moc"
