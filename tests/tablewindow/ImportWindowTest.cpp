@@ -1,0 +1,199 @@
+// The table window's import driven as a user drives it: an Excel workbook through the preview
+// into the open window, a sheet whose header matches no caption kept from importing, truncated
+// files of each format refused with a message and nothing imported, and the stock-in check.
+
+#include "TableFixture.h"
+
+#include "library/OfficeHooks.h"
+#include "platform/db/Query.h"
+#include "support/ModalDialogs.h"
+#include "tablewindow/EquipmentImportCheck.h"
+#include "tablewindow/ImportWindow.h"
+#include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmDBGrid.h"
+#include "platform/sources/MemoryTable.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using testsupport::messages;
+using testsupport::onModal;
+
+namespace {
+
+const QString App = QStringLiteral("人员档案");
+
+QString fixtures()
+{
+    QString dir = qEnvironmentVariable("ZEL_SHARED_FIXTURES");
+    if (dir.isEmpty())
+        dir = QStringLiteral(ZEL_SHARED_FIXTURES);
+    dir += QStringLiteral("/import");
+    return QDir(dir).exists() ? QDir(dir).absolutePath() : QString();
+}
+
+class PeopleFixture : public TableFixture {
+public:
+    PeopleFixture()
+    {
+        exec(QStringLiteral("create table 人员档案 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20), "
+                            "性别 varchar(2), 出生年月 DateTime, 身份证号 varchar(18), 部门 varchar(20), 工资 Currency, "
+                            "备注 Text)"));
+        dict(App, QStringLiteral("姓名"), {{"CField", "姓名"}});
+        dict(App, QStringLiteral("工资"), {{"CField", "工资"}});
+        UserLevel = 0;
+        CurrentUserName = QStringLiteral("admin");
+        currentApp(App);
+        AskYesNoHook = [](const QString&, const QString&) { return true; };
+    }
+    int rows() { return db().scalar(QStringLiteral("select count(*) from 人员档案")).toInt(); }
+};
+
+} // namespace
+
+class ImportWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        ChooseAccessTableHook = nullptr;
+        PreviewExcelImportHook = nullptr;
+    }
+
+    // The sheet named like the application opens without a sheet list; its rows arrive by caption.
+    void excelThroughThePreview()
+    {
+        const QString dir = fixtures();
+        if (dir.isEmpty())
+            QSKIP("the shared fixtures are not beside the repository");
+        PeopleFixture f;
+        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        QVERIFY(frmDBGrid);
+        bool listHidden = false;
+        onModal([&](QWidget* w) {
+            listHidden = w->findChild<QListWidget*>(QStringLiteral("ListBox1"))->isHidden();
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+            QVERIFY(ok->isEnabled());
+            ok->click();
+        });
+        ImportFileIntoWindow(*frmDBGrid, dir + QStringLiteral("/人员档案.xls"), true, false);
+        QVERIFY(listHidden);
+        QCOMPARE(f.rows(), 20);
+        QCOMPARE(messages.last().text, QStringLiteral("共导入数据20条"));
+        QCOMPARE(f.db().scalar(QStringLiteral("select 身份证号 from 人员档案 where 姓名='李娜'")).toString().right(1),
+                 QStringLiteral("X"));
+        QCOMPARE(frmDBGrid->ImportedCount, 20);
+        QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 20);
+    }
+
+    // A workbook without the application's sheet lists its sheets from the first; a sheet whose
+    // header matches no caption shows the red panel and keeps "数据导入" disabled.
+    void sheetWithoutCaptionsIsRefused()
+    {
+        const QString dir = fixtures();
+        if (dir.isEmpty())
+            QSKIP("the shared fixtures are not beside the repository");
+        PeopleFixture f;
+        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        bool firstEnabled = false;
+        bool panelShown = false;
+        bool secondEnabled = true;
+        onModal([&](QWidget* w) {
+            auto* list = w->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+            QCOMPARE(list->currentItem()->text(), QStringLiteral("人员"));
+            firstEnabled = ok->isEnabled();
+            list->setCurrentRow(1); // 设备
+            panelShown = !w->findChild<QLabel*>(QStringLiteral("PanelError"))->isHidden();
+            secondEnabled = ok->isEnabled();
+            static_cast<QDialog*>(w)->reject();
+        });
+        ImportFileIntoWindow(*frmDBGrid, dir + QStringLiteral("/多表.xls"), true, false);
+        QVERIFY(firstEnabled);
+        QVERIFY(panelShown);
+        QVERIFY(!secondEnabled);
+        QCOMPARE(f.rows(), 0);
+    }
+
+    // Truncated files: a clear message, nothing imported, the program goes on.
+    void truncatedFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("keep");
+        QTest::newRow("xls") << "人员档案.xls" << 3000;
+        QTest::newRow("xlsx") << "人员档案.xlsx" << 2000;
+        QTest::newRow("dbf") << "设备管理.dbf" << 400;
+        QTest::newRow("mdb") << "access/testV2000.mdb" << 5000;
+        QTest::newRow("paradox") << "paradox/GENERAL.DB" << 1500;
+    }
+    void truncatedFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, keep);
+        const QString dir = fixtures();
+        if (dir.isEmpty())
+            QSKIP("the shared fixtures are not beside the repository");
+        PeopleFixture f;
+        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        QFile in(dir + u'/' + file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QString cut = f.dir.filePath(QFileInfo(file).fileName());
+        QFile out(cut);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(in.read(keep));
+        out.close();
+        // Whatever table a chooser is asked for, its first one is taken.
+        auto first = [](TfrmDBGrid&, zel::sources::ExternalSource& s, const QString&) {
+            return s.tableNames().value(0);
+        };
+        ChooseAccessTableHook = first;
+        PreviewExcelImportHook = first;
+        messages.clear();
+        ImportFileIntoWindow(*frmDBGrid, cut, true, false);
+        QCOMPARE(f.rows(), 0);
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages.last().caption, QStringLiteral("系统提示"));
+        QVERIFY(messages.last().icon == MessageIcon::Error);
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    // The stock-in check: unknown categories and brands and quantities above 300 are listed by row;
+    // the lookups have a department clause only for users with a chain.
+    void equipmentCheck()
+    {
+        TableFixture f;
+        f.exec(QStringLiteral("create table 设备分类 (类别 varchar(20), 二级分类 varchar(20), 三级分类 varchar(20), 部门 varchar(20))"));
+        f.exec(QStringLiteral("create table 品牌型号 (品牌 varchar(20), 型号 varchar(20), 部门 varchar(20))"));
+        f.exec(QStringLiteral("insert into 设备分类 values ('电脑', '台式', null, '设备科')"));
+        f.exec(QStringLiteral("insert into 品牌型号 values ('联想', 'M1', '设备科')"));
+        QList<zel::sources::ExternalColumn> columns;
+        for (const char* n : {"类别", "二级分类", "品牌", "型号", "数量"})
+            columns << zel::sources::ExternalColumn{QString::fromUtf8(n)};
+        auto sheet = std::make_shared<zel::sources::MemoryTable>(
+            QStringLiteral("装备入库"), columns,
+            QList<QVariantList>{{"电脑", "台式", "联想", "M1", 3}, {"打印机", QVariant(), "联想", "M9", 301}}, QString());
+        QStringList errors;
+        QStringList missing;
+        QCOMPARE(CheckEquipmentImport(*sheet, f.db(), QString(), QStringLiteral("a.xls"), errors, missing), 3);
+        QCOMPARE(missing, QStringList{QStringLiteral("三级分类")});
+        QCOMPARE(errors, (QStringList{"a.xls", "行号:3", "类别:打印机", "型号:M9", "数量最大300:301"}));
+
+        QCOMPARE(EquipmentDeptCondition({}), QString());
+        QCOMPARE(EquipmentDeptCondition({"设备科", "维修'组"}),
+                 QStringLiteral("部门='设备科' and 二级部门='维修''组'"));
+        QVERIFY(RecordExists(f.db(), QString(), QStringLiteral("品牌型号"), QStringLiteral("品牌"), QStringLiteral("联想")));
+        QVERIFY(RecordExists(f.db(), EquipmentDeptCondition({"设备科"}), QStringLiteral("品牌型号"),
+                             QStringLiteral("品牌"), QStringLiteral("联想")));
+        QVERIFY(!RecordExists(f.db(), EquipmentDeptCondition({"办公室"}), QStringLiteral("品牌型号"),
+                              QStringLiteral("品牌"), QStringLiteral("联想")));
+        QVERIFY(!RecordExists(f.db(), QString(), QStringLiteral("品牌型号"), QStringLiteral("品牌"),
+                              QStringLiteral("x' or '1'='1")));
+    }
+};
+
+QTEST_MAIN(ImportWindowTest)
+#include "ImportWindowTest.moc"
