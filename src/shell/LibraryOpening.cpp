@@ -1,4 +1,5 @@
 #include "shell/LibraryOpening.h"
+#include "shell/ExternalSourceSession.h"
 
 #include "library/Globals.h"
 #include "library/LibraryFiles.h"
@@ -77,7 +78,7 @@ QString CombinedSourceFilter()
 
 bool SourceKindAvailable(int kind)
 {
-    return kind == SourceKindLibrary;
+    return kind >= SourceKindLibrary && kind <= SourceKindLast;
 }
 
 QString SourceKindName(int kind)
@@ -255,10 +256,15 @@ void TfrmMain::OpenDBExecute()
     }
 
     if (!file.isEmpty()) {
-        if (kind != SourceKindLibrary) {
-            sourceNotAvailable(kind == SourceKindNone ? QFileInfo(file).fileName() : SourceKindName(kind));
-        } else if (OpenSystemLibrary(file)) {
+        if (kind == SourceKindLibrary) {
+            if (OpenSystemLibrary(file))
+                AddRecentFile(file);
+        } else if (kind > SourceKindLibrary && kind <= SourceKindLast) {
+            DModule->ADOConnection->close();
             AddRecentFile(file);
+            OpenExternalFile(kind, file);
+        } else {
+            sourceNotAvailable(QFileInfo(file).fileName());
         }
     }
 
@@ -368,6 +374,13 @@ void TfrmMain::CloseProjectExecute()
 
 void TfrmMain::CloseLibrary()
 {
+    if (ExternalSourceMode) {
+        // An external source is closed with its private connection.
+        ExternalSourceSession::current().close();
+        ExternalSourceMode = false;
+        TableQuoteOpen.clear();
+        TableQuoteClose.clear();
+    }
     TreeView1->clear();
     TreeView2->clear();
     setStatusText(2, QStringLiteral("     用户未登录"));
@@ -467,21 +480,6 @@ void TfrmMain::OpenChosenSource()
     else
         OpenSourceOfKind(index + 1);
     Panel_DB->hide();
-}
-
-void TfrmMain::ODBCClick()
-{
-    sourceNotAvailable(QStringLiteral("自定义"));
-}
-
-void TfrmMain::ADOConnectDBExecute()
-{
-    sourceNotAvailable(QStringLiteral("网络数据库"));
-}
-
-void TfrmMain::OpenADOConnectDBExecute()
-{
-    sourceNotAvailable(QStringLiteral("网络数据库"));
 }
 
 // ---- Recent files -------------------------------------------------------------------------------

@@ -22,7 +22,7 @@ inline constexpr int SourceKindLast = 6;
 QString SourceKindFilter(int kind);
 // The combined filter of every kind, in kind order; the chosen filter's 1-based index is the kind.
 QString CombinedSourceFilter();
-// Whether this system opens sources of the kind: only system libraries so far.
+// Whether this system opens sources of the kind (1 to 6).
 bool SourceKindAvailable(int kind);
 // A short name of a kind for messages ("Access(*.mdb)").
 QString SourceKindName(int kind);

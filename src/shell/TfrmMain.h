@@ -259,6 +259,13 @@ public:
     void OpenChosenSource(); // the chooser's "打开"
     void OpenSourceOfKind(int kind);
     void ODBCClick();
+    // ---- External sources (TfrmMainSources.cpp) ----
+    // Opens a source of kind 2 to 7 (7: an ODBC connection string) in external-source mode;
+    // false, with nothing open, when it cannot be opened.
+    bool OpenExternalFile(int kind, const QString& fileOrConnection);
+    void ShowExternalSource();
+    void FillExternalTableTree();
+    void TreeView2Click(QTreeWidgetItem* item);
     void ADOConnectDBExecute();
     void OpenADOConnectDBExecute();
     void AddRecentFile(const QString& path);

@@ -22,6 +22,9 @@
 #include "shell/TfrmExit.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmMain.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "tablewindow/TfrmDBGrid.h"
 
 #include "shell/mainwindow/MainFixture.h"
 #include "support/ModalDialogs.h"
@@ -107,7 +110,7 @@ private slots:
     void openFailureLeavesNothingOpen();
     void loginNotCompleted_data();
     void loginNotCompleted();
-    void sourcesNotYetAvailable();
+    void externalSources();
     void reopenFromRecentMenuAndResourceTree();
     void closeProject();
     void confirmCloseProject();
@@ -470,28 +473,75 @@ void MainWindowTest::loginNotCompleted()
     QVERIFY(main.isVisible());
 }
 
-void MainWindowTest::sourcesNotYetAvailable()
+void MainWindowTest::externalSources()
 {
+    QString fixtures = qEnvironmentVariable("ZEL_SHARED_FIXTURES");
+    if (fixtures.isEmpty())
+        fixtures = QStringLiteral(ZEL_SHARED_FIXTURES);
+    fixtures += QStringLiteral("/import/");
+    if (!QDir(fixtures).exists())
+        QSKIP("the shared fixtures are not beside the repository");
     MainFixture f;
     TfrmMain& main = f.create();
     main.CloseLibrary();
 
-    // By the menu's kind: refused before any dialog.
-    main.OpenSourceOfKind(2);
-    QCOMPARE(dialogCount, 0);
-    // By the combined filter's index.
-    dialogAnswer = f.work.filePath(QStringLiteral("book.xls"));
+    // A file that does not open: its message, and nothing open.
+    const QString broken = f.work.filePath(QStringLiteral("book.xls"));
+    QFile out(broken);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("not a workbook");
+    out.close();
+    dialogAnswer = broken;
     dialogFilter = 5;
     main.OpenSourceOfKind(SourceKindNone);
     QCOMPARE(dialogCount, 1);
-
-    QCOMPARE(messages.size(), 2);
-    QVERIFY(messages[0].text.contains(QStringLiteral("Access(*.mdb)")));
-    QVERIFY(messages[1].text.contains(QStringLiteral("Excel(*.xls)")));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].icon == MessageIcon::Error);
     QCOMPARE(main.SourceKind, SourceKindNone);
     verifyNothingOpen(main);
     QVERIFY(!ExternalSourceMode);
     QVERIFY(TableQuoteOpen.isEmpty());
+
+    // A dBase folder: its tables listed, one shown in the table window with its Chinese text.
+    dialogAnswer = fixtures + QStringLiteral("设备管理.dbf");
+    main.OpenSourceOfKind(3);
+    QVERIFY(LibraryReady);
+    QVERIFY(ExternalSourceMode);
+    QVERIFY(main.CloseProject->isEnabled());
+    QTreeWidgetItem* root = main.TreeView2->topLevelItem(0);
+    QCOMPARE(root->text(0), QStringLiteral("外部数据表"));
+    QTreeWidgetItem* table = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == QStringLiteral("设备管理"))
+            table = root->child(i);
+    QVERIFY(table);
+    main.TreeView2Click(table);
+    QVERIFY(frmDBGrid);
+    QVERIFY(frmDBGrid->isMdiChild());
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 12);
+    QVERIFY(!frmDBGrid->ADOQuery->fieldByName(QStringLiteral("设备名称"))->asString().isEmpty());
+
+    // An Excel workbook in its place: its sheets, table names in brackets.
+    messages.clear();
+    main.CloseLibrary();
+    delete frmDBGrid;
+    dialogAnswer = fixtures + QStringLiteral("多表.xls");
+    main.OpenSourceOfKind(5);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(TableQuoteOpen, QStringLiteral("["));
+    QCOMPARE(main.TreeView2->topLevelItem(0)->childCount(), 3);
+    main.TreeView2Click(main.TreeView2->topLevelItem(0)->child(0));
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 8);
+    // Another sheet re-points the same window.
+    TfrmDBGrid* window = frmDBGrid;
+    main.TreeView2Click(main.TreeView2->topLevelItem(0)->child(1));
+    QCOMPARE(frmDBGrid, window);
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 6);
+    main.CloseLibrary();
+    delete frmDBGrid;
+    QVERIFY(!ExternalSourceMode);
+    QVERIFY(!DModule->ADOConnection->isOpen());
 }
 
 void MainWindowTest::reopenFromRecentMenuAndResourceTree()
@@ -540,12 +590,13 @@ void MainWindowTest::reopenFromRecentMenuAndResourceTree()
     QVERIFY(!main.SkipOpenDialog);
     QVERIFY(main.TreeView3->isHidden());
 
-    // A file of another kind in the tree is refused by its kind.
+    // A file of another kind in the tree is tried by its picture's kind and refused.
     main.CloseLibrary();
     messages.clear();
     main.TreeView3Click(main.TreeView3->topLevelItem(0)->child(1));
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages[0].text.contains(QStringLiteral("Access(*.mdb)")));
+    QVERIFY(messages[0].text.contains(QStringLiteral("notes.txt")));
+    QVERIFY(!LibraryReady);
     QCOMPARE(main.SourceKind, SourceKindNone);
     QVERIFY(!main.SkipOpenDialog);
     QCOMPARE(dialogCount, 0);

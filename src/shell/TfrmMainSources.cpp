@@ -1,0 +1,157 @@
+// The main window's external sources: Access, dBase, Paradox and Excel files, file data sources
+// and ODBC connections opened in external-source mode, their table tree and the opening of a
+// table in the table window.
+
+#include "shell/ExternalSourceSession.h"
+#include "shell/LibraryOpening.h"
+#include "shell/TfrmConnectdb.h"
+#include "shell/TfrmMain.h"
+
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/SlotGuard.h"
+#include "library/TDModule.h"
+#include "platform/db/Connection.h"
+#include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+bool TfrmMain::OpenExternalFile(int kind, const QString& fileOrConnection)
+{
+    // A source that does not open leaves nothing open: no library, no source, LibraryReady off.
+    std::unique_ptr<zel::sources::ExternalSource> source;
+    try {
+        source = OpenExternalSource(kind, fileOrConnection);
+        ExternalSourceSession::current().close();
+        ExternalSourceSession::current().open(std::move(source), *DModule->ADOConnection);
+    } catch (const zel::db::DbError& e) {
+        ExternalSourceSession::current().close();
+        LibraryReady = false;
+        ExternalSourceMode = false;
+        ShowMessageBox(QStringLiteral("打开数据源失败：") + e.message(), MessageIcon::Error);
+        return false;
+    }
+    if (kind == 5) {
+        TableQuoteOpen = QStringLiteral("[");
+        TableQuoteClose = QStringLiteral("]");
+    }
+    ShowExternalSource();
+    btnTree->hide();
+    btnSize1Click();
+    if (kind != 7) {
+        LibraryHint = QStringLiteral("数据库文件：") + fileOrConnection;
+        setWindowTitle(ToolCaption + QLatin1Char('-') + LibraryHint);
+    } else {
+        setWindowTitle(ToolCaption);
+    }
+    return true;
+}
+
+void TfrmMain::ShowExternalSource()
+{
+    LibraryReady = true;
+    ExternalSourceMode = true;
+    FillExternalTableTree();
+    navigatorStack_->setCurrentWidget(TreeView2);
+    CreateLib->setEnabled(false);
+    CloseProject->setEnabled(true);
+    if (QAction* a = actions_.value(QStringLiteral("StatList")))
+        a->setVisible(false);
+    if (QAction* a = actions_.value(QStringLiteral("SelectItem")))
+        a->setVisible(false);
+}
+
+void TfrmMain::FillExternalTableTree()
+{
+    if (!TreeView2->property("sourceClicks").toBool()) {
+        TreeView2->setProperty("sourceClicks", true);
+        connect(TreeView2, &QTreeWidget::itemClicked, this,
+                Guarded([this](QTreeWidgetItem* item) { TreeView2Click(item); }));
+    }
+    TreeView2->setUpdatesEnabled(false);
+    TreeView2->clear();
+    auto* root = new QTreeWidgetItem(TreeView2, {QStringLiteral("外部数据表")});
+    try {
+        for (const QString& name : ExternalSourceSession::current().tableNames())
+            new QTreeWidgetItem(root, {name});
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+    }
+    TreeView2->expandAll();
+    TreeView2->setUpdatesEnabled(true);
+}
+
+void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
+{
+    if (!item || !item->parent())
+        return;
+    const QString table = item->text(0).trimmed();
+    StatDirectSource = true;
+    showWaitPanel(QStringLiteral("正在加入表格信息，请稍等..."));
+    struct Done {
+        TfrmMain* main;
+        ~Done() { main->hideWaitPanel(); }
+    } done{this};
+    try {
+        ExternalSourceSession::current().showTable(table);
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        return;
+    }
+    CurAppTitle = table;
+    SessionActive = true;
+    UpdateGridActions();
+    if (frmDBGrid && frmDBGrid->isMdiChild()) {
+        if (frmDBGrid->windowTitle() == table)
+            return;
+        frmDBGrid->RepointApplication(table, table, QString());
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        OpenApplication(table, table, QString());
+        QApplication::restoreOverrideCursor();
+    }
+    ActionToolBar2->show();
+    setStatusText(1, QString());
+    if (frmDBGrid) {
+        frmDBGrid->ScrollBox1->hide();
+        frmDBGrid->PanelFunBar->setToolTip(QStringLiteral("当前打开的数据表：") + frmDBGrid->windowTitle());
+    }
+}
+
+void TfrmMain::ODBCClick()
+{
+    const QString connection = ChooseOdbcConnection(this);
+    if (connection.isEmpty())
+        return;
+    if (CloseProject->isEnabled() && !ConfirmCloseProject())
+        return;
+    DModule->ADOConnection->close();
+    OpenExternalFile(7, connection);
+}
+
+void TfrmMain::ADOConnectDBExecute()
+{
+    if (!ConfirmCloseProject())
+        return;
+    const QString connection = ChooseOdbcConnection(this);
+    if (connection.isEmpty())
+        return;
+    DModule->ADOConnection->close();
+    OpenExternalFile(7, connection);
+}
+
+void TfrmMain::OpenADOConnectDBExecute()
+{
+    // A server database is shown as an external source: the library's own tables live in
+    // library files only.
+    ADOConnectDBExecute();
+}
