@@ -1,5 +1,7 @@
 #include "library/LibraryFiles.h"
 
+#include "library/LibraryExchange.h"
+
 #include "library/FileUtils.h"
 #include "library/Globals.h"
 #include "library/LibraryQuery.h"
@@ -40,16 +42,18 @@ const QString BackupFailed = QStringLiteral("备份失败！");
 const QString AlreadyExists = QStringLiteral("已经存在！");
 const QString BackupRowsSql = QStringLiteral("select * from usys_backup");
 
-// Copies the library file; reports the outcome with the target's name. The library connection
-// uses a rollback journal, so outside a transaction the file on disk is complete.
+// Copies the library file with SQLite's online backup (never a plain copy of a file that may be
+// being written); reports the outcome with the target's name.
 bool copyLibrary(const QString& source, const QString& target)
 {
-    if (!source.isEmpty() && QFileInfo(source).isFile() && QFile::copy(source, target)) {
+    try {
+        BackupLibraryFile(source, target);
         ShowMessageBox(QStringLiteral("数据库文件") + target + BackupDone, MessageIcon::Information);
         return true;
+    } catch (const DbError&) {
+        ShowMessageBox(QStringLiteral("数据库文件") + target + BackupFailed, MessageIcon::Error);
+        return false;
     }
-    ShowMessageBox(QStringLiteral("数据库文件") + target + BackupFailed, MessageIcon::Error);
-    return false;
 }
 
 } // namespace
