@@ -1,5 +1,7 @@
 #include "shell/ShellWindows.h"
 
+#include "shell/BackupWindows.h"
+
 #include "platform/ui/StandInWindow.h"
 #include "tablewindow/TfrmExport.h"
 
@@ -17,12 +19,14 @@ void ShowDataImport()
 
 void ShowBackupRestore()
 {
-    execStandIn(QStringLiteral("frmbfhf"), QStringLiteral("数据备份/恢复"));
+    Tfrmbfhf window;
+    window.exec();
 }
 
 void ShowSystemFileUpdate()
 {
-    execStandIn(QStringLiteral("frmUpdateSystem"), QStringLiteral("系统文件更新"));
+    TfrmUpdateSystem window;
+    window.exec();
 }
 
 bool ShowSystemSettings(int pageSet)
