@@ -1,6 +1,7 @@
 #include "shell/ShellWindows.h"
 
 #include "shell/BackupWindows.h"
+#include "shell/TfrmDataInput.h"
 
 #include "platform/ui/StandInWindow.h"
 #include "tablewindow/TfrmExport.h"
@@ -14,7 +15,8 @@ void ShowDataExport()
 
 void ShowDataImport()
 {
-    execStandIn(QStringLiteral("frmDataInput"), QStringLiteral("数据导入"));
+    TfrmDataInput window;
+    window.exec();
 }
 
 void ShowBackupRestore()
