@@ -131,7 +131,7 @@ public:
         target_.disableControls();
         try {
             zel::db::Transaction transaction(*connection);
-            if (options_.title == QLatin1String("设备报废")) {
+            if (options_.title == QStringLiteral("设备报废")) {
                 scrap_ = std::make_unique<zel::db::Query>(connection);
                 scrap_->setSql(QStringLiteral("select  * from 设备管理 where 编号=:hostbh"));
             }
@@ -212,7 +212,7 @@ private:
             if (LocateKeyValue(target_, key.isValid() ? key.toString() : QString())) {
                 target_.edit();
                 ++updated_;
-                if (mode == 2 && options_.title == QLatin1String("装备出库")) {
+                if (mode == 2 && options_.title == QStringLiteral("装备出库")) {
                     setQuietly(target_, QStringLiteral("出库时间"), QDateTime::currentDateTime());
                     setQuietly(target_, QStringLiteral("使用情况"), QVariant());
                 }
@@ -329,7 +329,7 @@ private:
         post();
         if (scrap_)
             scrapStep(cursor);
-        if (options_.title == QLatin1String("装备入库") && (options_.mode == 0 || options_.mode == 2))
+        if (options_.title == QStringLiteral("装备入库") && (options_.mode == 0 || options_.mode == 2))
             stockInStep(QString());
     }
 
@@ -348,7 +348,12 @@ private:
                 quantity = 0;
         }
         for (int n = 0; n < quantity; ++n) {
-            const QString code = GetDeptCode(*target_.connection());
+            QString code;
+            try {
+                code = GetDeptCode(*target_.connection());
+            } catch (const zel::db::DbError&) {
+                // A library without department codes numbers by the initials alone.
+            }
             const QString prefix = code.isEmpty() ? GetDeptInitials() + QLatin1Char('-')
                                                   : GetDeptInitials() + QLatin1Char('-') + code + QLatin1Char('-');
             const QString number = NextEquipmentNumber(*target_.connection(), prefix);
@@ -358,7 +363,7 @@ private:
                 continue;
             }
             ++imported_;
-            if (options_.title == QLatin1String("装备入库") && (options_.mode == 0 || options_.mode == 2))
+            if (options_.title == QStringLiteral("装备入库") && (options_.mode == 0 || options_.mode == 2))
                 stockInStep(number);
             else
                 post();
@@ -465,7 +470,7 @@ QString ImportQuestion(int mode, const QString& title)
     case 2:
         return QStringLiteral("确定要进行更新数据吗?");
     default:
-        return title == QLatin1String("设备报废") ? QStringLiteral("确定要进行批量设备报废吗?")
+        return title == QStringLiteral("设备报废") ? QStringLiteral("确定要进行批量设备报废吗?")
                                                    : QStringLiteral("确定要进行导入数据吗?");
     }
 }
@@ -474,7 +479,7 @@ QString ImportSummary(const ImportResult& result, const QString& title)
 {
     if (result.updated > 0)
         return QStringLiteral("导入数据%1条,更新数据%2条").arg(result.imported - result.updated).arg(result.updated);
-    if (title == QLatin1String("设备报废"))
+    if (title == QStringLiteral("设备报废"))
         return QStringLiteral("共报废设备%1条").arg(result.imported);
     return QStringLiteral("共导入数据%1条").arg(result.imported);
 }

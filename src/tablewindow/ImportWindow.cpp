@@ -250,17 +250,17 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    const bool stockIn = title == QLatin1String("装备入库");
-    if (stockIn || title == QLatin1String("装备出库") || title == QLatin1String("设备报废")
-        || title == QLatin1String("退休在册人员"))
+    const bool stockIn = title == QStringLiteral("装备入库");
+    if (stockIn || title == QStringLiteral("装备出库") || title == QStringLiteral("设备报废")
+        || title == QStringLiteral("退休在册人员"))
         modePanel->hide();
     if (stockIn) {
         importButton->setText(QStringLiteral("批量入库"));
         heading->setText(QStringLiteral("EXCEL批量装备数据入库"));
-    } else if (title == QLatin1String("装备出库")) {
+    } else if (title == QStringLiteral("装备出库")) {
         importButton->setText(QStringLiteral("批量出库"));
         heading->setText(QStringLiteral("EXCEL批量装备数据出库"));
-    } else if (title == QLatin1String("设备报废")) {
+    } else if (title == QStringLiteral("设备报废")) {
         importButton->setText(QStringLiteral("批量报废"));
         heading->setText(QStringLiteral("EXCEL批量数据报废"));
         status->setText(QStringLiteral("EXCEL设备批量报废。报废完成将删除设备管理中的设备信息!"));
@@ -303,7 +303,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         if (!sheets.isEmpty())
             list->setCurrentRow(0);
     }
-    if (title == QLatin1String("装备出库")) {
+    if (title == QStringLiteral("装备出库")) {
         modes->button(2)->setChecked(true);
         ImportMode = 2;
         key->setCurrentText(QStringLiteral("编号"));
@@ -342,11 +342,11 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
             dialog.accept();
             return;
         }
-        if (title == QLatin1String("装备出库")) {
+        if (title == QStringLiteral("装备出库")) {
             dialog.accept();
             return;
         }
-        if (title == QLatin1String("设备报废") && key->findText(QStringLiteral("编号")) < 0) {
+        if (title == QStringLiteral("设备报废") && key->findText(QStringLiteral("编号")) < 0) {
             ShowMessageBox(QStringLiteral("数据源中至少要包含有要报废设备的编号，请检查数据文件"), MessageIcon::Warning);
             dialog.reject();
             return;
@@ -366,7 +366,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     }));
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    ImportUniqueField = title == QLatin1String("设备报废") ? QStringLiteral("编号") : key->currentText();
+    ImportUniqueField = title == QStringLiteral("设备报废") ? QStringLiteral("编号") : key->currentText();
     return sheet;
 }
 
@@ -513,7 +513,7 @@ void InstallImport()
 {
     GridSeams().importData = [](TfrmDBGrid& window, bool append) { importData(window, append, false); };
     auto stockInOrAppend = [](TfrmDBGrid& window) {
-        flagged(window, [&] { importData(window, true, window.context().title == QLatin1String("装备入库")); });
+        flagged(window, [&] { importData(window, true, window.context().title == QStringLiteral("装备入库")); });
     };
     GridCommands().insert(QStringLiteral("mnudata"), stockInOrAppend);
     GridCommands().insert(QStringLiteral("btnData1"), stockInOrAppend);

@@ -11,6 +11,7 @@
 #include "tablewindow/ImportRows.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtTest>
 
 using zel::sources::ExternalColumn;
@@ -199,6 +200,93 @@ private slots:
         QCOMPARE(staff(), QStringList{"A001|张三|100"});
         QCOMPARE(target->recordCount(), 1);
         QVERIFY(!lib->db().inTransaction());
+    }
+
+    // Stock-in: each row added 数量 times with consecutive equipment numbers and the user's
+    // department; 数量 0 and an empty number add nothing.
+    void stockIn()
+    {
+        lib->db().execute(QStringLiteral("create table 设备管理 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 名称 VARCHAR(20), "
+                                         "数量 DOUBLE, 部门 VARCHAR(20), 二级部门 VARCHAR(20), 使用情况 VARCHAR(20))"));
+        zel::db::Query t(&lib->db());
+        t.setSql(QStringLiteral("select * from 设备管理"));
+        t.open();
+        UserDeptChain = QStringList{QStringLiteral("设备科"), QStringLiteral("维修组")};
+        QList<ExternalColumn> columns{ExternalColumn{QStringLiteral("名称")},
+                                      ExternalColumn{QStringLiteral("数量"), zel::db::FieldType::Float}};
+        auto src = std::make_shared<MemoryTable>(QStringLiteral("s"), columns,
+                                                 QList<QVariantList>{{"电脑", 3.0}, {"打印机", 0.0}, {"扫描仪", QVariant()}},
+                                                 QString());
+        ImportOptions o;
+        o.title = QStringLiteral("装备入库");
+        const ImportResult r = ImportStockInRows(*src, t, o);
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Done));
+        QCOMPARE(r.imported, 3);
+        QStringList rows;
+        zel::db::Query q(&lib->db());
+        q.setSql(QStringLiteral("select 编号, 名称, 部门, 二级部门, 使用情况 from 设备管理 order by 编号"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            rows << QStringList{q.field(0)->asString(), q.field(1)->asString(), q.field(2)->asString(),
+                                q.field(3)->asString(), q.field(4)->asString()}
+                        .join(u'|');
+        QCOMPARE(rows, (QStringList{"WXZ-00001|电脑|设备科|维修组|库存，未使用", "WXZ-00002|电脑|设备科|维修组|库存，未使用",
+                                    "WXZ-00003|电脑|设备科|维修组|库存，未使用"}));
+        UserDeptChain.clear();
+    }
+
+    // Scrapping: the register's data of the device is copied, the date and the clerk filled.
+    void scrapping()
+    {
+        lib->db().execute(QStringLiteral("create table 设备管理 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 类别 VARCHAR(20), "
+                                         "名称别 VARCHAR(20))"));
+        lib->db().execute(QStringLiteral("insert into 设备管理 (编号, 类别, 名称别) values ('S1', '电脑', '台式机')"));
+        lib->db().execute(QStringLiteral("create table 设备报废 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 类别 VARCHAR(20), "
+                                         "名称 VARCHAR(20), 报废时间 DATETIME, 登记人 VARCHAR(20))"));
+        CurrentUserName = QStringLiteral("张工");
+        zel::db::Query t(&lib->db());
+        t.setSql(QStringLiteral("select * from 设备报废"));
+        t.open();
+        auto src = memory({"编号"}, {{"S1"}, {"S9"}});
+        ImportOptions o;
+        o.title = QStringLiteral("设备报废");
+        const ImportResult r = ImportRows(*src, t, o);
+        QCOMPARE(ImportSummary(r, o.title), QStringLiteral("共报废设备2条"));
+        zel::db::Query q(&lib->db());
+        q.setSql(QStringLiteral("select 编号, 类别, 名称, 登记人, 报废时间 from 设备报废 order by 编号"));
+        q.open();
+        QCOMPARE(q.field(1)->asString(), QStringLiteral("电脑"));
+        QCOMPARE(q.field(2)->asString(), QStringLiteral("台式机"));
+        QCOMPARE(q.field(3)->asString(), QStringLiteral("张工"));
+        QVERIFY(!q.field(4)->isNull());
+        q.next();
+        QCOMPARE(q.field(0)->asString(), QStringLiteral("S9"));
+        QVERIFY(q.field(1)->isNull());
+        QCOMPARE(q.field(3)->asString(), QStringLiteral("张工"));
+    }
+
+    // A BLOB column named in the source takes the file its text names (under the program
+    // folder too); a text that names no file is stored as it is.
+    void blobsFromFilePaths()
+    {
+        lib->db().execute(QStringLiteral("create table 档案 (ID COUNTER PRIMARY KEY, 姓名 VARCHAR(20), 照片 IMAGE)"));
+        ProgramDir = lib->dir.path() + u'/';
+        QFile pic(lib->dir.filePath(QStringLiteral("p.bin")));
+        QVERIFY(pic.open(QIODevice::WriteOnly));
+        pic.write(QByteArray("\x00\x01picture", 10));
+        pic.close();
+        zel::db::Query t(&lib->db());
+        t.setSql(QStringLiteral("select * from 档案"));
+        t.open();
+        auto src = memory({"姓名", "照片"}, {{"甲", "p.bin"}, {"乙", "没有这个文件"}});
+        const ImportResult r = ImportRows(*src, t, ImportOptions{});
+        QCOMPARE(r.imported, 2);
+        zel::db::Query q(&lib->db());
+        q.setSql(QStringLiteral("select 照片 from 档案 order by ID"));
+        q.open();
+        QCOMPARE(q.field(0)->asBytes(), QByteArray("\x00\x01picture", 10));
+        q.next();
+        QCOMPARE(q.field(0)->asBytes(), QByteArray("没有这个文件"));
     }
 
     // Every fixture file opens as a source and its first table imports into a table of the same
