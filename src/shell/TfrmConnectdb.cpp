@@ -1,22 +1,49 @@
 #include "shell/TfrmConnectdb.h"
 
+#include "library/Globals.h"
+#include "library/LibraryFiles.h"
+#include "library/Messages.h"
+#include "library/Users.h"
 #include "platform/sources/OdbcSource.h"
+#include "platform/text/IniFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+const QString Section = QStringLiteral("DATABASE");
 
 QString odbcValue(const QString& v)
 {
     if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v != v.trimmed())
         return u'{' + QString(v).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
     return v;
+}
+
+QString installedDriver(const QString& part)
+{
+    for (const QString& d : zel::sources::OdbcSource::driverNames())
+        if (d.contains(part, Qt::CaseInsensitive))
+            return d;
+    return {};
+}
+
+bool sqlServerParameter()
+{
+    const QStringList args = QCoreApplication::arguments();
+    return args.size() > 1 && args.at(1).compare(QLatin1String("sqlserver"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -37,78 +64,182 @@ QString BuildOdbcConnectionString(const QString& driver, const QString& server, 
     return parts.join(u';');
 }
 
-TfrmConnectdb::TfrmConnectdb(QWidget* parent) : QDialog(parent)
+int DatabaseTimeout(int stored)
+{
+    return stored <= 0 || stored > 15 ? 2 : stored;
+}
+
+TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog(parent), ini_(ini)
 {
     setObjectName(QStringLiteral("TfrmConnectdb"));
-    setWindowTitle(QStringLiteral("连接数据库"));
+    setWindowTitle(QStringLiteral("用户登录"));
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    DataSources = new QComboBox(this);
-    DataSources->setObjectName(QStringLiteral("DataSources"));
+    auto* group = new QGroupBox(QStringLiteral("选择数据源"), this);
+    auto* form = new QFormLayout(group);
+    Driver = new QComboBox(group);
+    Driver->setObjectName(QStringLiteral("Driver"));
+    Driver->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE"), QStringLiteral("MS Access"),
+                      QStringLiteral("Dbase 文件"), QStringLiteral("其他数据源...")});
+    edtServer = new QLineEdit(group);
+    edtdatabase = new QLineEdit(group);
+    btnFile = new QToolButton(group);
+    btnFile->setText(QStringLiteral("..."));
+    auto* databaseRow = new QHBoxLayout;
+    databaseRow->addWidget(edtdatabase, 1);
+    databaseRow->addWidget(btnFile);
+    edtUsername = new QLineEdit(group);
+    edtPassword = new QLineEdit(group);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    DataSources = new QComboBox(group);
     DataSources->addItem(QString());
     DataSources->addItems(zel::sources::OdbcSource::dataSourceNames());
-    Drivers = new QComboBox(this);
-    Drivers->setObjectName(QStringLiteral("Drivers"));
-    Drivers->addItem(QString());
-    Drivers->addItems(zel::sources::OdbcSource::driverNames());
-    Server = new QLineEdit(this);
-    Database = new QLineEdit(this);
-    User = new QLineEdit(this);
-    Password = new QLineEdit(this);
-    Password->setEchoMode(QLineEdit::Password);
-    ConnectionText = new QLineEdit(this);
+    ConnectionText = new QLineEdit(group);
     ConnectionText->setObjectName(QStringLiteral("ConnectionText"));
-    form->addRow(QStringLiteral("ODBC数据源"), DataSources);
-    form->addRow(QStringLiteral("驱动程序"), Drivers);
-    form->addRow(QStringLiteral("服务器"), Server);
-    form->addRow(QStringLiteral("数据库"), Database);
-    form->addRow(QStringLiteral("用户名"), User);
-    form->addRow(QStringLiteral("密码"), Password);
-    form->addRow(QStringLiteral("连接字符串"), ConnectionText);
-    layout->addLayout(form);
-    auto* note = new QLabel(QStringLiteral("网络共享文件夹须先在桌面系统中挂载，本系统不映射网络驱动器。"), this);
+    form->addRow(QStringLiteral("驱动(&V):"), Driver);
+    form->addRow(QStringLiteral("服务器(&S):"), edtServer);
+    form->addRow(QStringLiteral("数据库(&D):"), databaseRow);
+    form->addRow(QStringLiteral("用户名(&U):"), edtUsername);
+    form->addRow(QStringLiteral("密码(&P):"), edtPassword);
+    form->addRow(QStringLiteral("ODBC数据源:"), DataSources);
+    form->addRow(QStringLiteral("连接字符串:"), ConnectionText);
+    layout->addWidget(group);
+    chkDB = new QCheckBox(QStringLiteral("建立数据库应用"), this);
+    layout->addWidget(chkDB);
+    auto* note = new QLabel(QStringLiteral("网络共享文件夹须先在桌面系统中挂载，再选择其中的文件；本系统不映射网络驱动器。"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
-    if (Drivers->findText(QStringLiteral("Oracle"), Qt::MatchContains) < 0) {
-        auto* oracle = new QLabel(QStringLiteral("未安装Oracle的ODBC驱动程序，不能连接Oracle数据库。"), this);
-        layout->addWidget(oracle);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("连接"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    for (QComboBox* c : {DataSources, Drivers})
-        connect(c, &QComboBox::currentTextChanged, this, [this] { rebuild(); });
-    for (QLineEdit* e : {Server, Database, User, Password})
-        connect(e, &QLineEdit::textEdited, this, [this] { rebuild(); });
+
+    if (ini_) {
+        edtServer->setText(ini_->readString(Section, QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1")));
+        edtdatabase->setText(ini_->readString(Section, QStringLiteral("DATABASENAME"), QStringLiteral("vobn")));
+        edtUsername->setText(ini_->readString(Section, QStringLiteral("UserName"), QStringLiteral("sa")));
+    }
+    int driver = 0;
+    if (OracleMode)
+        driver = 1;
+    else if (ExternalSourceMode && ini_)
+        driver = qBound(0, ini_->readInteger(Section, QStringLiteral("ServerId"), 0), 4);
+    Driver->setCurrentIndex(driver);
+    Driver->setEnabled(ExternalSourceMode);
+    chkDB->setVisible((sqlServerParameter() && !ExternalSourceMode) || NetworkMode);
+    connect(Driver, &QComboBox::currentIndexChanged, this, [this] { driverChange(); });
+    connect(btnFile, &QToolButton::clicked, this, [this] { chooseFile(); });
+    connect(DataSources, &QComboBox::currentTextChanged, this, [this] { rebuildOther(); });
+    driverChange();
 }
 
-void TfrmConnectdb::rebuild()
+void TfrmConnectdb::driverChange()
 {
-    if (!DataSources->currentText().isEmpty()) {
-        QString s = QStringLiteral("DSN=") + odbcValue(DataSources->currentText());
-        if (!User->text().isEmpty())
-            s += QStringLiteral(";UID=") + odbcValue(User->text());
-        if (!Password->text().isEmpty())
-            s += QStringLiteral(";PWD=") + odbcValue(Password->text());
-        ConnectionText->setText(s);
-    } else if (!Drivers->currentText().isEmpty()) {
-        ConnectionText->setText(BuildOdbcConnectionString(Drivers->currentText(), Server->text(), Database->text(),
-                                                          User->text(), Password->text()));
+    const int d = Driver->currentIndex();
+    btnFile->setVisible(d == 2 || d == 3);
+    chkDB->setVisible(d == 0 && sqlServerParameter());
+    DataSources->setEnabled(d == 4);
+    ConnectionText->setEnabled(d == 4);
+}
+
+void TfrmConnectdb::chooseFile()
+{
+    const int d = Driver->currentIndex();
+    if (d != 2 && d != 3)
+        return;
+    FileDialogRequest request;
+    request.title = QStringLiteral("选择数据文件");
+    request.filter = QStringLiteral("MS Access(*.mdb)|*.mdb|Dbase(*.dbf)|*.dbf");
+    request.filterIndex = d == 2 ? 1 : 2;
+    const QString file = FileDialogHook(request);
+    if (!file.isEmpty())
+        edtdatabase->setText(QFileInfo(file).absoluteFilePath());
+}
+
+void TfrmConnectdb::rebuildOther()
+{
+    if (DataSources->currentText().isEmpty())
+        return;
+    QString s = QStringLiteral("DSN=") + odbcValue(DataSources->currentText());
+    if (!edtUsername->text().isEmpty())
+        s += QStringLiteral(";UID=") + odbcValue(edtUsername->text());
+    if (!edtPassword->text().isEmpty())
+        s += QStringLiteral(";PWD=") + odbcValue(edtPassword->text());
+    ConnectionText->setText(s);
+}
+
+ConnectChoice TfrmConnectdb::choice(QString& error) const
+{
+    const QString server = edtServer->text().trimmed();
+    const QString database = edtdatabase->text().trimmed();
+    switch (Driver->currentIndex()) {
+    case 0: {
+        const QString driver = installedDriver(QStringLiteral("FreeTDS"));
+        if (driver.isEmpty()) {
+            error = QStringLiteral("没有安装SQL Server的ODBC驱动程序(FreeTDS)，不能连接SQL Server数据库。");
+            return {};
+        }
+        return {7, BuildOdbcConnectionString(driver, server, database, edtUsername->text(), edtPassword->text())};
+    }
+    case 1: {
+        const QString driver = installedDriver(QStringLiteral("Oracle"));
+        if (driver.isEmpty()) {
+            error = QStringLiteral("没有安装Oracle的ODBC驱动程序（须由Oracle公司提供），不能连接Oracle数据库。");
+            return {};
+        }
+        // The database field names the Oracle data source (its TNS name).
+        return {7, QStringLiteral("DRIVER={%1};DBQ=%2;UID=%3;PWD=%4")
+                       .arg(driver, odbcValue(database), odbcValue(edtUsername->text()), odbcValue(edtPassword->text()))};
+    }
+    case 2:
+    case 3:
+        if (!server.isEmpty()) {
+            error = QStringLiteral("本系统不映射网络共享：请先在桌面系统中挂载\\\\%1上的共享文件夹，清空服务器一栏，再选择挂载点中的文件。")
+                        .arg(server);
+            return {};
+        }
+        if (!QFileInfo(database).isFile()) {
+            error = QStringLiteral("文件%1不存在。").arg(database);
+            return {};
+        }
+        return {Driver->currentIndex(), database};
+    default:
+        if (ConnectionText->text().trimmed().isEmpty()) {
+            error = QStringLiteral("没有指定连接字符串。");
+            return {};
+        }
+        return {7, ConnectionText->text().trimmed()};
     }
 }
 
-QString TfrmConnectdb::connectionString() const
+void TfrmConnectdb::remember()
 {
-    return ConnectionText->text().trimmed();
+    if (!ini_ || Driver->currentIndex() == 4)
+        return;
+    ini_->writeString(Section, QStringLiteral("SERVERNAME"), edtServer->text());
+    ini_->writeString(Section, QStringLiteral("DATABASENAME"), edtdatabase->text());
+    ini_->writeString(Section, QStringLiteral("UserName"), edtUsername->text());
+    ini_->writeBytes(Section, QStringLiteral("password"), EncodePasswordShift(edtPassword->text()));
+    ini_->writeInteger(Section, QStringLiteral("ServerId"), Driver->currentIndex());
 }
 
-QString ChooseOdbcConnection(QWidget* parent)
+bool ShowConnectDialog(zel::text::IniFile* ini, QWidget* parent, const std::function<bool(const ConnectChoice&)>& connect)
 {
-    TfrmConnectdb dialog(parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.connectionString();
+    TfrmConnectdb dialog(ini, parent);
+    while (dialog.exec() == QDialog::Accepted) {
+        QString error;
+        const ConnectChoice choice = dialog.choice(error);
+        if (!error.isEmpty()) {
+            ShowMessageBox(error, MessageIcon::Error);
+            continue;
+        }
+        OracleMode = dialog.Driver->currentIndex() == 1;
+        if (!connect(choice))
+            continue;
+        dialog.remember();
+        NetworkMode = false; // a server database is shown as an external source
+        return true;
+    }
+    return false;
 }

@@ -1,36 +1,64 @@
 #pragma once
-// The connection dialog: an ODBC data source of unixODBC, or a driver with server, database,
-// user and password, built into a connection string that can also be edited by hand. A network
-// share is not mapped here: it must be mounted by the desktop.
+// The connection dialog "用户登录" (TfrmConnectdb): SQL Server (through the FreeTDS ODBC driver),
+// Oracle (through an Oracle ODBC driver when one is installed), an Access file, a folder of dBase
+// tables, or another ODBC data source with its connection string. The entries are remembered in
+// "ini\zel2000.ini" [DATABASE]. A network share is not mapped here: it must be mounted by the
+// desktop, and the file is then chosen on the mount.
 
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QLabel;
+class QToolButton;
+namespace zel::text {
+class IniFile;
+}
 
 // The connection string of a driver and its fields; texts holding ";" or braces are braced.
 QString BuildOdbcConnectionString(const QString& driver, const QString& server, const QString& database,
                                   const QString& user, const QString& password);
 
+// The connection time-out of [DATABASE] Timeout: 2 s for a value <= 0 or > 15.
+int DatabaseTimeout(int stored);
+
+// What a confirmed dialog connects: the source kind (2 Access file, 3 dBase folder, 7 an ODBC
+// connection string) and the file or connection string.
+struct ConnectChoice {
+    int kind = 0;
+    QString target;
+};
+
 class TfrmConnectdb : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmConnectdb(QWidget* parent = nullptr);
-    QString connectionString() const;
+    // ini: "ini\zel2000.ini" (read and, on confirmation, written); may be null.
+    explicit TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent = nullptr);
 
-    QComboBox* DataSources = nullptr;
-    QComboBox* Drivers = nullptr;
-    QLineEdit* Server = nullptr;
-    QLineEdit* Database = nullptr;
-    QLineEdit* User = nullptr;
-    QLineEdit* Password = nullptr;
+    // The choice of the entries; an error text instead when they cannot connect anything.
+    ConnectChoice choice(QString& error) const;
+    // Writes the entries into [DATABASE] (the password in its shift form).
+    void remember();
+
+    QComboBox* Driver = nullptr; // "SQL Server", "ORACLE", "MS Access", "Dbase 文件", "其他数据源..."
+    QLineEdit* edtServer = nullptr;
+    QLineEdit* edtdatabase = nullptr;
+    QToolButton* btnFile = nullptr;
+    QLineEdit* edtUsername = nullptr;
+    QLineEdit* edtPassword = nullptr;
+    QComboBox* DataSources = nullptr; // the ODBC data sources, for "其他数据源..."
     QLineEdit* ConnectionText = nullptr;
+    QCheckBox* chkDB = nullptr;
 
 private:
-    void rebuild();
+    void driverChange();
+    void chooseFile();
+    void rebuildOther();
+    zel::text::IniFile* ini_ = nullptr;
 };
 
-// Shows the dialog; the connection string, or empty when cancelled.
-QString ChooseOdbcConnection(QWidget* parent);
+// Shows the dialog until it connects or is cancelled; true when connect() accepted a choice.
+// connect gets the choice and returns false (with its own message) to keep the dialog open.
+bool ShowConnectDialog(zel::text::IniFile* ini, QWidget* parent, const std::function<bool(const ConnectChoice&)>& connect);

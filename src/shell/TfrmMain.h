@@ -266,6 +266,9 @@ public:
     void ShowExternalSource();
     void FillExternalTableTree();
     void TreeView2Click(QTreeWidgetItem* item);
+    // Connects the SQL Server database of [DATABASE] (through FreeTDS); the connection dialog
+    // when that fails. True when a database is shown.
+    bool ConnectSqlServer();
     void ADOConnectDBExecute();
     void OpenADOConnectDBExecute();
     void AddRecentFile(const QString& path);

@@ -11,6 +11,9 @@
 #include "library/Messages.h"
 #include "library/SlotGuard.h"
 #include "library/TDModule.h"
+#include "library/Users.h"
+#include "platform/sources/OdbcSource.h"
+#include "platform/text/IniFile.h"
 #include "platform/db/Connection.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -129,29 +132,59 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
 
 void TfrmMain::ODBCClick()
 {
-    const QString connection = ChooseOdbcConnection(this);
-    if (connection.isEmpty())
-        return;
     if (CloseProject->isEnabled() && !ConfirmCloseProject())
         return;
-    DModule->ADOConnection->close();
-    OpenExternalFile(7, connection);
+    const bool external = ExternalSourceMode;
+    ExternalSourceMode = true; // the driver can be chosen
+    const bool connected = ShowConnectDialog(SettingsIni, this, [this](const ConnectChoice& c) {
+        DModule->ADOConnection->close();
+        return OpenExternalFile(c.kind, c.target);
+    });
+    if (!connected)
+        ExternalSourceMode = external && LibraryReady;
 }
 
 void TfrmMain::ADOConnectDBExecute()
 {
-    if (!ConfirmCloseProject())
-        return;
-    const QString connection = ChooseOdbcConnection(this);
-    if (connection.isEmpty())
-        return;
-    DModule->ADOConnection->close();
-    OpenExternalFile(7, connection);
+    ODBCClick();
 }
 
 void TfrmMain::OpenADOConnectDBExecute()
 {
     // A server database is shown as an external source: the library's own tables live in
     // library files only.
-    ADOConnectDBExecute();
+    ODBCClick();
+}
+
+bool TfrmMain::ConnectSqlServer()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    showWaitPanel(QStringLiteral("正在连接Server数据库，请稍等..."));
+    setStatusText(1, QStringLiteral("正在连接Server数据库，请稍等..."));
+    const QString section = QStringLiteral("DATABASE");
+    const QString server = SettingsIni->readString(section, QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1"));
+    const QString user = SettingsIni->readString(section, QStringLiteral("USERNAME"), QStringLiteral("sa"));
+    const QString database = SettingsIni->readString(section, QStringLiteral("DATABASENAME"));
+    const QString password = DecodePasswordShift(
+        SettingsIni->readBytes(section, QStringLiteral("PASSWORD"), EncodePasswordShift(QStringLiteral("804297"))));
+    const int timeout = DatabaseTimeout(SettingsIni->readInteger(section, QStringLiteral("Timeout"), 2));
+    QString driver;
+    for (const QString& d : zel::sources::OdbcSource::driverNames())
+        if (d.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive))
+            driver = d;
+    bool ok = false;
+    if (!driver.isEmpty()) {
+        const QString connection = BuildOdbcConnectionString(driver, server, database, user, password)
+                                   + QStringLiteral(";Timeout=%1").arg(timeout);
+        DModule->ADOConnection->close();
+        ok = OpenExternalFile(7, connection);
+    }
+    hideWaitPanel();
+    if (!ok)
+        ok = ShowConnectDialog(SettingsIni, this, [this](const ConnectChoice& c) {
+            DModule->ADOConnection->close();
+            return OpenExternalFile(c.kind, c.target);
+        });
+    QApplication::restoreOverrideCursor();
+    return ok;
 }

@@ -9,6 +9,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "shell/TfrmConnectdb.h"
+#include "library/Users.h"
+#include "platform/text/IniFile.h"
 #include "shell/TfrmMain.h"
 #include "support/RecordedMessages.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -60,12 +62,18 @@ private slots:
         TfrmMain& main = f.create();
         main.CloseLibrary();
 
-        TfrmConnectdb dialog;
-        QVERIFY(dialog.Drivers->findText(QStringLiteral("SQLite3")) >= 0);
+        TfrmConnectdb dialog(nullptr);
+        dialog.Driver->setCurrentIndex(4);
+        QVERIFY(dialog.DataSources->findText(QStringLiteral("zeltest")) >= 0);
+        dialog.edtUsername->clear();
         dialog.DataSources->setCurrentText(QStringLiteral("zeltest"));
-        QCOMPARE(dialog.connectionString(), QStringLiteral("DSN=zeltest"));
+        QString error;
+        const ConnectChoice choice = dialog.choice(error);
+        QVERIFY(error.isEmpty());
+        QCOMPARE(choice.kind, 7);
+        QCOMPARE(choice.target, QStringLiteral("DSN=zeltest"));
 
-        QVERIFY(main.OpenExternalFile(7, dialog.connectionString()));
+        QVERIFY(main.OpenExternalFile(choice.kind, choice.target));
         QVERIFY(LibraryReady);
         QVERIFY(ExternalSourceMode);
         QTreeWidgetItem* root = main.TreeView2->topLevelItem(0);
@@ -95,6 +103,65 @@ private slots:
         QVERIFY(!ExternalSourceMode);
         QCOMPARE(testsupport::messages.size(), 1);
         QVERIFY(!main.CloseProject->isEnabled());
+    }
+
+    // Drivers without their ODBC driver, a share that is not mounted, a file that is not there:
+    // a clear message and nothing to connect; the entries of a confirmed dialog are remembered.
+    void dialogChoices()
+    {
+        QTemporaryDir dir;
+        zel::text::IniFile ini(dir.filePath(QStringLiteral("zel2000.ini")));
+        ExternalSourceMode = true;
+        TfrmConnectdb dialog(&ini);
+        QCOMPARE(dialog.edtServer->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(dialog.edtdatabase->text(), QStringLiteral("vobn"));
+        QCOMPARE(dialog.edtUsername->text(), QStringLiteral("sa"));
+        QString error;
+        dialog.Driver->setCurrentIndex(1);
+        QCOMPARE(dialog.choice(error).kind, 0);
+        QVERIFY(error.contains(QStringLiteral("Oracle")));
+        dialog.Driver->setCurrentIndex(2);
+        error.clear();
+        dialog.choice(error);
+        QVERIFY(error.contains(QStringLiteral("挂载")));
+        dialog.edtServer->clear();
+        dialog.edtdatabase->setText(dir.filePath(QStringLiteral("none.mdb")));
+        error.clear();
+        dialog.choice(error);
+        QVERIFY(error.contains(QStringLiteral("不存在")));
+        dialog.Driver->setCurrentIndex(3);
+        QFile dbf(dir.filePath(QStringLiteral("a.dbf")));
+        QVERIFY(dbf.open(QIODevice::WriteOnly));
+        dbf.close();
+        dialog.edtdatabase->setText(dbf.fileName());
+        dialog.edtPassword->setText(QStringLiteral("pw"));
+        error.clear();
+        const ConnectChoice c = dialog.choice(error);
+        QVERIFY(error.isEmpty());
+        QCOMPARE(c.kind, 3);
+        dialog.remember();
+        zel::text::IniFile again(dir.filePath(QStringLiteral("zel2000.ini")));
+        QCOMPARE(again.readInteger(QStringLiteral("DATABASE"), QStringLiteral("ServerId"), -1), 3);
+        QCOMPARE(DecodePasswordShift(again.readBytes(QStringLiteral("DATABASE"), QStringLiteral("PASSWORD"))),
+                 QStringLiteral("pw"));
+        ExternalSourceMode = false;
+    }
+
+    void timeouts_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("0") << 0 << 2;
+        QTest::newRow("negative") << -3 << 2;
+        QTest::newRow("16") << 16 << 2;
+        QTest::newRow("15") << 15 << 15;
+        QTest::newRow("5") << 5 << 5;
+    }
+    void timeouts()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, seconds);
+        QCOMPARE(DatabaseTimeout(stored), seconds);
     }
 
     void connectionStrings_data()
