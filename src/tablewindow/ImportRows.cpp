@@ -500,3 +500,67 @@ ImportResult ImportStockInRows(zel::sources::ExternalTable& source, DataSet& tar
 {
     return Importer(source, target, options).run(true);
 }
+
+ImportResult BatchReturnRows(zel::sources::ExternalTable& source, DataSet& target,
+                             const std::function<bool(qint64 done, qint64 total)>& progress)
+{
+    ImportResult result;
+    int column = -1;
+    const auto columns = source.columns();
+    for (int i = 0; i < columns.size() && column < 0; ++i)
+        if (columns[i].name == QStringLiteral("设备编号"))
+            column = i;
+    Field* number = target.findField(QStringLiteral("设备编号"));
+    Field* returned = target.findField(QStringLiteral("归还日期"));
+    zel::db::Connection* connection = target.connection();
+    if (column < 0 || !number || !returned || !connection) {
+        result.outcome = ImportResult::Outcome::Refused;
+        result.message = QStringLiteral("归还数据文件错误！");
+        return result;
+    }
+    target.checkBrowseMode();
+    target.disableControls();
+    try {
+        zel::db::Transaction transaction(*connection);
+        auto cursor = source.rows();
+        qint64 done = 0;
+        while (true) {
+            if (progress && !progress(done, source.rowCountHint()))
+                throw Cancelled{};
+            if (!cursor->next())
+                break;
+            ++done;
+            const QVariant v = cursor->value(column);
+            const QString key = v.isValid() ? v.toString() : QString();
+            for (target.first(); !target.eof(); target.next()) {
+                if (number->asString() != key || !returned->isNull())
+                    continue;
+                target.edit();
+                setQuietly(target, QStringLiteral("注销人"), CurrentUserName);
+                returned->setValue(QDateTime::currentDateTime());
+                target.post();
+                if (target.state() != DataSet::State::Browse)
+                    throw zel::db::DbError(QStringLiteral("记录不能保存。"));
+                ++result.imported;
+                break;
+            }
+        }
+        transaction.commit();
+    } catch (const Cancelled&) {
+        result.outcome = ImportResult::Outcome::Cancelled;
+    } catch (const zel::db::DbError& e) {
+        result.outcome = ImportResult::Outcome::Failed;
+        result.message = e.message();
+    }
+    if (result.outcome != ImportResult::Outcome::Done) {
+        result.imported = 0;
+        try {
+            if (target.state() != DataSet::State::Browse)
+                target.cancel();
+            target.refresh();
+        } catch (const zel::db::DbError&) {
+        }
+    }
+    target.enableControls();
+    return result;
+}

@@ -59,3 +59,9 @@ ImportResult ImportRows(zel::sources::ExternalTable& source, zel::db::DataSet& t
 // 0 or less), each with a new equipment number; no key lookup.
 ImportResult ImportStockInRows(zel::sources::ExternalTable& source, zel::db::DataSet& target,
                                const ImportOptions& options);
+
+// The batch return: for each source row, the target row whose 设备编号 equals the source's
+// (letter case included) and whose 归还日期 is empty gets 注销人 := CurrentUserName and
+// 归还日期 := now; imported counts them. One transaction, like the import.
+ImportResult BatchReturnRows(zel::sources::ExternalTable& source, zel::db::DataSet& target,
+                             const std::function<bool(qint64 done, qint64 total)>& progress = {});

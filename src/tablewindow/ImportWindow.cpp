@@ -1,6 +1,7 @@
 #include "tablewindow/ImportWindow.h"
 
 #include "library/CsvExchange.h"
+#include "library/CustomerRules.h"
 #include "library/Globals.h"
 #include "library/Messages.h"
 #include "library/OfficeHooks.h"
@@ -509,6 +510,84 @@ void flagged(TfrmDBGrid& window, const std::function<void()>& run)
 
 } // namespace
 
+namespace {
+
+// The batch return of loaned equipment from a file.
+void batchReturn(TfrmDBGrid& window)
+{
+    zel::db::DataSet* target = window.DataSource1 ? window.DataSource1->dataSet() : nullptr;
+    if (!target || !target->isActive())
+        return;
+    const QString file = chooseFile(window);
+    if (file.isEmpty())
+        return;
+    const QString ext = QFileInfo(file).suffix().toUpper();
+    if (ext == u"CSV") {
+        ImportCsv(file, target);
+        return;
+    }
+    std::unique_ptr<zel::sources::ExternalSource> source;
+    std::shared_ptr<ExternalTable> table;
+    try {
+        source = openSource(file, ext);
+        if (!source)
+            return;
+        if (ext == u"XLS" || ext == u"XLSX") {
+            try {
+                table = source->table(QStringLiteral("设备归还"));
+            } catch (const zel::sources::SourceError&) {
+                ShowMessageBox(QStringLiteral("归还数据文件错误！"), MessageIcon::Error);
+                return;
+            }
+        } else if (ext == u"MDB" || ext == u"ACCDB" || ext == u"ZEL") {
+            // The chooser's mode and key do not apply to a return.
+            const int mode = ImportMode;
+            const QString key = ImportUniqueField;
+            const QString name = (ChooseAccessTableHook ? ChooseAccessTableHook : chooseAccessTable)(window, *source, file);
+            ImportMode = mode;
+            ImportUniqueField = key;
+            if (name.isEmpty())
+                return;
+            table = source->table(name);
+        } else {
+            table = source->table(zel::sources::tableNameOfFile(file));
+        }
+    } catch (const zel::sources::SourceError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        return;
+    }
+    QStringList sourceColumns;
+    for (const auto& c : table->columns())
+        sourceColumns << c.name;
+    QStringList targetFields;
+    for (const zel::db::Field* f : target->fields())
+        targetFields << f->name();
+    if (!StructuresDifferByPosition(sourceColumns, targetFields) && !AskYesNo(QStringLiteral("确定要批量归还设备吗？")))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ImportResult result = BatchReturnRows(*table, *target);
+    QApplication::restoreOverrideCursor();
+    window.ImportedCount = result.imported;
+    if (result.outcome == ImportResult::Outcome::Done)
+        ShowMessageBox(QStringLiteral("共归还%1条数据").arg(result.imported), MessageIcon::Information);
+    else if (result.outcome != ImportResult::Outcome::Cancelled)
+        ShowMessageBox(result.message, MessageIcon::Error);
+}
+
+// Opens a sample workbook of the program folder.
+void openSampleWorkbook(const QString& name)
+{
+    const QString path = ProgramDir + QStringLiteral("导入数据样式/") + name;
+    if (!QFileInfo(path).isFile()) {
+        ShowMessageBox(QStringLiteral("请检查文件") + path + QStringLiteral("是否存在！"), MessageIcon::Error);
+        return;
+    }
+    if (!OpenDocumentHook || !OpenDocumentHook(path))
+        ShowMessageBox(QStringLiteral("未发现安装的Office EXCEL程序！"), MessageIcon::Error);
+}
+
+} // namespace
+
 void InstallImport()
 {
     GridSeams().importData = [](TfrmDBGrid& window, bool append) { importData(window, append, false); };
@@ -520,6 +599,22 @@ void InstallImport()
     GridCommands().insert(QStringLiteral("DataInput"), [](TfrmDBGrid& window) {
         flagged(window, [&] { importData(window, true, false); });
     });
+    for (const char* name : {"ghbatch", "ghbtn"})
+        GridCommands().insert(QString::fromLatin1(name), [](TfrmDBGrid& window) { batchReturn(window); });
+    for (const char* name : {"jcbatch", "jcbtn"})
+        GridCommands().insert(QString::fromLatin1(name), [](TfrmDBGrid& window) {
+            window.ImportedCount = 0;
+            flagged(window, [&] { importData(window, true, false); });
+            if (window.ImportedCount > 0) {
+                FillLoanFromEquipment();
+                if (zel::db::DataSet* target = window.DataSource1->dataSet()) {
+                    target->close();
+                    target->open();
+                }
+            }
+        });
+    GridCommands().insert(QStringLiteral("RKXLS"), [](TfrmDBGrid&) { openSampleWorkbook(QStringLiteral("装备入库模板.xls")); });
+    GridCommands().insert(QStringLiteral("CKXLS"), [](TfrmDBGrid&) { openSampleWorkbook(QStringLiteral("装备出库模板.xls")); });
     GridCommands().insert(QStringLiteral("btnZBCRK"), [stockInOrAppend](TfrmDBGrid& window) {
         stockInOrAppend(window);
         if (zel::db::DataSet* target = window.DataSource1->dataSet()) {

@@ -265,6 +265,26 @@ private slots:
         QCOMPARE(q.field(3)->asString(), QStringLiteral("张工"));
     }
 
+    // The batch return closes the open loan of each device; a device without one is not counted.
+    void batchReturn()
+    {
+        lib->db().execute(QStringLiteral("create table 设备借出 (ID COUNTER PRIMARY KEY, 设备编号 VARCHAR(20), "
+                                         "归还日期 DATETIME, 注销人 VARCHAR(20))"));
+        lib->db().execute(QStringLiteral("insert into 设备借出 (设备编号, 归还日期) values ('S1', #2020-01-01#)"));
+        lib->db().execute(QStringLiteral("insert into 设备借出 (设备编号) values ('S1')"));
+        lib->db().execute(QStringLiteral("insert into 设备借出 (设备编号, 归还日期) values ('S2', #2020-01-01#)"));
+        lib->db().execute(QStringLiteral("insert into 设备借出 (设备编号) values ('s3')"));
+        CurrentUserName = QStringLiteral("王");
+        zel::db::Query t(&lib->db());
+        t.setSql(QStringLiteral("select * from 设备借出"));
+        t.open();
+        auto src = memory({"设备编号"}, {{"S1"}, {"S2"}, {"S3"}});
+        const ImportResult r = BatchReturnRows(*src, t);
+        QCOMPARE(r.imported, 1);
+        QCOMPARE(lib->db().scalar(QStringLiteral("select count(*) from 设备借出 where 注销人='王'")).toInt(), 1);
+        QCOMPARE(lib->db().scalar(QStringLiteral("select ID from 设备借出 where 注销人='王'")).toInt(), 2);
+    }
+
     // A BLOB column named in the source takes the file its text names (under the program
     // folder too); a text that names no file is stored as it is.
     void blobsFromFilePaths()
