@@ -121,6 +121,11 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         OpenApplication(table, table, QString());
         QApplication::restoreOverrideCursor();
+        if (frmDBGrid) {
+            frmDBGrid->PrintHeaderText = frmDBGrid->windowTitle();
+            frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
+            frmDBGrid->InitGroupTree();
+        }
     }
     ActionToolBar2->show();
     setStatusText(1, QString());

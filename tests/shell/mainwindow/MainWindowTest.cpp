@@ -25,6 +25,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "tablewindow/TfrmDBGrid.h"
+#include "platform/ui/DataGrid.h"
 
 #include "shell/mainwindow/MainFixture.h"
 #include "support/ModalDialogs.h"
@@ -519,6 +520,7 @@ void MainWindowTest::externalSources()
     QVERIFY(frmDBGrid);
     QVERIFY(frmDBGrid->isMdiChild());
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 12);
+    QVERIFY(frmDBGrid->DBGrid1->findColumn(QStringLiteral("设备名称")) >= 0);
     QVERIFY(!frmDBGrid->ADOQuery->fieldByName(QStringLiteral("设备名称"))->asString().isEmpty());
 
     // An Excel workbook in its place: its sheets, table names in brackets.
