@@ -5,7 +5,9 @@
 #include "library/Globals.h"
 #include "library/Messages.h"
 #include "library/OfficeHooks.h"
+#include "library/Settings.h"
 #include "library/SlotGuard.h"
+#include "platform/text/IniFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/sources/ExternalTable.h"
 #include "tablewindow/DataSource.h"
@@ -304,6 +306,9 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         if (!sheets.isEmpty())
             list->setCurrentRow(0);
     }
+    // The key last confirmed for this application.
+    zel::text::IniFile view(settings::viewFilePath());
+    key->setCurrentIndex(key->findText(view.readString(title, QStringLiteral("uniqueKey"))));
     if (title == QStringLiteral("装备出库")) {
         modes->button(2)->setChecked(true);
         ImportMode = 2;
@@ -362,6 +367,8 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
             ShowMessageBox(QStringLiteral("选择更新模式，请选择唯一性字段,再进行此操作!"), MessageIcon::Warning);
             return;
         }
+        if (!key->currentText().isEmpty())
+            view.writeString(title, QStringLiteral("uniqueKey"), key->currentText());
         ImportMode = modes->checkedId();
         dialog.accept();
     }));

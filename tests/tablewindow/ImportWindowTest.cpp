@@ -13,7 +13,9 @@
 #include "tablewindow/TfrmDBGrid.h"
 #include "platform/sources/MemoryTable.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -88,6 +90,42 @@ private slots:
                  QStringLiteral("X"));
         QCOMPARE(frmDBGrid->ImportedCount, 20);
         QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 20);
+    }
+
+    // Append and update by a key chosen in the preview: the rows are updated, not added, and the
+    // key is offered again at the next preview.
+    void appendAndUpdateRemembersTheKey()
+    {
+        const QString dir = fixtures();
+        if (dir.isEmpty())
+            QSKIP("the shared fixtures are not beside the repository");
+        PeopleFixture f;
+        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        const QString book = dir + QStringLiteral("/人员档案.xls");
+        onModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); });
+        ImportFileIntoWindow(*frmDBGrid, book, true, false);
+        QCOMPARE(f.rows(), 20);
+        f.exec(QStringLiteral("update 人员档案 set 工资=0"));
+        onModal([](QWidget* w) {
+            const auto modes = w->findChildren<QRadioButton*>();
+            for (QRadioButton* b : modes)
+                if (b->text() == QStringLiteral("追加+更新"))
+                    b->click();
+            w->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("姓名"));
+            w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        });
+        ImportFileIntoWindow(*frmDBGrid, book, true, false);
+        QCOMPARE(f.rows(), 20);
+        QCOMPARE(messages.last().text, QStringLiteral("导入数据0条,更新数据20条"));
+        QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员档案 where 工资=0")).toInt(), 0);
+        QString offered;
+        onModal([&](QWidget* w) {
+            offered = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText();
+            static_cast<QDialog*>(w)->reject();
+        });
+        ImportFileIntoWindow(*frmDBGrid, book, true, false);
+        QCOMPARE(offered, QStringLiteral("姓名"));
+        ImportMode = 0;
     }
 
     // A workbook without the application's sheet lists its sheets from the first; a sheet whose
