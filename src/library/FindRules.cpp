@@ -1,6 +1,7 @@
 #include "library/FindRules.h"
 
 #include "library/Conditions.h"
+#include "library/Expression.h"
 #include "library/SqlText.h"
 #include "library/TextUtils.h"
 #include "platform/text/GbkCodec.h"
@@ -548,4 +549,59 @@ QString DuplicateSurplusDeleteSql(const QString& quotedTable, const QStringList&
         names << BracketName(f);
     return QStringLiteral("delete from ") + quotedTable + QStringLiteral(" where rowid not in (select min(rowid) from ")
         + quotedTable + QStringLiteral(" group by ") + names.join(u',') + u')';
+}
+
+// ---- Field expression of the replace dialog ----
+
+QString FieldExpressionValue(const QString& text,
+                             const std::function<std::optional<QString>(const QString& name)>& fieldText)
+{
+    QStringList operands;
+    QList<QChar> operators;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'+' || c == u'-' || c == u'*' || c == u'/') {
+            operands << text.mid(start, i - start).trimmed();
+            operators << c;
+            start = i + 1;
+        }
+    }
+    operands << text.mid(start).trimmed();
+    QStringList values;
+    bool allNumbers = true;
+    for (const QString& o : operands) {
+        const auto v = fieldText(o);
+        values << (v ? *v : o);
+        allNumbers = allNumbers && NumberText(values.last()).has_value();
+    }
+    if (allNumbers) {
+        QString arithmetic;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                arithmetic += operators.at(i - 1);
+            arithmetic += u'(' + QString::number(*NumberText(values.at(i)), 'g', 17) + u')';
+        }
+        try {
+            const double r = Expression::parse(arithmetic).evaluate(nullptr);
+            if (!std::isfinite(r))
+                return QString();
+            return QString::number(r, 'g', 15);
+        } catch (const EparserError&) {
+            return QString();
+        }
+    }
+    QString value = values.at(0);
+    for (qsizetype i = 1; i < values.size(); ++i) {
+        const QChar op = operators.at(i - 1);
+        if (op == u'+')
+            value += values.at(i);
+        else if (op == u'-') {
+            const qsizetype at = value.indexOf(values.at(i));
+            if (at >= 0 && !values.at(i).isEmpty())
+                value.remove(at, values.at(i).size());
+        } else
+            return QString();
+    }
+    return value;
 }

@@ -183,3 +183,14 @@ QString DuplicateGroupSql(const QString& quotedTable, const QStringList& fields,
 QString DuplicateGroupFilter(const QList<FindField>& columns, const QList<QVariant>& values);
 // The statement deleting every row of each group except the first in table order.
 QString DuplicateSurplusDeleteSql(const QString& quotedTable, const QStringList& fields);
+
+// ---- Field expression of the replace dialog ----
+
+// The value of "字段A+字段B*1.05" on a record: the text is cut at "+", "-", "*" and "/" into
+// operands (trimmed; a field name, letter case ignored, stands for the field's text). When every
+// operand is a number, the expression is evaluated as arithmetic (library/Expression.h, usual
+// precedence; division by zero gives an empty value); otherwise "+" joins texts, "-" removes the
+// first occurrence of a text, and "*" or "/" give an empty value. fieldText returns nothing for a
+// name that is no field.
+QString FieldExpressionValue(const QString& text,
+                             const std::function<std::optional<QString>(const QString& name)>& fieldText);

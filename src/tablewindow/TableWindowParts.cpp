@@ -1,6 +1,7 @@
 #include "tablewindow/TableWindowParts.h"
 
 #include "tablewindow/CalcColumns.h"
+#include "tablewindow/FindBars.h"
 #include "tablewindow/GroupTreePanel.h"
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/ImportWindow.h"
@@ -16,4 +17,5 @@ void InstallTableWindowParts()
     InstallCalcColumns();
     InstallGridOutput();
     InstallImport();
+    InstallFindBars();
 }

@@ -276,6 +276,31 @@ private slots:
         QCOMPARE(got.value_or(QStringLiteral("-")), expected);
     }
 
+    void fieldExpression_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("product") << "单价*数量" << "7.5";
+        QTest::newRow("constant factor") << "单价*1.05" << "2.625";
+        QTest::newRow("precedence") << "数量+单价*2" << "8";
+        QTest::newRow("division by zero") << "单价/0" << "";
+        QTest::newRow("texts joined") << "姓名+职务" << "张三 科长";
+        QTest::newRow("text minus") << "姓名+职务-张三" << " 科长";
+        QTest::newRow("text times") << "姓名*2" << "";
+    }
+    void fieldExpression()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        const QHash<QString, QString> record = {{"单价", "2.5"}, {"数量", "3"}, {"姓名", "张三"}, {"职务", " 科长"}};
+        auto lookup = [&](const QString& name) -> std::optional<QString> {
+            if (record.contains(name))
+                return record.value(name);
+            return std::nullopt;
+        };
+        QCOMPARE(FieldExpressionValue(expression, lookup), expected);
+    }
+
     // Values with quotes, brackets and wildcards select exactly themselves in SQL and in filters.
     void valuesFindThemselves_data()
     {
