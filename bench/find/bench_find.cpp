@@ -1,0 +1,235 @@
+// Find and filter benchmark over a library table (default 1,000,000 rows):
+//  - the fuzzy query over every field (FuzzyQueryCondition, opened in a query) against one plain
+//    SQLite LIKE scan of the same fields;
+//  - the pinyin filter, each keystroke on 100,000 rows (matching the distinct values, building
+//    the condition and filtering the dataset);
+//  - find next through the whole set without a match (text and number comparisons);
+//  - the duplicate check's grouping statement on two fields against the plain GROUP BY.
+//
+// Usage: bench_find [rows]
+
+#include "library/Conditions.h"
+#include "library/FindRules.h"
+#include "library/Globals.h"
+#include "library/TDModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using namespace zel::db;
+
+namespace {
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double best(int runs, const std::function<void()>& f)
+{
+    double b = 1e300;
+    for (int i = 0; i < runs; ++i)
+        b = std::min(b, seconds(f));
+    return b;
+}
+
+struct Rng {
+    quint64 s = 88172645463325252ULL;
+    quint32 next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return quint32(s);
+    }
+    int below(int n) { return int(next() % quint32(n)); }
+};
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// Rows of a statement, every column read.
+qint64 scan(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+    qint64 n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            (void)sqlite3_column_text(st, c);
+        ++n;
+    }
+    check(rc, db);
+    sqlite3_finalize(st);
+    return n;
+}
+
+void build(sqlite3* db, const char* table, int rows)
+{
+    const QStringList family{"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "徐", "孙"};
+    const QStringList given{"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛", "明"};
+    const QStringList depts{"研发部", "销售部", "财务部", "人事部", "生产一车间", "生产二车间", "质量管理部", "采购部"};
+    Rng rng;
+    sqlite3_stmt* ins = nullptr;
+    const QByteArray sql = QByteArray("insert into ") + table + " values (?, ?, ?, ?, ?)";
+    check(sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr), db);
+    check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray name = (family[rng.below(12)] + given[rng.below(15)] + given[rng.below(15)]).toUtf8();
+        const QByteArray dept = depts[rng.below(8)].toUtf8();
+        const QByteArray addr = QStringLiteral("北京市第%1街%2号").arg(rng.below(300)).arg(rng.below(200)).toUtf8();
+        sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 2, dept.constData(), int(dept.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 3, addr.constData(), int(addr.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(ins, 4, 100000 + i);
+        sqlite3_bind_double(ins, 5, (rng.below(100000) + 1) / 100.0);
+        check(sqlite3_step(ins), db);
+        sqlite3_reset(ins);
+    }
+    check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+    sqlite3_finalize(ins);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    QTemporaryDir dir;
+    ResetGlobalState();
+    NetworkMode = false;
+    TDModule module;
+    DModule = &module;
+    Connection& conn = *module.ADOConnection;
+    conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
+    for (const char* t : {"人员", "人员10万"})
+        conn.execute(QStringLiteral("create table %1 (姓名 varchar(20), 部门 varchar(20), 地址 varchar(40), 编号 integer, "
+                                    "工资 float)").arg(QString::fromUtf8(t)));
+    sqlite3* db = conn.handle();
+    const double built = seconds([&] {
+        build(db, "人员", rows);
+        build(db, "人员10万", std::min(rows, 100000));
+    });
+    std::printf("library: %d rows (and 100,000) built in %.2f s\n", rows, built);
+
+    // 1. Fuzzy query over every field.
+    const QList<FindField> fields = {{"姓名", FieldType::String}, {"部门", FieldType::String},
+                                     {"地址", FieldType::String}, {"编号", FieldType::Integer},
+                                     {"工资", FieldType::Float}};
+    const QString text = QStringLiteral("伟芳");
+    const QString condition = FuzzyQueryCondition(fields, -1, text, true);
+    scan(db, "select * from 人员"); // warm the cache
+    qint64 rawRows = 0;
+    int fuzzyRows = 0;
+    double raw = 1e300, fuzzy = 1e300;
+    const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%' "
+                              "or 编号 like '%伟芳%' or 工资 like '%伟芳%'";
+    for (int i = 0; i < 3; ++i) {
+        raw = std::min(raw, seconds([&] { rawRows = scan(db, rawSql.constData()); }));
+        fuzzy = std::min(fuzzy, seconds([&] {
+            Query q(&conn);
+            q.setSql(QStringLiteral("select * from  人员\n where ") + condition);
+            q.open();
+            fuzzyRows = q.recordCount();
+        }));
+    }
+    std::printf("fuzzy query over 5 fields: SQLite LIKE scan %.3f s (%lld rows), fuzzy query %.3f s (%d rows), "
+                "ratio %.2f (goal <= 1.5)\n",
+                raw, static_cast<long long>(rawRows), fuzzy, fuzzyRows, fuzzy / raw);
+
+    // 2. Pinyin filter on 100,000 rows, each keystroke.
+    {
+        Query q(&conn);
+        q.setSql(QStringLiteral("select * from 人员10万"));
+        q.open();
+        QStringList values;
+        const double load = seconds([&] { GetDistinctValues(QStringLiteral("人员10万"), QStringLiteral("姓名"), values); });
+        PinyinIndex index;
+        const double prepare = seconds([&] { index.setValues(values); });
+        std::printf("pinyin filter on %d rows: %lld distinct values loaded in %.3f s, initials in %.3f s (once per field)\n",
+                    q.recordCount(), static_cast<long long>(values.size()), load, prepare);
+        for (const char* typed : {"z", "zw", "zwf", "w?f", "zwfx"}) {
+            QStringList matches;
+            int shown = 0;
+            double match = 0, filter = 0;
+            const double total = best(3, [&] {
+                match = seconds([&] { matches = index.matches(QString::fromLatin1(typed)); });
+                filter = seconds([&] {
+                    q.setFilter(PinyinFilterCondition(QStringLiteral("姓名"), matches, QString()));
+                    q.setFiltered(true);
+                });
+                shown = q.recordCount();
+            });
+            std::printf("  keystroke \"%s\": %lld values match, %d rows shown, %.1f ms (matching %.1f ms, filter %.1f ms) "
+                        "(goal <= 50 ms)\n",
+                        typed, static_cast<long long>(matches.size()), shown, total * 1000, match * 1000, filter * 1000);
+        }
+    }
+
+    // 3. Find next through the whole set without a match.
+    {
+        Query q(&conn);
+        q.setSql(QStringLiteral("select * from 人员"));
+        const double open = seconds([&] { q.open(); });
+        std::printf("find next over %d rows (opened in %.2f s):\n", q.recordCount(), open);
+        struct Case {
+            const char* what;
+            const char* field;
+            FindComparison cmp;
+            const char* text;
+        };
+        for (const Case& c : {Case{"text 等于", "姓名", FindComparison::Equal, "无此人"},
+                              Case{"text 模糊", "姓名", FindComparison::Fuzzy, "无此人"},
+                              Case{"text 大于", "姓名", FindComparison::Greater, "龠"},
+                              Case{"number 等于", "编号", FindComparison::Equal, "-1"}}) {
+            Field* f = q.fieldByName(QString::fromUtf8(c.field));
+            const FindTest test(f->type(), c.cmp, QString::fromUtf8(c.text));
+            int found = 0;
+            const double t = best(3, [&] {
+                found = FindNextPosition(test, 0, q.recordCount(), [f](int p) { return f->valueAt(p); });
+            });
+            std::printf("  %s: %.3f s%s (goal <= 0.3 s)\n", c.what, t, found < 0 ? "" : " FOUND A ROW");
+        }
+    }
+
+    // 4. Duplicate check on two fields against the GROUP BY alone.
+    {
+        double group = 1e300, dup = 1e300;
+        qint64 groups = 0;
+        int dupRows = 0;
+        const QString sql = DuplicateGroupSql(QStringLiteral("[人员]"), {"姓名", "部门"}, false);
+        for (int i = 0; i < 3; ++i) {
+            group = std::min(group, seconds([&] {
+                groups = scan(db, "select 姓名, 部门, count(*) from 人员 group by 姓名, 部门 having count(*)>1");
+            }));
+            dup = std::min(dup, seconds([&] {
+                Query q(&conn);
+                q.setSql(sql);
+                q.open();
+                dupRows = q.recordCount();
+            }));
+        }
+        std::printf("duplicate check on two fields: GROUP BY %.3f s (%lld groups), check %.3f s (%d groups), "
+                    "ratio %.2f (goal <= 1.2)\n",
+                    group, static_cast<long long>(groups), dup, dupRows, dup / group);
+    }
+    return 0;
+}

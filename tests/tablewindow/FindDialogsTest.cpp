@@ -1,0 +1,164 @@
+#include "TableFixture.h"
+
+#include "library/OfficeHooks.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "tablewindow/FindDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+class FindDialogsTest : public QObject {
+    Q_OBJECT
+private:
+    static QStringList names(zel::db::Query& q)
+    {
+        QStringList out;
+        q.first();
+        while (!q.eof()) {
+            out << q.fieldByName(QStringLiteral("姓名"))->asString();
+            q.next();
+        }
+        return out;
+    }
+
+    struct People {
+        TableFixture lib;
+        zel::db::Query q{&lib.db()};
+        People()
+        {
+            AskYesNoHook = [](const QString&, const QString&) { return true; };
+            lib.exec(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10), 单价 float, 数量 integer)"));
+            for (const char* n : {"张三", "张", "李张三", "ab张三AB"})
+                lib.insert(QStringLiteral("人员"),
+                           {{"姓名", QString::fromUtf8(n)}, {"单价", 2.5}, {"数量", 3}});
+            q.setSql(QStringLiteral("select * from 人员"));
+            q.open();
+        }
+    };
+
+private slots:
+    void replaceAll_data()
+    {
+        QTest::addColumn<bool>("fuzzy");
+        QTest::addColumn<QStringList>("expected");
+        // whole value only: just the record that is exactly 张三
+        QTest::newRow("whole value") << false << QStringList{"王三", "张", "李张三", "ab张三AB"};
+        // fuzzy: wherever 张三 occurs, the first occurrence; 张 alone stays
+        QTest::newRow("fuzzy") << true << QStringList{"王三", "张", "李王三", "ab王三AB"};
+    }
+    void replaceAll()
+    {
+        QFETCH(bool, fuzzy);
+        QFETCH(QStringList, expected);
+        People p;
+        TfrmReplace dialog(&p.q, QString());
+        dialog.FieldComboBox->setCurrentIndex(int(dialog.FieldNames.indexOf(QStringLiteral("姓名"))));
+        dialog.edtSource->setText(QStringLiteral("张三"));
+        dialog.edtTarget->setText(QStringLiteral("王"));
+        dialog.chkMatch->setChecked(fuzzy);
+        dialog.chkMatch2->setChecked(false);
+        // "张三" replaced by "王": the first occurrence only
+        dialog.edtTarget->setText(QStringLiteral("王三"));
+        QCOMPARE(dialog.ReplaceAll(), fuzzy ? 3 : 1);
+        QCOMPARE(names(p.q), expected);
+        zel::db::Query again(&p.lib.db());
+        again.setSql(QStringLiteral("select * from 人员"));
+        again.open();
+        QCOMPARE(names(again), expected); // written to the library
+    }
+    void replaceAllFieldExpression()
+    {
+        People p;
+        TfrmReplace dialog(&p.q, QString());
+        dialog.FieldComboBox->setCurrentIndex(int(dialog.FieldNames.indexOf(QStringLiteral("单价"))));
+        dialog.chkField->setChecked(true);
+        dialog.chkFieldClick();
+        dialog.edtTarget->setText(QStringLiteral("单价*数量"));
+        QCOMPARE(dialog.ReplaceAll(), 4);
+        p.q.first();
+        QCOMPARE(p.q.fieldByName(QStringLiteral("单价"))->asFloat(), 7.5);
+    }
+    void replaceAllUndoneWhenStopped()
+    {
+        People p;
+        TfrmReplace dialog(&p.q, QString());
+        dialog.FieldComboBox->setCurrentIndex(int(dialog.FieldNames.indexOf(QStringLiteral("姓名"))));
+        dialog.chkMatch->setChecked(true);
+        dialog.edtSource->setText(QStringLiteral("张"));
+        dialog.edtTarget->setText(QStringLiteral("王王王王王王王王")); // too long only in the last record
+        AskYesNoHook = [](const QString& text, const QString&) { return !text.contains(QStringLiteral("超出")); };
+        QCOMPARE(dialog.ReplaceAll(), -1);
+        zel::db::Query again(&p.lib.db());
+        again.setSql(QStringLiteral("select * from 人员"));
+        again.open();
+        QCOMPARE(names(again), (QStringList{"张三", "张", "李张三", "ab张三AB"}));
+    }
+
+    void locate_data()
+    {
+        QTest::addColumn<bool>("fuzzy");
+        QTest::addColumn<bool>("prefix");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("recNo"); // 0: not found
+        QTest::newRow("prefix") << false << true << "张" << 1;
+        QTest::newRow("whole") << false << false << "张" << 2;
+        QTest::newRow("fuzzy, case ignored") << true << false << "张三ab" << 4;
+        QTest::newRow("whole, none") << false << false << "张三A" << 0;
+    }
+    void locate()
+    {
+        QFETCH(bool, fuzzy);
+        QFETCH(bool, prefix);
+        QFETCH(QString, text);
+        QFETCH(int, recNo);
+        People p;
+        TfrmLocate dialog(&p.q, QString());
+        dialog.FieldComboBox->setCurrentIndex(int(dialog.FieldNames.indexOf(QStringLiteral("姓名"))));
+        dialog.chkMatch->setChecked(fuzzy);
+        dialog.chkMatch1->setChecked(prefix);
+        dialog.edtValue->setText(text);
+        p.q.first();
+        QCOMPARE(dialog.FindMatch(), recNo > 0);
+        if (recNo > 0)
+            QCOMPARE(p.q.recNo(), recNo);
+    }
+
+    void queryApplyFailureKeepsDialog()
+    {
+        People p;
+        zel::db::Query result(&p.lib.db());
+        TfrmQuery dialog(&p.q, QStringLiteral("人员"), &p.q, &result, QString());
+        dialog.Memo1->setPlainText(QStringLiteral("[姓名] = = "));
+        testsupport::messages.clear();
+        QVERIFY(!dialog.ApplyQuery());
+        QVERIFY(!dialog.QueryApplied);
+        QCOMPARE(testsupport::messages.size(), 1);
+        QCOMPARE(testsupport::messages.at(0).text, QStringLiteral("输入的查询条件错误!"));
+        dialog.Memo1->clear();
+        const int field = int(dialog.QueryFieldNames.indexOf(QStringLiteral("姓名")));
+        dialog.FieldComboBox->setCurrentIndex(field);
+        QVERIFY(dialog.MatchCombo->count() == 4); // the value list
+        dialog.OpCombo->setCurrentIndex(int(QueryOperator::StartsWith));
+        dialog.LowEdit->setText(QStringLiteral("张"));
+        dialog.Button1Click();
+        QVERIFY(dialog.ApplyQuery());
+        QVERIFY(dialog.QueryApplied);
+        QCOMPARE(QueryRecordCount, 2);
+    }
+    void queryKeepsRowFilter()
+    {
+        People p;
+        zel::db::Query result(&p.lib.db());
+        TfrmQuery dialog(&p.q, QStringLiteral("人员"), &p.q, &result, QStringLiteral("[姓名]='张'"));
+        QVERIFY(dialog.ApplyQuery());
+        QCOMPARE(QueryRecordCount, 1);
+    }
+};
+
+QTEST_MAIN(FindDialogsTest)
+#include "FindDialogsTest.moc"
