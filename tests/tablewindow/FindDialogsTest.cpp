@@ -1,5 +1,6 @@
 #include "TableFixture.h"
 
+#include "library/FindRules.h"
 #include "library/OfficeHooks.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
