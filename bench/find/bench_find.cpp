@@ -173,7 +173,7 @@ int main(int argc, char** argv)
             const double total = best(3, [&] {
                 match = seconds([&] { matches = index.matches(QString::fromLatin1(typed)); });
                 filter = seconds([&] {
-                    q.setFilter(PinyinFilterCondition(QStringLiteral("姓名"), matches, QString()));
+                    q.setFilter(PinyinFilterCondition(QStringLiteral("姓名"), matches, QString(), values));
                     q.setFiltered(true);
                 });
                 shown = q.recordCount();

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 using zel::text::Gbk;
@@ -227,13 +229,70 @@ QStringList PinyinIndex::matches(const QString& typed) const
     return kept;
 }
 
-QString PinyinFilterCondition(const QString& field, const QStringList& matches, const QString& rowFilter)
+namespace {
+
+// Prefixes P (no LIKE wildcard in them) such that every value starting with P, letter case
+// ignored, is a match; the matches they cover are removed from the list.
+QStringList coveringPrefixes(QStringList& matches, const QStringList& allValues)
 {
-    if (matches.isEmpty())
+    QStringList folded;
+    folded.reserve(allValues.size());
+    for (const QString& v : allValues)
+        folded << v.toCaseFolded();
+    std::sort(folded.begin(), folded.end());
+    folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
+    QSet<QString> matched;
+    for (const QString& m : matches)
+        matched.insert(m.toCaseFolded());
+    // prefix sums of matched flags over the sorted values
+    std::vector<int> sums(folded.size() + 1, 0);
+    for (qsizetype i = 0; i < folded.size(); ++i)
+        sums[i + 1] = sums[i] + (matched.contains(folded.at(i)) ? 1 : 0);
+    QStringList prefixes;
+    QSet<QString> covered;
+    for (const QString& m : matches) {
+        const QString f = m.toCaseFolded();
+        if (covered.contains(f) || isBlank(m))
+            continue;
+        for (qsizetype len = 1; len < f.size(); ++len) {
+            const QString p = f.left(len);
+            if (p.contains(u'*') || p.contains(u'%') || p.endsWith(u' '))
+                break;
+            const auto lo = std::lower_bound(folded.begin(), folded.end(), p) - folded.begin();
+            auto hi = lo;
+            while (hi < folded.size() && folded.at(hi).startsWith(p))
+                ++hi;
+            if (hi - lo > 1 && sums[hi] - sums[lo] == hi - lo) {
+                prefixes << m.left(len);
+                for (auto i = lo; i < hi; ++i)
+                    covered.insert(folded.at(i));
+                break;
+            }
+        }
+    }
+    if (!covered.isEmpty()) {
+        QStringList rest;
+        for (const QString& m : matches)
+            if (!covered.contains(m.toCaseFolded()))
+                rest << m;
+        matches = rest;
+    }
+    return prefixes;
+}
+
+} // namespace
+
+QString PinyinFilterCondition(const QString& field, const QStringList& matchList, const QString& rowFilter,
+                              const QStringList& allValues)
+{
+    if (matchList.isEmpty())
         return rowFilter;
     const QString name = bracket(field);
+    QStringList matches = matchList;
     QStringList terms;
-    terms.reserve(matches.size());
+    if (matches.size() > 8 && !allValues.isEmpty())
+        for (const QString& p : coveringPrefixes(matches, allValues))
+            terms << name + QStringLiteral(" LIKE ") + QuotedStr(p + u'*');
     bool blankDone = false;
     for (const QString& m : matches) {
         if (isBlank(m)) {

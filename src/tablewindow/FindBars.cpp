@@ -93,7 +93,7 @@ public:
         if (field != valueField)
             loadValues(fuzzyBar);
         matchList = pinyin.matches(text);
-        ds->setFilter(PinyinFilterCondition(field, matchList, rowFilter));
+        ds->setFilter(PinyinFilterCondition(field, matchList, rowFilter, pinyin.values()));
         ds->setFiltered(true);
     }
 

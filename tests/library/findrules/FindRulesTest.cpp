@@ -191,6 +191,48 @@ private slots:
         QCOMPARE(PinyinFilterCondition("f", {}, "[d]='1'"), QStringLiteral("[d]='1'"));
     }
 
+    // With the distinct values given, runs of matches become LIKE prefixes; the rows are the same.
+    void pinyinPrefixes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char* t : {"z", "zs", "z?f", "l", "w", "x"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+    }
+    void pinyinPrefixes()
+    {
+        QFETCH(QString, typed);
+        LibraryFixture lib;
+        auto& db = lib.db();
+        db.execute("create table t (n text(20))");
+        QStringList values;
+        for (const char* f : {"张", "赵", "李", "王", "周"})
+            for (const char* g : {"三", "四", "芳", "伟", "峰", "丽", "x*", "X%"})
+                for (const char* h : {"", "明", "方"})
+                    values << QString::fromUtf8(f) + QString::fromUtf8(g) + QString::fromUtf8(h);
+        values << "zz" << "Zy" << "z'q" << "";
+        {
+            zel::db::Transaction tr(db);
+            for (const QString& v : values)
+                db.execute("insert into t (n) values (:v)", {{"v", v}});
+            tr.commit();
+        }
+        PinyinIndex index;
+        index.setValues(values);
+        const QStringList matches = index.matches(typed);
+        const QString plain = PinyinFilterCondition("n", matches, QString());
+        const QString compact = PinyinFilterCondition("n", matches, QString(), values);
+        if (matches.size() > 20)
+            QVERIFY(compact.size() < plain.size() / 4);
+        zel::db::Query q(&db);
+        q.setSql("select * from t");
+        q.open();
+        q.setFiltered(true);
+        q.setFilter(plain);
+        const int expected = q.recordCount();
+        q.setFilter(compact);
+        QCOMPARE(q.recordCount(), expected);
+    }
+
     void findNext_data()
     {
         QTest::addColumn<FieldType>("type");
