@@ -664,3 +664,34 @@ QString FieldExpressionValue(const QString& text,
     }
     return value;
 }
+
+// ---- Pickers ----
+
+QString PickerSearchCondition(const QList<FindField>& fields, const QString& value, bool jetDates)
+{
+    if (value.isEmpty())
+        return QString();
+    const auto whole = WholeNumberText(value);
+    const auto date = DateText(value);
+    QStringList terms;
+    for (const FindField& f : fields) {
+        const bool integer = f.type == FieldType::SmallInt || f.type == FieldType::Integer
+            || f.type == FieldType::Word || f.type == FieldType::LargeInt || f.type == FieldType::Float;
+        if (integer && whole)
+            terms << BracketName(f.name) + QStringLiteral(" =") + QString::number(*whole);
+        else if ((f.type == FieldType::Date || f.type == FieldType::DateTime) && date)
+            terms << BracketName(f.name) + QStringLiteral(" =") + dateLiteral(*date, jetDates);
+        else
+            terms << BracketName(f.name) + QStringLiteral(" like ") + LikeContainsLiteral(value);
+    }
+    return terms.join(QStringLiteral(" or "));
+}
+
+QString MultiChooseResult(const QStringList& choices, const QList<bool>& checked)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        if (i < checked.size() && checked.at(i))
+            out << choices.at(i);
+    return out.join(u',');
+}

@@ -197,3 +197,12 @@ QString DuplicateSurplusDeleteSql(const QString& quotedTable, const QStringList&
 // name that is no field.
 QString FieldExpressionValue(const QString& text,
                              const std::function<std::optional<QString>(const QString& name)>& fieldText);
+
+// ---- Pickers ----
+
+// The record picker's search over its searchable fields: a whole-number field "[f] =v" when v
+// is a whole number, a date field "[f] =" date literal when v is a date, else "[f] like '%v%'";
+// joined with " or ". Empty for an empty v.
+QString PickerSearchCondition(const QList<FindField>& fields, const QString& value, bool jetDates);
+// The multi-pick result: the checked choices in list order joined with ",".
+QString MultiChooseResult(const QStringList& choices, const QList<bool>& checked);

@@ -16,6 +16,7 @@
 #include "platform/db/Table.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/FindDialogs.h"
+#include "tablewindow/Pickers.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
@@ -529,5 +530,25 @@ void InstallFindBars()
     GridCommands().insert(QStringLiteral("mnuFind"), toggleFuzzy);
     GridCommands().insert(QStringLiteral("N62"), toggleFuzzy);
     GridCommands().insert(QStringLiteral("btnQuery"), toggleFuzzy);
+    seams.showCodeTables = [](const QString& title) { return ShowCodeTableWindow(title, QString()); };
+    GridCommands().insert(QStringLiteral("Code1"), [](TfrmDBGrid& w) {
+        w.context().publish();
+        ShowCodeTableWindow(w.context().title, QString());
+    });
+    auto queryFields = [](TfrmDBGrid& w) {
+        w.context().publish();
+        QStringList names;
+        for (zel::db::Field* f : w.ADOQuery->fields())
+            if (f->type() != FieldType::AutoInc && !f->isCalculated())
+                names << f->name();
+        FindBarState* s = stateOf(w);
+        if (ShowQueryFieldSet(w.context().title, w.context().appIdText, names) == 1) {
+            w.context().queryField = CurAppQueryField;
+            if (s && s->panelBuilt)
+                ShowMessageBox(QStringLiteral("关闭窗口后重新进入,设置的查询字段才有效！"), MessageIcon::Information);
+        }
+    };
+    GridCommands().insert(QStringLiteral("N28"), queryFields);
+    GridCommands().insert(QStringLiteral("N42"), queryFields);
     InstallFindDialogs();
 }

@@ -1,5 +1,6 @@
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowParts.h"
+#include "tablewindow/TableWindowSeams.h"
 
 #include "library/CurrentApplication.h"
 #include "library/Globals.h"
@@ -148,6 +149,8 @@ bool OpenTableApplication(const QString& title, const QString& kind)
 int ShowCodeTables(const QString& title, const QString& second)
 {
     Q_UNUSED(second);
+    if (GridSeams().showCodeTables)
+        return GridSeams().showCodeTables(title);
     zel::ui::execStandIn(QStringLiteral("frmCode"), title + QStringLiteral("-代码表维护"));
     return 2;
 }

@@ -67,6 +67,8 @@ struct TableWindowSeams {
     std::function<int(TfrmDBGrid&)> showGridFieldView;
     // The duplicate check of a table and the window's dataset.
     std::function<void(const QString& table, zel::db::DataSet* dataSet, bool readOnly)> showDuplicateCheck;
+    // The code-table window of an application (its modal result).
+    std::function<int(const QString& title)> showCodeTables;
 };
 
 TableWindowSeams& GridSeams();

@@ -4,12 +4,16 @@
 #include "library/OfficeHooks.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "support/ModalDialogs.h"
+#include "tablewindow/FindBars.h"
 #include "tablewindow/FindDialogs.h"
+#include "tablewindow/Pickers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -151,6 +155,63 @@ private slots:
         QVERIFY(dialog.QueryApplied);
         QCOMPARE(QueryRecordCount, 2);
     }
+    void multiChoose_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("checkThird");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first and third") << true << true << "a,c";
+        QTest::newRow("cancel") << false << true << "无";
+    }
+    void multiChoose()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, checkThird);
+        QFETCH(QString, expected);
+        bool firstChecked = false;
+        testsupport::onModal([&, accept, checkThird](QWidget* w) {
+            auto* list = w->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
+            firstChecked = list->item(0)->checkState() == Qt::Checked;
+            if (checkThird)
+                list->item(2)->setCheckState(Qt::Checked);
+            static_cast<QDialog*>(w)->done(accept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        QString result;
+        ShowMultiChoose({"a", "b", "c"}, {"a"}, result);
+        QVERIFY(firstChecked);
+        QCOMPARE(result, expected);
+    }
+    void valueListKeepsRowFilter()
+    {
+        People p;
+        int count = 0;
+        QString title;
+        testsupport::onModal([&](QWidget* w) {
+            count = w->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count();
+            title = w->windowTitle();
+            static_cast<QDialog*>(w)->accept();
+        });
+        QCOMPARE(ShowFieldValueList(QStringLiteral("人员"), QStringLiteral("姓名"), QStringLiteral("名字"),
+                                    QStringLiteral("[姓名] like '%张三%' and [姓名]<>'李张三'")),
+                 QStringLiteral("张三"));
+        QCOMPARE(count, 2);
+        QCOMPARE(title, QStringLiteral("选择:名字"));
+    }
+    void codeTablesWithoutLookups()
+    {
+        People p;
+        int pages = -1;
+        QString title;
+        testsupport::onModal([&](QWidget* w) {
+            pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->count();
+            title = w->windowTitle();
+            static_cast<QDialog*>(w)->accept();
+        });
+        ShowCodeTableWindow(QStringLiteral("人员"), QString());
+        QCOMPARE(pages, 0);
+        QCOMPARE(title, QStringLiteral("人员-代码表维护"));
+    }
+
     void queryKeepsRowFilter()
     {
         People p;

@@ -343,6 +343,18 @@ private slots:
         QCOMPARE(FieldExpressionValue(expression, lookup), expected);
     }
 
+    void pickers()
+    {
+        const QList<FindField> fields = {{"编号", FieldType::Integer}, {"姓名", FieldType::String}};
+        QCOMPARE(PickerSearchCondition(fields, "12", true), QStringLiteral("[编号] =12 or [姓名] like '%12%'"));
+        QCOMPARE(PickerSearchCondition(fields, "O'N", true),
+                 QStringLiteral("[编号] like '%O''N%' or [姓名] like '%O''N%'"));
+        QCOMPARE(PickerSearchCondition(fields, "", true), QString());
+        const QStringList choices = {"a", "b", "c"};
+        QCOMPARE(MultiChooseResult(choices, {true, false, true}), QStringLiteral("a,c"));
+        QCOMPARE(MultiChooseResult(choices, {false, false, false}), QString());
+    }
+
     // Values with quotes, brackets and wildcards select exactly themselves in SQL and in filters.
     void valuesFindThemselves_data()
     {
