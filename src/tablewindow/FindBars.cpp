@@ -5,6 +5,8 @@
 #include "library/FindRules.h"
 #include "library/Globals.h"
 #include "library/Messages.h"
+#include "library/OfficeHooks.h"
+#include "library/Settings.h"
 #include "library/SlotGuard.h"
 #include "library/SqlText.h"
 #include "library/TDModule.h"
@@ -14,6 +16,9 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Paths.h"
+#include "platform/text/GbkCodec.h"
+#include "platform/text/IniFile.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/FindDialogs.h"
 #include "tablewindow/Pickers.h"
@@ -22,6 +27,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QSaveFile>
+#include <QTreeWidget>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -550,5 +559,43 @@ void InstallFindBars()
     };
     GridCommands().insert(QStringLiteral("N28"), queryFields);
     GridCommands().insert(QStringLiteral("N42"), queryFields);
+    // The tree menu; a handler the grouping tree installs itself is kept.
+    auto treeCommand = [](const char* name, std::function<void(TfrmDBGrid&)> handler) {
+        if (!GridCommands().contains(QString::fromLatin1(name)))
+            GridCommands().insert(QString::fromLatin1(name), std::move(handler));
+    };
+    treeCommand("N39", [](TfrmDBGrid& w) { w.TreeView1->collapseAll(); });
+    treeCommand("N41", [](TfrmDBGrid& w) { w.TreeView1->expandAll(); });
+    treeCommand("mnuRefresh", [](TfrmDBGrid& w) { w.InitGroupTree(); });
+    treeCommand("mnuRecord", [](TfrmDBGrid& w) {
+        QAction* item = w.item(QStringLiteral("mnuRecord"));
+        TreeShowRecordCount = item && item->isChecked();
+        zel::text::IniFile ini(zel::sys::nativePath(settings::ViewFileName, ProgramDir));
+        ini.writeString(w.context().title, QString::fromLatin1(settings::RecordCountKey),
+                        TreeShowRecordCount ? QStringLiteral("1") : QStringLiteral("0"));
+        w.InitGroupTree();
+    });
+    treeCommand("N44", [](TfrmDBGrid& w) {
+        QString text;
+        std::function<void(QTreeWidgetItem*, int)> write = [&](QTreeWidgetItem* item, int depth) {
+            text += QString(depth, u'\t') + item->text(0) + QStringLiteral("\r\n");
+            for (int i = 0; i < item->childCount(); ++i)
+                write(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < w.TreeView1->topLevelItemCount(); ++i)
+            write(w.TreeView1->topLevelItem(i), 0);
+        const QString path = ProgramDir + QStringLiteral("temp.txt");
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(zel::text::Gbk::encode(text)) < 0 || !file.commit()) {
+            ShowMessageBox(QStringLiteral("文件写入失败：") + path, MessageIcon::Error);
+            return;
+        }
+        OpenDocument(path); // the desktop's text editor
+    });
+    treeCommand("btnTree", [](TfrmDBGrid& w) { w.PopupMenu->popup(QCursor::pos()); });
+    treeCommand("ToolButton2", [](TfrmDBGrid& w) {
+        if (QMenu* menu = w.findChild<QMenu*>(QStringLiteral("SetPopupMenu")))
+            menu->popup(QCursor::pos());
+    });
     InstallFindDialogs();
 }

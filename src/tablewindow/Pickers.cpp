@@ -406,7 +406,7 @@ int ShowQueryFieldSet(const QString& title, const QString& idText, const QString
                 chosen << list->item(i)->data(Qt::UserRole).toString().trimmed();
         const QString text = chosen.join(u',');
         zel::text::IniFile ini(zel::sys::nativePath(settings::ViewFileName, ProgramDir));
-        ini.writeString(title, QStringLiteral("QueryFieldList"), text);
+        ini.writeString(title, QString::fromLatin1(settings::QueryFieldListKey), text);
         CurAppQueryField = text;
         try {
             OpenLibraryConnection()->execute(QStringLiteral("update usys_system  set  QueryField=:FieldList where ID=:HostID"),
