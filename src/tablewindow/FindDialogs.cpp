@@ -766,7 +766,11 @@ public:
         });
         includeUnique_->setEnabled(false);
         connect(check, &QPushButton::clicked, this, Guarded([this] { runCheck(); }));
-        connect(resultGrid_, &QAbstractItemView::doubleClicked, this, Guarded([this] { showGroup(); }));
+        connect(resultGrid_, &QAbstractItemView::doubleClicked, this, Guarded([this](const QModelIndex& index) {
+            if (hasResult() && index.isValid() && index.row() < result_->recordCount())
+                result_->setRecNo(index.row() + 1);
+            showGroup();
+        }));
         connect(delete_, &QPushButton::clicked, this, Guarded([this] { deleteSurplus(); }));
     }
 
