@@ -315,7 +315,9 @@ FindTest::FindTest(FieldType type, FindComparison comparison, const QString& tex
     emptyText_ = text.isEmpty();
     if (emptyText_)
         comparison_ = FindComparison::Equal;
-    if (!emptyText_ && IsNumericForComparison(type)) {
+    // Money compares as a number too: as text "1000" would sort below "250".
+    const bool money = type == FieldType::Currency || type == FieldType::BCD;
+    if (!emptyText_ && (IsNumericForComparison(type) || money)) {
         const auto n = NumberText(text);
         if (!n)
             throw ConversionError(QStringLiteral("'%1' 不是有效的数值").arg(text));

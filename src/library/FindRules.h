@@ -105,7 +105,9 @@ QString PinyinFilterCondition(const QString& field, const QStringList& matches, 
 // One comparison of "find next", prepared once for all records.
 class FindTest {
 public:
-    // An empty text compares with 等于 whatever is chosen.
+    // An empty text compares with 等于 whatever is chosen. Numbers (currency included) compare
+    // as numbers, other values as texts in GBK byte order; a text that is no number for a number
+    // field throws ConversionError.
     FindTest(FieldType type, FindComparison comparison, const QString& text);
     // The record's value (as the field gives it: a number, a text, a date or null).
     bool matches(const QVariant& value) const;

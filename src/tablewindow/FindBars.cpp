@@ -121,8 +121,10 @@ public:
         zel::db::DataSet* ds = dataSet();
         if (!ds || !ds->isActive())
             return;
+        const int before = ds->recNo();
         ds->next();
-        if (!FindNextMatch(*window, window->combComp->currentIndex())) {
+        const bool moved = ds->recNo() != before; // at the last record there is no next one
+        if (!moved || !FindNextMatch(*window, window->combComp->currentIndex())) {
             ds->first();
             if (!FindNextMatch(*window, window->combComp->currentIndex()))
                 ShowMessageBox(QStringLiteral("对不起，没找到你指定的记录!"), MessageIcon::Information);

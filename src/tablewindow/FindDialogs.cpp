@@ -86,6 +86,14 @@ int findFrom(DataSet& ds, Field* f, const std::function<bool(const QString&)>& m
     });
 }
 
+// Moves to the next record; false at the last one, where the dataset stays.
+bool moveNext(DataSet& ds)
+{
+    const int before = ds.recNo();
+    ds.next();
+    return ds.recNo() != before;
+}
+
 zel::ui::GridColumn gridColumn(const QString& field, const QString& title)
 {
     zel::ui::GridColumn c;
@@ -178,8 +186,7 @@ void TfrmLocate::btnNextClick()
 {
     if (!TargetDataSet || !TargetDataSet->isActive())
         return;
-    TargetDataSet->next();
-    if (FindMatch())
+    if (moveNext(*TargetDataSet) && FindMatch())
         return;
     if (!AskYesNo(QStringLiteral("已到最后一条记录了，重新查找吗？")))
         return;
@@ -308,8 +315,8 @@ void TfrmReplace::btnNextClick()
 {
     if (!TargetDataSet || !TargetDataSet->isActive())
         return;
-    TargetDataSet->next();
-    if (chkField->isChecked() || FindMatch())
+    const bool moved = moveNext(*TargetDataSet);
+    if (chkField->isChecked() || (moved && FindMatch()))
         return;
     if (!AskYesNo(QStringLiteral("已到最后一条记录了，从新查找吗？")))
         return;
