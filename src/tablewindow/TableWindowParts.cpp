@@ -5,6 +5,8 @@
 #include "tablewindow/GroupTreePanel.h"
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/ImportWindow.h"
+#include "tablewindow/DetailPages.h"
+#include "tablewindow/FileCells.h"
 
 void InstallTableWindowParts()
 {
@@ -18,4 +20,6 @@ void InstallTableWindowParts()
     InstallGridOutput();
     InstallImport();
     InstallFindBars();
+    InstallDetailPages();
+    InstallFileCells();
 }

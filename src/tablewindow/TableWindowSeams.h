@@ -7,14 +7,22 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class TfrmDBGrid;
 namespace zel::db {
 class DataSet;
 class Field;
 }
+namespace zel::ui {
+class DataGrid;
+}
 
 struct TableWindowSeams {
+    // A grid of the window was made (the main grid, each detail grid): each part attaches its
+    // cell drawing and click handlers. Every entry runs.
+    std::vector<std::function<void(TfrmDBGrid&, zel::ui::DataGrid&)>> gridAttached;
+
     // Grouping tree: builds it for the window's application; shows the grouping panel of a title.
     std::function<void(TfrmDBGrid&)> initGroupTree;
     std::function<void(TfrmDBGrid&, const QString& title)> showGroupPanel;
@@ -27,6 +35,9 @@ struct TableWindowSeams {
     std::function<void(TfrmDBGrid&)> refilterDetails;
     std::function<void(TfrmDBGrid&)> restoreDetailLayouts;
     std::function<void(TfrmDBGrid&)> saveDetailLayouts;
+    // A detail row of an application whose master follows its details was posted: the record
+    // rules post the master again (empty: nothing happens).
+    std::function<void(TfrmDBGrid&, zel::db::DataSet& detail)> detailPosted;
 
     // Calculated columns: gives a field with a computed default its calculated text; creates the
     // calculated field n of the view settings (the dataset is closed) and says whether it did;

@@ -86,6 +86,8 @@ TfrmDBGrid::TfrmDBGrid(const GridContext& context, QWidget* parent) : QMainWindo
     DBGrid1->setReadOnly(true);
     connect(DataSource1, &DataSource::dataChange, this, [this] { RunGuarded([this] { DataSource1DataChange(); }); });
     DBGrid1->cellParams = [this](int position, int, QColor& background, QColor&) { rowColour(position, background); };
+    for (const auto& attach : GridSeams().gridAttached)
+        RunGuarded([&] { attach(*this, *DBGrid1); });
 
     // FormCreate
     ctx_.publish();

@@ -1,0 +1,82 @@
+#pragma once
+// Detail tables of an application: the rows of usys_mastdetail that link a detail table to the
+// master record, the filter that keeps a detail dataset on the master's rows, the link values a
+// new detail row receives, and the columns a detail grid shows. The table window's detail pages
+// and the record forms' detail pages both use these; none of them shows a message.
+//
+// The filter is built from the master's values through ConditionFieldName and QuotedStr, so a
+// value with a quote selects exactly itself. A detail whose filter cannot be applied is closed:
+// it shows no rows (never every master's rows) and the caller is told why.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zel::db {
+class DataSet;
+}
+
+// The most detail tables one application shows.
+inline constexpr int MaxDetailTables = 10;
+
+struct DetailLink {
+    int number = 0;       // 1 .. MaxDetailTables, counting the rows with a table
+    QString table;        // SecondTable
+    QString title;        // DetailTitle: the page caption
+    QString masterField1, detailField1; // first link pair (either may be empty)
+    QString masterField2, detailField2; // second link pair
+    QString filter;       // sFilter: the detail's own filter (dataset filter syntax)
+
+    bool hasFirstLink() const { return !masterField1.isEmpty() && !detailField1.isEmpty(); }
+    bool hasSecondLink() const { return !masterField2.isEmpty() && !detailField2.isEmpty(); }
+};
+
+// The detail tables of the application (usys_mastdetail rows of the id, in DetailId order); rows
+// without a table give no entry and take no number; at most MaxDetailTables. Empty when the rows
+// cannot be read.
+QList<DetailLink> ReadDetailLinks(int applicationId);
+
+// The filter of a detail for the master's link values (as texts): "[d1]='v1'", " and
+// [d2]='v2'" when the second pair is set, then the detail's own filter joined with " and " (in
+// brackets). No value without a first link pair: such a detail is left as it is.
+std::optional<QString> DetailFilter(const DetailLink& link, const QString& masterValue1,
+                                    const QString& masterValue2);
+
+// The master's link values read from its current record and the filter built from them. Throws
+// zel::db::DbError when a master link field is missing.
+std::optional<QString> DetailFilterForMaster(const DetailLink& link, const zel::db::DataSet& master);
+
+// Puts the detail dataset on the filter: opens it when it is closed, posts a pending edit,
+// applies the filter. Returns an empty text when it worked; otherwise the dataset is closed (it
+// shows no rows) and the reason is returned.
+QString ApplyDetailFilter(zel::db::DataSet& detail, const QString& filter);
+
+// Follows the master: the filter of DetailFilterForMaster applied to the detail. A master without
+// a current record closes the detail. Returns the reason when the detail shows no rows because
+// of a failure, empty otherwise (also when the detail has no first link and is left alone).
+QString RefilterDetail(const DetailLink& link, const zel::db::DataSet& master, zel::db::DataSet& detail);
+
+// The new detail row's link values from the master's current record: DField1 := MField1 when the
+// first pair is set, DField2 := MField2 when the second is set as well; then 单位名称, 二级单位
+// and 三级单位 are copied while both sides have the field (the first one missing ends the copy).
+// A link field missing on either side throws zel::db::DbError to the code that started the row.
+void FillDetailKeys(const DetailLink& link, const zel::db::DataSet& master, zel::db::DataSet& detail);
+
+// A field of the detail table as the column chooser sees it.
+struct DetailFieldInfo {
+    QString name;
+    bool autoIncrement = false;
+    bool calculated = false;
+};
+
+// The fields a detail grid shows: the saved list ("a,b,c", items trimmed) or, when it is empty,
+// every field except auto-increment and calculated ones, "SHAREMEMO", "USERID" (any case) and a
+// "<x>kzm" field (any case) whose field <x> exists. Then 单位名称, 二级单位 and 三级单位 are
+// left out, and the detail-side link fields of the first detail unless the window is
+// "培训资源".
+QStringList DetailColumnFields(const QString& savedList, const QList<DetailFieldInfo>& fields,
+                               const DetailLink& firstDetail, const QString& windowCaption);
+
+// The sort text of a detail grid's title click: "[f] DESC" or "[f]".
+QString DetailTitleSort(const QString& field, bool descending);

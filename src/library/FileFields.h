@@ -1,0 +1,86 @@
+#pragma once
+// File-like fields of a record, as the table window and the record forms show and edit them:
+// pictures (binary fields holding a JPEG, PNG, BMP or GIF, recognised by their content),
+// attachments (a binary field with a companion text field "<field>kzm" holding the extension, and
+// usually "附件名称") and document fields (a path, file name, web or mail address). QtCore and
+// QtGui only; the windows ask the questions and show the messages.
+//
+// Opening an attachment never runs anything: a program or script (by extension or content) is
+// refused, and a document is written into the program's temporary folder under a cleaned name
+// before the desktop opens it.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace zel::db {
+class DataSet;
+class Field;
+}
+
+enum class PictureFormat { None, Jpeg, Png, Bmp, Gif };
+
+// The picture format the bytes begin with; None for anything else.
+PictureFormat DetectPictureFormat(const QByteArray& bytes);
+// The picture in the bytes (by content, not by a stored extension); a null image when they hold
+// no picture that decodes.
+QImage DecodePicture(const QByteArray& bytes);
+
+// The companion field of an attachment field: "<field>kzm".
+QString AttachmentExtensionField(const QString& field);
+// Whether an extension (with or without its dot, any case) names a picture drawn in the cell.
+bool IsPictureExtension(const QString& extension);
+// The text of an attachment cell: "包含附件:(<ext>)" with content ("包含附件:" alone when the
+// extension is empty), "无附件" without.
+QString AttachmentCellText(bool hasContent, const QString& extension);
+
+// The name under which an attachment is written: the stored name (or "tmp" + the extension when
+// there is none) without folders and characters a file name cannot hold; ".doc" when it has no
+// extension at all.
+QString AttachmentFileName(const QString& storedName, const QString& extension);
+// Whether a file is a program or script rather than a document: by its extension or its content.
+bool IsExecutableFile(const QString& name, const QByteArray& content);
+
+// The outcome of the attachment commands.
+struct FileFieldResult {
+    bool ok = false;
+    QString message; // why not (caption "系统提示")
+    QString path;    // the working copy written by OpenAttachment
+};
+
+// Loads a file into the attachment field of the dataset's current record: the dataset enters
+// edit state, "附件名称" (when the dataset has it and it is empty) gets the file's name, the
+// companion "<field>kzm" (when present) its extension with the dot. The record is not posted. A
+// file that cannot be read is refused and changes nothing.
+FileFieldResult InsertAttachment(zel::db::DataSet& dataSet, const QString& field, const QString& filePath);
+// Writes the attachment of the current record into the program's temporary folder and returns its
+// path for the desktop to open. An empty field, an executable content or type, or a failed write
+// are refused with their message.
+FileFieldResult OpenAttachment(const zel::db::DataSet& dataSet, const QString& field);
+// Clears the attachment and its companion (edit state; not posted).
+FileFieldResult DeleteAttachment(zel::db::DataSet& dataSet, const QString& field);
+// Writes the field's content to a file the user chose.
+FileFieldResult SaveFieldToFile(const zel::db::DataSet& dataSet, const QString& field, const QString& filePath);
+// Loads a picture file into the field (edit state; not posted): refused beyond the import size
+// limit (FileWithinImportLimit) and when the file holds no picture.
+FileFieldResult InsertPicture(zel::db::DataSet& dataSet, const QString& field, const QString& filePath);
+// Stores encoded picture bytes (a camera frame) into the field.
+FileFieldResult StorePictureBytes(zel::db::DataSet& dataSet, const QString& field, const QByteArray& bytes);
+// Clears the picture when the field is not empty.
+FileFieldResult ClearPicture(zel::db::DataSet& dataSet, const QString& field);
+
+// What a double click on a document field opens: a web address as it is, a mail address as
+// "mailto:<address>", a file as its path (a bare name below the program folder). Nothing for an
+// empty value.
+struct DocumentTarget {
+    enum Kind { None, Address, File } kind = None;
+    QString target;
+    QString workingFolder;
+};
+DocumentTarget DocumentFieldTarget(const QString& value, const QString& programDir);
+
+// The JPEG quality of a camera frame.
+inline constexpr int CameraJpegQuality = 30;
+// A picture encoded as JPEG at the camera's quality.
+QByteArray EncodeCameraJpeg(const QImage& image);

@@ -1,0 +1,267 @@
+#include "tablewindow/DetailPages.h"
+
+#include "library/AppComputations.h"
+#include "library/Dictionary.h"
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/Settings.h"
+#include "library/SlotGuard.h"
+#include "library/TDModule.h"
+#include "platform/db/Table.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "tablewindow/DataSource.h"
+#include "tablewindow/TableWindowSeams.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using zel::db::DataSet;
+using zel::db::DbError;
+using zel::db::FieldType;
+using zel::text::IniFile;
+
+namespace {
+
+bool sortableType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Blob:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+    case FieldType::Graphic:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+DetailPages::DetailPages(TfrmDBGrid& window) : QObject(&window), window_(window)
+{
+    setObjectName(QStringLiteral("DetailPages"));
+}
+
+DetailPages* DetailPages::of(const TfrmDBGrid& window)
+{
+    return window.findChild<DetailPages*>(QStringLiteral("DetailPages"), Qt::FindDirectChildrenOnly);
+}
+
+void DetailPages::clear()
+{
+    QTabWidget* tabs = window_.PageControl1;
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+        QWidget* page = tabs->widget(i);
+        tabs->removeTab(i);
+        delete page; // with its grid
+    }
+    for (Page& p : pages_) {
+        try {
+            if (p.table->isActive())
+                p.table->checkBrowseMode();
+        } catch (...) {
+        }
+        delete p.table;
+    }
+    pages_.clear();
+}
+
+int DetailPages::load()
+{
+    window_.DetailGridPanel->hide();
+    clear();
+    const QList<DetailLink> links = ReadDetailLinks(window_.context().appId);
+    for (const DetailLink& link : links) {
+        Page page;
+        page.link = link;
+        auto* host = new QWidget;
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        page.reason = new QLabel(host);
+        page.reason->setObjectName(QStringLiteral("DetailReason%1").arg(link.number));
+        page.reason->setStyleSheet(QStringLiteral("color: #a00000; padding: 2px;"));
+        page.reason->setWordWrap(true);
+        page.reason->hide();
+        layout->addWidget(page.reason);
+        page.grid = new zel::ui::DataGrid(host);
+        page.grid->setObjectName(QStringLiteral("GRID%1").arg(link.number));
+        QFont font = page.grid->font();
+        font.setPointSize(11);
+        page.grid->setFont(font);
+        page.grid->setTitleFont(font);
+        page.grid->setTitleSort(false);
+        if (!link.filter.isEmpty())
+            page.grid->setToolTip(link.filter);
+        layout->addWidget(page.grid);
+        for (const auto& attach : GridSeams().gridAttached)
+            RunGuarded([&] { attach(window_, *page.grid); });
+        window_.PageControl1->addTab(host, link.title);
+
+        page.table = new zel::db::Table(DModule->ADOConnection, this);
+        page.table->setObjectName(QStringLiteral("Table%1").arg(link.number));
+        page.table->setTableName(link.table);
+        page.table->onNewRecord.add(this, [this, link](DataSet& detail) {
+            if (DataSet* master = window_.DataSource1->dataSet())
+                FillDetailKeys(link, *master, detail);
+        });
+        if (RepostsMasterAfterDetail(window_.context().title))
+            page.table->afterPost.add(this, [this](DataSet& detail) {
+                if (GridSeams().detailPosted)
+                    GridSeams().detailPosted(window_, detail);
+            });
+        const int index = int(pages_.size());
+        connect(page.grid.data(), &zel::ui::DataGrid::titleClicked, this,
+                Guarded([this, index](int column) { titleClicked(index, column); }));
+        pages_.push_back(page);
+        Page& added = pages_.back();
+        try {
+            added.table->open();
+        } catch (const DbError&) {
+            ShowMessageBox(QStringLiteral("打开数据表") + link.table + QStringLiteral("错误!"), MessageIcon::Warning);
+        }
+        added.grid->setDataSet(added.table);
+        setupGridColumns(added);
+    }
+    refilter();
+
+    const int count = int(pages_.size());
+    if (count > 0) {
+        window_.DetailGridPanel->show();
+        const IniFile ini(settings::viewFilePath());
+        const int top = ini.readInteger(window_.context().title, QString::fromLatin1(settings::LineTopGridKey), -1);
+        QSplitter* splitter = window_.Splitter3;
+        const QList<int> sizes = splitter->sizes();
+        int total = 0;
+        for (int s : sizes)
+            total += s;
+        if (top > 40 && total > top + 40)
+            splitter->setSizes({top, total - top});
+        else if (total > 0)
+            splitter->setSizes({total * 3 / 5, total - total * 3 / 5});
+    }
+    return count;
+}
+
+void DetailPages::setupGridColumns(Page& page)
+{
+    zel::ui::DataGrid* grid = page.grid;
+    if (!grid)
+        return;
+    const IniFile ini(settings::viewFilePath());
+    const QString saved = ini.readString(page.link.table, QString::fromLatin1(settings::FieldListKey), QString());
+    QList<DetailFieldInfo> fields;
+    if (page.table->isActive())
+        for (int i = 0; i < page.table->fieldCount(); ++i) {
+            const zel::db::Field* f = page.table->field(i);
+            fields << DetailFieldInfo{f->name(), f->type() == FieldType::AutoInc, f->isCalculated()};
+        }
+    const DetailLink first = pages_.empty() ? DetailLink() : pages_.front().link;
+    const QStringList names = DetailColumnFields(saved, fields, first, window_.windowTitle());
+    const bool centred = ini.readBool(QStringLiteral("Control"), QStringLiteral("GridTitleAlign"), true);
+    const int width = names.isEmpty() ? 80 : qMax(60, window_.DBGrid1->width() / int(names.size()));
+    std::vector<zel::ui::GridColumn> columns;
+    for (const QString& name : names) {
+        zel::ui::GridColumn c;
+        c.fieldName = name;
+        GridTitleOfField(page.link.table, name, c.title);
+        if (c.title.isEmpty())
+            c.title = name;
+        c.width = width;
+        if (centred)
+            c.titleAlignment = Qt::AlignCenter;
+        const zel::db::Field* f = page.table->isActive() ? page.table->findField(name) : nullptr;
+        c.titleButton = !f || sortableType(f->type());
+        if (f && f->type() != FieldType::Date && f->type() != FieldType::DateTime) {
+            TFieldRule rule;
+            bool opened = false;
+            QString list;
+            GetFieldRule(page.link.table, name, rule, opened, list);
+            for (const QString& item : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (!item.trimmed().isEmpty())
+                    c.pickList << item.trimmed();
+        }
+        columns.push_back(c);
+    }
+    grid->setColumns(std::move(columns));
+}
+
+void DetailPages::refilter()
+{
+    DataSet* master = window_.DataSource1 ? window_.DataSource1->dataSet() : nullptr;
+    for (Page& page : pages_) {
+        QString reason;
+        if (!master) {
+            if (page.table->isActive())
+                page.table->close();
+        } else {
+            reason = RefilterDetail(page.link, *master, *page.table);
+        }
+        if (page.reason) {
+            page.reason->setText(reason.isEmpty() ? QString()
+                                                  : QStringLiteral("子表不显示记录：") + reason);
+            page.reason->setVisible(!reason.isEmpty());
+        }
+    }
+}
+
+void DetailPages::titleClicked(int index, int column)
+{
+    if (index < 0 || index >= int(pages_.size()))
+        return;
+    Page& page = pages_[size_t(index)];
+    if (!page.grid || !page.table->isActive() || column < 0 || column >= page.grid->gridColumnCount())
+        return;
+    const zel::db::Field* f = page.grid->columnField(column);
+    if (!f || f->isCalculated() || !sortableType(f->type()))
+        return;
+    page.sortDescending = page.sortField == f->name() ? !page.sortDescending : true;
+    page.sortField = f->name();
+    page.table->setSort(DetailTitleSort(f->name(), page.sortDescending));
+    page.grid->setSortMarker(column, page.sortDescending ? zel::ui::SortMarker::Descending
+                                                         : zel::ui::SortMarker::Ascending);
+}
+
+void DetailPages::restoreLayouts()
+{
+    const IniFile ini(settings::viewFilePath());
+    for (int i = 0; i < int(pages_.size()); ++i)
+        if (pages_[size_t(i)].grid)
+            pages_[size_t(i)].grid->restoreLayout(ini, window_.PageControl1->tabText(i));
+}
+
+void DetailPages::saveLayouts()
+{
+    IniFile ini(settings::viewFilePath());
+    for (int i = 0; i < int(pages_.size()); ++i)
+        if (pages_[size_t(i)].grid)
+            pages_[size_t(i)].grid->saveLayout(ini, window_.PageControl1->tabText(i));
+}
+
+void InstallDetailPages()
+{
+    TableWindowSeams& seams = GridSeams();
+    seams.loadMasterDetail = [](TfrmDBGrid& w) {
+        DetailPages* pages = DetailPages::of(w);
+        if (!pages)
+            pages = new DetailPages(w);
+        return pages->load();
+    };
+    seams.refilterDetails = [](TfrmDBGrid& w) {
+        if (DetailPages* pages = DetailPages::of(w))
+            pages->refilter();
+    };
+    seams.restoreDetailLayouts = [](TfrmDBGrid& w) {
+        if (DetailPages* pages = DetailPages::of(w))
+            pages->restoreLayouts();
+    };
+    seams.saveDetailLayouts = [](TfrmDBGrid& w) {
+        if (DetailPages* pages = DetailPages::of(w))
+            pages->saveLayouts();
+    };
+}
