@@ -199,7 +199,7 @@ FileFieldResult OpenAttachment(const DataSet& dataSet, const QString& field)
     const QString extension = ext ? ext->asString().trimmed() : QStringLiteral(".doc");
     const QString name = AttachmentFileName(stored ? stored->asString() : QString(), extension);
     if (IsExecutableFile(name, content))
-        return refused(QStringLiteral("附件【%1】是可执行的程序或脚本，不能打开。请用“保存”存为文件后自行检查。").arg(name));
+        return refused(QStringLiteral("附件【%1】是可执行的程序或脚本，不能打开。请用“保存附件”存为文件后自行检查。").arg(name));
     const QString path = QDir(zel::sys::programTempDir()).filePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())

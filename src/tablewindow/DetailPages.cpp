@@ -14,7 +14,9 @@
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
@@ -95,6 +97,10 @@ int DetailPages::load()
         font.setPointSize(11);
         page.grid->setFont(font);
         page.grid->setTitleFont(font);
+        // The grid takes its row height from the font it was made with.
+        const int rowHeight = QFontMetrics(font).height() + 4;
+        page.grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+        page.grid->verticalHeader()->setDefaultSectionSize(rowHeight);
         page.grid->setTitleSort(false);
         if (!link.filter.isEmpty())
             page.grid->setToolTip(link.filter);
