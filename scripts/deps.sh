@@ -15,6 +15,7 @@ ZEL_PACKAGES=(
   python3-pyftpdlib
   libzint-dev
   poppler-utils
+  qt6-webengine-dev
 )
 
 # What the sanitizer and fuzzing build adds (./test.sh --ci): clang, its sanitizer and libFuzzer

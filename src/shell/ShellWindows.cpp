@@ -30,20 +30,3 @@ void ShowSystemFileUpdate()
     TfrmUpdateSystem window;
     window.exec();
 }
-
-bool ShowSystemSettings(int pageSet)
-{
-    Q_UNUSED(pageSet);
-    execStandIn(QStringLiteral("frmSysSet"), QStringLiteral("系统设置"));
-    return false;
-}
-
-void CheckForUpdate()
-{
-    zel::ui::showStandIn(QStringLiteral("frmUpdate"), QStringLiteral("在线升级"));
-}
-
-void ShowAbout()
-{
-    execStandIn(QStringLiteral("frmAbout"), QStringLiteral("关于"));
-}

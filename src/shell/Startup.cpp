@@ -1,4 +1,5 @@
 #include "shell/Startup.h"
+#include "shell/PortalView.h"
 
 #include "library/Globals.h"
 #include "library/Messages.h"
@@ -132,6 +133,7 @@ int RunProgram(int argc, char* argv[])
             return 0;
     }
 
+    PreparePortalBeforeApplication();
     QApplication app(argc, argv);
     SetUpApplication();
     QStringList arguments = QCoreApplication::arguments();

@@ -220,6 +220,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& programDir, QWid
     createNavigatorPanel();
     createMenus();
     createCommandActions();
+    createAppearanceCommands();
+    createPortal();
     createTreeMenus();
     createStatusBar();
     createSourceChooser();

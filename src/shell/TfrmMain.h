@@ -31,6 +31,10 @@ class QTreeWidgetItem;
 class MessagePoll;
 class NavigatorTree;
 class SoundPlayer;
+class PortalView;
+class QComboBox;
+class QLineEdit;
+class QUrl;
 struct ActionState;
 namespace zel::db {
 class Table;
@@ -206,6 +210,42 @@ public:
     void ApplyOutlookStyle(int style);
     void ApplyNavigatorColor(const QColor& color);
 
+    // ---- Appearance (TfrmMainAppearance.cpp) ----
+    QMenu* barStyle = nullptr; // the outlook styles by preset number (item tags)
+    int StyleBoxTag = 0;       // the preset the style box applies next
+    void SetBgPictureExecute();
+    void RemovePictExecute();
+    void BGColorExecute();
+    void MusicExecute();
+    void CloseWavExecute();
+    void Action7Execute();
+    void StyleItemClick(int tag);
+    void Panel5Click();
+    // The skin of [vobn] SkinID, or of "ini\zel.ini" [SKN] FileName when the number gives none.
+    void ApplyStoredSkin();
+
+    // ---- Portal page (TfrmMainPortal.cpp) ----
+    PortalView* WebPanel = nullptr;   // the portal page over the client area
+    QToolBar* ToolBar2 = nullptr;     // the address bar
+    QComboBox* URLs = nullptr;        // built-in names and typed addresses
+    QLineEdit* AddressEdit = nullptr; // what the user types (the combo box's editor)
+    int AddressEditTag = 0;           // -1: the user ran what they typed
+    bool LinksActive = false;
+    QString PortalAddress;
+    QString PortalHomeAddress;
+    QString BrowserStatusText;
+    // Loads the portal page from the event loop.
+    void RequestPortalPage();
+    void NavigatePortal();
+    void HomeClick();
+    void AddressFindClick();
+    void ToolButton4Click();
+    void N74Click();
+    void N75Click();
+    void webControlExecute();
+    // The decision on a navigation of the portal; false stops it.
+    bool WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage);
+
     // ---- Login session ----
     void lockExecute();
     void ReLoginExecute();
@@ -301,6 +341,9 @@ private:
     // Table1 opened afresh on the library's usys_system.
     void openRegistryCursor();
     void createCommandActions();
+    void createAppearanceCommands();
+    void createPortal();
+    void loadPortalPage();
     void createTreeMenus();
     void applyStates(const QList<ActionState>& states);
     QAction* addCommand(const char* name, const QString& caption, std::function<void()> handler = {});

@@ -1,0 +1,360 @@
+// The portal page over the main window's client area, its address bar and its links as commands.
+// Favourites and typed addresses are kept in "ini\zel2000.ini" ([Favorites] caption=address,
+// [TypedURLs] url1..url25) in place of the browser settings of the Windows user.
+
+#include "shell/TfrmMain.h"
+
+#include "library/AppRegistry.h"
+#include "library/Conditions.h"
+#include "library/Globals.h"
+#include "library/LibraryFiles.h"
+#include "library/Messages.h"
+#include "library/Settings.h"
+#include "library/SlotGuard.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Paths.h"
+#include "platform/text/IniFile.h"
+#include "recordform/RecordFormServices.h"
+#include "shell/PortalLinks.h"
+#include "shell/PortalView.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString AddressPrompt = QStringLiteral("输入模块名称或网页地址");
+const QString TypedSection = QStringLiteral("TypedURLs");
+constexpr int TypedCount = 25;
+
+// Keeps a child the size of its parent.
+class FillParent : public QObject {
+public:
+    FillParent(QWidget* child, QWidget* parent) : QObject(child), child_(child) { parent->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            child_->setGeometry(static_cast<QWidget*>(watched)->rect());
+        return false;
+    }
+
+private:
+    QWidget* child_;
+};
+
+} // namespace
+
+void TfrmMain::createPortal()
+{
+    WebPanel = new PortalView(mdiArea());
+    WebPanel->setGeometry(mdiArea()->rect());
+    new FillParent(WebPanel, mdiArea());
+    WebPanel->hide();
+    WebPanel->linkHandler = [this](const QUrl& url, bool local) {
+        bool go = true;
+        RunGuarded([&] { go = WebBrowser1BeforeNavigate(url, local); });
+        return go;
+    };
+    connect(WebPanel, &PortalView::pageLoaded, this, [this] { LinksActive = true; });
+    connect(WebPanel, &PortalView::statusTextChanged, this, [this](const QString& text) {
+        QString shown = text;
+        if (!shown.contains(QLatin1String("http://"))) {
+            shown = shown.mid(shown.lastIndexOf(QLatin1Char('/')) + 1);
+            shown = shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1);
+        }
+        BrowserStatusText = shown.isEmpty() ? text : shown;
+    });
+
+    ToolBar2 = new QToolBar(QStringLiteral("地址及功能栏"), this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, ToolBar2);
+    auto* label = new QLabel(QStringLiteral("地址(&D:)"), ToolBar2);
+    ToolBar2->addWidget(label);
+    URLs = new QComboBox(ToolBar2);
+    URLs->setObjectName(QStringLiteral("URLs"));
+    URLs->setEditable(true);
+    URLs->setInsertPolicy(QComboBox::NoInsert);
+    URLs->setMinimumWidth(320);
+    URLs->addItems({QStringLiteral("重新登录"), QStringLiteral("锁定应用"), QStringLiteral("启动界面"),
+                    QStringLiteral("界面风格"), QStringLiteral("系统设置"), QStringLiteral("数据字典"),
+                    QStringLiteral("用户管理"), QStringLiteral("更改密码"), QStringLiteral("数据导入"),
+                    QStringLiteral("数据导出"), QStringLiteral("在线用户"), QStringLiteral("操作日志"),
+                    QStringLiteral("系统备份"), QStringLiteral("外部数据源")});
+    for (int i = 1; i <= TypedCount; ++i) {
+        const QString typed = SettingsIni->readString(TypedSection, QStringLiteral("url%1").arg(i));
+        if (!typed.isEmpty())
+            URLs->addItem(typed);
+    }
+    AddressEdit = URLs->lineEdit();
+    AddressEdit->setObjectName(QStringLiteral("AddressEdit"));
+    AddressEdit->setPlaceholderText(QStringLiteral("选择或输入模块名称，网页地址"));
+    AddressEdit->setToolTip(QStringLiteral("地址及功能栏"));
+    URLs->setCurrentIndex(-1);
+    label->setBuddy(URLs);
+    ToolBar2->addWidget(URLs);
+    connect(AddressEdit, &QLineEdit::textEdited, this, [this] { AddressEditTag = -1; });
+    connect(AddressEdit, &QLineEdit::returnPressed, this, Guarded([this] {
+        AddressEditTag = -1;
+        AddressFindClick();
+    }));
+    connect(URLs, &QComboBox::activated, this, Guarded([this] { AddressFindClick(); }));
+
+    auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon, std::function<void()> f) {
+        auto* a = new QAction(style()->standardIcon(icon), hint, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, Guarded(std::move(f)));
+        ToolBar2->addAction(a);
+        return a;
+    };
+    tool("AddressFind", QStringLiteral("运行"), QStyle::SP_ArrowForward, [this] { AddressFindClick(); });
+    tool("Home", QStringLiteral("主页面"), QStyle::SP_DirHomeIcon, [this] { HomeClick(); });
+    tool("ToolButton11", QStringLiteral("刷新"), QStyle::SP_BrowserReload, [this] { NavigatePortal(); });
+    QAction* open = tool("ToolButton4", QStringLiteral("打开页面"), QStyle::SP_DialogOpenButton, [this] { ToolButton4Click(); });
+    auto* popupIESet = new QMenu(this);
+    popupIESet->setObjectName(QStringLiteral("popupIESet"));
+    popupIESet->addAction(QStringLiteral("进入开始页"), this, Guarded([this] { HomeClick(); }));
+    popupIESet->addSeparator();
+    QMenu* start = popupIESet->addMenu(QStringLiteral("设置为开始页"));
+    QAction* n74 = start->addAction(QStringLiteral("设置为开始页"), this, Guarded([this] { N74Click(); }));
+    n74->setToolTip(QStringLiteral("设置显示页为系统开始页"));
+    QAction* n75 = start->addAction(QStringLiteral("默认开始页"), this, Guarded([this] { N75Click(); }));
+    n75->setToolTip(QStringLiteral("确省页为系统开始页"));
+    open->setMenu(popupIESet);
+    if (auto* b = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(open)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+
+    if (settings::ControlFavorites.read(*SettingsIni)) {
+        auto* favourites = new QMenu(QStringLiteral("收藏夹"), this);
+        favourites->setObjectName(QStringLiteral("PopupMenuFavorites"));
+        for (const QString& caption : SettingsIni->readSection(QStringLiteral("Favorites"))) {
+            const QString address = SettingsIni->readString(QStringLiteral("Favorites"), caption);
+            const QString shown = caption.size() > 25 ? caption.left(25) + QStringLiteral("...") : caption;
+            QAction* a = favourites->addAction(shown, this, Guarded([this, address] {
+                PortalAddress = address;
+                URLs->setEditText(address);
+                NavigatePortal();
+            }));
+            a->setToolTip(address);
+        }
+        QAction* fav = tool("ToolButton5", QStringLiteral("收藏夹"), QStyle::SP_DirLinkIcon, [] {});
+        fav->setMenu(favourites);
+        if (auto* b = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(fav)))
+            b->setPopupMode(QToolButton::InstantPopup);
+    }
+    auto* ie = new QAction(QStringLiteral("浏览器"), this);
+    ie->setObjectName(QStringLiteral("IE"));
+    connect(ie, &QAction::triggered, this, Guarded([this] { HomeClick(); }));
+    auto* web = new QAction(QStringLiteral("Web控制页"), this);
+    web->setObjectName(QStringLiteral("webControl"));
+    connect(web, &QAction::triggered, this, Guarded([this] { webControlExecute(); }));
+    for (QAction* top : ActionMainMenuBar1->actions())
+        if (top->menu() && top->text() == QStringLiteral("系统(&S)"))
+            top->menu()->addActions({ie, web});
+    ToolBar2->setVisible(settings::ControlAddress.read(*SettingsIni));
+
+    if (settings::ControlWebOpen.read(*SettingsIni))
+        RequestPortalPage();
+}
+
+void TfrmMain::RequestPortalPage()
+{
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { loadPortalPage(); }); });
+}
+
+void TfrmMain::loadPortalPage()
+{
+    QString candidate = ProgramDir + QStringLiteral("web/index.html");
+    for (const char* name : {"index.htm", "index.html", "web/index.htm"}) {
+        const QString file = zel::sys::nativePath(QString::fromLatin1(name), ProgramDir);
+        if (QFileInfo(file).isFile()) {
+            candidate = file;
+            break;
+        }
+    }
+    QString address = settings::HttpAddress.read(*SettingsIni);
+    if (address.isEmpty())
+        address = candidate;
+    const QString below = zel::sys::nativePath(address, ProgramDir);
+    if (!QFileInfo(address).isAbsolute() && QFileInfo(below).isFile())
+        address = below;
+    if (!QFileInfo(address).isFile() && !address.contains(QLatin1String("http")))
+        address = ProductSiteAddress;
+    PortalAddress = address;
+    PortalHomeAddress = address;
+    URLs->setEditText(address);
+    WebPanel->show();
+    WebPanel->raise();
+    LinksActive = true;
+    const QString target = URLs->currentText().trimmed();
+    WebPanel->navigate(target.isEmpty() ? PortalHomeAddress : target, false);
+    URLs->setEditText(PortalAddress);
+}
+
+void TfrmMain::NavigatePortal()
+{
+    LinksActive = true;
+    const QString target = URLs->currentText().trimmed();
+    WebPanel->navigate(target.isEmpty() ? PortalHomeAddress : target, true);
+    if (!target.isEmpty())
+        URLs->setEditText(PortalAddress);
+}
+
+void TfrmMain::HomeClick()
+{
+    URLs->setEditText(QString());
+    AddressEditTag = 0;
+    RequestPortalPage();
+    WebPanel->show();
+    WebPanel->raise();
+}
+
+void TfrmMain::AddressFindClick()
+{
+    const QString text = URLs->currentText().trimmed();
+    if (text.isEmpty() || text == AddressPrompt) {
+        AddressEdit->setFocus();
+        return;
+    }
+    PortalAddress = text;
+    AddressEditTag = -1;
+    // An address that is neither a built-in name nor an application is kept among the typed ones.
+    if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\'))) {
+        QStringList typed{text};
+        for (int i = 1; i <= TypedCount; ++i) {
+            const QString t = SettingsIni->readString(TypedSection, QStringLiteral("url%1").arg(i));
+            if (!t.isEmpty() && !typed.contains(t))
+                typed << t;
+        }
+        for (int i = 0; i < TypedCount; ++i)
+            SettingsIni->writeString(TypedSection, QStringLiteral("url%1").arg(i + 1), typed.value(i));
+        if (URLs->findText(text) < 0)
+            URLs->addItem(text);
+    }
+    WebPanel->show();
+    WebPanel->raise();
+    if (!WebPanel->webViewActive()) {
+        // Without the web view the typed name is decided here, as the view's navigation would be.
+        if (WebBrowser1BeforeNavigate(QUrl::fromUserInput(text), false))
+            WebPanel->navigate(text, true);
+        return;
+    }
+    NavigatePortal();
+}
+
+void TfrmMain::ToolButton4Click()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("选择网页文件");
+    request.filter = QStringLiteral("All (*.htm;*.html)|*.htm;*.html");
+    request.folder = ProgramDir;
+    const QString file = FileDialogHook(request);
+    if (file.isEmpty())
+        return;
+    URLs->setEditText(file);
+    PortalAddress = file;
+    NavigatePortal();
+    WebPanel->show();
+}
+
+void TfrmMain::N74Click()
+{
+    const QString text = URLs->currentText();
+    if (QMessageBox::question(this, QStringLiteral("确认信息"), QStringLiteral("确认将") + text + QStringLiteral("保存为程序的开始页吗?"))
+        != QMessageBox::Yes)
+        return;
+    QString stored = text;
+    const QString folder = ProgramDir;
+    if (stored.startsWith(folder))
+        stored = stored.mid(folder.size());
+    settings::HttpAddress.write(*SettingsIni, stored);
+}
+
+void TfrmMain::N75Click()
+{
+    settings::HttpAddress.write(*SettingsIni, QString());
+}
+
+void TfrmMain::webControlExecute()
+{
+    WriteResourceCentrePage(ProgramDir + QStringLiteral("webindex.htm"));
+}
+
+bool TfrmMain::WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage)
+{
+    PortalNavigation nav;
+    nav.url = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    // A link on the generated page or a local file names its target relative to the page: the
+    // browser resolved it to a file of the program folder, which the last part then names.
+    nav.fromLocalPage = fromLocalPage;
+    nav.waitPanelVisible = Panel_wait && Panel_wait->isVisible();
+    nav.linksActive = LinksActive;
+    nav.urlsText = URLs->currentText();
+    nav.addressTyped = AddressEditTag == -1;
+    nav.permittedModules = PermittedModules;
+    nav.libraryReady = LibraryReady;
+    nav.fileExists = [](const QString& name) { return QFileInfo(zel::sys::nativePath(name, ProgramDir)).isFile(); };
+    const PortalDecision d = DecidePortalLink(nav);
+    if (d.typedConsumed)
+        AddressEditTag = 0;
+    switch (d.action) {
+    case PortalAction::Navigate:
+        return true;
+    case PortalAction::NavigateTo:
+        QTimer::singleShot(0, this, [this, u = d.url] { WebPanel->navigate(u, true); });
+        return false;
+    case PortalAction::Cancel:
+        return false;
+    case PortalAction::Command:
+        QTimer::singleShot(0, this, [this, name = d.name, kind = d.kind] {
+            RunGuarded([&] {
+                OpenAsGrid = true;
+                OpenModule(name, kind);
+                LinksActive = true;
+            });
+        });
+        return false;
+    case PortalAction::DirectOpen:
+        break;
+    }
+    // A direct open: the application's row, its first table and row filter, then the application
+    // or the display form of the record. A title without a row is refused.
+    const QString title = d.title;
+    const qint64 rowId = d.rowId;
+    QTimer::singleShot(0, this, [this, title, rowId] {
+        RunGuarded([&] {
+            if (!locateApp(title, QString()))
+                return;
+            CurAppID = table1Text("ID").toInt();
+            CurAppIDText = table1Text("ID");
+            CurAppTitle = title;
+            QString firstTable;
+            try {
+                firstTable = GetAppFirstTable(title);
+            } catch (const std::exception&) {
+                firstTable.clear();
+            }
+            CurAppRowFilter.clear();
+            const QString filter = table1Text("sFilter");
+            if (UserLevel == 3 || filter.toUpper() != QLatin1String("USERID=USERNAME"))
+                ExpandMacros(filter, CurAppRowFilter);
+            const QString flag = table1Text("Flag").trimmed();
+            if (flag == QLatin1String("3") || flag == QLatin1String("1") || firstTable.isEmpty())
+                OpenModule(CurAppTitle, QString());
+            else
+                ShowDisplayForm(firstTable, rowId >= 0 ? QStringLiteral(" where id =") + QString::number(rowId) : QString());
+        });
+    });
+    return false;
+}
