@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QStackedLayout>
+#include <unistd.h>
 
 #ifdef ZEL_HAVE_WEBENGINE
 #include <QWebEnginePage>
@@ -63,6 +64,13 @@ void PortalView::ensureView()
 #ifdef ZEL_HAVE_WEBENGINE
     if (view_ || failed_)
         return;
+    // The browser engine ends the whole process when it runs as root with its sandbox on: the
+    // panel falls back before starting it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"))) {
+        fallBack(QStringLiteral("网页浏览组件不能在系统管理员(root)帐户下启动"));
+        return;
+    }
     auto* view = new QWebEngineView(this);
     view->setObjectName(QStringLiteral("WebBrowser1"));
     auto* page = new PortalPage(this, view);

@@ -220,13 +220,13 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& programDir, QWid
     createNavigatorPanel();
     createMenus();
     createCommandActions();
-    createAppearanceCommands();
-    createPortal();
     createTreeMenus();
     createStatusBar();
     createSourceChooser();
 
     FormCreate();
+    createAppearanceCommands();
+    createPortal();
 }
 
 TfrmMain::~TfrmMain()
