@@ -660,7 +660,8 @@ void TfrmMain::SystemSetExecute()
     setWindowTitle(SystemSettings.Title);
     QApplication::setApplicationDisplayName(SystemSettings.Title);
     setStatusText(4, SystemSettings.Title);
-    Panel1->setText(SystemSettings.PaneCaption);
+    if (!SystemSettings.PaneCaption.isEmpty())
+        Panel1->setText(SystemSettings.PaneCaption);
     hide();
     show();
 }

@@ -129,8 +129,10 @@ TfrmSysSet::TfrmSysSet(int pageSet, QWidget* parent) : QDialog(parent)
         }
         form->addLayout(grid);
         auto* countRow = new QHBoxLayout;
-        countRow->addWidget(new QLabel(QStringLiteral("登录限制(&C)"), TabSheet1));
+        auto* countLabel = new QLabel(QStringLiteral("登录限制(&C)"), TabSheet1);
+        countRow->addWidget(countLabel);
         LoginCount = new QSpinBox(TabSheet1);
+        countLabel->setBuddy(LoginCount);
         LoginCount->setObjectName(QStringLiteral("LoginCount"));
         LoginCount->setRange(1, 20);
         countRow->addWidget(LoginCount);
@@ -292,6 +294,7 @@ TfrmSysSet::TfrmSysSet(int pageSet, QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->addWidget(buttons);
+    resize(520, 440);
 
     FormCreate();
 
@@ -335,8 +338,9 @@ void TfrmSysSet::FormCreate()
     splashFile_ = ini.readString(QStringLiteral("Splash"), QStringLiteral("FileName"));
     chkSplashUser->setChecked(ini.readBool(QStringLiteral("Splash"), QStringLiteral("UserName"), true));
     iconfilename->setText(ini.readString(QStringLiteral("Control"), QStringLiteral("icon")));
-    titleColor_ = frmMain && frmMain->mxOutlookBarPro ? frmMain->mxOutlookBarPro->navigatorColor()
-                                                       : QColor(0xCC, 0x5E, 0x2E);
+    titleColor_ = frmMain && frmMain->mxOutlookBarPro ? frmMain->mxOutlookBarPro->navigatorColor() : QColor();
+    if (!titleColor_.isValid())
+        titleColor_ = QColor(0xCC, 0x5E, 0x2E);
     QPalette pal = Panel9->palette();
     pal.setColor(QPalette::Window, titleColor_);
     Panel9->setPalette(pal);
