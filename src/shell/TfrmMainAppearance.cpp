@@ -173,6 +173,12 @@ void TfrmMain::Action7Execute()
     settings::ViewSkinFileName.write(*GridIni, file.isEmpty() ? QString() : QFileInfo(file).fileName());
 }
 
+// The navigator colour: the one stored by the settings dialog ([Control] color).
+static QColor storedNavigatorColor(const zel::text::IniFile& ini)
+{
+    return zel::text::colorFromDelphi(settings::ControlColor.read(ini));
+}
+
 void TfrmMain::StyleItemClick(int tag)
 {
     if (barStyle)
@@ -181,7 +187,7 @@ void TfrmMain::StyleItemClick(int tag)
                 a->setChecked(a->data().toInt() == tag);
     if (navigatorTreeShown())
         btnTreeClick();
-    const QColor colour = mxOutlookBarPro->navigatorColor();
+    const QColor colour = storedNavigatorColor(*SettingsIni);
     ApplyOutlookStyle(tag);
     settings::OutlookStyle.write(*SettingsIni, tag);
     if (tag != 2 && tag != 5)
@@ -190,7 +196,7 @@ void TfrmMain::StyleItemClick(int tag)
 
 void TfrmMain::Panel5Click()
 {
-    const QColor colour = mxOutlookBarPro->navigatorColor();
+    const QColor colour = storedNavigatorColor(*SettingsIni);
     ApplyOutlookStyle(StyleBoxTag);
     ++StyleBoxTag;
     ApplyNavigatorColor(colour);

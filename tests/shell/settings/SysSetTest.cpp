@@ -5,6 +5,7 @@
 #include "shell/TfrmSysSet.h"
 
 #include "library/Globals.h"
+#include "library/LibraryFiles.h"
 #include "library/SystemTables.h"
 #include "platform/text/IniFile.h"
 #include "../../library/LibraryFixture.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -156,6 +158,40 @@ private slots:
         QCOMPARE(GetSystemTitle(), QStringLiteral("新标题"));
         QCOMPARE(SystemSettings.Title, QStringLiteral("新标题"));
         QVERIFY(messages.isEmpty());
+    }
+
+    // A start-up picture inside the program folder is stored relative, one outside in full; the
+    // key is written only for a file that exists.
+    void splashPicturePath()
+    {
+        QTemporaryDir outside;
+        const QString inside = dir.filePath(QStringLiteral("pics/a.bmp"));
+        QDir().mkpath(QFileInfo(inside).absolutePath());
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(inside, "BMP"));
+        const QString far = outside.filePath(QStringLiteral("b.bmp"));
+        QVERIFY(image.save(far, "BMP"));
+        static QString answer;
+        FileDialogHook = [](FileDialogRequest&) { return answer; };
+        {
+            TfrmSysSet dialog;
+            answer = far;
+            dialog.btnSplashChangeClick();
+            QCOMPARE(dialog.splashFile(), far);
+            answer = inside;
+            dialog.btnSplashChangeClick();
+            QCOMPARE(dialog.splashFile(), QStringLiteral("pics\\a.bmp"));
+            dialog.btnOkClick();
+        }
+        zel::text::IniFile ini(iniPath());
+        QCOMPARE(ini.readString(QStringLiteral("Splash"), QStringLiteral("FileName")), QStringLiteral("pics\\a.bmp"));
+        QFile::remove(inside);
+        {
+            TfrmSysSet dialog;
+            dialog.btnOkClick();
+        }
+        QCOMPARE(ini.readString(QStringLiteral("Splash"), QStringLiteral("FileName")), QString());
     }
 
     void styleItems_data()
