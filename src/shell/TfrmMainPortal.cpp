@@ -104,10 +104,7 @@ void TfrmMain::createPortal()
     label->setBuddy(URLs);
     ToolBar2->addWidget(URLs);
     connect(AddressEdit, &QLineEdit::textEdited, this, [this] { AddressEditTag = -1; });
-    connect(AddressEdit, &QLineEdit::returnPressed, this, Guarded([this] {
-        AddressEditTag = -1;
-        AddressFindClick();
-    }));
+    // Enter in the editor and a picked item both come as `activated` (once per Enter).
     connect(URLs, &QComboBox::activated, this, Guarded([this] { AddressFindClick(); }));
 
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon, std::function<void()> f) {
@@ -294,7 +291,9 @@ void TfrmMain::webControlExecute()
 bool TfrmMain::WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage)
 {
     PortalNavigation nav;
-    nav.url = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    // A local file without a query as its path; anything else (a query carries appid= and rowid=)
+    // as the address.
+    nav.url = url.toString(QUrl::PreferLocalFile);
     // A link on the generated page or a local file names its target relative to the page: the
     // browser resolved it to a file of the program folder, which the last part then names.
     nav.fromLocalPage = fromLocalPage;

@@ -1,0 +1,95 @@
+// The portal on the main window: the resource-centre page of the open library, a typed built-in
+// name run from the address line, and record links refused without the right or a whole id.
+
+#include "../mainwindow/MainFixture.h"
+
+#include "platform/text/GbkCodec.h"
+#include "shell/PortalView.h"
+#include "shell/TfrmSysSet.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace shelltest;
+
+class PortalMainTest : public QObject {
+    Q_OBJECT
+private slots:
+    void resourceCentrePageOfLibrary()
+    {
+        MainFixture f;
+        TfrmMain& main = f.createWithDefaultLibrary(
+            {QStringLiteral("insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+                            "values('1','3','保密档案','保密档案','1',0,'other',false)")});
+        QVERIFY(LibraryReady);
+        messages.clear();
+        main.webControlExecute();
+        QFile file(f.programFile(QStringLiteral("webindex.htm")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString page = zel::text::Gbk::decode(file.readAll());
+        // Every application, whatever the user's rights, in DispId, id order.
+        const qsizetype secret = page.indexOf(QStringLiteral("<A href=保密档案-1>保密档案表格</A>\r\n"));
+        const qsizetype staff = page.indexOf(QStringLiteral("<A href=人员档案-1>人员档案表格</A>\r\n"));
+        QVERIFY(secret > 0);
+        QVERIFY(staff > secret);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().text, QStringLiteral("Web页控制文件") + f.programFile(QStringLiteral("webindex.htm"))
+                                            + QStringLiteral("已生成!"));
+    }
+
+    void typedNameRunsTheCommand()
+    {
+        MainFixture f;
+        TfrmMain& main = f.createWithDefaultLibrary();
+        bool opened = false;
+        onModal([&opened](QWidget* w) {
+            auto* dialog = qobject_cast<TfrmSysSet*>(w);
+            QVERIFY(dialog);
+            opened = true;
+            dialog->reject();
+        });
+        main.AddressEdit->setText(QStringLiteral("系统设置"));
+        QTest::keyClick(main.AddressEdit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
+        QCOMPARE(main.AddressEditTag, 0);
+    }
+
+    void recordLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("not permitted") << "file:///x/a.htm?appid=保密档案&rowid=1";
+        QTest::newRow("not a whole number") << "file:///x/a.htm?appid=人员档案&rowid=1;drop table usys_system";
+        QTest::newRow("remote command") << "http://example.org/系统设置";
+    }
+    void recordLinks()
+    {
+        QFETCH(QString, link);
+        MainFixture f;
+        TfrmMain& main = f.createWithDefaultLibrary();
+        main.LinksActive = true;
+        UnexpectedDialogs none;
+        const bool go = main.WebBrowser1BeforeNavigate(QUrl(link), false);
+        QTest::qWait(50); // a command would run from the event loop
+        // A refused record link stops; a remote page's link just navigates; nothing opens.
+        QCOMPARE(go, link.startsWith(QLatin1String("http")));
+        QCOMPARE(CurAppTitle, QString());
+        QCOMPARE(none.count, 0);
+    }
+
+    // A permitted record link with a whole-number id opens the record's display form.
+    void recordLinkOpensDisplayForm()
+    {
+        MainFixture f;
+        TfrmMain& main = f.createWithDefaultLibrary(
+            {QStringLiteral("update usys_system set Flag = '5' where AppTitle = '人员档案'")});
+        main.LinksActive = true;
+        PermittedModules = {QStringLiteral("人员档案")};
+        UnexpectedDialogs any;
+        QVERIFY(!main.WebBrowser1BeforeNavigate(QUrl(QStringLiteral("file:///x/a.htm?appid=人员档案&rowid=12")), false));
+        QTRY_COMPARE(CurAppTitle, QStringLiteral("人员档案"));
+    }
+};
+
+QTEST_MAIN(PortalMainTest)
+#include "PortalMainTest.moc"
