@@ -1,6 +1,9 @@
 // The update description, the version comparison and the whole check against a local HTTP server.
 
+#include "shell/TfrmAbout.h"
 #include "shell/TfrmUpdate.h"
+
+#include "library/Globals.h"
 #include "shell/UpdateCheck.h"
 
 #include "support/RecordedMessages.h"
@@ -196,6 +199,21 @@ private slots:
             QVERIFY(notice->Label2->isVisibleTo(notice));
         }
         delete notice.data();
+    }
+
+    void aboutBox()
+    {
+        NetworkMode = false;
+        TfrmAbout standalone;
+        QCOMPARE(standalone.AboutTitle->text(), QStringLiteral("泽尔装备管理系统2018"));
+        QCOMPARE(standalone.Label4->text(), QStringLiteral("单机:2018"));
+        NetworkMode = true;
+        TfrmAbout networked;
+        QCOMPARE(networked.Label4->text(), QStringLiteral("网络版2018"));
+        NetworkMode = false;
+        networked.VerClick();
+        QCOMPARE(messages.value(0).text, QStringLiteral("要得到该系统的最新版本，请直接与软件提供商联系!"));
+        QCOMPARE(messages.value(0).caption, QStringLiteral("升级提示"));
     }
 
     void refusedConnectionFails()
