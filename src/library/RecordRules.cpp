@@ -1,0 +1,784 @@
+#include "library/RecordRules.h"
+
+#include "library/Clock.h"
+#include "library/Conditions.h"
+#include "library/Dictionary.h"
+#include "library/Expression.h"
+#include "library/Globals.h"
+#include "library/IdCards.h"
+#include "library/Messages.h"
+#include "library/Numbering.h"
+#include "library/OfficeHooks.h"
+#include "library/Settings.h"
+#include "library/TextUtils.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/text/IniFile.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+
+using zel::db::Abort;
+using zel::db::DataSet;
+using zel::db::DbError;
+using zel::db::Field;
+using zel::db::FieldType;
+
+namespace {
+
+const QString DateText = QStringLiteral("yyyy-MM-dd");
+const QString TimeText = QStringLiteral("HH:mm:ss");
+const QString LockTimeout = QStringLiteral("资源库正被其他用户写入，等待超时，请稍后再试。");
+
+bool isDateType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime;
+}
+
+bool isTextType(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::WideString || t == FieldType::FixedChar;
+}
+
+QStringList lines(const QString& text)
+{
+    QStringList out;
+    for (const QString& s : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (!s.isEmpty())
+            out << s;
+    return out;
+}
+
+// Runs f, ignoring any error of it (a step whose failure only skips that step).
+template <typename F>
+void quietly(F&& f)
+{
+    try {
+        f();
+    } catch (const DbError&) {
+    } catch (const std::exception&) {
+    }
+}
+
+// The values of the dataset's data fields, in field order.
+QVariantList currentValues(const DataSet& ds)
+{
+    QVariantList v;
+    for (Field* f : ds.fields())
+        v << (f->isCalculated() ? QVariant() : f->value());
+    return v;
+}
+
+} // namespace
+
+RecordRules::RecordRules(RecordRulesContext context, RecordRulesOptions options, QObject* parent)
+    : QObject(parent), ctx_(std::move(context)), opt_(std::move(options))
+{
+}
+
+RecordRules::~RecordRules()
+{
+    for (const QPointer<DataSet>& ds : std::as_const(attached_))
+        if (ds)
+            detach(*ds);
+}
+
+void RecordRules::loadFieldRules(const DataSet& dataSet)
+{
+    QStringList names;
+    for (Field* f : dataSet.fields())
+        if (!f->isCalculated())
+            names << f->name();
+    const QString list = names.join(QLatin1Char(','));
+    QString captions, required, unique, autoAdd, defaults;
+    GetRequiredFields(ctx_.title, list, captions, required);
+    GetUniqueFields(ctx_.title, list, unique);
+    GetAutoAddFields(ctx_.title, list, autoAdd);
+    GetDefaultValues(ctx_.title, list, defaults);
+    ctx_.requiredFieldNames = lines(required);
+    ctx_.requiredFieldCaptions = lines(captions);
+    ctx_.uniqueFields = lines(unique);
+    ctx_.autoAddFields = lines(autoAdd);
+    ctx_.defaultValues = defaults.split(QStringLiteral("\r\n"));
+    if (!ctx_.defaultValues.isEmpty() && ctx_.defaultValues.last().isEmpty())
+        ctx_.defaultValues.removeLast();
+}
+
+void RecordRules::attach(DataSet& ds)
+{
+    for (const QPointer<DataSet>& a : std::as_const(attached_))
+        if (a == &ds)
+            return;
+    attached_ << &ds;
+    ds.beforeInsert.add(this, [this](DataSet& d) { beforeInsert(d); });
+    ds.onNewRecord.add(this, [this](DataSet& d) { newRecord(d); });
+    ds.beforeEdit.add(this, [this](DataSet& d) { beforeEdit(d); });
+    ds.afterEdit.add(this, [this](DataSet& d) { afterEdit(d); });
+    ds.beforePost.add(this, [this](DataSet& d) { beforePost(d); });
+    ds.beforeDelete.add(this, [this](DataSet& d) { beforeDelete(d); });
+}
+
+void RecordRules::detach(DataSet& ds)
+{
+    for (auto* e : {&ds.beforeInsert, &ds.onNewRecord, &ds.beforeEdit, &ds.afterEdit, &ds.beforePost,
+                    &ds.beforeDelete})
+        e->removeAll(this);
+    attached_.removeAll(QPointer<DataSet>(&ds));
+}
+
+QString RecordRules::keywordValue(const QString& defaultText, const QDateTime& now)
+{
+    const QString k = defaultText.toUpper();
+    if (k == QLatin1String("TIME"))
+        return now.time().toString(TimeText);
+    if (k == QLatin1String("DATETIME"))
+        return now.toString(DateText + QLatin1Char(' ') + TimeText);
+    if (k == QLatin1String("DATE"))
+        return now.date().toString(DateText);
+    if (k == QLatin1String("YEAR"))
+        return QString::number(now.date().year());
+    if (k == QLatin1String("MONTH"))
+        return QString::number(now.date().month());
+    if (k == QLatin1String("DAY"))
+        return QString::number(now.date().day());
+    if (k == QLatin1String("WEEK"))
+        return WeekDayNames[size_t(now.date().dayOfWeek() % 7 + 1)];
+    return defaultText;
+}
+
+// ---- Events ----
+
+void RecordRules::beforeInsert(DataSet& ds)
+{
+    if (bulk_ || restoring_)
+        return;
+    if (opt_.insertAtEnd && !CopyingRecord)
+        ds.last();
+    if (!opt_.categoryForEveryTitle && CurAppTitle == QLatin1String("装备入库"))
+        return;
+    CategoryFieldName.clear();
+    insertCategoryValue_.clear();
+    for (const QString& name : {QStringLiteral("分类"), QStringLiteral("类别")}) {
+        if (Field* f = ds.findField(name)) {
+            CategoryFieldName = name;
+            insertCategoryValue_ = ds.isEmpty() ? QString() : f->asString();
+            break;
+        }
+    }
+    if (!CategoryFieldName.isEmpty())
+        CategoryFieldValue = insertCategoryValue_;
+}
+
+QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QString& conditionValue,
+                                   const QString& fallbackValue)
+{
+    zel::db::Connection& c = *ds.connection();
+    try {
+        return MaxAutoNumber(c, CategoryFieldName, ctx_.table, field, conditionValue, ctx_.deptCondition);
+    } catch (const DbError&) {
+        return MaxAutoNumber(c, CategoryFieldName, ctx_.table, field, fallbackValue, ctx_.deptCondition);
+    }
+}
+
+void RecordRules::newRecord(DataSet& ds)
+{
+    if (bulk_ || restoring_)
+        return;
+    if (opt_.refuseNewRecords || (UserLevel != 0 && !ctx_.rightAdd))
+        throw Abort{};
+    uniqueOldValues_.clear();
+    editOriginal_.clear();
+    const QDateTime now = CurrentDateTime();
+
+    // The value of the grouping tree's node, when it names one field and one value.
+    if (opt_.treeCondition)
+        quietly([&] {
+            const QString cond = opt_.treeCondition();
+            const QString upper = cond.toUpper();
+            if (!cond.isEmpty() && !upper.contains(QLatin1String(" OR ")) && !upper.contains(QLatin1String(" AND "))) {
+                QString field, value;
+                SplitFieldValue(cond, field, value);
+                if (Field* f = ds.findField(field))
+                    f->setAsString(value);
+            }
+        });
+    if (!CategoryFieldName.isEmpty() && !CategoryFieldValue.isEmpty())
+        quietly([&] {
+            if (Field* f = ds.findField(CategoryFieldName))
+                f->setAsString(CategoryFieldValue);
+        });
+
+    // Automatic numbers: the number the record will probably get; the post makes sure of it.
+    for (const QString& name : std::as_const(ctx_.autoAddFields)) {
+        quietly([&] {
+            Field* f = ds.findField(name);
+            if (!f)
+                return;
+            switch (f->type()) {
+            case FieldType::Date:
+            case FieldType::DateTime:
+                f->setAsString(now.date().toString(DateText));
+                return;
+            case FieldType::Time:
+                f->setAsString(now.time().toString(TimeText));
+                return;
+            default:
+                break;
+            }
+            const QString highest = highestNumber(ds, name, insertCategoryValue_, CategoryFieldValue);
+            if (highest.isEmpty()) {
+                if (f->asString().isEmpty())
+                    f->setAsString(QStringLiteral("1"));
+            } else if (ds.recordCount() == 0 && highest.contains(QLatin1String("00001"))) {
+                f->setAsString(highest);
+            } else {
+                f->setAsString(IncrementCode(highest));
+            }
+        });
+    }
+
+    // Dictionary defaults and their keywords.
+    quietly([&] {
+        for (qsizetype i = 0; i + 1 < ctx_.defaultValues.size(); i += 2) {
+            const QString& name = ctx_.defaultValues[i];
+            const QString& def = ctx_.defaultValues[i + 1];
+            Field* f = ds.findField(name);
+            if (!f)
+                continue;
+            if (def.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0
+                && ctx_.autoAddFields.contains(name, Qt::CaseInsensitive))
+                f->setAsString(NextDatedNumber(*ds.connection(), name, ctx_.table));
+            else
+                f->setAsString(keywordValue(def, now));
+        }
+    });
+
+    if (opt_.resetPictures)
+        quietly([&] { opt_.resetPictures(ds); });
+
+    // Values of the dataset's own filter, without the application's row filter.
+    quietly([&] {
+        QString filter = ds.filter();
+        if (!ctx_.gridRowFilter.isEmpty() && filter.contains(ctx_.gridRowFilter) && !ctx_.appRowFilter.isEmpty()) {
+            const qsizetype at = filter.indexOf(ctx_.appRowFilter);
+            if (at >= 0)
+                filter.remove(at, ctx_.appRowFilter.size());
+        }
+        filter = filter.trimmed();
+        if (filter.startsWith(QLatin1String("and"), Qt::CaseInsensitive))
+            filter = filter.mid(3).trimmed();
+        if (!filter.isEmpty())
+            FillFieldsFromFilter(filter, &ds);
+    });
+}
+
+void RecordRules::beforeEdit(DataSet& ds)
+{
+    if (restoring_)
+        return;
+    uniqueOldValues_.clear();
+    for (const QString& name : std::as_const(ctx_.uniqueFields)) {
+        Field* f = ds.findField(name);
+        uniqueOldValues_ << (f ? f->asString() : QString());
+    }
+    editOriginal_ = currentValues(ds);
+}
+
+void RecordRules::afterEdit(DataSet& ds)
+{
+    if (restoring_ || !opt_.afterEditRules || ExternalSourceMode)
+        return;
+    if (UserLevel != 0 && ds.state() == DataSet::State::Edit && !ctx_.rightUpdate) {
+        ds.cancel();
+        return;
+    }
+    quietly([&] {
+        if (Field* f = ds.findField(QStringLiteral("审批日期")); f && f->isNull())
+            f->setAsString(CurrentDateTime().toString(DateText + QLatin1Char(' ') + TimeText));
+    });
+    const QDateTime now = CurrentDateTime();
+    quietly([&] {
+        for (qsizetype i = 0; i + 1 < ctx_.defaultValues.size(); i += 2) {
+            Field* f = ds.findField(ctx_.defaultValues[i]);
+            if (f && f->asString().isEmpty())
+                f->setAsString(keywordValue(ctx_.defaultValues[i + 1], now));
+        }
+    });
+}
+
+void RecordRules::beforeDelete(DataSet&)
+{
+    if (quietDelete_ || SuppressDeleteConfirm)
+        return;
+    const bool yes = opt_.ask ? opt_.ask(QStringLiteral("确定要删除这条数据吗?"))
+                              : AskYesNo(QStringLiteral("确定要删除这条数据吗?"));
+    if (!yes)
+        throw Abort{};
+}
+
+// A post that does not come from the engine (the grid's own post, a record form's) is run by the
+// engine instead: the inner post does the writing, the outer one ends quietly.
+void RecordRules::beforePost(DataSet& ds)
+{
+    if (posting_ || restoring_ || bulk_)
+        return;
+    post(ds);
+    throw Abort{};
+}
+
+// ---- Posting ----
+
+void RecordRules::takeNumbers(DataSet& ds)
+{
+    zel::db::Connection& c = *ds.connection();
+    for (const QString& name : std::as_const(ctx_.autoAddFields)) {
+        Field* f = ds.findField(name);
+        if (!f || isDateType(f->type()) || f->type() == FieldType::AutoInc)
+            continue;
+        NumberRule rule;
+        rule.table = ctx_.table;
+        rule.field = name;
+        rule.wholeTable = ctx_.uniqueFields.contains(name, Qt::CaseInsensitive);
+        bool dated = false;
+        for (qsizetype i = 0; i + 1 < ctx_.defaultValues.size(); i += 2)
+            if (ctx_.defaultValues[i].compare(name, Qt::CaseInsensitive) == 0
+                && ctx_.defaultValues[i + 1].compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0)
+                dated = true;
+        if (dated) {
+            rule.kind = NumberRule::Kind::Dated;
+        } else {
+            rule.conditionField = CategoryFieldName;
+            if (!CategoryFieldName.isEmpty())
+                if (Field* cf = ds.findField(CategoryFieldName))
+                    rule.conditionValue = cf->asString();
+            rule.extraCondition = ctx_.deptCondition;
+        }
+        const QString number = TakeNextNumber(c, rule, f->asString());
+        if (!number.isEmpty() && number != f->asString())
+            f->setAsString(number);
+    }
+}
+
+void RecordRules::checkRecord(DataSet& ds)
+{
+    for (qsizetype i = 0; i < ctx_.requiredFieldNames.size(); ++i) {
+        const QString& name = ctx_.requiredFieldNames[i];
+        Field* f = ds.findField(name);
+        if (!f || !f->asString().isEmpty())
+            continue;
+        const QString caption = i < ctx_.requiredFieldCaptions.size() ? ctx_.requiredFieldCaptions[i] : name;
+        if (caption != name)
+            ShowMessageBox(name + QLatin1Char('(') + caption + QStringLiteral(")字段不能为空,请检查!"),
+                           MessageIcon::Warning);
+        else
+            ShowMessageBox(QStringLiteral("【") + caption + QStringLiteral("】字段不能为空,请检查!"), MessageIcon::Error);
+        throw Abort{};
+    }
+    for (qsizetype i = 0; i < ctx_.uniqueFields.size(); ++i) {
+        const QString& name = ctx_.uniqueFields[i];
+        Field* f = ds.findField(name);
+        if (!f)
+            continue;
+        const QString value = f->asString();
+        if (ValueIsUnique(ctx_.table, name, value))
+            continue;
+        if (ds.state() == DataSet::State::Edit && i < uniqueOldValues_.size() && uniqueOldValues_[i] == value)
+            continue;
+        ShowMessageBox(QStringLiteral("【") + name + QStringLiteral("】字段内容不能重复,请检查!"), MessageIcon::Error);
+        throw Abort{};
+    }
+}
+
+void RecordRules::computeFields(DataSet& ds)
+{
+    for (const QString& name : std::as_const(opt_.moreChoiceFields))
+        quietly([&] {
+            Field* f = ds.findField(name);
+            if (f && f->asString().contains(QLatin1Char('|')))
+                f->setAsString(f->asString().section(QLatin1Char('|'), 0, 0).trimmed());
+        });
+
+    if (opt_.qrCode && opt_.saveQRCode)
+        quietly([&] {
+            Field* qr = ds.findField(QStringLiteral("二维码"));
+            if (!qr)
+                return;
+            Field* number = ds.findField(QStringLiteral("编号"));
+            const QString path = opt_.saveQRCode(number ? number->asString() : QString());
+            qr->loadFromFile(path);
+        });
+
+    quietly([&] {
+        QStringList computed;
+        WriteComputedDefaults(ctx_.title, computed);
+        for (const QString& name : std::as_const(computed))
+            quietly([&] {
+                Field* f = ds.findField(name);
+                if (!f)
+                    return;
+                if (opt_.computedText) {
+                    f->setAsString(opt_.computedText(ds, name));
+                    return;
+                }
+                zel::text::IniFile ini(settings::viewFilePath());
+                const QString setting = ini.readString(ctx_.title, name, QString());
+                const QString expression = setting.section(QLatin1Char(':'), 1);
+                if (!expression.isEmpty())
+                    f->setAsString(QString::number(EvaluateExpression(expression, &ds), 'g', 15));
+            });
+    });
+
+    if (opt_.titleRules)
+        quietly([&] { opt_.titleRules(ds); });
+
+    if (opt_.idCardFields) {
+        quietly([&] { FillFromIdNumber(ds); });
+        quietly([&] { FillAgeAndSeniority(ds); });
+    }
+}
+
+// The application's post statement, run after the row is written, in the post's transaction.
+// A failing statement throws, so the post is rolled back.
+void RecordRules::runPostStatement(DataSet& ds, bool& showHint)
+{
+    if (CurAppDDLHint.isEmpty())
+        CurAppDDLHint = QStringLiteral("记录更新成功!");
+    if (CurAppDDLSQL.isEmpty())
+        return;
+    const QString okText = opt_.fullPostStatement ? CurAppDDLSQL.trimmed() : CurAppDDLSQL;
+    if (okText.toUpper() == QLatin1String("OK")) {
+        showHint = true;
+        return;
+    }
+    QString sql = CurAppDDLSQL;
+    if (opt_.fullPostStatement && sql.contains(QLatin1Char(';')) && !LookupSelectedValue.isEmpty()
+        && sql.contains(LookupSelectedValue)) {
+        for (const QString& part : sql.split(QLatin1Char(';')))
+            if (part.contains(LookupSelectedValue)) {
+                CurAppDDLSQL = sql = part;
+                break;
+            }
+    }
+    QStringList names, values;
+    SqlParamNames(sql, names);
+    for (const QString& name : std::as_const(names)) {
+        Field* f = ds.findField(name);
+        QString v = f ? f->asString() : QString();
+        if (opt_.fullPostStatement && CurAppTitle == QLatin1String("设备维修") && v == QLatin1String("维修完成"))
+            v = QStringLiteral("使用");
+        values << v;
+    }
+    if (!ExecParamSql(sql, names, values))
+        throw DbError(QStringLiteral("保存后执行的语句出错，记录没有保存：\n") + sql);
+    showHint = true;
+}
+
+bool RecordRules::postOnce(DataSet& ds, bool& retry)
+{
+    retry = false;
+    zel::db::Connection& c = *ds.connection();
+    const bool wasInsert = ds.state() == DataSet::State::Insert;
+    const QVariantList typed = currentValues(ds);
+    bool written = false;
+    bool showHint = false;
+    try {
+        zel::db::Transaction t(c);
+        if (opt_.writePictures)
+            opt_.writePictures(ds);
+        if (wasInsert)
+            takeNumbers(ds);
+        checkRecord(ds);
+        computeFields(ds);
+        posting_ = true;
+        ds.post();
+        posting_ = false;
+        if (ds.state() != DataSet::State::Browse)
+            return false; // another listener refused
+        written = true;
+        runPostStatement(ds, showHint);
+        t.commit();
+    } catch (const Abort&) {
+        posting_ = false;
+        if (written)
+            restoreAfterRollback(ds, wasInsert, typed);
+        return false;
+    } catch (const DbError& e) {
+        posting_ = false;
+        if (written)
+            restoreAfterRollback(ds, wasInsert, typed);
+        else if (ds.state() != DataSet::State::Browse)
+            quietly([&] {
+                // Put back what the user typed (numbers taken in the rolled-back transaction).
+                const QList<Field*> fields = ds.fields();
+                for (int i = 0; i < fields.size() && i < typed.size(); ++i)
+                    if (!fields[i]->isCalculated() && fields[i]->value() != typed[i])
+                        fields[i]->setValue(typed[i]);
+            });
+        if (e.message() == LockTimeout) {
+            retry = true;
+            return false;
+        }
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        return false;
+    }
+    if (showHint)
+        ShowMessageBox(opt_.fullPostStatement ? CurAppDDLHint.trimmed() : CurAppDDLHint, MessageIcon::Information);
+    return true;
+}
+
+bool RecordRules::post(DataSet& ds)
+{
+    if (!ds.isActive())
+        return false;
+    const auto st = ds.state();
+    if (st != DataSet::State::Edit && st != DataSet::State::Insert)
+        return false;
+    if (bulk_ || specialLayout_ || ExternalSourceMode) {
+        posting_ = true;
+        try {
+            ds.post();
+        } catch (...) {
+            posting_ = false;
+            throw;
+        }
+        posting_ = false;
+        return ds.state() == DataSet::State::Browse;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        bool retry = false;
+        if (postOnce(ds, retry))
+            return true;
+        if (!retry)
+            return false;
+        if (waited.elapsed() >= postWaitMs_) {
+            ShowMessageBox(LockTimeout, MessageIcon::Error);
+            return false;
+        }
+    }
+}
+
+// After a rollback the dataset still shows the row as written: the row is taken back and the
+// record returns to its state with the values the user typed.
+void RecordRules::restoreAfterRollback(DataSet& ds, bool wasInsert, const QVariantList& typed)
+{
+    restoring_ = true;
+    quietDelete_ = true;
+    const bool oldSuppress = SuppressDeleteConfirm;
+    SuppressDeleteConfirm = true;
+    quietly([&] {
+        const QList<Field*> fields = ds.fields();
+        if (wasInsert) {
+            ds.remove(); // the rowid no longer exists: only the shown row goes
+            ds.append();
+        } else {
+            ds.edit();
+            for (int i = 0; i < fields.size() && i < editOriginal_.size(); ++i)
+                if (!fields[i]->isCalculated() && !fields[i]->isReadOnly())
+                    quietly([&] { fields[i]->setValue(editOriginal_[i]); });
+            posting_ = true;
+            ds.post(); // writes the stored values again: the library is unchanged
+            posting_ = false;
+            ds.edit();
+        }
+        for (int i = 0; i < fields.size() && i < typed.size(); ++i)
+            if (!fields[i]->isCalculated() && !fields[i]->isReadOnly() && fields[i]->type() != FieldType::AutoInc)
+                quietly([&] { fields[i]->setValue(typed[i]); });
+    });
+    posting_ = false;
+    SuppressDeleteConfirm = oldSuppress;
+    quietDelete_ = false;
+    restoring_ = false;
+}
+
+void RecordRules::cancel(DataSet& ds)
+{
+    if (ds.isActive())
+        ds.cancel();
+}
+
+// ---- Copies ----
+
+bool RecordRules::startRecord(DataSet& ds, bool insert)
+{
+    CopyingRecord = true;
+    try {
+        insert ? ds.insert() : ds.append();
+    } catch (const DbError&) {
+        CopyingRecord = false;
+        ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，无法复制!"), MessageIcon::Error);
+        return false;
+    }
+    CopyingRecord = false;
+    if (ds.state() != DataSet::State::Insert) {
+        ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，无法复制!"), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool RecordRules::copyCurrentRecord(DataSet& ds, bool insert)
+{
+    if (!ds.isActive() || ds.isEmpty())
+        return false;
+    if (!ds.checkBrowseMode())
+        return false;
+    const QVariantList values = currentValues(ds);
+    if (!startRecord(ds, insert))
+        return false;
+    const QList<Field*> fields = ds.fields();
+    for (int i = 0; i < fields.size() && i < values.size(); ++i) {
+        Field* f = fields[i];
+        if (f->isCalculated() || f->type() == FieldType::AutoInc || values[i].isNull())
+            continue;
+        quietly([&] { f->setValue(values[i]); });
+    }
+    return true;
+}
+
+bool RecordRules::carryNewRecord(DataSet& ds, const QStringList& names, bool insert)
+{
+    if (!ds.isActive())
+        return false;
+    if (!ds.checkBrowseMode())
+        return false;
+    QVariantList values;
+    for (const QString& name : names) {
+        Field* f = ds.isEmpty() ? nullptr : ds.findField(name);
+        values << (f && !f->isNull() ? f->value() : QVariant());
+    }
+    if (!startRecord(ds, insert))
+        return false;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        quietly([&] {
+            Field* f = ds.findField(names[i]);
+            if (!f)
+                return;
+            if (values[i].isNull())
+                f->setValue(isTextType(f->type()) ? QVariant(QStringLiteral("")) : QVariant());
+            else
+                f->setValue(values[i]);
+        });
+    return true;
+}
+
+int RecordRules::copyRecords(DataSet& ds, const QList<qint64>& bookmarks)
+{
+    if (bookmarks.isEmpty() || !ds.isActive() || !ds.checkBrowseMode())
+        return 0;
+    // The values first: appending changes nothing in the copied rows, but the bookmarks are read
+    // while no record is being inserted.
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(bookmarks.size()));
+    for (qint64 b : bookmarks) {
+        if (!ds.bookmarkValid(b))
+            continue;
+        ds.gotoBookmark(b);
+        rows.push_back(currentValues(ds));
+    }
+    const QList<Field*> fields = ds.fields();
+    int copied = 0;
+    ds.disableControls();
+    try {
+        zel::db::Transaction t(*ds.connection());
+        for (const QVariantList& values : rows) {
+            if (!startRecord(ds, false))
+                throw Abort{};
+            for (int i = 0; i < fields.size() && i < values.size(); ++i) {
+                Field* f = fields[i];
+                if (f->isCalculated() || f->type() == FieldType::AutoInc || values[i].isNull())
+                    continue;
+                quietly([&] { f->setValue(values[i]); });
+            }
+            if (!post(ds))
+                throw Abort{};
+            ++copied;
+        }
+        t.commit();
+    } catch (const Abort&) {
+        copied = -1;
+    } catch (const DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        copied = -1;
+    }
+    if (copied < 0) {
+        // The transaction is rolled back: the copies shown are taken back by reading again.
+        quietly([&] { ds.cancel(); });
+        quietly([&] { ds.requery(); });
+        copied = 0;
+    }
+    ds.enableControls();
+    return copied;
+}
+
+int RecordRules::deleteRecords(DataSet& ds, const QList<qint64>& bookmarks)
+{
+    if (bookmarks.isEmpty() || !ds.isActive() || !ds.checkBrowseMode())
+        return 0;
+    int deleted = 0;
+    const bool oldSuppress = SuppressDeleteConfirm;
+    SuppressDeleteConfirm = true;
+    ds.disableControls();
+    try {
+        zel::db::Transaction t(*ds.connection());
+        for (qsizetype i = bookmarks.size() - 1; i >= 0; --i) {
+            if (!ds.bookmarkValid(bookmarks[i]))
+                continue;
+            ds.gotoBookmark(bookmarks[i]);
+            ds.remove();
+            ++deleted;
+        }
+        t.commit();
+    } catch (const DbError&) {
+        ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!"), MessageIcon::Error);
+        deleted = -1;
+    }
+    SuppressDeleteConfirm = oldSuppress;
+    if (deleted < 0) {
+        quietly([&] { ds.requery(); });
+        deleted = 0;
+    }
+    ds.enableControls();
+    return deleted;
+}
+
+int RecordRules::deleteAll(DataSet& ds, const std::function<void(int, int)>& progress)
+{
+    if (!ds.isActive() || !ds.checkBrowseMode())
+        return 0;
+    ds.waitForLoaded();
+    const int total = ds.recordCount();
+    if (total == 0)
+        return 0;
+    int deleted = 0;
+    const bool oldSuppress = SuppressDeleteConfirm;
+    SuppressDeleteConfirm = true;
+    ds.disableControls();
+    const int step = std::max(1, total / 200);
+    try {
+        zel::db::Transaction t(*ds.connection());
+        ds.last();
+        while (!ds.isEmpty()) {
+            ds.remove(); // from the end, so no row moves
+            ++deleted;
+            if (progress && deleted % step == 0)
+                progress(deleted, total);
+        }
+        t.commit();
+    } catch (const DbError&) {
+        ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，不能清空当前记录集合!"), MessageIcon::Error);
+        deleted = -1;
+    }
+    SuppressDeleteConfirm = oldSuppress;
+    if (deleted < 0) {
+        quietly([&] { ds.requery(); });
+        deleted = 0;
+    }
+    ds.enableControls();
+    if (progress)
+        progress(total, total);
+    return deleted;
+}

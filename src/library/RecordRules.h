@@ -1,0 +1,176 @@
+#pragma once
+// The record-entry rules of an application's records, over a dataset: what a new record gets
+// (tree value, category, automatic numbers, dictionary defaults with their date keywords, filter
+// values), who may add and change records, and the checks and computations before a record is
+// written (numbers, required and unique fields, the post statement, computed defaults, the QR
+// picture, identity-card fields), the delete confirmation and the copy and carry of records.
+//
+// One engine serves the table window and the record forms: each window fills RecordRulesContext
+// with its application's state, sets the differences of its kind in RecordRulesOptions and
+// attaches the engine to its datasets. The engine's handlers are added listeners of the
+// dataset's events, so several windows may listen to one dataset.
+//
+// Posting: a post of an attached dataset (the dataset's own post() as well as post() here) runs
+// in one write transaction: the checks, the numbers taken by TakeNextNumber, the row and the
+// post statement either all reach the library or none does. A refusal shows its message and ends
+// the post silently; the record stays in edit or insert state, holding what the user typed.
+// Waiting for another writer happens inside; a wait that runs out ends in a clear message.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace zel::db {
+class DataSet;
+class Field;
+} // namespace zel::db
+
+// The application's state that the rules read, filled by the window.
+struct RecordRulesContext {
+    QString title;          // the application: key of the dictionary (CurAppTitle)
+    QString table;          // the table the records are written to
+    QString fieldList;      // the application's field list (for the computed defaults)
+    QString deptCondition;  // the extra condition of automatic numbers (the user's department)
+    QString gridRowFilter;  // the window's row filter, and the application's own filter:
+    QString appRowFilter;   // a dataset filter that holds them has the latter cut out first
+    bool rightAdd = true;   // rights, read for users other than the system administrator
+    bool rightUpdate = true;
+
+    // Dictionary rules of the dataset's fields (one entry per item).
+    QStringList requiredFieldNames;
+    QStringList requiredFieldCaptions;
+    QStringList uniqueFields;
+    QStringList autoAddFields;
+    QStringList defaultValues; // field name and default alternating
+};
+
+// What differs between the windows that use the engine.
+struct RecordRulesOptions {
+    // Every new record is refused at once (a window that only shows records).
+    bool refuseNewRecords = false;
+    // Before an insert the dataset moves to its last record (unless a copy is being made), so a
+    // new record is entered at the end.
+    bool insertAtEnd = false;
+    // No category exception for the application "装备入库" before an insert.
+    bool categoryForEveryTitle = false;
+    // After an edit begins: a user without the Update right sees the edit cancelled; the field
+    // 审批日期 gets the current time; empty defaults get their values.
+    bool afterEditRules = true;
+    // The post statement's "OK" is compared trimmed and the statement narrowed by the chosen
+    // lookup table; the 设备维修 value substitution.
+    bool fullPostStatement = true;
+    // The QR picture "二维码" and the identity-card fields before a post.
+    bool qrCode = true;
+    bool idCardFields = true;
+
+    // Fields whose value may carry a lookup description ("code | description"): cut at "|".
+    QStringList moreChoiceFields;
+
+    // Seams to the window's own parts (empty: the step does nothing).
+    // The condition of the grouping tree's selected nodes.
+    std::function<QString()> treeCondition;
+    // Writes the picture controls into their fields before a post; resets them for a new record.
+    std::function<void(zel::db::DataSet&)> writePictures;
+    std::function<void(zel::db::DataSet&)> resetPictures;
+    // Writes the QR picture of a text into a file and gives the file's path (throws on failure).
+    std::function<QString(const QString& text)> saveQRCode;
+    // The displayed text of a field with a computed default (empty function: the default
+    // expression of the view settings evaluated over the record).
+    std::function<QString(zel::db::DataSet&, const QString& field)> computedText;
+    // The title-keyed computations before a post (their errors are ignored).
+    std::function<void(zel::db::DataSet&)> titleRules;
+    // Asks a yes/no question (default: AskYesNo of OfficeHooks.h).
+    std::function<bool(const QString& text)> ask;
+};
+
+class RecordRules : public QObject {
+public:
+    RecordRules(RecordRulesContext context, RecordRulesOptions options, QObject* parent = nullptr);
+    ~RecordRules() override;
+
+    RecordRulesContext& context() { return ctx_; }
+    RecordRulesOptions& options() { return opt_; }
+
+    // Fills the dictionary rules of the context for the dataset's fields (not calculated).
+    void loadFieldRules(const zel::db::DataSet& dataSet);
+
+    // Adds the engine's handlers to the dataset's events; detach() removes them (destroying the
+    // engine does too).
+    void attach(zel::db::DataSet& dataSet);
+    void detach(zel::db::DataSet& dataSet);
+
+    // While set (imports and batch appends), the per-record rules of inserts, new records and
+    // posts stand aside: records are written as given.
+    void setBulk(bool on) { bulk_ = on; }
+    bool bulk() const { return bulk_; }
+    // A special layout of the window (birthday, students): no checks before a post.
+    void setSpecialLayout(bool on) { specialLayout_ = on; }
+
+    // Posts the record being edited under the rules; false when it was refused (the message was
+    // shown) or nothing was to post. Never throws for a refusal or a failed write.
+    bool post(zel::db::DataSet& dataSet);
+    // Cancels the pending change.
+    void cancel(zel::db::DataSet& dataSet);
+
+    // Copies and carries. Values are copied as they are (texts, numbers, dates and blobs alike);
+    // auto-increment fields and nulls are not copied, so the new record keeps its defaults there.
+    // A new record copying the current one (appended, or inserted at the current position);
+    // false with the message when the dataset takes no new record.
+    bool copyCurrentRecord(zel::db::DataSet& dataSet, bool insert);
+    // A new record carrying the listed fields of the current one; a carried null becomes an
+    // empty value.
+    bool carryNewRecord(zel::db::DataSet& dataSet, const QStringList& fields, bool insert);
+    // Appends a copy of each bookmarked record, all in one transaction: every copy is posted
+    // under the rules, or (after the message of the first refusal or failure) none is. Returns
+    // the number of copies.
+    int copyRecords(zel::db::DataSet& dataSet, const QList<qint64>& bookmarks);
+    // Deletes the bookmarked records in one transaction, without the per-record question;
+    // all or nothing. Returns the number deleted (0 after the failure's message).
+    int deleteRecords(zel::db::DataSet& dataSet, const QList<qint64>& bookmarks);
+    // Deletes every record of the dataset in one transaction, calling progress(done, total)
+    // now and then; all or nothing. Returns the number deleted (0 after the failure's message).
+    int deleteAll(zel::db::DataSet& dataSet, const std::function<void(int, int)>& progress = {});
+
+    // The values of the default keywords at a moment: TIME, DATETIME, DATE, YEAR, MONTH, DAY,
+    // WEEK (letter case ignored); any other default is its own text.
+    static QString keywordValue(const QString& defaultText, const QDateTime& now);
+
+    // How long a post waits for other writers in all (the connection waits its lock wait each
+    // time; the engine tries again until this runs out).
+    void setPostWait(int milliseconds) { postWaitMs_ = milliseconds; }
+
+private:
+    void beforeInsert(zel::db::DataSet& ds);
+    void newRecord(zel::db::DataSet& ds);
+    void beforeEdit(zel::db::DataSet& ds);
+    void afterEdit(zel::db::DataSet& ds);
+    void beforePost(zel::db::DataSet& ds);
+    void beforeDelete(zel::db::DataSet& ds);
+
+    void checkRecord(zel::db::DataSet& ds);
+    void takeNumbers(zel::db::DataSet& ds);
+    void runPostStatement(zel::db::DataSet& ds, bool& showHint);
+    void computeFields(zel::db::DataSet& ds);
+    bool postOnce(zel::db::DataSet& ds, bool& retry);
+    void restoreAfterRollback(zel::db::DataSet& ds, bool wasInsert, const QVariantList& typed);
+    QString highestNumber(zel::db::DataSet& ds, const QString& field, const QString& conditionValue,
+                          const QString& fallbackValue);
+    bool startRecord(zel::db::DataSet& ds, bool insert);
+
+    RecordRulesContext ctx_;
+    RecordRulesOptions opt_;
+    QList<QPointer<zel::db::DataSet>> attached_;
+    QStringList uniqueOldValues_;
+    QVariantList editOriginal_; // the stored values of the record being edited
+    QString insertCategoryValue_;
+    bool bulk_ = false;
+    bool specialLayout_ = false;
+    bool posting_ = false;   // the engine's own post of the dataset is under way
+    bool restoring_ = false; // the dataset is put back after a rolled-back post
+    bool quietDelete_ = false;
+    int postWaitMs_ = 60000;
+};

@@ -1,0 +1,448 @@
+// The record-entry rules over a dataset: defaults and their keywords, automatic numbers, required
+// and unique refusals, the post statement, copies and carries, bulk deletes, and several
+// processes adding records to one library file at once.
+
+#include "../LibraryFixture.h"
+
+#include "library/Clock.h"
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/RecordRules.h"
+#include "library/OrgTree.h"
+#include "library/SystemTables.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTextStream>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace zel::db;
+
+namespace {
+
+QStringList messages;
+void recordMessage(const QString& text, const QString&, MessageIcon icon)
+{
+    messages << QString::number(int(icon)) + QLatin1Char(':') + text;
+}
+
+const char* const CreateTable =
+    "create table 档案 (id counter primary key, 编号 varchar(20), 姓名 varchar(20), 证号 varchar(20), "
+    "类别 varchar(10), 备注 varchar(50), 数量 integer, 金额 double, 入职 datetime, 简历 memo, 照片 image, 在职 bit)";
+
+RecordRulesContext baseContext()
+{
+    RecordRulesContext c;
+    c.title = QStringLiteral("档案");
+    c.table = QStringLiteral("档案");
+    return c;
+}
+
+std::unique_ptr<Query> openTable(Connection& c)
+{
+    auto q = std::make_unique<Query>(&c);
+    q->setSql(QStringLiteral("select * from 档案"));
+    q->open();
+    return q;
+}
+
+int rowCount(Connection& c, const QString& where = QString())
+{
+    return c.scalar(QStringLiteral("select count(*) from 档案") + where).toInt();
+}
+
+// The stored names, numbers and remarks, row by row.
+QString snapshot(Connection& c)
+{
+    Query q(&c);
+    q.setSql(QStringLiteral("select 姓名, 证号, 备注 from 档案 order by id"));
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.field(0)->asString() + QLatin1Char('/') + q.field(1)->asString() + QLatin1Char('/') + q.field(2)->asString();
+    return rows.join(QLatin1Char(';'));
+}
+
+QByteArray integrityCheck(Connection& c)
+{
+    QByteArray result;
+    sqlite3_exec(
+        c.handle(), "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+            *static_cast<QByteArray*>(out) += values[0];
+            return 0;
+        },
+        &result, nullptr);
+    return result;
+}
+
+// A worker process: adds `count` records through the rules (automatic 编号, unique 证号 and 编号)
+// and fails on any message its user would see.
+int addRecords(const QString& path, int worker, int count)
+{
+    ResetGlobalState();
+    NetworkMode = false;
+    TDModule module;
+    DModule = &module;
+    module.ADOConnection->open(LibraryConnectionString(path), true);
+    ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
+        QTextStream(stderr) << text << '\n';
+        std::exit(2);
+    };
+    RecordRulesContext ctx = baseContext();
+    ctx.autoAddFields = {QStringLiteral("编号")};
+    ctx.uniqueFields = {QStringLiteral("证号"), QStringLiteral("编号")};
+    ctx.requiredFieldNames = ctx.requiredFieldCaptions = {QStringLiteral("姓名")};
+    RecordRules rules(ctx, {});
+    auto q = openTable(*module.ADOConnection);
+    rules.attach(*q);
+    for (int i = 0; i < count; ++i) {
+        q->append();
+        q->fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("员工"));
+        q->fieldByName(QStringLiteral("证号"))->setAsString(QStringLiteral("%1-%2").arg(worker).arg(i));
+        if (!rules.post(*q))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestRecordRules : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LibraryFixture> lib;
+    Connection& db() { return lib->db(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        lib = std::make_unique<LibraryFixture>();
+        CreateSystemTables();
+        CreateOrgTables();
+        db().execute(QString::fromUtf8(CreateTable));
+        messages.clear();
+        ShowMessageHook = recordMessage;
+        ClockHook = [] { return QDateTime(QDate(2024, 3, 10), QTime(8, 5, 9)); }; // a Sunday
+    }
+    void cleanup()
+    {
+        lib.reset();
+        ClockHook = {};
+    }
+
+    // Every default keyword, written into a new record.
+    void defaultKeywords_data()
+    {
+        QTest::addColumn<QString>("defaultText");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("TIME") << "TIME" << "08:05:09";
+        QTest::newRow("DATETIME") << "datetime" << "2024-03-10 08:05:09";
+        QTest::newRow("DATE") << "Date" << "2024-03-10";
+        QTest::newRow("YEAR") << "YEAR" << "2024";
+        QTest::newRow("MONTH") << "MONTH" << "3";
+        QTest::newRow("DAY") << "day" << "10";
+        QTest::newRow("WEEK on a Sunday") << "WEEK" << "星期日";
+        QTest::newRow("plain text") << "甲类" << "甲类";
+    }
+    void defaultKeywords()
+    {
+        QFETCH(QString, defaultText);
+        QFETCH(QString, expected);
+        RecordRulesContext ctx = baseContext();
+        ctx.defaultValues = {QStringLiteral("备注"), defaultText};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        q->append();
+        QCOMPARE(q->fieldByName(QStringLiteral("备注"))->asString(), expected);
+        QVERIFY(rules.post(*q));
+        QCOMPARE(db().scalar(QStringLiteral("select 备注 from 档案")).toString(), expected);
+    }
+
+    // Numbers: the first is 1, then incremented; a DATE default on a numbered field gives the
+    // dated serial; two windows that show the same number post two different ones.
+    void automaticNumbers()
+    {
+        RecordRulesContext ctx = baseContext();
+        ctx.autoAddFields = {QStringLiteral("编号"), QStringLiteral("备注")};
+        ctx.defaultValues = {QStringLiteral("备注"), QStringLiteral("DATE")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        q->append();
+        QCOMPARE(q->fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("1"));
+        QCOMPARE(q->fieldByName(QStringLiteral("备注"))->asString(), QStringLiteral("20240310001"));
+        QVERIFY(rules.post(*q));
+        q->append();
+        QCOMPARE(q->fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("2"));
+        QCOMPARE(q->fieldByName(QStringLiteral("备注"))->asString(), QStringLiteral("20240310002"));
+
+        // A second window on its own connection starts a record at the same time.
+        Connection other;
+        other.openFile(lib->path);
+        RecordRules rules2(ctx, {});
+        auto q2 = openTable(other);
+        rules2.attach(*q2);
+        q2->append();
+        QCOMPARE(q2->fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("2"));
+        QVERIFY(rules.post(*q));
+        q2->post(); // the dataset's own post goes through the rules as well
+        QCOMPARE(q2->state(), DataSet::State::Browse);
+        QCOMPARE(q2->fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("3"));
+        QCOMPARE(q2->fieldByName(QStringLiteral("备注"))->asString(), QStringLiteral("20240310003"));
+        QCOMPARE(db().scalar(QStringLiteral("select count(distinct 编号) from 档案")).toInt(), 3);
+        QCOMPARE(messages, QStringList());
+    }
+
+    // Refusals: the message, the record still in its state, the library unchanged.
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("editing");  // edit the stored record 1 instead of adding one
+        QTest::addColumn<QString>("field"); // the field set to the value
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message"); // empty: posted
+        QTest::newRow("required, other caption") << false << "证号" << "X9" << "1:姓名(职工姓名)字段不能为空,请检查!";
+        QTest::newRow("required, same caption") << false << "姓名" << "李四" << "0:【证号】字段不能为空,请检查!";
+        QTest::newRow("unique on a new record") << false << "*" << "A1" << "0:【证号】字段内容不能重复,请检查!";
+        QTest::newRow("unique kept while editing") << true << "备注" << "新备注" << "";
+        QTest::newRow("unique changed to another's") << true << "证号" << "A2" << "0:【证号】字段内容不能重复,请检查!";
+    }
+    void refusals()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        db().execute(QStringLiteral("insert into 档案 (编号, 姓名, 证号, 备注) values ('1', '张三', 'A1', '旧'), ('2', '王五', 'A2', '旧')"));
+        RecordRulesContext ctx = baseContext();
+        ctx.requiredFieldNames = {QStringLiteral("姓名"), QStringLiteral("证号")};
+        ctx.requiredFieldCaptions = {QStringLiteral("职工姓名"), QStringLiteral("证号")};
+        ctx.uniqueFields = {QStringLiteral("证号")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        if (editing) {
+            q->first();
+            q->edit();
+        } else {
+            q->append();
+            if (field == QLatin1String("*")) {
+                q->fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("赵六"));
+                field = QStringLiteral("证号");
+            }
+        }
+        q->fieldByName(field)->setAsString(value);
+        const QString before = snapshot(db());
+        const bool posted = rules.post(*q);
+        QCOMPARE(posted, message.isEmpty());
+        QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
+        if (!posted) {
+            QCOMPARE(q->state(), editing ? DataSet::State::Edit : DataSet::State::Insert);
+            QCOMPARE(q->fieldByName(field)->asString(), value);
+            QCOMPARE(snapshot(db()), before);
+        } else {
+            QCOMPARE(db().scalar(QStringLiteral("select 备注 from 档案 where 编号='1'")).toString(), value);
+        }
+    }
+
+    // The post statement runs after the row is written, in the post's transaction: it sees the
+    // row; when it fails, the row is not written either and the user keeps the record.
+    void postStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("posted");
+        QTest::addColumn<int>("logRows");
+        QTest::newRow("sees the new row") << "insert into 日志 (n) select 编号 from 档案 where 证号=:证号" << true << 1;
+        QTest::newRow("fails") << "insert into 没有的表 (n) values (:证号)" << false << 0;
+        QTest::newRow("ok only shows") << " ok " << true << 0;
+    }
+    void postStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, posted);
+        QFETCH(int, logRows);
+        db().execute(QStringLiteral("create table 日志 (n varchar(20))"));
+        CurAppDDLSQL = sql;
+        CurAppDDLHint.clear();
+        RecordRulesContext ctx = baseContext();
+        ctx.autoAddFields = {QStringLiteral("编号")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        q->append();
+        q->fieldByName(QStringLiteral("证号"))->setAsString(QStringLiteral("Z1"));
+        QCOMPARE(rules.post(*q), posted);
+        QCOMPARE(rowCount(db()), posted ? 1 : 0);
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志")).toInt(), logRows);
+        if (posted) {
+            QCOMPARE(messages, QStringList{QStringLiteral("2:记录更新成功!")});
+            if (logRows)
+                QCOMPARE(db().scalar(QStringLiteral("select n from 日志")).toString(), QStringLiteral("1"));
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages[0].startsWith(QStringLiteral("0:")));
+            QCOMPARE(q->state(), DataSet::State::Insert);
+            QCOMPARE(q->fieldByName(QStringLiteral("证号"))->asString(), QStringLiteral("Z1"));
+            QCOMPARE(q->recordCount(), 0);
+            // Mended, the same record posts.
+            CurAppDDLSQL.clear();
+            messages.clear();
+            QVERIFY(rules.post(*q));
+            QCOMPARE(rowCount(db()), 1);
+        }
+        CurAppDDLSQL.clear();
+    }
+
+    // A copy takes every field type as it is, blobs too; a carry writes the chosen fields, a
+    // null becoming an empty text; the multi-row copy and delete go all or nothing.
+    void copyAndCarry()
+    {
+        QByteArray blob("\x00\x01\xff\xfe picture", 13);
+        db().execute(QStringLiteral("insert into 档案 (编号, 姓名, 证号, 类别, 备注, 数量, 金额, 入职, 简历, 照片, 在职) "
+                                    "values ('7', '张三', 'A1', '甲', null, 42, 3.25, #2020-05-06 07:08:09#, :m, :b, true)"),
+                     {{"m", QStringLiteral("多行\r\n简历")}, {"b", blob}});
+        RecordRulesContext ctx = baseContext();
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        q->first();
+        QVERIFY(rules.copyCurrentRecord(*q, false));
+        QVERIFY(rules.post(*q));
+        QCOMPARE(rowCount(db()), 2);
+        for (const char* name : {"编号", "姓名", "证号", "类别", "备注", "数量", "金额", "入职", "简历", "照片", "在职"}) {
+            const QString sql = QStringLiteral("select count(distinct coalesce(%1, 'null')) from 档案").arg(QString::fromUtf8(name));
+            QVERIFY2(db().scalar(sql).toInt() == 1, name);
+        }
+        QCOMPARE(db().scalar(QStringLiteral("select count(distinct id) from 档案")).toInt(), 2);
+
+        // Carry: 备注 was null and becomes an empty text; 数量 comes along.
+        q->first();
+        QVERIFY(rules.carryNewRecord(*q, {QStringLiteral("备注"), QStringLiteral("数量")}, false));
+        QCOMPARE(q->fieldByName(QStringLiteral("备注"))->isNull(), false);
+        QCOMPARE(q->fieldByName(QStringLiteral("数量"))->asInteger(), 42);
+        QVERIFY(q->fieldByName(QStringLiteral("姓名"))->isNull());
+        QVERIFY(rules.post(*q));
+        QCOMPARE(rowCount(db(), QStringLiteral(" where 备注 = '' and 数量 = 42 and 姓名 is null")), 1);
+
+        // Multi-row copy of three rows, then a refused one makes the whole copy go back.
+        QList<qint64> all;
+        for (int i = 0; i < q->recordCount(); ++i)
+            all << q->bookmarkAt(i);
+        QCOMPARE(rules.copyRecords(*q, all), 3);
+        QCOMPARE(rowCount(db()), 6);
+        rules.context().uniqueFields = {QStringLiteral("证号")};
+        QCOMPARE(rules.copyRecords(*q, all), 0);
+        QCOMPARE(messages, QStringList{QStringLiteral("0:【证号】字段内容不能重复,请检查!")});
+        QCOMPARE(rowCount(db()), 6);
+        QCOMPARE(q->recordCount(), 6);
+
+        // Deleting selected rows asks nothing per row; deleting all empties the record set.
+        messages.clear();
+        int asked = 0;
+        rules.options().ask = [&asked](const QString&) { ++asked; return true; };
+        QCOMPARE(rules.deleteRecords(*q, {q->bookmarkAt(0), q->bookmarkAt(1)}), 2);
+        QCOMPARE(rowCount(db()), 4);
+        QCOMPARE(asked, 0);
+        q->first();
+        q->remove();
+        QCOMPARE(asked, 1); // a single delete asks again
+        int lastProgress = 0;
+        QCOMPARE(rules.deleteAll(*q, [&](int done, int) { lastProgress = done; }), 3);
+        QCOMPARE(lastProgress, 3);
+        QCOMPARE(rowCount(db()), 0);
+        QCOMPARE(asked, 1);
+    }
+
+    // The bulk flag lets records through as given.
+    void bulkStandsAside()
+    {
+        RecordRulesContext ctx = baseContext();
+        ctx.requiredFieldNames = ctx.requiredFieldCaptions = {QStringLiteral("姓名")};
+        ctx.defaultValues = {QStringLiteral("备注"), QStringLiteral("YEAR")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        rules.setBulk(true);
+        q->append();
+        QVERIFY(q->fieldByName(QStringLiteral("备注"))->isNull());
+        q->post();
+        QCOMPARE(rowCount(db()), 1);
+        QCOMPARE(messages, QStringList());
+    }
+
+    // Users without the rights: a new record is cancelled, an edit too; the administrator passes.
+    void rights()
+    {
+        db().execute(QStringLiteral("insert into 档案 (编号) values ('1')"));
+        RecordRulesContext ctx = baseContext();
+        ctx.rightAdd = ctx.rightUpdate = false;
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        UserLevel = 2;
+        q->append();
+        QCOMPARE(q->state(), DataSet::State::Browse);
+        q->edit();
+        QCOMPARE(q->state(), DataSet::State::Browse);
+        UserLevel = 0;
+        q->append();
+        QCOMPARE(q->state(), DataSet::State::Insert);
+    }
+
+    // Eight processes add records to one library file at once, each through the rules.
+    void severalUsersAtOnce()
+    {
+        // Numbers count on from a stored one ("9" would be followed by "BH0001").
+        db().execute(QStringLiteral("insert into 档案 (编号, 姓名, 证号) values ('100000', '起始', '0')"));
+        lib->module->ADOConnection->close();
+        constexpr int Processes = 8;
+        const int each = qEnvironmentVariableIntValue("ZEL_RULES_EACH") > 0 ? qEnvironmentVariableIntValue("ZEL_RULES_EACH") : 250;
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int i = 0; i < Processes; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--add-records"), lib->path, QString::number(i), QString::number(each)});
+            workers.push_back(std::move(p));
+        }
+        for (auto& p : workers) {
+            QVERIFY(p->waitForFinished(300000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+        Connection c;
+        c.openFile(lib->path);
+        const int n = Processes * each;
+        QCOMPARE(rowCount(c), n + 1);
+        QCOMPARE(c.scalar(QStringLiteral("select count(distinct 证号) from 档案")).toInt(), n + 1);
+        Query q(&c);
+        q.setSql(QStringLiteral("select 编号 from 档案"));
+        q.open();
+        QSet<int> numbers;
+        for (q.first(); !q.eof(); q.next())
+            numbers.insert(q.field(0)->asString().toInt());
+        QCOMPARE(numbers.size(), n + 1);
+        QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), 100000);
+        QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 100000 + n); // no gap
+        QCOMPARE(integrityCheck(c), QByteArray("ok"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && QByteArray(argv[1]) == "--add-records") {
+        QCoreApplication app(argc, argv);
+        return addRecords(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    TestRecordRules test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "RecordRulesTest.moc"
