@@ -101,6 +101,7 @@ void RecordRules::loadFieldRules(const DataSet& dataSet)
     ctx_.requiredFieldCaptions = lines(captions);
     ctx_.uniqueFields = lines(unique);
     ctx_.autoAddFields = lines(autoAdd);
+    computedKnown_ = false;
     ctx_.defaultValues = defaults.split(QStringLiteral("\r\n"));
     if (!ctx_.defaultValues.isEmpty() && ctx_.defaultValues.last().isEmpty())
         ctx_.defaultValues.removeLast();
@@ -152,7 +153,7 @@ QString RecordRules::keywordValue(const QString& defaultText, const QDateTime& n
 
 void RecordRules::beforeInsert(DataSet& ds)
 {
-    if (bulk_ || restoring_)
+    if (bulk() || restoring_)
         return;
     if (opt_.insertAtEnd && !CopyingRecord)
         ds.last();
@@ -184,7 +185,7 @@ QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QStr
 
 void RecordRules::newRecord(DataSet& ds)
 {
-    if (bulk_ || restoring_)
+    if (bulk() || restoring_)
         return;
     if (opt_.refuseNewRecords || (UserLevel != 0 && !ctx_.rightAdd))
         throw Abort{};
@@ -322,7 +323,7 @@ void RecordRules::beforeDelete(DataSet&)
 // engine instead: the inner post does the writing, the outer one ends quietly.
 void RecordRules::beforePost(DataSet& ds)
 {
-    if (posting_ || restoring_ || bulk_)
+    if (posting_ || restoring_ || bulk())
         return;
     post(ds);
     throw Abort{};
@@ -411,9 +412,14 @@ void RecordRules::computeFields(DataSet& ds)
         });
 
     quietly([&] {
-        QStringList computed;
-        WriteComputedDefaults(ctx_.title, computed);
-        for (const QString& name : std::as_const(computed))
+        if (!computedKnown_) {
+            // The dictionary's computed defaults of the application, read (and recorded in the
+            // view settings) once for the engine's life.
+            computedFields_.clear();
+            WriteComputedDefaults(ctx_.title, computedFields_);
+            computedKnown_ = true;
+        }
+        for (const QString& name : std::as_const(computedFields_))
             quietly([&] {
                 Field* f = ds.findField(name);
                 if (!f)
@@ -535,7 +541,7 @@ bool RecordRules::post(DataSet& ds)
     const auto st = ds.state();
     if (st != DataSet::State::Edit && st != DataSet::State::Insert)
         return false;
-    if (bulk_ || specialLayout_ || ExternalSourceMode) {
+    if (bulk() || specialLayout_ || ExternalSourceMode) {
         posting_ = true;
         try {
             ds.post();

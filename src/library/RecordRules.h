@@ -83,6 +83,9 @@ struct RecordRulesOptions {
     std::function<QString(zel::db::DataSet&, const QString& field)> computedText;
     // The title-keyed computations before a post (their errors are ignored).
     std::function<void(zel::db::DataSet&)> titleRules;
+    // The window's own flag of imports and batch appends: while it gives true, the per-record
+    // rules stand aside as with setBulk(true).
+    std::function<bool()> bulkInProgress;
     // Asks a yes/no question (default: AskYesNo of OfficeHooks.h).
     std::function<bool(const QString& text)> ask;
 };
@@ -93,6 +96,12 @@ public:
     ~RecordRules() override;
 
     RecordRulesContext& context() { return ctx_; }
+    // A new context (the window re-pointed at another application).
+    void setContext(RecordRulesContext context)
+    {
+        ctx_ = std::move(context);
+        computedKnown_ = false;
+    }
     RecordRulesOptions& options() { return opt_; }
 
     // Fills the dictionary rules of the context for the dataset's fields (not calculated).
@@ -106,7 +115,7 @@ public:
     // While set (imports and batch appends), the per-record rules of inserts, new records and
     // posts stand aside: records are written as given.
     void setBulk(bool on) { bulk_ = on; }
-    bool bulk() const { return bulk_; }
+    bool bulk() const { return bulk_ || (opt_.bulkInProgress && opt_.bulkInProgress()); }
     // A special layout of the window (birthday, students): no checks before a post.
     void setSpecialLayout(bool on) { specialLayout_ = on; }
 
@@ -167,6 +176,8 @@ private:
     QStringList uniqueOldValues_;
     QVariantList editOriginal_; // the stored values of the record being edited
     QString insertCategoryValue_;
+    QStringList computedFields_; // fields with a computed default
+    bool computedKnown_ = false;
     bool bulk_ = false;
     bool specialLayout_ = false;
     bool posting_ = false;   // the engine's own post of the dataset is under way

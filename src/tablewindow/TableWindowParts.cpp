@@ -7,6 +7,7 @@
 #include "tablewindow/ImportWindow.h"
 #include "tablewindow/DetailPages.h"
 #include "tablewindow/FileCells.h"
+#include "tablewindow/RecordEditing.h"
 
 void InstallTableWindowParts()
 {
@@ -22,4 +23,5 @@ void InstallTableWindowParts()
     InstallFindBars();
     InstallDetailPages();
     InstallFileCells();
+    InstallRecordEditing();
 }

@@ -551,6 +551,8 @@ void TfrmDBGrid::LoadFieldRules()
         ctx_.uniqueOldValues.clear();
     } catch (...) {
     }
+    if (GridSeams().attachRecordRules)
+        GridSeams().attachRecordRules(*this);
     if (ctx_.recordHints.isEmpty())
         ctx_.recordHints = QStringLiteral("记录数");
     CurAppRecordHints = ctx_.recordHints;

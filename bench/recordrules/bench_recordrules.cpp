@@ -1,0 +1,225 @@
+// Record-rules benchmark, ratios within one run:
+// - 100,000 new records through the rules engine (a default, an automatic number, a required and
+//   a unique field; indexes on the number and the unique field) in one transaction, against the
+//   same rows appended through the bare dataset;
+// - a multi-row copy of 10,000 selected rows against appending the same rows directly;
+// - deleting all of 1,000,000 rows with progress against one SQL DELETE.
+//
+// Usage: bench_recordrules [records] [copies] [deleted]   (defaults 100000 10000 1000000)
+
+#include "library/Globals.h"
+#include "library/OrgTree.h"
+#include "library/RecordRules.h"
+#include "library/SystemTables.h"
+#include "library/TDModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace zel::db;
+
+namespace {
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+const char* const Table =
+    "create table %1 (id counter primary key, 编号 varchar(20), 姓名 varchar(20), 证号 varchar(20), "
+    "备注 varchar(20), 数量 integer, 照片 image)";
+
+void makeTable(Connection& c, const QString& name, bool indexes)
+{
+    c.execute(QString::fromUtf8(Table).arg(name));
+    if (indexes) {
+        c.execute(QStringLiteral("create index %1_bh on %1 (编号)").arg(name));
+        c.execute(QStringLiteral("create index %1_zh on %1 (证号)").arg(name));
+    }
+}
+
+std::unique_ptr<Query> open(Connection& c, const QString& table)
+{
+    auto q = std::make_unique<Query>(&c);
+    q->setSql(QStringLiteral("select * from ") + table);
+    q->open();
+    return q;
+}
+
+void fill(DataSet& q, int i, bool number)
+{
+    if (number)
+        q.fieldByName(QStringLiteral("编号"))->setAsString(QString::number(100000 + i));
+    q.fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("员工"));
+    q.fieldByName(QStringLiteral("证号"))->setAsString(QStringLiteral("Z%1").arg(i));
+    q.fieldByName(QStringLiteral("备注"))->setAsString(QStringLiteral("2024"));
+    q.fieldByName(QStringLiteral("数量"))->setAsInteger(i);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int records = argc > 1 ? atoi(argv[1]) : 100000;
+    const int copies = argc > 2 ? atoi(argv[2]) : 10000;
+    const int deleted = argc > 3 ? atoi(argv[3]) : 1000000;
+    QTemporaryDir dir;
+    ResetGlobalState();
+    NetworkMode = false;
+    TDModule module;
+    DModule = &module;
+    module.ADOConnection->open(LibraryConnectionString(dir.filePath(QStringLiteral("b.zel"))), true);
+    Connection& c = *module.ADOConnection;
+    CreateSystemTables();
+    CreateOrgTables();
+    ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+    };
+
+    // 1. New records.
+    makeTable(c, QStringLiteral("bare"), true);
+    makeTable(c, QStringLiteral("rules"), true);
+    c.execute(QStringLiteral("insert into rules (编号, 证号) values ('100000', 'seed')"));
+    c.execute(QStringLiteral("insert into bare (编号, 证号) values ('100000', 'seed')"));
+    double bare = 0, ruled = 0;
+    {
+        auto q = open(c, QStringLiteral("bare"));
+        bare = seconds([&] {
+            Transaction t(c);
+            for (int i = 1; i <= records; ++i) {
+                q->append();
+                fill(*q, i, true);
+                q->post();
+            }
+            t.commit();
+        });
+    }
+    {
+        RecordRulesContext ctx;
+        ctx.title = ctx.table = QStringLiteral("rules");
+        ctx.autoAddFields = {QStringLiteral("编号")};
+        ctx.requiredFieldNames = ctx.requiredFieldCaptions = {QStringLiteral("姓名")};
+        ctx.uniqueFields = {QStringLiteral("证号")};
+        ctx.defaultValues = {QStringLiteral("备注"), QStringLiteral("YEAR")};
+        RecordRules rules(ctx, {});
+        auto q = open(c, QStringLiteral("rules"));
+        rules.attach(*q);
+        ruled = seconds([&] {
+            Transaction t(c);
+            for (int i = 1; i <= records; ++i) {
+                q->append();
+                fill(*q, i, false);
+                if (!rules.post(*q)) {
+                    std::fputs("refused\n", stderr);
+                    std::exit(1);
+                }
+            }
+            t.commit();
+        });
+    }
+    std::printf("new records: %d  bare dataset %.3f s  rules engine %.3f s  ratio %.2f (goal <= 1.5)\n", records, bare,
+                ruled, ruled / bare);
+
+    // 2. Multi-row copy against appending the same rows.
+    makeTable(c, QStringLiteral("src"), false);
+    {
+        auto q = open(c, QStringLiteral("src"));
+        Transaction t(c);
+        for (int i = 0; i < copies; ++i) {
+            q->append();
+            fill(*q, i, true);
+            q->fieldByName(QStringLiteral("照片"))->setAsBytes(QByteArray(200, char(i)));
+            q->post();
+        }
+        t.commit();
+    }
+    double direct = 0, copied = 0;
+    {
+        auto q = open(c, QStringLiteral("src"));
+        const int n = q->recordCount();
+        std::vector<QVariantList> rows;
+        direct = seconds([&] {
+            for (int i = 0; i < n; ++i) {
+                q->setRecNo(i + 1);
+                QVariantList v;
+                for (Field* f : q->fields())
+                    v << f->value();
+                rows.push_back(v);
+            }
+            Transaction t(c);
+            for (const QVariantList& v : rows) {
+                q->append();
+                const QList<Field*> fields = q->fields();
+                for (int k = 1; k < fields.size(); ++k)
+                    fields[k]->setValue(v[k]);
+                q->post();
+            }
+            t.commit();
+        });
+    }
+    {
+        RecordRulesContext ctx;
+        ctx.title = ctx.table = QStringLiteral("src");
+        RecordRules rules(ctx, {});
+        auto q = open(c, QStringLiteral("src"));
+        rules.attach(*q);
+        QList<qint64> marks;
+        for (int i = 0; i < copies; ++i)
+            marks << q->bookmarkAt(i);
+        copied = seconds([&] {
+            if (rules.copyRecords(*q, marks) != copies)
+                std::fputs("copy failed\n", stderr);
+        });
+    }
+    std::printf("multi-row copy: %d rows  direct %.3f s  copy %.3f s  ratio %.2f (goal <= 1.5)\n", copies, direct, copied,
+                copied / direct);
+
+    // 3. Delete all against one SQL DELETE.
+    auto fillBig = [&](const QString& name) {
+        makeTable(c, name, false);
+        // Straight into SQLite: a recursive statement is no Jet SQL.
+        const QByteArray sql = QStringLiteral("with recursive n(v) as (select 1 union all select v + 1 from n where v < %2) "
+                                              "insert into %1 (编号, 证号, 数量) select v, v, v from n")
+                                   .arg(name)
+                                   .arg(deleted)
+                                   .toUtf8();
+        sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    };
+    double sqlDelete = 0, all = 0;
+    fillBig(QStringLiteral("big1"));
+    fillBig(QStringLiteral("big2"));
+    {
+        auto q = open(c, QStringLiteral("big1"));
+        sqlDelete = seconds([&] {
+            Transaction t(c);
+            c.execute(QStringLiteral("delete from big1"));
+            t.commit();
+        });
+    }
+    {
+        RecordRulesContext ctx;
+        ctx.title = ctx.table = QStringLiteral("big2");
+        RecordRules rules(ctx, {});
+        auto q = open(c, QStringLiteral("big2"));
+        rules.attach(*q);
+        int calls = 0;
+        all = seconds([&] { rules.deleteAll(*q, [&](int, int) { ++calls; }); });
+        std::printf("progress calls: %d\n", calls);
+    }
+    std::printf("delete all: %d rows  SQL DELETE %.3f s  with progress %.3f s  ratio %.2f (goal <= 1.3)\n", deleted,
+                sqlDelete, all, all / sqlDelete);
+    return 0;
+}
