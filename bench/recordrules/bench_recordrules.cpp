@@ -8,6 +8,7 @@
 // Usage: bench_recordrules [records] [copies] [deleted]   (defaults 100000 10000 1000000)
 
 #include "library/Globals.h"
+#include "library/Messages.h"
 #include "library/OrgTree.h"
 #include "library/RecordRules.h"
 #include "library/SystemTables.h"

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "recordform/RecordFormServices.h"
+#include "tablewindow/CarryPanel.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -188,7 +189,9 @@ void toolAddOrModify(TfrmDBGrid& w, bool add)
     if (!ds || !ds->isActive())
         return;
     setEditing(w, true);
-    if (add)
+    if (add && CarryModeOn(w) && WindowRecordRules(w))
+        WindowRecordRules(w)->carryNewRecord(*ds, CarriedFields(w), false);
+    else if (add)
         newRecord(w, false);
     else if (!ds->isEmpty())
         ds->edit();
@@ -285,6 +288,7 @@ RecordRules* WindowRecordRules(TfrmDBGrid& window)
 
 void InstallRecordEditing()
 {
+    InstallCarryPanel();
     GridSeams().attachRecordRules = attachRules;
     auto& c = GridCommands();
     const auto toggle = [](TfrmDBGrid& w) { setEditing(w, !editing(w)); };

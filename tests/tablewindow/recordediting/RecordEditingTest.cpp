@@ -1,0 +1,120 @@
+// Record editing in the table window: a refused post keeps the record and the table, an added
+// record is numbered and posted under the rules, copies and deletes of selected rows, and the
+// carried fields of the stored setting.
+
+#include "../TableFixture.h"
+
+#include "library/OfficeHooks.h"
+#include "library/RecordRules.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "tablewindow/CarryFields.h"
+#include "tablewindow/DataSource.h"
+#include "tablewindow/RecordEditing.h"
+#include "tablewindow/TableWindow.h"
+#include "tablewindow/TableWindowParts.h"
+#include "tablewindow/TableWindowSeams.h"
+
+#include <QAction>
+#include <QTest>
+
+using testsupport::messages;
+
+namespace {
+
+const QString App = QStringLiteral("人员档案");
+
+class PeopleFixture : public TableFixture {
+public:
+    PeopleFixture()
+    {
+        exec(QStringLiteral("create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20), "
+                            "照片 image, userid varchar(10))"));
+        insert(QStringLiteral("人员"), {{"编号", "100"}, {"姓名", "甲"}});
+        insert(QStringLiteral("人员"), {{"编号", "101"}, {"姓名", "乙"}});
+        dict(App, QStringLiteral("编号"), {{"CField", "编号"}, {"AutoAdd", true}, {"isUnique", true}});
+        dict(App, QStringLiteral("姓名"), {{"CField", "姓名"}, {"IsNull", true}});
+        UserLevel = 0;
+        CurrentUserName = QStringLiteral("admin");
+        currentApp(App);
+        InstallTableWindowParts();
+        OpenApplication(QStringLiteral("人员"), App, QString());
+    }
+    int rows() { return db().scalar(QStringLiteral("select count(*) from 人员")).toInt(); }
+    void run(const char* command) { GridCommands().value(QString::fromLatin1(command))(*frmDBGrid); }
+};
+
+} // namespace
+
+class RecordEditingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusedPostKeepsRecordAndTable()
+    {
+        PeopleFixture f;
+        QVERIFY(frmDBGrid);
+        QVERIFY(WindowRecordRules(*frmDBGrid));
+        QVERIFY(frmDBGrid->item(QStringLiteral("EditMode"))->isEnabled());
+        f.run("EditMode");
+        QVERIFY(!frmDBGrid->DBGrid1->isReadOnly());
+        f.run("mnuAdd");
+        zel::db::DataSet* ds = frmDBGrid->DataSource1->dataSet();
+        QCOMPARE(ds->state(), zel::db::DataSet::State::Insert);
+        QCOMPARE(ds->fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("102"));
+        f.run("btnSave");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("【姓名】字段不能为空,请检查!"));
+        QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+        QCOMPARE(messages[0].icon, MessageIcon::Error);
+        QCOMPARE(ds->state(), zel::db::DataSet::State::Insert);
+        QCOMPARE(f.rows(), 2);
+        ds->fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("丙"));
+        messages.clear();
+        f.run("btnSave");
+        QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
+        QCOMPARE(f.rows(), 3);
+        QCOMPARE(f.db().scalar(QStringLiteral("select 编号 from 人员 where 姓名='丙'")).toString(), QStringLiteral("102"));
+    }
+
+    void selectedRowsAreCopiedAndDeleted()
+    {
+        PeopleFixture f;
+        const AskYesNoFn oldAsk = AskYesNoHook;
+        AskYesNoHook = [](const QString&, const QString&) { return true; };
+        zel::db::DataSet* ds = frmDBGrid->DataSource1->dataSet();
+        frmDBGrid->DBGrid1->selectAll();
+        f.run("N37");
+        QCOMPARE(f.rows(), 4);
+        QCOMPARE(f.db().scalar(QStringLiteral("select count(distinct 编号) from 人员")).toInt(), 4); // renumbered
+        QCOMPARE(ds->recordCount(), 4);
+        frmDBGrid->DBGrid1->selectAll();
+        f.run("N36");
+        AskYesNoHook = oldAsk;
+        QCOMPARE(f.rows(), 0);
+    }
+
+    void carriedFieldsOfTheSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("ticked");
+        QTest::newRow("two fields") << "姓名,编号" << QStringList{"姓名", "编号"};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("unknown name stops") << "编号,旧字段,姓名" << QStringList{"编号"};
+        QTest::newRow("trailing comma") << "编号," << QStringList{"编号"};
+    }
+    void carriedFieldsOfTheSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, ticked);
+        PeopleFixture f;
+        const QStringList fields = CarryableFields(*frmDBGrid->ADOQuery);
+        QCOMPARE(fields, (QStringList{"编号", "姓名", "照片"})); // no auto-increment ID, no USERID
+        QCOMPARE(CarriedFromSetting(setting, fields), ticked);
+        QCOMPARE(CarrySetting(ticked), ticked.join(QLatin1Char(',')));
+    }
+};
+
+QTEST_MAIN(RecordEditingTest)
+#include "RecordEditingTest.moc"
