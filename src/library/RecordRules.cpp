@@ -439,10 +439,8 @@ void RecordRules::computeFields(DataSet& ds)
     if (opt_.titleRules)
         quietly([&] { opt_.titleRules(ds); });
 
-    if (opt_.idCardFields) {
+    if (opt_.idCardFields) // the ages and seniority are counted by it as well
         quietly([&] { FillFromIdNumber(ds); });
-        quietly([&] { FillAgeAndSeniority(ds); });
-    }
 }
 
 // The application's post statement, run after the row is written, in the post's transaction.
