@@ -8,6 +8,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
+#include "../BenchCommon.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,65 +22,15 @@
 
 using namespace zel::db;
 
+using namespace zel::bench;
+
 namespace {
 
-double seconds(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double best(int runs, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, seconds(f));
-    return b;
-}
-
-// Resident and peak resident memory of the process, in bytes.
-qint64 statusValue(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            const QByteArray v = line.mid(qsizetype(qstrlen(key))).trimmed();
-            return v.left(v.indexOf(' ')).toLongLong() * 1024;
-        }
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-struct Rng {
-    quint64 s = 88172645463325252ULL;
-    quint32 next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return quint32(s);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-};
-
-const char16_t* Surnames = u"赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜";
-const char16_t* Given = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬";
 const QStringList Depts = {
     QStringLiteral("研发部"), QStringLiteral("销售部"), QStringLiteral("财务部"),
     QStringLiteral("人事部"), QStringLiteral("生产一车间"), QStringLiteral("生产二车间"),
     QStringLiteral("质量管理部"), QStringLiteral("采购部"), QStringLiteral("总经理办公室"),
     QStringLiteral("后勤保障部")};
-const char16_t* MemoPool = u"设备运行正常按期保养更换零件检查完毕待复核已报修需要采购备件使用良好";
 
 struct Row {
     QByteArray code, name, dept, day, memo;
@@ -109,14 +61,6 @@ Row makeRow(Rng& r, int i)
         memo += pool[r.below(int(pool.size()))];
     row.memo = memo.toUtf8();
     return row;
-}
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
 }
 
 sqlite3_stmt* prepare(sqlite3* db, const char* sql)

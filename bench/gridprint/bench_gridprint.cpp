@@ -12,6 +12,8 @@
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/GridPrintPreview.h"
 
+#include "../BenchCommon.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -24,16 +26,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-
-double seconds(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-} // namespace
+using namespace zel::bench;
 
 int main(int argc, char** argv)
 {

@@ -17,6 +17,8 @@
 #include "platform/db/Query.h"
 #include "tablewindow/GroupTreeRules.h"
 
+#include "../BenchCommon.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -28,42 +30,9 @@
 
 using namespace zel::db;
 
+using namespace zel::bench;
+
 namespace {
-
-double seconds(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double best(int runs, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, seconds(f));
-    return b;
-}
-
-struct Rng {
-    quint64 s = 88172645463325252ULL;
-    quint32 next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return quint32(s);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-};
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
 
 // Rows and groups of a plain GROUP BY, every column of every row read.
 qint64 groupBy(sqlite3* db, qint64* groups)

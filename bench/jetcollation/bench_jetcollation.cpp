@@ -4,6 +4,8 @@
 
 #include "platform/db/JetFunctions.h"
 
+#include "../BenchCommon.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QString>
@@ -13,15 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+using namespace zel::bench;
 
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
+namespace {
 
 void fill(sqlite3* db, const char* table, int rows, bool chinese)
 {

@@ -18,6 +18,8 @@
 #include "platform/db/Query.h"
 #include "platform/sys/TempFolder.h"
 
+#include "../BenchCommon.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,22 +35,9 @@
 #include <memory>
 #include <vector>
 
+using namespace zel::bench;
+
 namespace {
-
-double seconds(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double best(int runs, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, seconds(f));
-    return b;
-}
 
 // A table of people: 4 texts, 2 numbers, a date and an identity number.
 void fillTable(zel::db::Connection& db, const QString& table, int rows)

@@ -10,6 +10,8 @@
 #include "platform/sources/ExternalTableModule.h"
 #include "platform/text/GbkCodec.h"
 
+#include "../BenchCommon.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,37 +27,10 @@
 using namespace zel::db;
 using namespace zel::sources;
 
+using namespace zel::bench;
+
 namespace {
 
-double seconds(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double best(int runs, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, seconds(f));
-    return b;
-}
-
-struct Rng {
-    quint64 s = 88172645463325252ULL;
-    quint32 next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return quint32(s);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-};
-
-const char16_t* Surnames = u"赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜";
-const char16_t* Given = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬";
 const char* Depts[] = {"研发部", "销售部", "财务部", "人事部", "生产一车间", "生产二车间", "质量管理部", "采购部"};
 
 struct Row {
@@ -79,14 +54,6 @@ Row makeRow(Rng& r, int i)
     row.day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15), 1 + r.below(12), 1 + r.below(28));
     row.used = r.below(2);
     return row;
-}
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
 }
 
 // Writes the dBase file directly (the table's own insert is one durable write per row).

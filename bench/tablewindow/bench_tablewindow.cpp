@@ -15,6 +15,8 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
+#include "../BenchCommon.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -41,25 +43,13 @@
 using namespace zel::db;
 using namespace zel::ui;
 
+using namespace zel::bench;
+
 namespace {
 
 double msSince(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-qint64 statusValue(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            const QByteArray v = line.mid(qsizetype(qstrlen(key))).trimmed();
-            return v.left(v.indexOf(' ')).toLongLong() * 1024;
-        }
-    }
-    return -1;
 }
 
 qint64 rss() { return statusValue("VmRSS:"); }
@@ -73,31 +63,8 @@ qint64 pageCache(sqlite3* db)
     return current;
 }
 
-struct Rng {
-    quint64 s = 88172645463325252ULL;
-    quint32 next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return quint32(s);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-};
-
-const char16_t* Surnames = u"赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜";
-const char16_t* Given = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬";
-const char16_t* MemoPool = u"设备运行正常按期保养更换零件检查完毕待复核已报修需要采购备件使用良好";
 const char* Depts[] = {"研发部", "销售部", "财务部", "人事部", "生产一车间",
                        "生产二车间", "质量管理部", "采购部", "总经理办公室", "后勤保障部"};
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
 
 // The library: 8 columns, created through the connection (Jet types, JET collation on texts),
 // filled with a raw prepared insert.
