@@ -38,19 +38,12 @@ int cmp(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-} // namespace
-
-int compareCells(FieldType t, const RowStore::Cell& a, const RowStore::Cell& b)
+// SQLite's order of two stored values, the date rule aside: by storage class, numbers by value
+// whether integer or real, texts by the JET collation, bytes as bytes. C is any cell with
+// cls, i, r and bytes (RowStore::Cell, or a sort key read from one).
+template <typename C>
+int compareStored(const C& a, const C& b)
 {
-    if (isDateType(t) && a.cls == StorageClass::Text && b.cls == StorageClass::Text) {
-        const auto ka = dateTimeKey(a.bytes);
-        const auto kb = dateTimeKey(b.bytes);
-        if (ka && kb)
-            return cmp(*ka, *kb);
-        if (ka || kb)
-            return ka ? -1 : 1; // dates before texts that are no dates
-        return text::compareJetUtf8(a.bytes, b.bytes);
-    }
     const int ra = classRank(a.cls);
     const int rb = classRank(b.cls);
     if (ra != rb)
@@ -77,6 +70,22 @@ int compareCells(FieldType t, const RowStore::Cell& a, const RowStore::Cell& b)
     }
     }
     return 0;
+}
+
+} // namespace
+
+int compareCells(FieldType t, const RowStore::Cell& a, const RowStore::Cell& b)
+{
+    if (isDateType(t) && a.cls == StorageClass::Text && b.cls == StorageClass::Text) {
+        const auto ka = dateTimeKey(a.bytes);
+        const auto kb = dateTimeKey(b.bytes);
+        if (ka && kb)
+            return cmp(*ka, *kb);
+        if (ka || kb)
+            return ka ? -1 : 1; // dates before texts that are no dates
+        return text::compareJetUtf8(a.bytes, b.bytes);
+    }
+    return compareStored(a, b);
 }
 
 SortOrder SortOrder::parse(const QString& text, const ColumnResolver& resolve)
@@ -180,28 +189,7 @@ int compareKeys(FieldType t, const KeyCell& a, const KeyCell& b)
             return a.isDate ? -1 : 1;
         return text::compareJetUtf8(a.bytes, b.bytes);
     }
-    const int ra = classRank(a.cls);
-    const int rb = classRank(b.cls);
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    switch (a.cls) {
-    case StorageClass::Null:
-        return 0;
-    case StorageClass::Integer:
-        return b.cls == StorageClass::Integer ? cmp(a.i, b.i) : cmp(double(a.i), b.r);
-    case StorageClass::Real:
-        return b.cls == StorageClass::Integer ? cmp(a.r, double(b.i)) : cmp(a.r, b.r);
-    case StorageClass::Text:
-        return text::compareJetUtf8(a.bytes, b.bytes);
-    case StorageClass::Blob: {
-        const int c = std::memcmp(a.bytes.data(), b.bytes.data(),
-                                  size_t(std::min(a.bytes.size(), b.bytes.size())));
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-        return cmp(a.bytes.size(), b.bytes.size());
-    }
-    }
-    return 0;
+    return compareStored(a, b);
 }
 
 } // namespace
