@@ -489,6 +489,30 @@ ExcelMergeResult MergeExcelTemplate(const QString& templateFile, const QString& 
     return {file, row - first};
 }
 
+namespace {
+
+// The documents of a Word (or WPS) merge with the template's rules; none, the fault reported, when
+// the rules, the template or the records cannot be read.
+QStringList mergeWordDocuments(int templateId, const QString& file, TemplateRecordSource& source,
+                               const WordMergeOptions& options, const TemplateOutputHooks& hooks)
+{
+    QStringList files;
+    try {
+        const QList<WordMergeRule> rules = WordMergeRules(templateId);
+        setStatus(hooks, QStringLiteral("正在生成数据文件"));
+        files = MergeWordTemplate(file, rules, source, options);
+    } catch (const TemplateError& e) {
+        report(e.message());
+    } catch (const OfficeError& e) {
+        report(e.message());
+    } catch (const zel::db::DbError& e) {
+        report(e.message());
+    }
+    return files;
+}
+
+} // namespace
+
 bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source,
                         const TemplateOutputHooks& hooks)
 {
@@ -513,18 +537,7 @@ bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSo
         options.recordCount = range == 2 ? std::max(OutputRecordCount, 1) : 1;
     }
     const bool show = OutputShowDocument;
-    QStringList files;
-    try {
-        const QList<WordMergeRule> rules = WordMergeRules(templateId);
-        setStatus(hooks, QStringLiteral("正在生成数据文件"));
-        files = MergeWordTemplate(file, rules, source, options);
-    } catch (const TemplateError& e) {
-        report(e.message());
-    } catch (const OfficeError& e) {
-        report(e.message());
-    } catch (const zel::db::DbError& e) {
-        report(e.message());
-    }
+    const QStringList files = mergeWordDocuments(templateId, file, source, options, hooks);
     setStatus(hooks, QStringLiteral("就绪"));
     if (files.isEmpty())
         return false;
@@ -548,18 +561,7 @@ bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSou
     options.wps = true;
     options.choiceMarks = choiceMarks;
     options.formFields = OutputUseTemplate;
-    QStringList files;
-    try {
-        const QList<WordMergeRule> rules = WordMergeRules(templateId);
-        setStatus(hooks, QStringLiteral("正在生成数据文件"));
-        files = MergeWordTemplate(file, rules, source, options);
-    } catch (const TemplateError& e) {
-        report(e.message());
-    } catch (const OfficeError& e) {
-        report(e.message());
-    } catch (const zel::db::DbError& e) {
-        report(e.message());
-    }
+    const QStringList files = mergeWordDocuments(templateId, file, source, options, hooks);
     deliverDocuments(files, true);
     return !files.isEmpty();
 }
