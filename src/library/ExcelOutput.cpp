@@ -7,6 +7,7 @@
 #include "library/OfficeHooks.h"
 #include "library/RecordPass.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldValues.h"
 #include "platform/office/OfficeError.h"
 #include "platform/office/SafeFileName.h"
 #include "platform/office/XlsxWriter.h"
@@ -24,26 +25,10 @@ using zel::office::XlsxWriter;
 
 namespace {
 
+// Numbers go to a sheet as numbers; Booleans stay texts.
 bool isNumberType(FieldType t)
 {
-    switch (t) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isBinaryType(FieldType t)
-{
-    return t == FieldType::Blob || t == FieldType::Graphic || t == FieldType::Bytes || t == FieldType::VarBytes;
+    return t != FieldType::Boolean && zel::db::isNumericType(t);
 }
 
 bool isMemoType(FieldType t)
@@ -190,7 +175,7 @@ bool ExportDataSourceToExcel(DataSet* dataSet, const QString& /*fileName*/, cons
             int row = 1;
             for (dataSet->first(); !dataSet->eof(); dataSet->next(), ++row) {
                 for (int c = 0; c < fields.size(); ++c) {
-                    if (!isBinaryType(fields[c]->type()))
+                    if (!zel::db::isBlobType(fields[c]->type()))
                         writeFieldCell(w, row, c, fields[c], skipList != nullptr);
                 }
             }
@@ -230,7 +215,7 @@ bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, Dat
                     const int column = columns[i];
                     if (column < 0)
                         continue;
-                    if (!isBinaryType(f->type())) {
+                    if (!zel::db::isBlobType(f->type())) {
                         if (IsTextFormattedColumn(f->name()))
                             w.writeText(row, column, f->asString());
                         else
