@@ -449,6 +449,26 @@ SQLHENV newEnvironment()
     return env;
 }
 
+// The names a driver manager list gives (SQLDataSourcesW, SQLDriversW: same parameters), in
+// its order; the second text of each entry (description, attributes) is not kept.
+using ListCall = SQLRETURN(SQL_API*)(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
+                                     SQLSMALLINT, SQLSMALLINT*);
+
+QStringList listNames(ListCall list)
+{
+    OdbcConnection holder;
+    holder.env = newEnvironment();
+    QStringList out;
+    SQLWCHAR name[256], other[1024];
+    SQLSMALLINT nameLength = 0, otherLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (ok(list(holder.env, direction, name, 256, &nameLength, other, 1024, &otherLength))) {
+        out.append(fromWide(name, std::min<qsizetype>(nameLength, 255)));
+        direction = SQL_FETCH_NEXT;
+    }
+    return out;
+}
+
 } // namespace
 
 OdbcSource::OdbcSource(const QString& connectionString) : conn_(std::make_shared<OdbcConnection>())
@@ -517,32 +537,12 @@ qint64 OdbcSource::execute(const QString& sql, const QVariantList& params)
 
 QStringList OdbcSource::dataSourceNames()
 {
-    OdbcConnection holder;
-    holder.env = newEnvironment();
-    QStringList out;
-    SQLWCHAR name[256], description[512];
-    SQLSMALLINT nameLength = 0, descriptionLength = 0;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (ok(SQLDataSourcesW(holder.env, direction, name, 256, &nameLength, description, 512, &descriptionLength))) {
-        out.append(fromWide(name, std::min<qsizetype>(nameLength, 255)));
-        direction = SQL_FETCH_NEXT;
-    }
-    return out;
+    return listNames(SQLDataSourcesW);
 }
 
 QStringList OdbcSource::driverNames()
 {
-    OdbcConnection holder;
-    holder.env = newEnvironment();
-    QStringList out;
-    SQLWCHAR name[256], attributes[1024];
-    SQLSMALLINT nameLength = 0, attributesLength = 0;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (ok(SQLDriversW(holder.env, direction, name, 256, &nameLength, attributes, 1024, &attributesLength))) {
-        out.append(fromWide(name, std::min<qsizetype>(nameLength, 255)));
-        direction = SQL_FETCH_NEXT;
-    }
-    return out;
+    return listNames(SQLDriversW);
 }
 
 } // namespace zel::sources
