@@ -377,47 +377,49 @@ void TfrmORG_USER::selectionChanged()
     btnRight->setEnabled(isUser(TreeView1->currentItem()));
 }
 
-void TfrmORG_USER::AddTopDeptClick()
+void TfrmORG_USER::addDepartment(QTreeWidgetItem* parent, const QString& text)
 {
     OrgNode node;
-    node.key = InsertOrgNode(QStringLiteral("一级部门"), OrgRootKey);
-    node.text = QStringLiteral("一级部门");
+    node.key = InsertOrgNode(text, parent ? keyOf(parent) : OrgRootKey);
+    node.text = text;
     const QSignalBlocker block(TreeView1);
     QTreeWidgetItem* item = addNode(node, nullptr);
     TreeView1->takeTopLevelItem(TreeView1->indexOfTopLevelItem(item));
-    TreeView1->insertTopLevelItem(departmentSlot(nullptr, TreeView1), item);
+    if (parent) {
+        parent->insertChild(departmentSlot(parent, TreeView1), item);
+        parent->setExpanded(true);
+    } else {
+        TreeView1->insertTopLevelItem(departmentSlot(nullptr, TreeView1), item);
+    }
     TreeView1->setCurrentItem(item);
+}
+
+QTreeWidgetItem* TfrmORG_USER::currentDepartment()
+{
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    if (item && isUser(item)) {
+        ShowMessageBox(LeafRefusal, MessageIcon::Information);
+        return nullptr;
+    }
+    return item;
+}
+
+void TfrmORG_USER::AddTopDeptClick()
+{
+    addDepartment(nullptr, QStringLiteral("一级部门"));
 }
 
 void TfrmORG_USER::AddSubDeptClick()
 {
-    QTreeWidgetItem* parent = TreeView1->currentItem();
-    if (!parent)
-        return;
-    if (isUser(parent)) {
-        ShowMessageBox(LeafRefusal, MessageIcon::Information);
-        return;
-    }
-    OrgNode node;
-    node.key = InsertOrgNode(QStringLiteral("新部门"), keyOf(parent));
-    node.text = QStringLiteral("新部门");
-    const QSignalBlocker block(TreeView1);
-    QTreeWidgetItem* item = addNode(node, nullptr);
-    TreeView1->takeTopLevelItem(TreeView1->indexOfTopLevelItem(item));
-    parent->insertChild(departmentSlot(parent, TreeView1), item);
-    parent->setExpanded(true);
-    TreeView1->setCurrentItem(item);
+    if (QTreeWidgetItem* parent = currentDepartment())
+        addDepartment(parent, QStringLiteral("新部门"));
 }
 
 void TfrmORG_USER::AddUserClick()
 {
-    QTreeWidgetItem* parent = TreeView1->currentItem();
+    QTreeWidgetItem* parent = currentDepartment();
     if (!parent)
         return;
-    if (isUser(parent)) {
-        ShowMessageBox(LeafRefusal, MessageIcon::Information);
-        return;
-    }
     const NewOrgUser user = InsertOrgUser(keyOf(parent));
     OrgNode node;
     node.kind = OrgNode::Kind::User;

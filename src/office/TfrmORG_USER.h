@@ -99,6 +99,10 @@ public:
 
 private:
     QTreeWidgetItem* addNode(const OrgNode& node, QTreeWidgetItem* parent);
+    // A new department below parent (at the top level when null), named text, made current.
+    void addDepartment(QTreeWidgetItem* parent, const QString& text);
+    // The current item when it can hold departments and users; null (refused when a user) else.
+    QTreeWidgetItem* currentDepartment();
     void setNodeIcon(QTreeWidgetItem* item);
     void selectionChanged();
     void itemEdited(QTreeWidgetItem* item);
