@@ -5,6 +5,7 @@
 #include "definition/DefinitionServices.h"
 #include "library/Globals.h"
 #include "platform/ui/StandInWindow.h"
+#include "support/ModalWatch.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,33 +18,17 @@ Q_DECLARE_METATYPE(Opener)
 
 namespace {
 
-template <typename F>
-Opener noResult(F f)
-{
-    return [f] {
-        f();
-        return 0;
-    };
-}
+using testsupport::noResult;
 
 // Object name, title and labels of each modal window shown while f runs.
 QList<QStringList> modalWindowsWhile(const Opener& f, int* result)
 {
-    QList<QStringList> windows;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
+    return testsupport::modalWindowsWhile(f, result, [](const QWidget* w) {
         QStringList texts{w->objectName(), w->windowTitle()};
         for (const QLabel* label : w->findChildren<QLabel*>())
             texts << label->text();
-        if (!windows.contains(texts))
-            windows << texts;
+        return texts;
     });
-    watch.start(5);
-    *result = f();
-    return windows;
 }
 
 } // namespace

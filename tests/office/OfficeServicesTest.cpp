@@ -4,6 +4,7 @@
 
 #include "office/OfficeServices.h"
 #include "platform/ui/StandInWindow.h"
+#include "support/ModalWatch.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,14 +17,7 @@ Q_DECLARE_METATYPE(Opener)
 
 namespace {
 
-template <typename F>
-Opener noResult(F f)
-{
-    return [f] {
-        f();
-        return 0;
-    };
-}
+using testsupport::noResult;
 
 // What a window shows: its title, then the texts of its labels.
 QStringList textsOf(const QWidget* w)
@@ -37,15 +31,7 @@ QStringList textsOf(const QWidget* w)
 // What each modal window shown while f runs shows.
 QList<QStringList> modalWindowsWhile(const Opener& f, int* result)
 {
-    QList<QStringList> windows;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QWidget* w = QApplication::activeModalWidget(); w && !windows.contains(textsOf(w)))
-            windows << textsOf(w);
-    });
-    watch.start(5);
-    *result = f();
-    return windows;
+    return testsupport::modalWindowsWhile(f, result, textsOf);
 }
 
 const QString NotBuilt = QStringLiteral("此窗口尚未实现。");
