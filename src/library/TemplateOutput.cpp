@@ -491,6 +491,18 @@ ExcelMergeResult MergeExcelTemplate(const QString& templateFile, const QString& 
 
 namespace {
 
+// The template file of a Word (or WPS) output; empty, the user told, when no template is defined
+// or its file cannot be had.
+QString definedWordTemplate(int templateId, const QString& dotName, const TemplateOutputHooks& hooks)
+{
+    if (templateId == 0) {
+        ShowMessageBox(QStringLiteral("Word模板没定义，无法调用。定义方法：\r\n选择菜单：系统->模板定义:Word模板"),
+                       MessageIcon::Warning);
+        return QString();
+    }
+    return wordTemplateFile(dotName, hooks);
+}
+
 // The documents of a Word (or WPS) merge with the template's rules; none, the fault reported, when
 // the rules, the template or the records cannot be read.
 QStringList mergeWordDocuments(int templateId, const QString& file, TemplateRecordSource& source,
@@ -516,12 +528,7 @@ QStringList mergeWordDocuments(int templateId, const QString& file, TemplateReco
 bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source,
                         const TemplateOutputHooks& hooks)
 {
-    if (templateId == 0) {
-        ShowMessageBox(QStringLiteral("Word模板没定义，无法调用。定义方法：\r\n选择菜单：系统->模板定义:Word模板"),
-                       MessageIcon::Warning);
-        return false;
-    }
-    const QString file = wordTemplateFile(dotName, hooks);
+    const QString file = definedWordTemplate(templateId, dotName, hooks);
     if (file.isEmpty())
         return false;
     const int range = hooks.chooseRange ? hooks.chooseRange() : 0;
@@ -548,12 +555,7 @@ bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSo
 bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source, bool choiceMarks,
                        const TemplateOutputHooks& hooks)
 {
-    if (templateId == 0) {
-        ShowMessageBox(QStringLiteral("Word模板没定义，无法调用。定义方法：\r\n选择菜单：系统->模板定义:Word模板"),
-                       MessageIcon::Warning);
-        return false;
-    }
-    const QString file = wordTemplateFile(dotName, hooks);
+    const QString file = definedWordTemplate(templateId, dotName, hooks);
     if (file.isEmpty())
         return false;
     OutputShowDocument = true;
