@@ -65,7 +65,7 @@ void TfrmMain::createAppearanceCommands()
         a->setCheckable(true);
         a->setData(tag);
         styles->addAction(a);
-        connect(a, &QAction::triggered, this, Guarded([this, tag] { StyleItemClick(tag); }));
+        connect(a, &QAction::triggered, this, Guarded([this, tag = tag] { StyleItemClick(tag); }));
     }
     QAction* tree = barStyle->addAction(QStringLiteral("树型窗口"));
     tree->setObjectName(QStringLiteral("mnuTree"));
