@@ -79,7 +79,8 @@ void GroupTreePanel::createWidgets()
     // The grouping field chosen above the tree adds its values to the tree.
     connect(w_.ClassCombox, &QComboBox::activated, this, [this] { RunGuarded([this] { ClassComboxChange(); }); });
     // The panel's buttons follow the window's size.
-    w_.centralWidget()->installEventFilter(this);
+    central_ = w_.centralWidget();
+    central_->installEventFilter(this);
 
     // The tree's menu: group settings, the date levels.
     QMenu* popup = w_.PopupMenu;
@@ -573,7 +574,9 @@ void GroupTreePanel::ClassComboxChange()
 
 bool GroupTreePanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == w_.centralWidget() && event->type() == QEvent::Resize && (btnSize1->isVisible() || w_.btnSize->isVisible()))
+    // The area is compared by the pointer kept at the start: while the window is being destroyed
+    // its QMainWindow part may already be gone.
+    if (watched == central_ && event->type() == QEvent::Resize && (btnSize1->isVisible() || w_.btnSize->isVisible()))
         placeButtons();
     return QObject::eventFilter(watched, event);
 }

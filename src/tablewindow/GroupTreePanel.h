@@ -84,6 +84,7 @@ protected:
 
 private:
     explicit GroupTreePanel(TfrmDBGrid& window);
+    QWidget* central_ = nullptr; // the window's central area, whose resizes place the buttons
     void createWidgets();
     void showTree();
     void fillTreeView();
