@@ -201,7 +201,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& programDir, QWid
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     MediaPlayer = new SoundPlayer(this);
     MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
-    messagePoll_ = new MessagePoll(Timer2);
+    messagePoll_ = std::make_unique<MessagePoll>(Timer2);
     messagePoll_->messageTime = [this] { return settings::MessageTime.read(*SettingsIni); };
     messagePoll_->unread = [] { return UnreadMessageIds(); };
     messagePoll_->announce = [this] {

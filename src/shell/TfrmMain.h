@@ -385,6 +385,6 @@ private:
     bool activating_ = false;
     QString programDir_;
     QHash<QString, QAction*> actions_;
-    MessagePoll* messagePoll_ = nullptr;
+    std::unique_ptr<MessagePoll> messagePoll_;
     QString outlookIconCaption_; // the button or header under the last right click of the outlook bar
 };
