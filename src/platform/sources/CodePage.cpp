@@ -114,6 +114,17 @@ struct IconvPair {
     iconv_t toUtf8 = reinterpret_cast<iconv_t>(-1);
     iconv_t fromUtf8 = reinterpret_cast<iconv_t>(-1);
     std::mutex lock;
+
+    IconvPair() = default;
+    IconvPair(const IconvPair&) = delete;
+    IconvPair& operator=(const IconvPair&) = delete;
+    ~IconvPair()
+    {
+        if (toUtf8 != reinterpret_cast<iconv_t>(-1))
+            iconv_close(toUtf8);
+        if (fromUtf8 != reinterpret_cast<iconv_t>(-1))
+            iconv_close(fromUtf8);
+    }
 };
 
 IconvPair* iconvFor(int number)
