@@ -24,5 +24,7 @@ zel_build "$here" build-asan -DCMAKE_CXX_COMPILER=clang++ -DZEL_FUZZ=ON \
   || { echo "sanitizer build failed"; exit 1; }
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1"
+# Leaks of third-party code that we cannot fix, each with its reason.
+export LSAN_OPTIONS="suppressions='$here/scripts/lsan.supp'"
 (cd "$here/build-asan" && ctest --output-on-failure -j"$(nproc)") || exit 1
 "$here/scripts/fuzz.sh" "$here/build-asan"
