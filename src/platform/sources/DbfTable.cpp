@@ -82,9 +82,6 @@ bool knownType(char t)
     return std::strchr("CNFDLMGPBIYTVQW0", t) != nullptr && t != '\0';
 }
 
-// The Julian day number of a date (Visual FoxPro's datetime fields).
-constexpr qint64 julianOf1970 = 2440588;
-
 QString dbfError(const QString& path, const QString& what)
 {
     return QStringLiteral("文件“%1”不是有效的dBase表：%2。").arg(QDir::toNativeSeparators(path), what);
@@ -404,9 +401,10 @@ bool DbfTable::isNullByFlags(const char* data, const Field& field) const
 QByteArray DbfTable::readMemo(qint64 record, const Field& field, qint64 block)
 {
     const qint64 size = memo_.size();
-    const qint64 pos = block * memoBlockSize_;
-    if (block < 1 || pos >= size)
+    // Compared by division first, so that a huge pointer cannot overflow the product.
+    if (block < 1 || block > size / memoBlockSize_ || block * memoBlockSize_ >= size)
         failRecord(record, field, QStringLiteral("的备注指针超出备注文件"));
+    const qint64 pos = block * memoBlockSize_;
     if (!memo_.seek(pos))
         failRecord(record, field, QStringLiteral("的备注读不出"));
     const QByteArray head = memo_.read(8);
@@ -543,6 +541,8 @@ Cell DbfTable::readCell(qint64 record, const char* data, const Field& f, QByteAr
             for (int i = b; i < e; ++i) {
                 if (p[i] < '0' || p[i] > '9')
                     failRecord(record, f, QStringLiteral("的备注指针不是数字"));
+                if (block > (std::numeric_limits<qint64>::max() - 9) / 10)
+                    failRecord(record, f, QStringLiteral("的备注指针超出备注文件"));
                 block = block * 10 + (p[i] - '0');
             }
         }

@@ -222,6 +222,35 @@ private slots:
         QCOMPARE(readAllOf(path), QStringLiteral("表1:张三"));
     }
 
+    // Memo pointers are block numbers in digits: one past the memo file, however many digits it
+    // has, is an error (the product with the block size must not overflow on the way).
+    void dbfMemoPointerLies_data()
+    {
+        QTest::addColumn<QByteArray>("pointer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("beyond the memo file") << QByteArray("100") << "备注指针超出备注文件";
+        QTest::newRow("19 digits") << QByteArray("1000000000000000000") << "备注指针超出备注文件";
+        QTest::newRow("20 digits") << QByteArray("99999999999999999999") << "备注指针超出备注文件";
+        QTest::newRow("not a number") << QByteArray("12x") << "备注指针不是数字";
+    }
+
+    void dbfMemoPointerLies()
+    {
+        QFETCH(QByteArray, pointer);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("memo.dbf"));
+        // A 20-character text field whose type byte then says memo: its text is the pointer.
+        DbfTable::create(path, {{QStringLiteral("NOTE"), 'C', 20, 0}, {QStringLiteral("MORE"), 'M', 10, 0}})
+            ->insertRow({QString::fromLatin1(pointer), QStringLiteral("备注")});
+        QByteArray bytes = readFile(path);
+        QCOMPARE(bytes[32 + 11], 'C');
+        bytes[32 + 11] = 'M';
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message), qPrintable(got));
+    }
+
     void wrongCodePage()
     {
         QTemporaryDir dir;
