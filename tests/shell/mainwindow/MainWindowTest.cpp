@@ -18,6 +18,7 @@
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/StandInWindow.h"
 #include "shell/LibraryOpening.h"
+#include "shell/Login.h"
 #include "shell/Startup.h"
 #include "shell/TfrmExit.h"
 #include "shell/TfrmLogin.h"
@@ -911,6 +912,19 @@ void MainWindowTest::programEnds_data()
                                                                << false;
 }
 
+namespace {
+
+bool endRequested = false;       // the program was told to end in the current case
+void (*endProgram)() = nullptr;  // the hook that ends it
+
+void noteEnd()
+{
+    endRequested = true;
+    endProgram();
+}
+
+} // namespace
+
 void MainWindowTest::programEnds()
 {
     QFETCH(QString, script);
@@ -927,6 +941,15 @@ void MainWindowTest::programEnds()
     EndProgramWith(main);
     bool closeSignalled = false;
     connect(&main, &TfrmMain::closed, this, [&] { closeSignalled = true; });
+    // The end can come while a routine of the program still runs (the login that the window's
+    // own activation opened) and processes events, so a step's timer may fire before the event
+    // loop returns: no step runs and no state is seen once the program was told to end.
+    endRequested = false;
+    endProgram = TerminateApplicationHook;
+    TerminateApplicationHook = noteEnd;
+    struct RestoreHook {
+        ~RestoreHook() { TerminateApplicationHook = endProgram; }
+    } restoreHook;
     // Shown as the program shows it; the steps run the activations themselves.
     main.setAttribute(Qt::WA_ShowWithoutActivating);
     main.show();
@@ -944,6 +967,8 @@ void MainWindowTest::programEnds()
     int done = 0;
     QStringList seen;
     std::function<void()> next = [&] {
+        if (endRequested || closeSignalled)
+            return;
         if (done > 0)
             seen << (!main.isVisible() ? QStringLiteral("hidden")
                      : LibraryReady    ? QStringLiteral("ready")
