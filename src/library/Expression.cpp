@@ -81,7 +81,11 @@ std::optional<double> readNumber(QStringView s)
         return std::nullopt;
     bool ok = false;
     const double v = s.toString().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    // A well-formed number out of the range of a double: too large stays infinite, so that the
+    // evaluation reports the overflow; too small is 0.
+    if (!ok)
+        return std::isinf(v) ? v : 0.0;
+    return v;
 }
 
 [[noreturn]] void invalidOperation()

@@ -66,6 +66,7 @@ private slots:
         QTest::newRow("exponent") << "1e3+1" << 1001.0;
         QTest::newRow("negative exponent") << "1.5E-1*2" << 0.3;
         QTest::newRow("blanks") << " 1 +\t2 " << 3.0;
+        QTest::newRow("number too small for a double") << "1e-400+1" << 1.0;
         // Functions.
         QTest::newRow("sin") << "sin(0)+1" << 1.0;
         QTest::newRow("cos") << "cos(0)" << 1.0;
@@ -135,6 +136,7 @@ private slots:
         QTest::newRow("root of a negative number") << "sqrt(-1)" << "invalid floating point operation";
         QTest::newRow("odd root of a negative number") << "(-8)^(1/3)" << "invalid floating point operation";
         QTest::newRow("overflow") << "exp(1000)" << "invalid floating point operation";
+        QTest::newRow("number too large for a double") << "1e400-1" << "invalid floating point operation";
         QTest::newRow("too deep") << QString(1000, QLatin1Char('(')) + "1" + QString(1000, QLatin1Char(')')) << "nested deeper";
         QTest::newRow("too many signs") << QString(1000, QLatin1Char('-')) + "1" << "nested deeper";
     }
