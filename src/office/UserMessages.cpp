@@ -1,6 +1,7 @@
 #include "office/UserMessages.h"
 
 #include "library/AppRegistry.h"
+#include "library/FileFields.h"
 #include "library/FileUtils.h"
 #include "library/Globals.h"
 #include "library/LibraryQuery.h"
@@ -52,29 +53,6 @@ QStringList finalRecipients(const OutgoingMessage& message)
     if (message.everyone)
         return {};
     return BuildRecipientList(message.chosen, ExpandGroupMembers);
-}
-
-const QStringList ExecutableExtensions{
-    // Windows programs, installers, shortcuts and scripts
-    "exe", "com", "bat", "cmd", "scr", "pif", "msi", "msp", "cpl", "vbs", "vbe", "js", "jse", "wsf", "wsh", "hta",
-    "ps1", "psm1", "reg", "lnk", "inf", "jar",
-    // programs, packages and scripts of this desktop
-    "sh", "bash", "csh", "ksh", "zsh", "fish", "run", "bin", "appimage", "desktop", "py", "pyc", "pl", "rb", "php",
-    "out", "elf", "so", "deb", "rpm", "apk", "flatpakref", "command",
-};
-
-const QStringList ExecutableMimeTypes{
-    QStringLiteral("application/x-executable"),   QStringLiteral("application/x-sharedlib"),
-    QStringLiteral("application/x-pie-executable"), QStringLiteral("application/x-shellscript"),
-    QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-msdownload"),
-    QStringLiteral("application/x-desktop"),      QStringLiteral("application/x-perl"),
-    QStringLiteral("text/x-python"),              QStringLiteral("application/x-java-archive"),
-};
-
-bool executableMime(const QMimeType& type)
-{
-    return std::any_of(ExecutableMimeTypes.begin(), ExecutableMimeTypes.end(),
-                       [&](const QString& name) { return type.inherits(name); });
 }
 
 } // namespace
@@ -311,14 +289,7 @@ QString SanitizedAttachmentName(const QString& storedName)
 
 bool IsExecutableAttachment(const QString& name, const QByteArray& content)
 {
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    if (ExecutableExtensions.contains(suffix))
-        return true;
-    const QMimeDatabase mime;
-    if (executableMime(mime.mimeTypeForFile(name, QMimeDatabase::MatchExtension)))
-        return true;
-    return executableMime(mime.mimeTypeForData(content)) || content.startsWith("#!") || content.startsWith("MZ")
-        || content.startsWith("\x7f" "ELF");
+    return IsExecutableFile(name, content);
 }
 
 QString WriteAttachmentFile(const QString& storedName, const QByteArray& content)
