@@ -127,6 +127,8 @@ void setEditing(TfrmDBGrid& w, bool on)
             a->setCheckable(true);
             a->setChecked(on);
         }
+    // The status bar says whether the grid is read-only.
+    w.DataSource1DataChange();
 }
 
 bool editing(TfrmDBGrid& w)
