@@ -50,7 +50,7 @@ QString documentPath(const QString& folder, const QString& templateFile, int num
         QStringLiteral("%1-%2.docx").arg(QFileInfo(templateFile).completeBaseName()).arg(number)));
 }
 
-// A rule as the merge uses it: a detail table, or a field and its specification.
+// A rule as the merge uses it: a detail table, or a field and its bookmark setting.
 struct ParsedRule {
     int grid = 0; // 1..8 for "@GRID1".."@GRID8"
     QString field;

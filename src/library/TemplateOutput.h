@@ -5,7 +5,7 @@
 // forms both call these; each gives its records through a TemplateRecordSource.
 //
 // Word: one new document per record made from the template (docx; a .doc, .dot or .wps
-// template is converted once by LibreOffice), each bookmark filled by its rule's specification,
+// template is converted once by LibreOffice), each bookmark filled by its rule's bookmark setting,
 // "@GRID1".."@GRID8" filled with a detail table, "当前日期" and "Text1" with today's date. Excel:
 // one new workbook from the template, one row per record from the first row on, framed with
 // thin lines. The documents are files in the program's temporary folder, shown through
@@ -35,7 +35,7 @@ private:
     QString message_;
 };
 
-// The bookmark specification of a Word rule (usys_dotab1.BookMark):
+// The bookmark setting of a Word rule (usys_dotab1.BookMark):
 //   name            the value followed by one blank;
 //   name,start      the characters of the value from position start (1-based), at most 255;
 //   name,start,len  at most len characters from position start;
@@ -47,7 +47,7 @@ struct BookmarkSpec {
     int start = 1;
     int length = 255;
 };
-// Throws TemplateError naming the specification when its start or length is not a number.
+// Throws TemplateError naming the setting when its start or length is not a number.
 BookmarkSpec ParseBookmarkSpec(const QString& spec);
 // The text the bookmark receives for the (trimmed) value.
 QString BookmarkText(const BookmarkSpec& spec, const QString& value);

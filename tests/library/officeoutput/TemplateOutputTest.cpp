@@ -1,4 +1,4 @@
-// Template output: the bookmark specification grammar, the menu caption rule, decimal products;
+// Template output: the bookmark setting grammar, the menu caption rule, decimal products;
 // the Word merge of the template fixtures (one document per record, bookmarks, Chinese dates,
 // pictures, detail tables, today's date, form fields), its WPS variant and the Excel merge
 // (rows from the first row, "序号", joined fields, products, borders), read back by our readers
@@ -103,9 +103,9 @@ QString today()
 class TemplateOutputTest : public QObject {
     Q_OBJECT
 private slots:
-    void bookmarkSpecification_data();
-    void bookmarkSpecification();
-    void badSpecificationIsRefused();
+    void bookmarkSetting_data();
+    void bookmarkSetting();
+    void badSettingIsRefused();
     void menuCaption_data();
     void menuCaption();
     void templateMenus();
@@ -123,7 +123,7 @@ private slots:
     void excelMergeMessages();
 };
 
-void TemplateOutputTest::bookmarkSpecification_data()
+void TemplateOutputTest::bookmarkSetting_data()
 {
     QTest::addColumn<QString>("spec");
     QTest::addColumn<QString>("value");
@@ -148,7 +148,7 @@ void TemplateOutputTest::bookmarkSpecification_data()
                                      << QStringLiteral("d") << QString();
 }
 
-void TemplateOutputTest::bookmarkSpecification()
+void TemplateOutputTest::bookmarkSetting()
 {
     QFETCH(QString, spec);
     QFETCH(QString, value);
@@ -159,7 +159,7 @@ void TemplateOutputTest::bookmarkSpecification()
     QCOMPARE(BookmarkText(s, value), text);
 }
 
-void TemplateOutputTest::badSpecificationIsRefused()
+void TemplateOutputTest::badSettingIsRefused()
 {
     for (const char* spec : {"姓名,x", "姓名,1,y", "姓名,1,2,3", "姓名,日期"}) {
         try {
