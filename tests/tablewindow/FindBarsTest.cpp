@@ -32,31 +32,12 @@ public:
         for (const QVariantList& r : rows)
             insert(QStringLiteral("人员"),
                    {{"单位", r[0]}, {"部门", r[1]}, {"二级部门", r[2]}, {"姓名", r[3]}, {"工资", r[4]}});
-        CreateOrgTables();
-        insert(QStringLiteral("usys_org"), {{"Parent", "1"}, {"child", "101"}, {"NAME", "设备科"}});
-        insert(QStringLiteral("usys_org"), {{"Parent", "101"}, {"child", "10101"}, {"NAME", "维修组"}});
-        for (const char* level : {"单位", "部门", "二级部门"})
-            insert(QStringLiteral("usys_orginfo"), {{"字段名称", QString::fromUtf8(level)}});
-        insert(QStringLiteral("usys_users"), {{"uid", "li"}, {"pwd", ""}, {"ulevel", "2"}, {"pid", "10101"}});
-        UserLevel = 2;
-        LoggedInUser = QStringLiteral("li");
-        CurrentUserName = QStringLiteral("li");
+        departmentUser();
         CurAppTitle = App;
         CurAppTable = QStringLiteral("人员");
         CurAppDeptField = QStringLiteral("部门");
     }
 
-    static QStringList names()
-    {
-        QStringList out;
-        zel::db::DataSet* ds = frmDBGrid->ADOQuery;
-        if (!ds->isActive())
-            return out;
-        for (ds->first(); !ds->eof(); ds->next())
-            out << ds->fieldByName(QStringLiteral("姓名"))->asString();
-        ds->first();
-        return out;
-    }
 };
 
 } // namespace

@@ -7,8 +7,11 @@
 
 #include "library/Globals.h"
 #include "library/Messages.h"
+#include "library/OrgTree.h"
 #include "library/SystemTables.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Field.h"
 #include "support/RecordedMessages.h"
 #include "tablewindow/TfrmDBGrid.h"
 
@@ -67,6 +70,34 @@ public:
         CurAppFieldList.clear();
         CurAppRowFilter.clear();
         CurAppDeptField.clear();
+    }
+
+    // The user li of the 维修组 below 设备科, logged in as an ordinary user, with the three level
+    // columns of the organisation.
+    void departmentUser()
+    {
+        CreateOrgTables();
+        insert(QStringLiteral("usys_org"), {{"Parent", "1"}, {"child", "101"}, {"NAME", "设备科"}});
+        insert(QStringLiteral("usys_org"), {{"Parent", "101"}, {"child", "10101"}, {"NAME", "维修组"}});
+        for (const char* level : {"单位", "部门", "二级部门"})
+            insert(QStringLiteral("usys_orginfo"), {{"字段名称", QString::fromUtf8(level)}});
+        insert(QStringLiteral("usys_users"), {{"uid", "li"}, {"pwd", ""}, {"ulevel", "2"}, {"pid", "10101"}});
+        UserLevel = 2;
+        LoggedInUser = QStringLiteral("li");
+        CurrentUserName = QStringLiteral("li");
+    }
+
+    // The 姓名 of every record the open table window shows, in its order; it ends on the first.
+    static QStringList names()
+    {
+        QStringList out;
+        zel::db::DataSet* ds = frmDBGrid->ADOQuery;
+        if (!ds->isActive())
+            return out;
+        for (ds->first(); !ds->eof(); ds->next())
+            out << ds->fieldByName(QStringLiteral("姓名"))->asString();
+        ds->first();
+        return out;
     }
 
     // Frees the table window as closing it would, answering no question.

@@ -54,31 +54,6 @@ public:
         currentApp(App);
     }
 
-    // The user li of the 维修组 below 设备科, with the three level columns of the organisation.
-    void departmentUser()
-    {
-        CreateOrgTables();
-        insert(QStringLiteral("usys_org"), {{"Parent", "1"}, {"child", "101"}, {"NAME", "设备科"}});
-        insert(QStringLiteral("usys_org"), {{"Parent", "101"}, {"child", "10101"}, {"NAME", "维修组"}});
-        for (const char* level : {"单位", "部门", "二级部门"})
-            insert(QStringLiteral("usys_orginfo"), {{"字段名称", QString::fromUtf8(level)}});
-        insert(QStringLiteral("usys_users"), {{"uid", "li"}, {"pwd", ""}, {"ulevel", "2"}, {"pid", "10101"}});
-        UserLevel = 2;
-        LoggedInUser = QStringLiteral("li");
-        CurrentUserName = QStringLiteral("li");
-    }
-
-    static QStringList names()
-    {
-        QStringList out;
-        zel::db::DataSet* ds = frmDBGrid->ADOQuery;
-        if (!ds->isActive())
-            return out;
-        for (ds->first(); !ds->eof(); ds->next())
-            out << ds->fieldByName(QStringLiteral("姓名"))->asString();
-        ds->first();
-        return out;
-    }
 };
 
 } // namespace
