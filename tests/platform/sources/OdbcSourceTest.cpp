@@ -1,6 +1,7 @@
 // A real ODBC driver: the SQLite ODBC driver registered in a test odbcinst.ini (ODBCSYSINI), a
 // data source over a database made here, its tables listed, read, changed through a dataset.
 
+#include "support/OdbcTestDsn.h"
 #include "SourcesTestUtil.h"
 
 #include "platform/db/Connection.h"
@@ -18,7 +19,6 @@ using sourcestest::allRows;
 
 namespace {
 
-const char* DriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 } // namespace
 
@@ -28,7 +28,7 @@ class OdbcSourceTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(QString::fromLatin1(DriverPath)))
+        if (!QFile::exists(QString::fromLatin1(testsupport::SqliteOdbcDriver)))
             QSKIP("the SQLite ODBC driver (libsqliteodbc) is not installed");
         QVERIFY(dir_.isValid());
         database_ = dir_.filePath(QStringLiteral("server.db"));
@@ -42,16 +42,7 @@ private slots:
                           "insert into 日志 values ('开始');";
         QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
-        QFile inst(dir_.filePath(QStringLiteral("odbcinst.ini")));
-        QVERIFY(inst.open(QIODevice::WriteOnly));
-        inst.write(QByteArray("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=") + DriverPath + "\n");
-        inst.close();
-        QFile ini(dir_.filePath(QStringLiteral("odbc.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[zeltest]\nDriver=SQLite3\nDatabase=" + database_.toUtf8() + "\n");
-        ini.close();
-        qputenv("ODBCSYSINI", dir_.path().toUtf8());
-        qputenv("ODBCINI", dir_.filePath(QStringLiteral("odbc.ini")).toUtf8());
+        QVERIFY(testsupport::registerSqliteDsn(dir_.path(), database_));
     }
 
     void dataSourceListedAndRead()

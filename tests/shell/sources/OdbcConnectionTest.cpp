@@ -3,6 +3,7 @@
 // opened in the main window, its tables listed and one shown in the table window; and the
 // connection strings built from a driver's fields.
 
+#include "support/OdbcTestDsn.h"
 #include "../mainwindow/MainFixture.h"
 
 #include "library/Globals.h"
@@ -23,7 +24,6 @@
 #include <sqlite3.h>
 
 namespace {
-const char* DriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 }
 
 class OdbcConnectionTest : public QObject {
@@ -33,7 +33,7 @@ class OdbcConnectionTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(QString::fromLatin1(DriverPath)))
+        if (!QFile::exists(QString::fromLatin1(testsupport::SqliteOdbcDriver)))
             QSKIP("the SQLite ODBC driver (libsqliteodbc) is not installed");
         const QString database = dir_.filePath(QStringLiteral("server.db"));
         sqlite3* db = nullptr;
@@ -44,16 +44,7 @@ private slots:
                           "create table 日志 (内容 varchar(50));";
         QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
-        QFile inst(dir_.filePath(QStringLiteral("odbcinst.ini")));
-        QVERIFY(inst.open(QIODevice::WriteOnly));
-        inst.write(QByteArray("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=") + DriverPath + "\n");
-        inst.close();
-        QFile ini(dir_.filePath(QStringLiteral("odbc.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[zeltest]\nDriver=SQLite3\nDatabase=" + database.toUtf8() + "\n");
-        ini.close();
-        qputenv("ODBCSYSINI", dir_.path().toUtf8());
-        qputenv("ODBCINI", dir_.filePath(QStringLiteral("odbc.ini")).toUtf8());
+        QVERIFY(testsupport::registerSqliteDsn(dir_.path(), database));
     }
 
     void dataSourceOpenedInTheMainWindow()
