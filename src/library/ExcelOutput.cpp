@@ -120,8 +120,9 @@ void showWarnings(const QStringList& warnings)
     ShowMessageBox(shown.join(QLatin1Char('\n')), MessageIcon::Warning);
 }
 
-// Field names in row 1 without the auto-increment field; the columns of the other fields.
-QList<int> writeTitleRow(XlsxWriter& w, const DataSet& ds, bool textColumns)
+} // namespace
+
+QList<int> WriteXlsxTitleRow(zel::office::XlsxWriter& w, const DataSet& ds, bool textColumns)
 {
     QList<int> columns;
     int column = 0;
@@ -142,8 +143,6 @@ QList<int> writeTitleRow(XlsxWriter& w, const DataSet& ds, bool textColumns)
     }
     return columns;
 }
-
-} // namespace
 
 bool IsTextFormattedColumn(const QString& fieldName)
 {
@@ -201,7 +200,7 @@ bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, Dat
     try {
         XlsxWriter w(target);
         w.addSheet(sheetName);
-        const QList<int> columns = writeTitleRow(w, *dataSet, true);
+        const QList<int> columns = WriteXlsxTitleRow(w, *dataSet, true);
         const Field* nameField = dataSet->findField(QStringLiteral("姓名"));
         const QString downloadDir = QDir(ProgramDir).filePath(QStringLiteral("download"));
         bool downloadReady = false;
@@ -285,7 +284,7 @@ bool OpenExcelImportTemplate(const QString& /*title*/, DataSet* dataSet)
         file = NewOutputFile(QStringLiteral("导入模板"), QStringLiteral(".xlsx"));
         XlsxWriter w(file);
         w.addSheet(QStringLiteral("Sheet1"));
-        writeTitleRow(w, *dataSet, false);
+        WriteXlsxTitleRow(w, *dataSet, false);
         w.close();
     } catch (const OfficeError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);

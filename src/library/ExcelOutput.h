@@ -15,6 +15,12 @@
 // The field names whose columns get the text format "@", so that long digit strings stay exact.
 bool IsTextFormattedColumn(const QString& fieldName);
 
+namespace zel::office { class XlsxWriter; }
+// Row 1 of the current sheet: the field names, the auto-increment field left out (its entry in
+// the result is -1); the result gives each field's column. With textColumns the columns of
+// IsTextFormattedColumn get the text format.
+QList<int> WriteXlsxTitleRow(zel::office::XlsxWriter& w, const zel::db::DataSet& ds, bool textColumns);
+
 // A new workbook "sheet1": row 1 the field names, then one row per record from the first, the
 // listed fields left out (names compared without regard to letter case), blob and picture
 // fields empty but in their column. With a skip list (even an empty one) every value is written

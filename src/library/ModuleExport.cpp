@@ -102,20 +102,7 @@ bool ExportModulesToExcel(const QStringList& titles, const QString& fileName, co
             const int count = ds.recordCount();
             status(QStringLiteral("数据导出:%1(%2)").arg(title).arg(count));
             progress(0, count);
-            // Row 1: the field names; an auto-increment field takes no column.
-            QList<int> columns;
-            int column = 0;
-            for (int i = 0; i < ds.fieldCount(); ++i) {
-                const Field* f = ds.field(i);
-                if (f->type() == FieldType::AutoInc) {
-                    columns << -1;
-                    continue;
-                }
-                if (IsTextFormattedColumn(f->name()))
-                    w.setTextColumn(column);
-                w.writeText(0, column, f->name());
-                columns << column++;
-            }
+            const QList<int> columns = WriteXlsxTitleRow(w, ds, true);
             if (options.emptyTemplate)
                 continue;
             const Field* nameField = ds.findField(QStringLiteral("姓名"));
