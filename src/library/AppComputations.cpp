@@ -1,5 +1,6 @@
 #include "library/AppComputations.h"
 
+#include "library/Conditions.h"
 #include "library/TextUtils.h"
 
 namespace {
@@ -94,4 +95,66 @@ bool RepostsMasterAfterDetail(const QString& title)
         if (title == QString::fromUtf8(t))
             return true;
     return false;
+}
+
+QString BirthdayListCondition(BirthdayRange range, SqlDialect dialect, const QString& field, const QDate& today)
+{
+    const QString f = field;
+    const bool oracle = dialect == SqlDialect::Oracle;
+    const QString month = oracle ? QStringLiteral("extract(month from %1)").arg(f) : QStringLiteral("month(%1)").arg(f);
+    const QString day = oracle ? QStringLiteral("extract(day from %1)").arg(f) : QStringLiteral("day(%1)").arg(f);
+    QString now;
+    switch (dialect) {
+    case SqlDialect::Oracle:
+        now = QStringLiteral("sysdate");
+        break;
+    case SqlDialect::SqlServer:
+        now = QStringLiteral("getdate()");
+        break;
+    case SqlDialect::Jet:
+        now = QStringLiteral("now");
+        break;
+    }
+    const QString monthOfNow = oracle ? QStringLiteral("extract(month from %1)").arg(now) : QStringLiteral("month(%1)").arg(now);
+    const QString dayOfNow = oracle ? QStringLiteral("extract(day from %1)").arg(now) : QStringLiteral("day(%1)").arg(now);
+    switch (range) {
+    case BirthdayRange::Today:
+        return month + QLatin1Char('=') + monthOfNow + QStringLiteral(" and ") + day + QLatin1Char('=') + dayOfNow;
+    case BirthdayRange::ThisWeek:
+    case BirthdayRange::NextWeek: {
+        QString condition;
+        AnniversaryCondition(f, range == BirthdayRange::ThisWeek ? 0 : 1, condition, today);
+        return condition;
+    }
+    case BirthdayRange::ThisMonth:
+        return month + QLatin1Char('=') + monthOfNow + QLatin1Char(' ');
+    case BirthdayRange::NextMonth:
+        return month + QLatin1Char('=') + QString::number(NextBirthdayMonth(today));
+    }
+    return {};
+}
+
+QString StudentKeyField(const QString& table)
+{
+    if (table.compare(QLatin1String("T_JCYERXX"), Qt::CaseInsensitive) == 0 || table == QStringLiteral("幼儿信息"))
+        return QStringLiteral("bh");
+    return QStringLiteral("编号");
+}
+
+bool StudentListField(const QString& field)
+{
+    return field.compare(QStringLiteral("当前状态"), Qt::CaseInsensitive) != 0
+           && field.compare(QLatin1String("state"), Qt::CaseInsensitive) != 0;
+}
+
+QStringList ClassChoices(const QStringList& classes, const QString& currentClass)
+{
+    QStringList choices;
+    const QString current = currentClass.trimmed();
+    for (const QString& c : classes) {
+        const QString name = c.trimmed();
+        if (!name.isEmpty() && name != current && !choices.contains(name))
+            choices << name;
+    }
+    return choices;
 }

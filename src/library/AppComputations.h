@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The taxable amount of CR221工资表: 应发合计 less the deductions (基本养老险, 补储保险, 失业保险,
@@ -51,3 +52,22 @@ int NextBirthdayMonth(const QDate& today);
 // computations see the new detail rows): 合同信息 (its fee ratio sums the detail fees), 客户资料,
 // 来访登记, 案件办理 and 来信登记.
 bool RepostsMasterAfterDetail(const QString& title);
+
+// The SQL dialect of the library the conditions are written for.
+enum class SqlDialect { Jet, SqlServer, Oracle };
+
+// The items of the birthday list, in the order of its radio group.
+enum class BirthdayRange { Today, ThisWeek, NextWeek, ThisMonth, NextMonth };
+
+// The condition of the birthday list over the date field. Today and this month compare with the
+// database's date; the weeks list their seven days (AnniversaryCondition); next month names the
+// month after today's, January in December.
+QString BirthdayListCondition(BirthdayRange range, SqlDialect dialect, const QString& field, const QDate& today);
+
+// The key column of a student table: "bh" for T_JCYERXX and 幼儿信息 (any case), else "编号".
+QString StudentKeyField(const QString& table);
+// Whether a field is shown in the student list (all but 当前状态 and state, any case).
+bool StudentListField(const QString& field);
+// The classes a student may be moved to: the class names in their order, trimmed, without blanks,
+// repeats and the class the students are in now.
+QStringList ClassChoices(const QStringList& classes, const QString& currentClass);

@@ -2,9 +2,11 @@
 
 #include "library/Conditions.h"
 #include "library/LibraryQuery.h"
+#include "library/RecordRules.h"
 #include "library/SqlText.h"
 #include "platform/db/DataSet.h"
 
+using zel::db::Abort;
 using zel::db::DataSet;
 using zel::db::DbError;
 using zel::db::Field;
@@ -173,4 +175,59 @@ QStringList DetailColumnFields(const QString& savedList, const QList<DetailField
 QString DetailTitleSort(const QString& field, bool descending)
 {
     return descending ? BracketName(field) + QStringLiteral(" DESC") : BracketName(field);
+}
+
+DetailPosts::DetailPosts(DataSet& detail, const QString& table, std::function<void(DataSet&)> afterWrite,
+                         QObject* parent)
+    : QObject(parent)
+{
+    RecordRulesContext context;
+    context.table = table; // no title: nothing of the master's application applies
+    RecordRulesOptions options;
+    options.afterEditRules = false;
+    options.qrCode = false;
+    options.idCardFields = false;
+    options.afterWrite = std::move(afterWrite);
+    rules_ = std::make_unique<RecordRules>(context, options);
+    // The engine is not attached (its new-record and edit rules are the application's); only
+    // the post goes through it.
+    detail.beforePost.add(this, [this](DataSet& ds) {
+        if (posting_)
+            return; // the engine's own write
+        posting_ = true;
+        try {
+            rules_->post(ds);
+        } catch (...) {
+            posting_ = false;
+            throw;
+        }
+        posting_ = false;
+        throw Abort{}; // the outer post ends quietly: the engine has written the row
+    });
+}
+
+DetailPosts::~DetailPosts() = default;
+
+void RepostMaster(DataSet& master, RecordRules* rules)
+{
+    if (!master.isActive())
+        return;
+    const bool wasBrowse = master.state() == DataSet::State::Browse;
+    if (wasBrowse) {
+        if (master.isEmpty())
+            return;
+        master.edit();
+    }
+    bool posted = false;
+    if (rules) {
+        posted = rules->post(master);
+    } else {
+        master.post();
+        posted = master.state() == DataSet::State::Browse;
+    }
+    if (posted)
+        return;
+    if (wasBrowse && master.state() != DataSet::State::Browse)
+        master.cancel();
+    throw DbError(QStringLiteral("主表记录没有保存，子表记录也没有保存。"));
 }

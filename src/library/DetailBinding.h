@@ -9,10 +9,14 @@
 // it shows no rows (never every master's rows) and the caller is told why.
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 
+class RecordRules;
 namespace zel::db {
 class DataSet;
 }
@@ -80,3 +84,29 @@ QStringList DetailColumnFields(const QString& savedList, const QList<DetailField
 
 // The sort text of a detail grid's title click: "[f] DESC" or "[f]".
 QString DetailTitleSort(const QString& field, bool descending);
+
+// Posts of a detail dataset, each in one write transaction with the work that must go with it:
+// every post of the dataset (its own post() as well as a grid's) is run by a rules engine that
+// belongs to no application (no numbers, checks, defaults or post statement of the master's
+// application), and `afterWrite` runs inside that transaction once the row is written. When
+// afterWrite throws, the row is not written either and the detail keeps what the user typed.
+class DetailPosts : public QObject {
+public:
+    DetailPosts(zel::db::DataSet& detail, const QString& table,
+                std::function<void(zel::db::DataSet&)> afterWrite, QObject* parent = nullptr);
+    ~DetailPosts() override;
+
+    // Whether a post of the detail is under way (its afterWrite may be running).
+    bool posting() const { return posting_; }
+
+private:
+    std::unique_ptr<RecordRules> rules_;
+    bool posting_ = false;
+};
+
+// The master posted again inside a detail's post, so that its computations see the new detail
+// row: a master in browse state is put in edit state first. Posted through `rules` when given
+// (the master's own checks, computations and post statement), else by the dataset itself. A
+// master post that is refused or fails leaves the master as it was stored and throws
+// zel::db::DbError, so that the detail's post is undone as well.
+void RepostMaster(zel::db::DataSet& master, RecordRules* rules);

@@ -447,6 +447,8 @@ void RecordRules::computeFields(DataSet& ds)
 // A failing statement throws, so the post is rolled back.
 void RecordRules::runPostStatement(DataSet& ds, bool& showHint)
 {
+    if (ctx_.title.isEmpty())
+        return; // records of no application (a detail table): the statement is not theirs
     if (CurAppDDLHint.isEmpty())
         CurAppDDLHint = QStringLiteral("记录更新成功!");
     if (CurAppDDLSQL.isEmpty())
@@ -501,6 +503,8 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
         if (ds.state() != DataSet::State::Browse)
             return false; // another listener refused
         written = true;
+        if (opt_.afterWrite)
+            opt_.afterWrite(ds);
         runPostStatement(ds, showHint);
         t.commit();
     } catch (const Abort&) {

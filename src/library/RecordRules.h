@@ -83,6 +83,11 @@ struct RecordRulesOptions {
     std::function<QString(zel::db::DataSet&, const QString& field)> computedText;
     // The title-keyed computations before a post (their errors are ignored).
     std::function<void(zel::db::DataSet&)> titleRules;
+    // Runs inside the post's transaction once the row is written, before the post statement:
+    // work kept or undone together with the row (a master record posted again after its detail).
+    // Throwing zel::db::DbError (its message is shown) or zel::db::Abort (silent) rolls the
+    // post back; the record stays as the user typed it.
+    std::function<void(zel::db::DataSet&)> afterWrite;
     // The window's own flag of imports and batch appends: while it gives true, the per-record
     // rules stand aside as with setBulk(true).
     std::function<bool()> bulkInProgress;

@@ -516,6 +516,7 @@ void TfrmMain::createNavigatorPanel()
     GridHost().hideWaitPanel = [this] { Panel_wait->hide(); };
     GridHost().reopenRegistry = [this] { openRegistryCursor(); };
     GridHost().placeWindow = [this](QWidget* window) { placeTableWindow(window); };
+    GridHost().changePassword = [](const QString& userId) { ShowChangePassword(userId); };
 
     setCentralWidget(central);
 }

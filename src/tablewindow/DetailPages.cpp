@@ -11,6 +11,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/DataSource.h"
+#include "tablewindow/RecordEditing.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
@@ -116,11 +117,14 @@ int DetailPages::load()
             if (DataSet* master = window_.DataSource1->dataSet())
                 FillDetailKeys(link, *master, detail);
         });
-        if (RepostsMasterAfterDetail(window_.context().title))
-            page.table->afterPost.add(this, [this](DataSet& detail) {
-                if (GridSeams().detailPosted)
-                    GridSeams().detailPosted(window_, detail);
-            });
+        // Each detail post is one write with the master's post after it, for the applications
+        // whose master computes from its details.
+        page.posts = new DetailPosts(*page.table, link.table, [this](DataSet&) {
+            if (!RepostsMasterAfterDetail(window_.context().title))
+                return;
+            if (DataSet* master = window_.DataSource1->dataSet())
+                RepostMaster(*master, WindowRecordRules(window_));
+        }, page.table);
         const int index = int(pages_.size());
         connect(page.grid.data(), &zel::ui::DataGrid::titleClicked, this,
                 Guarded([this, index](int column) { titleClicked(index, column); }));
@@ -199,6 +203,10 @@ void DetailPages::setupGridColumns(Page& page)
 
 void DetailPages::refilter()
 {
+    // A detail being posted posts its master again, which must not reopen the detail midway.
+    for (const Page& page : pages_)
+        if (page.posts && page.posts->posting())
+            return;
     DataSet* master = window_.DataSource1 ? window_.DataSource1->dataSet() : nullptr;
     for (Page& page : pages_) {
         QString reason;

@@ -25,6 +25,7 @@ public:
     struct Page {
         DetailLink link;
         zel::db::Table* table = nullptr;
+        DetailPosts* posts = nullptr; // owned by the table
         QPointer<zel::ui::DataGrid> grid;
         QPointer<QLabel> reason; // why the page shows no rows; hidden when it does
         QString sortField;

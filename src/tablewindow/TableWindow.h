@@ -22,6 +22,8 @@ struct TableWindowHost {
     // Places a new table window that is no MDI child before it is shown; without it the window
     // takes four fifths of the screen.
     std::function<void(QWidget* window)> placeWindow;
+    // Shows the change-password dialog for a login id.
+    std::function<void(const QString& userId)> changePassword;
 };
 TableWindowHost& GridHost();
 

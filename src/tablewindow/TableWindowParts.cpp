@@ -1,5 +1,6 @@
 #include "tablewindow/TableWindowParts.h"
 
+#include "tablewindow/AppCommands.h"
 #include "tablewindow/CalcColumns.h"
 #include "tablewindow/FindBars.h"
 #include "tablewindow/GroupTreePanel.h"
@@ -24,4 +25,5 @@ void InstallTableWindowParts()
     InstallDetailPages();
     InstallFileCells();
     InstallRecordEditing();
+    InstallAppCommands();
 }

@@ -35,9 +35,6 @@ struct TableWindowSeams {
     std::function<void(TfrmDBGrid&)> refilterDetails;
     std::function<void(TfrmDBGrid&)> restoreDetailLayouts;
     std::function<void(TfrmDBGrid&)> saveDetailLayouts;
-    // A detail row of an application whose master follows its details was posted: the record
-    // rules post the master again (empty: nothing happens).
-    std::function<void(TfrmDBGrid&, zel::db::DataSet& detail)> detailPosted;
 
     // Calculated columns: gives a field with a computed default its calculated text; creates the
     // calculated field n of the view settings (the dataset is closed) and says whether it did;

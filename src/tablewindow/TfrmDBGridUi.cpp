@@ -366,6 +366,8 @@ void TfrmDBGrid::createToolBar()
     // The student layout's tool bar, with its own close button.
     ToolBar1 = named(new QToolBar(this), "ToolBar1");
     ToolBar1->hide();
+    for (auto [name, caption] : {std::pair{"btnBYCL", "毕业处理"}, {"btnSJCL", "升级处理"}, {"btnBJTZ", "学生调班"}})
+        ToolBar1->addAction(makeAction(name, QString::fromUtf8(caption)));
     QAction* close5 = makeAction("ToolButton5", QStringLiteral("关闭"), false);
     connect(close5, &QAction::triggered, this, [this] { RunGuarded([this] { closewindowClick(); }); });
     ToolBar1->addAction(close5);

@@ -112,6 +112,63 @@ private Q_SLOTS:
         QFETCH(int, month);
         QCOMPARE(NextBirthdayMonth(today), month);
     }
+
+    void birthdayCondition_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("condition");
+        const QDate june(2021, 6, 9);
+        const int jet = int(SqlDialect::Jet), server = int(SqlDialect::SqlServer), oracle = int(SqlDialect::Oracle);
+        QTest::newRow("today, Jet") << int(BirthdayRange::Today) << jet << june
+                                    << "month(生日)=month(now) and day(生日)=day(now)";
+        QTest::newRow("today, SQL Server") << int(BirthdayRange::Today) << server << june
+                                           << "month(生日)=month(getdate()) and day(生日)=day(getdate())";
+        QTest::newRow("today, Oracle")
+            << int(BirthdayRange::Today) << oracle << june
+            << "extract(month from 生日)=extract(month from sysdate) and extract(day from 生日)=extract(day from sysdate)";
+        QTest::newRow("this month, Oracle") << int(BirthdayRange::ThisMonth) << oracle << june
+                                            << "extract(month from 生日)=extract(month from sysdate) ";
+        QTest::newRow("next month") << int(BirthdayRange::NextMonth) << jet << june << "month(生日)=7";
+        QTest::newRow("next month in December, SQL Server")
+            << int(BirthdayRange::NextMonth) << server << QDate(2021, 12, 20) << "month(生日)=1";
+        QTest::newRow("next month in December, Oracle")
+            << int(BirthdayRange::NextMonth) << oracle << QDate(2021, 12, 1) << "extract(month from 生日)=1";
+    }
+    void birthdayCondition()
+    {
+        QFETCH(int, range);
+        QFETCH(int, dialect);
+        QFETCH(QDate, today);
+        QFETCH(QString, condition);
+        QCOMPARE(BirthdayListCondition(BirthdayRange(range), SqlDialect(dialect), QStringLiteral("生日"), today), condition);
+    }
+
+    void weekBirthdays()
+    {
+        // The next week of the year's last week runs into January.
+        const QString c = BirthdayListCondition(BirthdayRange::NextWeek, SqlDialect::Jet, QStringLiteral("生日"),
+                                                QDate(2021, 12, 29));
+        QCOMPARE(c.count(QStringLiteral(" or ")), 6);
+        QVERIFY2(c.contains(QStringLiteral("(month(生日) =1 and day(生日)=")), qPrintable(c));
+    }
+
+    void students()
+    {
+        QCOMPARE(StudentKeyField(QStringLiteral("学生档案")), QStringLiteral("编号"));
+        QCOMPARE(StudentKeyField(QStringLiteral("t_jcyerxx")), QStringLiteral("bh"));
+        QCOMPARE(StudentKeyField(QStringLiteral("幼儿信息")), QStringLiteral("bh"));
+        QVERIFY(!StudentListField(QStringLiteral("STATE")));
+        QVERIFY(!StudentListField(QStringLiteral("当前状态")));
+        QVERIFY(StudentListField(QStringLiteral("班级")));
+        // The students' own class is not offered; blanks and repeats neither.
+        QCOMPARE(ClassChoices({QStringLiteral("一班 "), QStringLiteral(""), QStringLiteral("二班"), QStringLiteral("一班"),
+                               QStringLiteral("三班")},
+                              QStringLiteral("二班")),
+                 (QStringList{QStringLiteral("一班"), QStringLiteral("三班")}));
+        QCOMPARE(ClassChoices({QStringLiteral("一班")}, QStringLiteral("一班")), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(AppComputationsTest)

@@ -5,7 +5,11 @@
 #include "../LibraryFixture.h"
 
 #include "library/DetailBinding.h"
+#include "library/Messages.h"
+#include "library/RecordRules.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
 #include <QTest>
@@ -204,6 +208,88 @@ private Q_SLOTS:
         other.append();
         QCOMPARE(other.fieldByName(QStringLiteral("年度"))->asString(), QStringLiteral("2020"));
         other.cancel();
+    }
+
+    // A detail post and the master's post after it are one write: the master's computation sees
+    // the new detail row; when the master's post fails, neither row is written, the detail keeps
+    // what the user typed and the master its stored values.
+    void repostMaster_data()
+    {
+        QTest::addColumn<QString>("postStatement");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("master posts") << "" << true;
+        QTest::newRow("master post statement fails") << "insert into 没有的表 (n) values (:编号)" << false;
+    }
+    void repostMaster()
+    {
+        QFETCH(QString, postStatement);
+        QFETCH(bool, posted);
+        static QStringList messages;
+        messages.clear();
+        const ShowMessageFn oldHook = ShowMessageHook;
+        ShowMessageHook = [](const QString& text, const QString&, MessageIcon) { messages << text; };
+        script({QStringLiteral("alter table 主表 add column 合计 integer"),
+                QStringLiteral("alter table 明细 add column 数量 integer"),
+                QStringLiteral("update 明细 set 数量=2")});
+        CurAppTitle = QStringLiteral("客户资料");
+        CurAppDDLSQL = postStatement;
+        CurAppDDLHint = QStringLiteral("OK");
+
+        zel::db::Query master(&lib->db());
+        master.setSql(QStringLiteral("select * from 主表 where 编号='A'"));
+        master.open();
+        RecordRulesContext context;
+        context.title = context.table = QStringLiteral("主表");
+        RecordRulesOptions options;
+        options.qrCode = options.idCardFields = false;
+        options.titleRules = [this](zel::db::DataSet& ds) {
+            ds.fieldByName(QStringLiteral("合计"))
+                ->setValue(lib->db().scalar(QStringLiteral("select sum(数量) from 明细 where 编号='A'")));
+        };
+        RecordRules masterRules(context, options);
+        masterRules.attach(master);
+
+        Table detail(&lib->db());
+        detail.setTableName(QStringLiteral("明细"));
+        detail.open();
+        const DetailLink link = makeLink(QStringLiteral("编号"), QStringLiteral("编号"));
+        QCOMPARE(RefilterDetail(link, master, detail), QString());
+        bool inside = false;
+        DetailPosts posts(detail, QStringLiteral("明细"), [&](zel::db::DataSet&) {
+            inside = lib->db().inTransaction();
+            RepostMaster(master, &masterRules);
+        });
+        detail.onNewRecord.add([&](zel::db::DataSet& d) { FillDetailKeys(link, master, d); });
+        detail.append();
+        detail.fieldByName(QStringLiteral("内容"))->setAsString(QStringLiteral("a3"));
+        detail.fieldByName(QStringLiteral("数量"))->setAsInteger(5);
+        detail.post(); // as the grid posts it
+
+        QVERIFY(inside);
+        QVERIFY(!lib->db().inTransaction());
+        QCOMPARE(master.state(), zel::db::DataSet::State::Browse);
+        const int stored = lib->db().scalar(QStringLiteral("select count(*) from 明细 where 内容='a3'")).toInt();
+        const QVariant total = lib->db().scalar(QStringLiteral("select 合计 from 主表 where 编号='A'"));
+        if (posted) {
+            QCOMPARE(stored, 1);
+            QCOMPARE(total.toInt(), 9); // 2 + 2 + the new 5
+            QCOMPARE(detail.state(), zel::db::DataSet::State::Browse);
+        } else {
+            QCOMPARE(stored, 0);
+            QVERIFY(total.isNull());
+            QVERIFY(master.fieldByName(QStringLiteral("合计"))->isNull());
+            QCOMPARE(detail.state(), zel::db::DataSet::State::Insert);
+            QCOMPARE(detail.fieldByName(QStringLiteral("内容"))->asString(), QStringLiteral("a3"));
+            QCOMPARE(detail.fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("A"));
+            QCOMPARE(messages.size(), 2); // the master's failure, then that the detail was not saved
+            QCOMPARE(messages.last(), QStringLiteral("主表记录没有保存，子表记录也没有保存。"));
+            // Mended, the same detail row posts with its master.
+            CurAppDDLSQL.clear();
+            detail.post();
+            QCOMPARE(lib->db().scalar(QStringLiteral("select 合计 from 主表 where 编号='A'")).toInt(), 9);
+        }
+        ShowMessageHook = oldHook;
+        CurAppDDLSQL.clear();
     }
 
     void readLinks()

@@ -1,0 +1,30 @@
+#pragma once
+// The rules of applications with fixed titles over one record: the derived fields computed before
+// a post, the stamp a record of 装备出库 gets when it is edited, and the numbers of new records.
+// The tables and columns named belong to the users' applications: a rule whose columns are
+// missing does nothing, and each rule ignores its own errors. The computations themselves are
+// the pure functions of AppComputations.h; these read the fields, call them and write back.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace zel::db {
+class DataSet;
+}
+
+// Before a post of a record of the application (its title, CurAppTitle): 装备出库, 案卷内容,
+// 客户资料, 合同信息, 住院档案, 礼品领用登记, the vouchers with an amount in capitals, 来访登记,
+// 案件办理, 来信登记 and CR221工资表. Totals from related tables are exact decimals.
+void RunTitleComputations(const QString& title, zel::db::DataSet& record);
+
+// A record of 装备出库 entering edit or insert state: 出库时间 := now.
+void StampTitleEdit(const QString& title, zel::db::DataSet& record, const QDateTime& now);
+
+// The numbers a new record gets by the window's caption, for the fields of the auto-number list:
+// 借阅登记 (应归还时间: today plus the loan days), 领用申请, 礼品领用登记/礼品领用审批 (numbers of the
+// day), 设备故障事故 (the month's serial), 来访登记 and 来信登记 (the day's case numbers, "LF" and
+// "LX", each looked up in its own table).
+void RunTitleNumbering(const QString& caption, zel::db::DataSet& record, const QStringList& autoAddFields,
+                       int loanDays, const QDate& today);
