@@ -7,6 +7,7 @@
 
 #include "library/AppComputations.h"
 #include "library/Clock.h"
+#include "library/IdCards.h"
 #include "library/OfficeHooks.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
@@ -159,6 +160,25 @@ private Q_SLOTS:
         QCOMPARE(messages.front().text, message);
         QCOMPARE(messages.front().caption, QStringLiteral("系统提示!"));
         QCOMPARE(messages.front().icon, MessageIcon::Information);
+    }
+
+    void agePass()
+    {
+        TableFixture f;
+        f.exec(QStringLiteral("create table 退休 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 出生日期 datetime, 年龄 integer)"));
+        f.insert(QStringLiteral("退休"), {{"姓名", "a"}, {"出生日期", QDate(1950, 1, 2)}, {"年龄", 1}});
+        f.insert(QStringLiteral("退休"), {{"姓名", "b"}, {"年龄", 7}});
+        f.insert(QStringLiteral("退休"), {{"姓名", "c"}, {"出生日期", QDate(1960, 12, 31)}});
+        UserLevel = 0;
+        TableFixture::currentApp(QStringLiteral("退休在册人员"));
+        OpenApplication(QStringLiteral("退休"), QStringLiteral("退休在册人员"), QString());
+        QVERIFY(frmDBGrid);
+        QVERIFY(frmDBGrid->item(QStringLiteral("mnuAge"))->isVisible());
+        trigger("mnuAge");
+        QCOMPARE(column(f, QStringLiteral("年龄"), QStringLiteral("退休")),
+                 QStringLiteral("%1;7;%2").arg(YearsToToday(QDate(1950, 1, 2))).arg(YearsToToday(QDate(1960, 12, 31))));
+        QVERIFY(!BatchAgeUpdate);
+        QVERIFY(messages.isEmpty());
     }
 
     void scrapBatchForAdministratorOnly_data()
