@@ -500,6 +500,8 @@ bool studentLayout(TfrmDBGrid& w)
         return false;
     w.InitGroupTree(); // the classes, before the layout marks the window special
     w.SpecialLayout = true;
+    // The window is set up: a later activation (after a dialog) keeps the list with its checks.
+    GridWindowActive = true;
     if (RecordRules* rules = WindowRecordRules(w))
         rules->setSpecialLayout(true);
     if (!s.students) {
@@ -517,7 +519,9 @@ bool studentLayout(TfrmDBGrid& w)
         QObject::connect(w.chkAll, &QCheckBox::clicked, &s,
                          [window] { RunGuarded([window] { chkAllClick(*window); }); });
     }
+    // The list and its own tool bar take the place of the grid and the window's buttons.
     w.DBGrid1->hide();
+    w.CoolBar->hide();
     w.ToolBar1->show();
     const QString caption = w.windowTitle();
     w.item(QStringLiteral("btnBYCL"))->setVisible(caption == QStringLiteral("学生毕业"));

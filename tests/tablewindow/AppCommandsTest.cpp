@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using testsupport::messages;
@@ -270,6 +271,9 @@ private Q_SLOTS:
         QVERIFY(!frmDBGrid->item(QStringLiteral("btnBYCL"))->isVisible());
         list->topLevelItem(0)->setCheckState(0, Qt::Checked);
         list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        frmDBGrid->FormActivate(); // activated again (after a dialog): the layout and the checks stay
+        QCOMPARE(list->topLevelItem(1)->checkState(0), Qt::Checked);
+        QVERIFY(!frmDBGrid->ToolBar1->isHidden());
 
         QStringList offered;
         testsupport::onModal([&offered, confirm](QWidget* w) {
