@@ -549,6 +549,8 @@ bool RecalcBalance(TfrmDBGrid& w)
     DataSet* ds = currentDataSet(w);
     if (!ds || !ds->isActive())
         return false;
+    if (ds->isEmpty())
+        return true;
     for (const char* name : {"收款金额", "支付金额", "库存余额"})
         if (!ds->findField(QString::fromUtf8(name)))
             return false;
@@ -560,7 +562,8 @@ bool RecalcBalance(TfrmDBGrid& w)
         for (ds->first(); !ds->eof(); ds->next())
             rows << BalanceRow{amountOf(*ds->fieldByName(QStringLiteral("收款金额"))),
                                amountOf(*ds->fieldByName(QStringLiteral("支付金额")))};
-        ds->gotoBookmark(at);
+        if (ds->bookmarkValid(at))
+            ds->gotoBookmark(at);
         ds->enableControls();
     } catch (const std::exception& e) {
         ds->enableControls();

@@ -12,6 +12,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
+#include "tablewindow/AppCommands.h"
 #include "tablewindow/DetailPages.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
@@ -130,6 +131,23 @@ private Q_SLOTS:
                  QStringLiteral("200.1;200.1;150.3;90"));
         QVERIFY(messages.isEmpty());
         QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
+    }
+
+    // An amount that is no number changes no balance and says why.
+    void balanceWithBadAmount()
+    {
+        TableFixture f;
+        f.exec(QStringLiteral("create table 账目 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 收款金额 varchar(20), 支付金额 double, 库存余额 varchar(20))"));
+        f.insert(QStringLiteral("账目"), {{"姓名", "a"}, {"收款金额", "5"}, {"库存余额", "old"}});
+        f.insert(QStringLiteral("账目"), {{"姓名", "b"}, {"收款金额", "五元"}, {"库存余额", "old"}});
+        UserLevel = 0;
+        TableFixture::currentApp(QStringLiteral("记账"));
+        OpenApplication(QStringLiteral("账目"), QStringLiteral("记账"), QString());
+        QVERIFY(frmDBGrid);
+        QVERIFY(!RecalcBalance(*frmDBGrid));
+        QCOMPARE(column(f, QStringLiteral("库存余额"), QStringLiteral("账目")), QStringLiteral("old;old"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.front().text.startsWith(QStringLiteral("余额没有重新计算")));
     }
 
     void leaveAndReturn_data()
