@@ -204,13 +204,39 @@ QVariant OutlookBar::buttonData(int group, int button) const
 void OutlookBar::setLook(Look look)
 {
     look_ = look;
-    navigatorColor_ = QColor();
+    navigatorColor_ = navigatorGround_ = QColor();
     relayout();
 }
 
 void OutlookBar::setNavigatorColor(const QColor& color)
 {
-    navigatorColor_ = color;
+    setNavigatorColors(color, QColor());
+}
+
+void OutlookBar::setNavigatorColors(const QColor& header, const QColor& ground)
+{
+    navigatorColor_ = header;
+    navigatorGround_ = header.isValid() ? ground : QColor();
+    viewport()->update();
+}
+
+void OutlookBar::setBackgroundPicture(const QPixmap& picture)
+{
+    background_ = picture;
+    viewport()->update();
+}
+
+void OutlookBar::setBackgroundShown(bool shown)
+{
+    backgroundShown_ = shown;
+    viewport()->update();
+}
+
+void OutlookBar::setHeaderTint(const QColor& color, int alpha)
+{
+    headerTint_ = color;
+    if (headerTint_.isValid())
+        headerTint_.setAlpha(qBound(0, alpha, 255));
     viewport()->update();
 }
 
@@ -267,11 +293,19 @@ OutlookBar::Scheme OutlookBar::scheme() const
         p.headerStart = Qt::white;
         p.headerEnd = navigatorColor_;
         p.headerText = isLight(navigatorColor_) ? QColor(Qt::black) : QColor(Qt::white);
-        p.groundTop = navigatorColor_;
+        p.groundTop = navigatorGround();
         p.groundBottom = Qt::white;
         p.body = QColor(255, 255, 255, 150);
         p.buttonText = QColor(0x00, 0x00, 0x80);
         p.hover = QColor(255, 255, 255, 200);
+        p.raised = false;
+    }
+    if (headerTint_.isValid()) {
+        // One translucent colour over the ground; the text stands out from the colour when the
+        // colour hides most of what lies behind it.
+        p.headerStart = p.headerEnd = headerTint_;
+        if (headerTint_.alpha() >= 128)
+            p.headerText = isLight(headerTint_) ? QColor(Qt::black) : QColor(Qt::white);
         p.raised = false;
     }
     return p;
@@ -506,10 +540,14 @@ void OutlookBar::paintEvent(QPaintEvent*)
         grad.setColorAt(1, pal.groundBottom);
         p.fillRect(all, grad);
     }
+    const bool picture = backgroundVisible();
+    if (picture)
+        p.drawTiledPixmap(all, background_, QPoint(0, verticalScrollBar()->value() % background_.height()));
 
     for (int gi = 0; gi < groups_.size(); ++gi) {
         const Group& g = groups_.at(gi);
-        if (gi == active_ && !g.buttons.isEmpty() && pal.body.isValid() && pal.body.alpha() > 0) {
+        // The open group's body is left clear over a picture.
+        if (gi == active_ && !picture && !g.buttons.isEmpty() && pal.body.isValid() && pal.body.alpha() > 0) {
             const QRect head = toViewport(g.rect);
             const QRect last = toViewport(g.buttons.last().rect);
             const QRect body(head.left(), head.bottom() + 1, head.width(), last.bottom() + 4 - head.bottom());

@@ -3,12 +3,15 @@
 // at a time; clicking a header opens it (closing the others) or closes it when it is open.
 // Headers and buttons show a picture of the bar's picture list, chosen by index. A header can
 // carry a popup menu (right click). Four looks are offered, from the classic Outlook bar with
-// large pictures above the captions to the explorer bars with small pictures beside them.
+// large pictures above the captions to the explorer bars with small pictures beside them. A
+// background picture can be tiled over the bar's ground, with the headers laid over it as a
+// translucent colour.
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QIcon>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -78,8 +81,26 @@ public:
     // to white, until the next setLook. An invalid colour returns to the look's own colours.
     void setNavigatorColor(const QColor& color);
     QColor navigatorColor() const { return navigatorColor_; }
+    // As setNavigatorColor, with the ground running from a colour of its own to white.
+    void setNavigatorColors(const QColor& header, const QColor& ground);
+    QColor navigatorGround() const { return navigatorGround_.isValid() ? navigatorGround_ : navigatorColor_; }
     // Large pictures above the captions (Outlook, Office 2000) or small ones beside them.
     bool largeButtons() const;
+
+    // ---- Background picture ----
+    // The picture tiled over the ground while the background is shown (it scrolls with the
+    // groups); a null picture leaves the ground as the look paints it.
+    void setBackgroundPicture(const QPixmap& picture);
+    QPixmap backgroundPicture() const { return background_; }
+    void setBackgroundShown(bool shown);
+    bool backgroundShown() const { return backgroundShown_; }
+    // Whether a picture covers the ground now.
+    bool backgroundVisible() const { return backgroundShown_ && !background_.isNull(); }
+    // Headers painted as one colour with an alpha (0 clear .. 255 opaque) over whatever lies
+    // behind them, in place of the look's headers; kept across looks. An invalid colour gives
+    // the look's headers back.
+    void setHeaderTint(const QColor& color, int alpha);
+    QColor headerTint() const { return headerTint_; } // its alpha included
 
     // ---- Geometry, in viewport coordinates (empty when hidden or out of range) ----
     QRect headerRect(int group) const;
@@ -147,6 +168,10 @@ private:
     int contextGroup_ = -1;
     Look look_ = Look::ExplorerBar;
     QColor navigatorColor_;
+    QColor navigatorGround_;
+    QPixmap background_;
+    bool backgroundShown_ = false;
+    QColor headerTint_;
     Hit hover_;
     Hit pressed_;
     int contentHeight_ = 0;

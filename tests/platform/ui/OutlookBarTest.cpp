@@ -1,5 +1,6 @@
 // The outlook bar: one open group at a time, header clicks, button clicks with their indexes,
-// caption wrapping in both button sizes, the looks and their colours, and the close button.
+// caption wrapping in both button sizes, the looks and their colours, the background picture under
+// translucent headers, and the close button.
 
 #include "platform/ui/OutlookBar.h"
 
@@ -19,6 +20,7 @@ private slots:
     void captionsWrap();
     void looks_data();
     void looks();
+    void backgroundPicture();
     void closeButton();
 };
 
@@ -151,6 +153,46 @@ void OutlookBarTest::looks()
     QCOMPARE(bar.navigatorColor(), QColor(Qt::red));
     bar.setLook(OutlookBar::Look(look));
     QVERIFY(!bar.navigatorColor().isValid());
+}
+
+void OutlookBarTest::backgroundPicture()
+{
+    OutlookBar bar;
+    bar.resize(200, 300);
+    bar.setLook(OutlookBar::Look::ExplorerBar);
+    bar.addGroup("甲", -1, nullptr, true);
+    bar.addButton(0, "一");
+    bar.show();
+    auto pixel = [&bar](const QPoint& at) { return bar.viewport()->grab().toImage().pixelColor(at); };
+    const QPoint ground(100, bar.viewport()->height() - 4); // below every group
+    const QPoint header(bar.headerRect(0).left() + 3, bar.headerRect(0).center().y());
+    QVERIFY(header.x() > 0);
+
+    QPixmap tile(8, 8);
+    tile.fill(Qt::green);
+    bar.setBackgroundPicture(tile);
+    QVERIFY(!bar.backgroundVisible()); // loaded, not shown
+    QVERIFY(pixel(ground) != QColor(Qt::green));
+
+    // Shown: the picture over the ground, under opaque headers of the tint.
+    bar.setBackgroundShown(true);
+    bar.setHeaderTint(QColor(0, 0, 0x80), 255);
+    QCOMPARE(pixel(ground), QColor(Qt::green));
+    QCOMPARE(pixel(header), QColor(0, 0, 0x80));
+
+    // A look keeps the picture and the tint; a translucent tint lets the picture through.
+    bar.setLook(OutlookBar::Look::ExplorerBarXP);
+    bar.setHeaderTint(QColor(Qt::red), 150);
+    const QColor blended = pixel(header);
+    QVERIFY2(qAbs(blended.red() - 150) <= 3 && qAbs(blended.green() - 105) <= 3 && blended.blue() <= 3,
+             qPrintable(blended.name()));
+    QCOMPARE(bar.headerTint().alpha(), 150);
+
+    // Hidden: the look's own ground again; an invalid tint gives the look's headers.
+    bar.setBackgroundShown(false);
+    QVERIFY(pixel(ground) != QColor(Qt::green));
+    bar.setHeaderTint(QColor(), 0);
+    QVERIFY(pixel(header) != blended);
 }
 
 void OutlookBarTest::closeButton()
