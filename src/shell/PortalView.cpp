@@ -161,7 +161,7 @@ void PortalView::navigate(const QString& address, bool byUser)
 void PortalView::reload()
 {
 #ifdef ZEL_HAVE_WEBENGINE
-    if (!failed_)
+    if (!failed_ && view_)
         static_cast<QWebEngineView*>(view_)->reload();
 #endif
 }
@@ -171,6 +171,15 @@ QUrl PortalView::currentUrl() const
 #ifdef ZEL_HAVE_WEBENGINE
     if (view_)
         return static_cast<QWebEngineView*>(view_)->url();
+#endif
+    return {};
+}
+
+QString PortalView::currentTitle() const
+{
+#ifdef ZEL_HAVE_WEBENGINE
+    if (view_ && !failed_)
+        return static_cast<QWebEngineView*>(view_)->title();
 #endif
     return {};
 }

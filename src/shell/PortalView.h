@@ -27,6 +27,8 @@ public:
     void navigate(const QString& address, bool byUser = true);
     void reload();
     QUrl currentUrl() const;
+    // The shown page's title; empty without the view.
+    QString currentTitle() const;
 
     // The link decision: the target, and whether the page that holds the link is one of the
     // program's own local pages. False stops the navigation.

@@ -243,6 +243,14 @@ public:
     void N74Click();
     void N75Click();
     void webControlExecute();
+    // The favourites menu "收藏夹" (shown when [Control] Favorites is on), filled from the
+    // settings file; its first item keeps the page shown among them.
+    QMenu* PopupMenuFavorites = nullptr;
+    void FillFavorites();
+    // Keeps the page shown (or the address last run) among the favourites under its title and
+    // returns the key it is kept under; a page kept already is not added again. Empty, with a
+    // message, when there is no page or the file cannot be written.
+    QString AddFavoriteExecute();
     // The decision on a navigation of the portal; false stops it.
     bool WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage);
 

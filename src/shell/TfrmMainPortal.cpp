@@ -1,5 +1,6 @@
 // The portal page over the main window's client area, its address bar and its links as commands.
-// Favourites and typed addresses are kept in "ini\zel2000.ini" ([Favorites] caption=address,
+// Favourites and typed addresses are kept in "ini\zel2000.ini" ([Favorites] caption=address, a key
+// "folder\caption" in a folder;
 // [TypedURLs] url1..url25) in place of the browser settings of the Windows user.
 
 #include "shell/TfrmMain.h"
@@ -15,6 +16,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/text/IniFile.h"
 #include "recordform/RecordFormServices.h"
+#include "shell/PortalFavorites.h"
 #include "shell/PortalLinks.h"
 #include "shell/PortalView.h"
 
@@ -30,11 +32,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
 const QString AddressPrompt = QStringLiteral("输入模块名称或网页地址");
 const QString TypedSection = QStringLiteral("TypedURLs");
+const QString FavoritesSection = QStringLiteral("Favorites");
 constexpr int TypedCount = 25;
 
 // Keeps a child the size of its parent.
@@ -133,20 +137,11 @@ void TfrmMain::createPortal()
         b->setPopupMode(QToolButton::MenuButtonPopup);
 
     if (settings::ControlFavorites.read(*SettingsIni)) {
-        auto* favourites = new QMenu(QStringLiteral("收藏夹"), this);
-        favourites->setObjectName(QStringLiteral("PopupMenuFavorites"));
-        for (const QString& caption : SettingsIni->readSection(QStringLiteral("Favorites"))) {
-            const QString address = SettingsIni->readString(QStringLiteral("Favorites"), caption);
-            const QString shown = caption.size() > 25 ? caption.left(25) + QStringLiteral("...") : caption;
-            QAction* a = favourites->addAction(shown, this, Guarded([this, address] {
-                PortalAddress = address;
-                URLs->setEditText(address);
-                NavigatePortal();
-            }));
-            a->setToolTip(address);
-        }
+        PopupMenuFavorites = new QMenu(QStringLiteral("收藏夹"), this);
+        PopupMenuFavorites->setObjectName(QStringLiteral("PopupMenuFavorites"));
+        FillFavorites();
         QAction* fav = tool("ToolButton5", QStringLiteral("收藏夹"), QStyle::SP_DirLinkIcon, [] {});
-        fav->setMenu(favourites);
+        fav->setMenu(PopupMenuFavorites);
         if (auto* b = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(fav)))
             b->setPopupMode(QToolButton::InstantPopup);
     }
@@ -163,6 +158,59 @@ void TfrmMain::createPortal()
 
     if (settings::ControlWebOpen.read(*SettingsIni))
         RequestPortalPage();
+}
+
+void TfrmMain::FillFavorites()
+{
+    if (!PopupMenuFavorites)
+        return;
+    PopupMenuFavorites->clear();
+    QAction* add = PopupMenuFavorites->addAction(QStringLiteral("添加到收藏夹"), this, Guarded([this] { AddFavoriteExecute(); }));
+    add->setObjectName(QStringLiteral("AddFavorite"));
+    PopupMenuFavorites->addSeparator();
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon pageIcon = style()->standardIcon(QStyle::SP_FileLinkIcon);
+    std::function<void(QMenu*, const FavoriteFolder&)> fill = [&](QMenu* menu, const FavoriteFolder& folder) {
+        for (const FavoriteFolder& sub : folder.folders)
+            fill(menu->addMenu(folderIcon, sub.name), sub);
+        for (qsizetype i = 0; i < folder.keys.size(); ++i) {
+            const QString address = SettingsIni->readString(FavoritesSection, folder.keys.at(i));
+            QAction* a = menu->addAction(pageIcon, FavoriteMenuCaption(folder.captions.at(i)), this, Guarded([this, address] {
+                PortalAddress = address;
+                URLs->setEditText(address);
+                NavigatePortal();
+                WebPanel->show();
+                WebPanel->raise();
+            }));
+            a->setToolTip(address);
+            a->setStatusTip(address);
+        }
+    };
+    fill(PopupMenuFavorites, ArrangeFavorites(SettingsIni->readSection(FavoritesSection)));
+}
+
+QString TfrmMain::AddFavoriteExecute()
+{
+    // The page shown, else the address last run.
+    QString address = WebPanel->currentUrl().toString(QUrl::PreferLocalFile);
+    if (address.isEmpty())
+        address = PortalAddress.trimmed();
+    if (address.isEmpty()) {
+        ShowMessageBox(QStringLiteral("没有可以收藏的网页。"), MessageIcon::Information);
+        return {};
+    }
+    const QStringList keys = SettingsIni->readSection(FavoritesSection);
+    for (const QString& key : keys)
+        if (SettingsIni->readString(FavoritesSection, key) == address)
+            return key; // kept already
+    const QString key = NewFavoriteKey(WebPanel->currentTitle(), address, keys);
+    if (!SettingsIni->writeString(FavoritesSection, key, address)) {
+        ShowMessageBox(QStringLiteral("设置文件") + SettingsIni->fileName() + QStringLiteral("无法写入，网页未能收藏。"),
+                       MessageIcon::Error);
+        return {};
+    }
+    FillFavorites();
+    return key;
 }
 
 void TfrmMain::RequestPortalPage()

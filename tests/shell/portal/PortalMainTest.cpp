@@ -1,5 +1,6 @@
 // The portal on the main window: the resource-centre page of the open library, a typed built-in
-// name run from the address line, and record links refused without the right or a whole id.
+// name run from the address line, record links refused without the right or a whole id, and the
+// favourites kept in the settings file.
 
 #include "../mainwindow/MainFixture.h"
 
@@ -7,7 +8,9 @@
 #include "shell/PortalView.h"
 #include "shell/TfrmSysSet.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -75,6 +78,41 @@ private slots:
         QCOMPARE(go, link.startsWith(QLatin1String("http")));
         QCOMPARE(CurAppTitle, QString());
         QCOMPARE(none.count, 0);
+    }
+
+    // The favourites menu lists folders before pages; its first item keeps the page shown under its
+    // name once, in the settings file, and lists it at once.
+    void favourites()
+    {
+        MainFixture f;
+        f.setting("Control", "Favorites", QStringLiteral("1"));
+        f.setting("Control", "WebOpen", QStringLiteral("0")); // no page shown: the address last run is kept
+        f.setting("Favorites", "新闻", QStringLiteral("http://example.org/news"));
+        f.setting("Favorites", "工作\\日报", QStringLiteral("http://example.org/daily"));
+        TfrmMain& main = f.create();
+        QMenu* menu = main.PopupMenuFavorites;
+        QVERIFY(menu);
+        auto captions = [](QMenu* m) {
+            QStringList list;
+            for (QAction* a : m->actions())
+                if (!a->isSeparator())
+                    list << a->text();
+            return list;
+        };
+        QCOMPARE(captions(menu), (QStringList{"添加到收藏夹", "工作", "新闻"}));
+        QCOMPARE(captions(menu->actions().at(2)->menu()), QStringList{"日报"});
+        QCOMPARE(menu->actions().at(3)->toolTip(), QStringLiteral("http://example.org/news"));
+
+        main.PortalAddress = QStringLiteral("http://example.org/reports/weekly");
+        QCOMPARE(main.AddFavoriteExecute(), QStringLiteral("weekly"));
+        QCOMPARE(f.setting("Favorites", "weekly"), QStringLiteral("http://example.org/reports/weekly"));
+        QCOMPARE(captions(menu).last(), QStringLiteral("weekly"));
+        QCOMPARE(main.AddFavoriteExecute(), QStringLiteral("weekly")); // kept already
+        QCOMPARE(zel::text::IniFile(f.settingsFile()).readSection(QStringLiteral("Favorites")).size(), 3);
+
+        main.PortalAddress.clear();
+        QCOMPARE(main.AddFavoriteExecute(), QString());
+        QCOMPARE(messages.last().text, QStringLiteral("没有可以收藏的网页。"));
     }
 
     // A permitted record link with a whole-number id opens the record's display form.
