@@ -6,6 +6,7 @@
 
 #include "shell/LaunchRules.h"
 
+#include <QColor>
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
@@ -224,6 +225,25 @@ public:
     // The skin of [vobn] SkinID, or of "ini\zel.ini" [SKN] FileName when the number gives none.
     void ApplyStoredSkin();
 
+    // ---- Outlook settings panel and the outlook bar's background (TfrmMainAppearance.cpp) ----
+    QFrame* PanelOutLookset = nullptr; // "设置左侧窗口属性", floating over the client area
+    QLabel* Panel9 = nullptr;          // its colour box "颜色": the navigator colour
+    QLabel* Panel5 = nullptr;          // its style box "风格": then the preset it applied last
+    QLabel* Image7 = nullptr;          // its picture box "图片": the bar's background picture
+    QColor ColorDialog1Color;          // the navigator colour last chosen
+    QAction* mnuBK = nullptr;          // "显示背景图片"
+    // A click on the navigator header: the settings panel in front, its colour box up to date.
+    void Panel6Click();
+    // The navigator colour chooser; true when a colour was chosen (then applied).
+    bool Panel9Click();
+    void Image7Click();
+    void N53Click();
+    void mnuOpenPictClick();
+    void mnuBKClick();
+    // Shown: the bar's picture tiled under headers of navy; hidden: the plain ground under white
+    // headers that let it show through.
+    void SetOutlookBackground(bool shown);
+
     // ---- Portal page (TfrmMainPortal.cpp) ----
     PortalView* WebPanel = nullptr;   // the portal page over the client area
     QToolBar* ToolBar2 = nullptr;     // the address bar
@@ -350,6 +370,9 @@ private:
     void openRegistryCursor();
     void createCommandActions();
     void createAppearanceCommands();
+    void createOutlookSettingsPanel();
+    // The bar's background picture from a file; false, changing nothing, when it is no picture.
+    bool loadOutlookBackground(const QString& file);
     void createPortal();
     void loadPortalPage();
     void createTreeMenus();

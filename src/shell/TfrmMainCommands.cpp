@@ -695,6 +695,15 @@ void TfrmMain::ApplyOutlookStyle(int style)
 void TfrmMain::ApplyNavigatorColor(const QColor& color)
 {
     mxOutlookBarPro->setNavigatorColor(color);
+    // The colour box of the outlook settings panel shows it.
+    if (color.isValid())
+        ColorDialog1Color = color;
+    if (Panel9) {
+        QPalette p = Panel9->palette();
+        p.setColor(QPalette::Window, ColorDialog1Color);
+        p.setColor(QPalette::WindowText, ColorDialog1Color.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
+        Panel9->setPalette(p);
+    }
 }
 
 // ---- Music --------------------------------------------------------------------------------------

@@ -72,6 +72,12 @@ void showPicture(QLabel* label, const QString& file)
     label->setPixmap(pix.scaled(label->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// The default navigator colour, TColor $CC5E2E: a strong blue.
+QColor DefaultTitleColor()
+{
+    return zel::text::colorFromDelphi(0xCC5E2E);
+}
+
 const QString PictureFilter = QStringLiteral(
     "图片文件|*.bmp;*.jpg;*.jpeg|位图文件 (*.bmp)|*.bmp|JPEG 文件交换格式(*.jpg;*.jpeg)|*.jpg;*.jpeg");
 
@@ -340,7 +346,7 @@ void TfrmSysSet::FormCreate()
     iconfilename->setText(ini.readString(QStringLiteral("Control"), QStringLiteral("icon")));
     titleColor_ = frmMain && frmMain->mxOutlookBarPro ? frmMain->mxOutlookBarPro->navigatorColor() : QColor();
     if (!titleColor_.isValid())
-        titleColor_ = QColor(0xCC, 0x5E, 0x2E);
+        titleColor_ = DefaultTitleColor();
     QPalette pal = Panel9->palette();
     pal.setColor(QPalette::Window, titleColor_);
     Panel9->setPalette(pal);
@@ -402,26 +408,28 @@ void TfrmSysSet::ComboBox1Change(int index)
 
 void TfrmSysSet::Panel9Click()
 {
-    const QColor chosen = QColorDialog::getColor(titleColor_, this, QStringLiteral("颜色"));
-    if (!chosen.isValid())
+    // The main window's colour chooser applies the colour to the navigator; the box takes it.
+    if (!frmMain || !frmMain->Panel9Click())
         return;
-    titleColor_ = chosen;
+    titleColor_ = frmMain->ColorDialog1Color;
     colorChanged_ = true;
     QPalette pal = Panel9->palette();
     pal.setColor(QPalette::Window, titleColor_);
     Panel9->setPalette(pal);
-    if (frmMain && (ComboBox1->currentIndex() == 2 || ComboBox1->currentIndex() == 3))
+    if (ComboBox1->currentIndex() == 2 || ComboBox1->currentIndex() == 3)
         frmMain->ApplyNavigatorColor(titleColor_);
 }
 
 void TfrmSysSet::btnDefaultColorClick()
 {
-    titleColor_ = QColor(0xCC, 0x5E, 0x2E);
+    // Headers from white to the default blue, the ground from a deep blue to white; the colour
+    // counts as not chosen.
+    titleColor_ = DefaultTitleColor();
     QPalette pal = Panel9->palette();
     pal.setColor(QPalette::Window, titleColor_);
     Panel9->setPalette(pal);
-    if (frmMain)
-        frmMain->ApplyNavigatorColor(titleColor_);
+    if (frmMain && frmMain->mxOutlookBarPro)
+        frmMain->mxOutlookBarPro->setNavigatorColors(titleColor_, zel::text::colorFromDelphi(0x9F4406));
 }
 
 void TfrmSysSet::btnIconClick()
@@ -447,8 +455,8 @@ void TfrmSysSet::chkMenuClick()
 
 void TfrmSysSet::chkAddressClick()
 {
-    if (frmMain && frmMain->CoolBar2)
-        frmMain->CoolBar2->setVisible(chkAddress->isChecked());
+    if (frmMain && frmMain->ToolBar2)
+        frmMain->ToolBar2->setVisible(chkAddress->isChecked());
 }
 
 void TfrmSysSet::btnBackChangeClick()

@@ -1,13 +1,22 @@
 // The main window's look: outlook styles and the style box, skins by number and by ".skn" name,
-// the background colour and picture kept in the settings, the music's pause switch.
+// the background colour and picture kept in the settings, the music's pause switch, the outlook
+// settings panel with the bar's background picture, and the settings dialog's navigator colour.
 
 #include "../mainwindow/MainFixture.h"
 
 #include "platform/ui/OutlookBar.h"
 #include "shell/Skins.h"
 #include "shell/SoundPlayer.h"
+#include "shell/TfrmSysSet.h"
+#include "platform/text/DelphiColor.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
 #include <QApplication>
 #include <QImage>
 #include <QtTest>
@@ -102,6 +111,111 @@ private slots:
         QCOMPARE(f.setting("Application", "BackgroundPict"), QStringLiteral("picture\\bg.bmp"));
         main.RemovePictExecute();
         QCOMPARE(f.setting("Application", "BackgroundPict"), QString());
+    }
+
+    void outlookSettingsPanel()
+    {
+        MainFixture f;
+        f.setting("Control", "color", QStringLiteral("255")); // red
+        TfrmMain& main = f.create();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.btnSize1Click();
+        OutlookBar* bar = main.mxOutlookBarPro;
+
+        // The navigator header brings the panel, its colour box showing the navigator colour.
+        auto* head = main.findChild<QFrame*>(QStringLiteral("Panel6"));
+        QVERIFY(head);
+        QTest::mouseClick(head, Qt::LeftButton);
+        QVERIFY(main.PanelOutLookset->isVisible());
+        QCOMPARE(main.Panel9->palette().color(QPalette::Window), QColor(Qt::red));
+
+        // The colour box: a cancelled choice changes nothing, a chosen colour colours the bar.
+        auto answerColour = [](const QColor& colour) {
+            onModal([colour](QWidget* w) {
+                auto* d = qobject_cast<QColorDialog*>(w);
+                QVERIFY(d);
+                if (!colour.isValid())
+                    return d->reject();
+                d->setCurrentColor(colour);
+                d->accept();
+            });
+        };
+        answerColour(QColor());
+        QTest::mouseClick(main.Panel9, Qt::LeftButton);
+        QCOMPARE(main.ColorDialog1Color, QColor(Qt::red));
+        answerColour(QColor(Qt::blue));
+        QTest::mouseClick(main.Panel9, Qt::LeftButton);
+        QCOMPARE(bar->navigatorColor(), QColor(Qt::blue));
+        QCOMPARE(main.Panel9->palette().color(QPalette::Window), QColor(Qt::blue));
+
+        // The style box applies its preset with the chosen colour and shows the next one.
+        QTest::mouseClick(main.Panel5, Qt::LeftButton);
+        QCOMPARE(main.Panel5->text(), QStringLiteral("1"));
+        QCOMPARE(bar->navigatorColor(), QColor(Qt::blue));
+
+        // The picture box: a file that is no picture changes nothing; a bitmap is tiled under
+        // navy headers, checks "显示背景图片" and shows in the box.
+        dialogAnswer = f.programFile(QStringLiteral("missing.bmp"));
+        QTest::mouseClick(main.Image7, Qt::LeftButton);
+        QVERIFY(!bar->backgroundVisible());
+        QVERIFY(!main.mnuBK->isChecked());
+        const QString picture = f.programFile(QStringLiteral("tile.bmp"));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(picture, "BMP"));
+        dialogAnswer = picture;
+        QTest::mouseClick(main.Image7, Qt::LeftButton);
+        QVERIFY(bar->backgroundVisible());
+        QVERIFY(main.mnuBK->isChecked());
+        QCOMPARE(bar->headerTint(), QColor(0, 0, 0x80));
+        QVERIFY(!main.Image7->pixmap().isNull());
+
+        // "显示背景图片" switches the picture off (white headers let the ground through) and on.
+        main.mnuBK->trigger();
+        QVERIFY(!bar->backgroundVisible());
+        QCOMPARE(bar->headerTint(), QColor(255, 255, 255, 150));
+        main.mnuBK->trigger();
+        QVERIFY(bar->backgroundVisible());
+
+        QTest::mouseClick(main.PanelOutLookset->findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QVERIFY(main.PanelOutLookset->isHidden());
+    }
+
+    // The settings dialog's colour panel runs the main window's chooser and is written on OK; its
+    // "缺省" gives the default blue headers over a deep blue ground without counting as chosen;
+    // "显示地址栏" shows or hides the address bar.
+    void settingsDialogLook()
+    {
+        MainFixture f;
+        TfrmMain& main = f.create();
+        frmMain = &main;
+        {
+            TfrmSysSet dialog;
+            dialog.btnDefaultColorClick();
+            QCOMPARE(main.mxOutlookBarPro->navigatorColor(), QColor(0x2E, 0x5E, 0xCC));
+            QCOMPARE(main.mxOutlookBarPro->navigatorGround(), QColor(0x06, 0x44, 0x9F));
+            QVERIFY(!main.ToolBar2->isHidden());
+            dialog.chkAddress->click();
+            QVERIFY(main.ToolBar2->isHidden());
+            dialog.btnOkClick();
+        }
+        QCOMPARE(f.setting("Control", "color"), QString());
+        QCOMPARE(f.setting("Control", "address"), QStringLiteral("0"));
+        {
+            TfrmSysSet dialog;
+            onModal([](QWidget* w) {
+                auto* d = qobject_cast<QColorDialog*>(w);
+                QVERIFY(d);
+                d->setCurrentColor(QColor(0x10, 0x20, 0x30));
+                d->accept();
+            });
+            dialog.Panel9Click();
+            QCOMPARE(dialog.Panel9->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+            dialog.btnOkClick();
+        }
+        QCOMPARE(f.setting("Control", "color"), QString::number(0x302010));
+        frmMain = nullptr;
     }
 
     void pauseSwitch()
