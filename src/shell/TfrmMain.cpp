@@ -496,6 +496,7 @@ void TfrmMain::createNavigatorPanel()
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->viewport()->installEventFilter(this);
+    mdiArea_->installEventFilter(this); // its moves carry the table window along
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({NavigatorWidth, 1000});
@@ -749,6 +750,12 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
     placeFloatingPanels();
 }
 
+void TfrmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    refitTableWindow();
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mxOutlookBarPro->viewport() && event->type() == QEvent::ContextMenu && UserLevel == 0 && LibraryReady) {
@@ -764,10 +771,14 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == mdiArea_->viewport() && event->type() == QEvent::Resize) {
-        applyBackground();
+    if (watched == mdiArea_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        if (event->type() == QEvent::Resize)
+            applyBackground();
         placeFloatingPanels();
+        refitTableWindow();
     }
+    if (watched == mdiArea_ && event->type() == QEvent::Move)
+        refitTableWindow();
     return QMainWindow::eventFilter(watched, event);
 }
 

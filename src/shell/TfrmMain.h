@@ -354,6 +354,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -392,7 +393,13 @@ private:
     // The external entry of a navigator item (media played, the rest started on the desktop).
     void startExternalEntry(const QString& storedPath);
     void hideWaitPanel();
+    // A new table window (no MDI child) over the client area, frame included; also brings an open
+    // one back there.
     void placeTableWindow(QWidget* window);
+    QRect tableWindowArea() const;
+    void fitTableWindow(QWidget* window);
+    // Keeps the placed table window over the client area when the area moves or changes size.
+    void refitTableWindow();
     void messageSound();
     // The folder node at or above the tree's current node; null at the top level.
     QTreeWidgetItem* nearestFolder() const;

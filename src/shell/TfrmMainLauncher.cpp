@@ -38,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMdiArea>
@@ -147,20 +148,53 @@ void TfrmMain::placeTableWindow(QWidget* window)
     // the main window, yet below the dialogs that it and the launcher open (a window on top of
     // every other would hide them while they wait for an answer).
     // (A window manager keeps a window above its owner only for the dialog type.)
-    window->setParent(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                                | Qt::WindowCloseButtonHint);
+    if (window->parentWidget() != this || !window->isWindow())
+        window->setParent(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (window->isMaximized() || window->isMinimized())
+        window->showNormal();
+    fitTableWindow(window);
+}
 
-    // Over the main window's client area (the MDI area beside the navigator panel), frame
-    // included: the window manager gives the table window the frame it gives the main window.
-    QWidget* client = mdiArea()->viewport();
-    if (!isVisible() || !client->isVisible())
-        return;
+QRect TfrmMain::tableWindowArea() const
+{
+    // The main window's client area (the MDI area beside the navigator panel) less the frame that
+    // the window manager gives the table window, taken to be the one it gives the main window.
+    QWidget* client = mdiArea_->viewport();
     const QRect area(client->mapToGlobal(QPoint(0, 0)), client->size());
     const QRect frame = frameGeometry();
     const QRect inner = geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                            frame.bottom() - inner.bottom());
-    window->setGeometry(area.marginsRemoved(margins));
+    return area.marginsRemoved(margins);
+}
+
+void TfrmMain::fitTableWindow(QWidget* window)
+{
+    if (!isVisible() || !mdiArea_->viewport()->isVisible())
+        return;
+    const QRect target = tableWindowArea();
+    if (target.width() < 1 || target.height() < 1)
+        return;
+    // The window's least size (its status bar's panels, its bars) gives way where the client
+    // area is smaller, so that the window never reaches past the main window. Its layout's own
+    // least size is taken afresh each time: the bars it shows change it.
+    QSize least = window->minimumSizeHint();
+    if (QLayout* layout = window->layout())
+        least = least.expandedTo(layout->totalMinimumSize());
+    window->setMinimumSize(qMax(1, qMin(least.width(), target.width())), qMax(1, qMin(least.height(), target.height())));
+    window->setGeometry(target);
+}
+
+void TfrmMain::refitTableWindow()
+{
+    // The table window follows the client area as a maximised child window would, unless the
+    // user maximised or minimised it.
+    QWidget* window = frmDBGrid;
+    if (!window || !window->isWindow() || window->parentWidget() != this || !window->isVisible()
+        || window->isMaximized() || window->isMinimized())
+        return;
+    fitTableWindow(window);
 }
 
 // ---- Navigator clicks ---------------------------------------------------------------------------

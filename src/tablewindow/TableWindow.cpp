@@ -28,10 +28,16 @@ namespace {
 
 void maximise(TfrmDBGrid* w)
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+    // A window that is no MDI child fills the main window's client area, where the main window
+    // places it.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->showMaximized();
-    else
+    } else if (GridHost().placeWindow && w->isWindow() && w->parentWidget()) {
+        GridHost().placeWindow(w);
+        w->show();
+    } else {
         w->showMaximized();
+    }
     w->raise();
     w->activateWindow();
 }

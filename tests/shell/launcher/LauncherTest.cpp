@@ -112,6 +112,8 @@ private slots:
     void cleanup();
 
     void navigatorClickOpensTableWindow();
+    void tableWindowFillsTheClientArea_data();
+    void tableWindowFillsTheClientArea();
     void tableCommandsActOnTheOpenWindow();
     void closeAllDataWindowsClosesTheTableWindow();
     void statisticsItemOpensWizardStandIn();
@@ -170,6 +172,44 @@ void LauncherTest::navigatorClickOpensTableWindow()
     QCOMPARE(frmDBGrid, window);
     QVERIFY(GridAlreadyOpen);
     QVERIFY(messages.isEmpty());
+}
+
+void LauncherTest::tableWindowFillsTheClientArea_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("roomy") << QSize(1280, 900);
+    QTest::newRow("smaller than the window's own least size") << QSize(800, 520);
+}
+
+// The table window, frame included, covers the main window's client area exactly, however small
+// the area, and goes along when the area changes; opening the same application again brings it
+// back there.
+void LauncherTest::tableWindowFillsTheClientArea()
+{
+    QFETCH(QSize, size);
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    main.resize(size);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.btnSize1Click(); // the navigator panel beside the client area
+    auto area = [&main] {
+        QWidget* client = main.mdiArea()->viewport();
+        return QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+    };
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    QTRY_COMPARE(frmDBGrid->frameGeometry(), area());
+
+    main.resize(size + QSize(60, 40));
+    QTRY_COMPARE(frmDBGrid->frameGeometry(), area());
+    main.btnSizeClick(); // the navigator panel hidden: a wider area
+    QTRY_COMPARE(frmDBGrid->frameGeometry(), area());
+
+    frmDBGrid->move(frmDBGrid->pos() + QPoint(50, 50));
+    main.MenuItemClick(QStringLiteral("人员档案"), PictureTableWindow);
+    QVERIFY(GridAlreadyOpen);
+    QTRY_COMPARE(frmDBGrid->frameGeometry(), area());
 }
 
 void LauncherTest::tableCommandsActOnTheOpenWindow()
