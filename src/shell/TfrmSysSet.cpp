@@ -448,9 +448,19 @@ void TfrmSysSet::chkMenuClick()
 {
     if (!frmMain || !frmMain->ActionMainMenuBar1 || !frmMain->MainMenu1)
         return;
-    // "创建应用菜单" shows the command menus in place of the navigator's classic menu.
-    frmMain->MainMenu1->setVisible(!chkMenu->isChecked());
-    frmMain->ActionMainMenuBar1->setVisible(true);
+    // "创建应用菜单" shows the command menus in place of the navigator's classic menu; unchecked,
+    // the classic menu comes back when it holds the navigator's menus (more than the file menu
+    // and one other), else the command menus stay.
+    QWidget* commandMenus = frmMain->ActionMainMenuBar1->parentWidget();
+    commandMenus->show();
+    if (chkMenu->isChecked()) {
+        frmMain->MainMenu1->hide();
+        return;
+    }
+    if (frmMain->MainMenu1->actions().size() < 3)
+        return;
+    commandMenus->hide();
+    frmMain->MainMenu1->show();
 }
 
 void TfrmSysSet::chkAddressClick()

@@ -15,6 +15,7 @@
 #include <QColorDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QApplication>
@@ -184,7 +185,7 @@ private slots:
 
     // The settings dialog's colour panel runs the main window's chooser and is written on OK; its
     // "缺省" gives the default blue headers over a deep blue ground without counting as chosen;
-    // "显示地址栏" shows or hides the address bar.
+    // "显示地址栏" and "创建应用菜单" show and hide the bars at once.
     void settingsDialogLook()
     {
         MainFixture f;
@@ -198,6 +199,14 @@ private slots:
             QVERIFY(!main.ToolBar2->isHidden());
             dialog.chkAddress->click();
             QVERIFY(main.ToolBar2->isHidden());
+            // "创建应用菜单": the command menus in place of the classic menu; unchecked while the
+            // classic menu holds only the file menu, the command menus stay.
+            QWidget* commandMenus = main.ActionMainMenuBar1->parentWidget();
+            commandMenus->hide();
+            dialog.chkMenu->click();
+            QVERIFY(main.MainMenu1->isHidden() && !commandMenus->isHidden());
+            dialog.chkMenu->click();
+            QVERIFY(main.MainMenu1->isHidden() && !commandMenus->isHidden());
             dialog.btnOkClick();
         }
         QCOMPARE(f.setting("Control", "color"), QString());
