@@ -370,12 +370,15 @@ void TfrmMain::createOutlookSettingsPanel()
     PanelOutLookset->adjustSize();
     PanelOutLookset->hide();
 
-    // The navigator header opens the panel; its right click offers the outlook styles.
+    // The navigator header opens the panel; its right click offers the outlook styles, except
+    // over an external source, whose navigator is a list of tables.
     if (auto* head = findChild<QFrame*>(QStringLiteral("Panel6"))) {
         new PanelMouse(head, [this] { Panel6Click(); });
         head->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(head, &QWidget::customContextMenuRequested, this,
-                [this, head](const QPoint& pos) { barStyle->popup(head->mapToGlobal(pos)); });
+        connect(head, &QWidget::customContextMenuRequested, this, [this, head](const QPoint& pos) {
+            if (!ExternalSourceMode)
+                barStyle->popup(head->mapToGlobal(pos));
+        });
     }
 }
 
