@@ -1,5 +1,6 @@
-// The main window's look while it runs: background picture and colour, skins, outlook styles and
-// the background music's pause switch. The desktop wallpaper commands of the Windows program
+// The main window's look while it runs: background picture and colour, skins, outlook styles, the
+// outlook settings panel with the bar's background picture, and the background music's pause
+// switch. The desktop wallpaper commands of the Windows program
 // ("使用Windows背景图片", "系统背景") have no counterpart here and are left out.
 
 #include "shell/TfrmMain.h"
