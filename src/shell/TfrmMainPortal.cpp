@@ -82,7 +82,10 @@ void TfrmMain::createPortal()
     ToolBar2 = new QToolBar(QStringLiteral("地址及功能栏"), this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setMovable(false);
-    addToolBar(Qt::TopToolBarArea, ToolBar2);
+    // A row of its own under the main tool bar, above the table commands: the address line stays
+    // whole while a table window shows those commands.
+    insertToolBar(ActionToolBar2, ToolBar2);
+    insertToolBarBreak(ActionToolBar2);
     auto* label = new QLabel(QStringLiteral("地址(&D:)"), ToolBar2);
     ToolBar2->addWidget(label);
     URLs = new QComboBox(ToolBar2);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -113,6 +114,22 @@ private slots:
         main.PortalAddress.clear();
         QCOMPARE(main.AddFavoriteExecute(), QString());
         QCOMPARE(messages.last().text, QStringLiteral("没有可以收藏的网页。"));
+    }
+
+    // The address line keeps its row, whole, when the table commands are shown beside the portal.
+    void addressBarKeepsItsRow()
+    {
+        MainFixture f;
+        f.setting("Control", "WebOpen", QStringLiteral("0"));
+        TfrmMain& main = f.create();
+        main.resize(1024, 700);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.ActionToolBar2->show();
+        QTRY_VERIFY(main.ActionToolBar2->isVisible());
+        QVERIFY(main.URLs->isVisible());
+        QVERIFY(main.URLs->width() >= main.URLs->minimumWidth());
+        QVERIFY(main.ToolBar2->geometry().bottom() < main.ActionToolBar2->geometry().top());
     }
 
     // A permitted record link with a whole-number id opens the record's display form.
