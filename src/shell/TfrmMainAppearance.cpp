@@ -13,6 +13,7 @@
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
+#include "shell/PortalView.h"
 #include "shell/Skins.h"
 #include "shell/SoundPlayer.h"
 
@@ -133,6 +134,9 @@ void TfrmMain::SetBgPictureExecute()
     backgroundPicture_ = picture;
     settings::ApplicationBackgroundPict.write(*SettingsIni, zel::sys::storedPath(file, ProgramDir));
     applyBackground();
+    // The portal page would hide the new background.
+    if (WebPanel)
+        WebPanel->hide();
 }
 
 void TfrmMain::RemovePictExecute()
@@ -157,6 +161,8 @@ void TfrmMain::BGColorExecute()
     backgroundPicture_ = QPixmap();
     applyBackground();
     settings::ApplicationBackgroundColor.write(*SettingsIni, backgroundColor_);
+    if (WebPanel)
+        WebPanel->hide();
 }
 
 void TfrmMain::MusicExecute()

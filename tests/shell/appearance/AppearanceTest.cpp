@@ -6,6 +6,7 @@
 
 #include "platform/ui/OutlookBar.h"
 #include "shell/Skins.h"
+#include "shell/PortalView.h"
 #include "shell/SoundPlayer.h"
 #include "shell/TfrmSysSet.h"
 #include "platform/text/DelphiColor.h"
@@ -105,8 +106,10 @@ private slots:
         image.fill(Qt::blue);
         QVERIFY(image.save(picture, "BMP"));
         dialogAnswer = picture;
+        main.WebPanel->show();
         main.SetBgPictureExecute();
         QCOMPARE(f.setting("Application", "BackgroundPict"), QStringLiteral("picture\\bg.bmp"));
+        QVERIFY(main.WebPanel->isHidden()); // the portal page no longer covers the picture
         dialogAnswer = f.programFile(QStringLiteral("not a picture.bmp"));
         main.SetBgPictureExecute(); // no such picture: nothing changes
         QCOMPARE(f.setting("Application", "BackgroundPict"), QStringLiteral("picture\\bg.bmp"));
