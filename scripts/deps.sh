@@ -15,6 +15,7 @@ ZEL_PACKAGES=(
   python3-pyftpdlib
   libzint-dev
   poppler-utils
+  sqlite3
   qt6-webengine-dev
 )
 

@@ -1,22 +1,42 @@
-// External-source benchmark: a dBase table of N rows (default 1,000,000) opened in a dataset
-// through the virtual table, against opening a SQLite library table of the same rows, both with
-// "select * from t" as the table window runs it. The ratio is the measure (goal: at most 1.5).
+// External-source benchmarks, each a ratio within one run:
+// - a dBase table of N rows (default 1,000,000) opened in the dataset as the table window opens
+//   it (its rows read straight from the reader), against opening a SQLite library table of the
+//   same rows with "select * from t" (goal: at most 1.5);
+// - a CSV file of M rows (default 1,000,000) x 8 columns imported into a library table through
+//   the table window's CSV import with the record rules of the dictionary attached (a default
+//   and one unique field), against the sqlite3 shell's ".import" of the same file (goal: 2.5);
+// - an Excel 97 workbook of K rows (default 60,000) imported into a library table, against
+//   reading every cell of it with FreeXL alone (goal: 1.5). The workbook is made by LibreOffice
+//   from an xlsx file.
 //
-// Usage: bench_sources [rows]
+// Usage: bench_sources [rows] [csvRows] [xlsRows]; ZEL_BENCH_ONLY=dbf|csv|xls runs one of them.
 
+#include "library/CsvExchange.h"
+#include "library/Globals.h"
+#include "library/Messages.h"
+#include "library/RecordRules.h"
+#include "library/SystemTables.h"
+#include "library/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/office/LibreOffice.h"
+#include "platform/office/XlsxWriter.h"
 #include "platform/sources/DbfTable.h"
 #include "platform/sources/ExternalTableModule.h"
+#include "platform/sources/XlsSource.h"
 #include "platform/text/GbkCodec.h"
+#include "tablewindow/ImportRows.h"
 
 #include "../BenchCommon.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <freexl.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -125,12 +145,8 @@ void writeSqlite(Connection& conn, int rows)
     check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void dbfBench(int rows)
 {
-    QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     const QString dbf = dir.filePath(QStringLiteral("设备.dbf"));
     std::printf("rows: %d\n", rows);
@@ -147,7 +163,7 @@ int main(int argc, char** argv)
             q.setSql(QStringLiteral("select * from [设备]"));
             q.open();
         }
-        return 0;
+        return;
     }
     const double sqliteOpen = best(3, [&] {
         Query q(&conn);
@@ -157,11 +173,13 @@ int main(int argc, char** argv)
     });
     std::printf("dataset over the SQLite table: %.3f s (%d rows)\n", sqliteOpen, count);
 
+    // As the table window opens an external table: its rows read straight into the dataset.
     const double dbfOpen = best(3, [&] {
         attachExternalTable(conn, QStringLiteral("设备"), DbfTable::open(dbf));
         Query q(&conn);
         q.setSql(QStringLiteral("select * from [设备]"));
-        q.open();
+        if (!openFromAttachedTable(q))
+            q.open();
         count = q.recordCount();
     });
     std::printf("dataset over the dBase table: %.3f s (%d rows)\n", dbfOpen, count);
@@ -190,5 +208,195 @@ int main(int argc, char** argv)
                     sink += c->cell(i).bytes.size();
         }));
     }
+}
+
+// ---- CSV import ------------------------------------------------------------------------------
+
+const char* const ImportColumns = "编号,姓名,部门,数量,单价,日期,在用,备注";
+
+void writeCsv(const QString& path, int rows)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QString chunk = QString::fromUtf8(ImportColumns) + QStringLiteral("\r\n");
+    Rng r;
+    const QString memo = QString::fromUtf16(MemoPool);
+    for (int i = 0; i < rows; ++i) {
+        const Row row = makeRow(r, i);
+        chunk += row.code + u',' + row.name + u',' + row.dept + u',' + QString::number(row.qty) + u','
+            + QString::number(row.price, 'f', 2) + u',' + row.day + u',' + (row.used ? u'1' : u'0') + u','
+            + memo.mid(r.below(20), 6) + QStringLiteral("\r\n");
+        if (chunk.size() > (1 << 20)) {
+            f.write(zel::text::Gbk::encode(chunk));
+            chunk.clear();
+        }
+    }
+    f.write(zel::text::Gbk::encode(chunk));
+}
+
+// The library of the table window: system tables, and the import table with an index on its
+// unique field.
+void makeLibrary(TDModule& module, const QString& path)
+{
+    module.ADOConnection->open(LibraryConnectionString(path), true);
+    CreateSystemTables();
+    module.ADOConnection->execute(
+        QStringLiteral("create table 导入 (id counter primary key, 编号 varchar(10), 姓名 varchar(10), 部门 varchar(20), "
+                       "数量 integer, 单价 double, 日期 datetime, 在用 bit, 备注 varchar(20), 登记人 varchar(10))"));
+    module.ADOConnection->execute(QStringLiteral("create index 导入_编号 on 导入 (编号)"));
+}
+
+void csvBench(int rows)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("导入.csv"));
+    std::printf("CSV rows: %d\n", rows);
+    std::printf("writing the CSV file: %.2f s\n", seconds([&] { writeCsv(csv, rows); }));
+
+    // The sqlite3 shell: a new database, the table made from the header.
+    const QString shellDb = dir.filePath(QStringLiteral("shell.db"));
+    bool shellOk = false;
+    const double shell = seconds([&] {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {shellDb, QStringLiteral(".mode csv"),
+                                            QStringLiteral(".import '%1' t").arg(csv)});
+        shellOk = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    });
+    if (!shellOk) {
+        std::printf("the sqlite3 shell did not run (install the sqlite3 package)\n");
+        return;
+    }
+    std::printf("sqlite3 .import: %.3f s\n", shell);
+
+    TDModule module;
+    DModule = &module;
+    makeLibrary(module, dir.filePath(QStringLiteral("lib.zel")));
+    RecordRulesContext ctx;
+    ctx.title = ctx.table = QStringLiteral("导入");
+    ctx.uniqueFields = {QStringLiteral("编号")};
+    ctx.defaultValues = {QStringLiteral("登记人"), QStringLiteral("系统导入")};
+    RecordRules rules(ctx, {});
+    Query q(module.ADOConnection);
+    q.setSql(QStringLiteral("select * from 导入"));
+    q.open();
+    rules.attach(q);
+    rules.setBulk(qEnvironmentVariableIsSet("ZEL_BENCH_BULK"));
+    bool ok = false;
+    const double imported = seconds([&] { ok = ImportCsv(csv, &q); });
+    const int count = q.recordCount();
+    std::printf("CSV import with the record rules: %.3f s (%d rows%s)\n", imported, count, ok ? "" : ", FAILED");
+    std::printf("ratio CSV import / sqlite3 .import: %.2f (goal <= 2.5)\n", imported / shell);
+    q.close();
+    module.ADOConnection->close();
+    DModule = nullptr;
+}
+
+// ---- xls import ------------------------------------------------------------------------------
+
+// An Excel 97 workbook of the rows: written as xlsx, converted by LibreOffice.
+QString writeXls(const QString& folder, int rows)
+{
+    const QString xlsx = folder + QStringLiteral("/人员.xlsx");
+    {
+        zel::office::XlsxWriter w(xlsx);
+        w.addSheet(QStringLiteral("人员"));
+        const QStringList heads = QString::fromUtf8(ImportColumns).split(u',');
+        for (int c = 0; c < heads.size(); ++c)
+            w.writeText(0, c, heads[c]);
+        Rng r;
+        const QString memo = QString::fromUtf16(MemoPool);
+        for (int i = 0; i < rows; ++i) {
+            const Row row = makeRow(r, i);
+            w.writeText(i + 1, 0, row.code);
+            w.writeText(i + 1, 1, row.name);
+            w.writeText(i + 1, 2, row.dept);
+            w.writeNumber(i + 1, 3, row.qty);
+            w.writeNumber(i + 1, 4, row.price);
+            w.writeDateTime(i + 1, 5, QDateTime(QDate::fromString(row.day, Qt::ISODate), QTime()), false);
+            w.writeNumber(i + 1, 6, row.used ? 1 : 0);
+            w.writeText(i + 1, 7, memo.mid(r.below(20), 6));
+        }
+        w.close();
+    }
+    return zel::office::LibreOffice::convert(xlsx, QStringLiteral("xls"), folder);
+}
+
+void xlsBench(int rows)
+{
+    if (!zel::office::LibreOffice::isInstalled()) {
+        std::printf("LibreOffice is not installed: no Excel 97 workbook to read\n");
+        return;
+    }
+    QTemporaryDir dir;
+    std::printf("xls rows: %d\n", rows);
+    QString xls;
+    std::printf("writing the workbook: %.2f s\n", seconds([&] { xls = writeXls(dir.path(), rows); }));
+    if (qEnvironmentVariableIsSet("ZEL_BENCH_KEEP"))
+        QFile::copy(xls, qEnvironmentVariable("ZEL_BENCH_KEEP"));
+
+    qint64 cells = 0;
+    const double freexl = best(3, [&] {
+        const void* h = nullptr;
+        if (freexl_open(QFile::encodeName(xls).constData(), &h) != FREEXL_OK)
+            std::exit(1);
+        unsigned int n = 0;
+        unsigned short columns = 0;
+        freexl_select_active_worksheet(h, 0);
+        freexl_worksheet_dimensions(h, &n, &columns);
+        qint64 sink = 0;
+        for (unsigned int r = 0; r < n; ++r)
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v;
+                freexl_get_cell_value(h, r, c, &v);
+                sink += v.type;
+            }
+        cells = qint64(n) * columns;
+        freexl_close(h);
+    });
+    std::printf("FreeXL alone: %.3f s (%lld cells)\n", freexl, static_cast<long long>(cells));
+
+    TDModule module;
+    DModule = &module;
+    int count = 0;
+    const double imported = best(3, [&] {
+        module.ADOConnection->close();
+        QFile::remove(dir.filePath(QStringLiteral("lib.zel")));
+        makeLibrary(module, dir.filePath(QStringLiteral("lib.zel")));
+        Query q(module.ADOConnection);
+        q.setSql(QStringLiteral("select * from 导入"));
+        q.open();
+        zel::sources::XlsSource source(xls);
+        const auto table = source.table(QStringLiteral("人员"));
+        ImportOptions options;
+        const ImportResult result = ImportRows(*table, q, options);
+        if (result.outcome != ImportResult::Outcome::Done)
+            std::printf("import failed: %s\n", qPrintable(result.message));
+        count = q.recordCount();
+    });
+    std::printf("xls import: %.3f s (%d rows)\n", imported, count);
+    std::printf("ratio xls import / FreeXL alone: %.2f (goal <= 1.5)\n", imported / freexl);
+    module.ADOConnection->close();
+    DModule = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int csvRows = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const int xlsRows = argc > 3 ? std::atoi(argv[3]) : 60000;
+    const QByteArray only = qgetenv("ZEL_BENCH_ONLY");
+    ResetGlobalState();
+    ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+    };
+    if (only.isEmpty() || only == "dbf")
+        dbfBench(rows);
+    if (only.isEmpty() || only == "csv")
+        csvBench(csvRows);
+    if (only.isEmpty() || only == "xls")
+        xlsBench(xlsRows);
     return 0;
 }

@@ -382,7 +382,12 @@ bool IsSystemTableName(const QString& table)
 
 void CreateSystemTables()
 {
-    runAll(LibraryConnection(), {
+    runAll(LibraryConnection(), SystemTableStatements());
+}
+
+QStringList SystemTableStatements()
+{
+    return {
         systemTableJ(),
         usersTableJ(),
         adminRowJ(),
@@ -402,7 +407,7 @@ void CreateSystemTables()
         downloadTableJ(),
         setupTableJ(),
         everydayTableJ(),
-    });
+    };
 }
 
 // ---- P dialect: one table at a time -----------------------------------------------------------

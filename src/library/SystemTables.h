@@ -7,6 +7,7 @@
 #include "platform/db/DbTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace zel::db {
@@ -19,6 +20,9 @@ bool IsSystemTableName(const QString& table);
 // Creates every system table of a new library and its "admin" user, in one transaction: the
 // first failing statement stops the sequence, leaves the library as it was and throws.
 void CreateSystemTables();
+// The statements CreateSystemTables runs, in order (SQL Server's dialect, which the library's
+// translation takes too), for a server database that gets the system tables.
+QStringList SystemTableStatements();
 
 // One creator per table, each run after opening that table failed. A table that exists is left
 // as it is; otherwise it is created (the users table with its one "admin" row). Errors throw,

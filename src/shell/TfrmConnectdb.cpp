@@ -4,6 +4,8 @@
 #include "library/LibraryFiles.h"
 #include "library/Messages.h"
 #include "library/Users.h"
+#include "library/SystemTables.h"
+#include "shell/ExternalSourceSession.h"
 #include "platform/sources/OdbcSource.h"
 #include "platform/text/IniFile.h"
 
@@ -180,7 +182,8 @@ ConnectChoice TfrmConnectdb::choice(QString& error) const
             error = QStringLiteral("没有安装SQL Server的ODBC驱动程序(FreeTDS)，不能连接SQL Server数据库。");
             return {};
         }
-        return {7, BuildOdbcConnectionString(driver, server, database, edtUsername->text(), edtPassword->text())};
+        return {7, BuildOdbcConnectionString(driver, server, database, edtUsername->text(), edtPassword->text()),
+                !chkDB->isHidden() && chkDB->isChecked()};
     }
     case 1: {
         const QString driver = installedDriver(QStringLiteral("Oracle"));
@@ -224,22 +227,53 @@ void TfrmConnectdb::remember()
     ini_->writeInteger(Section, QStringLiteral("ServerId"), Driver->currentIndex());
 }
 
+int CreateServerSystemTables(zel::sources::OdbcSource& server)
+{
+    int failed = 0;
+    bool tableCreated = false;
+    for (const QString& sql : SystemTableStatements()) {
+        // A table's first rows go in only when this run created the table: a database that has
+        // its users already gets no second "admin".
+        const bool rows = sql.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive);
+        if (rows && !tableCreated)
+            continue;
+        bool ok = true;
+        try {
+            server.execute(sql);
+        } catch (const zel::db::DbError&) {
+            ok = false;
+            ++failed;
+        }
+        if (!rows)
+            tableCreated = ok;
+    }
+    return failed;
+}
+
+bool TfrmConnectdb::tryConnect(const std::function<bool(const ConnectChoice&)>& connect)
+{
+    QString error;
+    const ConnectChoice c = choice(error);
+    if (!error.isEmpty()) {
+        ShowMessageBox(error, MessageIcon::Error);
+        return false;
+    }
+    OracleMode = Driver->currentIndex() == 1;
+    if (!connect(c))
+        return false;
+    remember();
+    if (c.createSystemTables)
+        if (auto* server = dynamic_cast<zel::sources::OdbcSource*>(ExternalSourceSession::current().source()))
+            CreateServerSystemTables(*server);
+    NetworkMode = false; // a server database is shown as an external source
+    return true;
+}
+
 bool ShowConnectDialog(zel::text::IniFile* ini, QWidget* parent, const std::function<bool(const ConnectChoice&)>& connect)
 {
     TfrmConnectdb dialog(ini, parent);
-    while (dialog.exec() == QDialog::Accepted) {
-        QString error;
-        const ConnectChoice choice = dialog.choice(error);
-        if (!error.isEmpty()) {
-            ShowMessageBox(error, MessageIcon::Error);
-            continue;
-        }
-        OracleMode = dialog.Driver->currentIndex() == 1;
-        if (!connect(choice))
-            continue;
-        dialog.remember();
-        NetworkMode = false; // a server database is shown as an external source
-        return true;
-    }
+    while (dialog.exec() == QDialog::Accepted)
+        if (dialog.tryConnect(connect))
+            return true;
     return false;
 }

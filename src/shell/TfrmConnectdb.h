@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +16,9 @@ class QLabel;
 class QToolButton;
 namespace zel::text {
 class IniFile;
+}
+namespace zel::sources {
+class OdbcSource;
 }
 
 // The connection string of a driver and its fields; texts holding ";" or braces are braced.
@@ -29,7 +33,15 @@ int DatabaseTimeout(int stored);
 struct ConnectChoice {
     int kind = 0;
     QString target;
+    // "建立数据库应用" was checked for a SQL Server database: it gets the system tables once connected.
+    bool createSystemTables = false;
 };
+
+// Creates the system tables and the "admin" user in a server database, one statement at a time in
+// the server's dialect; a statement that fails (a table that exists already) is skipped, the
+// others still run, and a table's first rows go in only when the table was created. Returns the
+// number of statements that failed.
+int CreateServerSystemTables(zel::sources::OdbcSource& server);
 
 class TfrmConnectdb : public QDialog {
     Q_OBJECT
@@ -41,6 +53,10 @@ public:
     ConnectChoice choice(QString& error) const;
     // Writes the entries into [DATABASE] (the password in its shift form).
     void remember();
+    // One confirmation: the choice handed to connect (false: its message shown, or connect
+    // refused); once connected the entries are remembered and a SQL Server database gets the
+    // system tables when "建立数据库应用" is checked.
+    bool tryConnect(const std::function<bool(const ConnectChoice&)>& connect);
 
     QComboBox* Driver = nullptr; // "SQL Server", "ORACLE", "MS Access", "Dbase 文件", "其他数据源..."
     QLineEdit* edtServer = nullptr;

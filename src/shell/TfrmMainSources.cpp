@@ -147,6 +147,8 @@ void TfrmMain::ODBCClick()
     });
     if (!connected)
         ExternalSourceMode = external && LibraryReady;
+    else
+        FillExternalTableTree(); // with the system tables the dialog may have created
 }
 
 void TfrmMain::ADOConnectDBExecute()

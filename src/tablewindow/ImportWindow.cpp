@@ -2,6 +2,7 @@
 
 #include "library/CsvExchange.h"
 #include "library/CustomerRules.h"
+#include "library/ExcelOutput.h"
 #include "library/Globals.h"
 #include "library/Messages.h"
 #include "library/OfficeHooks.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -32,8 +34,12 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QImage>
+#include <QPixmap>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStringConverter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QUrl>
@@ -48,6 +54,7 @@ ChooseSourceTableFn PreviewExcelImportHook;
 namespace {
 
 const char* const ModeTexts[] = {"数据导入", "追加+更新", "仅更新"};
+constexpr int PreviewPicture = 48; // pixels of a picture cell in a preview
 
 // Fills a read-only preview grid with the first rows of a table (rows with an even record
 // number shaded); gives the row count.
@@ -67,20 +74,40 @@ int fillPreview(QTableWidget* grid, ExternalTable& table, const QStringList& onl
     grid->setHorizontalHeaderLabels(heads);
     grid->setRowCount(0);
     int rows = 0;
+    bool pictures = false;
     auto cursor = table.rows();
     while (cursor->next()) {
         if (rows < 1000) {
             grid->insertRow(rows);
             for (int c = 0; c < shown.size(); ++c) {
                 const QVariant v = cursor->value(shown[c]);
-                auto* item = new QTableWidgetItem(v.typeId() == QMetaType::QByteArray ? QStringLiteral("(二进制)")
-                                                                                      : v.toString());
+                QTableWidgetItem* item;
+                if (v.typeId() == QMetaType::QByteArray) {
+                    // A picture shows as a small copy of itself, other bytes as a mark.
+                    QImage image;
+                    if (image.loadFromData(v.toByteArray())) {
+                        item = new QTableWidgetItem;
+                        item->setData(Qt::DecorationRole, QPixmap::fromImage(image.scaled(
+                                                              PreviewPicture, PreviewPicture, Qt::KeepAspectRatio,
+                                                              Qt::SmoothTransformation)));
+                        item->setToolTip(QStringLiteral("图片 %1×%2").arg(image.width()).arg(image.height()));
+                        pictures = true;
+                    } else {
+                        item = new QTableWidgetItem(QStringLiteral("(二进制)"));
+                    }
+                } else {
+                    item = new QTableWidgetItem(v.toString());
+                }
                 if (rows % 2 == 1)
                     item->setBackground(QColor(0xF6, 0xF6, 0xF6));
                 grid->setItem(rows, c, item);
             }
         }
         ++rows;
+    }
+    if (pictures) {
+        grid->setIconSize(QSize(PreviewPicture, PreviewPicture));
+        grid->verticalHeader()->setDefaultSectionSize(PreviewPicture + 4);
     }
     return rows;
 }
@@ -196,78 +223,151 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     QDialog dialog(&window);
     dialog.setObjectName(QStringLiteral("TfrmDatatimport"));
     dialog.setWindowTitle(QStringLiteral("导入数据预览【%1】").arg(title));
-    dialog.resize(860, 560);
+    dialog.resize(860, 600);
     auto* layout = new QVBoxLayout(&dialog);
     auto* heading = new QLabel(QStringLiteral("EXCEL数据文件导入及更新"), &dialog);
     heading->setObjectName(QStringLiteral("AppLabel"));
     layout->addWidget(heading);
+    auto* pages = new QTabWidget(&dialog);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(pages, 1);
+
+    // Page "待导入数据源": the sheet list (its own page "数据表名称"), the preview, the red panel
+    // and the status line with the sheet and the file.
+    auto* sourcePage = new QWidget(pages);
+    auto* sourceLayout = new QVBoxLayout(sourcePage);
     auto* split = new QHBoxLayout;
-    auto* list = new QListWidget(&dialog);
+    auto* listPages = new QTabWidget(sourcePage);
+    listPages->setMaximumWidth(200);
+    auto* list = new QListWidget(listPages);
     list->setObjectName(QStringLiteral("ListBox1"));
-    list->setMaximumWidth(200);
-    auto* preview = new QTableWidget(&dialog);
+    listPages->addTab(list, QStringLiteral("数据表名称"));
+    auto* preview = new QTableWidget(sourcePage);
     preview->setObjectName(QStringLiteral("DBGrid1"));
     preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    split->addWidget(list);
+    split->addWidget(listPages);
     split->addWidget(preview, 1);
-    layout->addLayout(split, 1);
-    auto* error = new QLabel(QStringLiteral("选择数据源，无对应的导入数据项"), &dialog);
+    sourceLayout->addLayout(split, 1);
+    auto* error = new QLabel(QStringLiteral("选择数据源，无对应的导入数据项"), sourcePage);
     error->setObjectName(QStringLiteral("PanelError"));
     error->setStyleSheet(QStringLiteral("background:red;color:white;padding:4px"));
     error->hide();
-    layout->addWidget(error);
+    sourceLayout->addWidget(error);
+    auto* sheetStatus = new QLabel(sourcePage);
+    sheetStatus->setObjectName(QStringLiteral("SheetStatus"));
+    sourceLayout->addWidget(sheetStatus);
+    pages->addTab(sourcePage, QStringLiteral("待导入数据源"));
+
+    // Page "格式说明": the application's picture "web/images/<title>.jpg" when there is one.
+    auto* formatPage = new QScrollArea(pages);
+    auto* picture = new QLabel(formatPage);
+    picture->setObjectName(QStringLiteral("FormatPicture"));
+    picture->setAlignment(Qt::AlignCenter);
+    const QString picturePath = ProgramDir + QStringLiteral("web/images/") + title + QStringLiteral(".jpg");
+    if (QFileInfo(picturePath).isFile())
+        picture->setPixmap(QPixmap(picturePath));
+    formatPage->setWidget(picture);
+    formatPage->setWidgetResizable(true);
+    pages->addTab(formatPage, QStringLiteral("格式说明"));
+
     auto* modePanel = new QWidget(&dialog);
     modePanel->setObjectName(QStringLiteral("ModalPanel"));
     auto* modeLayout = new QVBoxLayout(modePanel);
     modeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* modeBox = new QWidget(modePanel);
+    modeBox->setObjectName(QStringLiteral("RadioGroup1"));
     auto* modes = new QButtonGroup(&dialog);
     {
-        auto* box = new QHBoxLayout;
-        box->addWidget(new QLabel(QStringLiteral("导入模式"), modePanel));
+        auto* box = new QHBoxLayout(modeBox);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(new QLabel(QStringLiteral("导入模式"), modeBox));
         for (int i = 0; i < 3; ++i) {
-            auto* b = new QRadioButton(QString::fromUtf8(ModeTexts[i]), modePanel);
+            auto* b = new QRadioButton(QString::fromUtf8(ModeTexts[i]), modeBox);
             modes->addButton(b, i);
             box->addWidget(b);
         }
         modes->button(0)->setChecked(true);
-        box->addWidget(new QLabel(QStringLiteral("唯一性字段"), modePanel));
-        modeLayout->addLayout(box);
+        box->addWidget(new QLabel(QStringLiteral("唯一性字段"), modeBox));
+        modeLayout->addWidget(modeBox);
     }
     auto* key = new QComboBox(&dialog);
     key->setObjectName(QStringLiteral("ComboBox1"));
     key->setToolTip(QStringLiteral("更新模式时指定，出现与该字段相同的内容时，记录进行更新操作"));
     key->setEnabled(false);
-    modeLayout->itemAt(0)->layout()->addWidget(key);
+    modeBox->layout()->addWidget(key);
     layout->addWidget(modePanel);
     auto* status = new QLabel(&dialog);
     status->setText(QStringLiteral("系统提供数据导入、追加+更新和仅更新三种模式。选中更新模式时，系统已存在相关联数据时，只对其内容进行更新。"));
     status->setWordWrap(true);
     layout->addWidget(status);
     auto* buttons = new QHBoxLayout;
+    auto* onlyModule = new QCheckBox(QStringLiteral("仅显示模块包含的数据项"), &dialog);
+    onlyModule->setObjectName(QStringLiteral("CheckBox"));
+    buttons->addWidget(onlyModule);
+    buttons->addStretch(1);
+    auto* emptyTemplate = new QPushButton(QStringLiteral("空模板"), &dialog);
+    emptyTemplate->setObjectName(QStringLiteral("BitBtn3"));
+    emptyTemplate->setToolTip(QStringLiteral("生产空的数据导入模板"));
     auto* importButton = new QPushButton(QStringLiteral("数据导入"), &dialog);
     importButton->setObjectName(QStringLiteral("BitBtn1"));
     importButton->setEnabled(false);
     auto* cancel = new QPushButton(QStringLiteral("取消"), &dialog);
-    buttons->addWidget(new QLabel(QStringLiteral("数据源:") + file, &dialog), 1);
+    auto* close = new QPushButton(QStringLiteral("关闭"), &dialog);
+    buttons->addWidget(emptyTemplate);
     buttons->addWidget(importButton);
     buttons->addWidget(cancel);
+    buttons->addWidget(close);
     layout->addLayout(buttons);
 
+    // The fixed applications: their captions, and the mode and key some of them preset.
     const bool stockIn = title == QStringLiteral("装备入库");
-    if (stockIn || title == QStringLiteral("装备出库") || title == QStringLiteral("设备报废")
-        || title == QStringLiteral("退休在册人员"))
+    const bool stockOut = title == QStringLiteral("装备出库");
+    const bool retired = title == QStringLiteral("退休在册人员");
+    struct Preset {
+        const char* title;
+        const char* button;
+        const char* heading;
+        const char* sourceTab;
+        const char* formatTab;
+    };
+    static const Preset presets[] = {
+        {"装备入库", "批量入库", "EXCEL批量装备数据入库", "待入库装备数据源", "装备入库格式说明"},
+        {"装备出库", "批量出库", "EXCEL批量装备数据出库", "待出库装备数据源", "装备出库格式说明"},
+        {"设备报废", "批量报废", "EXCEL批量数据报废", "待报废数据", nullptr},
+        {"设备借出", nullptr, "EXCEL批量数据借出", nullptr, nullptr},
+        {"退休在册人员", "退休导入", "EXCEL批量退休在册人员入库", "待入库退休在册人员数据源", "退休在册人员入库格式说明"},
+    };
+    QString presetKey;
+    for (const Preset& p : presets) {
+        if (title != QString::fromUtf8(p.title))
+            continue;
         modePanel->hide();
-    if (stockIn) {
-        importButton->setText(QStringLiteral("批量入库"));
-        heading->setText(QStringLiteral("EXCEL批量装备数据入库"));
-    } else if (title == QStringLiteral("装备出库")) {
-        importButton->setText(QStringLiteral("批量出库"));
-        heading->setText(QStringLiteral("EXCEL批量装备数据出库"));
-    } else if (title == QStringLiteral("设备报废")) {
-        importButton->setText(QStringLiteral("批量报废"));
-        heading->setText(QStringLiteral("EXCEL批量数据报废"));
-        status->setText(QStringLiteral("EXCEL设备批量报废。报废完成将删除设备管理中的设备信息!"));
+        if (p.button)
+            importButton->setText(QString::fromUtf8(p.button));
+        heading->setText(QString::fromUtf8(p.heading));
+        if (p.sourceTab)
+            pages->setTabText(0, QString::fromUtf8(p.sourceTab));
+        if (p.formatTab)
+            pages->setTabText(1, QString::fromUtf8(p.formatTab));
     }
+    if (stockOut) {
+        modeBox->setEnabled(false);
+        modes->button(2)->setChecked(true);
+        ImportMode = 2;
+        presetKey = QStringLiteral("编号");
+        status->clear();
+    } else if (title == QStringLiteral("设备报废")) {
+        status->setText(QStringLiteral("EXCEL设备批量报废。报废完成将删除设备管理中的设备信息!"));
+    } else if (title == QStringLiteral("设备借出")) {
+        status->setText(QStringLiteral("EXCEL设备批量借出。"));
+    } else if (retired) {
+        modes->button(1)->setChecked(true);
+        ImportMode = 1;
+        presetKey = QStringLiteral("身份证号");
+        onlyModule->hide();
+        list->setEnabled(false);
+    }
+    sheetStatus->setText(QStringLiteral("数据源:") + file);
 
     QString sheet;
     std::shared_ptr<ExternalTable> table;
@@ -291,14 +391,16 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
                 matching << c;
         key->addItems(matching);
         key->setCurrentIndex(-1);
-        const int rows = fillPreview(preview, *table);
+        const int rows = fillPreview(preview, *table, onlyModule->isChecked() ? matching : QStringList());
         error->setVisible(matching.isEmpty());
         importButton->setEnabled(!matching.isEmpty() && rows > 0);
         sheet = table->name();
+        sheetStatus->setText(sheet + QStringLiteral("    数据源:") + file + QStringLiteral("    文件包含数据:%1条").arg(rows));
     };
     const QStringList sheets = source.tableNames();
     if (sheets.contains(title, Qt::CaseInsensitive)) {
         list->hide();
+        listPages->hide();
         showSheet(title);
     } else {
         list->addItems(sheets);
@@ -306,19 +408,34 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         if (!sheets.isEmpty())
             list->setCurrentRow(0);
     }
-    // The key last confirmed for this application.
+    if (sheets.isEmpty())
+        pages->setCurrentIndex(1);
+    QObject::connect(onlyModule, &QCheckBox::toggled, &dialog, Guarded([&] {
+        if (!sheet.isEmpty()) {
+            const QString current = key->currentText();
+            showSheet(sheet);
+            key->setCurrentIndex(key->findText(current));
+        }
+    }));
+    // The preset key first, then the key last confirmed for this application where the sheet has it.
     zel::text::IniFile view(settings::viewFilePath());
-    key->setCurrentIndex(key->findText(view.readString(title, QStringLiteral("uniqueKey"))));
-    if (title == QStringLiteral("装备出库")) {
-        modes->button(2)->setChecked(true);
-        ImportMode = 2;
-        key->setCurrentText(QStringLiteral("编号"));
-    }
+    if (!presetKey.isEmpty())
+        key->setCurrentIndex(key->findText(presetKey));
+    const int remembered = key->findText(view.readString(title, QStringLiteral("uniqueKey")));
+    if (remembered >= 0 && !stockOut)
+        key->setCurrentIndex(remembered);
+    else if (presetKey.isEmpty())
+        key->setCurrentIndex(-1);
+    if (stockOut)
+        key->setCurrentText(presetKey);
     QObject::connect(modes, &QButtonGroup::idClicked, &dialog, [&](int id) {
         key->setEnabled(id > 0);
         importButton->setText(QString::fromUtf8(ModeTexts[id]));
     });
+    QObject::connect(emptyTemplate, &QPushButton::clicked, &dialog,
+                     Guarded([&] { OpenExcelImportTemplate(title, window.DataSource1->dataSet()); }));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(importButton, &QPushButton::clicked, &dialog, Guarded([&] {
         if (!table)
             return;

@@ -13,6 +13,7 @@
 #include "library/Users.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/sources/ExternalTableModule.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
@@ -266,9 +267,11 @@ bool TfrmDBGrid::openGridDataSet()
         ADOQuery->setFilter(ctx_.gridRowFilter);
         ADOQuery->setFiltered(true);
         followLoading();
-        // The first rows show at once; the rest are read behind, with their count in the status
+        // An external table's rows go straight from its reader into the dataset. Otherwise the
+        // first rows show at once; the rest are read behind, with their count in the status
         // bar. Counting, filtering, finding and editing wait for the last row.
-        ADOQuery->openAsync();
+        if (!ExternalSourceMode || !zel::sources::openFromAttachedTable(*ADOQuery))
+            ADOQuery->openAsync();
     } catch (const DbError& e) {
         ShowMessageBox(QStringLiteral("打开数据失败，表格中不显示任何记录：\n") + e.message(), MessageIcon::Error);
         return false;

@@ -5,6 +5,7 @@
 #include "TableFixture.h"
 
 #include "library/OfficeHooks.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/EquipmentImportCheck.h"
@@ -13,7 +14,13 @@
 #include "tablewindow/TfrmDBGrid.h"
 #include "platform/sources/MemoryTable.h"
 
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QDialog>
 #include <QRadioButton>
 #include <QLabel>
@@ -154,6 +161,87 @@ private slots:
         QVERIFY(firstEnabled);
         QVERIFY(panelShown);
         QVERIFY(!secondEnabled);
+        QCOMPARE(f.rows(), 0);
+    }
+
+    // 退休在册人员: no mode panel, the sheet list shown but fixed, "追加+更新" by 身份证号 preset, so
+    // a second import of the workbook updates every row; "格式说明" shows the application's picture.
+    void retiredPeoplePreset()
+    {
+        const QString dir = fixtures();
+        if (dir.isEmpty())
+            QSKIP("the shared fixtures are not beside the repository");
+        PeopleFixture f;
+        const QString title = QStringLiteral("退休在册人员");
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("web/images")));
+        QImage sample(40, 20, QImage::Format_RGB32);
+        sample.fill(Qt::red);
+        QVERIFY(sample.save(ProgramDir + QStringLiteral("web/images/") + title + QStringLiteral(".jpg"), "JPG"));
+        TableFixture::currentApp(title);
+        OpenApplication(QStringLiteral("人员档案"), title, QString());
+        QVERIFY(frmDBGrid);
+        QStringList seen;
+        auto confirm = [&](QWidget* w) {
+            auto* list = w->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+            auto* pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            seen = {w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(),
+                    w->findChild<QLabel*>(QStringLiteral("AppLabel"))->text(), pages->tabText(0), pages->tabText(1),
+                    w->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText()};
+            QVERIFY(w->findChild<QWidget*>(QStringLiteral("ModalPanel"))->isHidden());
+            QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("CheckBox"))->isHidden());
+            QVERIFY(!list->isHidden() && !list->isEnabled());
+            QCOMPARE(list->currentItem()->text(), QStringLiteral("人员档案"));
+            QVERIFY(!w->findChild<QLabel*>(QStringLiteral("FormatPicture"))->pixmap().isNull());
+            w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        };
+        const QString book = dir + QStringLiteral("/人员档案.xls");
+        onModal(confirm);
+        ImportFileIntoWindow(*frmDBGrid, book, true, false);
+        QCOMPARE(seen, (QStringList{"退休导入", "EXCEL批量退休在册人员入库", "待入库退休在册人员数据源",
+                                    "退休在册人员入库格式说明", "身份证号"}));
+        QCOMPARE(f.rows(), 20);
+        f.exec(QStringLiteral("update 人员档案 set 工资=0"));
+        onModal(confirm);
+        ImportFileIntoWindow(*frmDBGrid, book, true, false);
+        QCOMPARE(f.rows(), 20);
+        QCOMPARE(messages.last().text, QStringLiteral("导入数据0条,更新数据20条"));
+        QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员档案 where 工资=0")).toInt(), 0);
+        ImportMode = 0;
+    }
+
+    // A preview shows a picture held in a cell as a small picture, other bytes as a mark.
+    void pictureCellsInThePreview()
+    {
+        PeopleFixture f;
+        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        const QString file = f.dir.filePath(QStringLiteral("照片.zel"));
+        {
+            zel::db::Connection other;
+            other.openFile(file, true);
+            other.execute(QStringLiteral("create table 照片表 (姓名 varchar(20), 照片 image)"));
+            QImage face(30, 40, QImage::Format_RGB32);
+            face.fill(Qt::blue);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(face.save(&buffer, "PNG"));
+            other.execute(QStringLiteral("insert into 照片表 values ('张伟', :p)"), {{QStringLiteral("p"), png}});
+            other.execute(QStringLiteral("insert into 照片表 values ('李娜', :p)"),
+                          {{QStringLiteral("p"), QByteArray("\x01\x02not a picture")}});
+        }
+        QSize shown;
+        QString other;
+        onModal([&](QWidget* w) {
+            auto* list = w->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+            list->setCurrentRow(int(list->row(list->findItems(QStringLiteral("照片表"), Qt::MatchExactly).value(0))));
+            auto* grid = w->findChild<QTableWidget*>();
+            shown = grid->item(0, 1)->data(Qt::DecorationRole).value<QPixmap>().size();
+            other = grid->item(1, 1)->text();
+            static_cast<QDialog*>(w)->reject();
+        });
+        ImportFileIntoWindow(*frmDBGrid, file, true, false);
+        QCOMPARE(shown, QSize(36, 48));
+        QCOMPARE(other, QStringLiteral("(二进制)"));
         QCOMPARE(f.rows(), 0);
     }
 

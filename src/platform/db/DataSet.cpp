@@ -1896,4 +1896,46 @@ void DataSet::setSort(const QString& sort)
     notify(LayoutChange);
 }
 
+// ---- rows from a feed ----------------------------------------------------------------------
+
+void DataSet::openFrom(RowFeed& feed)
+{
+    if (isActive())
+        return;
+    if (!conn_)
+        throw DbError(QStringLiteral("数据集没有数据库连接"));
+    if (!fire(beforeOpen))
+        return;
+    beginRowsReset();
+    try {
+        Reading r = startReading(false);
+        // The statement has given the fields; the rows come from the feed.
+        r.st = Statement();
+        r.hasRow = false;
+        const bool rowidStored = r.hasRowid && r.rowidCol == r.dataCount;
+        std::vector<RowStore::Cell> cells(size_t(r.fresh.columnCount()));
+        while (feed.next()) {
+            feed.readCells(cells.data(), r.dataCount);
+            if (rowidStored)
+                cells[size_t(r.dataCount)] = RowStore::Cell{StorageClass::Integer, feed.rowId(), 0, {}};
+            r.fresh.appendRow(cells);
+        }
+        commitReading(r);
+    } catch (...) {
+        endRowsReset();
+        throw;
+    }
+    state_ = State::Browse;
+    pos_ = order_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = order_.empty();
+    endRowsReset();
+    notify(LayoutChange | StateChange);
+    fire(afterOpen);
+    if (isActive()) {
+        Q_EMIT loadProgress(store_.rowCount());
+        Q_EMIT loadFinished();
+    }
+}
+
 } // namespace zel::db

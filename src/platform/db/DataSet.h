@@ -69,6 +69,21 @@ public:
     // other datasets on the same connection run as usual.
     void openAsync();
     bool isLoading() const { return loader_ != nullptr; }
+    // A reader that hands a dataset the rows of its statement without stepping it (an external
+    // table's own reader): the cells of the statement's data columns, in order, and the row's id.
+    class RowFeed {
+    public:
+        virtual ~RowFeed() = default;
+        // Moves to the next row; false after the last. Throws DbError.
+        virtual bool next() = 0;
+        virtual qint64 rowId() const = 0;
+        // The current row's first `count` cells; their bytes stay valid until next().
+        virtual void readCells(RowStore::Cell* cells, int count) = 0;
+    };
+    // Opens like open() (same events, fields and errors) with the rows taken from the feed, which
+    // must give exactly the rows of the statement. The statement still gives the fields, posted
+    // records still go to the command's table, and refresh reads the statement again.
+    void openFrom(RowFeed& feed);
     // Reads the rows an openAsync() has not read yet; nothing when no reading is going on.
     // Throws DbError (and closes) when the reading fails.
     void waitForLoaded();

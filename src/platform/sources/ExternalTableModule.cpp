@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetTypes.h"
+#include "platform/db/Query.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -389,6 +390,90 @@ void detachExternalTable(zel::db::Connection& connection, const QString& name)
         return;
     exec(db, "DROP TABLE IF EXISTS temp." + quotedName(name));
     registry->tables.remove(token);
+}
+
+std::shared_ptr<ExternalTable> attachedExternalTable(zel::db::Connection& connection, const QString& name)
+{
+    sqlite3* db = connection.handle();
+    if (!db)
+        return {};
+    std::lock_guard guard(registriesLock);
+    auto it = registries.find(db);
+    if (it == registries.end())
+        return {};
+    const QString token = it->second->tokenOfName.value(name.toLower());
+    return token.isEmpty() ? nullptr : it->second->tables.value(token);
+}
+
+namespace {
+
+// The rows of a reader's cursor as the dataset stores them.
+class CursorFeed : public zel::db::DataSet::RowFeed {
+public:
+    explicit CursorFeed(std::unique_ptr<RowCursor> rows) : rows_(std::move(rows)) {}
+    bool next() override { return rows_->next(); }
+    qint64 rowId() const override { return rows_->rowId(); }
+    void readCells(zel::db::RowStore::Cell* cells, int count) override
+    {
+        using zel::db::StorageClass;
+        for (int i = 0; i < count; ++i) {
+            const Cell c = rows_->cell(i);
+            zel::db::RowStore::Cell& out = cells[i];
+            switch (c.kind) {
+            case Cell::Kind::Null:
+                out = {};
+                break;
+            case Cell::Kind::Integer:
+                out = {StorageClass::Integer, c.integer, 0, {}};
+                break;
+            case Cell::Kind::Real:
+                out = {StorageClass::Real, 0, c.real, {}};
+                break;
+            case Cell::Kind::Text:
+                out = {StorageClass::Text, 0, 0, c.bytes};
+                break;
+            case Cell::Kind::Blob:
+                out = {StorageClass::Blob, 0, 0, c.bytes};
+                break;
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<RowCursor> rows_;
+};
+
+// The table a plain "select * from <name>" reads (the name bare, bracketed or double-quoted,
+// trailing blanks allowed); empty for any other statement.
+QString plainSelectTable(const QString& sql)
+{
+    static const QRegularExpression plain(
+        QStringLiteral(R"re(^\s*select\s+\*\s+from\s+(?:\[([^\]]+)\]|"([^"]+)"|([^\s\[\]";]+))\s*;?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = plain.match(sql);
+    if (!m.hasMatch())
+        return {};
+    for (int i = 1; i <= 3; ++i)
+        if (!m.captured(i).isEmpty())
+            return m.captured(i);
+    return {};
+}
+
+} // namespace
+
+bool openFromAttachedTable(zel::db::Query& query)
+{
+    if (query.isActive() || !query.connection() || !query.params().isEmpty())
+        return false;
+    const QString name = plainSelectTable(query.sql());
+    if (name.isEmpty())
+        return false;
+    const std::shared_ptr<ExternalTable> table = attachedExternalTable(*query.connection(), name);
+    if (!table)
+        return false;
+    CursorFeed feed(table->rows());
+    query.openFrom(feed);
+    return true;
 }
 
 } // namespace zel::sources

@@ -11,6 +11,7 @@
 
 namespace zel::db {
 class Connection;
+class Query;
 }
 
 namespace zel::sources {
@@ -21,5 +22,14 @@ void attachExternalTable(zel::db::Connection& connection, const QString& name,
                          std::shared_ptr<ExternalTable> table);
 // Drops the temporary table; nothing happens when there is none.
 void detachExternalTable(zel::db::Connection& connection, const QString& name);
+
+// The external table attached under the name on the connection, or null.
+std::shared_ptr<ExternalTable> attachedExternalTable(zel::db::Connection& connection, const QString& name);
+
+// Opens the query with its rows read straight from the table's reader into the dataset, when
+// its statement is a plain "select * from <name>" of a table attached on its connection, without
+// parameters; its fields, editing and refresh stay those of the statement. False, with nothing
+// done, for any other statement. Throws DbError like DataSet::open().
+bool openFromAttachedTable(zel::db::Query& query);
 
 } // namespace zel::sources

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace zel::sources {
 
 using zel::db::FieldType;
@@ -138,6 +140,13 @@ std::shared_ptr<MemoryTable> sheetTable(const QString& name, const QList<QVarian
     QList<QVariantList> rows;
     rows.reserve(grid.size() - 1);
     for (qsizetype r = 1; r < grid.size(); ++r) {
+        // A row without any value (a formatted but empty row of the sheet's used area) is no
+        // record: importing it would add an empty one.
+        const bool blank = std::all_of(grid[r].cbegin(), grid[r].cend(), [](const QVariant& v) {
+            return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+        });
+        if (blank)
+            continue;
         QVariantList row = grid[r];
         row.resize(width);
         rows.append(row);

@@ -37,7 +37,8 @@ protected:
     QString readOnlyReason_;
 };
 
-// A sheet read into a table: the first row holds the captions, the rest the rows. Column types
+// A sheet read into a table: the first row holds the captions, the rest the rows (rows without
+// any value left out). Column types
 // follow the cells: numbers give a Double column, dates a date column, Booleans a Boolean
 // column, anything else or a mix a text column (numbers and dates written as text). A sheet
 // without cells has the one column "F1".

@@ -118,11 +118,20 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.dbf"))));
     }
 
-    // The table window's dataset over a copy of a real dBase table: an edit, an append and a
-    // delete posted through the virtual table reach the file.
+    // The table window's dataset over a copy of a real dBase table, its rows read through the
+    // statement or straight from the reader: an edit, an append and a delete posted through the
+    // virtual table reach the file.
+    void datasetEditsTheFile_data()
+    {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("through the statement") << false;
+        QTest::newRow("straight from the reader") << true;
+    }
+
     void datasetEditsTheFile()
     {
         REQUIRE_FIXTURES(fixtures);
+        QFETCH(bool, direct);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("设备管理.dbf"));
         QVERIFY(QFile::copy(fixtures + QStringLiteral("/设备管理.dbf"), path));
@@ -132,7 +141,10 @@ private slots:
         attachExternalTable(conn, QStringLiteral("设备管理"), DbfTable::open(path));
         zel::db::Query q(&conn);
         q.setSql(QStringLiteral("select * from [设备管理]"));
-        q.open();
+        if (direct)
+            QVERIFY(openFromAttachedTable(q));
+        else
+            q.open();
         QCOMPARE(q.recordCount(), 12);
         QVERIFY(q.locate(QStringLiteral("设备编号"), {QStringLiteral("SB2022005")}));
         q.edit();
@@ -153,6 +165,8 @@ private slots:
         q.fieldByName(QStringLiteral("设备名称"))->setAsString(QString(41, u'长'));
         QVERIFY_THROWS_EXCEPTION(zel::db::DbError, q.post());
         q.cancel();
+        q.refresh();
+        QCOMPARE(q.recordCount(), 12);
 
         const QStringList rows = allRows(*DbfTable::open(path));
         QCOMPARE(rows.size(), 12);

@@ -96,6 +96,48 @@ private slots:
             QVERIFY2(read.contains(row), qPrintable(row + QStringLiteral(" not in\n") + read.join(u'\n')));
     }
 
+    // The table window reads an external table straight from its reader into the dataset: the
+    // same fields, values and editability as reading it through the statement. Any other
+    // statement is left to the statement.
+    void directReadMatchesStatement_data() { fixtureOpens_data(); }
+
+    void directReadMatchesStatement()
+    {
+        REQUIRE_FIXTURES(dir);
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QTemporaryDir tmp;
+        zel::db::Connection conn;
+        conn.openFile(tmp.filePath(QStringLiteral("lib.zel")), true);
+        auto source = openSourceFile(dir + u'/' + file);
+        attachExternalTable(conn, QStringLiteral("外部表"), source->table(table));
+        zel::db::Query viaStatement(&conn), direct(&conn);
+        viaStatement.setSql(QStringLiteral("select * from [外部表]"));
+        viaStatement.open();
+        direct.setSql(QStringLiteral("select * from [外部表]\n "));
+        QVERIFY(openFromAttachedTable(direct));
+        QCOMPARE(direct.fieldCount(), viaStatement.fieldCount());
+        for (int i = 0; i < direct.fieldCount(); ++i) {
+            QCOMPARE(direct.field(i)->name(), viaStatement.field(i)->name());
+            QCOMPARE(direct.field(i)->type(), viaStatement.field(i)->type());
+        }
+        QCOMPARE(direct.recordCount(), viaStatement.recordCount());
+        QCOMPARE(direct.canModify(), viaStatement.canModify());
+        for (int r = 1; r <= direct.recordCount(); ++r) {
+            direct.setRecNo(r);
+            viaStatement.setRecNo(r);
+            for (int i = 0; i < direct.fieldCount(); ++i)
+                QCOMPARE(direct.field(i)->value(), viaStatement.field(i)->value());
+        }
+
+        for (const char* other : {"select * from [外部表] where 1=1", "select 姓名 from [外部表]", "select * from 未连接"}) {
+            zel::db::Query q(&conn);
+            q.setSql(QString::fromUtf8(other));
+            QVERIFY2(!openFromAttachedTable(q), other);
+            QVERIFY(!q.isActive());
+        }
+    }
+
     // Two writers and two readers agree: LibreOffice's dBase file without code page and python's
     // with GBK, FreeXL's xls and our own xlsx reader.
     void independentCopiesAgree_data()
@@ -137,6 +179,22 @@ private slots:
         const auto csv = openSourceFile(dir + QStringLiteral("/通讯录.csv"))->table(QStringLiteral("通讯录"));
         for (const ExternalColumn& c : csv->columns())
             QCOMPARE(c.type, FieldType::String);
+    }
+
+    // A sheet's formatted but empty rows (empty cells, blank texts) are no records; a row with one
+    // value is, wherever it lies.
+    void blankSheetRowsLeftOut()
+    {
+        const QList<QVariantList> grid = {{"姓名", "工资"},
+                                          {"张伟", 100.0},
+                                          {QVariant(), QVariant()},
+                                          {QStringLiteral("  "), QVariant()},
+                                          {QVariant(), 200.0},
+                                          {},
+                                          {QVariant(), QVariant()}};
+        const auto t = sheetTable(QStringLiteral("人员"), grid, QString());
+        QCOMPARE(allRows(*t), (QStringList{"张伟|100", "NULL|200"}));
+        QCOMPARE(t->columns()[1].type, FieldType::Float);
     }
 
     // The table window's statement opens an external table through the virtual table: the rows,

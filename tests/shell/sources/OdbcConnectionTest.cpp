@@ -10,12 +10,18 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "shell/TfrmConnectdb.h"
+#include "shell/ExternalSourceSession.h"
+#include "library/SystemTables.h"
+#include "library/TDModule.h"
+#include "platform/db/Connection.h"
+#include "platform/sources/OdbcSource.h"
 #include "library/Users.h"
 #include "platform/text/IniFile.h"
 #include "shell/TfrmMain.h"
 #include "support/RecordedMessages.h"
 #include "tablewindow/TfrmDBGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -45,6 +51,10 @@ private slots:
         QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         QVERIFY(testsupport::registerSqliteDsn(dir_.path(), database));
+        // The SQLite driver once more under a FreeTDS name, so that "SQL Server" finds a driver.
+        QFile inst(dir_.filePath(QStringLiteral("odbcinst.ini")));
+        QVERIFY(inst.open(QIODevice::Append));
+        inst.write(QByteArray("[FreeTDS (SQLite)]\nDriver=") + testsupport::SqliteOdbcDriver + "\n");
     }
 
     void dataSourceOpenedInTheMainWindow()
@@ -80,6 +90,55 @@ private slots:
         QCOMPARE(frmDBGrid->ADOQuery->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("胡喆"));
         main.CloseLibrary();
         delete frmDBGrid;
+    }
+
+    // "建立数据库应用" for a SQL Server database: once connected it gets the system tables and the
+    // admin user, shown in the table tree; a second run skips the tables that exist and adds no
+    // second admin.
+    void systemTablesOnAServerDatabase()
+    {
+        shelltest::MainFixture f;
+        TfrmMain& main = f.create();
+        main.CloseLibrary();
+        struct Closed {
+            TfrmMain& main;
+            ~Closed()
+            {
+                main.CloseLibrary();
+                ExternalSourceMode = false;
+            }
+        } closed{main};
+        QTemporaryDir dir;
+        zel::text::IniFile ini(dir.filePath(QStringLiteral("zel2000.ini")));
+        ExternalSourceMode = true;
+        TfrmConnectdb dialog(&ini);
+        dialog.Driver->setCurrentIndex(0);
+        dialog.edtdatabase->setText(dir.filePath(QStringLiteral("server.db")));
+        dialog.edtUsername->clear();
+        dialog.chkDB->setVisible(true); // offered with the "sqlserver" parameter
+        dialog.chkDB->setChecked(true);
+        QVERIFY(dialog.tryConnect([&](const ConnectChoice& c) {
+            DModule->ADOConnection->close();
+            return main.OpenExternalFile(c.kind, c.target);
+        }));
+        QVERIFY(ExternalSourceMode);
+        main.FillExternalTableTree();
+        QTreeWidgetItem* root = main.TreeView2->topLevelItem(0);
+        QStringList names;
+        for (int i = 0; i < root->childCount(); ++i)
+            names << root->child(i)->text(0).toUpper();
+        // (The dictionary's column "IsNull" is a keyword of SQLite, which stands in for the server
+        // here: that one table is SQL Server's only.)
+        for (const char* table : {"USYS_SYSTEM", "USYS_USERS", "USYS_DISPLIST", "USYS_MASTDETAIL", "USYS_EVERYDAY"})
+            QVERIFY2(names.contains(QLatin1String(table)), table);
+
+        auto* server = dynamic_cast<zel::sources::OdbcSource*>(ExternalSourceSession::current().source());
+        QVERIFY(server);
+        const int statements = int(SystemTableStatements().size());
+        QCOMPARE(CreateServerSystemTables(*server), statements - 1); // every table exists; no row added
+        const auto admins = server->query(QStringLiteral("select uid, ulevel from USYS_USERS"))->readAll();
+        QCOMPARE(admins.size(), 1);
+        QCOMPARE(admins[0][0].toString(), QStringLiteral("admin"));
     }
 
     // A data source that does not connect: the driver's message, nothing open.
