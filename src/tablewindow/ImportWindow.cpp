@@ -56,18 +56,48 @@ namespace {
 const char* const ModeTexts[] = {"数据导入", "追加+更新", "仅更新"};
 constexpr int PreviewPicture = 48; // pixels of a picture cell in a preview
 
+// The text of a file column's cell whose companion extension column names a file that is not a
+// picture: "包含附件:" and the extension in brackets when the cell holds the file, "无附件" when
+// it is empty; empty text when the cell is to show its picture (a picture extension or none).
+QString attachmentText(const QVariant& data, const QVariant& extension, bool hasCompanion)
+{
+    if (!hasCompanion)
+        return {};
+    const QString ext = extension.toString().trimmed();
+    const QString upper = ext.toUpper();
+    if (upper == u".BMP" || upper == u".JPG" || upper == u".JPGE")
+        return {};
+    const bool holds = data.isValid() && !data.isNull() && !data.toByteArray().isEmpty();
+    if (!holds)
+        return QStringLiteral("无附件");
+    return ext.isEmpty() ? QStringLiteral("包含附件:") : QStringLiteral("包含附件:(%1)").arg(ext);
+}
+
+bool isFileColumn(const zel::sources::ExternalColumn& c)
+{
+    return c.type == zel::db::FieldType::Blob || c.type == zel::db::FieldType::Graphic;
+}
+
 // Fills a read-only preview grid with the first rows of a table (rows with an even record
-// number shaded); gives the row count.
+// number shaded); gives the row count. A file column shows its picture in small, or what its
+// companion extension column ("<name>kzm") says of an attachment that is not a picture.
 int fillPreview(QTableWidget* grid, ExternalTable& table, const QStringList& onlyColumns = {})
 {
     const auto columns = table.columns();
     QList<int> shown;
+    QList<int> companion; // per shown column: its extension column, -1 without one
     QStringList heads;
     for (int i = 0; i < columns.size(); ++i) {
         if (!onlyColumns.isEmpty() && !onlyColumns.contains(columns[i].name))
             continue;
         shown << i;
         heads << columns[i].name;
+        int ext = -1;
+        if (isFileColumn(columns[i]))
+            for (int j = 0; j < columns.size(); ++j)
+                if (columns[j].name.compare(columns[i].name + QStringLiteral("kzm"), Qt::CaseInsensitive) == 0)
+                    ext = j;
+        companion << ext;
     }
     grid->clear();
     grid->setColumnCount(int(shown.size()));
@@ -81,22 +111,23 @@ int fillPreview(QTableWidget* grid, ExternalTable& table, const QStringList& onl
             grid->insertRow(rows);
             for (int c = 0; c < shown.size(); ++c) {
                 const QVariant v = cursor->value(shown[c]);
-                QTableWidgetItem* item;
-                if (v.typeId() == QMetaType::QByteArray) {
-                    // A picture shows as a small copy of itself, other bytes as a mark.
+                auto* item = new QTableWidgetItem;
+                if (isFileColumn(columns[shown[c]]) || v.typeId() == QMetaType::QByteArray) {
+                    const int ext = companion[c];
+                    const QString note = attachmentText(v, ext >= 0 ? cursor->value(ext) : QVariant(), ext >= 0);
                     QImage image;
-                    if (image.loadFromData(v.toByteArray())) {
-                        item = new QTableWidgetItem;
-                        item->setData(Qt::DecorationRole, QPixmap::fromImage(image.scaled(
-                                                              PreviewPicture, PreviewPicture, Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation)));
+                    if (!note.isEmpty()) {
+                        item->setText(note);
+                    } else if (v.isValid() && image.loadFromData(v.toByteArray())) {
+                        // Bitmap, JPEG or any picture Qt reads; bytes that are none show nothing.
+                        item->setData(Qt::DecorationRole,
+                                      QPixmap::fromImage(image.scaled(PreviewPicture, PreviewPicture, Qt::KeepAspectRatio,
+                                                                      Qt::SmoothTransformation)));
                         item->setToolTip(QStringLiteral("图片 %1×%2").arg(image.width()).arg(image.height()));
                         pictures = true;
-                    } else {
-                        item = new QTableWidgetItem(QStringLiteral("(二进制)"));
                     }
                 } else {
-                    item = new QTableWidgetItem(v.toString());
+                    item->setText(v.toString());
                 }
                 if (rows % 2 == 1)
                     item->setBackground(QColor(0xF6, 0xF6, 0xF6));

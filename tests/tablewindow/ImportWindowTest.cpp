@@ -209,7 +209,8 @@ private slots:
         ImportMode = 0;
     }
 
-    // A preview shows a picture held in a cell as a small picture, other bytes as a mark.
+    // The table chooser's preview: a file cell shows its picture in small, or, when its extension
+    // column names a file that is not a picture, whether it holds that attachment.
     void pictureCellsInThePreview()
     {
         PeopleFixture f;
@@ -218,30 +219,38 @@ private slots:
         {
             zel::db::Connection other;
             other.openFile(file, true);
-            other.execute(QStringLiteral("create table 照片表 (姓名 varchar(20), 照片 image)"));
+            other.execute(QStringLiteral("create table 照片表 (姓名 varchar(20), 照片 image, 照片kzm varchar(10))"));
             QImage face(30, 40, QImage::Format_RGB32);
             face.fill(Qt::blue);
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             QVERIFY(face.save(&buffer, "PNG"));
-            other.execute(QStringLiteral("insert into 照片表 values ('张伟', :p)"), {{QStringLiteral("p"), png}});
-            other.execute(QStringLiteral("insert into 照片表 values ('李娜', :p)"),
-                          {{QStringLiteral("p"), QByteArray("\x01\x02not a picture")}});
+            const QByteArray pdf("%PDF-1.4 not a picture");
+            const QList<QPair<QVariant, QVariant>> rows = {
+                {png, QStringLiteral(".JPG")}, {pdf, QStringLiteral(".pdf")}, {QVariant(), QStringLiteral(".doc")},
+                {pdf, QVariant()}, {png, QStringLiteral(".bmp")}};
+            for (const auto& [data, ext] : rows)
+                other.execute(QStringLiteral("insert into 照片表 values ('张伟', :p, :e)"),
+                              {{QStringLiteral("p"), data}, {QStringLiteral("e"), ext}});
         }
-        QSize shown;
-        QString other;
+        QStringList texts;
+        QList<QSize> sizes;
         onModal([&](QWidget* w) {
             auto* list = w->findChild<QListWidget*>(QStringLiteral("ListBox1"));
             list->setCurrentRow(int(list->row(list->findItems(QStringLiteral("照片表"), Qt::MatchExactly).value(0))));
             auto* grid = w->findChild<QTableWidget*>();
-            shown = grid->item(0, 1)->data(Qt::DecorationRole).value<QPixmap>().size();
-            other = grid->item(1, 1)->text();
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                texts << grid->item(r, 1)->text();
+                sizes << grid->item(r, 1)->data(Qt::DecorationRole).value<QPixmap>().size();
+            }
             static_cast<QDialog*>(w)->reject();
         });
         ImportFileIntoWindow(*frmDBGrid, file, true, false);
-        QCOMPARE(shown, QSize(36, 48));
-        QCOMPARE(other, QStringLiteral("(二进制)"));
+        QCOMPARE(texts, (QStringList{"", "包含附件:(.pdf)", "无附件", "包含附件:", ""}));
+        QCOMPARE(sizes[0], QSize(36, 48));
+        QCOMPARE(sizes[4], QSize(36, 48));
+        QVERIFY(!sizes[1].isValid() || sizes[1].isEmpty());
         QCOMPARE(f.rows(), 0);
     }
 
