@@ -268,27 +268,34 @@ void csvBench(int rows)
     }
     std::printf("sqlite3 .import: %.3f s\n", shell);
 
-    TDModule module;
-    DModule = &module;
-    makeLibrary(module, dir.filePath(QStringLiteral("lib.zel")));
-    RecordRulesContext ctx;
-    ctx.title = ctx.table = QStringLiteral("导入");
-    ctx.uniqueFields = {QStringLiteral("编号")};
-    ctx.defaultValues = {QStringLiteral("登记人"), QStringLiteral("系统导入")};
-    RecordRules rules(ctx, {});
-    Query q(module.ADOConnection);
-    q.setSql(QStringLiteral("select * from 导入"));
-    q.open();
-    rules.attach(q);
-    rules.setBulk(qEnvironmentVariableIsSet("ZEL_BENCH_BULK"));
-    bool ok = false;
-    const double imported = seconds([&] { ok = ImportCsv(csv, &q); });
-    const int count = q.recordCount();
-    std::printf("CSV import with the record rules: %.3f s (%d rows%s)\n", imported, count, ok ? "" : ", FAILED");
-    std::printf("ratio CSV import / sqlite3 .import: %.2f (goal <= 2.5)\n", imported / shell);
-    q.close();
-    module.ADOConnection->close();
-    DModule = nullptr;
+    // The table window's CSV import into a library table, with the dictionary's rules attached
+    // to its dataset: standing aside as during the window's own import command, and applied to
+    // every record as the main window's append command runs them.
+    auto import = [&](bool rulesApplied, const char* what) {
+        TDModule module;
+        DModule = &module;
+        makeLibrary(module, dir.filePath(rulesApplied ? QStringLiteral("rules.zel") : QStringLiteral("bulk.zel")));
+        RecordRulesContext ctx;
+        ctx.title = ctx.table = QStringLiteral("导入");
+        ctx.uniqueFields = {QStringLiteral("编号")};
+        ctx.defaultValues = {QStringLiteral("登记人"), QStringLiteral("系统导入")};
+        RecordRules rules(ctx, {});
+        Query q(module.ADOConnection);
+        q.setSql(QStringLiteral("select * from 导入"));
+        q.open();
+        rules.attach(q);
+        rules.setBulk(!rulesApplied);
+        bool ok = false;
+        const double t = seconds([&] { ok = ImportCsv(csv, &q); });
+        std::printf("CSV import, %s: %.3f s (%d rows%s)\n", what, t, q.recordCount(), ok ? "" : ", FAILED");
+        std::printf("ratio CSV import (%s) / sqlite3 .import: %.2f (goal <= 2.5)\n", what, t / shell);
+        q.close();
+        module.ADOConnection->close();
+        DModule = nullptr;
+    };
+    import(false, "rules standing aside");
+    if (!qEnvironmentVariableIsSet("ZEL_BENCH_BULK_ONLY"))
+        import(true, "record rules applied");
 }
 
 // ---- xls import ------------------------------------------------------------------------------
