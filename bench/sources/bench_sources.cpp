@@ -362,24 +362,37 @@ void xlsBench(int rows)
     });
     std::printf("FreeXL alone: %.3f s (%lld cells)\n", freexl, static_cast<long long>(cells));
 
+    // The import as the table window runs it: the workbook opened, its sheet read and its rows
+    // appended to the window's dataset in one transaction. The table is emptied between runs.
     TDModule module;
     DModule = &module;
+    makeLibrary(module, dir.filePath(QStringLiteral("lib.zel")));
+    Query q(module.ADOConnection);
+    q.setSql(QStringLiteral("select * from 导入"));
     int count = 0;
-    const double imported = best(3, [&] {
-        module.ADOConnection->close();
-        QFile::remove(dir.filePath(QStringLiteral("lib.zel")));
-        makeLibrary(module, dir.filePath(QStringLiteral("lib.zel")));
-        Query q(module.ADOConnection);
-        q.setSql(QStringLiteral("select * from 导入"));
+    double imported = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        module.ADOConnection->execute(QStringLiteral("delete from 导入"));
+        q.close();
         q.open();
-        zel::sources::XlsSource source(xls);
-        const auto table = source.table(QStringLiteral("人员"));
-        ImportOptions options;
-        const ImportResult result = ImportRows(*table, q, options);
-        if (result.outcome != ImportResult::Outcome::Done)
-            std::printf("import failed: %s\n", qPrintable(result.message));
+        double opening = 0, reading = 0, appending = 0;
+        imported = std::min(imported, seconds([&] {
+            std::unique_ptr<zel::sources::XlsSource> source;
+            std::shared_ptr<zel::sources::ExternalTable> table;
+            opening = seconds([&] { source = std::make_unique<zel::sources::XlsSource>(xls); });
+            reading = seconds([&] { table = source->table(QStringLiteral("人员")); });
+            appending = seconds([&] {
+                const ImportResult result = ImportRows(*table, q, ImportOptions{});
+                if (result.outcome != ImportResult::Outcome::Done)
+                    std::printf("import failed: %s\n", qPrintable(result.message));
+            });
+        }));
+        if (std::getenv("ZEL_BENCH_DETAIL"))
+            std::printf("  workbook opened %.3f s, sheet read %.3f s, rows imported %.3f s\n", opening, reading,
+                        appending);
         count = q.recordCount();
-    });
+    }
+    q.close();
     std::printf("xls import: %.3f s (%d rows)\n", imported, count);
     std::printf("ratio xls import / FreeXL alone: %.2f (goal <= 1.5)\n", imported / freexl);
     module.ADOConnection->close();
