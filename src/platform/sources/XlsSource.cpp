@@ -36,6 +36,27 @@ QString freexlReason(int code)
     }
 }
 
+// FreeXL's "yyyy-MM-dd" (an invalid date for anything else), without the general date parser.
+QDate isoDate(const char* text)
+{
+    if (!text)
+        return {};
+    int parts[3] = {0, 0, 0};
+    int part = 0, digits = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p >= '0' && *p <= '9' && digits < 4) {
+            parts[part] = parts[part] * 10 + (*p - '0');
+            ++digits;
+        } else if (*p == '-' && part < 2 && digits > 0) {
+            ++part;
+            digits = 0;
+        } else {
+            return {};
+        }
+    }
+    return part == 2 && digits > 0 ? QDate(parts[0], parts[1], parts[2]) : QDate();
+}
+
 } // namespace
 
 XlsSource::XlsSource(const QString& path) : path_(path)
@@ -125,7 +146,7 @@ std::shared_ptr<ExternalTable> XlsSource::table(const QString& name)
                 row.append(QString::fromUtf8(cell.value.text_value));
                 break;
             case FREEXL_CELL_DATE:
-                row.append(QDate::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("yyyy-MM-dd")));
+                row.append(isoDate(cell.value.text_value));
                 break;
             case FREEXL_CELL_DATETIME: {
                 const QDateTime dt = QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
