@@ -244,6 +244,11 @@ void makeLibrary(TDModule& module, const QString& path)
         QStringLiteral("create table 导入 (id counter primary key, 编号 varchar(10), 姓名 varchar(10), 部门 varchar(20), "
                        "数量 integer, 单价 double, 日期 datetime, 在用 bit, 备注 varchar(20), 登记人 varchar(10))"));
     module.ADOConnection->execute(QStringLiteral("create index 导入_编号 on 导入 (编号)"));
+    // The dictionary: 登记人 has a default, 编号 is unique.
+    module.ADOConnection->execute(QStringLiteral("insert into usys_dict (TableName, EField, DefaultValue) "
+                                                 "values ('导入', '登记人', '系统导入')"));
+    module.ADOConnection->execute(QStringLiteral("insert into usys_dict (TableName, EField, isUnique) "
+                                                 "values ('导入', '编号', -1)"));
 }
 
 void csvBench(int rows)
@@ -277,12 +282,14 @@ void csvBench(int rows)
         makeLibrary(module, dir.filePath(rulesApplied ? QStringLiteral("rules.zel") : QStringLiteral("bulk.zel")));
         RecordRulesContext ctx;
         ctx.title = ctx.table = QStringLiteral("导入");
-        ctx.uniqueFields = {QStringLiteral("编号")};
-        ctx.defaultValues = {QStringLiteral("登记人"), QStringLiteral("系统导入")};
         RecordRules rules(ctx, {});
         Query q(module.ADOConnection);
         q.setSql(QStringLiteral("select * from 导入"));
         q.open();
+        rules.loadFieldRules(q);
+        if (rules.context().uniqueFields != QStringList{QStringLiteral("编号")} || rules.context().defaultValues.size() != 2)
+            std::printf("the dictionary's rules were not read: unique %s, defaults %s\n",
+                        qPrintable(rules.context().uniqueFields.join(u',')), qPrintable(rules.context().defaultValues.join(u',')));
         rules.attach(q);
         rules.setBulk(!rulesApplied);
         bool ok = false;
@@ -409,6 +416,7 @@ int main(int argc, char** argv)
     const int xlsRows = argc > 3 ? std::atoi(argv[3]) : 60000;
     const QByteArray only = qgetenv("ZEL_BENCH_ONLY");
     ResetGlobalState();
+    NetworkMode = false; // a library file
     ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     };
