@@ -187,11 +187,14 @@ bool TfrmMain::ConnectSqlServer()
         ok = OpenExternalFile(7, connection);
     }
     hideWaitPanel();
-    if (!ok)
+    if (!ok) {
         ok = ShowConnectDialog(SettingsIni, this, [this](const ConnectChoice& c) {
             DModule->ADOConnection->close();
             return OpenExternalFile(c.kind, c.target);
         });
+        if (ok)
+            FillExternalTableTree(); // with the system tables the dialog may have created
+    }
     QApplication::restoreOverrideCursor();
     return ok;
 }
