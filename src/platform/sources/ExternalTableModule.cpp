@@ -407,11 +407,18 @@ std::shared_ptr<ExternalTable> attachedExternalTable(zel::db::Connection& connec
 
 namespace {
 
-// The rows of a reader's cursor as the dataset stores them.
+// The rows of a reader's cursor as the dataset stores them. The cursor opens at the first row
+// asked for, once the dataset has let go of the statement that gave it the fields: a server
+// connection may run one statement at a time.
 class CursorFeed : public zel::db::DataSet::RowFeed {
 public:
-    explicit CursorFeed(std::unique_ptr<RowCursor> rows) : rows_(std::move(rows)) {}
-    bool next() override { return rows_->next(); }
+    explicit CursorFeed(std::shared_ptr<ExternalTable> table) : table_(std::move(table)) {}
+    bool next() override
+    {
+        if (!rows_)
+            rows_ = table_->rows();
+        return rows_->next();
+    }
     qint64 rowId() const override { return rows_->rowId(); }
     void readCells(zel::db::RowStore::Cell* cells, int count) override
     {
@@ -440,6 +447,7 @@ public:
     }
 
 private:
+    std::shared_ptr<ExternalTable> table_;
     std::unique_ptr<RowCursor> rows_;
 };
 
@@ -471,7 +479,7 @@ bool openFromAttachedTable(zel::db::Query& query)
     const std::shared_ptr<ExternalTable> table = attachedExternalTable(*query.connection(), name);
     if (!table)
         return false;
-    CursorFeed feed(table->rows());
+    CursorFeed feed(table);
     query.openFrom(feed);
     return true;
 }

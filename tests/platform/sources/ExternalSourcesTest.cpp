@@ -4,6 +4,7 @@
 #include "SourcesTestUtil.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sources/ExternalTableModule.h"
 #include "platform/sources/MemoryTable.h"
@@ -179,6 +180,48 @@ private slots:
         const auto csv = openSourceFile(dir + QStringLiteral("/通讯录.csv"))->table(QStringLiteral("通讯录"));
         for (const ExternalColumn& c : csv->columns())
             QCOMPARE(c.type, FieldType::String);
+    }
+
+    // A server connection may run one statement at a time: reading a table straight into the
+    // dataset never has two of its cursors open at once.
+    void directReadOneCursorAtATime()
+    {
+        // A table that refuses a second open cursor, as such a connection does.
+        class OneCursor : public MemoryTable {
+        public:
+            using MemoryTable::MemoryTable;
+            std::unique_ptr<RowCursor> rows() override
+            {
+                if (open_ > 0)
+                    throw SourceError(QStringLiteral("连接正忙"));
+                struct Counted : RowCursor {
+                    std::unique_ptr<RowCursor> inner;
+                    int& open;
+                    Counted(std::unique_ptr<RowCursor> c, int& n) : inner(std::move(c)), open(n) { ++open; }
+                    ~Counted() override { --open; }
+                    bool next() override { return inner->next(); }
+                    qint64 rowId() const override { return inner->rowId(); }
+                    Cell cell(int column) override { return inner->cell(column); }
+                };
+                return std::make_unique<Counted>(MemoryTable::rows(), open_);
+            }
+
+        private:
+            int open_ = 0;
+        };
+        QTemporaryDir tmp;
+        zel::db::Connection conn;
+        conn.openFile(tmp.filePath(QStringLiteral("lib.zel")), true);
+        auto table = std::make_shared<OneCursor>(QStringLiteral("人员"), QList<ExternalColumn>{{QStringLiteral("姓名")}},
+                                                 QList<QVariantList>{{QStringLiteral("张伟")}, {QStringLiteral("李娜")}},
+                                                 QString());
+        attachExternalTable(conn, QStringLiteral("人员"), table);
+        zel::db::Query q(&conn);
+        q.setSql(QStringLiteral("select * from 人员"));
+        QVERIFY(openFromAttachedTable(q));
+        QCOMPARE(q.recordCount(), 2);
+        q.last();
+        QCOMPARE(q.fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("李娜"));
     }
 
     // A sheet's formatted but empty rows (empty cells, blank texts) are no records; a row with one
