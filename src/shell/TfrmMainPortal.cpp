@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -64,6 +65,12 @@ void TfrmMain::createPortal()
     WebPanel->setGeometry(mdiArea()->rect());
     new FillParent(WebPanel, mdiArea());
     WebPanel->hide();
+    // The portal shows only while no window is open in the client area: an external source's
+    // table window opens there as an MDI child and would otherwise lie under the page.
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (w)
+            WebPanel->hide();
+    });
     WebPanel->linkHandler = [this](const QUrl& url, bool local) {
         bool go = true;
         RunGuarded([&] { go = WebBrowser1BeforeNavigate(url, local); });

@@ -16,6 +16,8 @@
 #include <QColorDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -115,6 +117,19 @@ private slots:
         QCOMPARE(f.setting("Application", "BackgroundPict"), QStringLiteral("picture\\bg.bmp"));
         main.RemovePictExecute();
         QCOMPARE(f.setting("Application", "BackgroundPict"), QString());
+    }
+
+    // A window opened in the client area (an external source's table) is never under the portal.
+    void portalLeavesMdiChild()
+    {
+        MainFixture f;
+        TfrmMain& main = f.create();
+        main.show();
+        main.WebPanel->show();
+        auto* child = new QWidget;
+        main.mdiArea()->addSubWindow(child)->show();
+        main.mdiArea()->setActiveSubWindow(main.mdiArea()->subWindowList().value(0));
+        QVERIFY(main.WebPanel->isHidden());
     }
 
     void outlookSettingsPanel()
