@@ -36,7 +36,7 @@ GridPrintPreview::GridPrintPreview(GridPrintLayout& layout, QWidget* parent) : Q
     auto act = [&](const char* name, const QString& caption, auto fn) {
         QAction* a = bar->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([&] { fn(); }); });
+        connect(a, &QAction::triggered, this, [fn] { RunGuarded([&] { fn(); }); });
         return a;
     };
     act("btnPrintPage", QStringLiteral("打印"), [this] { print(); });
