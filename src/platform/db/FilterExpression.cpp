@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zel::db {
@@ -233,7 +235,8 @@ private:
 // ---- nodes -------------------------------------------------------------------------------
 
 struct FilterExpression::Node {
-    enum Kind { And, Or, Compare, IsNull, NotNull, Like } kind = And;
+    // InSet: the or-ed equalities of one text field (children) looked up by their text keys.
+    enum Kind { And, Or, Compare, IsNull, NotNull, Like, InSet } kind = And;
     std::vector<std::shared_ptr<const Node>> children;
     int column = -1;
     FieldType type = FieldType::Unknown;
@@ -244,10 +247,12 @@ struct FilterExpression::Node {
     double realValue = 0;
     QByteArray text;         // UTF-8, for Cls::Text
     std::u32string pattern;  // for Like
+    std::unordered_set<std::u32string> keys; // for InSet: textKey of each child's text
 
     bool eval(const RowStore& store, int row) const;
     bool compare(const RowStore::Cell& c) const;
     bool like(const RowStore::Cell& c) const;
+    bool inSet(const RowStore::Cell& c) const;
 };
 
 namespace {
@@ -261,7 +266,82 @@ std::optional<double> numberOfText(QByteArrayView bytes)
     return d;
 }
 
+// The weights of a UTF-8 text in the library's text order, trailing blanks dropped: two texts
+// compare equal in that order exactly when their keys are equal (the order compares weight by
+// weight, then by length). False for bytes that are not valid UTF-8, whose weights the key does
+// not reproduce.
+bool textKey(QByteArrayView bytes, std::u32string& out)
+{
+    out.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* end = p + bytes.size();
+    while (end != p && *(end - 1) == ' ')
+        --end;
+    while (p != end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            out.push_back((b >= 'A' && b <= 'Z') ? b + 32 : b);
+            ++p;
+            continue;
+        }
+        int extra;
+        char32_t c;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1;
+            c = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2;
+            c = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3;
+            c = b & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        p += extra + 1;
+        out.push_back(text::jetCharWeight(c));
+    }
+    return true;
+}
+
+// The text a number cell compares as against a text.
+QByteArray numberCellText(const RowStore::Cell& c)
+{
+    return c.cls == StorageClass::Integer ? QByteArray::number(c.i) : text::floatToStr(c.r).toUtf8();
+}
+
 } // namespace
+
+bool FilterExpression::Node::inSet(const RowStore::Cell& c) const
+{
+    thread_local std::u32string key;
+    bool valid;
+    switch (c.cls) {
+    case StorageClass::Null:
+        return false;
+    case StorageClass::Text:
+    case StorageClass::Blob:
+        valid = textKey(c.bytes, key);
+        break;
+    default:
+        valid = textKey(numberCellText(c), key);
+        break;
+    }
+    if (valid)
+        return keys.count(key) != 0;
+    // Bytes that are not UTF-8: each equality on its own.
+    for (const auto& n : children)
+        if (n->compare(c))
+            return true;
+    return false;
+}
 
 bool FilterExpression::Node::compare(const RowStore::Cell& c) const
 {
@@ -366,6 +446,8 @@ bool FilterExpression::Node::eval(const RowStore& store, int row) const
         return compare(store.cell(row, column));
     case Like:
         return like(store.cell(row, column));
+    case InSet:
+        return inSet(store.cell(row, column));
     }
     return false;
 }
@@ -430,7 +512,43 @@ private:
             ++i_;
             n->children.push_back(andExpr());
         }
+        gatherEqualities(*n);
         return n;
+    }
+
+    // A long or-chain of equalities of one text field ("[f]='a' or [f]='b' or ...", as the
+    // pinyin filter writes) is looked up in a set instead of compared term by term. The other
+    // terms keep their places; the order of or-ed terms does not change the result.
+    static void gatherEqualities(FilterExpression::Node& orNode)
+    {
+        constexpr size_t MinTerms = 4;
+        auto isTextEquality = [](const FilterExpression::Node& c) {
+            return c.kind == FilterExpression::Node::Compare && c.op == Op::Eq && c.cls == Cls::Text;
+        };
+        std::unordered_map<int, size_t> counts;
+        for (const auto& c : orNode.children)
+            if (isTextEquality(*c))
+                ++counts[c->column];
+        std::unordered_map<int, std::shared_ptr<FilterExpression::Node>> sets;
+        std::vector<std::shared_ptr<const FilterExpression::Node>> kept;
+        std::u32string key;
+        for (const auto& c : orNode.children) {
+            if (!isTextEquality(*c) || counts[c->column] < MinTerms || !textKey(c->text, key)) {
+                kept.push_back(c);
+                continue;
+            }
+            auto& set = sets[c->column];
+            if (!set) {
+                set = std::make_shared<FilterExpression::Node>();
+                set->kind = FilterExpression::Node::InSet;
+                set->column = c->column;
+                set->type = c->type;
+                kept.push_back(set);
+            }
+            set->children.push_back(c);
+            set->keys.insert(key);
+        }
+        orNode.children = std::move(kept);
     }
 
     NodePtr andExpr()

@@ -110,6 +110,17 @@ void DataSetFilterTest::filter_data()
     QTest::newRow("double-quoted value") << "名称 = \"香蕉\"" << "2";
     QTest::newRow("not equal skips null") << "qty <> 10" << "2,3,5,6,7,8,9,10";
     QTest::newRow("empty filter") << "  " << "1,2,3,4,5,6,7,8,9,10";
+    // A long or-chain of equalities of one field is looked up as a set, with the same rules.
+    QTest::newRow("equality chain: case, blanks, chinese, quote, empty")
+        << "名称 = 'APPLE' or 名称='苹果' or 名称='It''s' or [名称]='' or 名称='无'" << "1,3,4,6,10";
+    QTest::newRow("equality chain: number literal against text")
+        << "名称 = 100 or 名称='x' or 名称='y' or 名称='z'" << "8";
+    QTest::newRow("equality chain with other terms")
+        << "名称 = null or 名称='x' or qty = 1 or 名称='y' or 名称='香蕉' or 名称 like 'ax*' or 名称='w'" << "2,5,7,9";
+    QTest::newRow("equality chain inside and")
+        << "qty > 3 and (名称='apple' or 名称='苹果' or 名称='香蕉' or 名称='axb')" << "1,2,3";
+    QTest::newRow("equality chains of two fields")
+        << "名称='apple' or 名称='x' or 名称='y' or 名称='z' or qty=1 or qty=2 or qty=3 or qty=4" << "3,4,7,8,9,10";
 }
 
 void DataSetFilterTest::filter()
