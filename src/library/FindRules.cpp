@@ -231,19 +231,29 @@ QStringList PinyinIndex::matches(const QString& typed) const
 
 namespace {
 
+// The text with ASCII letters in lower case: a dataset LIKE ignores the case of those only.
+QString likeFolded(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
 // Prefixes P (no LIKE wildcard in them) such that every value starting with P, letter case
-// ignored, is a match; the matches they cover are removed from the list.
+// ignored as a LIKE ignores it, is a match; the matches they cover are removed from the list.
 QStringList coveringPrefixes(QStringList& matches, const QStringList& allValues)
 {
     QStringList folded;
     folded.reserve(allValues.size());
     for (const QString& v : allValues)
-        folded << v.toCaseFolded();
+        folded << likeFolded(v);
     std::sort(folded.begin(), folded.end());
     folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
     QSet<QString> matched;
     for (const QString& m : matches)
-        matched.insert(m.toCaseFolded());
+        matched.insert(likeFolded(m));
     // prefix sums of matched flags over the sorted values
     std::vector<int> sums(folded.size() + 1, 0);
     for (qsizetype i = 0; i < folded.size(); ++i)
@@ -251,10 +261,12 @@ QStringList coveringPrefixes(QStringList& matches, const QStringList& allValues)
     QStringList prefixes;
     QSet<QString> covered;
     for (const QString& m : matches) {
-        const QString f = m.toCaseFolded();
+        const QString f = likeFolded(m);
         if (covered.contains(f) || isBlank(m))
             continue;
         for (qsizetype len = 1; len < f.size(); ++len) {
+            if (f.at(len - 1).isHighSurrogate())
+                continue; // a prefix never ends inside a character
             const QString p = f.left(len);
             if (p.contains(u'*') || p.contains(u'%') || p.endsWith(u' '))
                 break;
@@ -273,7 +285,7 @@ QStringList coveringPrefixes(QStringList& matches, const QStringList& allValues)
     if (!covered.isEmpty()) {
         QStringList rest;
         for (const QString& m : matches)
-            if (!covered.contains(m.toCaseFolded()))
+            if (!covered.contains(likeFolded(m)))
                 rest << m;
         matches = rest;
     }

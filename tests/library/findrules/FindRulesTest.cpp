@@ -195,7 +195,7 @@ private slots:
     void pinyinPrefixes_data()
     {
         QTest::addColumn<QString>("typed");
-        for (const char* t : {"z", "zs", "z?f", "l", "w", "x"})
+        for (const char* t : {"z", "zs", "z?f", "l", "w", "x", "?"})
             QTest::newRow(t) << QString::fromLatin1(t);
     }
     void pinyinPrefixes()
@@ -209,7 +209,9 @@ private slots:
             for (const char* g : {"三", "四", "芳", "伟", "峰", "丽", "x*", "X%"})
                 for (const char* h : {"", "明", "方"})
                     values << QString::fromUtf8(f) + QString::fromUtf8(g) + QString::fromUtf8(h);
-        values << "zz" << "Zy" << "z'q" << "";
+        // letters other than ASCII ones differ by case in a LIKE pattern; a character outside
+        // the basic plane is never cut in two
+        values << "zz" << "Zy" << "z'q" << "" << "Éa1" << "éa2" << "𠮷野1" << "𠮷野2";
         {
             zel::db::Transaction tr(db);
             for (const QString& v : values)
