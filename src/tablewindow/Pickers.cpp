@@ -218,7 +218,9 @@ void ShowChooseDept(const QString& userName, QString& result)
     if (dialog.exec() != QDialog::Accepted)
         return;
     EnterForOtherDept = other->isChecked();
-    QStandardItem* item = model.itemFromIndex(tree->currentIndex());
+    // The node the user selected: the view's current item alone may be one it set on focus.
+    const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
+    QStandardItem* item = selected.isEmpty() ? nullptr : model.itemFromIndex(selected.first());
     QStringList path;
     for (; item; item = item->parent())
         path << item->text();

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -158,23 +159,33 @@ private slots:
     void multiChoose_data()
     {
         QTest::addColumn<bool>("accept");
-        QTest::addColumn<bool>("checkThird");
+        QTest::addColumn<QString>("clicks"); // items whose check the user flips, or "全部"
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first and third") << true << true << "a,c";
-        QTest::newRow("cancel") << false << true << "无";
+        QTest::newRow("first and third") << true << "2" << "a,c";
+        QTest::newRow("cancel") << false << "2" << "无";
+        QTest::newRow("nothing checked") << true << "0" << "";
+        QTest::newRow("all") << true << "全部" << "a,b,c";
+        QTest::newRow("all twice") << true << "全部全部" << "";
     }
     void multiChoose()
     {
         QFETCH(bool, accept);
-        QFETCH(bool, checkThird);
+        QFETCH(QString, clicks);
         QFETCH(QString, expected);
         bool firstChecked = false;
-        testsupport::onModal([&, accept, checkThird](QWidget* w) {
+        testsupport::onModal([&, accept, clicks](QWidget* w) {
             auto* list = w->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
             firstChecked = list->item(0)->checkState() == Qt::Checked;
-            if (checkThird)
-                list->item(2)->setCheckState(Qt::Checked);
-            static_cast<QDialog*>(w)->done(accept ? QDialog::Accepted : QDialog::Rejected);
+            for (qsizetype i = 0; i < clicks.size(); ++i) {
+                if (clicks.mid(i).startsWith(QStringLiteral("全部"))) {
+                    w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->click();
+                    ++i;
+                    continue;
+                }
+                QListWidgetItem* item = list->item(clicks.at(i).digitValue());
+                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            }
+            w->findChild<QPushButton*>(accept ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"))->click();
         });
         QString result;
         ShowMultiChoose({"a", "b", "c"}, {"a"}, result);
