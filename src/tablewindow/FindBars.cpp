@@ -568,14 +568,18 @@ void InstallFindBars()
     };
     treeCommand("N39", [](TfrmDBGrid& w) { w.TreeView1->collapseAll(); });
     treeCommand("N41", [](TfrmDBGrid& w) { w.TreeView1->expandAll(); });
-    treeCommand("mnuRefresh", [](TfrmDBGrid& w) { w.InitGroupTree(); });
-    treeCommand("mnuRecord", [](TfrmDBGrid& w) {
+    // Rebuilds the tree even while it is shown (the window's first build skips a shown tree).
+    auto rebuildTree = [](TfrmDBGrid& w) {
+        if (GridSeams().buildGroupTree)
+            GridSeams().buildGroupTree(w);
+    };
+    treeCommand("mnuRefresh", rebuildTree);
+    treeCommand("mnuRecord", [rebuildTree](TfrmDBGrid& w) {
         QAction* item = w.item(QStringLiteral("mnuRecord"));
         TreeShowRecordCount = item && item->isChecked();
-        zel::text::IniFile ini(zel::sys::nativePath(settings::ViewFileName, ProgramDir));
-        ini.writeString(w.context().title, QString::fromLatin1(settings::RecordCountKey),
-                        TreeShowRecordCount ? QStringLiteral("1") : QStringLiteral("0"));
-        w.InitGroupTree();
+        zel::text::IniFile ini(settings::viewFilePath());
+        ini.writeBool(w.context().title, QString::fromLatin1(settings::RecordCountKey), TreeShowRecordCount);
+        rebuildTree(w);
     });
     treeCommand("N44", [](TfrmDBGrid& w) {
         QString text;

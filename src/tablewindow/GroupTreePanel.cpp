@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -35,6 +36,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using zel::text::IniFile;
 
@@ -159,16 +161,24 @@ void GroupTreePanel::createWidgets()
     GroupPanel->setFrameShadow(QFrame::Raised);
     GroupPanel->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(GroupPanel);
-    auto* title = new QHBoxLayout;
-    title->addWidget(new QLabel(QStringLiteral("点击拖 动"), GroupPanel), 1);
-    chkGroupSet = new QCheckBox(QStringLiteral("三级分组"), GroupPanel);
+    // The title bar: pressing the mouse on it (or on the panel itself) drags the panel.
+    Panel1 = new QFrame(GroupPanel);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setToolTip(QStringLiteral("点击拖 动"));
+    Panel1->setCursor(Qt::SizeAllCursor);
+    auto* title = new QHBoxLayout(Panel1);
+    title->setContentsMargins(0, 0, 0, 0);
+    title->addWidget(new QLabel(QStringLiteral("点击拖 动"), Panel1), 1);
+    chkGroupSet = new QCheckBox(QStringLiteral("三级分组"), Panel1);
     chkGroupSet->setObjectName(QStringLiteral("chkGroupSet"));
     title->addWidget(chkGroupSet);
-    auto* close = new QToolButton(GroupPanel);
+    auto* close = new QToolButton(Panel1);
     close->setObjectName(QStringLiteral("btnGroupClose"));
     close->setText(QStringLiteral("×"));
     title->addWidget(close);
-    layout->addLayout(title);
+    layout->addWidget(Panel1);
+    GroupPanel->installEventFilter(this);
+    Panel1->installEventFilter(this);
     auto combo = [&](const QString& caption, const char* name) {
         auto* box = new QGroupBox(caption, GroupPanel);
         auto* l = new QVBoxLayout(box);
@@ -578,7 +588,38 @@ bool GroupTreePanel::eventFilter(QObject* watched, QEvent* event)
     // its QMainWindow part may already be gone.
     if (watched == central_ && event->type() == QEvent::Resize && (btnSize1->isVisible() || w_.btnSize->isVisible()))
         placeButtons();
+    if ((watched == GroupPanel || watched == Panel1) && dragGroupPanel(event))
+        return true;
     return QObject::eventFilter(watched, event);
+}
+
+// The left button pressed on the group settings panel or its title bar moves the panel with the
+// mouse, inside the window's central area.
+bool GroupTreePanel::dragGroupPanel(QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QWidget* area = GroupPanel->parentWidget();
+    const QPoint at = area->mapFromGlobal(mouse->globalPosition().toPoint());
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        dragOffset_ = at - GroupPanel->pos();
+        dragging_ = true;
+        return true;
+    }
+    if (!dragging_)
+        return false;
+    if (type == QEvent::MouseButtonRelease) {
+        dragging_ = false;
+        return true;
+    }
+    const QPoint to = at - dragOffset_;
+    GroupPanel->move(std::clamp(to.x(), 0, std::max(0, area->width() - GroupPanel->width())),
+                     std::clamp(to.y(), 0, std::max(0, area->height() - GroupPanel->height())));
+    return true;
 }
 
 // ---- Menu items ----------------------------------------------------------------------------------

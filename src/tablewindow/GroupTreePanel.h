@@ -10,6 +10,7 @@
 #include "platform/db/DbTypes.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -64,6 +65,7 @@ public:
 
     // The group settings panel and the items this part adds to the window.
     QFrame* GroupPanel = nullptr;
+    QFrame* Panel1 = nullptr; // the panel's title bar, by which it is dragged
     QCheckBox* chkGroupSet = nullptr;
     QComboBox* group1 = nullptr;
     QComboBox* group2 = nullptr;
@@ -95,10 +97,14 @@ private:
     bool levelClickMode(const GroupNode& node) const;
     // Puts the window's own statement back after a click that read the table with a condition.
     void restoreStatement();
+    // Moves the group settings panel with the mouse; true when the event was used.
+    bool dragGroupPanel(QEvent* event);
 
     TfrmDBGrid& w_;
     GroupTree tree_;
     QString savedSql_;   // the window's statement while a condition replaces it
     QString appliedSql_; // the statement with the condition
     zel::db::Params savedParams_;
+    bool dragging_ = false;
+    QPoint dragOffset_; // the mouse's place in the panel when the drag began
 };

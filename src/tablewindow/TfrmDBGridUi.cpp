@@ -272,9 +272,13 @@ void TfrmDBGrid::createMenus()
 
     // The tree's menu.
     PopupMenu = named(new QMenu(this), "PopupMenu");
+    PopupMenu->addAction(makeAction("N39", QStringLiteral("折叠")));
+    PopupMenu->addAction(makeAction("N41", QStringLiteral("展开")));
     QAction* record = makeAction("mnuRecord", QStringLiteral("显示记录数"));
     record->setCheckable(true);
     PopupMenu->addAction(record);
+    PopupMenu->addAction(makeAction("N44", QStringLiteral("输出到文件")));
+    PopupMenu->addAction(makeAction("mnuRefresh", QStringLiteral("刷新")));
     separator(PopupMenu, "GroupLine1");
     QAction* dept = makeAction("mnuDept", QStringLiteral("三级分组"));
     dept->setCheckable(true);

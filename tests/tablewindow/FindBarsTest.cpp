@@ -1,15 +1,31 @@
 // The find bars of an open table window: the fuzzy query, the field filter, the pinyin filter and
-// the query panel keep the department condition of a user other than an administrator.
+// the query panel keep the department condition of a user other than an administrator; find next
+// wraps; a grid value taken into the filter bar; the tree menu's commands and the dragged group
+// settings panel.
 
 #include "TableFixture.h"
 
+#include "library/OfficeHooks.h"
 #include "library/OrgTree.h"
+#include "library/Settings.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/text/GbkCodec.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "support/DoubleClick.h"
 #include "tablewindow/FindBars.h"
+#include "tablewindow/GroupTreePanel.h"
 #include "tablewindow/TableWindow.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,7 +54,38 @@ public:
         CurAppDeptField = QStringLiteral("部门");
     }
 
+    // Grouping by 部门 and 二级部门, with or without record counts.
+    static void groupByDepartment(bool counts)
+    {
+        zel::text::IniFile ini(settings::viewFilePath());
+        ini.writeString(App, QStringLiteral("dept"), QStringLiteral("1"));
+        ini.writeString(App, QStringLiteral("ClassField"), QStringLiteral("部门"));
+        ini.writeString(App, QStringLiteral("ClassField1"), QStringLiteral("二级部门"));
+        ini.writeBool(App, QStringLiteral("RecordCount"), counts);
+    }
 };
+
+// Every item of the tree, depth first.
+QList<QTreeWidgetItem*> treeItems(QTreeWidget* tree)
+{
+    QList<QTreeWidgetItem*> out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            out << item->child(i);
+            walk(item->child(i));
+        }
+    };
+    walk(tree->invisibleRootItem());
+    return out;
+}
+
+QStringList treeTexts(QTreeWidget* tree)
+{
+    QStringList out;
+    for (QTreeWidgetItem* item : treeItems(tree))
+        out << item->text(0);
+    return out;
+}
 
 } // namespace
 
@@ -50,9 +97,9 @@ private Q_SLOTS:
         People f;
         OpenApplication(QStringLiteral("人员"), App, QString());
         QVERIFY(frmDBGrid);
+        TfrmDBGrid& w = *frmDBGrid;
         const QStringList own = {"张甲", "李丁"};
         QCOMPARE(f.names(), own);
-        TfrmDBGrid& w = *frmDBGrid;
         auto* value1 = w.findChild<QLineEdit*>(QStringLiteral("edtValue1"));
         auto* find = w.findChild<QPushButton*>(QStringLiteral("btnFind"));
         QVERIFY(value1 && find);
@@ -103,6 +150,7 @@ private Q_SLOTS:
         People f;
         UserLevel = 0;
         OpenApplication(QStringLiteral("人员"), App, QString());
+        QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
         w.FieldComboBox->setCurrentIndex(int(w.ComboFieldNames.indexOf(QStringLiteral("工资"))));
         w.combComp->setCurrentIndex(1); // 大于, compared as numbers: 1000 is not below 250
@@ -119,6 +167,126 @@ private Q_SLOTS:
         find->click();
         QCOMPARE(testsupport::messages.size(), 1);
         QCOMPARE(testsupport::messages.at(0).text, QStringLiteral("对不起，没找到你指定的记录!"));
+    }
+
+    // With 取表格值 ticked and the filter bar shown, a double-click on a cell takes its field and
+    // text into the bar; otherwise the bar is left alone.
+    void gridValueIntoFilterBar_data()
+    {
+        QTest::addColumn<bool>("barShown");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("taken") << true << true;
+        QTest::newRow("not ticked") << true << false;
+        QTest::newRow("bar hidden") << false << true;
+    }
+    void gridValueIntoFilterBar()
+    {
+        QFETCH(bool, barShown);
+        QFETCH(bool, ticked);
+        People f;
+        UserLevel = 0;
+        OpenApplication(QStringLiteral("人员"), App, QString());
+        QVERIFY(frmDBGrid);
+        TfrmDBGrid& w = *frmDBGrid;
+        w.FieldComboBox->setCurrentIndex(0);
+        const QString before = w.FieldComboBox->currentText();
+        if (barShown)
+            w.mnuFilterClick();
+        QCOMPARE(w.FindPanel->isVisible(), barShown);
+        w.findChild<QCheckBox*>(QStringLiteral("chkFilterGrid"))->setChecked(ticked);
+        zel::ui::DataGrid* grid = w.DBGrid1;
+        const QModelIndex cell = grid->model()->index(1, grid->findColumn(QStringLiteral("姓名")));
+        grid->scrollTo(cell);
+        testsupport::doubleClick(grid->viewport(), grid->visualRect(cell).center());
+        const bool taken = barShown && ticked;
+        QCOMPARE(w.FieldComboBox->currentText(), taken ? QStringLiteral("姓名") : before);
+        QCOMPARE(w.edtValue->text(), taken ? QStringLiteral("张乙") : QString());
+    }
+
+    // The tree menu: 折叠 and 展开 the whole tree, 显示记录数 and 刷新 rebuild the shown tree,
+    // 输出到文件 writes it as indented text and opens the file.
+    void treeMenu()
+    {
+        People f;
+        UserLevel = 0;
+        f.groupByDepartment(false);
+        OpenApplication(QStringLiteral("人员"), App, QString());
+        QVERIFY(frmDBGrid);
+        TfrmDBGrid& w = *frmDBGrid;
+        QVERIFY(!w.ScrollBox1->isHidden());
+        for (const char* name : {"N39", "N41", "mnuRecord", "N44", "mnuRefresh"})
+            QVERIFY2(w.PopupMenu->actions().contains(w.item(QString::fromLatin1(name))), name);
+        auto parents = [&] {
+            QList<QTreeWidgetItem*> out;
+            for (QTreeWidgetItem* item : treeItems(w.TreeView1))
+                if (item->childCount() > 0)
+                    out << item;
+            return out;
+        };
+        QVERIFY(parents().size() >= 2);
+        w.item(QStringLiteral("N41"))->trigger();
+        for (QTreeWidgetItem* item : parents())
+            QVERIFY(item->isExpanded());
+        w.item(QStringLiteral("N39"))->trigger();
+        for (QTreeWidgetItem* item : parents())
+            QVERIFY(!item->isExpanded());
+
+        // the record counts: the shown tree is built again, and the choice is kept
+        QVERIFY(!treeTexts(w.TreeView1).contains(QStringLiteral("设备科(3)")));
+        w.item(QStringLiteral("mnuRecord"))->trigger();
+        QVERIFY2(treeTexts(w.TreeView1).contains(QStringLiteral("设备科(3)")), qPrintable(treeTexts(w.TreeView1).join(u',')));
+        QVERIFY(zel::text::IniFile(settings::viewFilePath()).readBool(App, QStringLiteral("RecordCount"), false));
+
+        // 刷新 reads the table again
+        f.insert(QStringLiteral("人员"), {{"单位", "机构名称"}, {"部门", "财务科"}, {"姓名", "王戊"}});
+        w.item(QStringLiteral("mnuRefresh"))->trigger();
+        QVERIFY2(treeTexts(w.TreeView1).contains(QStringLiteral("财务科(1)")), qPrintable(treeTexts(w.TreeView1).join(u',')));
+
+        QString opened;
+        OpenDocumentHook = [&](const QString& file) {
+            opened = file;
+            return true;
+        };
+        w.item(QStringLiteral("N44"))->trigger();
+        OpenDocumentHook = nullptr;
+        QCOMPARE(opened, ProgramDir + QStringLiteral("temp.txt"));
+        QFile file(opened);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = zel::text::Gbk::decode(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(0), w.TreeView1->topLevelItem(0)->text(0));
+        QVERIFY(lines.contains(QStringLiteral("\t财务科(1)")));
+        QVERIFY(lines.contains(QStringLiteral("\t\t维修组(2)")));
+    }
+
+    // The group settings panel follows the mouse pressed on its title bar, inside the window.
+    void groupPanelDrags()
+    {
+        People f;
+        UserLevel = 0;
+        OpenApplication(QStringLiteral("人员"), App, QString());
+        QVERIFY(frmDBGrid);
+        TfrmDBGrid& w = *frmDBGrid;
+        w.resize(900, 600);
+        w.ShowGroupPanel(App);
+        GroupTreePanel& tree = GroupTreePanel::of(w);
+        QFrame* panel = tree.GroupPanel;
+        QVERIFY(panel->isVisible());
+        QCOMPARE(tree.Panel1->toolTip(), QStringLiteral("点击拖 动"));
+        auto* title = tree.Panel1->findChild<QLabel*>();
+        const QPoint start = panel->pos();
+        QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(title, QPoint(45, 35));
+        QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(45, 35));
+        QCOMPARE(panel->pos(), start + QPoint(40, 30));
+        // after the release the mouse no longer moves it
+        QTest::mouseMove(title, QPoint(80, 80));
+        QCOMPARE(panel->pos(), start + QPoint(40, 30));
+        // far out: it stops at the edges of the area
+        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(panel, QPoint(5000, 5000));
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(5000, 5000));
+        const QWidget* area = panel->parentWidget();
+        QCOMPARE(panel->pos(), QPoint(area->width() - panel->width(), area->height() - panel->height()));
     }
 };
 
