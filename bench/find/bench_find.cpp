@@ -2,7 +2,7 @@
 //  - the fuzzy query over every field (FuzzyQueryCondition, opened in a query) against one plain
 //    SQLite LIKE scan of the same fields;
 //  - the pinyin filter, each keystroke on 100,000 rows (matching the distinct values, building
-//    the condition and filtering the dataset);
+//    the condition and filtering the dataset), with repeating names and with distinct ones;
 //  - find next through the whole set without a match (text and number comparisons);
 //  - the duplicate check's grouping statement on two fields against the plain GROUP BY.
 //
@@ -81,7 +81,8 @@ qint64 scan(sqlite3* db, const char* sql)
     return n;
 }
 
-void build(sqlite3* db, const char* table, int rows)
+// distinctNames: each name gets the row number after it, so that every value is distinct.
+void build(sqlite3* db, const char* table, int rows, bool distinctNames = false)
 {
     const QStringList family{"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "徐", "孙"};
     const QStringList given{"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛", "明"};
@@ -92,7 +93,10 @@ void build(sqlite3* db, const char* table, int rows)
     check(sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr), db);
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     for (int i = 0; i < rows; ++i) {
-        const QByteArray name = (family[rng.below(12)] + given[rng.below(15)] + given[rng.below(15)]).toUtf8();
+        QString text = family[rng.below(12)] + given[rng.below(15)] + given[rng.below(15)];
+        if (distinctNames)
+            text += QString::number(i);
+        const QByteArray name = text.toUtf8();
         const QByteArray dept = depts[rng.below(8)].toUtf8();
         const QByteArray addr = QStringLiteral("北京市第%1街%2号").arg(rng.below(300)).arg(rng.below(200)).toUtf8();
         sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -120,13 +124,14 @@ int main(int argc, char** argv)
     DModule = &module;
     Connection& conn = *module.ADOConnection;
     conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
-    for (const char* t : {"人员", "人员10万"})
+    for (const char* t : {"人员", "人员10万", "人员10万异名"})
         conn.execute(QStringLiteral("create table %1 (姓名 varchar(20), 部门 varchar(20), 地址 varchar(40), 编号 integer, "
                                     "工资 float)").arg(QString::fromUtf8(t)));
     sqlite3* db = conn.handle();
     const double built = seconds([&] {
         build(db, "人员", rows);
         build(db, "人员10万", std::min(rows, 100000));
+        build(db, "人员10万异名", std::min(rows, 100000), true);
     });
     std::printf("library: %d rows (and 100,000) built in %.2f s\n", rows, built);
 
@@ -155,13 +160,14 @@ int main(int argc, char** argv)
                 "ratio %.2f (goal <= 1.5)\n",
                 raw, static_cast<long long>(rawRows), fuzzy, fuzzyRows, fuzzy / raw);
 
-    // 2. Pinyin filter on 100,000 rows, each keystroke.
-    {
+    // 2. Pinyin filter on 100,000 rows, each keystroke: names that repeat, and names that are
+    // all distinct.
+    for (const QString& table : {QStringLiteral("人员10万"), QStringLiteral("人员10万异名")}) {
         Query q(&conn);
-        q.setSql(QStringLiteral("select * from 人员10万"));
+        q.setSql(QStringLiteral("select * from ") + table);
         q.open();
         QStringList values;
-        const double load = seconds([&] { GetDistinctValues(QStringLiteral("人员10万"), QStringLiteral("姓名"), values); });
+        const double load = seconds([&] { GetDistinctValues(table, QStringLiteral("姓名"), values); });
         PinyinIndex index;
         const double prepare = seconds([&] { index.setValues(values); });
         std::printf("pinyin filter on %d rows: %lld distinct values loaded in %.3f s, initials in %.3f s (once per field)\n",
@@ -173,7 +179,7 @@ int main(int argc, char** argv)
             const double total = best(3, [&] {
                 match = seconds([&] { matches = index.matches(QString::fromLatin1(typed)); });
                 filter = seconds([&] {
-                    q.setFilter(PinyinFilterCondition(QStringLiteral("姓名"), matches, QString(), values));
+                    q.setFilter(PinyinFilterCondition(QStringLiteral("姓名"), matches, QString()));
                     q.setFiltered(true);
                 });
                 shown = q.recordCount();

@@ -229,94 +229,41 @@ QStringList PinyinIndex::matches(const QString& typed) const
     return kept;
 }
 
-namespace {
-
-// The text with ASCII letters in lower case: a dataset LIKE ignores the case of those only.
-QString likeFolded(const QString& text)
+QString PinyinFilterCondition(const QString& field, const QStringList& matches, const QString& rowFilter)
 {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return out;
-}
-
-// Prefixes P (no LIKE wildcard in them) such that every value starting with P, letter case
-// ignored as a LIKE ignores it, is a match; the matches they cover are removed from the list.
-QStringList coveringPrefixes(QStringList& matches, const QStringList& allValues)
-{
-    QStringList folded;
-    folded.reserve(allValues.size());
-    for (const QString& v : allValues)
-        folded << likeFolded(v);
-    std::sort(folded.begin(), folded.end());
-    folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
-    QSet<QString> matched;
-    for (const QString& m : matches)
-        matched.insert(likeFolded(m));
-    // prefix sums of matched flags over the sorted values
-    std::vector<int> sums(folded.size() + 1, 0);
-    for (qsizetype i = 0; i < folded.size(); ++i)
-        sums[i + 1] = sums[i] + (matched.contains(folded.at(i)) ? 1 : 0);
-    QStringList prefixes;
-    QSet<QString> covered;
-    for (const QString& m : matches) {
-        const QString f = likeFolded(m);
-        if (covered.contains(f) || isBlank(m))
-            continue;
-        for (qsizetype len = 1; len < f.size(); ++len) {
-            if (f.at(len - 1).isHighSurrogate())
-                continue; // a prefix never ends inside a character
-            const QString p = f.left(len);
-            if (p.contains(u'*') || p.contains(u'%') || p.endsWith(u' '))
-                break;
-            const auto lo = std::lower_bound(folded.begin(), folded.end(), p) - folded.begin();
-            auto hi = lo;
-            while (hi < folded.size() && folded.at(hi).startsWith(p))
-                ++hi;
-            if (hi - lo > 1 && sums[hi] - sums[lo] == hi - lo) {
-                prefixes << m.left(len);
-                for (auto i = lo; i < hi; ++i)
-                    covered.insert(folded.at(i));
-                break;
-            }
-        }
-    }
-    if (!covered.isEmpty()) {
-        QStringList rest;
-        for (const QString& m : matches)
-            if (!covered.contains(likeFolded(m)))
-                rest << m;
-        matches = rest;
-    }
-    return prefixes;
-}
-
-} // namespace
-
-QString PinyinFilterCondition(const QString& field, const QStringList& matchList, const QString& rowFilter,
-                              const QStringList& allValues)
-{
-    if (matchList.isEmpty())
+    if (matches.isEmpty())
         return rowFilter;
+    // A first letter may match tens of thousands of values: the text is written in one piece.
     const QString name = bracket(field);
-    QStringList matches = matchList;
-    QStringList terms;
-    if (matches.size() > 8 && !allValues.isEmpty())
-        for (const QString& p : coveringPrefixes(matches, allValues))
-            terms << name + QStringLiteral(" LIKE ") + QuotedStr(p + u'*');
+    QString terms;
+    qsizetype size = 0;
+    for (const QString& m : matches)
+        size += m.size() + name.size() + 8;
+    terms.reserve(size + 32);
     bool blankDone = false;
     for (const QString& m : matches) {
         if (isBlank(m)) {
             if (blankDone)
                 continue;
             blankDone = true;
-            terms << name + QStringLiteral(" = null") << name + QStringLiteral("=''");
+        }
+        if (!terms.isEmpty())
+            terms += QLatin1String(" or ");
+        terms += name;
+        if (isBlank(m)) {
+            terms += QLatin1String(" = null or ");
+            terms += name;
+            terms += QLatin1String("=''");
             continue;
         }
-        terms << name + u'=' + QuotedStr(m);
+        terms += QLatin1String("='");
+        if (m.contains(u'\''))
+            terms += QString(m).replace(u'\'', QLatin1String("''"));
+        else
+            terms += m;
+        terms += u'\'';
     }
-    return AndFilter(rowFilter, terms.join(QStringLiteral(" or ")));
+    return AndFilter(rowFilter, terms);
 }
 
 // ---- Find next ----

@@ -93,12 +93,10 @@ private:
     QList<bool> blank_;
 };
 
-// The pinyin filter's dataset filter: "[f]='m1' or [f]='m2' ..." within the row filter; the
-// row filter alone when nothing matched. Given the field's distinct values, a run of matches
-// that are all the values starting with one text P is written "[f] LIKE 'P*'" instead, which
-// keeps the filter short when a first letter matches thousands of values.
-QString PinyinFilterCondition(const QString& field, const QStringList& matches, const QString& rowFilter,
-                              const QStringList& allValues = {});
+// The pinyin filter's dataset filter: "[f]='m1' or [f]='m2' ..." within the row filter (a blank
+// value as "[f] = null or [f]=''"); the row filter alone when nothing matched. The dataset looks
+// a long chain of equalities up in a set, so thousands of values filter quickly.
+QString PinyinFilterCondition(const QString& field, const QStringList& matches, const QString& rowFilter);
 
 // ---- Find next ----
 

@@ -103,7 +103,7 @@ public:
         if (field != valueField)
             loadValues(fuzzyBar);
         matchList = pinyin.matches(text);
-        ds->setFilter(PinyinFilterCondition(field, matchList, rowFilter, pinyin.values()));
+        ds->setFilter(PinyinFilterCondition(field, matchList, rowFilter));
         ds->setFiltered(true);
     }
 

@@ -172,18 +172,18 @@ private:
         QString out;
         ++i_;
         for (;;) {
-            if (i_ >= s_.size())
+            // Up to the next quote in one piece: a long filter holds thousands of values.
+            const qsizetype end = s_.indexOf(q, i_);
+            if (end < 0)
                 fail(QStringLiteral("引号不配对"), pos);
-            if (s_[i_] == q) {
-                if (i_ + 1 < s_.size() && s_[i_ + 1] == q) {
-                    out += q;
-                    i_ += 2;
-                    continue;
-                }
-                ++i_;
-                return out;
+            out += QStringView(s_).mid(i_, end - i_);
+            if (end + 1 < s_.size() && s_[end + 1] == q) {
+                out += q;
+                i_ = end + 2;
+                continue;
             }
-            out += s_[i_++];
+            i_ = end + 1;
+            return out;
         }
     }
 
@@ -595,7 +595,12 @@ private:
             && (isWord("and") || isWord("or") || isWord("like") || isWord("is") || isWord("null")))
             Lexer::fail(QStringLiteral("此处应为字段名, 而不是 '%1'").arg(nameTok.text),
                         nameTok.pos);
-        const auto ref = resolve_(nameTok.text);
+        // A long chain names the same field again and again: it is looked up once.
+        if (nameTok.text != lastName_ || !lastRef_) {
+            lastRef_ = resolve_(nameTok.text);
+            lastName_ = nameTok.text;
+        }
+        const auto& ref = lastRef_;
         if (!ref)
             Lexer::fail(QStringLiteral("字段 '%1' 不存在").arg(nameTok.text), nameTok.pos);
         if (isBlobType(ref->type))
@@ -747,6 +752,8 @@ private:
 
     QList<Token> t_;
     const ColumnResolver& resolve_;
+    QString lastName_;               // the field name resolved last
+    std::optional<ColumnRef> lastRef_; // and what it resolved to
     qsizetype i_ = 0;
     int depth_ = 0; // brackets open at the current token
 };

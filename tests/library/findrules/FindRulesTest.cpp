@@ -191,14 +191,15 @@ private slots:
         QCOMPARE(PinyinFilterCondition("f", {}, "[d]='1'"), QStringLiteral("[d]='1'"));
     }
 
-    // With the distinct values given, runs of matches become LIKE prefixes; the rows are the same.
-    void pinyinPrefixes_data()
+    // The pinyin filter shows exactly the rows whose value matched: values with quotes,
+    // wildcards, letter case, blanks and characters outside the basic plane among many others.
+    void pinyinFilterRows_data()
     {
         QTest::addColumn<QString>("typed");
-        for (const char* t : {"z", "zs", "z?f", "l", "w", "x", "?"})
+        for (const char* t : {"z", "zs", "z?f", "l", "w", "x", "?", "q"})
             QTest::newRow(t) << QString::fromLatin1(t);
     }
-    void pinyinPrefixes()
+    void pinyinFilterRows()
     {
         QFETCH(QString, typed);
         LibraryFixture lib;
@@ -209,9 +210,7 @@ private slots:
             for (const char* g : {"三", "四", "芳", "伟", "峰", "丽", "x*", "X%"})
                 for (const char* h : {"", "明", "方"})
                     values << QString::fromUtf8(f) + QString::fromUtf8(g) + QString::fromUtf8(h);
-        // letters other than ASCII ones differ by case in a LIKE pattern; a character outside
-        // the basic plane is never cut in two
-        values << "zz" << "Zy" << "z'q" << "" << "Éa1" << "éa2" << "𠮷野1" << "𠮷野2";
+        values << "zz" << "Zy" << "z'q" << "" << "Éa1" << "éa2" << "𠮷野1" << "𠮷野2" << "q_" << "Q%";
         {
             zel::db::Transaction tr(db);
             for (const QString& v : values)
@@ -220,19 +219,19 @@ private slots:
         }
         PinyinIndex index;
         index.setValues(values);
-        const QStringList matches = index.matches(typed);
-        const QString plain = PinyinFilterCondition("n", matches, QString());
-        const QString compact = PinyinFilterCondition("n", matches, QString(), values);
-        if (matches.size() > 20)
-            QVERIFY(compact.size() < plain.size() / 4);
+        QStringList matches = index.matches(typed);
+        QVERIFY(!matches.isEmpty());
         zel::db::Query q(&db);
         q.setSql("select * from t");
         q.open();
         q.setFiltered(true);
-        q.setFilter(plain);
-        const int expected = q.recordCount();
-        q.setFilter(compact);
-        QCOMPARE(q.recordCount(), expected);
+        q.setFilter(PinyinFilterCondition("n", matches, QString()));
+        QStringList shown;
+        for (q.first(); !q.eof(); q.next())
+            shown << q.fieldByName("n")->asString();
+        shown.sort();
+        matches.sort();
+        QCOMPARE(shown, matches);
     }
 
     void findNext_data()
