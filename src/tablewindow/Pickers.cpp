@@ -20,6 +20,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -77,6 +78,11 @@ bool ShowRecordPicker(const QString& table, const QString& /*second*/, zel::db::
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setReadOnly(true);
     layout->addWidget(grid, 1);
+    // Rows of an odd record number (the first, the third ...) are shaded.
+    grid->cellParams = [](int position, int, QColor& background, QColor&) {
+        if (position >= 0 && position % 2 == 0)
+            background = QColor(0xF6, 0xF6, 0xF6);
+    };
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("点击表头可进行排序，双击行选中内容"), &dialog), 1);
     auto* ok = pushButton(&dialog, bottom, "btnOK", QStringLiteral("选中"));

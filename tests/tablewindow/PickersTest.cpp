@@ -94,6 +94,7 @@ private Q_SLOTS:
         zel::db::Query q(&f.db());
         q.setSql(QStringLiteral("select * from 人员"));
         QStringList seen;
+        QStringList shading;
         bool okEnabled = false;
         QString chosen;
         testsupport::onModal([&](QWidget* w) {
@@ -105,6 +106,13 @@ private Q_SLOTS:
             okEnabled = child<QPushButton>(w, "btnOK")->isEnabled();
             auto* grid = child<zel::ui::DataGrid>(w, "DBGrid1");
             const int rows = grid->model()->rowCount();
+            // rows of an odd record number are shaded
+            for (int position : {0, 1}) {
+                QColor background = Qt::white;
+                QColor text = Qt::black;
+                grid->cellParams(position, 0, background, text);
+                shading << background.name();
+            }
             if (rows == 0) {
                 child<QPushButton>(w, "BitBtn2")->click();
                 return;
@@ -119,6 +127,7 @@ private Q_SLOTS:
         });
         const bool accepted = ShowRecordPicker(QStringLiteral("人员"), QString(), &q);
         QCOMPARE(seen, shown);
+        QCOMPARE(shading, (QStringList{"#f6f6f6", "#ffffff"}));
         QCOMPARE(okEnabled, !shown.isEmpty());
         QCOMPARE(accepted, !shown.isEmpty());
         QVERIFY(testsupport::messages.isEmpty());
