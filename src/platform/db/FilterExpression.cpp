@@ -94,6 +94,7 @@ public:
     QList<Token> run()
     {
         QList<Token> out;
+        out.reserve(s_.size() / 6 + 4); // a condition "[f]='v'" holds three tokens, or-ed with a fourth
         for (;;) {
             while (i_ < s_.size() && s_[i_].isSpace())
                 ++i_;
