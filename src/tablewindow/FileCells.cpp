@@ -238,10 +238,8 @@ void cellDoubleClicked(TfrmDBGrid& w, DataGrid& grid, int column)
     const QString name = f->name();
     const bool fileField = name == QStringLiteral("附件名称") || name == QStringLiteral("文件名称")
                            || name == QStringLiteral("文件");
-    const bool docField = !ExternalSourceMode && w.context().docFields.contains(name, Qt::CaseInsensitive);
-    if (fileField || docField) {
-        if (value.isEmpty() && (fileField || docField))
-            return;
+    const bool docField = w.context().docFields.contains(name, Qt::CaseInsensitive);
+    auto open = [&] {
         const DocumentTarget t = DocumentFieldTarget(value, ProgramDir);
         if (t.kind == DocumentTarget::File) {
             QFile file(t.target);
@@ -253,6 +251,17 @@ void cellDoubleClicked(TfrmDBGrid& w, DataGrid& grid, int column)
         }
         if (t.kind != DocumentTarget::None)
             OpenDocument(t.target);
+    };
+    if (fileField && !value.isEmpty()) {
+        open();
+        return;
+    }
+    // An external source's table has no document fields and no find-bar link.
+    if (ExternalSourceMode)
+        return;
+    if (docField) {
+        if (!value.isEmpty())
+            open();
         return;
     }
     // The find bar takes the clicked field and the cell's text.

@@ -170,19 +170,22 @@ private Q_SLOTS:
     }
 
     // With 取表格值 ticked and the filter bar shown, a double-click on a cell takes its field and
-    // text into the bar; otherwise the bar is left alone.
+    // text into the bar; otherwise, and for an external source's table, the bar is left alone.
     void gridValueIntoFilterBar_data()
     {
         QTest::addColumn<bool>("barShown");
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("taken") << true << true;
-        QTest::newRow("not ticked") << true << false;
-        QTest::newRow("bar hidden") << false << true;
+        QTest::addColumn<bool>("external");
+        QTest::newRow("taken") << true << true << false;
+        QTest::newRow("not ticked") << true << false << false;
+        QTest::newRow("bar hidden") << false << true << false;
+        QTest::newRow("external source") << true << true << true;
     }
     void gridValueIntoFilterBar()
     {
         QFETCH(bool, barShown);
         QFETCH(bool, ticked);
+        QFETCH(bool, external);
         People f;
         UserLevel = 0;
         OpenApplication(QStringLiteral("人员"), App, QString());
@@ -197,8 +200,10 @@ private Q_SLOTS:
         zel::ui::DataGrid* grid = w.DBGrid1;
         const QModelIndex cell = grid->model()->index(1, grid->findColumn(QStringLiteral("姓名")));
         grid->scrollTo(cell);
+        ExternalSourceMode = external;
         testsupport::doubleClick(grid->viewport(), grid->visualRect(cell).center());
-        const bool taken = barShown && ticked;
+        ExternalSourceMode = false;
+        const bool taken = barShown && ticked && !external;
         QCOMPARE(w.FieldComboBox->currentText(), taken ? QStringLiteral("姓名") : before);
         QCOMPARE(w.edtValue->text(), taken ? QStringLiteral("张乙") : QString());
     }
