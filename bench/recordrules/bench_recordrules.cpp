@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,11 +32,25 @@ using namespace zel::db;
 
 namespace {
 
+// Wall time of a call in seconds; its processor time goes to lastCpu, so that a run on a busy
+// machine can be judged by processor time as well.
+double lastCpu = 0;
+
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double seconds(const std::function<void()>& f)
 {
+    const double c0 = cpuNow();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    lastCpu = cpuNow() - c0;
+    return wall;
 }
 
 const char* const Table =
@@ -95,7 +110,7 @@ int main(int argc, char** argv)
     makeTable(c, QStringLiteral("rules"), true);
     c.execute(QStringLiteral("insert into rules (编号, 证号) values ('100000', 'seed')"));
     c.execute(QStringLiteral("insert into bare (编号, 证号) values ('100000', 'seed')"));
-    double bare = 0, ruled = 0;
+    double bare = 0, ruled = 0, bareCpu = 0, ruledCpu = 0;
     {
         auto q = open(c, QStringLiteral("bare"));
         bare = seconds([&] {
@@ -107,6 +122,7 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
+        bareCpu = lastCpu;
     }
     {
         RecordRulesContext ctx;
@@ -130,9 +146,11 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
+        ruledCpu = lastCpu;
     }
-    std::printf("new records: %d  bare dataset %.3f s  rules engine %.3f s  ratio %.2f (goal <= 1.5)\n", records, bare,
-                ruled, ruled / bare);
+    std::printf("new records: %d  bare dataset %.3f s  rules engine %.3f s  ratio %.2f (goal <= 1.5)"
+                "  processor time ratio %.2f\n",
+                records, bare, ruled, ruled / bare, ruledCpu / bareCpu);
 
     // 2. Multi-row copy against appending the same rows.
     makeTable(c, QStringLiteral("src"), false);
@@ -147,7 +165,7 @@ int main(int argc, char** argv)
         }
         t.commit();
     }
-    double direct = 0, copied = 0;
+    double direct = 0, copied = 0, directCpu = 0, copiedCpu = 0;
     {
         auto q = open(c, QStringLiteral("src"));
         const int n = q->recordCount();
@@ -170,6 +188,7 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
+        directCpu = lastCpu;
     }
     {
         RecordRulesContext ctx;
@@ -184,9 +203,11 @@ int main(int argc, char** argv)
             if (rules.copyRecords(*q, marks) != copies)
                 std::fputs("copy failed\n", stderr);
         });
+        copiedCpu = lastCpu;
     }
-    std::printf("multi-row copy: %d rows  direct %.3f s  copy %.3f s  ratio %.2f (goal <= 1.5)\n", copies, direct, copied,
-                copied / direct);
+    std::printf("multi-row copy: %d rows  direct %.3f s  copy %.3f s  ratio %.2f (goal <= 1.5)"
+                "  processor time ratio %.2f\n",
+                copies, direct, copied, copied / direct, copiedCpu / directCpu);
 
     // 3. Delete all against one SQL DELETE.
     auto fillBig = [&](const QString& name) {
@@ -199,7 +220,7 @@ int main(int argc, char** argv)
                                    .toUtf8();
         sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, nullptr);
     };
-    double sqlDelete = 0, all = 0;
+    double sqlDelete = 0, all = 0, sqlDeleteCpu = 0, allCpu = 0;
     fillBig(QStringLiteral("big1"));
     fillBig(QStringLiteral("big2"));
     {
@@ -209,6 +230,7 @@ int main(int argc, char** argv)
             c.execute(QStringLiteral("delete from big1"));
             t.commit();
         });
+        sqlDeleteCpu = lastCpu;
     }
     {
         RecordRulesContext ctx;
@@ -218,9 +240,11 @@ int main(int argc, char** argv)
         rules.attach(*q);
         int calls = 0;
         all = seconds([&] { rules.deleteAll(*q, [&](int, int) { ++calls; }); });
+        allCpu = lastCpu;
         std::printf("progress calls: %d\n", calls);
     }
-    std::printf("delete all: %d rows  SQL DELETE %.3f s  with progress %.3f s  ratio %.2f (goal <= 1.3)\n", deleted,
-                sqlDelete, all, all / sqlDelete);
+    std::printf("delete all: %d rows  SQL DELETE %.3f s  with progress %.3f s  ratio %.2f (goal <= 1.3)"
+                "  processor time ratio %.2f\n",
+                deleted, sqlDelete, all, all / sqlDelete, allCpu / sqlDeleteCpu);
     return 0;
 }

@@ -94,6 +94,8 @@ void setIfPresent(DataSet& source, const QString& name, const QVariant& value)
 
 void fillYears(DataSet& source, const QString& target, const QString& first, const QString& second)
 {
+    if (!source.findField(target))
+        return;
     try {
         const QDate date = firstDate(source, first, second);
         if (date.isValid())
@@ -162,8 +164,9 @@ void FillFromIdNumber(DataSet& source)
 {
     if (BatchAgeUpdate || !IdCardAutoFill)
         return;
-    try {
-        const QString number = source.fieldByName(QStringLiteral("身份证号"))->asString().trimmed();
+    // Without a 身份证号 in this dataset only the ages are counted.
+    if (const Field* idField = source.findField(QStringLiteral("身份证号"))) try {
+        const QString number = idField->asString().trimmed();
         QString report;
         if (number.isEmpty() || !IdCardInfo(number, report))
             return; // nothing to derive, not even the ages
@@ -176,7 +179,7 @@ void FillFromIdNumber(DataSet& source)
         setIfPresent(source, QStringLiteral("性别"),
                      digitsAt(IdCardNumber, 16, 1) % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女"));
     } catch (const std::exception&) {
-        // No 身份证号 in this dataset: only the ages are counted.
+        // A value that cannot be read: only the ages are counted.
     }
 
     FillAgeAndSeniority(source);

@@ -3,11 +3,14 @@
 #include "library/Clock.h"
 #include "library/Globals.h"
 #include "library/OrgTree.h"
+#include "library/RecordRulesStatements.h"
 #include "library/SqlText.h"
 #include "library/TDModule.h"
 #include "library/TextUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
+
+#include <array>
 
 using zel::db::Connection;
 using zel::db::DbError;
@@ -37,9 +40,15 @@ QString startsWithPattern(const QString& prefix)
     return pattern + QLatin1Char('%');
 }
 
-QString maximumText(Connection& c, const QString& sql, const Params& params)
+// The first value of a statement, run through the held statements when there are any.
+QVariant scalarOf(Connection& c, HeldStatements* held, const QString& sql, const Params& params)
 {
-    const QVariant v = c.scalar(sql, params);
+    return held ? held->scalar(c, sql, params) : c.scalar(sql, params);
+}
+
+QString maximumText(Connection& c, const QString& sql, const Params& params, HeldStatements* held = nullptr)
+{
+    const QVariant v = scalarOf(c, held, sql, params);
     return v.isNull() ? QString() : v.toString();
 }
 
@@ -58,19 +67,46 @@ QString numberedTable(const QString& table)
     return table;
 }
 
+// A statement text kept with what it was made of: a run of records (the same rule each time)
+// builds it once.
+template <size_t N>
+struct TextMemo {
+    std::array<QString, N> key;
+    QString text;
+    bool filled = false;
+
+    template <typename Build>
+    const QString& get(const std::array<QString, N>& k, Build build)
+    {
+        if (!filled || k != key) {
+            text = build();
+            key = k;
+            filled = true;
+        }
+        return text;
+    }
+};
+
 // The rows whose numbers MaxAutoNumber compares: by category, else by department.
 Condition highestCondition(const QString& conditionField, const QString& conditionValue,
                            const QString& extraCondition)
 {
     Condition c;
     if (!conditionField.isEmpty() && !conditionValue.isEmpty()) {
-        c.text = QStringLiteral(" where ") + BracketName(conditionField) + QStringLiteral("=:") + HostField;
-        if (!extraCondition.trimmed().isEmpty())
-            c.text += QStringLiteral(" and (") + extraCondition + QLatin1Char(')');
+        static thread_local TextMemo<2> memo;
+        c.text = memo.get({conditionField, extraCondition}, [&] {
+            QString text = QStringLiteral(" where ") + BracketName(conditionField) + QStringLiteral("=:") + HostField;
+            if (!extraCondition.trimmed().isEmpty())
+                text += QStringLiteral(" and (") + extraCondition + QLatin1Char(')');
+            return text;
+        });
         c.params = {{HostField, conditionValue}};
     } else if (!CurAppDeptField.trimmed().isEmpty()) {
+        static thread_local TextMemo<1> memo;
         const QString dept = UserDeptChain.isEmpty() ? CurrentUserGroup : lowestDepartment();
-        c.text = QStringLiteral(" where ") + BracketName(CurAppDeptField.trimmed()) + QStringLiteral("=:") + HostField;
+        c.text = memo.get({CurAppDeptField}, [&] {
+            return QStringLiteral(" where ") + BracketName(CurAppDeptField.trimmed()) + QStringLiteral("=:") + HostField;
+        });
         c.params = {{HostField, dept}};
     }
     return c;
@@ -79,13 +115,15 @@ Condition highestCondition(const QString& conditionField, const QString& conditi
 // MaxAutoNumber; `first` tells whether the number is a first number from the register.
 QString highestNumber(Connection& c, const QString& conditionField, const QString& table,
                       const QString& numberField, const QString& conditionValue,
-                      const QString& extraCondition, bool* first)
+                      const QString& extraCondition, bool* first, HeldStatements* held = nullptr)
 {
     const Condition where = highestCondition(conditionField, conditionValue, extraCondition);
-    const QString highest = maximumText(c, QStringLiteral("select max(") + BracketName(numberField)
-                                               + QStringLiteral(") from ") + BracketName(numberedTable(table))
-                                               + where.text,
-                                        where.params);
+    static thread_local TextMemo<3> memo;
+    const QString& sql = memo.get({numberField, table, where.text}, [&] {
+        return QStringLiteral("select max(") + BracketName(numberField) + QStringLiteral(") from ")
+            + BracketName(numberedTable(table)) + where.text;
+    });
+    const QString highest = maximumText(c, sql, where.params, held);
     if (first)
         *first = highest.isEmpty();
     if (!highest.isEmpty())
@@ -122,34 +160,41 @@ QString serialText(qint64 n)
 }
 
 // Whether a stored row of the rule's sequence holds the number.
-bool numberTaken(Connection& c, const NumberRule& rule, const QString& number)
+bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, HeldStatements* held)
 {
-    QString sql = QStringLiteral("select count(*) from ") + BracketName(rule.table) + QStringLiteral(" where ");
     Params params;
     if (rule.kind == NumberRule::Kind::MonthlySerial) {
         bool ok = false;
         const qint64 n = number.trimmed().toLongLong(&ok);
         if (!ok)
             return true; // not a serial: never stored
-        sql += QStringLiteral("Val(") + BracketName(rule.field) + QStringLiteral(")=:n");
+        static thread_local TextMemo<3> memo;
+        const QString& sql = memo.get({rule.table, rule.field, rule.wholeTable ? QStringLiteral("1") : QString()}, [&] {
+            QString text = QStringLiteral("select count(*) from ") + BracketName(rule.table) + QStringLiteral(" where Val(")
+                + BracketName(rule.field) + QStringLiteral(")=:n");
+            if (!rule.wholeTable)
+                text += QStringLiteral(" and 填表日期 >=:hostdate");
+            return text;
+        });
         params = {{QStringLiteral("n"), n}};
-        if (!rule.wholeTable) {
-            sql += QStringLiteral(" and 填表日期 >=:hostdate");
+        if (!rule.wholeTable)
             params.append({QStringLiteral("hostdate"), firstOfMonth()});
-        }
-    } else {
-        sql += BracketName(rule.field) + QStringLiteral("=:number");
-        params = {{QStringLiteral("number"), number}};
-        if (rule.kind == NumberRule::Kind::Highest && !rule.wholeTable
-            && numberedTable(rule.table) == rule.table) {
-            const Condition sequence = highestCondition(rule.conditionField, rule.conditionValue, rule.extraCondition);
-            if (!sequence.text.isEmpty()) {
-                sql += QStringLiteral(" and (") + sequence.text.mid(QStringLiteral(" where ").size()) + QLatin1Char(')');
-                params += sequence.params;
-            }
-        }
+        return scalarOf(c, held, sql, params).toLongLong() > 0;
     }
-    return c.scalar(sql, params).toLongLong() > 0;
+    params = {{QStringLiteral("number"), number}};
+    Condition sequence;
+    if (rule.kind == NumberRule::Kind::Highest && !rule.wholeTable && numberedTable(rule.table) == rule.table)
+        sequence = highestCondition(rule.conditionField, rule.conditionValue, rule.extraCondition);
+    static thread_local TextMemo<3> memo;
+    const QString& sql = memo.get({rule.table, rule.field, sequence.text}, [&] {
+        QString text = QStringLiteral("select count(*) from ") + BracketName(rule.table) + QStringLiteral(" where ")
+            + BracketName(rule.field) + QStringLiteral("=:number");
+        if (!sequence.text.isEmpty())
+            text += QStringLiteral(" and (") + sequence.text.mid(QStringLiteral(" where ").size()) + QLatin1Char(')');
+        return text;
+    });
+    params += sequence.params;
+    return scalarOf(c, held, sql, params).toLongLong() > 0;
 }
 
 } // namespace
@@ -164,6 +209,14 @@ QString MaxAutoNumber(Connection& connection, const QString& conditionField, con
                       const QString& numberField, const QString& conditionValue, const QString& extraCondition)
 {
     return highestNumber(connection, conditionField, table, numberField, conditionValue, extraCondition, nullptr);
+}
+
+QString MaxAutoNumber(Connection& connection, const QString& conditionField, const QString& table,
+                      const QString& numberField, const QString& conditionValue, const QString& extraCondition,
+                      HeldStatements& held)
+{
+    return highestNumber(connection, conditionField, table, numberField, conditionValue, extraCondition, nullptr,
+                         &held);
 }
 
 QString NextDatedNumber(const QString& field, const QString& table)
@@ -330,9 +383,14 @@ QString NextNumber(Connection& connection, const NumberRule& rule)
 
 QString TakeNextNumber(Connection& connection, const NumberRule& rule, const QString& proposed)
 {
+    return TakeNextNumber(connection, rule, proposed, nullptr);
+}
+
+QString TakeNextNumber(Connection& connection, const NumberRule& rule, const QString& proposed, HeldStatements* held)
+{
     if (!connection.inTransaction())
         throw DbError(QStringLiteral("自动编号必须在保存记录的事务中取得"));
-    if (!proposed.isEmpty() && !numberTaken(connection, rule, proposed))
+    if (!proposed.isEmpty() && !numberTaken(connection, rule, proposed, held))
         return proposed;
     QString number = NextNumber(connection, rule);
     // The sequence may hold numbers above the highest one (texts compare letter by letter, so
@@ -342,7 +400,7 @@ QString TakeNextNumber(Connection& connection, const NumberRule& rule, const QSt
     for (int i = 0; i < MaxTries; ++i) {
         if (number.isEmpty())
             break;
-        if (!numberTaken(connection, rule, number))
+        if (!numberTaken(connection, rule, number, held))
             return number;
         number = IncrementCode(number);
     }

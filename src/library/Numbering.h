@@ -19,6 +19,7 @@
 namespace zel::db {
 class Connection;
 }
+class HeldStatements;
 
 // The highest number of a table, as the new-record rules increment it:
 // "select max(<numberField>) from <table>", from 设备管理 for the tables 装备入库 and 装备台帐;
@@ -34,6 +35,10 @@ QString MaxAutoNumber(const QString& conditionField, const QString& table, const
 QString MaxAutoNumber(zel::db::Connection& connection, const QString& conditionField, const QString& table,
                       const QString& numberField, const QString& conditionValue,
                       const QString& extraCondition);
+// The same for a run of records: the statement is prepared once, in `held`.
+QString MaxAutoNumber(zel::db::Connection& connection, const QString& conditionField, const QString& table,
+                      const QString& numberField, const QString& conditionValue,
+                      const QString& extraCondition, HeldStatements& held);
 
 // The next number of today, "yyyymmdd" followed by three digits: IncrementCode of the highest
 // stored number that starts with today's date, else the date followed by "001". A failing
@@ -108,3 +113,7 @@ QString NextNumber(zel::db::Connection& connection, const NumberRule& rule);
 // (IncrementCode) until a free one is found. Throws zel::db::DbError when the connection is not
 // in a transaction or a statement fails.
 QString TakeNextNumber(zel::db::Connection& connection, const NumberRule& rule, const QString& proposed = {});
+// The same for a run of records: the statements that look for a held number are prepared once,
+// in `held` (null: prepared each time).
+QString TakeNextNumber(zel::db::Connection& connection, const NumberRule& rule, const QString& proposed,
+                       HeldStatements* held);

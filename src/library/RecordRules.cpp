@@ -9,7 +9,9 @@
 #include "library/Messages.h"
 #include "library/Numbering.h"
 #include "library/OfficeHooks.h"
+#include "library/RecordRulesStatements.h"
 #include "library/Settings.h"
+#include "library/SqlText.h"
 #include "library/TextUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -19,6 +21,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <optional>
 
 using zel::db::Abort;
 using zel::db::DataSet;
@@ -73,8 +77,78 @@ QVariantList currentValues(const DataSet& ds)
 
 } // namespace
 
+// The fields of the dataset the engine works on, looked up once by the names the rules use.
+// Checked against the dataset at the start of each event (its fields change when it is opened
+// again); the fields kept are compared, never used, until they are found the same.
+struct RecordRules::FieldIndex {
+    const DataSet* ds = nullptr;
+    std::vector<const Field*> fields;
+    QStringList names;
+    // The names looked up (mostly the same texts each time, so a lookup is mostly a pointer
+    // comparison) and their fields, null where the dataset has none.
+    std::vector<std::pair<QString, Field*>> found;
+};
+
+void RecordRules::indexFields(DataSet& ds)
+{
+    FieldIndex& x = *index_;
+    const int n = ds.fieldCount();
+    bool same = x.ds == &ds && int(x.fields.size()) == n;
+    for (int i = 0; same && i < n; ++i) {
+        const Field* f = ds.field(i);
+        const QString& name = f->name();
+        same = f == x.fields[size_t(i)] && (name.constData() == x.names[i].constData() || name == x.names[i]);
+    }
+    if (same)
+        return;
+    x.ds = &ds;
+    x.fields.clear();
+    x.names.clear();
+    x.found.clear();
+    for (int i = 0; i < n; ++i) {
+        x.fields.push_back(ds.field(i));
+        x.names << ds.field(i)->name();
+    }
+}
+
+Field* RecordRules::field(DataSet& ds, const QString& name)
+{
+    FieldIndex& x = *index_;
+    if (x.ds != &ds)
+        return ds.findField(name);
+    for (const auto& [key, f] : x.found)
+        if (key.constData() == name.constData() && key.size() == name.size())
+            return f;
+    for (const auto& [key, f] : x.found)
+        if (key == name)
+            return f;
+    Field* f = ds.findField(name);
+    if (x.found.size() >= 256)
+        x.found.clear();
+    x.found.emplace_back(name, f);
+    return f;
+}
+
+// The current time for the keywords of new records. Reading the local time costs a look at the
+// time zone each time, so in a run of records the system clock's reading is kept for a second
+// with its offset from UTC and moved on by a monotonic timer. A clock set by ClockHook is read
+// every time.
+QDateTime RecordRules::clockNow()
+{
+    if (ClockHook)
+        return CurrentDateTime();
+    if (!clockTimer_.isValid() || clockTimer_.elapsed() >= 1000) {
+        const QDateTime local = CurrentDateTime();
+        clockBase_ = QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, local.offsetFromUtc());
+        clockTimer_.start();
+        return clockBase_;
+    }
+    return clockBase_.addMSecs(clockTimer_.elapsed());
+}
+
 RecordRules::RecordRules(RecordRulesContext context, RecordRulesOptions options, QObject* parent)
-    : QObject(parent), ctx_(std::move(context)), opt_(std::move(options))
+    : QObject(parent), ctx_(std::move(context)), opt_(std::move(options)), held_(std::make_unique<HeldStatements>()),
+      index_(std::make_unique<FieldIndex>())
 {
 }
 
@@ -155,6 +229,7 @@ void RecordRules::beforeInsert(DataSet& ds)
 {
     if (bulk() || restoring_)
         return;
+    indexFields(ds);
     if (opt_.insertAtEnd && !CopyingRecord)
         ds.last();
     if (!opt_.categoryForEveryTitle && CurAppTitle == QLatin1String("装备入库"))
@@ -162,7 +237,7 @@ void RecordRules::beforeInsert(DataSet& ds)
     CategoryFieldName.clear();
     insertCategoryValue_.clear();
     for (const QString& name : {QStringLiteral("分类"), QStringLiteral("类别")}) {
-        if (Field* f = ds.findField(name)) {
+        if (Field* f = field(ds, name)) {
             CategoryFieldName = name;
             insertCategoryValue_ = ds.isEmpty() ? QString() : f->asString();
             break;
@@ -177,9 +252,9 @@ QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QStr
 {
     zel::db::Connection& c = *ds.connection();
     try {
-        return MaxAutoNumber(c, CategoryFieldName, ctx_.table, field, conditionValue, ctx_.deptCondition);
+        return MaxAutoNumber(c, CategoryFieldName, ctx_.table, field, conditionValue, ctx_.deptCondition, *held_);
     } catch (const DbError&) {
-        return MaxAutoNumber(c, CategoryFieldName, ctx_.table, field, fallbackValue, ctx_.deptCondition);
+        return MaxAutoNumber(c, CategoryFieldName, ctx_.table, field, fallbackValue, ctx_.deptCondition, *held_);
     }
 }
 
@@ -189,9 +264,16 @@ void RecordRules::newRecord(DataSet& ds)
         return;
     if (opt_.refuseNewRecords || (UserLevel != 0 && !ctx_.rightAdd))
         throw Abort{};
+    indexFields(ds);
     uniqueOldValues_.clear();
     editOriginal_.clear();
-    const QDateTime now = CurrentDateTime();
+    // The clock is read once, and only when a rule needs it.
+    std::optional<QDateTime> clock;
+    const auto now = [this, &clock]() -> const QDateTime& {
+        if (!clock)
+            clock = clockNow();
+        return *clock;
+    };
 
     // The value of the grouping tree's node, when it names one field and one value.
     if (opt_.treeCondition)
@@ -199,31 +281,31 @@ void RecordRules::newRecord(DataSet& ds)
             const QString cond = opt_.treeCondition();
             const QString upper = cond.toUpper();
             if (!cond.isEmpty() && !upper.contains(QLatin1String(" OR ")) && !upper.contains(QLatin1String(" AND "))) {
-                QString field, value;
-                SplitFieldValue(cond, field, value);
-                if (Field* f = ds.findField(field))
+                QString name, value;
+                SplitFieldValue(cond, name, value);
+                if (Field* f = field(ds, name))
                     f->setAsString(value);
             }
         });
     if (!CategoryFieldName.isEmpty() && !CategoryFieldValue.isEmpty())
         quietly([&] {
-            if (Field* f = ds.findField(CategoryFieldName))
+            if (Field* f = field(ds, CategoryFieldName))
                 f->setAsString(CategoryFieldValue);
         });
 
     // Automatic numbers: the number the record will probably get; the post makes sure of it.
     for (const QString& name : std::as_const(ctx_.autoAddFields)) {
         quietly([&] {
-            Field* f = ds.findField(name);
+            Field* f = field(ds, name);
             if (!f)
                 return;
             switch (f->type()) {
             case FieldType::Date:
             case FieldType::DateTime:
-                f->setAsString(now.date().toString(DateText));
+                f->setAsString(now().date().toString(DateText));
                 return;
             case FieldType::Time:
-                f->setAsString(now.time().toString(TimeText));
+                f->setAsString(now().time().toString(TimeText));
                 return;
             default:
                 break;
@@ -245,14 +327,14 @@ void RecordRules::newRecord(DataSet& ds)
         for (qsizetype i = 0; i + 1 < ctx_.defaultValues.size(); i += 2) {
             const QString& name = ctx_.defaultValues[i];
             const QString& def = ctx_.defaultValues[i + 1];
-            Field* f = ds.findField(name);
+            Field* f = field(ds, name);
             if (!f)
                 continue;
             if (def.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0
                 && ctx_.autoAddFields.contains(name, Qt::CaseInsensitive))
                 f->setAsString(NextDatedNumber(*ds.connection(), name, ctx_.table));
             else
-                f->setAsString(keywordValue(def, now));
+                f->setAsString(keywordValue(def, now()));
         }
     });
 
@@ -279,9 +361,10 @@ void RecordRules::beforeEdit(DataSet& ds)
 {
     if (restoring_)
         return;
+    indexFields(ds);
     uniqueOldValues_.clear();
     for (const QString& name : std::as_const(ctx_.uniqueFields)) {
-        Field* f = ds.findField(name);
+        Field* f = field(ds, name);
         uniqueOldValues_ << (f ? f->asString() : QString());
     }
     editOriginal_ = currentValues(ds);
@@ -295,14 +378,15 @@ void RecordRules::afterEdit(DataSet& ds)
         ds.cancel();
         return;
     }
+    indexFields(ds);
     quietly([&] {
-        if (Field* f = ds.findField(QStringLiteral("审批日期")); f && f->isNull())
+        if (Field* f = field(ds, QStringLiteral("审批日期")); f && f->isNull())
             f->setAsString(CurrentDateTime().toString(DateText + QLatin1Char(' ') + TimeText));
     });
     const QDateTime now = CurrentDateTime();
     quietly([&] {
         for (qsizetype i = 0; i + 1 < ctx_.defaultValues.size(); i += 2) {
-            Field* f = ds.findField(ctx_.defaultValues[i]);
+            Field* f = field(ds, ctx_.defaultValues[i]);
             if (f && f->asString().isEmpty())
                 f->setAsString(keywordValue(ctx_.defaultValues[i + 1], now));
         }
@@ -335,7 +419,7 @@ void RecordRules::takeNumbers(DataSet& ds)
 {
     zel::db::Connection& c = *ds.connection();
     for (const QString& name : std::as_const(ctx_.autoAddFields)) {
-        Field* f = ds.findField(name);
+        Field* f = field(ds, name);
         if (!f || isDateType(f->type()) || f->type() == FieldType::AutoInc)
             continue;
         NumberRule rule;
@@ -352,11 +436,11 @@ void RecordRules::takeNumbers(DataSet& ds)
         } else {
             rule.conditionField = CategoryFieldName;
             if (!CategoryFieldName.isEmpty())
-                if (Field* cf = ds.findField(CategoryFieldName))
+                if (Field* cf = field(ds, CategoryFieldName))
                     rule.conditionValue = cf->asString();
             rule.extraCondition = ctx_.deptCondition;
         }
-        const QString number = TakeNextNumber(c, rule, f->asString());
+        const QString number = TakeNextNumber(c, rule, f->asString(), held_.get());
         if (!number.isEmpty() && number != f->asString())
             f->setAsString(number);
     }
@@ -366,7 +450,7 @@ void RecordRules::checkRecord(DataSet& ds)
 {
     for (qsizetype i = 0; i < ctx_.requiredFieldNames.size(); ++i) {
         const QString& name = ctx_.requiredFieldNames[i];
-        Field* f = ds.findField(name);
+        Field* f = field(ds, name);
         if (!f || !f->asString().isEmpty())
             continue;
         const QString caption = i < ctx_.requiredFieldCaptions.size() ? ctx_.requiredFieldCaptions[i] : name;
@@ -379,11 +463,11 @@ void RecordRules::checkRecord(DataSet& ds)
     }
     for (qsizetype i = 0; i < ctx_.uniqueFields.size(); ++i) {
         const QString& name = ctx_.uniqueFields[i];
-        Field* f = ds.findField(name);
+        Field* f = field(ds, name);
         if (!f)
             continue;
         const QString value = f->asString();
-        if (ValueIsUnique(ctx_.table, name, value))
+        if (valueIsUnique(ds, name, value))
             continue;
         if (ds.state() == DataSet::State::Edit && i < uniqueOldValues_.size() && uniqueOldValues_[i] == value)
             continue;
@@ -392,21 +476,43 @@ void RecordRules::checkRecord(DataSet& ds)
     }
 }
 
+// Whether no stored row holds the value in the field (as ValueIsUnique, on the dataset's own
+// connection: the one the post's transaction is on).
+bool RecordRules::valueIsUnique(DataSet& ds, const QString& field, const QString& value)
+{
+    if (uniqueTable_ != ctx_.table) {
+        uniqueStatements_.clear();
+        uniqueTable_ = ctx_.table;
+    }
+    const QString* sql = nullptr;
+    for (const auto& [name, text] : uniqueStatements_)
+        if (name == field)
+            sql = &text;
+    if (!sql) {
+        const QString name = field.trimmed();
+        const bool plain = name == QLatin1String("*") || (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')));
+        uniqueStatements_.emplace_back(field, QStringLiteral("Select * from ") + ctx_.table + QStringLiteral(" where ")
+                                                  + (plain ? name : BracketName(name)) + QStringLiteral("=:Hostvalue"));
+        sql = &uniqueStatements_.back().second;
+    }
+    return !held_->exists(*ds.connection(), *sql, {{QStringLiteral("Hostvalue"), value}});
+}
+
 void RecordRules::computeFields(DataSet& ds)
 {
     for (const QString& name : std::as_const(opt_.moreChoiceFields))
         quietly([&] {
-            Field* f = ds.findField(name);
+            Field* f = field(ds, name);
             if (f && f->asString().contains(QLatin1Char('|')))
                 f->setAsString(f->asString().section(QLatin1Char('|'), 0, 0).trimmed());
         });
 
     if (opt_.qrCode && opt_.saveQRCode)
         quietly([&] {
-            Field* qr = ds.findField(QStringLiteral("二维码"));
+            Field* qr = field(ds, QStringLiteral("二维码"));
             if (!qr)
                 return;
-            Field* number = ds.findField(QStringLiteral("编号"));
+            Field* number = field(ds, QStringLiteral("编号"));
             const QString path = opt_.saveQRCode(number ? number->asString() : QString());
             qr->loadFromFile(path);
         });
@@ -421,7 +527,7 @@ void RecordRules::computeFields(DataSet& ds)
         }
         for (const QString& name : std::as_const(computedFields_))
             quietly([&] {
-                Field* f = ds.findField(name);
+                Field* f = field(ds, name);
                 if (!f)
                     return;
                 if (opt_.computedText) {
@@ -439,7 +545,11 @@ void RecordRules::computeFields(DataSet& ds)
     if (opt_.titleRules)
         quietly([&] { opt_.titleRules(ds); });
 
-    if (opt_.idCardFields) // the ages and seniority are counted by it as well
+    // The ages and seniority are counted by it as well; a dataset without any of the fields it
+    // reads or writes is left alone.
+    if (opt_.idCardFields
+        && (field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄")) || field(ds, QStringLiteral("工龄"))
+            || field(ds, QStringLiteral("退休时间"))))
         quietly([&] { FillFromIdNumber(ds); });
 }
 
@@ -481,6 +591,29 @@ void RecordRules::runPostStatement(DataSet& ds, bool& showHint)
     showHint = true;
 }
 
+bool RecordRules::hasPostStatement() const
+{
+    if (ctx_.title.isEmpty() || CurAppDDLSQL.isEmpty())
+        return false;
+    const QString okText = opt_.fullPostStatement ? CurAppDDLSQL.trimmed() : CurAppDDLSQL;
+    return okText.compare(QLatin1String("OK"), Qt::CaseInsensitive) != 0;
+}
+
+// What runs after the row is written, inside the post's unit of work: a failure here throws and
+// takes the row back with everything else. A step added here must also be counted by
+// writesAfterRow().
+void RecordRules::afterRowWritten(DataSet& ds, bool& showHint)
+{
+    if (opt_.afterWrite)
+        opt_.afterWrite(ds);
+    runPostStatement(ds, showHint);
+}
+
+bool RecordRules::writesAfterRow() const
+{
+    return opt_.afterWrite || hasPostStatement();
+}
+
 bool RecordRules::postOnce(DataSet& ds, bool& retry)
 {
     retry = false;
@@ -489,8 +622,16 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
     const QVariantList typed = currentValues(ds);
     bool written = false;
     bool showHint = false;
+    indexFields(ds);
     try {
-        zel::db::Transaction t(c);
+        // The post's unit of work. Without an open transaction it begins one, which takes the
+        // write lock: the numbers taken stay free until the row is written. Inside an open
+        // transaction (a run of posts) the lock is held already; a savepoint is needed only when
+        // something after the row writes as well, so that its failure takes the row back. The
+        // row's own statement is all or nothing by itself.
+        std::optional<zel::db::Transaction> unit;
+        if (!c.inTransaction() || writesAfterRow())
+            unit.emplace(c);
         if (opt_.writePictures)
             opt_.writePictures(ds);
         if (wasInsert)
@@ -503,10 +644,9 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
         if (ds.state() != DataSet::State::Browse)
             return false; // another listener refused
         written = true;
-        if (opt_.afterWrite)
-            opt_.afterWrite(ds);
-        runPostStatement(ds, showHint);
-        t.commit();
+        afterRowWritten(ds, showHint);
+        if (unit)
+            unit->commit();
     } catch (const Abort&) {
         posting_ = false;
         if (written)
@@ -524,7 +664,7 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
                     if (!fields[i]->isCalculated() && fields[i]->value() != typed[i])
                         fields[i]->setValue(typed[i]);
             });
-        if (e.message() == LockTimeout) {
+        if (e.message().startsWith(LockTimeout)) {
             retry = true;
             return false;
         }

@@ -16,6 +16,8 @@
 // the post silently; the record stays in edit or insert state, holding what the user typed.
 // Waiting for another writer happens inside; a wait that runs out ends in a clear message.
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +25,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class HeldStatements;
 
 namespace zel::db {
 class DataSet;
@@ -167,7 +174,11 @@ private:
 
     void checkRecord(zel::db::DataSet& ds);
     void takeNumbers(zel::db::DataSet& ds);
+    bool valueIsUnique(zel::db::DataSet& ds, const QString& field, const QString& value);
     void runPostStatement(zel::db::DataSet& ds, bool& showHint);
+    bool hasPostStatement() const;
+    void afterRowWritten(zel::db::DataSet& ds, bool& showHint);
+    bool writesAfterRow() const;
     void computeFields(zel::db::DataSet& ds);
     bool postOnce(zel::db::DataSet& ds, bool& retry);
     void restoreAfterRollback(zel::db::DataSet& ds, bool wasInsert, const QVariantList& typed);
@@ -189,4 +200,15 @@ private:
     bool restoring_ = false; // the dataset is put back after a rolled-back post
     bool quietDelete_ = false;
     int postWaitMs_ = 60000;
+    // The statements run once per record (numbers, unique values), prepared once.
+    std::unique_ptr<HeldStatements> held_;
+    std::vector<std::pair<QString, QString>> uniqueStatements_; // field, its uniqueness statement for uniqueTable_
+    QString uniqueTable_;
+    struct FieldIndex;
+    std::unique_ptr<FieldIndex> index_;
+    void indexFields(zel::db::DataSet& ds);
+    zel::db::Field* field(zel::db::DataSet& ds, const QString& name);
+    QDateTime clockNow();
+    QDateTime clockBase_;
+    QElapsedTimer clockTimer_;
 };
