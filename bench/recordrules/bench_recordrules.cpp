@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <algorithm>
 
 using namespace zel::db;
 
@@ -105,15 +107,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     };
 
+    // Each measure is taken three times, alternating with its reference on fresh tables, and the
+    // fastest of each is compared: a machine shared with other work disturbs single runs.
+    constexpr int Runs = 3;
+
     // 1. New records.
-    makeTable(c, QStringLiteral("bare"), true);
-    makeTable(c, QStringLiteral("rules"), true);
-    c.execute(QStringLiteral("insert into rules (编号, 证号) values ('100000', 'seed')"));
-    c.execute(QStringLiteral("insert into bare (编号, 证号) values ('100000', 'seed')"));
-    double bare = 0, ruled = 0, bareCpu = 0, ruledCpu = 0;
-    {
-        auto q = open(c, QStringLiteral("bare"));
-        bare = seconds([&] {
+    auto bareRun = [&](const QString& table) {
+        makeTable(c, table, true);
+        c.execute(QStringLiteral("insert into %1 (编号, 证号) values ('100000', 'seed')").arg(table));
+        auto q = open(c, table);
+        const double wall = seconds([&] {
             Transaction t(c);
             for (int i = 1; i <= records; ++i) {
                 q->append();
@@ -122,19 +125,21 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
-        bareCpu = lastCpu;
-    }
-    {
+        return std::pair{wall, lastCpu};
+    };
+    auto rulesRun = [&](const QString& table) {
+        makeTable(c, table, true);
+        c.execute(QStringLiteral("insert into %1 (编号, 证号) values ('100000', 'seed')").arg(table));
         RecordRulesContext ctx;
-        ctx.title = ctx.table = QStringLiteral("rules");
+        ctx.title = ctx.table = table;
         ctx.autoAddFields = {QStringLiteral("编号")};
         ctx.requiredFieldNames = ctx.requiredFieldCaptions = {QStringLiteral("姓名")};
         ctx.uniqueFields = {QStringLiteral("证号")};
         ctx.defaultValues = {QStringLiteral("备注"), QStringLiteral("YEAR")};
         RecordRules rules(ctx, {});
-        auto q = open(c, QStringLiteral("rules"));
+        auto q = open(c, table);
         rules.attach(*q);
-        ruled = seconds([&] {
+        const double wall = seconds([&] {
             Transaction t(c);
             for (int i = 1; i <= records; ++i) {
                 q->append();
@@ -146,16 +151,25 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
-        ruledCpu = lastCpu;
+        return std::pair{wall, lastCpu};
+    };
+    double bare = 1e300, ruled = 1e300, bareCpu = 1e300, ruledCpu = 1e300;
+    for (int r = 0; r < Runs; ++r) {
+        const auto [bw, bc] = bareRun(QStringLiteral("bare%1").arg(r));
+        const auto [rw, rc] = rulesRun(QStringLiteral("rules%1").arg(r));
+        bare = std::min(bare, bw);
+        bareCpu = std::min(bareCpu, bc);
+        ruled = std::min(ruled, rw);
+        ruledCpu = std::min(ruledCpu, rc);
     }
     std::printf("new records: %d  bare dataset %.3f s  rules engine %.3f s  ratio %.2f (goal <= 1.5)"
                 "  processor time ratio %.2f\n",
                 records, bare, ruled, ruled / bare, ruledCpu / bareCpu);
 
     // 2. Multi-row copy against appending the same rows.
-    makeTable(c, QStringLiteral("src"), false);
-    {
-        auto q = open(c, QStringLiteral("src"));
+    auto makeSource = [&](const QString& table) {
+        makeTable(c, table, false);
+        auto q = open(c, table);
         Transaction t(c);
         for (int i = 0; i < copies; ++i) {
             q->append();
@@ -164,13 +178,13 @@ int main(int argc, char** argv)
             q->post();
         }
         t.commit();
-    }
-    double direct = 0, copied = 0, directCpu = 0, copiedCpu = 0;
-    {
-        auto q = open(c, QStringLiteral("src"));
+    };
+    auto directRun = [&](const QString& table) {
+        makeSource(table);
+        auto q = open(c, table);
         const int n = q->recordCount();
         std::vector<QVariantList> rows;
-        direct = seconds([&] {
+        const double wall = seconds([&] {
             for (int i = 0; i < n; ++i) {
                 q->setRecNo(i + 1);
                 QVariantList v;
@@ -188,22 +202,32 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
-        directCpu = lastCpu;
-    }
-    {
+        return std::pair{wall, lastCpu};
+    };
+    auto copyRun = [&](const QString& table) {
+        makeSource(table);
         RecordRulesContext ctx;
-        ctx.title = ctx.table = QStringLiteral("src");
+        ctx.title = ctx.table = table;
         RecordRules rules(ctx, {});
-        auto q = open(c, QStringLiteral("src"));
+        auto q = open(c, table);
         rules.attach(*q);
         QList<qint64> marks;
         for (int i = 0; i < copies; ++i)
             marks << q->bookmarkAt(i);
-        copied = seconds([&] {
+        const double wall = seconds([&] {
             if (rules.copyRecords(*q, marks) != copies)
                 std::fputs("copy failed\n", stderr);
         });
-        copiedCpu = lastCpu;
+        return std::pair{wall, lastCpu};
+    };
+    double direct = 1e300, copied = 1e300, directCpu = 1e300, copiedCpu = 1e300;
+    for (int r = 0; r < Runs; ++r) {
+        const auto [dw, dc] = directRun(QStringLiteral("direct%1").arg(r));
+        const auto [cw, cc] = copyRun(QStringLiteral("copied%1").arg(r));
+        direct = std::min(direct, dw);
+        directCpu = std::min(directCpu, dc);
+        copied = std::min(copied, cw);
+        copiedCpu = std::min(copiedCpu, cc);
     }
     std::printf("multi-row copy: %d rows  direct %.3f s  copy %.3f s  ratio %.2f (goal <= 1.5)"
                 "  processor time ratio %.2f\n",
