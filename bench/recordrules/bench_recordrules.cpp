@@ -244,29 +244,34 @@ int main(int argc, char** argv)
                                    .toUtf8();
         sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, nullptr);
     };
-    double sqlDelete = 0, all = 0, sqlDeleteCpu = 0, allCpu = 0;
-    fillBig(QStringLiteral("big1"));
-    fillBig(QStringLiteral("big2"));
-    {
-        auto q = open(c, QStringLiteral("big1"));
-        sqlDelete = seconds([&] {
-            Transaction t(c);
-            c.execute(QStringLiteral("delete from big1"));
-            t.commit();
-        });
-        sqlDeleteCpu = lastCpu;
+    double sqlDelete = 1e300, all = 1e300, sqlDeleteCpu = 1e300, allCpu = 1e300;
+    int calls = 0;
+    for (int r = 0; r < Runs; ++r) {
+        const QString plain = QStringLiteral("big%1").arg(2 * r);
+        const QString ruled = QStringLiteral("big%1").arg(2 * r + 1);
+        fillBig(plain);
+        fillBig(ruled);
+        {
+            auto q = open(c, plain);
+            sqlDelete = std::min(sqlDelete, seconds([&] {
+                Transaction t(c);
+                c.execute(QStringLiteral("delete from ") + plain);
+                t.commit();
+            }));
+            sqlDeleteCpu = std::min(sqlDeleteCpu, lastCpu);
+        }
+        {
+            RecordRulesContext ctx;
+            ctx.title = ctx.table = ruled;
+            RecordRules rules(ctx, {});
+            auto q = open(c, ruled);
+            rules.attach(*q);
+            calls = 0;
+            all = std::min(all, seconds([&] { rules.deleteAll(*q, [&](int, int) { ++calls; }); }));
+            allCpu = std::min(allCpu, lastCpu);
+        }
     }
-    {
-        RecordRulesContext ctx;
-        ctx.title = ctx.table = QStringLiteral("big2");
-        RecordRules rules(ctx, {});
-        auto q = open(c, QStringLiteral("big2"));
-        rules.attach(*q);
-        int calls = 0;
-        all = seconds([&] { rules.deleteAll(*q, [&](int, int) { ++calls; }); });
-        allCpu = lastCpu;
-        std::printf("progress calls: %d\n", calls);
-    }
+    std::printf("progress calls: %d\n", calls);
     std::printf("delete all: %d rows  SQL DELETE %.3f s  with progress %.3f s  ratio %.2f (goal <= 1.3)"
                 "  processor time ratio %.2f\n",
                 deleted, sqlDelete, all, all / sqlDelete, allCpu / sqlDeleteCpu);

@@ -901,31 +901,17 @@ int RecordRules::deleteAll(DataSet& ds, const std::function<void(int, int)>& pro
     const int total = ds.recordCount();
     if (total == 0)
         return 0;
+    // The dataset's listeners hear of the deletion once; the per-record question stands aside.
     int deleted = 0;
     const bool oldSuppress = SuppressDeleteConfirm;
     SuppressDeleteConfirm = true;
-    ds.disableControls();
-    const int step = std::max(1, total / 200);
     try {
-        zel::db::Transaction t(*ds.connection());
-        ds.last();
-        while (!ds.isEmpty()) {
-            ds.remove(); // from the end, so no row moves
-            ++deleted;
-            if (progress && deleted % step == 0)
-                progress(deleted, total);
-        }
-        t.commit();
+        deleted = ds.removeAll(progress);
     } catch (const DbError&) {
         ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，不能清空当前记录集合!"), MessageIcon::Error);
-        deleted = -1;
-    }
-    SuppressDeleteConfirm = oldSuppress;
-    if (deleted < 0) {
-        quietly([&] { ds.requery(); });
         deleted = 0;
     }
-    ds.enableControls();
+    SuppressDeleteConfirm = oldSuppress;
     if (progress)
         progress(total, total);
     return deleted;

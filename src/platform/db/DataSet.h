@@ -138,6 +138,14 @@ public:
     void post();
     void cancel();
     void remove();
+    // Deletes every visible record (those the filter shows) from the table, all or nothing (in
+    // a savepoint of the caller's transaction, if there is one). beforeDelete and beforeScroll
+    // fire once for them all, a refusal deleting nothing; afterDelete and afterScroll follow
+    // once, and the rows are reset once. The records go with one statement for each run of
+    // consecutive rowids, cut into about `steps` parts, after each of which progress(deleted,
+    // total) is called. Returns the number of records deleted. Throws DbError when a statement
+    // fails; then nothing is deleted and the rows stay.
+    int removeAll(const std::function<void(int, int)>& progress = {}, int steps = 20);
     // Posts a modified record, cancels an unmodified one; false when a handler refused the post.
     bool checkBrowseMode();
 

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace zel::db;
 
 namespace {
@@ -57,6 +59,9 @@ private Q_SLOTS:
     void appendReadsBackGeneratedValues();
     void insertPlacesTheRecord();
     void removeDeletesFromTheFile();
+    void removeAllDeletesTheVisibleRecords_data();
+    void removeAllDeletesTheVisibleRecords();
+    void removeAllIsAllOrNothing();
     void postErrorKeepsTheEdit();
     void movingPostsOrDiscards();
     void eventOrder();
@@ -339,6 +344,95 @@ void DataSetTest::removeDeletesFromTheFile()
     // Edit on an empty dataset appends.
     emp_->edit();
     QCOMPARE(emp_->state(), DataSet::State::Insert);
+}
+
+void DataSetTest::removeAllDeletesTheVisibleRecords_data()
+{
+    QTest::addColumn<QString>("sql"); // empty: the whole table
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("left");     // names left in the file, by id
+    QTest::addColumn<int>("shownAfter");   // records shown once the filter is off
+
+    QTest::newRow("whole table") << QString() << QString() << QString() << QString() << 0;
+    QTest::newRow("whole table, sorted") << QString() << QString() << QStringLiteral("name DESC") << QString() << 0;
+    QTest::newRow("filtered, two runs of rows") << QString() << QStringLiteral("dept = '研发部'") << QString()
+                                                << QStringLiteral("李四,赵六,Alice") << 3;
+    QTest::newRow("a filtered-out row between the visible ones stays")
+        << QString() << QStringLiteral("name <> '王五'") << QString() << QStringLiteral("王五") << 1;
+    QTest::newRow("rows the query does not read stay")
+        << QStringLiteral("select * from emp where id <= 3") << QString() << QString() << QStringLiteral("赵六,Alice") << 0;
+}
+
+void DataSetTest::removeAllDeletesTheVisibleRecords()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, filter);
+    QFETCH(QString, sort);
+    QFETCH(QString, left);
+    QFETCH(int, shownAfter);
+
+    std::unique_ptr<DataSet> ds;
+    if (sql.isEmpty()) {
+        ds = std::move(emp_);
+    } else {
+        auto q = std::make_unique<Query>(&fx_->db);
+        q->setSql(sql);
+        q->open();
+        ds = std::move(q);
+    }
+    if (!filter.isEmpty()) {
+        ds->setFilter(filter);
+        ds->setFiltered(true);
+    }
+    if (!sort.isEmpty())
+        ds->setSort(sort);
+    int before = 0, after = 0;
+    ds->beforeDelete = [&](DataSet&) { ++before; };
+    ds->afterDelete = [&](DataSet&) { ++after; };
+    QSignalSpy resets(ds.get(), &DataSet::rowsReset);
+    QList<QPair<int, int>> progress;
+    const int visible = ds->recordCount();
+
+    QCOMPARE(ds->removeAll([&](int done, int total) { progress << qMakePair(done, total); }, 2), visible);
+    QCOMPARE(before, 1);
+    QCOMPARE(after, 1);
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(ds->isEmpty() && ds->bof() && ds->eof());
+    QCOMPARE(progress.last(), qMakePair(visible, visible));
+
+    Query rest(&fx_->db);
+    rest.setSql(QStringLiteral("select name from emp order by id"));
+    rest.open();
+    QStringList names;
+    for (; !rest.eof(); rest.next())
+        names << rest.fieldByName(QStringLiteral("name"))->asString();
+    QCOMPARE(names.join(u','), left);
+    ds->setFiltered(false);
+    QCOMPARE(ds->recordCount(), shownAfter);
+}
+
+void DataSetTest::removeAllIsAllOrNothing()
+{
+    Table& t = *emp_;
+    t.beforeDelete = [](DataSet&) { throw Abort(); };
+    QCOMPARE(t.removeAll(), 0);
+    QCOMPARE(t.recordCount(), 5);
+    t.beforeDelete = nullptr;
+
+    // The library refuses to delete one of the rows: the rows deleted before it come back, for
+    // the whole table (one statement) as for runs of rows cut into steps.
+    QCOMPARE(sqlite3_exec(fx_->db.handle(),
+                          "create trigger keep4 before delete on emp when old.id = 4 "
+                          "begin select raise(abort, 'kept'); end",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY_THROWS_EXCEPTION(DbError, t.removeAll());
+    t.setFilter(QStringLiteral("name <> '王五'"));
+    t.setFiltered(true);
+    QVERIFY_THROWS_EXCEPTION(DbError, t.removeAll({}, 4));
+    QCOMPARE(t.recordCount(), 4);
+    QCOMPARE(fx_->read(QStringLiteral("select count(*) from emp")).toInt(), 5);
 }
 
 void DataSetTest::postErrorKeepsTheEdit()
