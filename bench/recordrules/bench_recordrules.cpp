@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         auto q = open(c, table);
         rules.attach(*q);
         const double wall = seconds([&] {
-            Transaction t(c);
+            RecordRules::Run t(rules, c);
             for (int i = 1; i <= records; ++i) {
                 q->append();
                 fill(*q, i, false);

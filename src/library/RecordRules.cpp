@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <optional>
 
 using zel::db::Abort;
@@ -193,12 +195,18 @@ void RecordRules::attach(DataSet& ds)
     ds.afterEdit.add(this, [this](DataSet& d) { afterEdit(d); });
     ds.beforePost.add(this, [this](DataSet& d) { beforePost(d); });
     ds.beforeDelete.add(this, [this](DataSet& d) { beforeDelete(d); });
+    // Opened or closed, the dataset has other fields: the ones looked up are looked up again.
+    for (auto* e : {&ds.afterOpen, &ds.afterClose})
+        e->add(this, [this](DataSet&) {
+            index_->ds = nullptr;
+            indexedForInsert_ = nullptr;
+        });
 }
 
 void RecordRules::detach(DataSet& ds)
 {
     for (auto* e : {&ds.beforeInsert, &ds.onNewRecord, &ds.beforeEdit, &ds.afterEdit, &ds.beforePost,
-                    &ds.beforeDelete})
+                    &ds.beforeDelete, &ds.afterOpen, &ds.afterClose})
         e->removeAll(this);
     attached_.removeAll(QPointer<DataSet>(&ds));
 }
@@ -230,6 +238,7 @@ void RecordRules::beforeInsert(DataSet& ds)
     if (bulk() || restoring_)
         return;
     indexFields(ds);
+    indexedForInsert_ = &ds; // the new record's handler that follows needs no second look
     if (opt_.insertAtEnd && !CopyingRecord)
         ds.last();
     if (!opt_.categoryForEveryTitle && CurAppTitle == QLatin1String("装备入库"))
@@ -264,7 +273,9 @@ void RecordRules::newRecord(DataSet& ds)
         return;
     if (opt_.refuseNewRecords || (UserLevel != 0 && !ctx_.rightAdd))
         throw Abort{};
-    indexFields(ds);
+    if (indexedForInsert_ != &ds)
+        indexFields(ds);
+    indexedForInsert_ = nullptr;
     uniqueOldValues_.clear();
     editOriginal_.clear();
     // The clock is read once, and only when a rule needs it.
@@ -309,6 +320,10 @@ void RecordRules::newRecord(DataSet& ds)
                 return;
             default:
                 break;
+            }
+            if (const QString next = nextInRun(ds, name); !next.isEmpty()) {
+                f->setAsString(next);
+                return;
             }
             const QString highest = highestNumber(ds, name, insertCategoryValue_, CategoryFieldValue);
             if (highest.isEmpty()) {
@@ -441,8 +456,10 @@ void RecordRules::takeNumbers(DataSet& ds)
             rule.extraCondition = ctx_.deptCondition;
         }
         const QString number = TakeNextNumber(c, rule, f->asString(), held_.get());
-        if (!number.isEmpty() && number != f->asString())
+        if (!number.isEmpty() && number != f->asString()) {
+            keepTyped(ds);
             f->setAsString(number);
+        }
     }
 }
 
@@ -500,6 +517,24 @@ bool RecordRules::valueIsUnique(DataSet& ds, const QString& field, const QString
 
 void RecordRules::computeFields(DataSet& ds)
 {
+    quietly([&] {
+        if (!computedKnown_) {
+            // The dictionary's computed defaults of the application, read (and recorded in the
+            // view settings) once for the engine's life.
+            computedFields_.clear();
+            WriteComputedDefaults(ctx_.title, computedFields_);
+            computedKnown_ = true;
+        }
+    });
+    // The ages and seniority are counted by FillFromIdNumber as well; a dataset without any of
+    // the fields it reads or writes is left alone.
+    const bool idCards = opt_.idCardFields
+        && (field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄")) || field(ds, QStringLiteral("工龄"))
+            || field(ds, QStringLiteral("退休时间")));
+    if (!opt_.moreChoiceFields.isEmpty() || (opt_.qrCode && opt_.saveQRCode) || !computedFields_.isEmpty()
+        || opt_.titleRules || idCards)
+        keepTyped(ds);
+
     for (const QString& name : std::as_const(opt_.moreChoiceFields))
         quietly([&] {
             Field* f = field(ds, name);
@@ -518,13 +553,6 @@ void RecordRules::computeFields(DataSet& ds)
         });
 
     quietly([&] {
-        if (!computedKnown_) {
-            // The dictionary's computed defaults of the application, read (and recorded in the
-            // view settings) once for the engine's life.
-            computedFields_.clear();
-            WriteComputedDefaults(ctx_.title, computedFields_);
-            computedKnown_ = true;
-        }
         for (const QString& name : std::as_const(computedFields_))
             quietly([&] {
                 Field* f = field(ds, name);
@@ -545,11 +573,7 @@ void RecordRules::computeFields(DataSet& ds)
     if (opt_.titleRules)
         quietly([&] { opt_.titleRules(ds); });
 
-    // The ages and seniority are counted by it as well; a dataset without any of the fields it
-    // reads or writes is left alone.
-    if (opt_.idCardFields
-        && (field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄")) || field(ds, QStringLiteral("工龄"))
-            || field(ds, QStringLiteral("退休时间"))))
+    if (idCards)
         quietly([&] { FillFromIdNumber(ds); });
 }
 
@@ -619,7 +643,12 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
     retry = false;
     zel::db::Connection& c = *ds.connection();
     const bool wasInsert = ds.state() == DataSet::State::Insert;
-    const QVariantList typed = currentValues(ds);
+    // What the user typed, kept before the engine changes a value, so that a failed post puts
+    // it back. A step after the row is written may fail and take the row back: then the whole
+    // record is needed, so it is kept at once.
+    typedKept_ = false;
+    if (writesAfterRow() || opt_.writePictures)
+        keepTyped(ds);
     bool written = false;
     bool showHint = false;
     indexFields(ds);
@@ -649,20 +678,22 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
             unit->commit();
     } catch (const Abort&) {
         posting_ = false;
+        lastNumbers_.clear();
         if (written)
-            restoreAfterRollback(ds, wasInsert, typed);
+            restoreAfterRollback(ds, wasInsert, typed_);
         return false;
     } catch (const DbError& e) {
         posting_ = false;
+        lastNumbers_.clear();
         if (written)
-            restoreAfterRollback(ds, wasInsert, typed);
-        else if (ds.state() != DataSet::State::Browse)
+            restoreAfterRollback(ds, wasInsert, typed_);
+        else if (typedKept_ && ds.state() != DataSet::State::Browse)
             quietly([&] {
                 // Put back what the user typed (numbers taken in the rolled-back transaction).
                 const QList<Field*> fields = ds.fields();
-                for (int i = 0; i < fields.size() && i < typed.size(); ++i)
-                    if (!fields[i]->isCalculated() && fields[i]->value() != typed[i])
-                        fields[i]->setValue(typed[i]);
+                for (int i = 0; i < fields.size() && i < typed_.size(); ++i)
+                    if (!fields[i]->isCalculated() && fields[i]->value() != typed_[i])
+                        fields[i]->setValue(typed_[i]);
             });
         if (e.message().startsWith(LockTimeout)) {
             retry = true;
@@ -671,9 +702,89 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
         ShowMessageBox(e.message(), MessageIcon::Error);
         return false;
     }
+    if (wasInsert)
+        rememberNumbers(ds);
     if (showHint)
         ShowMessageBox(opt_.fullPostStatement ? CurAppDDLHint.trimmed() : CurAppDDLHint, MessageIcon::Information);
     return true;
+}
+
+// ---- Runs ----
+
+RecordRules::Run::Run(RecordRules& rules, zel::db::Connection& connection) : rules_(rules), connection_(connection)
+{
+    connection_.beginTransaction();
+    ++rules_.runDepth_;
+}
+
+RecordRules::Run::~Run()
+{
+    if (--rules_.runDepth_ == 0 || !done_)
+        rules_.lastNumbers_.clear();
+    if (done_)
+        return;
+    try {
+        connection_.rollback();
+    } catch (const DbError&) {
+        // The connection was closed or the engine already rolled back.
+    }
+}
+
+void RecordRules::Run::commit()
+{
+    done_ = true;
+    connection_.commit();
+}
+
+// What the highest number of a field's sequence is read by (MaxAutoNumber's conditions).
+QStringList RecordRules::numberSequence(const QString& field) const
+{
+    return {field,          ctx_.table,          CategoryFieldName, insertCategoryValue_, CategoryFieldValue,
+            ctx_.deptCondition, CurAppDeptField, CurrentUserGroup, UserDeptChain.join(QLatin1Char('\n'))};
+}
+
+// Within a run, the next number after the one the engine posted last in the same sequence, when
+// nothing but the engine's own posts changed the library since: the highest stored number is
+// then that one or the one it followed, and the number proposed either way is checked at the
+// post. Empty otherwise.
+QString RecordRules::nextInRun(DataSet& ds, const QString& field)
+{
+    if (runDepth_ == 0 || !ds.connection() || !ds.connection()->inTransaction())
+        return {};
+    for (const LastNumber& last : lastNumbers_) {
+        if (last.field != field)
+            continue;
+        if (last.changes != sqlite3_total_changes64(ds.connection()->handle()) || last.sequence != numberSequence(field)
+            || (ds.recordCount() == 0 && last.number.contains(QLatin1String("00001"))))
+            return {};
+        return IncrementCode(last.number);
+    }
+    return {};
+}
+
+void RecordRules::rememberNumbers(DataSet& ds)
+{
+    if (runDepth_ == 0 || !ds.connection())
+        return;
+    const qint64 changes = sqlite3_total_changes64(ds.connection()->handle());
+    for (const QString& name : std::as_const(ctx_.autoAddFields)) {
+        Field* f = field(ds, name);
+        if (!f || isDateType(f->type()) || f->type() == FieldType::AutoInc)
+            continue;
+        LastNumber* entry = nullptr;
+        for (LastNumber& last : lastNumbers_)
+            if (last.field == name)
+                entry = &last;
+        if (!entry) {
+            lastNumbers_.push_back(LastNumber{name, {}, {}, 0});
+            entry = &lastNumbers_.back();
+        }
+        entry->sequence = numberSequence(name);
+        entry->number = f->asString();
+        entry->changes = changes;
+        if (entry->number.isEmpty())
+            lastNumbers_.clear(); // nothing to follow
+    }
 }
 
 bool RecordRules::post(DataSet& ds)
@@ -707,6 +818,14 @@ bool RecordRules::post(DataSet& ds)
             return false;
         }
     }
+}
+
+void RecordRules::keepTyped(DataSet& ds)
+{
+    if (typedKept_)
+        return;
+    typed_ = currentValues(ds);
+    typedKept_ = true;
 }
 
 // After a rollback the dataset still shows the row as written: the row is taken back and the
@@ -831,7 +950,7 @@ int RecordRules::copyRecords(DataSet& ds, const QList<qint64>& bookmarks)
     int copied = 0;
     ds.disableControls();
     try {
-        zel::db::Transaction t(*ds.connection());
+        Run t(*this, *ds.connection());
         for (const QVariantList& values : rows) {
             if (!startRecord(ds, false))
                 throw Abort{};

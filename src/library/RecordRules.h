@@ -32,6 +32,7 @@
 class HeldStatements;
 
 namespace zel::db {
+class Connection;
 class DataSet;
 class Field;
 } // namespace zel::db
@@ -131,6 +132,26 @@ public:
     // A special layout of the window (birthday, students): no checks before a post.
     void setSpecialLayout(bool on) { specialLayout_ = on; }
 
+    // A run of records posted in one transaction (a batch of new records, a multi-row copy):
+    // the transaction begins with the run and is kept by commit(); leaving the run without
+    // commit() undoes it. Within a run the engine proposes a new record's automatic number from
+    // the number it posted last, instead of reading the highest stored number again: the run's
+    // transaction holds the write lock, and a change the engine did not make itself ends this.
+    // The number is checked at the post as always.
+    class Run {
+    public:
+        Run(RecordRules& rules, zel::db::Connection& connection);
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+        void commit();
+
+    private:
+        RecordRules& rules_;
+        zel::db::Connection& connection_;
+        bool done_ = false;
+    };
+
     // Posts the record being edited under the rules; false when it was refused (the message was
     // shown) or nothing was to post. Never throws for a refusal or a failed write.
     bool post(zel::db::DataSet& dataSet);
@@ -202,6 +223,23 @@ private:
     int postWaitMs_ = 60000;
     // The statements run once per record (numbers, unique values), prepared once.
     std::unique_ptr<HeldStatements> held_;
+    // Within a run: the number posted last for each numbered field, with what its sequence was
+    // chosen by and the library's count of changes right after it.
+    struct LastNumber {
+        QString field;
+        QStringList sequence;
+        QString number;
+        qint64 changes = 0;
+    };
+    int runDepth_ = 0;
+    QVariantList typed_; // the values the user typed, kept by keepTyped during a post
+    bool typedKept_ = false;
+    void keepTyped(zel::db::DataSet& ds);
+    const zel::db::DataSet* indexedForInsert_ = nullptr;
+    std::vector<LastNumber> lastNumbers_;
+    QStringList numberSequence(const QString& field) const;
+    QString nextInRun(zel::db::DataSet& ds, const QString& field);
+    void rememberNumbers(zel::db::DataSet& ds);
     std::vector<std::pair<QString, QString>> uniqueStatements_; // field, its uniqueness statement for uniqueTable_
     QString uniqueTable_;
     struct FieldIndex;

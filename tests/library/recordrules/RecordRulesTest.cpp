@@ -202,6 +202,47 @@ private Q_SLOTS:
         QCOMPARE(messages, QStringList());
     }
 
+    // In a run the number follows the one posted last; a change the engine did not make, a
+    // failed post and a run taken back all make it read the stored numbers again, so no number
+    // is skipped or given twice.
+    void numbersInARun()
+    {
+        db().execute(QStringLiteral("insert into 档案 (编号, 证号) values ('100', 'A')"));
+        RecordRulesContext ctx = baseContext();
+        ctx.autoAddFields = {QStringLiteral("编号")};
+        ctx.uniqueFields = {QStringLiteral("证号")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        Field* number = q->fieldByName(QStringLiteral("编号"));
+        auto add = [&](const QString& id) {
+            if (q->state() != DataSet::State::Insert)
+                q->append();
+            q->fieldByName(QStringLiteral("证号"))->setAsString(id);
+            return rules.post(*q) ? number->asString() : QStringLiteral("refused");
+        };
+        {
+            RecordRules::Run run(rules, db());
+            QCOMPARE(add(QStringLiteral("B")), QStringLiteral("101"));
+            QCOMPARE(add(QStringLiteral("C")), QStringLiteral("102"));
+            db().execute(QStringLiteral("insert into 档案 (编号, 证号) values ('200', 'X')"));
+            q->append();
+            QCOMPARE(number->asString(), QStringLiteral("201"));
+            QCOMPARE(add(QStringLiteral("D")), QStringLiteral("201"));
+            CurAppDDLSQL = QStringLiteral("insert into 没有的表 (n) values (:证号)");
+            QCOMPARE(add(QStringLiteral("E")), QStringLiteral("refused"));
+            CurAppDDLSQL.clear();
+            QCOMPARE(rowCount(db()), 5); // the run's rows before stay
+            QCOMPARE(add(QStringLiteral("E")), QStringLiteral("202"));
+            QCOMPARE(add(QStringLiteral("C")), QStringLiteral("refused")); // unique
+            q->cancel();
+        } // not committed: taken back
+        QCOMPARE(rowCount(db()), 1);
+        q->requery();
+        QCOMPARE(add(QStringLiteral("F")), QStringLiteral("101"));
+        QCOMPARE(messages.size(), 2);
+    }
+
     // Refusals: the message, the record still in its state, the library unchanged.
     void refusals_data()
     {
