@@ -143,9 +143,17 @@ QDateTime RecordRules::clockNow()
         const QDateTime local = CurrentDateTime();
         clockBase_ = QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, local.offsetFromUtc());
         clockTimer_.start();
+        clockNow_ = clockBase_;
+        clockElapsed_ = 0;
         return clockBase_;
     }
-    return clockBase_.addMSecs(clockTimer_.elapsed());
+    // Records follow each other within microseconds: the time is worked out once a millisecond.
+    const qint64 elapsed = clockTimer_.elapsed();
+    if (elapsed != clockElapsed_) {
+        clockNow_ = clockBase_.addMSecs(elapsed);
+        clockElapsed_ = elapsed;
+    }
+    return clockNow_;
 }
 
 RecordRules::RecordRules(RecordRulesContext context, RecordRulesOptions options, QObject* parent)
@@ -737,10 +745,10 @@ void RecordRules::Run::commit()
 }
 
 // What the highest number of a field's sequence is read by (MaxAutoNumber's conditions).
-QStringList RecordRules::numberSequence(const QString& field) const
+RecordRules::NumberSequence RecordRules::numberSequence() const
 {
-    return {field,          ctx_.table,          CategoryFieldName, insertCategoryValue_, CategoryFieldValue,
-            ctx_.deptCondition, CurAppDeptField, CurrentUserGroup, UserDeptChain.join(QLatin1Char('\n'))};
+    return {ctx_.table,      CategoryFieldName, insertCategoryValue_, CategoryFieldValue,
+            ctx_.deptCondition, CurAppDeptField,   CurrentUserGroup,     UserDeptChain};
 }
 
 // Within a run, the next number after the one the engine posted last in the same sequence, when
@@ -754,7 +762,7 @@ QString RecordRules::nextInRun(DataSet& ds, const QString& field)
     for (const LastNumber& last : lastNumbers_) {
         if (last.field != field)
             continue;
-        if (last.changes != sqlite3_total_changes64(ds.connection()->handle()) || last.sequence != numberSequence(field)
+        if (last.changes != sqlite3_total_changes64(ds.connection()->handle()) || !(last.sequence == numberSequence())
             || (ds.recordCount() == 0 && last.number.contains(QLatin1String("00001"))))
             return {};
         return IncrementCode(last.number);
@@ -779,7 +787,7 @@ void RecordRules::rememberNumbers(DataSet& ds)
             lastNumbers_.push_back(LastNumber{name, {}, {}, 0});
             entry = &lastNumbers_.back();
         }
-        entry->sequence = numberSequence(name);
+        entry->sequence = numberSequence();
         entry->number = f->asString();
         entry->changes = changes;
         if (entry->number.isEmpty())

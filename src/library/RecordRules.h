@@ -225,9 +225,14 @@ private:
     std::unique_ptr<HeldStatements> held_;
     // Within a run: the number posted last for each numbered field, with what its sequence was
     // chosen by and the library's count of changes right after it.
+    struct NumberSequence {
+        QString table, categoryField, insertCategory, category, deptCondition, deptField, group;
+        QStringList deptChain;
+        bool operator==(const NumberSequence&) const = default;
+    };
     struct LastNumber {
         QString field;
-        QStringList sequence;
+        NumberSequence sequence;
         QString number;
         qint64 changes = 0;
     };
@@ -237,7 +242,7 @@ private:
     void keepTyped(zel::db::DataSet& ds);
     const zel::db::DataSet* indexedForInsert_ = nullptr;
     std::vector<LastNumber> lastNumbers_;
-    QStringList numberSequence(const QString& field) const;
+    NumberSequence numberSequence() const;
     QString nextInRun(zel::db::DataSet& ds, const QString& field);
     void rememberNumbers(zel::db::DataSet& ds);
     std::vector<std::pair<QString, QString>> uniqueStatements_; // field, its uniqueness statement for uniqueTable_
@@ -248,5 +253,7 @@ private:
     zel::db::Field* field(zel::db::DataSet& ds, const QString& name);
     QDateTime clockNow();
     QDateTime clockBase_;
+    QDateTime clockNow_;
+    qint64 clockElapsed_ = 0;
     QElapsedTimer clockTimer_;
 };

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -13,12 +14,14 @@ using zel::db::Statement;
 namespace {
 
 // Binds a value as the connection does; false for a kind of value it binds differently (a
-// Boolean, which may change the statement's text), so the caller prepares anew.
-bool bindValue(sqlite3_stmt* stmt, int slot, const QVariant& value)
+// Boolean, which may change the statement's text), so the caller prepares anew. Texts are
+// encoded into `room`, kept from run to run, and bound without a copy.
+bool bindValue(sqlite3_stmt* stmt, int slot, const QVariant& value, QByteArray& room)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_bind_null(stmt, slot) == SQLITE_OK;
-    QByteArray text;
+    QString dateText;
+    const QString* text = nullptr;
     switch (value.typeId()) {
     case QMetaType::Bool:
         return false;
@@ -34,32 +37,53 @@ bool bindValue(sqlite3_stmt* stmt, int slot, const QVariant& value)
     case QMetaType::Float:
         return sqlite3_bind_double(stmt, slot, value.toDouble()) == SQLITE_OK;
     case QMetaType::QString:
-        text = value.toString().toUtf8();
+        text = static_cast<const QString*>(value.constData());
         break;
     case QMetaType::QDate:
-        text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        dateText = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        text = &dateText;
         break;
     default:
         return false;
     }
-    return sqlite3_bind_text(stmt, slot, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    room.resize(text->size() * 3);
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    char* end = utf8.appendToBuffer(room.data(), *text);
+    const int size = int(end - room.constData());
+    return sqlite3_bind_text(stmt, slot, room.constData(), size, SQLITE_STATIC) == SQLITE_OK;
 }
 
-bool bindAll(sqlite3_stmt* stmt, const Params& params)
+bool bindAll(sqlite3_stmt* stmt, const Params& params, std::vector<QByteArray>& room)
 {
     if (sqlite3_bind_parameter_count(stmt) != params.size())
         return false;
+    if (room.size() < size_t(params.size()))
+        room.resize(size_t(params.size()));
     for (int i = 0; i < params.size(); ++i)
-        if (!bindValue(stmt, i + 1, params[i].second))
+        if (!bindValue(stmt, i + 1, params[i].second, room[size_t(i)]))
             return false;
     return true;
 }
 
 } // namespace
 
+HeldStatements::~HeldStatements()
+{
+    clear();
+}
+
+// The statements go back to their connection's pool without the texts bound from this object.
+void HeldStatements::dropAll()
+{
+    for (Held& h : held_)
+        if (h.statement.handle())
+            sqlite3_clear_bindings(h.statement.handle());
+    held_.clear();
+}
+
 void HeldStatements::clear()
 {
-    held_.clear();
+    dropAll();
     db_ = nullptr;
 }
 
@@ -78,18 +102,20 @@ Statement& HeldStatements::run(Connection& connection, const QString& jetSql, co
 {
     if (connection.handle() != db_) {
         // Another library (or the same one opened again): nothing held is of use.
-        held_.clear();
+        dropAll();
         db_ = connection.handle();
     }
     Held* h = find(jetSql);
     if (h && h->statement.isValid()) {
         sqlite3_stmt* stmt = h->statement.handle();
         sqlite3_reset(stmt);
-        if (bindAll(stmt, params)) {
+        if (bindAll(stmt, params, h->room)) {
             hasRow = h->statement.step();
             return h->statement;
         }
     }
+    if (h && h->statement.handle())
+        sqlite3_clear_bindings(h->statement.handle());
     // First run: the connection translates, prepares and binds by name, checking the names.
     Statement st = connection.prepare(jetSql, params);
     if (!h) {
@@ -97,8 +123,8 @@ Statement& HeldStatements::run(Connection& connection, const QString& jetSql, co
         // up: a bounded number is kept.
         constexpr size_t MaxHeld = 32;
         if (held_.size() >= MaxHeld)
-            held_.clear();
-        held_.push_back(Held{jetSql, Statement()});
+            dropAll();
+        held_.push_back(Held{jetSql, Statement(), {}});
         h = &held_.back();
     }
     h->statement = std::move(st);

@@ -11,6 +11,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -20,6 +21,7 @@ struct sqlite3;
 class HeldStatements {
 public:
     HeldStatements() = default;
+    ~HeldStatements();
     HeldStatements(const HeldStatements&) = delete;
     HeldStatements& operator=(const HeldStatements&) = delete;
 
@@ -33,6 +35,7 @@ public:
     void clear();
 
 private:
+    void dropAll();
     zel::db::Statement& run(zel::db::Connection& connection, const QString& jetSql, const zel::db::Params& params,
                             bool& hasRow);
 
@@ -42,6 +45,7 @@ private:
     struct Held {
         QString text;
         zel::db::Statement statement;
+        std::vector<QByteArray> room; // the texts bound, encoded (bound without a copy)
     };
     std::vector<Held> held_;
     Held* find(const QString& jetSql);
