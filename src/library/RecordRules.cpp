@@ -249,7 +249,7 @@ void RecordRules::beforeInsert(DataSet& ds)
     indexedForInsert_ = &ds; // the new record's handler that follows needs no second look
     if (opt_.insertAtEnd && !CopyingRecord)
         ds.last();
-    if (!opt_.categoryForEveryTitle && CurAppTitle == QLatin1String("装备入库"))
+    if (!opt_.categoryForEveryTitle && CurAppTitle == QStringLiteral("装备入库"))
         return;
     CategoryFieldName.clear();
     insertCategoryValue_.clear();
@@ -567,8 +567,11 @@ void RecordRules::computeFields(DataSet& ds)
                 if (!f)
                     return;
                 if (opt_.computedText) {
-                    f->setAsString(opt_.computedText(ds, name));
-                    return;
+                    const QString text = opt_.computedText(ds, name);
+                    if (!text.isNull()) {
+                        f->setAsString(text);
+                        return;
+                    }
                 }
                 zel::text::IniFile ini(settings::viewFilePath());
                 const QString setting = ini.readString(ctx_.title, name, QString());
@@ -614,7 +617,7 @@ void RecordRules::runPostStatement(DataSet& ds, bool& showHint)
     for (const QString& name : std::as_const(names)) {
         Field* f = ds.findField(name);
         QString v = f ? f->asString() : QString();
-        if (opt_.fullPostStatement && CurAppTitle == QLatin1String("设备维修") && v == QLatin1String("维修完成"))
+        if (opt_.fullPostStatement && CurAppTitle == QStringLiteral("设备维修") && v == QStringLiteral("维修完成"))
             v = QStringLiteral("使用");
         values << v;
     }

@@ -86,8 +86,9 @@ struct RecordRulesOptions {
     std::function<void(zel::db::DataSet&)> resetPictures;
     // Writes the QR picture of a text into a file and gives the file's path (throws on failure).
     std::function<QString(const QString& text)> saveQRCode;
-    // The displayed text of a field with a computed default (empty function: the default
-    // expression of the view settings evaluated over the record).
+    // The displayed text of a field with a computed default (an empty function, or a null text
+    // for a field it does not compute: the default expression of the view settings evaluated
+    // over the record).
     std::function<QString(zel::db::DataSet&, const QString& field)> computedText;
     // The title-keyed computations before a post (their errors are ignored).
     std::function<void(zel::db::DataSet&)> titleRules;

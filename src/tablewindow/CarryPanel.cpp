@@ -88,6 +88,17 @@ void toggleCarry(TfrmDBGrid& w)
         panel->findChild<QCheckBox*>(QStringLiteral("chkcarry"))->setChecked(true);
     }
     panel->setVisible(!panel->isVisible());
+    if (QAction* carry = w.item(QStringLiteral("mnucarr")))
+        if (QAction* settings = w.item(QStringLiteral("mnuCarr1")))
+            settings->setChecked(carry->isChecked());
+}
+
+// The settings menu's item stands for 携带模式 of the Edit menu: its click toggles that one.
+void toggleCarryFromSettings(TfrmDBGrid& w)
+{
+    if (QAction* carry = w.item(QStringLiteral("mnucarr")))
+        carry->toggle();
+    toggleCarry(w);
 }
 
 void saveCarry(TfrmDBGrid& w)
@@ -120,6 +131,6 @@ QStringList CarriedFields(TfrmDBGrid& w)
 void InstallCarryPanel()
 {
     GridCommands().insert(QStringLiteral("mnucarr"), toggleCarry);
-    GridCommands().insert(QStringLiteral("mnuCarr1"), toggleCarry);
+    GridCommands().insert(QStringLiteral("mnuCarr1"), toggleCarryFromSettings);
     GridSeams().saveCarryFields = saveCarry;
 }

@@ -1,15 +1,21 @@
 #include "tablewindow/RecordEditing.h"
 
+#include "library/AppComputations.h"
 #include "library/Globals.h"
+#include "library/IdCards.h"
 #include "library/Messages.h"
 #include "library/OfficeHooks.h"
 #include "library/RecordRules.h"
+#include "library/TreeConditions.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "recordform/RecordFormServices.h"
 #include "tablewindow/CarryPanel.h"
 #include "tablewindow/DataSource.h"
+#include "tablewindow/GroupTreePanel.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
@@ -19,7 +25,12 @@
 #include <QProgressBar>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTreeWidget>
+
+#include <optional>
 
 using zel::db::DataSet;
 
@@ -50,8 +61,18 @@ void fillContext(TfrmDBGrid& w, RecordRulesContext& c)
     c.defaultValues = g.defaultValues;
 }
 
-// The Enter key in the grid: to the next column (on the last, to the first column of the next
-// record) while "回车方式" is checked or missing, else to the next record.
+// The popup items that change records are enabled exactly while the grid takes edits.
+void enablePopupEditing(TfrmDBGrid& w)
+{
+    const bool editable = !w.DBGrid1->isReadOnly();
+    for (const char* name : {"mnuEdit", "DataInput", "InsertOLEFile", "DeleteOLEFile"})
+        if (QAction* a = w.item(QString::fromLatin1(name)))
+            a->setEnabled(editable);
+}
+
+// The grid's keys and mouse buttons. The Enter key: to the next column (on the last, to the
+// first column of the next record) while "回车方式" is checked or missing, else to the next
+// record. Any mouse button: the popup's editing items follow the editing switch.
 class EnterKeys : public QObject {
 public:
     explicit EnterKeys(TfrmDBGrid& w) : QObject(&w), w_(w) { setObjectName(QStringLiteral("EnterKeys")); }
@@ -59,6 +80,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::MouseButtonPress) {
+            enablePopupEditing(w_);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -90,10 +115,29 @@ private:
     TfrmDBGrid& w_;
 };
 
+// The condition of the grouping tree's selected nodes (empty without a tree or a selection).
+QString treeCondition(TfrmDBGrid& w)
+{
+    auto* panel = w.findChild<GroupTreePanel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!panel || !w.TreeView1)
+        return {};
+    QList<const GroupNode*> selected;
+    for (const GroupNode* node : panel->tree().nodes())
+        if (QTreeWidgetItem* item = panel->itemOf(node); item && item->isSelected())
+            selected << node;
+    QString condition;
+    if (!selected.isEmpty())
+        ConditionFromTree(selected, w.DataSource1->dataSet(), condition);
+    return condition;
+}
+
 void attachRules(TfrmDBGrid& w)
 {
-    if (!w.findChild<EnterKeys*>(QStringLiteral("EnterKeys"), Qt::FindDirectChildrenOnly))
-        w.DBGrid1->installEventFilter(new EnterKeys(w));
+    if (!w.findChild<EnterKeys*>(QStringLiteral("EnterKeys"), Qt::FindDirectChildrenOnly)) {
+        auto* keys = new EnterKeys(w);
+        w.DBGrid1->installEventFilter(keys);
+        w.DBGrid1->viewport()->installEventFilter(keys);
+    }
     RecordRules* rules = WindowRecordRules(w);
     if (!rules) {
         RecordRulesOptions options;
@@ -102,8 +146,18 @@ void attachRules(TfrmDBGrid& w)
             SaveQRCodeBitmap(text, file, 2, 3, 0, 1, 0, 0, 0, 0, 0xFFFFFF);
             return QRCodeBitmapPath(file);
         };
-        TfrmDBGrid* window = &w;
-        options.bulkInProgress = [window] { return window->ImportInProgress; };
+        QPointer<TfrmDBGrid> window(&w);
+        options.bulkInProgress = [window] { return window && window->ImportInProgress; };
+        options.treeCondition = [window] { return window ? treeCondition(*window) : QString(); };
+        // A field with a computed default takes the text its calculated column shows.
+        options.computedText = [](DataSet& ds, const QString& name) {
+            zel::db::Field* f = ds.findField(name);
+            return f && f->getText ? f->getText(*f) : QString();
+        };
+        options.titleRules = [window](DataSet& ds) {
+            if (window && GridSeams().titleRulesBeforePost)
+                GridSeams().titleRulesBeforePost(*window, ds);
+        };
         rules = new RecordRules({}, options, &w);
         rules->setObjectName(QString::fromLatin1(RulesName));
     }
@@ -206,11 +260,78 @@ void removeRecord(TfrmDBGrid& w)
         ds->remove();
 }
 
+// The running balance of the bookkeeping application: from the first record on, 库存余额 is the
+// previous record's balance plus 收款金额 less 支付金额 (a null amount counts 0), all records in
+// one transaction with the per-record rules standing aside. A failure changes no record and is
+// shown.
+void recalcBalance(DataSet& ds, RecordRules& rules)
+{
+    zel::db::Field* received = ds.findField(QStringLiteral("收款金额"));
+    zel::db::Field* paid = ds.findField(QStringLiteral("支付金额"));
+    zel::db::Field* balance = ds.findField(QStringLiteral("库存余额"));
+    if (!received || !paid || !balance || !ds.isActive())
+        return;
+    const bool oldBatch = BatchAgeUpdate;
+    BatchAgeUpdate = true;
+    rules.setBulk(true);
+    ds.disableControls();
+    const zel::db::Bookmark at = ds.isEmpty() ? zel::db::NoBookmark : ds.bookmark();
+    auto amount = [](zel::db::Field* f) -> std::optional<Amount> {
+        if (f->isNull() || f->asString().trimmed().isEmpty())
+            return std::nullopt;
+        return Amount::fromText(f->asString());
+    };
+    bool failed = false;
+    QString message;
+    try {
+        zel::db::Transaction t(*ds.connection());
+        QList<BalanceRow> rows;
+        for (ds.first(); !ds.eof(); ds.next())
+            rows << BalanceRow{amount(received), amount(paid)};
+        const QList<Amount> balances = RunningBalances(rows);
+        int i = 0;
+        for (ds.first(); !ds.eof(); ds.next(), ++i) {
+            const QString text = balances[i].toString();
+            if (!balance->isNull() && Amount::fromText(balance->asString()) == balances[i])
+                continue;
+            ds.edit();
+            balance->setAsString(text);
+            ds.post();
+        }
+        t.commit();
+    } catch (const zel::db::DbError& e) {
+        failed = true;
+        message = e.message();
+    } catch (const std::exception& e) {
+        failed = true;
+        message = QString::fromLocal8Bit(e.what());
+    }
+    if (failed) {
+        if (ds.state() != DataSet::State::Browse)
+            ds.cancel();
+        try {
+            ds.requery();
+        } catch (const zel::db::DbError&) {
+        }
+    }
+    if (at != zel::db::NoBookmark && ds.bookmarkValid(at))
+        ds.gotoBookmark(at);
+    ds.enableControls();
+    rules.setBulk(false);
+    BatchAgeUpdate = oldBatch;
+    if (failed)
+        ShowMessageBox(QStringLiteral("余额计算出错，记录没有改变：\n") + message, MessageIcon::Error);
+}
+
 void save(TfrmDBGrid& w)
 {
     DataSet* ds = currentDataSet(w);
-    if (ds && WindowRecordRules(w))
-        WindowRecordRules(w)->post(*ds);
+    RecordRules* rules = WindowRecordRules(w);
+    if (!ds || !rules)
+        return;
+    rules->post(*ds);
+    if (CurAppTitle == QStringLiteral("记账"))
+        recalcBalance(*ds, *rules);
 }
 
 void multiCopy(TfrmDBGrid& w)
@@ -333,10 +454,6 @@ void InstallRecordEditing()
         c.insert(QString::fromLatin1(n), [](TfrmDBGrid& w) { w.DBGrid1->selectAll(); });
     c.insert(QStringLiteral("Enter1"), [](TfrmDBGrid& w) { setEnterMode(w, true); });
     c.insert(QStringLiteral("Enter2"), [](TfrmDBGrid& w) { setEnterMode(w, false); });
-    c.insert(QStringLiteral("mnuEnter"), [](TfrmDBGrid& w) {
-        if (QAction* a = w.item(QStringLiteral("mnuEnter"))) {
-            a->setCheckable(true);
-            a->setChecked(!a->isChecked());
-        }
-    });
+    // The click toggled the check mark of 回车方式 itself; 回车向右 and 回车向下 stay as they are.
+    c.insert(QStringLiteral("mnuEnter"), [](TfrmDBGrid&) {});
 }

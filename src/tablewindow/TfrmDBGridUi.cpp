@@ -32,6 +32,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 template <class W>
@@ -172,6 +174,7 @@ void TfrmDBGrid::createMenus()
     items_.insert(QStringLiteral("mnuMul"), mul->menuAction());
     mul->addAction(makeAction("N37", QStringLiteral("添加复制")));
     mul->addAction(makeAction("N36", QStringLiteral("多行删除")));
+    mul->addAction(makeAction("AllRow", QStringLiteral("全选")));
     edit->addAction(makeAction("mnuRep", QStringLiteral("替换")));
     QAction* carry = makeAction("mnucarr", QStringLiteral("携带模式"));
     carry->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
@@ -230,6 +233,15 @@ void TfrmDBGrid::createMenus()
     connect(filter, &QAction::triggered, this, [this] { RunGuarded([this] { mnuFilterClick(); }); });
     grid->addAction(filter);
     grid->addAction(makeAction("mnuFind", QStringLiteral("模糊查询")));
+    grid->addSeparator();
+    // The Enter-key mode and the carry mode.
+    for (auto [name, caption, checked] : {std::tuple{"mnuEnter", "回车方式", true}, {"Enter1", "回车向右", true},
+                                          {"Enter2", "回车向下", false}, {"mnuCarr1", "携带模式", false}}) {
+        QAction* a = makeAction(name, QString::fromUtf8(caption));
+        a->setCheckable(true);
+        a->setChecked(checked);
+        grid->addAction(a);
+    }
     QAction* n32 = makeAction("N32", QStringLiteral("数据查重"), false);
     connect(n32, &QAction::triggered, this, [this] { RunGuarded([this] { N32Click(); }); });
     grid->addAction(n32);
@@ -255,6 +267,7 @@ void TfrmDBGrid::createMenus()
     PopupMenu1->addAction(makeAction("mnuMultAddCopy", QStringLiteral("添加复制(多行)")));
     PopupMenu1->addAction(makeAction("mnuMutlDelete", QStringLiteral("多行删除")));
     PopupMenu1->addAction(makeAction("DeleteAll", QStringLiteral("清空记录")));
+    PopupMenu1->addAction(makeAction("N1", QStringLiteral("全选")));
     PopupMenu1->addSeparator();
     QMenu* fileOp = PopupMenu1->addMenu(QStringLiteral("文件操作"));
     fileOp->setObjectName(QStringLiteral("mnuFileOP"));

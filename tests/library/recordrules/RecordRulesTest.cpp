@@ -298,19 +298,26 @@ private Q_SLOTS:
     // row; when it fails, the row is not written either and the user keeps the record.
     void postStatement_data()
     {
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("posted");
         QTest::addColumn<int>("logRows");
-        QTest::newRow("sees the new row") << "insert into 日志 (n) select 编号 from 档案 where 证号=:证号" << true << 1;
-        QTest::newRow("fails") << "insert into 没有的表 (n) values (:证号)" << false << 0;
-        QTest::newRow("ok only shows") << " ok " << true << 0;
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("sees the new row") << "档案" << "insert into 日志 (n) select 编号 from 档案 where 证号=:证号" << true << 1 << "1";
+        QTest::newRow("fails") << "档案" << "insert into 没有的表 (n) values (:证号)" << false << 0 << "";
+        QTest::newRow("ok only shows") << "档案" << " ok " << true << 0 << "";
+        QTest::newRow("设备维修 passes 维修完成 as 使用") << "设备维修" << "insert into 日志 (n) values (:备注)" << true << 1 << "使用";
+        QTest::newRow("other titles pass it as it is") << "档案" << "insert into 日志 (n) values (:备注)" << true << 1 << "维修完成";
     }
     void postStatement()
     {
+        QFETCH(QString, title);
         QFETCH(QString, sql);
         QFETCH(bool, posted);
         QFETCH(int, logRows);
+        QFETCH(QString, logged);
         db().execute(QStringLiteral("create table 日志 (n varchar(20))"));
+        CurAppTitle = title;
         CurAppDDLSQL = sql;
         CurAppDDLHint.clear();
         RecordRulesContext ctx = baseContext();
@@ -320,13 +327,14 @@ private Q_SLOTS:
         rules.attach(*q);
         q->append();
         q->fieldByName(QStringLiteral("证号"))->setAsString(QStringLiteral("Z1"));
+        q->fieldByName(QStringLiteral("备注"))->setAsString(QStringLiteral("维修完成"));
         QCOMPARE(rules.post(*q), posted);
         QCOMPARE(rowCount(db()), posted ? 1 : 0);
         QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志")).toInt(), logRows);
         if (posted) {
             QCOMPARE(messages, QStringList{QStringLiteral("2:记录更新成功!")});
             if (logRows)
-                QCOMPARE(db().scalar(QStringLiteral("select n from 日志")).toString(), QStringLiteral("1"));
+                QCOMPARE(db().scalar(QStringLiteral("select n from 日志")).toString(), logged);
         } else {
             QCOMPARE(messages.size(), 1);
             QVERIFY(messages[0].startsWith(QStringLiteral("0:")));
@@ -340,6 +348,7 @@ private Q_SLOTS:
             QCOMPARE(rowCount(db()), 1);
         }
         CurAppDDLSQL.clear();
+        CurAppTitle.clear();
     }
 
     // A copy takes every field type as it is, blobs too; a carry writes the chosen fields, a

@@ -45,6 +45,33 @@ public:
     void run(const char* command) { GridCommands().value(QString::fromLatin1(command))(*frmDBGrid); }
 };
 
+// The bookkeeping application: receipts, payments and the running balance.
+class BookFixture : public TableFixture {
+public:
+    BookFixture()
+    {
+        exec(QStringLiteral("create table 账目 (ID int IDENTITY(1,1) PRIMARY KEY, 摘要 varchar(20), 收款金额 currency, "
+                            "支付金额 currency, 库存余额 currency)"));
+        exec(QStringLiteral("insert into 账目 (摘要, 收款金额, 支付金额) values ('一', 100, null), ('二', null, 30.5), "
+                            "('三', null, null), ('四', 0.25, 10)"));
+        UserLevel = 0;
+        CurrentUserName = QStringLiteral("admin");
+        currentApp(QStringLiteral("记账"));
+        InstallTableWindowParts();
+        OpenApplication(QStringLiteral("账目"), QStringLiteral("记账"), QString());
+    }
+    QString balances()
+    {
+        zel::db::Query q(&db());
+        q.setSql(QStringLiteral("select 库存余额 from 账目 order by ID"));
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.field(0)->asString();
+        return out.join(QLatin1Char('/'));
+    }
+};
+
 } // namespace
 
 class RecordEditingTest : public QObject {
@@ -93,6 +120,77 @@ private Q_SLOTS:
         f.run("N36");
         AskYesNoHook = oldAsk;
         QCOMPARE(f.rows(), 0);
+    }
+
+    // Enter moves right (on the last column to the next record's first, never past the last
+    // record) or down; 回车向右, 回车向下 and 回车方式 set the mode as their menu items say. A mouse
+    // button on the grid makes the popup's editing items follow the editing switch.
+    void enterKeyModesAndPopupItems()
+    {
+        PeopleFixture f;
+        zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+        QAction* mode = frmDBGrid->item(QStringLiteral("mnuEnter"));
+        QAction* right = frmDBGrid->item(QStringLiteral("Enter1"));
+        QAction* down = frmDBGrid->item(QStringLiteral("Enter2"));
+        QVERIFY(mode->isChecked() && right->isChecked() && !down->isChecked());
+        const int last = grid->model()->columnCount() - 1;
+        grid->setCurrentIndex(grid->model()->index(0, last - 1));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->currentIndex().column(), last);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 0));
+        grid->setCurrentIndex(grid->model()->index(1, last));
+        QTest::keyClick(grid, Qt::Key_Return); // the last record stays
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 0));
+
+        down->trigger();
+        QVERIFY(!mode->isChecked() && !right->isChecked() && down->isChecked());
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 1));
+        mode->trigger(); // toggles itself alone
+        QVERIFY(mode->isChecked() && !right->isChecked() && down->isChecked());
+        right->trigger();
+        QVERIFY(mode->isChecked() && right->isChecked() && !down->isChecked());
+
+        QAction* input = frmDBGrid->item(QStringLiteral("DataInput"));
+        QTest::mousePress(grid->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(!input->isEnabled());
+        f.run("EditMode");
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(input->isEnabled());
+        QVERIFY(frmDBGrid->item(QStringLiteral("mnuEdit"))->isEnabled());
+    }
+
+    // 全选 from the popup selects every row; 携带模式 of the settings menu switches the carry mode
+    // of the Edit menu.
+    void selectAllAndCarryFromSettings()
+    {
+        PeopleFixture f;
+        f.run("N1");
+        QCOMPARE(frmDBGrid->DBGrid1->selectedBookmarks().size(), 2);
+        QAction* carry = frmDBGrid->item(QStringLiteral("mnucarr"));
+        QAction* settings = frmDBGrid->item(QStringLiteral("mnuCarr1"));
+        settings->trigger();
+        QVERIFY(carry->isChecked() && settings->isChecked());
+        QVERIFY(frmDBGrid->findChild<QWidget*>(QStringLiteral("carryPanel"))->isVisibleTo(frmDBGrid));
+        settings->trigger();
+        QVERIFY(!carry->isChecked() && !settings->isChecked());
+    }
+
+    // After 保存 in the bookkeeping application every balance is the previous one plus the
+    // receipt less the payment; a record without amounts carries the balance on.
+    void bookkeepingBalanceAfterSave()
+    {
+        BookFixture f;
+        zel::db::DataSet* ds = frmDBGrid->DataSource1->dataSet();
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("收款金额"))->setAsString(QStringLiteral("120"));
+        GridCommands().value(QStringLiteral("btnSave"))(*frmDBGrid);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(f.balances(), QStringLiteral("120/89.5/89.5/79.75"));
+        QCOMPARE(ds->fieldByName(QStringLiteral("摘要"))->asString(), QStringLiteral("一")); // stays on the record
     }
 
     void carriedFieldsOfTheSetting_data()
