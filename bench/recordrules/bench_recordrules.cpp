@@ -1,9 +1,12 @@
 // Record-rules benchmark, ratios within one run:
 // - 100,000 new records through the rules engine (a default, an automatic number, a required and
-//   a unique field; indexes on the number and the unique field) in one transaction, against the
-//   same rows appended through the bare dataset;
+//   a unique field; indexes on the number and the unique field) in one transaction (the engine's
+//   run), against the same rows appended through the bare dataset in one transaction;
 // - a multi-row copy of 10,000 selected rows against appending the same rows directly;
 // - deleting all of 1,000,000 rows with progress against one SQL DELETE.
+//
+// Each figure is the fastest of three runs alternating with its reference; the processor-time
+// ratio is printed as well, for a machine busy with other work.
 //
 // Usage: bench_recordrules [records] [copies] [deleted]   (defaults 100000 10000 1000000)
 

@@ -725,13 +725,16 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
 RecordRules::Run::Run(RecordRules& rules, zel::db::Connection& connection) : rules_(rules), connection_(connection)
 {
     connection_.beginTransaction();
-    ++rules_.runDepth_;
+    if (rules_.runDepth_++ == 0)
+        rules_.runConnection_ = &connection_;
 }
 
 RecordRules::Run::~Run()
 {
     if (--rules_.runDepth_ == 0 || !done_)
         rules_.lastNumbers_.clear();
+    if (rules_.runDepth_ == 0)
+        rules_.runConnection_ = nullptr;
     if (done_)
         return;
     try {
@@ -760,7 +763,7 @@ RecordRules::NumberSequence RecordRules::numberSequence() const
 // post. Empty otherwise.
 QString RecordRules::nextInRun(DataSet& ds, const QString& field)
 {
-    if (runDepth_ == 0 || !ds.connection() || !ds.connection()->inTransaction())
+    if (runDepth_ == 0 || ds.connection() != runConnection_ || !runConnection_->inTransaction())
         return {};
     for (const LastNumber& last : lastNumbers_) {
         if (last.field != field)
@@ -775,7 +778,7 @@ QString RecordRules::nextInRun(DataSet& ds, const QString& field)
 
 void RecordRules::rememberNumbers(DataSet& ds)
 {
-    if (runDepth_ == 0 || !ds.connection())
+    if (runDepth_ == 0 || ds.connection() != runConnection_)
         return;
     const qint64 changes = sqlite3_total_changes64(ds.connection()->handle());
     for (const QString& name : std::as_const(ctx_.autoAddFields)) {

@@ -238,6 +238,7 @@ private:
         qint64 changes = 0;
     };
     int runDepth_ = 0;
+    zel::db::Connection* runConnection_ = nullptr; // the connection of the outermost run
     QVariantList typed_; // the values the user typed, kept by keepTyped during a post
     bool typedKept_ = false;
     void keepTyped(zel::db::DataSet& ds);
