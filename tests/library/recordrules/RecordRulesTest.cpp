@@ -243,6 +243,33 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 2);
     }
 
+    // The statements the engine keeps belong to the library they were prepared on: once the
+    // library is opened again, the checks read it anew.
+    void checksAfterTheLibraryIsOpenedAgain()
+    {
+        RecordRulesContext ctx = baseContext();
+        ctx.autoAddFields = {QStringLiteral("编号")};
+        ctx.uniqueFields = {QStringLiteral("证号")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        auto add = [&](const QString& id) {
+            if (q->state() != DataSet::State::Insert)
+                q->append();
+            q->fieldByName(QStringLiteral("证号"))->setAsString(id);
+            return rules.post(*q) ? q->fieldByName(QStringLiteral("编号"))->asString() : QStringLiteral("refused");
+        };
+        QCOMPARE(add(QStringLiteral("A")), QStringLiteral("1"));
+        q->close();
+        db().close();
+        db().openFile(lib->path);
+        db().execute(QStringLiteral("insert into 档案 (编号, 证号) values ('5', 'B')"));
+        q->open();
+        QCOMPARE(add(QStringLiteral("B")), QStringLiteral("refused"));
+        QCOMPARE(add(QStringLiteral("C")), QStringLiteral("6"));
+        QCOMPARE(messages, QStringList{QStringLiteral("0:【证号】字段内容不能重复,请检查!")});
+    }
+
     // Refusals: the message, the record still in its state, the library unchanged.
     void refusals_data()
     {
