@@ -46,6 +46,12 @@ QVariant scalarOf(Connection& c, HeldStatements* held, const QString& sql, const
     return held ? held->scalar(c, sql, params) : c.scalar(sql, params);
 }
 
+// Whether a statement gives a row.
+bool rowExists(Connection& c, HeldStatements* held, const QString& sql, const Params& params)
+{
+    return held ? held->exists(c, sql, params) : c.scalar(sql, params).isValid();
+}
+
 QString maximumText(Connection& c, const QString& sql, const Params& params, HeldStatements* held = nullptr)
 {
     const QVariant v = scalarOf(c, held, sql, params);
@@ -170,7 +176,7 @@ bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, H
             return true; // not a serial: never stored
         static thread_local TextMemo<3> memo;
         const QString& sql = memo.get({rule.table, rule.field, rule.wholeTable ? QStringLiteral("1") : QString()}, [&] {
-            QString text = QStringLiteral("select count(*) from ") + BracketName(rule.table) + QStringLiteral(" where Val(")
+            QString text = QStringLiteral("select 1 from ") + BracketName(rule.table) + QStringLiteral(" where Val(")
                 + BracketName(rule.field) + QStringLiteral(")=:n");
             if (!rule.wholeTable)
                 text += QStringLiteral(" and 填表日期 >=:hostdate");
@@ -179,7 +185,7 @@ bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, H
         params = {{QStringLiteral("n"), n}};
         if (!rule.wholeTable)
             params.append({QStringLiteral("hostdate"), firstOfMonth()});
-        return scalarOf(c, held, sql, params).toLongLong() > 0;
+        return rowExists(c, held, sql, params);
     }
     params = {{QStringLiteral("number"), number}};
     Condition sequence;
@@ -187,14 +193,14 @@ bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, H
         sequence = highestCondition(rule.conditionField, rule.conditionValue, rule.extraCondition);
     static thread_local TextMemo<3> memo;
     const QString& sql = memo.get({rule.table, rule.field, sequence.text}, [&] {
-        QString text = QStringLiteral("select count(*) from ") + BracketName(rule.table) + QStringLiteral(" where ")
+        QString text = QStringLiteral("select 1 from ") + BracketName(rule.table) + QStringLiteral(" where ")
             + BracketName(rule.field) + QStringLiteral("=:number");
         if (!sequence.text.isEmpty())
             text += QStringLiteral(" and (") + sequence.text.mid(QStringLiteral(" where ").size()) + QLatin1Char(')');
         return text;
     });
     params += sequence.params;
-    return scalarOf(c, held, sql, params).toLongLong() > 0;
+    return rowExists(c, held, sql, params);
 }
 
 } // namespace
