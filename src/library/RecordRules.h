@@ -199,6 +199,8 @@ private:
     bool valueIsUnique(zel::db::DataSet& ds, const QString& field, const QString& value);
     void runPostStatement(zel::db::DataSet& ds, bool& showHint);
     bool hasPostStatement() const;
+    // The steps after the row is written, inside the post's unit of work (the post statement);
+    // a step added there is counted by writesAfterRow(), so that a failure takes the row back.
     void afterRowWritten(zel::db::DataSet& ds, bool& showHint);
     bool writesAfterRow() const;
     void computeFields(zel::db::DataSet& ds);
@@ -222,35 +224,35 @@ private:
     bool restoring_ = false; // the dataset is put back after a rolled-back post
     bool quietDelete_ = false;
     int postWaitMs_ = 60000;
-    // The statements run once per record (numbers, unique values), prepared once.
-    std::unique_ptr<HeldStatements> held_;
-    // Within a run: the number posted last for each numbered field, with what its sequence was
-    // chosen by and the library's count of changes right after it.
-    struct NumberSequence {
+
+    // What a run of records carries from one record to the next.
+    struct NumberSequence { // what the highest number of a field is read by
         QString table, categoryField, insertCategory, category, deptCondition, deptField, group;
         QStringList deptChain;
         bool operator==(const NumberSequence&) const = default;
     };
-    struct LastNumber {
+    struct LastNumber { // the number posted last for a field, and the library's count of changes then
         QString field;
         NumberSequence sequence;
         QString number;
         qint64 changes = 0;
     };
-    int runDepth_ = 0;
-    zel::db::Connection* runConnection_ = nullptr; // the connection of the outermost run
-    QVariantList typed_; // the values the user typed, kept by keepTyped during a post
-    bool typedKept_ = false;
-    void keepTyped(zel::db::DataSet& ds);
-    const zel::db::DataSet* indexedForInsert_ = nullptr;
-    std::vector<LastNumber> lastNumbers_;
     NumberSequence numberSequence() const;
     QString nextInRun(zel::db::DataSet& ds, const QString& field);
     void rememberNumbers(zel::db::DataSet& ds);
-    std::vector<std::pair<QString, QString>> uniqueStatements_; // field, its uniqueness statement for uniqueTable_
+    int runDepth_ = 0;
+    zel::db::Connection* runConnection_ = nullptr; // the connection of the outermost run
+    std::vector<LastNumber> lastNumbers_;
+
+    // What each record needs, kept from record to record: the statements run once per record
+    // (numbers, unique values), prepared once; the texts of the uniqueness statements of
+    // uniqueTable_; the dataset's fields by the names the rules use; the clock.
+    std::unique_ptr<HeldStatements> held_;
+    std::vector<std::pair<QString, QString>> uniqueStatements_;
     QString uniqueTable_;
     struct FieldIndex;
     std::unique_ptr<FieldIndex> index_;
+    const zel::db::DataSet* indexedForInsert_ = nullptr; // looked at by the insert under way
     void indexFields(zel::db::DataSet& ds);
     zel::db::Field* field(zel::db::DataSet& ds, const QString& name);
     QDateTime clockNow();
@@ -258,4 +260,9 @@ private:
     QDateTime clockNow_;
     qint64 clockElapsed_ = 0;
     QElapsedTimer clockTimer_;
+
+    // The values the user typed, kept by keepTyped during a post before the engine changes one.
+    void keepTyped(zel::db::DataSet& ds);
+    QVariantList typed_;
+    bool typedKept_ = false;
 };
