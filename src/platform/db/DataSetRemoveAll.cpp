@@ -47,13 +47,17 @@ int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
     if (!fire(beforeScroll))
         return 0;
 
-    std::vector<qint64> rowids;
-    rowids.reserve(order_.size());
-    for (int row : order_)
-        rowids.push_back(dbRowid(row));
-    if (!std::is_sorted(rowids.begin(), rowids.end()))
-        std::sort(rowids.begin(), rowids.end());
-    const int total = int(rowids.size());
+    // The rowids are distinct: when they span exactly as many numbers as there are records,
+    // they are one run of consecutive rowids.
+    const int total = int(order_.size());
+    qint64 first = dbRowid(order_.front());
+    qint64 last = first;
+    for (int row : order_) {
+        const qint64 rowid = dbRowid(row);
+        first = std::min(first, rowid);
+        last = std::max(last, rowid);
+    }
+    const bool oneRun = last - first == qint64(total) - 1;
     const int chunk = std::max(1, (total + std::max(1, steps) - 1) / std::max(1, steps));
 
     sqlite3* db = conn_ ? conn_->handle() : nullptr;
@@ -67,21 +71,27 @@ int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
         throw DbError(internal::dbMessage(db));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
 
-    // One statement for each run of consecutive rowids: every rowid between its ends is one of
-    // the visible records, so exactly those go, as deleting them one by one would. A run is cut
-    // at the progress steps.
     Transaction work(*conn_);
-    if (rowids.back() - rowids.front() == qint64(total) - 1 && !rowsOutside(db, name.toUtf8(), rowids.front(), rowids.back())) {
+    std::vector<qint64> rowids;
+    if (oneRun && !rowsOutside(db, name.toUtf8(), first, last)) {
         // The visible records are the whole table (the write lock is held, so it stays so):
         // one DELETE without a condition, which the engine carries out by dropping the rows'
         // pages instead of visiting each row.
         const QByteArray all = "DELETE FROM \"" + name.toUtf8() + "\"";
         if (sqlite3_exec(db, all.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             throw DbError(internal::dbMessage(db));
-        rowids.clear();
         if (progress)
             progress(total, total);
+    } else {
+        rowids.reserve(order_.size());
+        for (int row : order_)
+            rowids.push_back(dbRowid(row));
+        if (!std::is_sorted(rowids.begin(), rowids.end()))
+            std::sort(rowids.begin(), rowids.end());
     }
+    // One statement for each run of consecutive rowids: every rowid between its ends is one of
+    // the visible records, so exactly those go, as deleting them one by one would. A run is cut
+    // at the progress steps.
     int done = 0;
     int nextReport = chunk;
     for (size_t i = 0; i < rowids.size();) {
