@@ -15,8 +15,10 @@
 #include "platform/db/Query.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <memory>
@@ -268,6 +270,69 @@ private Q_SLOTS:
         QCOMPARE(add(QStringLiteral("B")), QStringLiteral("refused"));
         QCOMPARE(add(QStringLiteral("C")), QStringLiteral("6"));
         QCOMPARE(messages, QStringList{QStringLiteral("0:【证号】字段内容不能重复,请检查!")});
+    }
+
+    // The window's parts: a tree node naming one field and one value fills the new record; a
+    // condition of several terms fills nothing.
+    void newRecordTakesTheTreeValue_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("one value") << "[类别]='甲''乙'" << "甲'乙";
+        QTest::newRow("values or-ed") << "([类别]='甲' OR [类别]='乙')" << "";
+        QTest::newRow("fields and-ed") << "[类别]='甲' and [姓名]='张'" << "";
+        QTest::newRow("no selection") << "" << "";
+        QTest::newRow("unknown field") << "[没有]='甲'" << "";
+    }
+    void newRecordTakesTheTreeValue()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, category);
+        RecordRulesOptions options;
+        options.treeCondition = [condition] { return condition; };
+        RecordRules rules(baseContext(), options);
+        auto q = openTable(db());
+        rules.attach(*q);
+        q->append();
+        QCOMPARE(q->state(), DataSet::State::Insert);
+        QCOMPARE(q->fieldByName(QStringLiteral("类别"))->asString(), category);
+    }
+
+    // Before a post: the calculated text of a field with a computed default (a null text leaves
+    // the field to the engine), then the title computations, whose errors are ignored.
+    void computedTextAndTitleRules()
+    {
+        RecordRulesOptions options;
+        QStringList asked;
+        options.computedText = [&asked](DataSet&, const QString& field) {
+            asked << field;
+            return field == QStringLiteral("备注") ? QStringLiteral("算出") : QString();
+        };
+        options.titleRules = [](DataSet& ds) {
+            ds.fieldByName(QStringLiteral("数量"))->setAsInteger(7);
+            throw DbError(QStringLiteral("ignored"));
+        };
+        db().execute(QStringLiteral("insert into usys_dict (EField, TableName, DefaultValue) values "
+                                    "('备注', '档案', '数量+1'), ('金额', '档案', '数量*2')"));
+        // The expressions are recorded in the view settings of a program folder of the test's own.
+        QTemporaryDir program;
+        const QString oldProgramDir = ProgramDir;
+        ProgramDir = program.path() + QLatin1Char('/');
+        QVERIFY(QDir(program.path()).mkpath(QStringLiteral("ini")));
+        CurAppTitle = QStringLiteral("档案");
+        RecordRules rules(baseContext(), options);
+        auto q = openTable(db());
+        rules.attach(*q);
+        q->append();
+        q->fieldByName(QStringLiteral("数量"))->setAsInteger(3);
+        QVERIFY(rules.post(*q));
+        CurAppTitle.clear();
+        ProgramDir = oldProgramDir;
+        QCOMPARE(asked, (QStringList{QStringLiteral("备注"), QStringLiteral("金额")}));
+        QCOMPARE(db().scalar(QStringLiteral("select 备注 from 档案")).toString(), QStringLiteral("算出"));
+        QCOMPARE(db().scalar(QStringLiteral("select 金额 from 档案")).toInt(), 6); // evaluated before the title rules
+        QCOMPARE(db().scalar(QStringLiteral("select 数量 from 档案")).toInt(), 7);
+        QCOMPARE(messages, QStringList());
     }
 
     // Refusals: the message, the record still in its state, the library unchanged.
