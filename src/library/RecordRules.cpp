@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <tuple>
 
 using zel::db::Abort;
 using zel::db::DataSet;
@@ -89,6 +90,8 @@ struct RecordRules::FieldIndex {
     // The names looked up (mostly the same texts each time, so a lookup is mostly a pointer
     // comparison) and their fields, null where the dataset has none.
     std::vector<std::pair<QString, Field*>> found;
+    // Whether the dataset has a field the identity-card fill reads or writes (unknown: -1).
+    int idCardFields = -1;
 };
 
 void RecordRules::indexFields(DataSet& ds)
@@ -96,10 +99,15 @@ void RecordRules::indexFields(DataSet& ds)
     FieldIndex& x = *index_;
     const int n = ds.fieldCount();
     bool same = x.ds == &ds && int(x.fields.size()) == n;
+    // An attached dataset tells the engine when it is opened or closed, and fields made anew by
+    // a reading are made while the old ones still exist: the same field objects are the same
+    // fields. Of another dataset the names are compared as well.
+    bool attachedHere = false;
+    for (const QPointer<DataSet>& a : std::as_const(attached_))
+        attachedHere = attachedHere || a == &ds;
     for (int i = 0; same && i < n; ++i) {
         const Field* f = ds.field(i);
-        const QString& name = f->name();
-        same = f == x.fields[size_t(i)] && (name.constData() == x.names[i].constData() || name == x.names[i]);
+        same = f == x.fields[size_t(i)] && (attachedHere || f->name() == x.names[i]);
     }
     if (same)
         return;
@@ -107,6 +115,7 @@ void RecordRules::indexFields(DataSet& ds)
     x.fields.clear();
     x.names.clear();
     x.found.clear();
+    x.idCardFields = -1;
     for (int i = 0; i < n; ++i) {
         x.fields.push_back(ds.field(i));
         x.names << ds.field(i)->name();
@@ -197,6 +206,8 @@ void RecordRules::attach(DataSet& ds)
         if (a == &ds)
             return;
     attached_ << &ds;
+    if (index_->ds == &ds)
+        index_->ds = nullptr; // another dataset where a former one was
     ds.beforeInsert.add(this, [this](DataSet& d) { beforeInsert(d); });
     ds.onNewRecord.add(this, [this](DataSet& d) { newRecord(d); });
     ds.beforeEdit.add(this, [this](DataSet& d) { beforeEdit(d); });
@@ -217,6 +228,8 @@ void RecordRules::detach(DataSet& ds)
                     &ds.beforeDelete, &ds.afterOpen, &ds.afterClose})
         e->removeAll(this);
     attached_.removeAll(QPointer<DataSet>(&ds));
+    if (index_->ds == &ds)
+        index_->ds = nullptr;
 }
 
 QString RecordRules::keywordValue(const QString& defaultText, const QDateTime& now)
@@ -438,33 +451,44 @@ void RecordRules::beforePost(DataSet& ds)
 
 // ---- Posting ----
 
-void RecordRules::takeNumbers(DataSet& ds)
+// The numbering rule of each numbered field, made again when the rule lists change.
+const std::vector<NumberRule>& RecordRules::numberRules()
 {
-    zel::db::Connection& c = *ds.connection();
+    if (numberRulesFor_ == std::tuple{ctx_.table, ctx_.autoAddFields, ctx_.uniqueFields, ctx_.defaultValues})
+        return numberRules_;
+    numberRules_.clear();
     for (const QString& name : std::as_const(ctx_.autoAddFields)) {
-        Field* f = field(ds, name);
-        if (!f || isDateType(f->type()) || f->type() == FieldType::AutoInc)
-            continue;
         NumberRule rule;
         rule.table = ctx_.table;
         rule.field = name;
         rule.wholeTable = ctx_.uniqueFields.contains(name, Qt::CaseInsensitive);
-        bool dated = false;
         for (qsizetype i = 0; i + 1 < ctx_.defaultValues.size(); i += 2)
             if (ctx_.defaultValues[i].compare(name, Qt::CaseInsensitive) == 0
                 && ctx_.defaultValues[i + 1].compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0)
-                dated = true;
-        if (dated) {
-            rule.kind = NumberRule::Kind::Dated;
-        } else {
+                rule.kind = NumberRule::Kind::Dated;
+        numberRules_.push_back(rule);
+    }
+    numberRulesFor_ = {ctx_.table, ctx_.autoAddFields, ctx_.uniqueFields, ctx_.defaultValues};
+    return numberRules_;
+}
+
+void RecordRules::takeNumbers(DataSet& ds)
+{
+    zel::db::Connection& c = *ds.connection();
+    for (NumberRule rule : numberRules()) {
+        Field* f = field(ds, rule.field);
+        if (!f || isDateType(f->type()) || f->type() == FieldType::AutoInc)
+            continue;
+        if (rule.kind != NumberRule::Kind::Dated) {
             rule.conditionField = CategoryFieldName;
             if (!CategoryFieldName.isEmpty())
                 if (Field* cf = field(ds, CategoryFieldName))
                     rule.conditionValue = cf->asString();
             rule.extraCondition = ctx_.deptCondition;
         }
-        const QString number = TakeNextNumber(c, rule, f->asString(), held_.get());
-        if (!number.isEmpty() && number != f->asString()) {
+        const QString proposed = f->asString();
+        const QString number = TakeNextNumber(c, rule, proposed, held_.get());
+        if (!number.isEmpty() && number != proposed) {
             keepTyped(ds);
             f->setAsString(number);
         }
@@ -536,9 +560,11 @@ void RecordRules::computeFields(DataSet& ds)
     });
     // The ages and seniority are counted by FillFromIdNumber as well; a dataset without any of
     // the fields it reads or writes is left alone.
-    const bool idCards = opt_.idCardFields
-        && (field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄")) || field(ds, QStringLiteral("工龄"))
-            || field(ds, QStringLiteral("退休时间")));
+    int& known = index_->idCardFields;
+    if (known < 0 || index_->ds != &ds)
+        known = field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄")) || field(ds, QStringLiteral("工龄"))
+            || field(ds, QStringLiteral("退休时间"));
+    const bool idCards = opt_.idCardFields && known > 0;
     if (!opt_.moreChoiceFields.isEmpty() || (opt_.qrCode && opt_.saveQRCode) || !computedFields_.isEmpty()
         || opt_.titleRules || idCards)
         keepTyped(ds);
@@ -751,6 +777,13 @@ void RecordRules::Run::commit()
 }
 
 // What the highest number of a field's sequence is read by (MaxAutoNumber's conditions).
+bool RecordRules::sameSequence(const NumberSequence& q) const
+{
+    return q.table == ctx_.table && q.categoryField == CategoryFieldName && q.insertCategory == insertCategoryValue_
+        && q.category == CategoryFieldValue && q.deptCondition == ctx_.deptCondition && q.deptField == CurAppDeptField
+        && q.group == CurrentUserGroup && q.deptChain == UserDeptChain;
+}
+
 RecordRules::NumberSequence RecordRules::numberSequence() const
 {
     return {ctx_.table,      CategoryFieldName, insertCategoryValue_, CategoryFieldValue,
@@ -768,7 +801,7 @@ QString RecordRules::nextInRun(DataSet& ds, const QString& field)
     for (const LastNumber& last : lastNumbers_) {
         if (last.field != field)
             continue;
-        if (last.changes != sqlite3_total_changes64(ds.connection()->handle()) || !(last.sequence == numberSequence())
+        if (last.changes != sqlite3_total_changes64(ds.connection()->handle()) || !sameSequence(last.sequence)
             || (ds.recordCount() == 0 && last.number.contains(QLatin1String("00001"))))
             return {};
         return IncrementCode(last.number);
@@ -793,7 +826,8 @@ void RecordRules::rememberNumbers(DataSet& ds)
             lastNumbers_.push_back(LastNumber{name, {}, {}, 0});
             entry = &lastNumbers_.back();
         }
-        entry->sequence = numberSequence();
+        if (!sameSequence(entry->sequence))
+            entry->sequence = numberSequence();
         entry->number = f->asString();
         entry->changes = changes;
         if (entry->number.isEmpty())

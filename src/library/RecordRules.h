@@ -26,10 +26,12 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 class HeldStatements;
+struct NumberRule;
 
 namespace zel::db {
 class Connection;
@@ -238,6 +240,7 @@ private:
         qint64 changes = 0;
     };
     NumberSequence numberSequence() const;
+    bool sameSequence(const NumberSequence& sequence) const;
     QString nextInRun(zel::db::DataSet& ds, const QString& field);
     void rememberNumbers(zel::db::DataSet& ds);
     int runDepth_ = 0;
@@ -248,6 +251,9 @@ private:
     // (numbers, unique values), prepared once; the texts of the uniqueness statements of
     // uniqueTable_; the dataset's fields by the names the rules use; the clock.
     std::unique_ptr<HeldStatements> held_;
+    const std::vector<NumberRule>& numberRules();
+    std::vector<NumberRule> numberRules_;
+    std::tuple<QString, QStringList, QStringList, QStringList> numberRulesFor_;
     std::vector<std::pair<QString, QString>> uniqueStatements_;
     QString uniqueTable_;
     struct FieldIndex;
