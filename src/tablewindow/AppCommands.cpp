@@ -174,6 +174,8 @@ bool batchPass(TfrmDBGrid& w, DataSet& ds, const std::function<void(DataSet&, in
     ds.disableControls();
     try {
         ds.checkBrowseMode();
+        // The user stays on the record that was current.
+        const zel::db::Bookmark at = ds.isEmpty() ? zel::db::NoBookmark : ds.bookmark();
         zel::db::Transaction t(*ds.connection());
         int n = 0;
         for (ds.first(); !ds.eof(); ds.next()) {
@@ -182,6 +184,8 @@ bool batchPass(TfrmDBGrid& w, DataSet& ds, const std::function<void(DataSet&, in
             ds.post();
         }
         t.commit();
+        if (ds.bookmarkValid(at))
+            ds.gotoBookmark(at);
     } catch (const DbError& e) {
         failure = e.message();
     } catch (const ConversionError& e) {

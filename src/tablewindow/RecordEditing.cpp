@@ -154,10 +154,6 @@ void attachRules(TfrmDBGrid& w)
             zel::db::Field* f = ds.findField(name);
             return f && f->getText ? f->getText(*f) : QString();
         };
-        options.titleRules = [window](DataSet& ds) {
-            if (window && GridSeams().titleRulesBeforePost)
-                GridSeams().titleRulesBeforePost(*window, ds);
-        };
         rules = new RecordRules({}, options, &w);
         rules->setObjectName(QString::fromLatin1(RulesName));
     }
@@ -260,69 +256,6 @@ void removeRecord(TfrmDBGrid& w)
         ds->remove();
 }
 
-// The running balance of the bookkeeping application: from the first record on, 库存余额 is the
-// previous record's balance plus 收款金额 less 支付金额 (a null amount counts 0), all records in
-// one transaction with the per-record rules standing aside. A failure changes no record and is
-// shown.
-void recalcBalance(DataSet& ds, RecordRules& rules)
-{
-    zel::db::Field* received = ds.findField(QStringLiteral("收款金额"));
-    zel::db::Field* paid = ds.findField(QStringLiteral("支付金额"));
-    zel::db::Field* balance = ds.findField(QStringLiteral("库存余额"));
-    if (!received || !paid || !balance || !ds.isActive())
-        return;
-    const bool oldBatch = BatchAgeUpdate;
-    BatchAgeUpdate = true;
-    rules.setBulk(true);
-    ds.disableControls();
-    const zel::db::Bookmark at = ds.isEmpty() ? zel::db::NoBookmark : ds.bookmark();
-    auto amount = [](zel::db::Field* f) -> std::optional<Amount> {
-        if (f->isNull() || f->asString().trimmed().isEmpty())
-            return std::nullopt;
-        return Amount::fromText(f->asString());
-    };
-    bool failed = false;
-    QString message;
-    try {
-        zel::db::Transaction t(*ds.connection());
-        QList<BalanceRow> rows;
-        for (ds.first(); !ds.eof(); ds.next())
-            rows << BalanceRow{amount(received), amount(paid)};
-        const QList<Amount> balances = RunningBalances(rows);
-        int i = 0;
-        for (ds.first(); !ds.eof(); ds.next(), ++i) {
-            const QString text = balances[i].toString();
-            if (!balance->isNull() && Amount::fromText(balance->asString()) == balances[i])
-                continue;
-            ds.edit();
-            balance->setAsString(text);
-            ds.post();
-        }
-        t.commit();
-    } catch (const zel::db::DbError& e) {
-        failed = true;
-        message = e.message();
-    } catch (const std::exception& e) {
-        failed = true;
-        message = QString::fromLocal8Bit(e.what());
-    }
-    if (failed) {
-        if (ds.state() != DataSet::State::Browse)
-            ds.cancel();
-        try {
-            ds.requery();
-        } catch (const zel::db::DbError&) {
-        }
-    }
-    if (at != zel::db::NoBookmark && ds.bookmarkValid(at))
-        ds.gotoBookmark(at);
-    ds.enableControls();
-    rules.setBulk(false);
-    BatchAgeUpdate = oldBatch;
-    if (failed)
-        ShowMessageBox(QStringLiteral("余额计算出错，记录没有改变：\n") + message, MessageIcon::Error);
-}
-
 void save(TfrmDBGrid& w)
 {
     DataSet* ds = currentDataSet(w);
@@ -330,8 +263,6 @@ void save(TfrmDBGrid& w)
     if (!ds || !rules)
         return;
     rules->post(*ds);
-    if (CurAppTitle == QStringLiteral("记账"))
-        recalcBalance(*ds, *rules);
 }
 
 void multiCopy(TfrmDBGrid& w)

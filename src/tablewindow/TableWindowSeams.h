@@ -61,9 +61,6 @@ struct TableWindowSeams {
     // Record editing: attaches the editing rules to the window's datasets once its field rules
     // are read (at the set-up and at each re-pointing).
     std::function<void(TfrmDBGrid&)> attachRecordRules;
-    // The title-keyed computations of the window's application, run before a record is posted
-    // (their errors are ignored).
-    std::function<void(TfrmDBGrid&, zel::db::DataSet&)> titleRulesBeforePost;
     // Carry mode: saves the carried fields when the window closes.
     std::function<void(TfrmDBGrid&)> saveCarryFields;
     // Applies the approved scrap requests when the window of "报废审批" closes.
