@@ -109,7 +109,7 @@ bool ShowRecordPicker(const QString& table, const QString& /*second*/, zel::db::
         std::vector<zel::ui::GridColumn> cols;
         const QStringList fixed = {"姓名", "性别", "档案编号", "参保编号", "年龄", "身份证号码"};
         for (Field* f : query->fields()) {
-            if (table == QLatin1String("退休在册") && !fixed.contains(f->name()))
+            if (table == QStringLiteral("退休在册") && !fixed.contains(f->name()))
                 continue;
             zel::ui::GridColumn c;
             c.fieldName = f->name();

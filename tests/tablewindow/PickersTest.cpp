@@ -137,6 +137,26 @@ private Q_SLOTS:
         }
     }
 
+    // The table of retired staff shows its six fixed columns only.
+    void recordPickerRetiredColumns()
+    {
+        Staff f;
+        f.exec(QStringLiteral("create table 退休在册 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 性别 varchar(2), "
+                              "住址 varchar(40), 年龄 integer, 身份证号码 varchar(18))"));
+        f.exec(QStringLiteral("insert into 退休在册 (姓名, 性别, 住址, 年龄) values ('张三', '男', '一街', 70)"));
+        zel::db::Query q(&f.db());
+        q.setSql(QStringLiteral("select * from 退休在册"));
+        QStringList titles;
+        testsupport::onModal([&](QWidget* w) {
+            auto* grid = child<zel::ui::DataGrid>(w, "DBGrid1");
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+            static_cast<QDialog*>(w)->reject();
+        });
+        ShowRecordPicker(QStringLiteral("退休在册"), QString(), &q);
+        QCOMPARE(titles, (QStringList{"姓名", "性别", "年龄", "身份证号码"}));
+    }
+
     // A column whose name needs brackets lists its values; a double-click chooses, 取消 gives
     // nothing.
     void valueListOfBracketedColumn_data()
