@@ -516,10 +516,12 @@ void TfrmSysSet::btnSplashDefaultClick()
 void TfrmSysSet::btnPreviewClick()
 {
     // The size fields are spin boxes: always whole numbers in range, so the dialog never stays hidden.
-    hide();
+    // QDialog::hide() would end the dialog's own exec() and leave it shown without its modal loop;
+    // the plain widget visibility hides and shows the window while the dialog stays open.
+    QWidget::setVisible(false);
     const QString file = splashFile_.isEmpty() ? QString() : zel::sys::nativePath(splashFile_, ProgramDir);
     ShowSplash(SplashWidth->value(), SplashHeight->value(), file);
-    show();
+    QWidget::setVisible(true);
 }
 
 void TfrmSysSet::btnOkClick()

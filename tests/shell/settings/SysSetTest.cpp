@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using testsupport::messages;
@@ -192,6 +193,31 @@ private slots:
             dialog.btnOkClick();
         }
         QCOMPARE(ini.readString(QStringLiteral("Splash"), QStringLiteral("FileName")), QString());
+    }
+
+    // The preview hides the dialog behind the start-up window and brings it back still open: the
+    // dialog goes on to its own "确定".
+    void previewKeepsDialogOpen()
+    {
+        TfrmSysSet dialog;
+        bool hiddenDuringPreview = false;
+        bool shownAfterPreview = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            QTimer::singleShot(20, &dialog, [&] {
+                hiddenDuringPreview = !dialog.isVisible();
+                if (QWidget* splash = QApplication::activeModalWidget(); splash && splash != &dialog)
+                    splash->close();
+            });
+            dialog.btnPreviewClick();
+            QTimer::singleShot(0, &dialog, [&] {
+                shownAfterPreview = dialog.isVisible();
+                dialog.accept();
+            });
+        });
+        QTimer::singleShot(5000, &dialog, [&] { dialog.done(-1); });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(hiddenDuringPreview);
+        QVERIFY(shownAfterPreview);
     }
 
     void styleItems_data()
