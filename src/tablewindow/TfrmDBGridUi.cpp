@@ -139,7 +139,10 @@ void TfrmDBGrid::createMenus()
     file->addAction(makeAction("btnStat", QStringLiteral("图表统计")));
     file->addAction(makeAction("SBTJ", QStringLiteral("设备统计表")));
     file->addAction(makeAction("bfbatch", QStringLiteral("批量报废")));
-    file->addAction(makeAction("jcbatch", QStringLiteral("批量借出")));
+    // Shown only for the loan application, like its tool button.
+    QAction* jcbatch = makeAction("jcbatch", QStringLiteral("批量借出"));
+    jcbatch->setVisible(false);
+    file->addAction(jcbatch);
     file->addAction(makeAction("ghbatch", QStringLiteral("批量归还")));
     file->addSeparator();
     QAction* n54 = makeAction("N54", QStringLiteral("关闭"), false);

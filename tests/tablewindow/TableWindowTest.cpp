@@ -108,6 +108,9 @@ void TableWindowTest::opensTheApplication()
     QVERIFY(frmDBGrid->item(QStringLiteral("btnDel"))->isEnabled());
     QVERIFY(!frmDBGrid->item(QStringLiteral("btnSave"))->isEnabled());
     QVERIFY(frmDBGrid->windowFlags() & Qt::WindowStaysOnTopHint);
+    // The equipment applications' batch commands are not offered here.
+    for (const char* name : {"SBTJ", "bfbatch", "jcbatch", "jcbtn", "ghbatch", "ghbtn", "btnZBCRK"})
+        QVERIFY2(!frmDBGrid->item(QString::fromLatin1(name))->isVisible(), name);
     QVERIFY(frmDBGrid->StatusPanels[5]->isHidden()); // no X11 keyboard to read here
     QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("就绪"));
     frmDBGrid->N84Click();
