@@ -368,6 +368,9 @@ void TfrmDBGrid::createToolBar()
     print->setMenu(PopupMenuPrint);
     QAction* exchange = button("btnExchange", QStringLiteral("数据交换"), QStyle::SP_ArrowRight, false);
     exchange->setMenu(PopupMenuDataExchange);
+    // The button does nothing of its own: a click anywhere on it pops up its menu.
+    if (auto* exchangeButton = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(exchange)))
+        exchangeButton->setPopupMode(QToolButton::InstantPopup);
     QAction* stat = button("btnStat1", QStringLiteral("  统计  "), QStyle::SP_ComputerIcon);
     stat->setToolTip(QStringLiteral("统计图表"));
     stat->setVisible(false);

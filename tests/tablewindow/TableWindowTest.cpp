@@ -18,12 +18,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using testsupport::messages;
 using testsupport::onModal;
@@ -69,6 +73,7 @@ private Q_SLOTS:
     void failingFilterShowsNothing();
     void statusWithoutRecords();
     void recordTooltip();
+    void exchangeButtonPopsUpItsMenu();
     void longTooltipIsCut();
     void windowKeepsItsApplication();
     void fontDialogRoundTrip();
@@ -216,6 +221,25 @@ void TableWindowTest::statusWithoutRecords()
     for (const char* button : {"btnDel", "btnModi", "btnPrint"})
         QVERIFY2(!frmDBGrid->item(QString::fromLatin1(button))->isEnabled(), button);
     QVERIFY(messages.isEmpty());
+}
+
+// A click on 数据交换 itself, not only on its arrow, offers the import and export commands.
+void TableWindowTest::exchangeButtonPopsUpItsMenu()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    auto* button = qobject_cast<QToolButton*>(
+        frmDBGrid->ToolBar2->widgetForAction(frmDBGrid->item(QStringLiteral("btnExchange"))));
+    QVERIFY(button);
+    QWidget* popup = nullptr;
+    QTimer::singleShot(0, frmDBGrid, [&popup] {
+        popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+    QCOMPARE(popup, static_cast<QWidget*>(frmDBGrid->PopupMenuDataExchange));
 }
 
 void TableWindowTest::recordTooltip()
