@@ -228,6 +228,12 @@ void TfrmDBGrid::createMenus()
     QAction* titleFont = makeAction("TitleFont", QStringLiteral("标题设置..."), false);
     connect(titleFont, &QAction::triggered, this, [this] { RunGuarded([this] { TitleFontClick(); }); });
     grid->addAction(titleFont);
+    // The tool button 设置 offers the same look settings.
+    QMenu* setPopup = named(new QMenu(this), "SetPopupMenu");
+    setPopup->addActions({item(QStringLiteral("SetGrid1")), item(QStringLiteral("SetGrid2")),
+                          item(QStringLiteral("SetGrid3")), item(QStringLiteral("SetGrid4")), setGrid5});
+    setPopup->addSeparator();
+    setPopup->addActions({toolText, contentFont, titleFont});
     grid->addSeparator();
     QAction* query = makeAction("mnuQuery", QStringLiteral("查询"), false);
     connect(query, &QAction::triggered, this, [this] { RunGuarded([this] { mnuQueryClick(); }); });

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void statusWithoutRecords();
     void recordTooltip();
     void exchangeButtonPopsUpItsMenu();
+    void settingsButtonPopsUpLookMenu();
     void longTooltipIsCut();
     void windowKeepsItsApplication();
     void fontDialogRoundTrip();
@@ -240,6 +241,27 @@ void TableWindowTest::exchangeButtonPopsUpItsMenu()
     });
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
     QCOMPARE(popup, static_cast<QWidget*>(frmDBGrid->PopupMenuDataExchange));
+}
+
+// 设置 offers the grid-line, tool-bar text and font settings.
+void TableWindowTest::settingsButtonPopsUpLookMenu()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QStringList captions;
+    QTimer::singleShot(0, frmDBGrid, [&captions] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    captions << a->text();
+            menu->close();
+        }
+    });
+    frmDBGrid->item(QStringLiteral("ToolButton2"))->trigger();
+    QTRY_VERIFY(!captions.isEmpty());
+    QCOMPARE(captions, QStringList({"水平/垂直网格线", "水平网格线", "垂直网格线", "空网格线", "显示工具栏文字",
+                                    "内容设置...", "标题设置..."}));
 }
 
 void TableWindowTest::recordTooltip()
