@@ -28,10 +28,18 @@ namespace {
 
 const int ScalableSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
-// The colours of the colour box: the default text colour, then the sixteen standard colours.
-const char* const ColorNames[] = {"clWindowText", "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple",
-                                  "clTeal", "clGray", "clSilver", "clRed", "clLime", "clYellow", "clBlue",
-                                  "clFuchsia", "clAqua", "clWhite"};
+// The colours of the colour box: the default text colour, then the sixteen standard colours, each
+// with the name the box shows.
+struct NamedColor {
+    const char* name;
+    const char* caption;
+};
+const NamedColor ColorNames[] = {{"clWindowText", "窗口文字"}, {"clBlack", "黑色"},   {"clMaroon", "栗色"},
+                                 {"clGreen", "绿色"},          {"clOlive", "橄榄色"}, {"clNavy", "藏青色"},
+                                 {"clPurple", "紫色"},         {"clTeal", "青色"},    {"clGray", "灰色"},
+                                 {"clSilver", "银色"},         {"clRed", "红色"},     {"clLime", "亮绿色"},
+                                 {"clYellow", "黄色"},         {"clBlue", "蓝色"},    {"clFuchsia", "洋红色"},
+                                 {"clAqua", "浅蓝色"},         {"clWhite", "白色"}};
 
 QIcon swatch(qint64 color)
 {
@@ -95,10 +103,10 @@ TfrmFont::TfrmFont(zel::ui::DataGrid* grid, int which, QWidget* parent) : QDialo
     FontStyleList->addItems({QStringLiteral("常规"), QStringLiteral("倾斜"), QStringLiteral("加粗"), QStringLiteral("加粗 倾斜")});
     FontColor = new QComboBox(page);
     FontColor->setObjectName(QStringLiteral("FontColor"));
-    for (const char* name : ColorNames) {
+    for (const NamedColor& color : ColorNames) {
         qint64 value = 0;
-        zel::text::colorFromName(QString::fromLatin1(name), &value);
-        FontColor->addItem(swatch(value), QString::fromLatin1(name + 2), value);
+        zel::text::colorFromName(QString::fromLatin1(color.name), &value);
+        FontColor->addItem(swatch(value), QString::fromUtf8(color.caption), value);
     }
 
     auto* grid2 = new QGridLayout(page);

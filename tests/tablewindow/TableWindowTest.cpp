@@ -24,6 +24,8 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -319,6 +321,11 @@ void TableWindowTest::fontDialogRoundTrip()
         shown = true;
         QCOMPARE(dialog->windowTitle(), QStringLiteral("字体设置"));
         QCOMPARE(dialog->btnOk->text(), QStringLiteral("确认"));
+        // The colour box speaks Chinese; the default text colour is the first entry.
+        QCOMPARE(dialog->FontColor->itemText(0), QStringLiteral("窗口文字"));
+        for (int i = 0; i < dialog->FontColor->count(); ++i)
+            QVERIFY2(!dialog->FontColor->itemText(i).contains(QRegularExpression(QStringLiteral("[a-z]"))),
+                     qPrintable(dialog->FontColor->itemText(i)));
         const auto style = dialog->FontStyleList->findItems(QStringLiteral("加粗 倾斜"), Qt::MatchExactly);
         QCOMPARE(style.size(), 1);
         dialog->FontStyleList->setCurrentItem(style[0]);
