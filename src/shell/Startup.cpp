@@ -94,15 +94,36 @@ void ShowMessageWithBox(const QString& text, const QString& caption, MessageIcon
     }
 }
 
+// The file-type names that the file dialogs show and that Qt's own Chinese catalogue lacks.
+class FileTypeNames : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return QString();
+        static const std::pair<const char*, const char*> names[] = {
+            {"Drive", "驱动器"}, {"Folder", "文件夹"}, {"File", "文件"}, {"%1 File", "%1 文件"},
+            {"Alias", "别名"},   {"Shortcut", "快捷方式"}, {"Unknown", "未知"}};
+        for (const auto& [source, chinese] : names)
+            if (qstrcmp(sourceText, source) == 0)
+                return QString::fromUtf8(chinese);
+        return QString();
+    }
+};
+
 } // namespace
 
 bool LoadQtTranslations()
 {
     static QTranslator translator;
+    static FileTypeNames fileTypes;
     if (!translator.isEmpty())
         return true;
     if (!translator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
+    QCoreApplication::installTranslator(&fileTypes);
     return QCoreApplication::installTranslator(&translator);
 }
 

@@ -192,6 +192,9 @@ void TestStartup::qtTextsInChinese()
     // With their keyboard accelerators, as message boxes of the system show them.
     QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
     QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
+    // The file dialogs' type column, which Qt's own catalogue leaves in English.
+    QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
+    QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), QStringLiteral("驱动器"));
 }
 
 void TestStartup::secondInstance_data()
