@@ -103,10 +103,9 @@ void GridPrintLayout::layout()
     footerH_ = footer > 0 ? footer + 6 : 0;
     bodyTop_ = paint_.top() + headerH_;
     bodyH_ = std::max<qreal>(paint_.height() - headerH_ - footerH_, 36);
-    titleH_ = pointSize(titleFont_) * 1.8;
-    rowH_ = pointSize(bodyFont_) * 1.7;
 
-    // Column widths: screen pixels to points, narrowed together when they do not fit.
+    // Column widths: screen pixels to points. A grid wider than the page is scaled down as a
+    // whole, its fonts with its columns, so that every cell keeps the text it shows on screen.
     colW_.clear();
     qreal total = 0;
     for (const GridPrintColumn& c : columns_) {
@@ -114,11 +113,18 @@ void GridPrintLayout::layout()
         colW_ << w;
         total += w;
     }
+    qreal scale = 1;
     if (total > paint_.width() && total > 0) {
-        const qreal f = paint_.width() / total;
+        scale = paint_.width() / total;
         for (qreal& w : colW_)
-            w *= f;
+            w *= scale;
     }
+    gridBodyFont_ = bodyFont_;
+    gridBodyFont_.setPointSizeF(pointSize(bodyFont_) * scale);
+    gridTitleFont_ = titleFont_;
+    gridTitleFont_.setPointSizeF(pointSize(titleFont_) * scale);
+    titleH_ = pointSize(gridTitleFont_) * 1.8;
+    rowH_ = pointSize(gridBodyFont_) * 1.7;
 
     before_ = richDocument(texts_.beforeHtml, paint_.width());
     after_ = richDocument(texts_.afterHtml, paint_.width());
@@ -225,7 +231,7 @@ void GridPrintLayout::paintPage(QPainter& painter, int page, qreal dpi) const
         line.setWidthF(0.5);
         painter.setPen(line);
         // Titles.
-        font(titleFont_);
+        font(gridTitleFont_);
         painter.fillRect(QRectF(left, y, width, titleH_), QColor(230, 230, 230));
         qreal x = left;
         for (int c = 0; c < columns_.size(); ++c) {
@@ -236,7 +242,7 @@ void GridPrintLayout::paintPage(QPainter& painter, int page, qreal dpi) const
             x += colW_[c];
         }
         y += titleH_;
-        font(bodyFont_);
+        font(gridBodyFont_);
         const QFontMetrics fm = painter.fontMetrics();
         for (int i = 0; i < count; ++i) {
             x = left;

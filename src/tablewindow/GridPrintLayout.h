@@ -88,6 +88,8 @@ private:
     qreal titleH_ = 0;   // column title row
     qreal rowH_ = 0;
     QList<qreal> colW_;  // column widths, scaled to fit the width
+    QFont gridBodyFont_;  // the body and title fonts, scaled with the columns
+    QFont gridTitleFont_;
     qreal beforeH_ = 0, afterH_ = 0;
     int gridStartPage_ = 0; // page of the first grid row
     qreal gridStartY_ = 0;  // its offset within the body

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void millionRowsCountedWithoutReading();
     void printsRowsNotReadYet();
     void gridToPdf();
+    void wideGridKeepsWholeTexts();
     void exportWritesTheChosenFormat_data();
     void exportWritesTheChosenFormat();
     void exportTakesTheGridLastEntered();
@@ -202,6 +204,33 @@ void GridOutputTest::printsRowsNotReadYet()
     const auto [first, count] = layout->pageRows(layout->pageCount() - 1);
     QCOMPARE(first + count, rows);
     QCOMPARE(GridExportTableOf(*frmDBGrid->DBGrid1).rowCount, rows);
+}
+
+// A grid wider than the page is printed smaller as a whole: a text that fits its column on
+// screen is printed whole, not cut off with an ellipsis.
+void GridOutputTest::wideGridKeepsWholeTexts()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+    // A number that fills most of a column of 120 pixels (90 points) at the grid's own size.
+    QImage points(8, 8, QImage::Format_RGB32);
+    points.setDotsPerMeterX(qRound(72 / 0.0254));
+    points.setDotsPerMeterY(qRound(72 / 0.0254));
+    const QFontMetricsF fm(QFont(), &points);
+    QString number = QStringLiteral("1");
+    while (fm.horizontalAdvance(number + QLatin1Char('0')) < 80)
+        number += QLatin1Char('0');
+    QList<GridPrintColumn> columns;
+    for (int c = 0; c < 8; ++c) // 720 points, wider than the 510 of an A4 page within its margins
+        columns << GridPrintColumn{QStringLiteral("列%1").arg(c + 1), 120, Qt::AlignRight};
+    GridPrintLayout layout(GridPrintTexts{}, columns, 3, [&number](int, int) { return number; });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    QString error;
+    QVERIFY2(PrintGridLayoutToPdf(layout, pdf, &error), qPrintable(error));
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")), qPrintable(text));
+    QCOMPARE(text.count(number), 3 * 8);
 }
 
 void GridOutputTest::gridToPdf()
