@@ -155,6 +155,7 @@ TemplateOutputHooks outputHooks(TfrmDBGrid& window)
 void btnPrintClick(TfrmDBGrid& window)
 {
     WindowPrinter& printer = GridPrinterOf(window);
+    printer.headerSet = true;
     printer.texts.headerCentre = window.context().reportTitle;
     window.PrintHeaderText = printer.texts.headerCentre;
     if (!hasTemplateItems(window)) {
@@ -179,6 +180,7 @@ void N5Click(TfrmDBGrid& window)
         const zel::text::IniFile ini(settings::viewFilePath());
         centre = settings::ViewHCenterText.read(ini, window.windowTitle());
     }
+    printer.headerSet = true;
     printer.texts.headerCentre = centre;
     window.PrintHeaderText = centre;
     PreviewWindowGrid(window);
@@ -300,8 +302,14 @@ void SBTJClick(TfrmDBGrid& window)
 WindowPrinter& GridPrinterOf(TfrmDBGrid& window)
 {
     if (auto* holder = dynamic_cast<PrinterHolder*>(window.findChild<QObject*>(QStringLiteral("PrintDBGridEh1"),
-                                                                                  Qt::FindDirectChildrenOnly)))
-        return holder->printer;
+                                                                                  Qt::FindDirectChildrenOnly))) {
+        WindowPrinter& p = holder->printer;
+        if (!p.headerSet) {
+            p.texts.headerCentre = window.PrintHeaderText;
+            p.texts.headerFont = window.PrintHeaderFont;
+        }
+        return p;
+    }
     auto* holder = new PrinterHolder(&window);
     WindowPrinter& p = holder->printer;
     p.texts.headerCentre = window.PrintHeaderText;
@@ -523,6 +531,7 @@ void InstallGridOutput()
     };
     seams.showGridPrintSetup = [](TfrmDBGrid& window, QString& centre) {
         WindowPrinter& printer = GridPrinterOf(window);
+        printer.headerSet = true;
         printer.texts.headerCentre = centre;
         if (!ShowGridPrintSetup(printer.texts, &window))
             return false;

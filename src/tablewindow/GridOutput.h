@@ -21,10 +21,12 @@ struct WindowPrinter {
     GridPrintTexts texts;
     QPointer<zel::ui::DataGrid> grid; // the grid printed; DBGrid1 until a detail grid is previewed
     QString exportGridName;           // the grid that last received the focus (ExportGridName)
+    bool headerSet = false;           // a print command or the setup has set the header
 };
 
-// The window's printer, made on first use: header centre text and font from the window's
-// print header, footer "第 &[page] 页".
+// The window's printer, made on first use, footer "第 &[page] 页". Until a print command or
+// the print setup sets its header, the header centre text and font follow the window's print
+// header, which the window's set-up fills after the printer may already exist.
 WindowPrinter& GridPrinterOf(TfrmDBGrid& window);
 
 // The pages of a grid's visible columns and rows.

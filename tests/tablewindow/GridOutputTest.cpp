@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void wordMenuItemMergesTheRange();
     void excelMenuItemFillsTheSheet();
     void printButtonPreviewsWithoutTemplates();
+    void previewPrintsTheWindowHeader();
     void downloadDialogStoresOnClose();
 };
 
@@ -627,6 +629,27 @@ void GridOutputTest::printButtonPreviewsWithoutTemplates()
     QCOMPARE(pages, 1);
     QVERIFY(!first.isNull());
     QCOMPARE(GridPrinterOf(*frmDBGrid).texts.headerCentre, QStringLiteral("人员名册"));
+}
+
+// 打印预览 right after opening prints the header that the window's set-up chose: the report
+// title, in the grid's title font four points larger.
+void GridOutputTest::previewPrintsTheWindowHeader()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QString header;
+    qreal size = 0;
+    onModal([&](QWidget* w) {
+        auto* preview = qobject_cast<GridPrintPreview*>(w);
+        QVERIFY(preview);
+        header = GridPrinterOf(*frmDBGrid).texts.headerCentre;
+        size = GridPrinterOf(*frmDBGrid).texts.headerFont.pointSizeF();
+        preview->reject();
+    });
+    frmDBGrid->item(QStringLiteral("mnuPreview"))->trigger();
+    QCOMPARE(header, QStringLiteral("人员名册"));
+    QCOMPARE(size, qreal(qAbs(frmDBGrid->DBGrid1->horizontalHeader()->font().pointSize()) + 4));
 }
 
 void GridOutputTest::downloadDialogStoresOnClose()
