@@ -544,7 +544,7 @@ void InstallGridOutput()
     auto& commands = GridCommands();
     for (const char* name : {"printview", "mnuPreview"})
         commands.insert(QString::fromLatin1(name), PreviewWindowGrid);
-    for (const char* name : {"btnPrint", "N30", "SpeedButton1"})
+    for (const char* name : {"btnPrint", "N30", "SpeedButton1", "N90"}) // N90: 打印 of the birthday layout's menu
         commands.insert(QString::fromLatin1(name), btnPrintClick);
     commands.insert(QStringLiteral("N5"), N5Click);
     commands.insert(QStringLiteral("MenuItem7"), MenuItem7Click);

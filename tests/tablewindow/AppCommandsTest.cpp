@@ -14,6 +14,7 @@
 #include "support/ModalDialogs.h"
 #include "tablewindow/AppCommands.h"
 #include "tablewindow/DetailPages.h"
+#include "tablewindow/GridPrintPreview.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmPromotion.h"
@@ -255,6 +256,15 @@ private Q_SLOTS:
         QCOMPARE(frmDBGrid->BirthdayCondition, QStringLiteral(" where month(生日)=%1").arg(next));
         items[3]->click();
         QCOMPARE(TableFixture::names(), QStringList{"this"});
+        // The layout's own menu prints the list.
+        bool previewed = false;
+        testsupport::onModal([&previewed](QWidget* w) {
+            previewed = qobject_cast<GridPrintPreview*>(w) != nullptr;
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+        });
+        frmDBGrid->item(QStringLiteral("N90"))->trigger();
+        QVERIFY(previewed);
     }
 
     void studentClassMove_data()
