@@ -307,6 +307,9 @@ void TfrmMain::createCommandActions()
     });
     auto align = [this](Qt::ToolBarArea area) {
         return [this, area] {
+            // At the top the table commands take a row of their own below the address line.
+            if (area == Qt::TopToolBarArea)
+                addToolBarBreak(area);
             addToolBar(area, ActionToolBar2);
             ActionToolBar2->setVisible(frmDBGrid != nullptr);
         };

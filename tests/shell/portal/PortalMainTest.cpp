@@ -130,6 +130,13 @@ private slots:
         QVERIFY(main.URLs->isVisible());
         QVERIFY(main.URLs->width() >= main.URLs->minimumWidth());
         QVERIFY(main.ToolBar2->geometry().bottom() < main.ActionToolBar2->geometry().top());
+        // Also after the commands were moved to the left and back to the top.
+        main.action(QStringLiteral("ToolbarLeft"))->trigger();
+        main.action(QStringLiteral("ToolbarUP"))->trigger();
+        main.ActionToolBar2->show();
+        QTRY_VERIFY(main.ActionToolBar2->isVisible());
+        QCOMPARE(main.toolBarArea(main.ActionToolBar2), Qt::TopToolBarArea);
+        QVERIFY(main.ToolBar2->geometry().bottom() < main.ActionToolBar2->geometry().top());
     }
 
     // A permitted record link with a whole-number id opens the record's display form.
