@@ -839,6 +839,7 @@ bool RecordRules::post(DataSet& ds)
 {
     if (!ds.isActive())
         return false;
+    ds.updateRecord(); // a value still in a cell editor belongs to the record checked below
     const auto st = ds.state();
     if (st != DataSet::State::Edit && st != DataSet::State::Insert)
         return false;

@@ -1426,9 +1426,24 @@ void DataSet::beginInsert(bool atEnd)
     fire(afterScroll);
 }
 
+void DataSet::updateRecord()
+{
+    if (updatingRecord_ || !isActive())
+        return;
+    updatingRecord_ = true;
+    try {
+        Q_EMIT updateRecordRequested();
+    } catch (...) {
+        updatingRecord_ = false;
+        throw;
+    }
+    updatingRecord_ = false;
+}
+
 void DataSet::post()
 {
     checkActive();
+    updateRecord();
     if (!isEditing())
         return;
     if (!fire(beforePost))

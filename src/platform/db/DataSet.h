@@ -148,6 +148,10 @@ public:
     int removeAll(const std::function<void(int, int)>& progress = {}, int steps = 20);
     // Posts a modified record, cancels an unmodified one; false when a handler refused the post.
     bool checkBrowseMode();
+    // Asks the controls that show the current record to hand over what they hold and have not
+    // written to the fields yet (a cell editor still open): updateRecordRequested. post() does it
+    // first; callers that check a record before posting it do it before their checks.
+    void updateRecord();
 
     void disableControls();
     void enableControls();
@@ -207,6 +211,7 @@ Q_SIGNALS:
     void dataChanged();                      // values or rows changed
     void recordChanged(zel::db::Field* field); // a field of the current record changed
     void stateChanged();
+    void updateRecordRequested();            // see updateRecord()
     void scrolled();                         // the current record moved
     void layoutChanged();                    // opened, closed, filtered, sorted or reread
 
@@ -344,6 +349,7 @@ private:
     QVariantList buffer_;
     std::vector<bool> changed_;
     bool modified_ = false;
+    bool updatingRecord_ = false;
     bool inNewRecord_ = false;
     int insertPos_ = -1;
     int posBeforeInsert_ = -1;

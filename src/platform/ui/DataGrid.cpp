@@ -153,6 +153,10 @@ void DataGrid::setDataSet(DataSet* dataSet)
         for (auto signal : {&DataSet::scrolled, &DataSet::stateChanged, &DataSet::layoutChanged,
                             &DataSet::dataChanged})
             d->dsConnections.push_back(connect(dataSet, signal, this, &DataGrid::followDataSet));
+        d->dsConnections.push_back(
+            connect(dataSet, &DataSet::updateRecordRequested, this, &DataGrid::commitOpenEditor));
+        d->dsConnections.push_back(
+            connect(dataSet, &DataSet::stateChanged, this, &DataGrid::closeEditorAfterPost));
         d->dsConnections.push_back(connect(dataSet, &DataSet::loadFinished, this, [this] {
             updateFooters();
             viewport()->update();
@@ -580,6 +584,30 @@ void DataGrid::onTitleClicked(int column)
 }
 
 // ---- current record and selection ----------------------------------------------------------
+
+void DataGrid::commitOpenEditor()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void DataGrid::closeEditorAfterPost()
+{
+    DataSet* ds = dataSet();
+    if (!ds || ds->state() != DataSet::State::Browse)
+        return;
+    if (state() == EditingState)
+        if (QWidget* editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    // A cancelled new record or a deleted last row leaves the current row where it may be out of
+    // sight: it is brought back into view.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
 
 int DataGrid::recordPosition(int row) const { return d->model.positionOfRow(row); }
 

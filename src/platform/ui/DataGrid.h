@@ -145,6 +145,10 @@ private:
     friend class DataGridIndicator;
     void onTitleClicked(int column);
     void followDataSet();
+    // The cell editor open on the current record: handed to the record (updateRecord), or closed
+    // once the record is posted or cancelled.
+    void commitOpenEditor();
+    void closeEditorAfterPost();
     void rememberSelection();
     void restoreSelection();
     int footerHeight() const;

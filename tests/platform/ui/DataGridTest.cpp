@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void layoutRoundTrip();
     void selectionSurvivesSort();
     void currentRecordBothWays();
+    void openEditorOnPost_data();
+    void openEditorOnPost();
 
 private:
     QVariant fileValue(const QString& sql)
@@ -450,6 +453,37 @@ void DataGridTest::currentRecordBothWays()
     QCOMPARE(t_->recNo(), 5);
     QTest::keyClick(grid_.get(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(t_->recNo(), 1);
+}
+
+// A value typed into a cell whose editor is still open belongs to the record when it is posted
+// (a save command that takes no focus); a cancel drops it. Either way the editor closes.
+void DataGridTest::openEditorOnPost_data()
+{
+    QTest::addColumn<bool>("post");
+    QTest::newRow("post") << true;
+    QTest::newRow("cancel") << false;
+}
+
+void DataGridTest::openEditorOnPost()
+{
+    QFETCH(bool, post);
+    grid_->show();
+    t_->first();
+    t_->edit();
+    const QModelIndex dept = grid_->gridModel()->index(0, 1);
+    grid_->setCurrentIndex(dept);
+    grid_->edit(dept);
+    auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(dept));
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("新部门"));
+    if (post)
+        t_->post();
+    else
+        t_->cancel();
+    QCOMPARE(t_->state(), DataSet::State::Browse);
+    QVERIFY(!grid_->indexWidget(dept));
+    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 1")).toString(),
+             post ? QStringLiteral("新部门") : QStringLiteral("研发部"));
 }
 
 QTEST_MAIN(DataGridTest)
