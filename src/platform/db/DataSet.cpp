@@ -431,15 +431,22 @@ void DataSet::Loader::fill(DataSet* owner)
 
 void DataSet::open()
 {
+    openWith([this] { load(false); });
+}
+
+// Opening around the reading of the rows: the events before and after, the reset of the rows,
+// the first record current. False when the dataset was open already or a handler refused.
+bool DataSet::openWith(const std::function<void()>& read)
+{
     if (isActive())
-        return;
+        return false;
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有数据库连接"));
     if (!fire(beforeOpen))
-        return;
+        return false;
     beginRowsReset();
     try {
-        load(false);
+        read();
     } catch (...) {
         endRowsReset();
         throw;
@@ -451,6 +458,7 @@ void DataSet::open()
     endRowsReset();
     notify(LayoutChange | StateChange);
     fire(afterOpen);
+    return true;
 }
 
 void DataSet::openAsync()
@@ -1915,14 +1923,7 @@ void DataSet::setSort(const QString& sort)
 
 void DataSet::openFrom(RowFeed& feed)
 {
-    if (isActive())
-        return;
-    if (!conn_)
-        throw DbError(QStringLiteral("数据集没有数据库连接"));
-    if (!fire(beforeOpen))
-        return;
-    beginRowsReset();
-    try {
+    const bool opened = openWith([&] {
         Reading r = startReading(false);
         // The statement has given the fields; the rows come from the feed.
         r.st = Statement();
@@ -1936,18 +1937,8 @@ void DataSet::openFrom(RowFeed& feed)
             r.fresh.appendRow(cells);
         }
         commitReading(r);
-    } catch (...) {
-        endRowsReset();
-        throw;
-    }
-    state_ = State::Browse;
-    pos_ = order_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = order_.empty();
-    endRowsReset();
-    notify(LayoutChange | StateChange);
-    fire(afterOpen);
-    if (isActive()) {
+    });
+    if (opened && isActive()) {
         Q_EMIT loadProgress(store_.rowCount());
         Q_EMIT loadFinished();
     }

@@ -288,6 +288,7 @@ private:
     Reading startReading(bool keepFields);
     void commitReading(Reading& r);
     void load(bool keepFields);
+    bool openWith(const std::function<void()>& read);
     void rebuildOrder(bool sorted = true);
     void shutDown();
     // Progressive reading.

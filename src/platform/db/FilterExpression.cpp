@@ -279,34 +279,9 @@ bool textKey(QByteArrayView bytes, std::u32string& out)
     while (end != p && *(end - 1) == ' ')
         --end;
     while (p != end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            out.push_back((b >= 'A' && b <= 'Z') ? b + 32 : b);
-            ++p;
-            continue;
-        }
-        int extra;
-        char32_t c;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            c = b & 0x07;
-        } else {
+        const char32_t c = text::decodeUtf8(p, end);
+        if (c >= text::InvalidUtf8)
             return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        p += extra + 1;
         out.push_back(text::jetCharWeight(c));
     }
     return true;

@@ -47,43 +47,6 @@ inline char32_t weightOf(char32_t c, const GbkTable& t)
     return 0x10000 + c;
 }
 
-// Decodes one UTF-8 character at p (p < end); an invalid byte decodes as 0x110000 + byte.
-inline char32_t nextUtf8(const unsigned char*& p, const unsigned char* end)
-{
-    const unsigned char b = *p;
-    if (b < 0x80) {
-        ++p;
-        return b;
-    }
-    int extra;
-    char32_t c;
-    if ((b & 0xE0) == 0xC0) {
-        extra = 1;
-        c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2;
-        c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3;
-        c = b & 0x07;
-    } else {
-        ++p;
-        return 0x110000 + b;
-    }
-    if (end - p <= extra) {
-        ++p;
-        return 0x110000 + b;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            ++p;
-            return 0x110000 + b;
-        }
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    p += extra + 1;
-    return c;
-}
 
 template <typename Iter>
 int compareWith(Iter a, Iter b)
@@ -132,7 +95,7 @@ struct Utf8Iter {
     const unsigned char* p;
     const unsigned char* end;
     bool atEnd() const { return p == end; }
-    char32_t next() { return nextUtf8(p, end); }
+    char32_t next() { return decodeUtf8(p, end); }
     void dropTrailingBlanks()
     {
         while (end != p && *(end - 1) == ' ')

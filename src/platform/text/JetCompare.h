@@ -14,6 +14,46 @@ namespace zel::text {
 // ASCII byte), and a character that GBK lacks weighs 0x10000 + its code point (after all of them).
 char32_t jetCharWeight(char32_t c);
 
+// Decodes one UTF-8 character at p (p < end) and moves p past it; an invalid byte decodes as
+// 0x110000 + byte (InvalidUtf8 and above) and moves p by one.
+constexpr char32_t InvalidUtf8 = 0x110000;
+inline char32_t decodeUtf8(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char b = *p;
+    if (b < 0x80) {
+        ++p;
+        return b;
+    }
+    int extra;
+    char32_t c;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b & 0x07;
+    } else {
+        ++p;
+        return InvalidUtf8 + b;
+    }
+    if (end - p <= extra) {
+        ++p;
+        return InvalidUtf8 + b;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            ++p;
+            return InvalidUtf8 + b;
+        }
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    p += extra + 1;
+    return c;
+}
+
 // <0, 0 or >0. Texts that differ only by letter case or by trailing blanks compare equal.
 int compareJetText(QStringView a, QStringView b);
 // The same order on UTF-8 texts (no conversion to QString). Invalid UTF-8 bytes weigh as
