@@ -9,7 +9,8 @@
 //   reading every cell of it with FreeXL alone (goal: 1.5). The workbook is made by LibreOffice
 //   from an xlsx file.
 //
-// Usage: bench_sources [rows] [csvRows] [xlsRows]; ZEL_BENCH_ONLY=dbf|csv|xls runs one of them.
+// Usage: bench_sources [rows] [csvRows] [xlsRows]; ZEL_BENCH_ONLY=dbf|csv|xls runs one of them;
+// ZEL_BENCH_BULK_ONLY or ZEL_BENCH_RULES_ONLY runs one of the two CSV imports.
 
 #include "library/CsvExchange.h"
 #include "library/Globals.h"
@@ -300,7 +301,8 @@ void csvBench(int rows)
         module.ADOConnection->close();
         DModule = nullptr;
     };
-    import(false, "rules standing aside");
+    if (!qEnvironmentVariableIsSet("ZEL_BENCH_RULES_ONLY"))
+        import(false, "rules standing aside");
     if (!qEnvironmentVariableIsSet("ZEL_BENCH_BULK_ONLY"))
         import(true, "record rules applied");
 }

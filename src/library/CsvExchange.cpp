@@ -3,8 +3,10 @@
 #include "library/Dictionary.h"
 #include "library/Messages.h"
 #include "library/RecordPass.h"
+#include "library/RecordRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldValues.h"
 #include "platform/office/CsvCodec.h"
 #include "platform/office/OfficeError.h"
 
@@ -12,6 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <vector>
 
 using zel::db::DataSet;
 using zel::db::Field;
@@ -138,7 +145,146 @@ bool ExportCsv(DataSet* dataSet, const QString& fileName)
     return false;
 }
 
-bool ImportCsv(const QString& fileName, DataSet* dataSet)
+namespace {
+
+// Reads the records of a CSV text one by one into values kept from record to record, so that a
+// long file makes no list and (mostly) no string per record. The values read as CsvReader reads
+// them: blanks before a value skipped, a quoted value up to its closing quote (a doubled quote
+// inside it is one quote) with the rest up to the separator dropped, an unquoted value trimmed.
+class RecordScanner {
+public:
+    explicit RecordScanner(const QString& text) : text_(text) {}
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+    qsizetype position() const { return pos_; }
+    qsizetype size() const { return text_.size(); }
+    // Reads the next record: count() values (none for an empty line).
+    void next()
+    {
+        count_ = 0;
+        const QChar* d = text_.constData();
+        const qsizetype n = text_.size();
+        if (atLineEnd(d, n, pos_)) {
+            skipLineEnd(d, n);
+            return;
+        }
+        for (;;) {
+            while (pos_ < n && (d[pos_] == u' ' || d[pos_] == u'\t'))
+                ++pos_;
+            if (count_ == qsizetype(values_.size())) {
+                values_.emplace_back();
+                quoted_.push_back(false);
+            }
+            QString& value = values_[size_t(count_)];
+            value.truncate(0); // keeps its room when nothing else holds it
+            const bool wasQuoted = pos_ < n && d[pos_] == u'"';
+            if (wasQuoted) {
+                ++pos_;
+                qsizetype run = pos_;
+                while (pos_ < n) {
+                    if (d[pos_] == u'"') {
+                        value.append(d + run, pos_ - run);
+                        if (pos_ + 1 < n && d[pos_ + 1] == u'"') {
+                            pos_ += 2;
+                            run = pos_ - 1; // the second quote starts the next run
+                            continue;
+                        }
+                        ++pos_;
+                        run = -1;
+                        break;
+                    }
+                    ++pos_;
+                }
+                if (run >= 0) // no closing quote: the value runs to the end of the text
+                    value.append(d + run, pos_ - run);
+                while (!atLineEnd(d, n, pos_) && d[pos_] != u',')
+                    ++pos_;
+            } else {
+                qsizetype start = pos_;
+                while (!atLineEnd(d, n, pos_) && d[pos_] != u',')
+                    ++pos_;
+                qsizetype stop = pos_;
+                while (start < stop && d[start].isSpace())
+                    ++start;
+                while (stop > start && d[stop - 1].isSpace())
+                    --stop;
+                value.append(d + start, stop - start);
+            }
+            quoted_[size_t(count_)] = wasQuoted;
+            ++count_;
+            if (pos_ < n && d[pos_] == u',') {
+                ++pos_;
+                continue;
+            }
+            skipLineEnd(d, n);
+            return;
+        }
+    }
+    qsizetype count() const { return count_; }
+    QString& value(qsizetype i) { return values_[size_t(i)]; }
+    bool quoted(qsizetype i) const { return quoted_[size_t(i)]; }
+
+private:
+    static bool atLineEnd(const QChar* d, qsizetype n, qsizetype i) { return i >= n || d[i] == u'\n' || d[i] == u'\r'; }
+    void skipLineEnd(const QChar* d, qsizetype n)
+    {
+        if (pos_ < n && d[pos_] == u'\r')
+            ++pos_;
+        if (pos_ < n && d[pos_] == u'\n')
+            ++pos_;
+    }
+
+    const QString& text_;
+    qsizetype pos_ = 0;
+    std::vector<QString> values_;
+    std::vector<char> quoted_;
+    qsizetype count_ = 0;
+};
+
+// The field each column of the file goes to (null: the column is skipped).
+struct ColumnTarget {
+    Field* field = nullptr;
+    bool memo = false;
+    bool floating = false; // a floating-point field
+};
+
+// A plain decimal text ("-12.50") as its number, read as the field would read the text (both
+// round to the nearest double); nothing for any other text, which the field reads itself.
+std::optional<double> plainDecimal(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 24)
+        return std::nullopt;
+    char buffer[24];
+    const QChar* d = text.constData();
+    qsizetype i = 0;
+    if (d[0] == u'-')
+        buffer[i++] = '-';
+    const qsizetype firstDigit = i;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            buffer[i] = char(c);
+        } else if (c == u'.' && !point && i > firstDigit && i + 1 < n) {
+            point = true;
+            buffer[i] = '.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (firstDigit == n)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + n, value);
+    if (error != std::errc() || end != buffer + n)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& progress)
 {
     if (!dataSet)
         return false;
@@ -147,28 +293,41 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet)
         ShowMessageBox(QStringLiteral("文件“%1”不能打开：%2").arg(shown(fileName), file.errorString()), MessageIcon::Error);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ShowMessageBox(QStringLiteral("文件“%1”读取失败：%2").arg(shown(fileName), file.errorString()), MessageIcon::Error);
-        return false;
+    QString text;
+    {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            ShowMessageBox(QStringLiteral("文件“%1”读取失败：%2").arg(shown(fileName), file.errorString()),
+                           MessageIcon::Error);
+            return false;
+        }
+        file.close();
+        text = zel::office::decodeCsv(bytes);
     }
-    file.close();
-    zel::office::CsvReader reader(zel::office::decodeCsv(bytes));
+    RecordScanner scanner(text);
     try {
         OpenForPass open(*dataSet);
-        const QStringList titles = reader.readRecord().mid(0, 1023);
-        QList<Field*> map;
+        scanner.next();
+        std::vector<ColumnTarget> map;
         bool any = false;
-        for (const QString& title : titles) {
-            Field* found = nullptr;
-            for (Field* f : dataSet->fields()) {
-                if (f->displayLabel() == title) {
-                    found = f;
+        const QList<Field*> fields = dataSet->fields();
+        for (qsizetype i = 0; i < scanner.count() && i < 1023; ++i) {
+            ColumnTarget target;
+            for (Field* f : fields) {
+                if (f->displayLabel() == scanner.value(i)) {
+                    target.field = f;
                     break;
                 }
             }
-            map << found;
-            any = any || found;
+            any = any || target.field;
+            // A read-only field takes no value: its column is skipped like one without a field.
+            if (target.field && target.field->isReadOnly())
+                target.field = nullptr;
+            if (target.field) {
+                target.memo = isMemo(target.field);
+                target.floating = zel::db::isFloatType(target.field->type());
+            }
+            map.push_back(target);
         }
         if (!any) {
             ShowMessageBox(QStringLiteral("导入的数据和当前表数据结构不同，导入失败！"), MessageIcon::Warning);
@@ -177,36 +336,67 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet)
         zel::db::Connection* connection = dataSet->connection();
         if (!connection)
             throw zel::db::DbError(QStringLiteral("数据集没有连接。"));
+        // The record rules attached to the dataset, unless they stand aside: each record is
+        // posted through them (their checks, numbers and defaults), all records in one run.
+        RecordRules* rules = RecordRules::attachedTo(*dataSet);
+        if (rules && rules->bulk())
+            rules = nullptr;
+        bool cancelled = false;
         int record = 0;
         {
-            zel::db::Transaction transaction(*connection);
+            std::optional<RecordRules::Run> run;
+            std::optional<zel::db::Transaction> transaction;
+            if (rules)
+                run.emplace(*rules, *connection);
+            else
+                transaction.emplace(*connection);
             dataSet->disableControls();
             try {
-                while (!reader.atEnd()) {
-                    const QStringList values = reader.readRecord();
-                    const QList<bool> quoted = reader.quoted();
+                const qsizetype total = scanner.size();
+                while (!scanner.atEnd()) {
+                    if (progress && record % 1000 == 0 && !progress(scanner.position(), total)) {
+                        cancelled = true;
+                        break;
+                    }
+                    scanner.next();
                     dataSet->append();
-                    for (int i = 0; i < values.size() && i < map.size(); ++i) {
-                        Field* f = map[i];
-                        if (!f || f->isReadOnly())
+                    if (dataSet->state() != DataSet::State::Insert) // a handler refused the new record
+                        throw zel::db::DbError(QStringLiteral("第 %1 条记录不能添加。").arg(record + 1));
+                    const qsizetype columns = std::min(scanner.count(), qsizetype(map.size()));
+                    for (qsizetype i = 0; i < columns; ++i) {
+                        const ColumnTarget& target = map[size_t(i)];
+                        if (!target.field)
                             continue;
-                        QString value = values[i];
-                        if (isMemo(f) && !quoted[i])
+                        QString& value = scanner.value(i);
+                        if (target.memo && !scanner.quoted(i))
                             value.replace(QLatin1Char('#'), QStringLiteral("\r\n"));
                         try {
-                            f->setAsString(value);
+                            if (const auto number = target.floating ? plainDecimal(value) : std::nullopt)
+                                target.field->setValue(*number);
+                            else
+                                target.field->setAsString(value);
                         } catch (const zel::db::DbError&) {
                             // A value the field refuses (a text in a number field) is left out.
                         } catch (const zel::db::Abort&) {
                             // A change handler refused the value.
                         }
                     }
-                    dataSet->post();
+                    if (rules)
+                        rules->post(*dataSet);
+                    else
+                        dataSet->post();
                     ++record;
                     if (dataSet->state() == DataSet::State::Insert)
                         throw zel::db::DbError(QStringLiteral("第 %1 条记录不能保存。").arg(record));
                 }
-                transaction.commit();
+                if (!cancelled) {
+                    if (progress)
+                        progress(total, total);
+                    if (run)
+                        run->commit();
+                    else
+                        transaction->commit();
+                }
             } catch (...) {
                 if (dataSet->state() == DataSet::State::Insert || dataSet->state() == DataSet::State::Edit)
                     dataSet->cancel();
@@ -214,6 +404,11 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet)
                 throw;
             }
             dataSet->enableControls();
+        }
+        if (cancelled) {
+            // The run was undone: the rows shown are read again, as the table now has them.
+            dataSet->refresh();
+            return false;
         }
         return true;
     } catch (const zel::db::DbError& e) {

@@ -12,19 +12,27 @@
 
 #include <QString>
 
+#include <functional>
+
 // Writes the dataset's records into the file (replaced only when the whole file was written).
 // Blob and picture fields are written as empty values, memos as their plain text. A dataset
 // without records writes no file and gives false without a message. A failed write is shown
 // and gives false. Characters GBK cannot hold are written as "?" with a warning.
 bool ExportCsv(zel::db::DataSet* dataSet, const QString& fileName);
 
+// Told how far an import has come (characters of the file's text read, of all); false cancels.
+using CsvProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Appends the file's records to the dataset. Titles are matched exactly to the fields' display
 // names (up to 1023 columns); values under titles without a field, and values beyond the
 // titles, are dropped; an empty line appends an empty record; a value a field refuses is left
-// out. The import runs as one transaction: a record that cannot be posted undoes the whole
-// import, which is shown with the reason. When no title matches: "导入的数据和当前表数据结构
-// 不同，导入失败！". False, after a message, when nothing was imported.
-bool ImportCsv(const QString& fileName, zel::db::DataSet* dataSet);
+// out. With one record-rules engine attached to the dataset (and not standing aside), every
+// record is posted through it: its defaults, numbers and checks apply. The import runs as one
+// transaction: a record that cannot be added or posted undoes the whole import, which is shown
+// with the reason; a cancel through progress undoes it silently. When no title matches: "导入
+// 的数据和当前表数据结构不同，导入失败！". False when nothing was imported. The grid is told of
+// the new rows once, at the end.
+bool ImportCsv(const QString& fileName, zel::db::DataSet* dataSet, const CsvProgress& progress = {});
 
 // Takes the next value off the front of a line: the line is trimmed; a value starting with '"'
 // runs to the closing quote (a doubled quote inside it is one quote) and the rest up to and

@@ -165,6 +165,17 @@ QDateTime RecordRules::clockNow()
     return clockNow_;
 }
 
+namespace {
+
+// Every engine with the datasets it is attached to, for attachedTo().
+std::vector<std::pair<RecordRules*, const DataSet*>>& attachments()
+{
+    static std::vector<std::pair<RecordRules*, const DataSet*>> all;
+    return all;
+}
+
+} // namespace
+
 RecordRules::RecordRules(RecordRulesContext context, RecordRulesOptions options, QObject* parent)
     : QObject(parent), ctx_(std::move(context)), opt_(std::move(options)), held_(std::make_unique<HeldStatements>()),
       index_(std::make_unique<FieldIndex>())
@@ -176,6 +187,7 @@ RecordRules::~RecordRules()
     for (const QPointer<DataSet>& ds : std::as_const(attached_))
         if (ds)
             detach(*ds);
+    std::erase_if(attachments(), [this](const auto& entry) { return entry.first == this; });
 }
 
 void RecordRules::loadFieldRules(const DataSet& dataSet)
@@ -200,12 +212,29 @@ void RecordRules::loadFieldRules(const DataSet& dataSet)
         ctx_.defaultValues.removeLast();
 }
 
+RecordRules* RecordRules::attachedTo(const DataSet& ds)
+{
+    RecordRules* found = nullptr;
+    for (const auto& [rules, dataSet] : attachments()) {
+        if (dataSet != &ds)
+            continue;
+        if (found)
+            return nullptr;
+        found = rules;
+    }
+    return found;
+}
+
 void RecordRules::attach(DataSet& ds)
 {
     for (const QPointer<DataSet>& a : std::as_const(attached_))
         if (a == &ds)
             return;
     attached_ << &ds;
+    attachments().emplace_back(this, &ds);
+    const DataSet* key = &ds;
+    connect(&ds, &QObject::destroyed, this,
+            [this, key] { std::erase(attachments(), std::pair<RecordRules*, const DataSet*>(this, key)); });
     if (index_->ds == &ds)
         index_->ds = nullptr; // another dataset where a former one was
     ds.beforeInsert.add(this, [this](DataSet& d) { beforeInsert(d); });
@@ -228,6 +257,8 @@ void RecordRules::detach(DataSet& ds)
                     &ds.beforeDelete, &ds.afterOpen, &ds.afterClose})
         e->removeAll(this);
     attached_.removeAll(QPointer<DataSet>(&ds));
+    std::erase(attachments(), std::pair<RecordRules*, const DataSet*>(this, &ds));
+    disconnect(&ds, &QObject::destroyed, this, nullptr);
     if (index_->ds == &ds)
         index_->ds = nullptr;
 }

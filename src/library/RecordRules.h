@@ -127,6 +127,9 @@ public:
     // engine does too).
     void attach(zel::db::DataSet& dataSet);
     void detach(zel::db::DataSet& dataSet);
+    // The engine attached to the dataset, when exactly one is (null for none or several): a
+    // routine that appends many records posts them through it, in one Run.
+    static RecordRules* attachedTo(const zel::db::DataSet& dataSet);
 
     // While set (imports and batch appends), the per-record rules of inserts, new records and
     // posts stand aside: records are written as given.

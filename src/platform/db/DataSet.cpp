@@ -296,11 +296,72 @@ struct DataSet::InsertPlan {
     std::vector<int> missingColumns;
     sqlite3_stmt* statement = nullptr;
     quint64 generation = 0;
+    // Whether the missing columns are read back after each insert: false only when the library
+    // cannot fill any of them in (see fillsInColumns).
+    bool readBack = true;
     // Room for the values of one row, kept between appends.
     std::vector<QByteArray> holders;
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
 };
+
+namespace {
+
+// Whether the library may give the columns of a new row other values than Null when an insert
+// leaves them out: true unless the table is an ordinary table of the main library without
+// triggers, and each column is one of its stored columns without a default that is not part of
+// its primary key. When in doubt (a view, a virtual or attached table, a failed look), true.
+bool fillsInColumns(sqlite3* db, const QString& table, const QStringList& columns)
+{
+    if (!db)
+        return true;
+    auto rows = [db](const char* sql, const QByteArray& name, const std::function<bool(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        int rc = SQLITE_DONE;
+        bool go = true;
+        while (go && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            go = row(st);
+        sqlite3_finalize(st);
+        return go ? rc == SQLITE_DONE : true;
+    };
+    const QByteArray name = table.toUtf8();
+    bool ordinary = false;
+    if (!rows("select sql from main.sqlite_master where type='table' and name=?1 collate nocase", name,
+              [&](sqlite3_stmt* st) {
+                  const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                  ordinary = sql && sqlite3_strnicmp(sql, "create virtual", 14) != 0;
+                  return true;
+              })
+        || !ordinary)
+        return true;
+    bool triggers = false;
+    for (const char* sql : {"select 1 from main.sqlite_master where type='trigger' and tbl_name=?1 collate nocase",
+                            "select 1 from temp.sqlite_master where type='trigger' and tbl_name=?1 collate nocase"})
+        if (!rows(sql, name,
+                  [&](sqlite3_stmt*) {
+                      triggers = true;
+                      return false;
+                  })
+            || triggers)
+            return true;
+    int plain = 0;
+    if (!rows("select name, dflt_value is null and hidden=0 and pk=0 from pragma_table_xinfo(?1, 'main')", name,
+              [&](sqlite3_stmt* st) {
+                  const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                  if (sqlite3_column_int(st, 1) != 0 && columns.contains(column, Qt::CaseInsensitive))
+                      ++plain;
+                  return true;
+              }))
+        return true;
+    return plain != int(columns.size());
+}
+
+} // namespace
 
 // Rows read from the statement on the dataset's thread, handed to the filler thread: per cell
 // its SQLite type and a word (the integer, the double's bits, or the offset and length of its
@@ -1502,6 +1563,7 @@ void DataSet::post()
             }
             plan->statement = writer_.insertStatement(table_, plan->columns);
             plan->generation = writer_.generation();
+            plan->readBack = !plan->missing.isEmpty() && fillsInColumns(conn_ ? conn_->handle() : nullptr, table_, plan->missing);
             insertPlan_ = std::move(plan);
         }
         const InsertPlan& plan = *insertPlan_;
@@ -1530,7 +1592,7 @@ void DataSet::post()
         for (int c : plan.storeColumns)
             bound.push_back(&cells[size_t(c)]);
         const qint64 rowid = writer_.insert(plan.statement, bound.data(), int(bound.size()));
-        if (!plan.missing.isEmpty()) {
+        if (plan.readBack) {
             // Defaults and auto-numbers that the library filled in.
             const QVariantList back = writer_.read(table_, plan.missing, rowid);
             for (qsizetype i = 0; i < back.size(); ++i) {

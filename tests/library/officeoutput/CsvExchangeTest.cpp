@@ -5,6 +5,7 @@
 #include "OfficeLibrary.h"
 
 #include "library/CsvExchange.h"
+#include "library/RecordRules.h"
 #include "platform/db/Field.h"
 #include "platform/text/GbkCodec.h"
 
@@ -51,6 +52,11 @@ private slots:
     void importMatchesTitlesAndReadsOlderFiles();
     void importWithoutMatchingTitleImportsNothing();
     void failedImportUndoesTheWholeImport();
+    void importPostsThroughTheAttachedRules_data();
+    void importPostsThroughTheAttachedRules();
+    void cancelledImportLeavesTheTable();
+    void numbersReadAsTheFieldReadsThem_data();
+    void numbersReadAsTheFieldReadsThem();
     void nextValue_data();
     void nextValue();
 };
@@ -187,6 +193,141 @@ void CsvExchangeTest::failedImportUndoesTheWholeImport()
     QVERIFY(!ImportCsv(lib.dir.filePath(QStringLiteral("missing.csv")), codes.get()));
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].text.contains(QStringLiteral("missing.csv")));
+}
+
+// With the record rules attached to the dataset, each imported record gets its defaults and
+// numbers and passes its checks; a refusal undoes the whole import.
+void CsvExchangeTest::importPostsThroughTheAttachedRules_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<bool>("imported");
+    QTest::addColumn<QList<QStringList>>("rows"); // 姓名, 职务, 备注, 编号 of the new rows
+    QTest::addColumn<QStringList>("shown");       // the messages
+    QTest::newRow("defaults and numbers")
+        << QStringLiteral("姓名,备注\r\n张三,甲\r\n李四,乙\r\n") << true
+        << QList<QStringList>{{"张三", "职员", "甲", "A002"}, {"李四", "职员", "乙", "A003"}} << QStringList{};
+    QTest::newRow("the file's value over the default")
+        << QStringLiteral("姓名,职务\r\n张三,科长\r\n") << true << QList<QStringList>{{"张三", "科长", "", "A002"}}
+        << QStringList{};
+    QTest::newRow("an empty line")
+        << QStringLiteral("姓名\r\n张三\r\n\r\n李四\r\n") << true
+        << QList<QStringList>{{"张三", "职员", "", "A002"}, {"", "职员", "", "A003"}, {"李四", "职员", "", "A004"}}
+        << QStringList{};
+    QTest::newRow("a quoted memo")
+        << QStringLiteral("姓名,备注\r\n张三,\"一行\r\n二行, \"\"引\"\"#\"\r\n李四,三#四\r\n") << true
+        << QList<QStringList>{{"张三", "职员", "一行\r\n二行, \"引\"#", "A002"}, {"李四", "职员", "三\r\n四", "A003"}}
+        << QStringList{};
+    const QStringList refused = {QStringLiteral("【姓名】字段内容不能重复,请检查!"),
+                                 QStringLiteral("导入失败，没有导入任何记录：第 2 条记录不能保存。")};
+    QTest::newRow("a value the table holds") << QStringLiteral("姓名\r\n张三\r\n王五\r\n李四\r\n") << false
+                                             << QList<QStringList>{} << refused;
+    QTest::newRow("a value repeated in the file") << QStringLiteral("姓名\r\n张三\r\n张三\r\n") << false
+                                                  << QList<QStringList>{} << refused;
+}
+
+void CsvExchangeTest::importPostsThroughTheAttachedRules()
+{
+    QFETCH(QString, csv);
+    QFETCH(bool, imported);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, shown);
+    OfficeLibrary lib;
+    lib.db().execute(QStringLiteral("create table 名册 (ID counter, 姓名 varchar(20), 职务 varchar(20), 备注 memo,"
+                                    " 编号 varchar(10))"));
+    lib.db().execute(QStringLiteral("insert into 名册 (姓名, 编号) values ('王五', 'A001')"));
+    const QString all = QStringLiteral("select * from 名册 order by ID");
+    auto people = lib.people(all);
+    RecordRulesContext ctx;
+    ctx.title = QStringLiteral("名册");
+    ctx.table = QStringLiteral("名册");
+    ctx.uniqueFields = QStringList{QStringLiteral("姓名")};
+    ctx.autoAddFields = QStringList{QStringLiteral("编号")};
+    ctx.defaultValues = QStringList{QStringLiteral("职务"), QStringLiteral("职员")};
+    RecordRules rules(ctx, {});
+    rules.attach(*people);
+    const QString file = lib.dir.filePath(QStringLiteral("rules.csv"));
+    writeFile(file, zel::text::Gbk::encode(csv));
+
+    QCOMPARE(ImportCsv(file, people.get()), imported);
+    QStringList texts;
+    for (const auto& m : std::as_const(messages))
+        texts << m.text;
+    QCOMPARE(texts, shown);
+    const QStringList fields = {"姓名", "职务", "备注", "编号"};
+    const QList<QStringList> expected = QList<QStringList>{{"王五", "", "", "A001"}} + rows;
+    QCOMPARE(rowsOf(*lib.people(all), fields), expected);
+    // The dataset shows the table as it is.
+    QCOMPARE(people->state(), zel::db::DataSet::State::Browse);
+    QCOMPARE(rowsOf(*people, fields), expected);
+}
+
+void CsvExchangeTest::cancelledImportLeavesTheTable()
+{
+    OfficeLibrary lib;
+    lib.addPerson(QStringLiteral("王五"), QStringLiteral("男"), QString(), QString(), QString(), 0);
+    auto people = lib.people();
+    QString csv = QStringLiteral("姓名,工资\r\n");
+    for (int i = 0; i < 2500; ++i)
+        csv += QStringLiteral("人%1,%2\r\n").arg(i).arg(i);
+    const QString file = lib.dir.filePath(QStringLiteral("many.csv"));
+    writeFile(file, zel::text::Gbk::encode(csv));
+
+    QList<std::pair<qint64, qint64>> told;
+    QVERIFY(ImportCsv(file, people.get(), [&](qint64 done, qint64 total) {
+        told.append({done, total});
+        return true;
+    }));
+    QVERIFY(told.size() >= 3);
+    QCOMPARE(told.last().first, told.last().second);
+    for (qsizetype i = 1; i < told.size(); ++i)
+        QVERIFY(told[i].first > told[i - 1].first);
+    QCOMPARE(people->recordCount(), 2501);
+
+    // Cancelled on the second report: nothing of this import stays, without a message.
+    int calls = 0;
+    QVERIFY(!ImportCsv(file, people.get(), [&](qint64, qint64) { return ++calls < 2; }));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), 2501);
+    QCOMPARE(people->recordCount(), 2501);
+    QCOMPARE(people->state(), zel::db::DataSet::State::Browse);
+}
+
+// A number field gets from the file what it gets from the same text typed in; a text it cannot
+// read leaves it empty.
+void CsvExchangeTest::numbersReadAsTheFieldReadsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* t : {"12.50", "-3", "0.1", "007", "1e3", "1.", ".5", "-", "-0", "1.2.3", "12345678901234567890.123",
+                          "0.30000000000000004", "abc", "\" 8.5 \"", "  7.25  ", "１２"})
+        QTest::newRow(t) << QString::fromUtf8(t);
+}
+
+void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
+{
+    QFETCH(QString, text);
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("number.csv"));
+    writeFile(file, zel::text::Gbk::encode(QStringLiteral("姓名,工资\r\n张三,") + text + QStringLiteral("\r\n")));
+    QVERIFY(ImportCsv(file, people.get()));
+
+    // The same text typed into the field (as the file gives it: unquoted and trimmed).
+    QString typed = text.trimmed();
+    if (typed.startsWith(u'"'))
+        typed = typed.mid(1, typed.size() - 2);
+    auto other = lib.people();
+    other->append();
+    try {
+        other->fieldByName(QStringLiteral("工资"))->setAsString(typed);
+    } catch (const zel::db::DbError&) {
+    }
+    const QVariant expected = other->fieldByName(QStringLiteral("工资"))->value();
+    other->cancel();
+    const QVariant got = lib.db().scalar(QStringLiteral("select 工资 from 人员"));
+    QCOMPARE(got.isNull(), expected.isNull());
+    if (!expected.isNull())
+        QCOMPARE(got.toDouble(), expected.toDouble());
+    QVERIFY(messages.isEmpty());
 }
 
 void CsvExchangeTest::nextValue_data()

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void editPostsToTheFile();
     void cancelWritesNothing();
     void appendReadsBackGeneratedValues();
+    void appendShowsWhatTheLibraryFilledIn_data();
+    void appendShowsWhatTheLibraryFilledIn();
     void insertPlacesTheRecord();
     void removeDeletesFromTheFile();
     void removeAllDeletesTheVisibleRecords_data();
@@ -308,6 +310,49 @@ void DataSetTest::appendReadsBackGeneratedValues()
     QCOMPARE(fileValue(QStringLiteral("age"), 6).toInt(), 29);
     emp_->remove();
     QCOMPARE(fx_->read(QStringLiteral("select count(*) from emp")).toInt(), 5);
+}
+
+// A new record shows the values of the columns it left out as the library stored them: Null
+// without a default, else the default, the trigger's or the generated value.
+void DataSetTest::appendShowsWhatTheLibraryFilledIn_data()
+{
+    QTest::addColumn<QStringList>("schema"); // run as given, not translated
+    QTest::addColumn<QStringList>("extras"); // of the two records appended, "" for Null
+    const QString plain = QStringLiteral("create table t (id integer primary key, name text, extra text)");
+    QTest::newRow("no default") << QStringList{plain} << QStringList{"", ""};
+    QTest::newRow("column default") << QStringList{"create table t (id integer primary key, name text, extra text default 'x')"}
+                                    << QStringList{"x", "x"};
+    QTest::newRow("trigger") << QStringList{plain, "create trigger fill after insert on t begin "
+                                                   "update t set extra = new.name || '!' where id = new.id; end"}
+                             << QStringList{"甲!", "乙!"};
+    QTest::newRow("temporary trigger") << QStringList{plain, "create temp trigger fill after insert on main.t begin "
+                                                             "update t set extra = new.name || '!' where id = new.id; end"}
+                                       << QStringList{"甲!", "乙!"};
+    QTest::newRow("generated column")
+        << QStringList{"create table t (id integer primary key, name text, extra text generated always as (name || '?'))"}
+        << QStringList{"甲?", "乙?"};
+}
+
+void DataSetTest::appendShowsWhatTheLibraryFilledIn()
+{
+    QFETCH(QStringList, schema);
+    QFETCH(QStringList, extras);
+    for (const QString& sql : schema)
+        QCOMPARE(sqlite3_exec(fx_->db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    Table t(&fx_->db);
+    t.setTableName(QStringLiteral("t"));
+    t.open();
+    const QStringList names = {QStringLiteral("甲"), QStringLiteral("乙")};
+    for (int i = 0; i < names.size(); ++i) {
+        t.append();
+        t.fieldByName(QStringLiteral("name"))->setValue(names[i]);
+        t.post();
+        const QVariant shown = t.fieldByName(QStringLiteral("extra"))->value();
+        QCOMPARE(shown.isNull() ? QString() : shown.toString(), extras[i]);
+        const QVariant stored = fx_->db.scalar(QStringLiteral("select extra from t where id = :id"),
+                                               {{QStringLiteral("id"), t.fieldByName(QStringLiteral("id"))->value()}});
+        QCOMPARE(stored.isNull() ? QString() : stored.toString(), extras[i]);
+    }
 }
 
 void DataSetTest::insertPlacesTheRecord()
