@@ -245,7 +245,7 @@ private:
 struct ColumnTarget {
     Field* field = nullptr;
     bool memo = false;
-    bool floating = false; // a floating-point field
+    bool numeric = false; // a floating-point or yes/no field: plain decimals are read directly
 };
 
 // A plain decimal text ("-12.50") as its number, read as the field would read the text (both
@@ -325,7 +325,8 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                 target.field = nullptr;
             if (target.field) {
                 target.memo = isMemo(target.field);
-                target.floating = zel::db::isFloatType(target.field->type());
+                target.numeric = zel::db::isFloatType(target.field->type())
+                    || target.field->type() == FieldType::Boolean;
             }
             map.push_back(target);
         }
@@ -371,7 +372,7 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                         if (target.memo && !scanner.quoted(i))
                             value.replace(QLatin1Char('#'), QStringLiteral("\r\n"));
                         try {
-                            if (const auto number = target.floating ? plainDecimal(value) : std::nullopt)
+                            if (const auto number = target.numeric ? plainDecimal(value) : std::nullopt)
                                 target.field->setValue(*number);
                             else
                                 target.field->setAsString(value);

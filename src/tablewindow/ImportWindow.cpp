@@ -526,6 +526,22 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     return sheet;
 }
 
+// The CSV import with the window's progress dialog, which can cancel it.
+void importCsvFile(TfrmDBGrid& window, const QString& file, zel::db::DataSet* target)
+{
+    QProgressDialog progress(QStringLiteral("正在导入数据..."), QStringLiteral("取消"), 0, 1000, &window);
+    progress.setWindowTitle(QStringLiteral("系统提示"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    ImportCsv(file, target, [&progress](qint64 done, qint64 total) {
+        progress.setValue(total > 0 ? int(std::min(done, total) * 1000 / total) : 0);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+}
+
 std::unique_ptr<zel::sources::ExternalSource> openSource(const QString& file, const QString& ext)
 {
     if (ext == u"ZEL")
@@ -542,7 +558,7 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
         return;
     const QString ext = QFileInfo(file).suffix().toUpper();
     if (ext == u"CSV") {
-        ImportCsv(file, target);
+        importCsvFile(window, file, target);
         return;
     }
     std::unique_ptr<zel::sources::ExternalSource> source;
@@ -678,7 +694,7 @@ void batchReturn(TfrmDBGrid& window)
         return;
     const QString ext = QFileInfo(file).suffix().toUpper();
     if (ext == u"CSV") {
-        ImportCsv(file, target);
+        importCsvFile(window, file, target);
         return;
     }
     std::unique_ptr<zel::sources::ExternalSource> source;

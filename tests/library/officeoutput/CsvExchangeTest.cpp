@@ -292,13 +292,13 @@ void CsvExchangeTest::cancelledImportLeavesTheTable()
     QCOMPARE(people->state(), zel::db::DataSet::State::Browse);
 }
 
-// A number field gets from the file what it gets from the same text typed in; a text it cannot
-// read leaves it empty.
+// A number or yes/no field gets from the file what it gets from the same text typed in; a text
+// it cannot read leaves it empty.
 void CsvExchangeTest::numbersReadAsTheFieldReadsThem_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char* t : {"12.50", "-3", "0.1", "007", "1e3", "1.", ".5", "-", "-0", "1.2.3", "12345678901234567890.123",
-                          "0.30000000000000004", "abc", "\" 8.5 \"", "  7.25  ", "１２"})
+    for (const char* t : {"12.50", "-3", "0.1", "007", "0", "0.00", "1e3", "1.", ".5", "-", "-0", "1.2.3",
+                          "12345678901234567890.123", "0.30000000000000004", "abc", "\" 8.5 \"", "  7.25  ", "１２"})
         QTest::newRow(t) << QString::fromUtf8(t);
 }
 
@@ -306,28 +306,32 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
 {
     QFETCH(QString, text);
     OfficeLibrary lib;
-    auto people = lib.people();
+    lib.db().execute(QStringLiteral("create table 数值 (ID counter, 工资 double, 在用 bit)"));
+    const QString all = QStringLiteral("select * from 数值");
+    auto values = lib.people(all);
     const QString file = lib.dir.filePath(QStringLiteral("number.csv"));
-    writeFile(file, zel::text::Gbk::encode(QStringLiteral("姓名,工资\r\n张三,") + text + QStringLiteral("\r\n")));
-    QVERIFY(ImportCsv(file, people.get()));
+    writeFile(file, zel::text::Gbk::encode(QStringLiteral("工资,在用\r\n") + text + u',' + text + QStringLiteral("\r\n")));
+    QVERIFY(ImportCsv(file, values.get()));
+    QVERIFY(messages.isEmpty());
 
-    // The same text typed into the field (as the file gives it: unquoted and trimmed).
+    // The same text typed into the fields (as the file gives it: unquoted and trimmed).
     QString typed = text.trimmed();
     if (typed.startsWith(u'"'))
         typed = typed.mid(1, typed.size() - 2);
-    auto other = lib.people();
+    auto other = lib.people(all);
     other->append();
-    try {
-        other->fieldByName(QStringLiteral("工资"))->setAsString(typed);
-    } catch (const zel::db::DbError&) {
+    for (const QString& name : {QStringLiteral("工资"), QStringLiteral("在用")}) {
+        try {
+            other->fieldByName(name)->setAsString(typed);
+        } catch (const zel::db::DbError&) {
+        }
+        const QVariant expected = other->fieldByName(name)->value();
+        const QVariant got = lib.db().scalar(QStringLiteral("select ") + name + QStringLiteral(" from 数值"));
+        QCOMPARE(got.isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(got.toDouble(), expected.toDouble());
     }
-    const QVariant expected = other->fieldByName(QStringLiteral("工资"))->value();
     other->cancel();
-    const QVariant got = lib.db().scalar(QStringLiteral("select 工资 from 人员"));
-    QCOMPARE(got.isNull(), expected.isNull());
-    if (!expected.isNull())
-        QCOMPARE(got.toDouble(), expected.toDouble());
-    QVERIFY(messages.isEmpty());
 }
 
 void CsvExchangeTest::nextValue_data()
