@@ -44,6 +44,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sys/resource.h>
+#include <time.h>
 
 using namespace zel::db;
 using namespace zel::sources;
@@ -213,6 +215,22 @@ void dbfBench(int rows)
 
 // ---- CSV import ------------------------------------------------------------------------------
 
+// CPU time of the calling thread, and of the finished child processes: on a busy machine their
+// ratio varies less than the ratio of wall times.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double childrenCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 const char* const ImportColumns = "编号,姓名,部门,数量,单价,日期,在用,备注";
 
 void writeCsv(const QString& path, int rows)
@@ -262,6 +280,7 @@ void csvBench(int rows)
     // The sqlite3 shell: a new database, the table made from the header.
     const QString shellDb = dir.filePath(QStringLiteral("shell.db"));
     bool shellOk = false;
+    const double shellCpuBefore = childrenCpuSeconds();
     const double shell = seconds([&] {
         QProcess p;
         p.start(QStringLiteral("sqlite3"), {shellDb, QStringLiteral(".mode csv"),
@@ -272,7 +291,8 @@ void csvBench(int rows)
         std::printf("the sqlite3 shell did not run (install the sqlite3 package)\n");
         return;
     }
-    std::printf("sqlite3 .import: %.3f s\n", shell);
+    const double shellCpu = childrenCpuSeconds() - shellCpuBefore;
+    std::printf("sqlite3 .import: %.3f s (CPU %.3f s)\n", shell, shellCpu);
 
     // The table window's CSV import into a library table, with the dictionary's rules attached
     // to its dataset: standing aside as during the window's own import command, and applied to
@@ -294,9 +314,13 @@ void csvBench(int rows)
         rules.attach(q);
         rules.setBulk(!rulesApplied);
         bool ok = false;
+        const double cpuBefore = threadCpuSeconds();
         const double t = seconds([&] { ok = ImportCsv(csv, &q); });
-        std::printf("CSV import, %s: %.3f s (%d rows%s)\n", what, t, q.recordCount(), ok ? "" : ", FAILED");
-        std::printf("ratio CSV import (%s) / sqlite3 .import: %.2f (goal <= 2.5)\n", what, t / shell);
+        const double cpu = threadCpuSeconds() - cpuBefore;
+        std::printf("CSV import, %s: %.3f s (CPU %.3f s, %d rows%s)\n", what, t, cpu, q.recordCount(),
+                    ok ? "" : ", FAILED");
+        std::printf("ratio CSV import (%s) / sqlite3 .import: %.2f (goal <= 2.5); of CPU time: %.2f\n", what,
+                    t / shell, cpu / shellCpu);
         q.close();
         module.ADOConnection->close();
         DModule = nullptr;
