@@ -208,7 +208,9 @@ public:
                     ++start;
                 while (stop > start && d[stop - 1].isSpace())
                     --stop;
-                value.append(d + start, stop - start);
+                // Copied into the room the value keeps (no allocation once it is large enough).
+                value.resize(stop - start);
+                std::copy(d + start, d + stop, value.data());
             }
             quoted_[size_t(count_)] = wasQuoted;
             ++count_;
