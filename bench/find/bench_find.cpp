@@ -6,7 +6,7 @@
 //  - find next through the whole set without a match (text and number comparisons);
 //  - the duplicate check's grouping statement on two fields against the plain GROUP BY.
 //
-// Usage: bench_find [rows]
+// Usage: bench_find [rows] [section]   (section 1-4: only that one; default all)
 
 #include "library/Conditions.h"
 #include "library/FindRules.h"
@@ -117,6 +117,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    const int only = argc > 2 ? std::atoi(argv[2]) : 0;
+    const auto wanted = [only](int section) { return only == 0 || only == section; };
     QTemporaryDir dir;
     ResetGlobalState();
     NetworkMode = false;
@@ -135,34 +137,39 @@ int main(int argc, char** argv)
     });
     std::printf("library: %d rows (and 100,000) built in %.2f s\n", rows, built);
 
-    // 1. Fuzzy query over every field.
     const QList<FindField> fields = {{"姓名", FieldType::String}, {"部门", FieldType::String},
                                      {"地址", FieldType::String}, {"编号", FieldType::Integer},
                                      {"工资", FieldType::Float}};
     const QString text = QStringLiteral("伟芳");
     const QString condition = FuzzyQueryCondition(fields, -1, text, true);
     scan(db, "select * from 人员"); // warm the cache
-    qint64 rawRows = 0;
-    int fuzzyRows = 0;
-    double raw = 1e300, fuzzy = 1e300;
-    const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%' "
-                              "or 编号 like '%伟芳%' or 工资 like '%伟芳%'";
-    for (int i = 0; i < 3; ++i) {
-        raw = std::min(raw, seconds([&] { rawRows = scan(db, rawSql.constData()); }));
-        fuzzy = std::min(fuzzy, seconds([&] {
-            Query q(&conn);
-            q.setSql(QStringLiteral("select * from  人员\n where ") + condition);
-            q.open();
-            fuzzyRows = q.recordCount();
-        }));
+
+    // 1. Fuzzy query over every field.
+    if (wanted(1)) {
+        qint64 rawRows = 0;
+        int fuzzyRows = 0;
+        double raw = 1e300, fuzzy = 1e300;
+        const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%' "
+                                  "or 编号 like '%伟芳%' or 工资 like '%伟芳%'";
+        for (int i = 0; i < 3; ++i) {
+            raw = std::min(raw, seconds([&] { rawRows = scan(db, rawSql.constData()); }));
+            fuzzy = std::min(fuzzy, seconds([&] {
+                Query q(&conn);
+                q.setSql(QStringLiteral("select * from  人员\n where ") + condition);
+                q.open();
+                fuzzyRows = q.recordCount();
+            }));
+        }
+        std::printf("fuzzy query over 5 fields: SQLite LIKE scan %.3f s (%lld rows), fuzzy query %.3f s (%d rows), "
+                    "ratio %.2f (goal <= 1.5)\n",
+                    raw, static_cast<long long>(rawRows), fuzzy, fuzzyRows, fuzzy / raw);
     }
-    std::printf("fuzzy query over 5 fields: SQLite LIKE scan %.3f s (%lld rows), fuzzy query %.3f s (%d rows), "
-                "ratio %.2f (goal <= 1.5)\n",
-                raw, static_cast<long long>(rawRows), fuzzy, fuzzyRows, fuzzy / raw);
 
     // 2. Pinyin filter on 100,000 rows, each keystroke: names that repeat, and names that are
     // all distinct.
     for (const QString& table : {QStringLiteral("人员10万"), QStringLiteral("人员10万异名")}) {
+        if (!wanted(2))
+            break;
         Query q(&conn);
         q.setSql(QStringLiteral("select * from ") + table);
         q.open();
@@ -191,7 +198,7 @@ int main(int argc, char** argv)
     }
 
     // 3. Find next through the whole set without a match.
-    {
+    if (wanted(3)) {
         Query q(&conn);
         q.setSql(QStringLiteral("select * from 人员"));
         const double open = seconds([&] { q.open(); });
@@ -217,11 +224,12 @@ int main(int argc, char** argv)
     }
 
     // 4. Duplicate check on two fields against the GROUP BY alone.
-    {
-        double group = 1e300, dup = 1e300;
-        qint64 groups = 0;
+    if (wanted(4)) {
+        double group = 1e300, dup = 1e300, translatedRaw = 1e300;
+        qint64 groups = 0, translatedGroups = 0;
         int dupRows = 0;
         const QString sql = DuplicateGroupSql(QStringLiteral("[人员]"), {"姓名", "部门"}, false);
+        const QByteArray translated = conn.translate(sql).toUtf8();
         for (int i = 0; i < 3; ++i) {
             group = std::min(group, seconds([&] {
                 groups = scan(db, "select 姓名, 部门, count(*) from 人员 group by 姓名, 部门 having count(*)>1");
@@ -232,10 +240,13 @@ int main(int argc, char** argv)
                 q.open();
                 dupRows = q.recordCount();
             }));
+            translatedRaw = std::min(translatedRaw, seconds([&] { translatedGroups = scan(db, translated.constData()); }));
         }
         std::printf("duplicate check on two fields: GROUP BY %.3f s (%lld groups), check %.3f s (%d groups), "
                     "ratio %.2f (goal <= 1.2)\n",
                     group, static_cast<long long>(groups), dup, dupRows, dup / group);
+        std::printf("  its translation run alone: %.3f s (%lld groups): %s\n", translatedRaw,
+                    static_cast<long long>(translatedGroups), translated.constData());
     }
     return 0;
 }

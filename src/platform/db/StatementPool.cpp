@@ -19,8 +19,11 @@ sqlite3_stmt* StatementPool::take(const QByteArray& sql)
 
 void StatementPool::give(sqlite3_stmt* stmt)
 {
+    // The counters are cleared on reading: they describe this run alone.
+    const bool bigSort = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1) > 0
+        && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1) > BigSortSteps;
     sqlite3_reset(stmt);
-    if (!db || count >= Capacity) {
+    if (!db || count >= Capacity || bigSort) {
         sqlite3_finalize(stmt);
         return;
     }

@@ -41,6 +41,9 @@ private Q_SLOTS:
     void errorsCarryTheMessageAndChangeNothing();
     void transactionsNest();
 
+    void statementsKeptForReuseButNotLargeSorts_data();
+    void statementsKeptForReuseButNotLargeSorts();
+
     void schema();
     void schemaProbesReportALockedFile();
     void writerWaitsForAnotherWriter();
@@ -290,6 +293,46 @@ void ConnectionTest::transactionsNest()
     QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 人员")).toInt(), 4);
     QVERIFY_THROWS_EXCEPTION(DbError, db_->commit());
     QVERIFY_THROWS_EXCEPTION(DbError, db_->rollback());
+}
+
+void ConnectionTest::statementsKeptForReuseButNotLargeSorts_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("no sort") << QStringLiteral("select n from 数字 where n = 5") << 1 << true;
+    QTest::newRow("a few rows sorted") << QStringLiteral("select n from 数字 where n < 10 order by t desc") << 9 << true;
+    QTest::newRow("scan without sort") << QStringLiteral("select count(*) from 数字 where t <> ''") << 1 << true;
+    QTest::newRow("large order by") << QStringLiteral("select n from 数字 order by t desc") << 40000 << false;
+    QTest::newRow("large group by") << QStringLiteral("select t, count(*) from 数字 group by t having count(*) > 1") << 400
+                                    << false;
+}
+
+void ConnectionTest::statementsKeptForReuseButNotLargeSorts()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, rowCount);
+    QFETCH(bool, kept);
+    QCOMPARE(sqlite3_exec(db_->handle(),
+                          "create table 数字 (n integer primary key, t text);"
+                          "with recursive k(i) as (select 1 union all select i + 1 from k where i < 40000) "
+                          "insert into 数字 select i, 'v' || (i % 400) from k",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    // The statement's run counter tells a statement run again from one prepared afresh.
+    auto run = [&](int& runs) {
+        Statement st = db_->prepare(sql);
+        int n = 0;
+        while (st.step())
+            ++n;
+        runs = sqlite3_stmt_status(st.handle(), SQLITE_STMTSTATUS_RUN, 0);
+        return n;
+    };
+    int first = 0, second = 0;
+    QCOMPARE(run(first), rowCount);
+    QCOMPARE(run(second), rowCount);
+    QCOMPARE(second == first + 1, kept);
+    QCOMPARE(second == first, !kept);
 }
 
 void ConnectionTest::schema()
