@@ -35,12 +35,16 @@ bool AskYesNo(const QString& text, const QString& caption)
 
 QString NewOutputFolder()
 {
-    QTemporaryDir dir(QDir(zel::sys::programTempDir()).filePath(QStringLiteral("output-XXXXXX")));
+    // Below the documents folder, which outlives the program: the user may still be editing the
+    // document in the desktop's program when this program ends.
+    QString root = zel::sys::documentsDir();
+    if (root.isEmpty())
+        root = zel::sys::programTempDir();
+    QTemporaryDir dir(QDir(root).filePath(QStringLiteral("output-XXXXXX")));
     if (!dir.isValid())
-        throw zel::office::OfficeError(
-            QStringLiteral("临时文件夹“%1”中不能建立文件夹：%2")
-                .arg(QDir::toNativeSeparators(zel::sys::programTempDir()), dir.errorString()));
-    dir.setAutoRemove(false); // removed with the program's temporary folder
+        throw zel::office::OfficeError(QStringLiteral("文件夹“%1”中不能建立文件夹：%2")
+                                           .arg(QDir::toNativeSeparators(root), dir.errorString()));
+    dir.setAutoRemove(false);
     return dir.path();
 }
 

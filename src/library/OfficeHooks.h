@@ -27,8 +27,8 @@ bool OpenDocument(const QString& file);
 bool AskYesNo(const QString& text, const QString& caption = QStringLiteral("系统提示"));
 
 // A new file "<name><suffix>" (the name made safe) in a fresh folder of its own inside the
-// program's temporary folder: what "a new, unsaved document" becomes here. Throws
-// zel::office::OfficeError when the folder cannot be made.
+// documents folder (zel::sys::documentsDir, which outlives the program): what "a new, unsaved
+// document" becomes here. Throws zel::office::OfficeError when the folder cannot be made.
 QString NewOutputFile(const QString& name, const QString& suffix);
-// A fresh folder inside the program's temporary folder; throws zel::office::OfficeError.
+// A fresh folder inside the documents folder; throws zel::office::OfficeError.
 QString NewOutputFolder();

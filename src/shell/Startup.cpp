@@ -157,6 +157,7 @@ int RunProgram(int argc, char* argv[])
     PreparePortalBeforeApplication();
     QApplication app(argc, argv);
     SetUpApplication();
+    zel::sys::removeOldDocuments(); // documents of earlier sessions, a week old
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 

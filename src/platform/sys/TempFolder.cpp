@@ -1,6 +1,8 @@
 #include "platform/sys/TempFolder.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <memory>
@@ -42,6 +44,33 @@ QString createTempFile(const QString& prefix, const QString& suffix)
 void removeProgramTempDir()
 {
     tempDir().reset(); // QTemporaryDir removes its folder recursively
+}
+
+QString documentsDir()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        return {};
+    const QString dir = QDir(cache).filePath(QStringLiteral("documents"));
+    if (!QDir().mkpath(dir))
+        return {};
+    return dir;
+}
+
+void removeOldDocuments(int days)
+{
+    const QString root = documentsDir();
+    if (root.isEmpty())
+        return;
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-days);
+    // Each document has a folder of its own; one that nothing in it is younger than the limit goes.
+    for (const QFileInfo& folder : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool old = folder.lastModified() < limit;
+        for (const QFileInfo& f : QDir(folder.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
+            old = old && f.lastModified() < limit;
+        if (old)
+            QDir(folder.filePath()).removeRecursively();
+    }
 }
 
 } // namespace zel::sys

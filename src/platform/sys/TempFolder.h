@@ -17,4 +17,11 @@ QString createTempFile(const QString& prefix, const QString& suffix = QString())
 // Deletes the folder and everything in it (at program exit).
 void removeProgramTempDir();
 
+// The folder of the documents handed to the desktop's programs (a new workbook, a filled
+// template): the user may still be working on them when the program ends, so they stay there
+// (below the user's cache folder) and are removed only once they are older than the given days,
+// at the next start. Empty when no such folder can be made.
+QString documentsDir();
+void removeOldDocuments(int days = 7);
+
 } // namespace zel::sys

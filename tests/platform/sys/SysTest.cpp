@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <filesystem>
 
 using namespace zel::sys;
 
@@ -19,6 +23,7 @@ private Q_SLOTS:
     void nativePathResolves();
     void storedPathIsRelativeBelowBase();
     void tempFilesAreCreatedAndRemovedWithTheFolder();
+    void documentsOutliveTheProgramForAWeek();
     void singleInstanceLock();
     void staleLockIsTakenOver();
 };
@@ -78,6 +83,39 @@ void TestSys::tempFilesAreCreatedAndRemovedWithTheFolder()
     // A new folder is made on the next use.
     QVERIFY(QFileInfo(programTempDir()).isDir());
     removeProgramTempDir();
+}
+
+// Documents handed to the desktop stay when the program's temporary folder goes; at a later
+// start those whose folder and files are all older than the limit are removed.
+void TestSys::documentsOutliveTheProgramForAWeek()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString root = documentsDir();
+    QVERIFY(!root.isEmpty());
+    QVERIFY(!root.startsWith(programTempDir()));
+    removeProgramTempDir();
+    // Eight days back.
+    auto age = [](const QString& path) {
+        const std::filesystem::path p = path.toStdString();
+        std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) - std::chrono::hours(24 * 8));
+    };
+    auto makeDocument = [&](const QString& folder, bool oldFile) {
+        QVERIFY(QDir(root).mkpath(folder));
+        const QString file = QDir(root).filePath(folder + QStringLiteral("/文档1.docx"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        if (oldFile)
+            age(file);
+        age(QDir(root).filePath(folder));
+    };
+    makeDocument(QStringLiteral("output-old"), true);
+    makeDocument(QStringLiteral("output-edited"), false); // an old folder with a file saved today
+    removeOldDocuments(7);
+    QVERIFY(!QFileInfo::exists(QDir(root).filePath(QStringLiteral("output-old"))));
+    QVERIFY(QFileInfo::exists(QDir(root).filePath(QStringLiteral("output-edited/文档1.docx"))));
+    QDir(root).removeRecursively();
 }
 
 void TestSys::singleInstanceLock()
