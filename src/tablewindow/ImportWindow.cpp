@@ -526,20 +526,56 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     return sheet;
 }
 
+// The progress dialog of an import, in thousandths, with 取消 to cancel it; shown when the import
+// lasts longer than a moment.
+class ImportProgress {
+public:
+    explicit ImportProgress(QWidget* parent)
+        : dialog_(QStringLiteral("正在导入数据..."), QStringLiteral("取消"), 0, 1000, parent)
+    {
+        dialog_.setWindowTitle(QStringLiteral("系统提示"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(300);
+        dialog_.setAutoReset(false);
+    }
+    ~ImportProgress() { dialog_.reset(); }
+    // The import's progress callback: false once the user cancelled.
+    std::function<bool(qint64, qint64)> callback()
+    {
+        return [this](qint64 done, qint64 total) {
+            dialog_.setValue(total > 0 ? int(std::min(done, total) * 1000 / total) : 0);
+            QCoreApplication::processEvents();
+            return !dialog_.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+// The column names of an import source and the field names of the window's dataset, for the
+// structure test.
+QStringList sourceColumnNames(const ExternalTable& table)
+{
+    QStringList names;
+    for (const auto& c : table.columns())
+        names << c.name;
+    return names;
+}
+
+QStringList fieldNames(const zel::db::DataSet& target)
+{
+    QStringList names;
+    for (const zel::db::Field* f : target.fields())
+        names << f->name();
+    return names;
+}
+
 // The CSV import with the window's progress dialog, which can cancel it.
 void importCsvFile(TfrmDBGrid& window, const QString& file, zel::db::DataSet* target)
 {
-    QProgressDialog progress(QStringLiteral("正在导入数据..."), QStringLiteral("取消"), 0, 1000, &window);
-    progress.setWindowTitle(QStringLiteral("系统提示"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setAutoReset(false);
-    ImportCsv(file, target, [&progress](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(std::min(done, total) * 1000 / total) : 0);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
-    progress.reset();
+    ImportProgress progress(&window);
+    ImportCsv(file, target, progress.callback());
 }
 
 std::unique_ptr<zel::sources::ExternalSource> openSource(const QString& file, const QString& ext)
@@ -583,13 +619,7 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
         return;
     }
 
-    QStringList sourceColumns;
-    for (const auto& c : table->columns())
-        sourceColumns << c.name;
-    QStringList targetFields;
-    for (const zel::db::Field* f : target->fields())
-        targetFields << f->name();
-    if (!StructuresDiffer(sourceColumns, targetFields)) {
+    if (!StructuresDiffer(sourceColumnNames(*table), fieldNames(*target))) {
         const QString question = stockIn ? QStringLiteral("确定要进行导入数据吗?")
                                          : ImportQuestion(ImportMode, window.context().title);
         if (!AskYesNo(question))
@@ -604,22 +634,14 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
     options.captionNames = window.ComboFieldNames;
     for (int i = 0; i < window.FieldComboBox->count(); ++i)
         options.captions << window.FieldComboBox->itemText(i);
-    QProgressDialog progress(QStringLiteral("正在导入数据..."), QStringLiteral("取消"), 0, 0, &window);
-    progress.setWindowTitle(QStringLiteral("系统提示"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    options.progress = [&progress](qint64 done, qint64 total) {
-        if (total > 0 && progress.maximum() != int(total))
-            progress.setMaximum(int(total));
-        progress.setValue(int(total > 0 ? std::min(done, total) : 0));
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ImportResult result = stockIn ? ImportStockInRows(*table, *target, options)
-                                        : ImportRows(*table, *target, options);
-    QApplication::restoreOverrideCursor();
-    progress.reset();
+    ImportResult result;
+    {
+        ImportProgress progress(&window);
+        options.progress = progress.callback();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        result = stockIn ? ImportStockInRows(*table, *target, options) : ImportRows(*table, *target, options);
+        QApplication::restoreOverrideCursor();
+    }
     window.ImportedCount = result.imported;
     switch (result.outcome) {
     case ImportResult::Outcome::Refused:
@@ -727,13 +749,7 @@ void batchReturn(TfrmDBGrid& window)
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
     }
-    QStringList sourceColumns;
-    for (const auto& c : table->columns())
-        sourceColumns << c.name;
-    QStringList targetFields;
-    for (const zel::db::Field* f : target->fields())
-        targetFields << f->name();
-    if (!StructuresDifferByPosition(sourceColumns, targetFields) && !AskYesNo(QStringLiteral("确定要批量归还设备吗？")))
+    if (!StructuresDifferByPosition(sourceColumnNames(*table), fieldNames(*target)) && !AskYesNo(QStringLiteral("确定要批量归还设备吗？")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ImportResult result = BatchReturnRows(*table, *target);
