@@ -472,52 +472,54 @@ std::unique_ptr<TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window)
     return std::make_unique<DataSetRecordSource>(*ds, details);
 }
 
+namespace {
+
+// Fills a template menu: one item a template, each writing the current record through `output`.
+// With hints the item also shows the template's hint.
+void fillTemplateMenu(TfrmDBGrid& window, QAction* item, const TemplateMenu& menu, bool hints,
+                      const std::function<void(const TemplateMenuItem&, TemplateRecordSource&, TfrmDBGrid&)>& output)
+{
+    QPointer<TfrmDBGrid> w(&window);
+    item->menu()->clear();
+    item->setVisible(menu.visible);
+    for (const TemplateMenuItem& t : menu.items) {
+        QAction* a = item->menu()->addAction(t.caption);
+        a->setData(t.templateId);
+        if (hints) {
+            a->setToolTip(t.hint);
+            a->setStatusTip(t.hint);
+        }
+        QObject::connect(a, &QAction::triggered, &window, [w, t, output] {
+            RunGuarded([&] {
+                if (!w)
+                    return;
+                w->context().publish();
+                auto source = WindowRecordSource(*w);
+                if (source)
+                    output(t, *source, *w);
+            });
+        });
+    }
+}
+
+} // namespace
+
 void LoadTemplateMenus(TfrmDBGrid& window)
 {
     GridPrinterOf(window); // from the set-up on, the grid entered last is tracked
     window.context().publish();
-    QPointer<TfrmDBGrid> w(&window);
     if (QAction* doc = templateMenuItem(window, QStringLiteral("mnuDataToDoc"))) {
         doc->setToolTip(QStringLiteral("当前记录到Word/WPS模板"));
-        doc->menu()->clear();
-        const TemplateMenu menu = WordTemplateMenu();
-        doc->setVisible(menu.visible);
-        for (const TemplateMenuItem& t : menu.items) {
-            QAction* a = doc->menu()->addAction(t.caption);
-            a->setData(t.templateId);
-            a->setToolTip(t.hint);
-            a->setStatusTip(t.hint);
-            QObject::connect(a, &QAction::triggered, &window, [w, t] {
-                RunGuarded([&] {
-                    if (!w)
-                        return;
-                    w->context().publish();
-                    auto source = WindowRecordSource(*w);
-                    if (source)
-                        WordTemplateOutput(t.templateId, t.hint, *source, outputHooks(*w));
-                });
-            });
-        }
+        fillTemplateMenu(window, doc, WordTemplateMenu(), true,
+                         [](const TemplateMenuItem& t, TemplateRecordSource& source, TfrmDBGrid& w) {
+                             WordTemplateOutput(t.templateId, t.hint, source, outputHooks(w));
+                         });
     }
-    if (QAction* xls = templateMenuItem(window, QStringLiteral("mnuDataToxls"))) {
-        xls->menu()->clear();
-        const TemplateMenu menu = ExcelTemplateMenu();
-        xls->setVisible(menu.visible);
-        for (const TemplateMenuItem& t : menu.items) {
-            QAction* a = xls->menu()->addAction(t.caption);
-            a->setData(t.templateId);
-            QObject::connect(a, &QAction::triggered, &window, [w, t] {
-                RunGuarded([&] {
-                    if (!w)
-                        return;
-                    w->context().publish();
-                    auto source = WindowRecordSource(*w);
-                    if (source)
-                        ExcelTemplateOutput(t.templateId, *source, outputHooks(*w));
-                });
-            });
-        }
-    }
+    if (QAction* xls = templateMenuItem(window, QStringLiteral("mnuDataToxls")))
+        fillTemplateMenu(window, xls, ExcelTemplateMenu(), false,
+                         [](const TemplateMenuItem& t, TemplateRecordSource& source, TfrmDBGrid& w) {
+                             ExcelTemplateOutput(t.templateId, source, outputHooks(w));
+                         });
 }
 
 void InstallGridOutput()
