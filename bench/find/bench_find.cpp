@@ -8,6 +8,7 @@
 //
 // Usage: bench_find [rows] [section]   (section 1-4: only that one; default all)
 
+#include "../BenchCommon.h"
 #include "library/Conditions.h"
 #include "library/FindRules.h"
 #include "library/Globals.h"
@@ -26,43 +27,12 @@
 #include <functional>
 
 using namespace zel::db;
+using zel::bench::best;
+using zel::bench::check;
+using zel::bench::Rng;
+using zel::bench::seconds;
 
 namespace {
-
-double seconds(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double best(int runs, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, seconds(f));
-    return b;
-}
-
-struct Rng {
-    quint64 s = 88172645463325252ULL;
-    quint32 next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return quint32(s);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-};
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
 
 // Rows of a statement, every column read.
 qint64 scan(sqlite3* db, const char* sql)
