@@ -1,5 +1,7 @@
 #include "tablewindow/TfrmPrint.h"
 
+#include "platform/ui/DialogButtons.h"
+
 #include "library/Globals.h"
 #include "library/SlotGuard.h"
 
@@ -53,16 +55,9 @@ TfrmPrint::TfrmPrint(QWidget* parent) : QDialog(parent)
     CheckBox3->setToolTip(QStringLiteral("模板用于数据交换"));
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3})
         box->addWidget(c);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    box->addLayout(buttons);
+    const zel::ui::DialogButtons buttons = zel::ui::addDialogButtons(this, box, QStringLiteral("确定"));
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
                 BitBtn1Click();
                 accept();

@@ -1,5 +1,7 @@
 #include "tablewindow/TfrmPrintSet.h"
 
+#include "platform/ui/DialogButtons.h"
+
 #include "library/Messages.h"
 #include "library/SlotGuard.h"
 #include "platform/text/GbkCodec.h"
@@ -104,16 +106,9 @@ TfrmPrintSet::TfrmPrintSet(QWidget* parent) : QDialog(parent)
     SpeedButton1->setToolTip(QStringLiteral("页码格式为：&[page] 如： 第&[page] 页"));
     footer->addWidget(SpeedButton1, 4, 1, Qt::AlignLeft);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtn1 = new QPushButton(QStringLiteral("确认"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    box->addLayout(buttons);
+    const zel::ui::DialogButtons buttons = zel::ui::addDialogButtons(this, box, QStringLiteral("确认"));
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
 
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
                 BitBtn1Click();

@@ -1,5 +1,7 @@
 #include "tablewindow/TfrmPromotion.h"
 
+#include "platform/ui/DialogButtons.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,16 +23,9 @@ TfrmPromotion::TfrmPromotion(QWidget* parent) : QDialog(parent)
     row->addWidget(Label1);
     row->addWidget(ComboBox1, 1);
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("确认"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    const zel::ui::DialogButtons buttons = zel::ui::addDialogButtons(this, layout, QStringLiteral("确认"));
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
