@@ -10,6 +10,10 @@
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
 
+#include <QByteArray>
+
+#include <sqlite3.h>
+
 #include <array>
 
 using zel::db::Connection;
@@ -165,6 +169,36 @@ QString serialText(qint64 n)
     return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
 }
 
+// The rows a number of the rule (not a monthly serial) must be free among.
+Condition heldCondition(const NumberRule& rule)
+{
+    if (rule.kind == NumberRule::Kind::Highest && !rule.wholeTable && numberedTable(rule.table) == rule.table)
+        return highestCondition(rule.conditionField, rule.conditionValue, rule.extraCondition);
+    return {};
+}
+
+// Whether the column stores texts compared in the library's text order, so that its highest
+// value by max() is the highest by compareJetText and an equal number is one that compares equal.
+bool jetTextColumn(Connection& c, const QString& table, const QString& field)
+{
+    const auto bare = [](QString name) {
+        name = name.trimmed();
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        return name.toUtf8();
+    };
+    const char* declared = nullptr;
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(c.handle(), "main", bare(table).constData(), bare(field).constData(), &declared,
+                                      &collation, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return false;
+    const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
+    const bool text = !type.contains(QLatin1String("INT"))
+        && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")));
+    return text && collation && qstricmp(collation, "JET") == 0;
+}
+
 // Whether a stored row of the rule's sequence holds the number.
 bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, HeldStatements* held)
 {
@@ -188,9 +222,7 @@ bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, H
         return rowExists(c, held, sql, params);
     }
     params = {{QStringLiteral("number"), number}};
-    Condition sequence;
-    if (rule.kind == NumberRule::Kind::Highest && !rule.wholeTable && numberedTable(rule.table) == rule.table)
-        sequence = highestCondition(rule.conditionField, rule.conditionValue, rule.extraCondition);
+    const Condition sequence = heldCondition(rule);
     static thread_local TextMemo<3> memo;
     const QString& sql = memo.get({rule.table, rule.field, sequence.text}, [&] {
         QString text = QStringLiteral("select 1 from ") + BracketName(rule.table) + QStringLiteral(" where ")
@@ -204,6 +236,18 @@ bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, H
 }
 
 } // namespace
+
+std::optional<QString> HighestHeldNumber(Connection& connection, const NumberRule& rule, HeldStatements* held)
+{
+    if (rule.kind == NumberRule::Kind::MonthlySerial || !jetTextColumn(connection, rule.table, rule.field))
+        return std::nullopt;
+    const Condition sequence = heldCondition(rule);
+    const QVariant v = scalarOf(connection, held,
+                                QStringLiteral("select max(") + BracketName(rule.field) + QStringLiteral(") from ")
+                                    + BracketName(rule.table) + sequence.text,
+                                sequence.params);
+    return v.isNull() ? QString() : v.toString();
+}
 
 QString MaxAutoNumber(const QString& conditionField, const QString& table, const QString& numberField,
                       const QString& conditionValue, const QString& extraCondition)

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace zel::db {
 class Connection;
 }
@@ -106,6 +108,12 @@ struct NumberRule {
 
 // The next number by the rule, from the stored rows; nothing is checked or reserved.
 QString NextNumber(zel::db::Connection& connection, const NumberRule& rule);
+
+// The highest number among the stored rows a number of the rule must be free among (empty when
+// there are none), when the field is text in the library's text order: a number above it by
+// compareJetText is free. Nothing for a monthly serial or a field stored otherwise.
+std::optional<QString> HighestHeldNumber(zel::db::Connection& connection, const NumberRule& rule,
+                                         HeldStatements* held = nullptr);
 
 // The number a record is posted with, inside the write transaction that posts it: the proposed
 // number (the one the new record shows) when no stored row of its sequence holds it, else the

@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/text/JetCompare.h"
 #include "platform/text/IniFile.h"
 
 #include <QDateTime>
@@ -485,7 +486,7 @@ void RecordRules::beforePost(DataSet& ds)
 // The numbering rule of each numbered field, made again when the rule lists change.
 const std::vector<NumberRule>& RecordRules::numberRules()
 {
-    if (numberRulesFor_ == std::tuple{ctx_.table, ctx_.autoAddFields, ctx_.uniqueFields, ctx_.defaultValues})
+    if (numberRulesFor_ == std::tie(ctx_.table, ctx_.autoAddFields, ctx_.uniqueFields, ctx_.defaultValues))
         return numberRules_;
     numberRules_.clear();
     for (const QString& name : std::as_const(ctx_.autoAddFields)) {
@@ -503,6 +504,15 @@ const std::vector<NumberRule>& RecordRules::numberRules()
     return numberRules_;
 }
 
+// The category the record's number is read among.
+QString RecordRules::numberCondition(DataSet& ds, const NumberRule& rule)
+{
+    if (rule.kind == NumberRule::Kind::Dated || CategoryFieldName.isEmpty())
+        return {};
+    Field* cf = field(ds, CategoryFieldName);
+    return cf ? cf->asString() : QString();
+}
+
 void RecordRules::takeNumbers(DataSet& ds)
 {
     zel::db::Connection& c = *ds.connection();
@@ -512,12 +522,18 @@ void RecordRules::takeNumbers(DataSet& ds)
             continue;
         if (rule.kind != NumberRule::Kind::Dated) {
             rule.conditionField = CategoryFieldName;
-            if (!CategoryFieldName.isEmpty())
-                if (Field* cf = field(ds, CategoryFieldName))
-                    rule.conditionValue = cf->asString();
+            rule.conditionValue = numberCondition(ds, rule);
             rule.extraCondition = ctx_.deptCondition;
         }
         const QString proposed = f->asString();
+        if (LastNumber* last = followedNumber(ds, rule)) {
+            if (!last->highestTried) {
+                last->highest = HighestHeldNumber(c, rule, held_.get());
+                last->highestTried = true;
+            }
+            if (!proposed.isEmpty() && last->highest && zel::text::compareJetText(proposed, *last->highest) > 0)
+                continue; // above every held number: free
+        }
         const QString number = TakeNextNumber(c, rule, proposed, held_.get());
         if (!number.isEmpty() && number != proposed) {
             keepTyped(ds);
@@ -840,12 +856,35 @@ QString RecordRules::nextInRun(DataSet& ds, const QString& field)
     return {};
 }
 
+// The entry of a field whose last number was posted in this run when nothing but the engine's
+// posts has changed the library since and the record's number is read among the same rows.
+RecordRules::LastNumber* RecordRules::followedNumber(DataSet& ds, const NumberRule& rule)
+{
+    if (runDepth_ == 0 || ds.connection() != runConnection_ || !runConnection_->inTransaction())
+        return nullptr;
+    const qint64 changes = sqlite3_total_changes64(ds.connection()->handle());
+    for (LastNumber& last : lastNumbers_) {
+        if (last.field != rule.field)
+            continue;
+        if (last.changes != changes || !sameSequence(last.sequence) || last.condition != rule.conditionValue) {
+            last.highest.reset();
+            last.highestTried = false;
+            last.changesAtTake = -1;
+            return nullptr;
+        }
+        last.changesAtTake = changes;
+        return &last;
+    }
+    return nullptr;
+}
+
 void RecordRules::rememberNumbers(DataSet& ds)
 {
     if (runDepth_ == 0 || ds.connection() != runConnection_)
         return;
     const qint64 changes = sqlite3_total_changes64(ds.connection()->handle());
-    for (const QString& name : std::as_const(ctx_.autoAddFields)) {
+    for (const NumberRule& rule : numberRules()) {
+        const QString& name = rule.field;
         Field* f = field(ds, name);
         if (!f || isDateType(f->type()) || f->type() == FieldType::AutoInc)
             continue;
@@ -854,12 +893,27 @@ void RecordRules::rememberNumbers(DataSet& ds)
             if (last.field == name)
                 entry = &last;
         if (!entry) {
-            lastNumbers_.push_back(LastNumber{name, {}, {}, 0});
+            lastNumbers_.emplace_back();
+            lastNumbers_.back().field = name;
             entry = &lastNumbers_.back();
         }
         if (!sameSequence(entry->sequence))
             entry->sequence = numberSequence();
         entry->number = f->asString();
+        // The highest held number stays known when the post wrote this one row alone; a post
+        // that writes more (a statement after the row) leaves it unknown for the rest of the run.
+        const QString condition = numberCondition(ds, rule);
+        if (entry->changesAtTake < 0 || entry->condition != condition) {
+            entry->highest.reset();
+            entry->highestTried = false;
+        } else if (changes != entry->changesAtTake + 1) {
+            entry->highest.reset();
+            entry->highestTried = true;
+        } else if (entry->highest && zel::text::compareJetText(entry->number, *entry->highest) > 0) {
+            entry->highest = entry->number;
+        }
+        entry->condition = condition;
+        entry->changesAtTake = -1;
         entry->changes = changes;
         if (entry->number.isEmpty())
             lastNumbers_.clear(); // nothing to follow

@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -241,7 +242,15 @@ private:
         NumberSequence sequence;
         QString number;
         qint64 changes = 0;
+        // The highest number held among the rows the field's numbers must be free among, kept
+        // while only the engine's posts change the library: a number above it needs no look.
+        QString condition; // the record's category the highest was read for
+        std::optional<QString> highest;
+        bool highestTried = false;
+        qint64 changesAtTake = -1; // the count when the number was taken, -1: not followed then
     };
+    LastNumber* followedNumber(zel::db::DataSet& ds, const NumberRule& rule);
+    QString numberCondition(zel::db::DataSet& ds, const NumberRule& rule);
     NumberSequence numberSequence() const;
     bool sameSequence(const NumberSequence& sequence) const;
     QString nextInRun(zel::db::DataSet& ds, const QString& field);

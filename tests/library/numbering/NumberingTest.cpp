@@ -331,6 +331,46 @@ private slots:
         QCOMPARE(TakeNextNumber(lib->db(), rule, proposed), expected);
     }
 
+    // The highest number a run compares proposals with: read among the rows a number must be
+    // free among, in the library's text order; nothing where that order is not the column's.
+    void highestHeldNumber_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("wholeTable");
+        QTest::addColumn<QString>("expected"); // "none": not known
+
+        const int highest = int(NumberRule::Kind::Highest);
+        QTest::newRow("its category") << "登记表" << highest << false << "0010";
+        QTest::newRow("whole table") << "登记表" << highest << true << "b12";
+        QTest::newRow("no rows") << "空表" << highest << false << "";
+        QTest::newRow("monthly serial") << "登记表" << int(NumberRule::Kind::MonthlySerial) << false << "none";
+        QTest::newRow("numbers stored as numbers") << "计数" << highest << false << "none";
+    }
+    void highestHeldNumber()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, kind);
+        QFETCH(bool, wholeTable);
+        QFETCH(QString, expected);
+
+        runScript(lib->db(), QStringLiteral("create table 空表 (编号 varchar(30), 分类 varchar(10));"
+                                            "create table 计数 (编号 integer, 分类 varchar(10));"
+                                            "insert into 计数 (编号, 分类) values (9, 'A');"
+                                            "insert into 登记表 (编号, 分类) values ('0009', 'A');"
+                                            "insert into 登记表 (编号, 分类) values ('0010', 'A');"
+                                            "insert into 登记表 (编号, 分类) values ('b12', 'B')"));
+        NumberRule rule;
+        rule.kind = NumberRule::Kind(kind);
+        rule.table = table;
+        rule.field = rule.kind == NumberRule::Kind::MonthlySerial ? QStringLiteral("序号") : QStringLiteral("编号");
+        rule.conditionField = QStringLiteral("分类");
+        rule.conditionValue = QStringLiteral("A");
+        rule.wholeTable = wholeTable;
+        const std::optional<QString> held = HighestHeldNumber(lib->db(), rule);
+        QCOMPARE(held.value_or(QStringLiteral("none")), expected);
+    }
+
     void takeNextNumberNeedsTheTransaction()
     {
         NumberRule rule;

@@ -245,6 +245,44 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 2);
     }
 
+    // Within a run a number above the highest held one is posted without a look; that highest
+    // is known only while the run's own rows are all the library gained, and only for the
+    // category it was read in.
+    void runNumbersAboveTheHighest()
+    {
+        db().execute(QStringLiteral("insert into 档案 (编号, 证号, 类别) values ('100', 'A', '甲')"));
+        db().execute(QStringLiteral("insert into 档案 (编号, 证号, 类别) values ('109', 'Z', '乙')"));
+        RecordRulesContext ctx = baseContext();
+        ctx.autoAddFields = {QStringLiteral("编号")};
+        RecordRulesOptions options;
+        int writes = 0;
+        options.afterWrite = [&](DataSet&) {
+            if (++writes == 6) // a row written beside the post, with a number the run will reach
+                db().execute(QStringLiteral("insert into 档案 (编号, 证号, 类别) values ('107', 'X', '甲')"));
+        };
+        RecordRules rules(ctx, options);
+        auto q = openTable(db());
+        rules.attach(*q);
+        auto add = [&](const QString& category, const QString& typed) {
+            q->append();
+            q->fieldByName(QStringLiteral("类别"))->setAsString(category);
+            q->fieldByName(QStringLiteral("编号"))->setAsString(typed);
+            return rules.post(*q) ? q->fieldByName(QStringLiteral("编号"))->asString() : QStringLiteral("refused");
+        };
+        RecordRules::Run run(rules, db());
+        QCOMPARE(add(QStringLiteral("甲"), QStringLiteral("101")), QStringLiteral("101"));
+        QCOMPARE(add(QStringLiteral("甲"), QStringLiteral("102")), QStringLiteral("102"));
+        // Above the highest of 甲, but held in 乙.
+        QCOMPARE(add(QStringLiteral("乙"), QStringLiteral("109")), QStringLiteral("110"));
+        QCOMPARE(add(QStringLiteral("甲"), QStringLiteral("103")), QStringLiteral("103"));
+        QCOMPARE(add(QStringLiteral("甲"), QStringLiteral("104")), QStringLiteral("104"));
+        QCOMPARE(add(QStringLiteral("甲"), QStringLiteral("105")), QStringLiteral("105"));
+        QCOMPARE(add(QStringLiteral("甲"), QStringLiteral("106")), QStringLiteral("106"));
+        QCOMPARE(add(QStringLiteral("甲"), QStringLiteral("107")), QStringLiteral("108"));
+        run.commit();
+        QVERIFY(messages.isEmpty());
+    }
+
     // The statements the engine keeps belong to the library they were prepared on: once the
     // library is opened again, the checks read it anew.
     void checksAfterTheLibraryIsOpenedAgain()
