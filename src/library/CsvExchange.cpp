@@ -349,9 +349,11 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
         {
             std::optional<RecordRules::Run> run;
             std::optional<zel::db::Transaction> transaction;
-            if (rules)
+            if (rules) {
                 run.emplace(*rules, *connection);
-            else
+                // All records or none are kept: their unique values are checked once, at the end.
+                run->deferUniqueChecks(*dataSet);
+            } else
                 transaction.emplace(*connection);
             dataSet->disableControls();
             try {

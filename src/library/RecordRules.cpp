@@ -560,7 +560,7 @@ void RecordRules::checkRecord(DataSet& ds)
     for (qsizetype i = 0; i < ctx_.uniqueFields.size(); ++i) {
         const QString& name = ctx_.uniqueFields[i];
         Field* f = field(ds, name);
-        if (!f)
+        if (!f || uniqueCheckWaits(ds, name))
             continue;
         const QString value = f->asString();
         if (valueIsUnique(ds, name, value))
@@ -786,8 +786,10 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
         ShowMessageBox(e.message(), MessageIcon::Error);
         return false;
     }
-    if (wasInsert)
+    if (wasInsert) {
         rememberNumbers(ds);
+        deferredRowWritten(ds);
+    }
     if (showHint)
         ShowMessageBox(opt_.fullPostStatement ? CurAppDDLHint.trimmed() : CurAppDDLHint, MessageIcon::Information);
     return true;
@@ -804,6 +806,8 @@ RecordRules::Run::Run(RecordRules& rules, zel::db::Connection& connection) : rul
 
 RecordRules::Run::~Run()
 {
+    if (defers_)
+        rules_.deferred_ = DeferredUnique{};
     if (--rules_.runDepth_ == 0 || !done_)
         rules_.lastNumbers_.clear();
     if (rules_.runDepth_ == 0)
@@ -819,6 +823,8 @@ RecordRules::Run::~Run()
 
 void RecordRules::Run::commit()
 {
+    if (const qint64 refused = checkDeferred())
+        throw DbError(QStringLiteral("第 %1 条记录不能保存。").arg(refused));
     done_ = true;
     connection_.commit();
 }

@@ -152,11 +152,23 @@ public:
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
         void commit();
+        // For a run of new records that is kept or undone as a whole (an import): the unique
+        // text fields of the records posted from here on are checked once for all of them,
+        // by checkDeferred(), instead of by a lookup per record; a unique field without an
+        // index no longer costs a reading of the table per record. The check is done at once
+        // as before when the table has triggers or the rules write after the row.
+        void deferUniqueChecks(zel::db::DataSet& dataSet);
+        // The deferred check: 0 when it refuses no record, else the number (from 1) of the first
+        // record posted since deferUniqueChecks() that the check at its post would have
+        // refused, after the same message. commit() runs it first and throws
+        // zel::db::DbError, undoing the run, when it refuses a record.
+        qint64 checkDeferred();
 
     private:
         RecordRules& rules_;
         zel::db::Connection& connection_;
         bool done_ = false;
+        bool defers_ = false;
     };
 
     // Posts the record being edited under the rules; false when it was refused (the message was
@@ -258,6 +270,26 @@ private:
     int runDepth_ = 0;
     zel::db::Connection* runConnection_ = nullptr; // the connection of the outermost run
     std::vector<LastNumber> lastNumbers_;
+
+    // The unique checks a run defers (RecordRulesUnique.cpp): the records posted since are
+    // known by their rowids, which follow each other upwards above the table's highest rowid of
+    // before, while nothing but these posts changes the library.
+    struct DeferredUnique {
+        zel::db::DataSet* ds = nullptr; // null: nothing is deferred
+        QString table;
+        QStringList fields;             // the unique text fields whose checks wait
+        qint64 rowidBefore = 0;
+        qint64 changes = 0;             // the library's count of changes after the last post
+        std::vector<qint64> rows;       // rowids of the records posted since, in order
+        qint64 refused = 0;             // the first refused record (from 1), 0: none yet
+        QString refusedField;
+        qint64 recordsBefore = 0;       // records posted before those in rows
+    };
+    DeferredUnique deferred_;
+    bool uniqueCheckWaits(zel::db::DataSet& ds, const QString& field);
+    void deferredRowWritten(zel::db::DataSet& ds);
+    void settleDeferred(qint64 excludedRowid = 0);
+    void refuseDeferred(qint64 record, const QString& field);
 
     // What each record needs, kept from record to record: the statements run once per record
     // (numbers, unique values), prepared once; the texts of the uniqueness statements of

@@ -283,6 +283,131 @@ private Q_SLOTS:
         QVERIFY(messages.isEmpty());
     }
 
+    // A run that defers its unique checks to its end refuses the record the check at each post
+    // would have refused, with the same message. "~" stands for a null value (looked for as an
+    // empty text), letter case and trailing blanks compare as the library compares texts.
+    void deferredUniqueChecks_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("all unique") << QStringList{"A"} << QStringList{"B", "C", "~", "~"} << 0;
+        QTest::newRow("a stored value") << QStringList{"A"} << QStringList{"B", "C", "a", "D"} << 3;
+        QTest::newRow("an earlier record") << QStringList{} << QStringList{"B", "C", "D", "c ", "B"} << 4;
+        QTest::newRow("stored twice already") << QStringList{"A", "A"} << QStringList{"B"} << 0;
+        QTest::newRow("null after an empty text") << QStringList{"A", ""} << QStringList{"B", "~"} << 2;
+        QTest::newRow("empty text after a null") << QStringList{} << QStringList{"~", ""} << 0;
+        QTest::newRow("empty text twice") << QStringList{} << QStringList{"", "~", ""} << 2;
+    }
+    void deferredUniqueChecks()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, posted);
+        QFETCH(int, refused);
+        for (const QString& v : stored)
+            db().execute(QStringLiteral("insert into 档案 (证号) values (:v)"), {{QStringLiteral("v"), v}});
+        RecordRulesContext ctx = baseContext();
+        ctx.uniqueFields = {QStringLiteral("编号"), QStringLiteral("证号")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        const auto post = [&](const QString& v) {
+            q->append();
+            if (v != QLatin1String("~"))
+                q->fieldByName(QStringLiteral("证号"))->setAsString(v);
+            q->fieldByName(QStringLiteral("编号"))->setAsString(QString::number(q->recordCount()));
+            return rules.post(*q);
+        };
+        // At each post: the first refusal.
+        int atEachPost = 0;
+        {
+            RecordRules::Run run(rules, db());
+            for (int i = 0; i < posted.size() && !atEachPost; ++i)
+                if (!post(posted[i]))
+                    atEachPost = i + 1;
+            q->cancel();
+        }
+        QCOMPARE(atEachPost, refused);
+        const QStringList messagesAtEachPost = messages;
+        messages.clear();
+        q->requery();
+        // Deferred: every post goes through, the check at the end refuses.
+        {
+            RecordRules::Run run(rules, db());
+            run.deferUniqueChecks(*q);
+            for (const QString& v : posted)
+                QVERIFY(post(v));
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(run.checkDeferred(), qint64(refused));
+            QCOMPARE(messages, messagesAtEachPost);
+            run.commit();
+        }
+        QCOMPARE(rowCount(db()), int(stored.size() + posted.size()));
+    }
+
+    // A change the run's posts did not make ends the deferral: the records before are checked,
+    // the next ones at their posts; a run with a refused record is not kept.
+    void deferredUniqueChecksEndWithAnotherChange()
+    {
+        RecordRulesContext ctx = baseContext();
+        ctx.uniqueFields = {QStringLiteral("证号")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        const auto post = [&](const QString& v) {
+            q->append();
+            q->fieldByName(QStringLiteral("证号"))->setAsString(v);
+            return rules.post(*q);
+        };
+        {
+            RecordRules::Run run(rules, db());
+            run.deferUniqueChecks(*q);
+            QVERIFY(post(QStringLiteral("A")));
+            QVERIFY(post(QStringLiteral("A")));
+            db().execute(QStringLiteral("insert into 档案 (证号) values ('B')"));
+            QVERIFY(!post(QStringLiteral("B"))); // checked at its post
+            q->cancel();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(post(QStringLiteral("C")));
+            QVERIFY_THROWS_EXCEPTION(zel::db::DbError, run.commit());
+            QCOMPARE(messages.size(), 2);
+        }
+        QCOMPARE(rowCount(db()), 0);
+    }
+
+    // A record that gives its own rowid (a number key typed in), below the run's: the deferral
+    // ends, and the record is checked as at its post.
+    void deferredUniqueChecksOfRowidsOutOfOrder()
+    {
+        db().execute(QStringLiteral("create table 名册 (n integer primary key, 证号 varchar(20))"));
+        db().execute(QStringLiteral("insert into 名册 (n, 证号) values (10, 'A')"));
+        RecordRulesContext ctx = baseContext();
+        ctx.title = ctx.table = QStringLiteral("名册");
+        ctx.uniqueFields = {QStringLiteral("证号")};
+        RecordRules rules(ctx, {});
+        Query q(&db());
+        q.setSql(QStringLiteral("select * from 名册"));
+        q.open();
+        rules.attach(q);
+        const auto post = [&](int n, const QString& v) {
+            q.append();
+            if (n)
+                q.fieldByName(QStringLiteral("n"))->setAsInteger(n);
+            q.fieldByName(QStringLiteral("证号"))->setAsString(v);
+            return rules.post(q);
+        };
+        RecordRules::Run run(rules, db());
+        run.deferUniqueChecks(q);
+        QVERIFY(post(0, QStringLiteral("B")));
+        QVERIFY(post(0, QStringLiteral("C")));
+        QVERIFY(post(5, QStringLiteral("c")));
+        QVERIFY(!post(0, QStringLiteral("A")));
+        q.cancel();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(run.checkDeferred(), qint64(3));
+        QCOMPARE(messages.size(), 2);
+    }
+
     // The statements the engine keeps belong to the library they were prepared on: once the
     // library is opened again, the checks read it anew.
     void checksAfterTheLibraryIsOpenedAgain()
