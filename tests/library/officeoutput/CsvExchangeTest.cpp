@@ -7,6 +7,7 @@
 #include "library/CsvExchange.h"
 #include "library/RecordRules.h"
 #include "platform/db/Field.h"
+#include "platform/office/CsvCodec.h"
 #include "platform/text/GbkCodec.h"
 
 #include <QtTest>
@@ -59,6 +60,8 @@ private slots:
     void numbersReadAsTheFieldReadsThem();
     void nextValue_data();
     void nextValue();
+    void importReadsValuesAsTheReaderDoes_data();
+    void importReadsValuesAsTheReaderDoes();
 };
 
 void CsvExchangeTest::exportThenImportGivesTheSameRecords()
@@ -357,6 +360,47 @@ void CsvExchangeTest::nextValue()
     CsvNextValue(line, got);
     QCOMPARE(got, value);
     QCOMPARE(line, rest);
+}
+
+// The import reads a file with a scanner of its own (no list per record); the values it stores
+// are the values the CSV reader of the previews gives, in awkward files as well.
+void CsvExchangeTest::importReadsValuesAsTheReaderDoes_data()
+{
+    QTest::addColumn<QString>("records"); // after the header line "甲,乙,丙"
+    QTest::newRow("blanks around quotes") << QStringLiteral(" \"a,b\" , c ,\t\"d\"\t\r\n");
+    QTest::newRow("text after the closing quote") << QStringLiteral("\"ab\"cd,\"e\"\"\"x,f\r\n");
+    QTest::newRow("quote inside an unquoted value") << QStringLiteral("a\"b,c\"\"d,e\r\n");
+    QTest::newRow("no closing quote") << QStringLiteral("x,\"open,still\r\nopen");
+    QTest::newRow("line ends of one character") << QStringLiteral("a,b\rc,d\ne,f");
+    QTest::newRow("empty values and lines") << QStringLiteral(",,\r\n\r\n , ,\r\n\"\",\"\"\r\n");
+    QTest::newRow("more values than titles") << QStringLiteral("1,2,3,4,5\r\n6\r\n");
+    QTest::newRow("memo line marks") << QStringLiteral("a#b,\"c#d\",e\r\n");
+    QTest::newRow("no line end at the end") << QStringLiteral("a,b,c");
+}
+
+void CsvExchangeTest::importReadsValuesAsTheReaderDoes()
+{
+    QFETCH(QString, records);
+    OfficeLibrary lib;
+    lib.db().execute(QStringLiteral("create table 三列 (ID counter, 甲 memo, 乙 varchar(50), 丙 varchar(50))"));
+    auto table = lib.people(QStringLiteral("select * from 三列 order by ID"));
+    const QString text = QStringLiteral("甲,乙,丙\r\n") + records;
+    const QString file = lib.dir.filePath(QStringLiteral("awkward.csv"));
+    writeFile(file, zel::text::Gbk::encode(text));
+    QVERIFY(ImportCsv(file, table.get()));
+    QVERIFY(messages.isEmpty());
+
+    QList<QStringList> expected;
+    zel::office::CsvReader reader(text);
+    reader.readRecord();
+    while (!reader.atEnd()) {
+        QStringList values = reader.readRecord();
+        values.resize(3);
+        if (!reader.quoted().value(0))
+            values[0].replace(QLatin1Char('#'), QStringLiteral("\r\n"));
+        expected << values;
+    }
+    QCOMPARE(rowsOf(*lib.people(QStringLiteral("select * from 三列 order by ID")), {"甲", "乙", "丙"}), expected);
 }
 
 QTEST_GUILESS_MAIN(CsvExchangeTest)
