@@ -288,7 +288,7 @@ private:
     DeferredUnique deferred_;
     bool uniqueCheckWaits(zel::db::DataSet& ds, const QString& field);
     void deferredRowWritten(zel::db::DataSet& ds);
-    void settleDeferred(qint64 excludedRowid = 0);
+    void settleDeferred(std::optional<qint64> excludedRowid = std::nullopt);
     void refuseDeferred(qint64 record, const QString& field);
 
     // What each record needs, kept from record to record: the statements run once per record

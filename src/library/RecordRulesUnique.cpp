@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using zel::db::DataSet;
@@ -232,7 +233,7 @@ void RecordRules::deferredRowWritten(DataSet& ds)
 
 // Checks the records deferred so far and ends the deferral: the first refused record is kept
 // for checkDeferred().
-void RecordRules::settleDeferred(qint64 excludedRowid)
+void RecordRules::settleDeferred(std::optional<qint64> excludedRowid)
 {
     DeferredUnique& d = deferred_;
     if (!d.ds)
@@ -242,7 +243,8 @@ void RecordRules::settleDeferred(qint64 excludedRowid)
         qint64 first = 0;
         QString firstField;
         for (const QString& name : std::as_const(d.fields)) {
-            const qint64 r = firstRepeat(db, d.table, name, d.rowidBefore, d.rows.back(), excludedRowid);
+            const qint64 r = firstRepeat(db, d.table, name, d.rowidBefore, d.rows.back(),
+                                         excludedRowid.value_or(std::numeric_limits<qint64>::min()));
             if (r > 0 && (first == 0 || r < first)) {
                 first = r;
                 firstField = name;
