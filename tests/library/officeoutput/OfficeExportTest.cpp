@@ -9,6 +9,7 @@
 #include "library/WordOutput.h"
 #include "platform/office/DocxDocument.h"
 #include "platform/office/XlsxDocument.h"
+#include "platform/sys/TempFolder.h"
 
 #include <QtTest>
 
@@ -127,6 +128,9 @@ void OfficeExportTest::newWorkbookIsShown()
     QVERIFY(ExportDataSourceToExcel(people.get(), QString(), QStringLiteral("人员档案")));
     QCOMPARE(openedDocuments.size(), 1);
     QVERIFY(openedDocuments[0].endsWith(QStringLiteral("人员档案.xlsx")));
+    // The desktop's program may still have it open when this program ends: it is written to the
+    // documents folder, which outlives the program's temporary folder.
+    QVERIFY2(openedDocuments[0].startsWith(zel::sys::documentsDir() + QLatin1Char('/')), qPrintable(openedDocuments[0]));
     XlsxDocument doc = XlsxDocument::load(openedDocuments[0]);
     QList<QStringList> rows = doc.rows(0);
     QCOMPARE(rows[0].mid(0, 3), (QStringList{"ID", "姓名", "性别"}));
