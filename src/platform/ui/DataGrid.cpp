@@ -797,14 +797,19 @@ void DataGrid::restoreSelection()
             d->following = false;
         }
     }
-    if (!kept.isEmpty())
+    // The rows selected before the reset stay selected while they hold the current record (a
+    // sort, a filter); when the current record moved elsewhere meanwhile (an import), it is the
+    // one selected.
+    const Bookmark current = ds && ds->isActive() && row >= 0 ? ds->bookmarkAt(d->model.positionOfRow(row)) : zel::db::NoBookmark;
+    if (!kept.isEmpty() && (current == zel::db::NoBookmark || kept.contains(current)))
         selectBookmarks(kept);
     else if (currentIndex().isValid())
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect
                                                      | QItemSelectionModel::Rows);
+    // The scroll range must know the new rows before the current one is brought into view.
+    updateGeometries();
     if (currentIndex().isValid())
         scrollTo(currentIndex());
-    updateGeometries();
 }
 
 // ---- layout --------------------------------------------------------------------------------

@@ -42,6 +42,7 @@ private Q_SLOTS:
 
     void modelUnderTester();
     void postsKeepSelectionAndScroll();
+    void appendsWithControlsOffShowTheCurrentRecord();
     void footersFollowPosts();
     void titlesOfSeveralLevels();
     void refusedEditChangesNothing_data();
@@ -184,6 +185,27 @@ void DataGridTest::postsKeepSelectionAndScroll()
     QCOMPARE(grid_->currentIndex().row(), 99);
     QCOMPARE(grid_->gridModel()->index(99, 0).data().toString(), next);
     QCOMPARE(grid_->gridModel()->index(99, 3).data().toInt(), 34);
+}
+
+// An import appends many records with the controls off; when they are back on, the grid shows
+// the current record (the last one appended), selected.
+void DataGridTest::appendsWithControlsOffShowTheCurrentRecord()
+{
+    grid_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+    t_->first();
+    t_->disableControls();
+    for (int i = 0; i < 200; ++i) {
+        t_->append();
+        f("name")->setValue(QStringLiteral("导入%1").arg(i));
+        t_->post();
+    }
+    t_->enableControls();
+    QCOMPARE(grid_->gridModel()->rowCount(), 204);
+    QCOMPARE(grid_->currentIndex().row(), 203);
+    QVERIFY(grid_->viewport()->rect().intersects(grid_->visualRect(grid_->currentIndex())));
+    QVERIFY(grid_->selectionModel()->isRowSelected(203, {}));
+    QVERIFY(grid_->viewport()->rect().intersects(grid_->visualRect(grid_->currentIndex())));
 }
 
 void DataGridTest::footersFollowPosts()
