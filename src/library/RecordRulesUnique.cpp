@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 
@@ -67,36 +68,37 @@ qint64 firstNumber(sqlite3* db, const QString& sql, std::initializer_list<qint64
     return 0;
 }
 
+// The statements of the check of one field. Each binds ?1 to the table's highest rowid of
+// before, ?2 to the last rowid posted and ?3 to a rowid left out:
+// - whether a value is held twice: a reading of the table in the field's order (its index when
+//   it has one);
+// - the first rowid whose value a lower rowid holds, worked out only when one is held twice;
+// - the first null after an empty text (a null value is looked for as an empty text).
+std::array<QString, 3> repeatStatements(const QString& table, const QString& field)
+{
+    const QString t = quoted(table);
+    const QString f = quoted(field);
+    const QString rows = QStringLiteral(" rowid <= ?2 and rowid <> ?3");
+    return {QStringLiteral("select 1 from %2 where %1 is not null and").arg(f, t) + rows
+                + QStringLiteral(" group by %1 having count(*) > 1 and max(rowid) > ?1 limit 1").arg(f),
+            QStringLiteral("select min(r) from (select rowid as r, row_number() over (partition by %1 order by rowid) "
+                           "as n from %2 where %1 is not null and")
+                    .arg(f, t)
+                + rows + QStringLiteral(") where n > 1 and r > ?1"),
+            QStringLiteral("select min(rowid) from %2 where %1 is null and rowid > ?1 and").arg(f, t) + rows
+                + QStringLiteral(" and rowid > (select min(rowid) from %2 where %1 = '' and").arg(f, t) + rows
+                + QLatin1Char(')')};
+}
+
 // The lowest rowid above `before` (and up to `last`, `excluded` left out) whose value of the
 // field a lower rowid holds as well, by the column's own comparison; 0 for none.
 qint64 firstRepeat(sqlite3* db, const QString& table, const QString& field, qint64 before, qint64 last,
                    qint64 excluded)
 {
-    const QString t = quoted(table);
-    const QString f = quoted(field);
-    const QString rows = QStringLiteral(" rowid <= ?2 and rowid <> ?3");
-    // A value held twice is found by a reading of the table in the field's order (its index
-    // when it has one); which record came first is worked out only then.
-    const bool twice = firstNumber(db,
-                                   QStringLiteral("select 1 from %2 where %1 is not null and").arg(f, t) + rows
-                                       + QStringLiteral(" group by %1 having count(*) > 1 and max(rowid) > ?1 limit 1").arg(f),
-                                   {before, last, excluded})
-        != 0;
-    const qint64 repeated = !twice ? 0
-                                   : firstNumber(db,
-                                                 QStringLiteral("select min(r) from (select rowid as r, row_number() "
-                                                                "over (partition by %1 order by rowid) as n from %2 "
-                                                                "where %1 is not null and")
-                                                         .arg(f, t)
-                                                     + rows + QStringLiteral(") where n > 1 and r > ?1"),
-                                                 {before, last, excluded});
-    // A null value is looked for as an empty text: it repeats an empty text stored before it.
-    const qint64 empty = firstNumber(
-        db,
-        QStringLiteral("select min(rowid) from %2 where %1 is null and rowid > ?1 and").arg(f, t) + rows
-            + QStringLiteral(" and rowid > (select min(rowid) from %2 where %1 = '' and").arg(f, t) + rows
-            + QLatin1Char(')'),
-        {before, last, excluded});
+    const std::array<QString, 3> sql = repeatStatements(table, field);
+    const bool twice = firstNumber(db, sql[0], {before, last, excluded}) != 0;
+    const qint64 repeated = twice ? firstNumber(db, sql[1], {before, last, excluded}) : 0;
+    const qint64 empty = firstNumber(db, sql[2], {before, last, excluded});
     if (repeated == 0 || empty == 0)
         return std::max(repeated, empty);
     return std::min(repeated, empty);
@@ -157,7 +159,9 @@ void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
         }
         // The statements of the check must prepare (a table with a rowid, the fields its columns).
         for (const QString& name : std::as_const(fields))
-            firstRepeat(db, table, name, 0, 0, 0);
+            for (const QString& sql : repeatStatements(table, name))
+                if (!prepared(db, sql))
+                    return;
         DeferredUnique& d = r.deferred_;
         d = DeferredUnique{};
         d.rowidBefore = firstNumber(db, QStringLiteral("select max(rowid) from ") + quoted(table), {});
