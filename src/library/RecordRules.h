@@ -271,25 +271,24 @@ private:
     zel::db::Connection* runConnection_ = nullptr; // the connection of the outermost run
     std::vector<LastNumber> lastNumbers_;
 
-    // The unique checks a run defers (RecordRulesUnique.cpp): the records posted since are
-    // known by their rowids, which follow each other upwards above the table's highest rowid of
-    // before, while nothing but these posts changes the library.
+    // The unique checks a run defers (RecordRulesUnique.cpp): the records posted since are the
+    // rows above the table's highest rowid of before, while nothing but these posts changes the
+    // library.
     struct DeferredUnique {
         zel::db::DataSet* ds = nullptr; // null: nothing is deferred
         QString table;
         QStringList fields;             // the unique text fields whose checks wait
         qint64 rowidBefore = 0;
-        qint64 changes = 0;             // the library's count of changes after the last post
-        std::vector<qint64> rows;       // rowids of the records posted since, in order
+        qint64 changesBefore = 0;       // the library's count of changes when the deferral began
+        qint64 posts = 0;               // records posted since
         qint64 refused = 0;             // the first refused record (from 1), 0: none yet
         QString refusedField;
-        qint64 recordsBefore = 0;       // records posted before those in rows
+        qint64 recordsBefore = 0;       // records posted before an earlier end of the deferral
     };
     DeferredUnique deferred_;
     bool uniqueCheckWaits(zel::db::DataSet& ds, const QString& field);
     void deferredRowWritten(zel::db::DataSet& ds);
-    void settleDeferred(std::optional<qint64> excludedRowid = std::nullopt);
-    void refuseDeferred(qint64 record, const QString& field);
+    void settleDeferred();
 
     // What each record needs, kept from record to record: the statements run once per record
     // (numbers, unique values), prepared once; the texts of the uniqueness statements of

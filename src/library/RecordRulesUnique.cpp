@@ -2,10 +2,11 @@
 // for all records instead of a lookup per record.
 //
 // The check at a post refuses a record when a row already stored holds its value (a null
-// value is looked for as an empty text). Within a deferred run the rows arrive one by one with
-// rising rowids above the table's highest rowid of before, and nothing else changes the
-// library; "stored before the record" is then "a lower rowid", and the first record the posts
-// would have refused is the lowest new rowid that is not the first of its value.
+// value is looked for as an empty text). Within a deferred run nothing but the run's posts
+// changes the library and the rows get their rowids from the library, one above the other
+// from the table's highest rowid of before; "stored before the record" is then "a lower
+// rowid", and the first record the posts would have refused is the lowest new rowid that is
+// not the first of its value.
 
 #include "library/RecordRules.h"
 
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <memory>
 
 using zel::db::DataSet;
@@ -31,12 +31,17 @@ namespace {
 
 using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
-QString quoted(QString name)
+QString bareName(QString name)
 {
     name = name.trimmed();
     if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
         name = name.mid(1, name.size() - 2);
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return name;
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + bareName(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 StatementPtr prepared(sqlite3* db, const QString& sql)
@@ -68,56 +73,57 @@ qint64 firstNumber(sqlite3* db, const QString& sql, std::initializer_list<qint64
     return 0;
 }
 
-// The statements of the check of one field. Each binds ?1 to the table's highest rowid of
-// before, ?2 to the last rowid posted and ?3 to a rowid left out:
-// - whether a value is held twice: a reading of the table in the field's order (its index when
-//   it has one);
-// - the first rowid whose value a lower rowid holds, worked out only when one is held twice;
-// - the first null after an empty text (a null value is looked for as an empty text).
+// The statements of the check of one field, over the rows up to the run's last (?2); ?1 is
+// the table's highest rowid of before:
+// - whether a value is held twice by rows of which one is new: a reading of the table in the
+//   field's order (its index when it has one);
+// - the first new rowid whose value a lower rowid holds, worked out only when one is held twice;
+// - the first new null after an empty text (a null value is looked for as an empty text).
 std::array<QString, 3> repeatStatements(const QString& table, const QString& field)
 {
     const QString t = quoted(table);
     const QString f = quoted(field);
-    const QString rows = QStringLiteral(" rowid <= ?2 and rowid <> ?3");
-    return {QStringLiteral("select 1 from %2 where %1 is not null and").arg(f, t) + rows
-                + QStringLiteral(" group by %1 having count(*) > 1 and max(rowid) > ?1 limit 1").arg(f),
+    return {QStringLiteral("select 1 from %2 where %1 is not null and rowid <= ?2 group by %1 having count(*) > 1 "
+                           "and max(rowid) > ?1 limit 1")
+                .arg(f, t),
             QStringLiteral("select min(r) from (select rowid as r, row_number() over (partition by %1 order by rowid) "
-                           "as n from %2 where %1 is not null and")
-                    .arg(f, t)
-                + rows + QStringLiteral(") where n > 1 and r > ?1"),
-            QStringLiteral("select min(rowid) from %2 where %1 is null and rowid > ?1 and").arg(f, t) + rows
-                + QStringLiteral(" and rowid > (select min(rowid) from %2 where %1 = '' and").arg(f, t) + rows
-                + QLatin1Char(')')};
+                           "as n from %2 where %1 is not null and rowid <= ?2) where n > 1 and r > ?1")
+                .arg(f, t),
+            QStringLiteral("select min(rowid) from %2 where %1 is null and rowid > ?1 and rowid <= ?2 and rowid > "
+                           "(select min(rowid) from %2 where %1 = '')")
+                .arg(f, t)};
 }
 
-// The lowest rowid above `before` (and up to `last`, `excluded` left out) whose value of the
-// field a lower rowid holds as well, by the column's own comparison; 0 for none.
-qint64 firstRepeat(sqlite3* db, const QString& table, const QString& field, qint64 before, qint64 last,
-                   qint64 excluded)
+// The lowest rowid above `before` and up to `last` whose value of the field a lower rowid holds
+// as well, by the column's own comparison; 0 for none.
+qint64 firstRepeat(sqlite3* db, const QString& table, const QString& field, qint64 before, qint64 last)
 {
     const std::array<QString, 3> sql = repeatStatements(table, field);
-    const bool twice = firstNumber(db, sql[0], {before, last, excluded}) != 0;
-    const qint64 repeated = twice ? firstNumber(db, sql[1], {before, last, excluded}) : 0;
-    const qint64 empty = firstNumber(db, sql[2], {before, last, excluded});
+    const qint64 repeated = firstNumber(db, sql[0], {before, last}) != 0 ? firstNumber(db, sql[1], {before, last}) : 0;
+    const qint64 empty = firstNumber(db, sql[2], {before, last});
     if (repeated == 0 || empty == 0)
         return std::max(repeated, empty);
     return std::min(repeated, empty);
 }
 
-// Whether a row other than `rowid` holds the value, looked for as the check at a post does.
-bool heldElsewhere(sqlite3* db, const QString& table, const QString& field, const QString& value, qint64 rowid)
+// Whether the records may give the rowid themselves: a column of the dataset is the table's
+// rowid under another name (an INTEGER PRIMARY KEY that is not an automatic number).
+bool rowidGiven(sqlite3* db, const QString& table, const DataSet& ds)
 {
-    const StatementPtr st =
-        prepared(db, QStringLiteral("select 1 from %1 where %2 = ?1 and rowid <> ?2").arg(quoted(table), quoted(field)));
-    if (!st)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const QByteArray text = value.toUtf8();
-    sqlite3_bind_text(st.get(), 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st.get(), 2, rowid);
-    const int rc = sqlite3_step(st.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    return rc == SQLITE_ROW;
+    const QByteArray t = bareName(table).toUtf8();
+    for (const Field* f : ds.fields()) {
+        if (f->isReadOnly() || f->isCalculated())
+            continue;
+        const char* declared = nullptr;
+        int primaryKey = 0;
+        int autoIncrement = 0;
+        if (sqlite3_table_column_metadata(db, "main", t.constData(), f->name().toUtf8().constData(), &declared, nullptr,
+                                          nullptr, &primaryKey, &autoIncrement)
+                == SQLITE_OK
+            && primaryKey && !autoIncrement && declared && qstricmp(declared, "INTEGER") == 0)
+            return true;
+    }
+    return false;
 }
 
 bool isText(const Field* f)
@@ -143,9 +149,11 @@ void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
     sqlite3* db = connection_.handle();
     const QString table = r.ctx_.table;
     try {
-        // Rows a trigger writes would pass for the run's own.
-        QString bare = quoted(table);
-        bare = bare.mid(1, bare.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        // Rows a trigger writes would pass for the run's own; rowids the records give would not
+        // follow each other.
+        if (rowidGiven(db, table, dataSet))
+            return;
+        const QString bare = bareName(table);
         for (const char* schema : {"main", "temp"}) {
             const StatementPtr st = prepared(db, QStringLiteral("select 1 from %1.sqlite_master where type='trigger' and "
                                                                 "tbl_name=?1 collate nocase")
@@ -168,7 +176,7 @@ void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
         d.ds = &dataSet;
         d.table = table;
         d.fields = fields;
-        d.changes = sqlite3_total_changes64(db);
+        d.changesBefore = sqlite3_total_changes64(db);
         defers_ = true;
     } catch (const DbError&) {
         // Checked at each post as before.
@@ -197,76 +205,60 @@ bool RecordRules::uniqueCheckWaits(DataSet& ds, const QString& field)
     DeferredUnique& d = deferred_;
     if (d.ds != &ds || ds.state() != DataSet::State::Insert)
         return false;
-    if (sqlite3_total_changes64(ds.connection()->handle()) != d.changes) {
+    if (sqlite3_total_changes64(ds.connection()->handle()) != d.changesBefore + d.posts) {
         settleDeferred();
         return false;
     }
     return d.fields.contains(field);
 }
 
-// After a deferred record's row is written: its rowid is kept. A row out of order, or a post
-// that changed more than its row, ends the deferral; the row itself is then checked as at its
-// post.
+// After a deferred record's row is written. A post that changed more than its row ends the
+// deferral.
 void RecordRules::deferredRowWritten(DataSet& ds)
 {
     DeferredUnique& d = deferred_;
     if (d.ds != &ds)
         return;
-    sqlite3* db = ds.connection()->handle();
-    const qint64 rowid = ds.connection()->lastInsertId();
-    const qint64 changes = sqlite3_total_changes64(db);
-    if (rowid > (d.rows.empty() ? d.rowidBefore : d.rows.back())) {
-        d.rows.push_back(rowid);
-        if (changes == d.changes + 1 && !writesAfterRow())
-            d.changes = changes;
-        else
-            settleDeferred();
-        return;
-    }
-    const QStringList fields = d.fields;
-    const QString table = d.table;
-    settleDeferred(rowid);
-    for (const QString& name : fields) {
-        const Field* f = field(ds, name);
-        if (f && heldElsewhere(db, table, name, f->asString(), rowid)) {
-            refuseDeferred(d.recordsBefore + 1, name);
-            break;
-        }
-    }
+    ++d.posts;
+    if (sqlite3_total_changes64(ds.connection()->handle()) != d.changesBefore + d.posts || writesAfterRow())
+        settleDeferred();
 }
 
 // Checks the records deferred so far and ends the deferral: the first refused record is kept
 // for checkDeferred().
-void RecordRules::settleDeferred(std::optional<qint64> excludedRowid)
+void RecordRules::settleDeferred()
 {
     DeferredUnique& d = deferred_;
     if (!d.ds)
         return;
-    if (!d.rows.empty() && d.refused == 0) {
+    if (d.posts > 0 && d.refused == 0) {
         sqlite3* db = d.ds->connection()->handle();
+        // The run's rows are the first rows above the highest of before, one above the other (a
+        // change that ended the deferral may have added rows after them).
+        const qint64 firstNew = firstNumber(db, QStringLiteral("select min(rowid) from ") + quoted(d.table)
+                                                    + QStringLiteral(" where rowid > ?1"),
+                                            {d.rowidBefore});
+        const qint64 last = firstNew + d.posts - 1;
+        if (firstNumber(db, QStringLiteral("select count(*) from ") + quoted(d.table)
+                                + QStringLiteral(" where rowid between ?1 and ?2"),
+                        {firstNew, last})
+            != d.posts)
+            throw DbError(QStringLiteral("表“%1”在导入中被其他操作改动，不能核对唯一字段。").arg(bareName(d.table)));
         qint64 first = 0;
         QString firstField;
         for (const QString& name : std::as_const(d.fields)) {
-            const qint64 r = firstRepeat(db, d.table, name, d.rowidBefore, d.rows.back(),
-                                         excludedRowid.value_or(std::numeric_limits<qint64>::min()));
+            const qint64 r = firstRepeat(db, d.table, name, d.rowidBefore, last);
             if (r > 0 && (first == 0 || r < first)) {
                 first = r;
                 firstField = name;
             }
         }
-        if (first > 0)
-            refuseDeferred(d.recordsBefore + (std::lower_bound(d.rows.begin(), d.rows.end(), first) - d.rows.begin()) + 1,
-                           firstField);
+        if (first > 0 && d.refused == 0) {
+            d.refused = d.recordsBefore + (first - firstNew) + 1;
+            d.refusedField = firstField;
+        }
     }
-    d.recordsBefore += qint64(d.rows.size());
-    d.rows.clear();
+    d.recordsBefore += d.posts;
+    d.posts = 0;
     d.ds = nullptr;
-}
-
-void RecordRules::refuseDeferred(qint64 record, const QString& field)
-{
-    if (deferred_.refused == 0) {
-        deferred_.refused = record;
-        deferred_.refusedField = field;
-    }
 }

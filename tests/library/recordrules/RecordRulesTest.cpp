@@ -375,9 +375,9 @@ private Q_SLOTS:
         QCOMPARE(rowCount(db()), 0);
     }
 
-    // A record that gives its own rowid (a number key typed in), below the run's: the deferral
-    // ends, and the record is checked as at its post.
-    void deferredUniqueChecksOfRowidsOutOfOrder()
+    // A table whose records may give their rowid (a number key typed in) is checked at each post
+    // even in a run that would defer the checks.
+    void uniqueChecksOfRecordsGivingTheirRowid()
     {
         db().execute(QStringLiteral("create table 名册 (n integer primary key, 证号 varchar(20))"));
         db().execute(QStringLiteral("insert into 名册 (n, 证号) values (10, 'A')"));
@@ -399,13 +399,11 @@ private Q_SLOTS:
         RecordRules::Run run(rules, db());
         run.deferUniqueChecks(q);
         QVERIFY(post(0, QStringLiteral("B")));
-        QVERIFY(post(0, QStringLiteral("C")));
-        QVERIFY(post(5, QStringLiteral("c")));
-        QVERIFY(!post(0, QStringLiteral("A")));
+        QVERIFY(post(5, QStringLiteral("C")));
+        QVERIFY(!post(0, QStringLiteral("c")));
         q.cancel();
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(run.checkDeferred(), qint64(3));
-        QCOMPARE(messages.size(), 2);
+        QCOMPARE(run.checkDeferred(), qint64(0));
     }
 
     // The statements the engine keeps belong to the library they were prepared on: once the
