@@ -355,6 +355,19 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                 run->deferUniqueChecks(*dataSet);
             } else
                 transaction.emplace(*connection);
+            // Rows are written a batch at a time when nothing read per record needs them
+            // written before; a batch still waiting when the import fails is dropped with it.
+            constexpr int BatchRows = 64;
+            struct Batch {
+                DataSet& ds;
+                ~Batch()
+                {
+                    ds.discardAppends();
+                    ds.setAppendBatch(0);
+                }
+            } batch{*dataSet};
+            if (!rules || !rules->postsReadTheLibrary(*dataSet))
+                dataSet->setAppendBatch(BatchRows);
             dataSet->disableControls();
             try {
                 const qsizetype total = scanner.size();
@@ -395,6 +408,7 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                         throw zel::db::DbError(QStringLiteral("第 %1 条记录不能保存。").arg(record));
                 }
                 if (!cancelled) {
+                    dataSet->flushAppends();
                     if (progress)
                         progress(total, total);
                     if (run)

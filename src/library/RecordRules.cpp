@@ -516,6 +516,8 @@ QString RecordRules::numberCondition(DataSet& ds, const NumberRule& rule)
 void RecordRules::takeNumbers(DataSet& ds)
 {
     zel::db::Connection& c = *ds.connection();
+    if (!numberRules().empty())
+        ds.flushAppends(); // the numbers are looked for among the rows kept back as well
     for (NumberRule rule : numberRules()) {
         Field* f = field(ds, rule.field);
         if (!f || isDateType(f->type()) || f->type() == FieldType::AutoInc)
@@ -576,6 +578,7 @@ void RecordRules::checkRecord(DataSet& ds)
 // connection: the one the post's transaction is on).
 bool RecordRules::valueIsUnique(DataSet& ds, const QString& field, const QString& value)
 {
+    ds.flushAppends(); // the rows kept back are stored rows as well
     if (uniqueTable_ != ctx_.table) {
         uniqueStatements_.clear();
         uniqueTable_ = ctx_.table;
@@ -594,7 +597,8 @@ bool RecordRules::valueIsUnique(DataSet& ds, const QString& field, const QString
     return !held_->exists(*ds.connection(), *sql, {{QStringLiteral("Hostvalue"), value}});
 }
 
-void RecordRules::computeFields(DataSet& ds)
+// Whether the post computes values of the record (see computeFields).
+bool RecordRules::computesFields(DataSet& ds)
 {
     quietly([&] {
         if (!computedKnown_) {
@@ -612,9 +616,31 @@ void RecordRules::computeFields(DataSet& ds)
         known = field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄")) || field(ds, QStringLiteral("工龄"))
             || field(ds, QStringLiteral("退休时间"));
     const bool idCards = opt_.idCardFields && known > 0;
-    if (!opt_.moreChoiceFields.isEmpty() || (opt_.qrCode && opt_.saveQRCode) || !computedFields_.isEmpty()
-        || opt_.titleRules || idCards)
+    return !opt_.moreChoiceFields.isEmpty() || (opt_.qrCode && opt_.saveQRCode) || !computedFields_.isEmpty()
+        || opt_.titleRules || idCards;
+}
+
+// Whether a post of a new record reads the library beyond writing its row: then the rows a
+// batch of appends keeps back must be written first (see DataSet::setAppendBatch).
+bool RecordRules::postsReadTheLibrary(DataSet& ds)
+{
+    if (bulk() || specialLayout_ || ExternalSourceMode)
+        return false;
+    indexFields(ds);
+    for (const QString& name : std::as_const(ctx_.uniqueFields))
+        if (field(ds, name) && (deferred_.ds != &ds || !deferred_.fields.contains(name)))
+            return true;
+    return !ctx_.autoAddFields.isEmpty() || writesAfterRow() || opt_.writePictures || computesFields(ds);
+}
+
+void RecordRules::computeFields(DataSet& ds)
+{
+    const bool computes = computesFields(ds);
+    if (computes) {
+        ds.flushAppends(); // the computations may read the library
         keepTyped(ds);
+    }
+    const bool idCards = opt_.idCardFields && index_->idCardFields > 0;
 
     for (const QString& name : std::as_const(opt_.moreChoiceFields))
         quietly([&] {
@@ -757,6 +783,8 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
         if (ds.state() != DataSet::State::Browse)
             return false; // another listener refused
         written = true;
+        if (writesAfterRow())
+            ds.flushAppends(); // what follows the row may read or change it
         afterRowWritten(ds, showHint);
         if (unit)
             unit->commit();

@@ -131,6 +131,9 @@ public:
     // The engine attached to the dataset, when exactly one is (null for none or several): a
     // routine that appends many records posts them through it, in one Run.
     static RecordRules* attachedTo(const zel::db::DataSet& dataSet);
+    // Whether posting a new record to the dataset reads the library (numbers, unique values
+    // not deferred, computed values, steps after the row): a batch of appends is then of no use.
+    bool postsReadTheLibrary(zel::db::DataSet& dataSet);
 
     // While set (imports and batch appends), the per-record rules of inserts, new records and
     // posts stand aside: records are written as given.
@@ -222,6 +225,7 @@ private:
     void afterRowWritten(zel::db::DataSet& ds, bool& showHint);
     bool writesAfterRow() const;
     void computeFields(zel::db::DataSet& ds);
+    bool computesFields(zel::db::DataSet& ds);
     bool postOnce(zel::db::DataSet& ds, bool& retry);
     void restoreAfterRollback(zel::db::DataSet& ds, bool wasInsert, const QVariantList& typed);
     QString highestNumber(zel::db::DataSet& ds, const QString& field, const QString& conditionValue,
@@ -289,6 +293,7 @@ private:
     bool uniqueCheckWaits(zel::db::DataSet& ds, const QString& field);
     void deferredRowWritten(zel::db::DataSet& ds);
     void settleDeferred();
+    bool onlyTheRunChanged(zel::db::DataSet& ds) const;
 
     // What each record needs, kept from record to record: the statements run once per record
     // (numbers, unique values), prepared once; the texts of the uniqueness statements of

@@ -205,7 +205,7 @@ bool RecordRules::uniqueCheckWaits(DataSet& ds, const QString& field)
     DeferredUnique& d = deferred_;
     if (d.ds != &ds || ds.state() != DataSet::State::Insert)
         return false;
-    if (sqlite3_total_changes64(ds.connection()->handle()) != d.changesBefore + d.posts) {
+    if (!onlyTheRunChanged(ds)) {
         settleDeferred();
         return false;
     }
@@ -220,8 +220,16 @@ void RecordRules::deferredRowWritten(DataSet& ds)
     if (d.ds != &ds)
         return;
     ++d.posts;
-    if (sqlite3_total_changes64(ds.connection()->handle()) != d.changesBefore + d.posts || writesAfterRow())
+    if (!onlyTheRunChanged(ds) || writesAfterRow())
         settleDeferred();
+}
+
+// Whether the library's changes since the deferral began are the rows of the records posted
+// (those a batch of appends keeps back not yet written).
+bool RecordRules::onlyTheRunChanged(DataSet& ds) const
+{
+    const DeferredUnique& d = deferred_;
+    return sqlite3_total_changes64(ds.connection()->handle()) == d.changesBefore + d.posts - ds.appendsPending();
 }
 
 // Checks the records deferred so far and ends the deferral: the first refused record is kept
@@ -231,6 +239,7 @@ void RecordRules::settleDeferred()
     DeferredUnique& d = deferred_;
     if (!d.ds)
         return;
+    d.ds->flushAppends(); // the run's rows are read from the table
     if (d.posts > 0 && d.refused == 0) {
         sqlite3* db = d.ds->connection()->handle();
         // The run's rows are the first rows above the highest of before, one above the other (a

@@ -299,6 +299,8 @@ struct DataSet::InsertPlan {
     // Whether the missing columns are read back after each insert: false only when the library
     // cannot fill any of them in (see fillsInColumns).
     bool readBack = true;
+    // A column of the statement is the table's rowid (the record gives it).
+    bool givesRowid = false;
     // Room for the values of one row, kept between appends.
     std::vector<QByteArray> holders;
     std::vector<RowStore::Cell> cells;
@@ -306,6 +308,25 @@ struct DataSet::InsertPlan {
 };
 
 namespace {
+
+// Whether one of the columns is the table's rowid under another name (an INTEGER PRIMARY KEY).
+bool givesRowid(sqlite3* db, const QString& table, const QStringList& columns)
+{
+    if (!db)
+        return true;
+    const QByteArray t = table.toUtf8();
+    for (const QString& column : columns) {
+        const char* declared = nullptr;
+        int primaryKey = 0;
+        if (sqlite3_table_column_metadata(db, "main", t.constData(), column.toUtf8().constData(), &declared, nullptr,
+                                          nullptr, &primaryKey, nullptr)
+            != SQLITE_OK)
+            return true; // not known: written at once
+        if (primaryKey && declared && qstricmp(declared, "INTEGER") == 0)
+            return true;
+    }
+    return false;
+}
 
 // Whether the library may give the columns of a new row other values than Null when an insert
 // leaves them out: true unless the table is an ordinary table of the main library without
@@ -870,6 +891,7 @@ void DataSet::close()
 {
     if (!isActive())
         return;
+    flushAppends();
     if (!fire(beforeClose))
         return;
     shutDown();
@@ -1096,6 +1118,7 @@ void DataSet::requery()
 void DataSet::reload(bool keepPosition)
 {
     checkActive();
+    flushAppends();
     if (!checkBrowseMode())
         return;
     const qint64 oldRowid = (pos_ >= 0 && rowidColumn_ >= 0) ? dbRowid(order_[size_t(pos_)]) : -1;
@@ -1425,6 +1448,7 @@ void DataSet::edit()
     checkActive();
     if (isEditing())
         return;
+    flushAppends();
     checkModifiable();
     waitForLoaded();
     if (order_.empty()) {
@@ -1540,6 +1564,8 @@ void DataSet::post()
             if (changed_[size_t(c)])
                 store_.setValue(row, c, buffer_[c]);
     } else {
+        if (!pendingAppends_.empty() && int(pendingAppends_.size()) >= appendBatch_)
+            flushAppends();
         // The statement for the columns that have a value is prepared once for a run of
         // appends; every value is converted once, for the statement and the store alike.
         std::vector<char> present(dataFields_.size());
@@ -1548,6 +1574,7 @@ void DataSet::post()
                 && std::as_const(buffer_)[dataFields_[i]->column_].isValid();
         if (!insertPlan_ || insertPlan_->present != present
             || insertPlan_->generation != writer_.generation()) {
+            flushAppends(); // the rows waiting were made for the plan before
             auto plan = std::make_unique<InsertPlan>();
             plan->present = present;
             for (const auto& f : dataFields_) {
@@ -1564,6 +1591,7 @@ void DataSet::post()
             plan->statement = writer_.insertStatement(table_, plan->columns);
             plan->generation = writer_.generation();
             plan->readBack = !plan->missing.isEmpty() && fillsInColumns(conn_ ? conn_->handle() : nullptr, table_, plan->missing);
+            plan->givesRowid = givesRowid(conn_ ? conn_->handle() : nullptr, table_, plan->columns);
             insertPlan_ = std::move(plan);
         }
         const InsertPlan& plan = *insertPlan_;
@@ -1591,7 +1619,11 @@ void DataSet::post()
         bound.clear();
         for (int c : plan.storeColumns)
             bound.push_back(&cells[size_t(c)]);
-        const qint64 rowid = writer_.insert(plan.statement, bound.data(), int(bound.size()));
+        // Kept to be written with the next ones, or written now after those waiting.
+        const bool keep = appendBatch_ > 1 && !plan.readBack && !plan.givesRowid;
+        if (!keep)
+            flushAppends();
+        const qint64 rowid = keep ? 0 : writer_.insert(plan.statement, bound.data(), int(bound.size()));
         if (plan.readBack) {
             // Defaults and auto-numbers that the library filled in.
             const QVariantList back = writer_.read(table_, plan.missing, rowid);
@@ -1600,8 +1632,8 @@ void DataSet::post()
                 cells[c] = RowStore::cellOf(back[i], holders[c]);
             }
         }
-        RowStore::Cell rowidCell;
-        rowidCell.cls = StorageClass::Integer;
+        RowStore::Cell rowidCell; // Null while the row waits
+        rowidCell.cls = keep ? StorageClass::Null : StorageClass::Integer;
         rowidCell.i = rowid;
         for (const auto& f : dataFields_)
             if (f->rowidAlias_ && cells[size_t(f->column_)].cls == StorageClass::Null)
@@ -1609,6 +1641,8 @@ void DataSet::post()
         if (rowidColumn_ >= 0)
             cells[size_t(rowidColumn_)] = rowidCell;
         const int r = store_.appendRow(cells);
+        if (keep)
+            pendingAppends_.push_back(r);
         if (insertPos_ >= int(order_.size())) {
             base_.push_back(r);
             order_.push_back(r);
@@ -1626,6 +1660,69 @@ void DataSet::post()
     rowsChangedAt(pos_, pos_);
     notify(DataChange);
     fire(afterPost);
+}
+
+void DataSet::setAppendBatch(int rows)
+{
+    if (rows <= 1)
+        flushAppends();
+    appendBatch_ = rows;
+}
+
+void DataSet::flushAppends()
+{
+    if (pendingAppends_.empty())
+        return;
+    // Taken off at once: when the write fails, the caller undoes its transaction.
+    const std::vector<int> rows = std::exchange(pendingAppends_, {});
+    const InsertPlan& plan = *insertPlan_;
+    const size_t columns = plan.storeColumns.size();
+    sqlite3* db = conn_->handle();
+    // As many rows a statement as its values may take.
+    const int limit = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    const size_t most = columns == 0 ? rows.size() : std::max<size_t>(1, size_t(limit) / columns);
+    std::vector<RowStore::Cell> cells;
+    std::vector<const RowStore::Cell*> bound;
+    for (size_t first = 0; first < rows.size(); first += most) {
+        const size_t k = std::min(most, rows.size() - first);
+        cells.clear();
+        cells.reserve(k * columns);
+        for (size_t i = first; i < first + k; ++i)
+            for (int c : plan.storeColumns)
+                cells.push_back(store_.cell(rows[i], c)); // the store's bytes stay put meanwhile
+        bound.clear();
+        for (const RowStore::Cell& c : cells)
+            bound.push_back(&c);
+        sqlite3_stmt* st = writer_.insertStatement(table_, plan.columns, int(k));
+        const qint64 last = writer_.insert(st, bound.data(), int(bound.size()));
+        // The rows are matched to their rowids by their order: the library must have given them
+        // one after the other.
+        const qint64 firstRowid = last - qint64(k) + 1;
+        if (sqlite3_changes(db) != int(k) || writer_.rowsBetween(table_, firstRowid, last) != qint64(k))
+            throw DbError(QStringLiteral("追加的记录未能依次写入表“%1”。").arg(table_));
+        for (size_t i = 0; i < k; ++i) {
+            const QVariant id(firstRowid + qint64(i));
+            const int row = rows[first + i];
+            for (const auto& f : dataFields_)
+                if (f->rowidAlias_ && store_.cell(row, f->column_).cls == StorageClass::Null)
+                    store_.setValue(row, f->column_, id);
+            if (rowidColumn_ >= 0)
+                store_.setValue(row, rowidColumn_, id);
+        }
+    }
+    // The automatic numbers now show (with the controls off, their return shows every row).
+    if (controlsDisabled())
+        return;
+    int low = -1, high = -1;
+    for (int row : rows) {
+        const int p = positionOf(row);
+        if (p >= 0) {
+            low = low < 0 ? p : std::min(low, p);
+            high = std::max(high, p);
+        }
+    }
+    if (low >= 0)
+        rowsChangedAt(low, high);
 }
 
 void DataSet::cancel()
@@ -1667,6 +1764,7 @@ void DataSet::remove()
 {
     checkActive();
     checkModifiable();
+    flushAppends();
     if (state_ == State::Insert) {
         cancel();
         return;

@@ -153,6 +153,18 @@ public:
     // first; callers that check a record before posting it do it before their checks.
     void updateRecord();
 
+    // Appends in batches (imports). While `rows` is above 1, a new record posted is kept in the
+    // rows, and written by one statement together with the records kept before it once `rows`
+    // wait, or at flushAppends(); they get consecutive rowids in the order of their posts. A
+    // record that gives its rowid, or whose row the library may fill in, is written at once,
+    // after those waiting. Editing, deleting, reading the table anew and closing write what
+    // waits first. The caller writes what waits before it commits its transaction, and
+    // discards it when it undoes the transaction (the rows shown are then read anew).
+    void setAppendBatch(int rows);
+    void flushAppends();
+    void discardAppends() { pendingAppends_.clear(); }
+    int appendsPending() const { return int(pendingAppends_.size()); }
+
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return disableCount_ > 0; }
@@ -364,6 +376,8 @@ private:
 
     std::unique_ptr<Loader> loader_;
     std::unique_ptr<InsertPlan> insertPlan_;
+    int appendBatch_ = 0;
+    std::vector<int> pendingAppends_; // rows posted and not written yet, all by insertPlan_
     quint64 loadGeneration_ = 0; // one per reading started; a slice of an older one stops
 
     int disableCount_ = 0;

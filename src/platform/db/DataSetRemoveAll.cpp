@@ -33,6 +33,8 @@ bool rowsOutside(sqlite3* db, const QByteArray& quotedName, qint64 first, qint64
 
 int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
 {
+    if (isActive())
+        flushAppends();
     checkActive();
     checkModifiable();
     if (state_ == State::Insert)

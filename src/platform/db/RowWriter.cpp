@@ -161,8 +161,13 @@ qint64 RowWriter::insert(const QString& table, const QStringList& columns,
 
 sqlite3_stmt* RowWriter::insertStatement(const QString& table, const QStringList& columns)
 {
+    return insertStatement(table, columns, 1);
+}
+
+sqlite3_stmt* RowWriter::insertStatement(const QString& table, const QStringList& columns, int rows)
+{
     // Appends repeat the same column list: look the statement up by it before building text.
-    const QString key = table + u'\n' + columns.join(u'\n');
+    const QString key = table + u'\n' + QString::number(rows) + u'\n' + columns.join(u'\n');
     db(); // first: a reopened connection drops the cached statements
     if (sqlite3_stmt* st = insertCache_.value(key))
         return st;
@@ -180,11 +185,28 @@ sqlite3_stmt* RowWriter::insertStatement(const QString& table, const QStringList
             names += quoted(columns[i]);
             marks += u'?';
         }
-        sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + u')';
+        sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES ");
+        for (int r = 0; r < rows; ++r)
+            sql += (r ? QStringLiteral(", (") : QStringLiteral("(")) + marks + u')';
     }
     sqlite3_stmt* st = statement(sql);
     insertCache_.insert(key, st);
     return st;
+}
+
+qint64 RowWriter::rowsBetween(const QString& table, qint64 first, qint64 last)
+{
+    sqlite3_stmt* st = statement(QStringLiteral("SELECT count(*) FROM ") + quoted(table)
+                                 + QStringLiteral(" WHERE rowid BETWEEN ? AND ?"));
+    bind(st, 1, QVariant(first));
+    bind(st, 2, QVariant(last));
+    const int rc = sqlite3_step(st);
+    const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    if (rc != SQLITE_ROW)
+        fail(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return n;
 }
 
 qint64 RowWriter::insert(sqlite3_stmt* st, const RowStore::Cell* const* values, int count)

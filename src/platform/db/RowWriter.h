@@ -38,6 +38,10 @@ public:
     // The same for callers that append many rows: the statement for a column list, valid while
     // generation() stays the same, then run with values already converted to cells.
     sqlite3_stmt* insertStatement(const QString& table, const QStringList& columns);
+    // The statement that inserts `rows` rows at once (their values one row after the other).
+    sqlite3_stmt* insertStatement(const QString& table, const QStringList& columns, int rows);
+    // The number of rows whose rowid lies between first and last.
+    qint64 rowsBetween(const QString& table, qint64 first, qint64 last);
     qint64 insert(sqlite3_stmt* statement, const RowStore::Cell* const* values, int count);
     quint64 generation() const { return generation_; }
     int remove(const QString& table, qint64 rowid);
