@@ -331,15 +331,19 @@ private Q_SLOTS:
         const QStringList messagesAtEachPost = messages;
         messages.clear();
         q->requery();
-        // Deferred: every post goes through, the check at the end refuses.
+        // Deferred, the rows written two at a time: every post goes through, the check at the
+        // end refuses.
         {
             RecordRules::Run run(rules, db());
             run.deferUniqueChecks(*q);
+            QVERIFY(!rules.postsReadTheLibrary(*q));
+            q->setAppendBatch(2);
             for (const QString& v : posted)
                 QVERIFY(post(v));
             QVERIFY(messages.isEmpty());
             QCOMPARE(run.checkDeferred(), qint64(refused));
             QCOMPARE(messages, messagesAtEachPost);
+            q->setAppendBatch(0);
             run.commit();
         }
         QCOMPARE(rowCount(db()), int(stored.size() + posted.size()));

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void calculatedField();
     void disableControlsSendsOneSignal();
     void refreshAndRequery();
+    void appendsInBatches();
+    void failedBatchIsReported();
 
 private:
     std::unique_ptr<DbFixture> fx_;
@@ -1066,6 +1068,84 @@ void DataSetTest::refreshAndRequery()
     QCOMPARE(emp_->fieldCount(), 0);
     emp_->open();
     QVERIFY(!emp_->bookmarkValid(first)); // a bookmark never outlives a close
+}
+
+// Appends in batches: the rows wait in the dataset and are written a batch at a time by one
+// statement; each gets its own automatic number, in the order of the posts, whatever comes
+// between (a record written at once, an edit, a reading anew).
+void DataSetTest::appendsInBatches()
+{
+    Table& t = *emp_;
+    const auto add = [&](const QString& code, bool withStatus = true) {
+        t.append();
+        f("code")->setValue(code);
+        f("name")->setValue(QStringLiteral("员工") + code);
+        if (withStatus)
+            f("status")->setValue(QStringLiteral("在职"));
+        t.post();
+    };
+    const auto fileCount = [&] { return fx_->read(QStringLiteral("select count(*) from emp")).toInt(); };
+    const auto idOf = [&](const QString& code) {
+        return fx_->read(QStringLiteral("select id from emp where code = :c"), {{QStringLiteral("c"), code}}).toInt();
+    };
+    t.setAppendBatch(3);
+    for (int i = 1; i <= 7; ++i)
+        add(QStringLiteral("B%1").arg(i));
+    QCOMPARE(t.appendsPending(), 1); // written at the posts of B4 and B7: three and three
+    QCOMPARE(fileCount(), 11);
+    QVERIFY(f("id")->isNull());
+    t.setRecNo(8);
+    QCOMPARE(f("id")->asInteger(), 8);
+    t.flushAppends();
+    t.last();
+    QCOMPARE(f("id")->asInteger(), 12);
+    QCOMPARE(idOf(QStringLiteral("B7")), 12);
+
+    // A record whose row the library fills in (a default) is written at once, after those waiting.
+    add(QStringLiteral("C1"));
+    add(QStringLiteral("C2"), false);
+    QCOMPARE(t.appendsPending(), 0);
+    QCOMPARE(idOf(QStringLiteral("C1")), 13);
+    QCOMPARE(idOf(QStringLiteral("C2")), 14);
+    QCOMPARE(f("status")->asString(), QStringLiteral("在职"));
+
+    // Editing a record that waits writes it first.
+    add(QStringLiteral("D1"));
+    add(QStringLiteral("D2"));
+    QCOMPARE(t.appendsPending(), 2);
+    t.edit();
+    f("age")->setValue(50);
+    t.post();
+    QCOMPARE(fx_->read(QStringLiteral("select age from emp where code = 'D2'")).toInt(), 50);
+    QCOMPARE(f("id")->asInteger(), 16);
+
+    // Reading anew writes what waits; what is discarded is not written.
+    add(QStringLiteral("E1"));
+    t.refresh();
+    QCOMPARE(idOf(QStringLiteral("E1")), 17);
+    add(QStringLiteral("F1"));
+    t.discardAppends();
+    t.setAppendBatch(0);
+    t.refresh();
+    QCOMPARE(fileCount(), 17);
+    QCOMPARE(t.recordCount(), 17);
+}
+
+// A batch the library refuses fails the call that writes it, with the library's message.
+void DataSetTest::failedBatchIsReported()
+{
+    fx_->db.execute(QStringLiteral("create unique index emp_code on emp (code)"));
+    Table& t = *emp_;
+    t.setAppendBatch(2);
+    for (const char* code : {"G1", "E01"}) {
+        t.append();
+        f("code")->setValue(QString::fromUtf8(code));
+        f("status")->setValue(QStringLiteral("在职"));
+        t.post();
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, t.flushAppends());
+    QCOMPARE(t.appendsPending(), 0);
+    QCOMPARE(fx_->read(QStringLiteral("select count(*) from emp")).toInt(), 5);
 }
 
 QTEST_GUILESS_MAIN(DataSetTest)
