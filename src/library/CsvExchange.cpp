@@ -9,6 +9,7 @@
 #include "platform/db/FieldValues.h"
 #include "platform/office/CsvCodec.h"
 #include "platform/office/OfficeError.h"
+#include "platform/text/GbkCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,15 +152,103 @@ namespace {
 // long file makes no list and (mostly) no string per record. The values read as CsvReader reads
 // them: blanks before a value skipped, a quoted value up to its closing quote (a doubled quote
 // inside it is one quote) with the rest up to the separator dropped, an unquoted value trimmed.
+// The text of a CSV file, read and decoded a block at a time, so that a long file is never
+// held whole: a block ends after its last line-end byte, which is never part of a two-byte GBK
+// character.
+class CsvBlocks {
+public:
+    CsvBlocks(QFile& file, const QString& fileName) : file_(file), fileName_(fileName) {}
+
+    // Appends the text of the next block; false at the end of the file. Throws DbError when the
+    // file cannot be read.
+    bool appendTo(QString& text)
+    {
+        for (;;) {
+            if (end_) {
+                if (carry_.isEmpty())
+                    return false;
+                append(text, carry_);
+                carry_.clear();
+                return true;
+            }
+            const qsizetype kept = carry_.size();
+            carry_.resize(kept + BlockBytes);
+            const qint64 n = file_.read(carry_.data() + kept, BlockBytes);
+            if (n < 0)
+                throw zel::db::DbError(
+                    QStringLiteral("文件“%1”读取失败：%2").arg(shown(fileName_), file_.errorString()));
+            carry_.resize(kept + n);
+            end_ = n == 0;
+            const qsizetype lineEnd = end_ ? -1 : carry_.lastIndexOf('\n');
+            if (lineEnd < 0)
+                continue; // a line longer than the block, or the end: read on
+            append(text, QByteArrayView(carry_).first(lineEnd + 1));
+            carry_.remove(0, lineEnd + 1);
+            return true;
+        }
+    }
+    // How far into the file a text that has `left` characters of what was decoded still to read
+    // is, in bytes (the characters left counted at the average width so far).
+    qint64 position(qsizetype left) const
+    {
+        return chars_ == 0 ? 0 : decoded_ - qint64(double(left) * double(decoded_) / double(chars_));
+    }
+
+private:
+    void append(QString& text, QByteArrayView bytes)
+    {
+        const QString block = zel::text::Gbk::decode(bytes);
+        text += block;
+        decoded_ += bytes.size();
+        chars_ += block.size();
+    }
+
+    static constexpr qint64 BlockBytes = qint64(1) << 20;
+    QFile& file_;
+    QString fileName_;
+    QByteArray carry_; // read, not yet decoded
+    qint64 decoded_ = 0; // bytes
+    qint64 chars_ = 0;   // what they decoded to
+    bool end_ = false;
+};
+
 class RecordScanner {
 public:
-    explicit RecordScanner(const QString& text) : text_(text) {}
+    explicit RecordScanner(CsvBlocks& blocks) : blocks_(blocks) {}
 
-    bool atEnd() const { return pos_ >= text_.size(); }
-    qsizetype position() const { return pos_; }
-    qsizetype size() const { return text_.size(); }
+    bool atEnd()
+    {
+        if (pos_ < text_.size())
+            return false;
+        text_.clear();
+        pos_ = 0;
+        while (!done_ && text_.isEmpty())
+            done_ = !blocks_.appendTo(text_);
+        return text_.isEmpty();
+    }
     // Reads the next record: count() values (none for an empty line).
     void next()
+    {
+        for (;;) {
+            const qsizetype start = pos_;
+            scan();
+            if (pos_ < text_.size() || done_)
+                return;
+            // The record ran to the end of the text read so far: it may go on in the next block,
+            // and is read again with it.
+            text_.remove(0, start);
+            pos_ = 0;
+            done_ = !blocks_.appendTo(text_);
+        }
+    }
+    // How far into the file the records read so far reach, in bytes.
+    qint64 position() const { return blocks_.position(text_.size() - pos_); }
+    qsizetype count() const { return count_; }
+    QString& value(qsizetype i) { return values_[size_t(i)]; }
+    bool quoted(qsizetype i) const { return quoted_[size_t(i)]; }
+
+private:
+    void scan()
     {
         count_ = 0;
         const QChar* d = text_.constData();
@@ -222,11 +311,6 @@ public:
             return;
         }
     }
-    qsizetype count() const { return count_; }
-    QString& value(qsizetype i) { return values_[size_t(i)]; }
-    bool quoted(qsizetype i) const { return quoted_[size_t(i)]; }
-
-private:
     static bool atLineEnd(const QChar* d, qsizetype n, qsizetype i) { return i >= n || d[i] == u'\n' || d[i] == u'\r'; }
     void skipLineEnd(const QChar* d, qsizetype n)
     {
@@ -236,8 +320,10 @@ private:
             ++pos_;
     }
 
-    const QString& text_;
+    CsvBlocks& blocks_;
+    QString text_;
     qsizetype pos_ = 0;
+    bool done_ = false; // the file has no more text
     std::vector<QString> values_;
     std::vector<char> quoted_;
     qsizetype count_ = 0;
@@ -295,21 +381,17 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
         ShowMessageBox(QStringLiteral("文件“%1”不能打开：%2").arg(shown(fileName), file.errorString()), MessageIcon::Error);
         return false;
     }
-    QString text;
-    {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            ShowMessageBox(QStringLiteral("文件“%1”读取失败：%2").arg(shown(fileName), file.errorString()),
-                           MessageIcon::Error);
-            return false;
-        }
-        file.close();
-        text = zel::office::decodeCsv(bytes);
+    CsvBlocks blocks(file, fileName);
+    RecordScanner scanner(blocks);
+    try {
+        // The titles: a file that cannot be read is reported before anything else happens.
+        scanner.next();
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        return false;
     }
-    RecordScanner scanner(text);
     try {
         OpenForPass open(*dataSet);
-        scanner.next();
         std::vector<ColumnTarget> map;
         bool any = false;
         const QList<Field*> fields = dataSet->fields();
@@ -370,7 +452,7 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                 dataSet->setAppendBatch(BatchRows);
             dataSet->disableControls();
             try {
-                const qsizetype total = scanner.size();
+                const qint64 total = file.size();
                 while (!scanner.atEnd()) {
                     if (progress && record % 1000 == 0 && !progress(scanner.position(), total)) {
                         cancelled = true;

@@ -376,6 +376,15 @@ void CsvExchangeTest::importReadsValuesAsTheReaderDoes_data()
     QTest::newRow("more values than titles") << QStringLiteral("1,2,3,4,5\r\n6\r\n");
     QTest::newRow("memo line marks") << QStringLiteral("a#b,\"c#d\",e\r\n");
     QTest::newRow("no line end at the end") << QStringLiteral("a,b,c");
+    // The file is read a megabyte at a time: records, quoted line breaks and a line longer than
+    // that cross the block ends.
+    QString many;
+    for (int i = 0; i < 40000; ++i)
+        many += QStringLiteral("中文%1,\"多行\r\n值, %1\",x%1\r\n").arg(i);
+    QTest::newRow("records across blocks") << many;
+    QTest::newRow("a value longer than a block")
+        << QStringLiteral("\"") + QString(700000, u'长') + QStringLiteral("\r\n") + QString(300000, u'x')
+               + QStringLiteral("\",b,c\r\n") + QString(1200000, u'y') + QStringLiteral(",d,e\r\nf,g,h\r\n");
 }
 
 void CsvExchangeTest::importReadsValuesAsTheReaderDoes()
