@@ -7,7 +7,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVarLengthArray>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zel::db {
@@ -35,7 +37,7 @@ public:
     Handle add(QObject* owner, Handler handler)
     {
         const Handle h = next_++;
-        entries_.push_back(Entry{h, owner, owner != nullptr, std::move(handler)});
+        entries_.push_back(Entry{h, owner, owner != nullptr, std::make_shared<Handler>(std::move(handler))});
         return h;
     }
     void remove(Handle handle)
@@ -52,7 +54,7 @@ public:
         if (primary_)
             return false;
         for (const Entry& e : entries_)
-            if (e.handler && (!e.owned || e.owner))
+            if (*e.handler && (!e.owned || e.owner))
                 return false;
         return true;
     }
@@ -66,30 +68,34 @@ public:
             return;
         std::erase_if(entries_, [](const Entry& e) { return e.owned && !e.owner; });
         // A handler may add or remove handlers: call the ones present when the call began.
-        // A handler removed by an earlier one is not called.
-        const std::vector<Entry> snapshot = entries_;
-        for (const Entry& e : snapshot) {
-            if (!e.handler || (e.owned && !e.owner) || !contains(e.handle))
+        // A handler removed by an earlier one is not called. Each call holds its handler, which
+        // the list may drop meanwhile.
+        QVarLengthArray<Handle, 8> present;
+        for (const Entry& e : entries_)
+            present.append(e.handle);
+        for (const Handle h : present) {
+            const Entry* e = find(h);
+            if (!e || !*e->handler || (e->owned && !e->owner))
                 continue;
-            e.handler(args...);
+            const std::shared_ptr<Handler> handler = e->handler;
+            (*handler)(args...);
         }
     }
 
 private:
-    bool contains(Handle handle) const
-    {
-        for (const Entry& e : entries_)
-            if (e.handle == handle)
-                return true;
-        return false;
-    }
-
     struct Entry {
         Handle handle;
         QPointer<QObject> owner;
         bool owned;
-        Handler handler;
+        std::shared_ptr<Handler> handler;
     };
+    const Entry* find(Handle handle) const
+    {
+        for (const Entry& e : entries_)
+            if (e.handle == handle)
+                return &e;
+        return nullptr;
+    }
     Handler primary_;
     std::vector<Entry> entries_;
     Handle next_ = 1;

@@ -136,8 +136,26 @@ void DataSetRowsTest::handlerLists()
     form.reset();
     t_->open();
     QCOMPARE(calls.join(u','), QStringLiteral("primary2"));
+
     t_->afterOpen = nullptr;
     QVERIFY(!t_->afterOpen);
+
+    // A handler that removes itself and the next one, and adds another: the removed one is not
+    // called, the added one from the next call on.
+    calls.clear();
+    t_->close();
+    zel::db::HandlerList<DataSet&>::Handle self = 0, next = 0;
+    self = t_->afterOpen.add([&](DataSet&) {
+        calls << QStringLiteral("self");
+        t_->afterOpen.remove(self);
+        t_->afterOpen.remove(next);
+        t_->afterOpen.add([&](DataSet&) { calls << QStringLiteral("added"); });
+    });
+    next = t_->afterOpen.add([&](DataSet&) { calls << QStringLiteral("next"); });
+    t_->open();
+    t_->close();
+    t_->open();
+    QCOMPARE(calls.join(u','), QStringLiteral("self,added"));
 }
 
 void DataSetRowsTest::abortFromAnyHandlerRefuses()
