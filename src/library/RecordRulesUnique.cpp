@@ -15,12 +15,15 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/text/JetCompare.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 using zel::db::DataSet;
 using zel::db::DbError;
@@ -94,12 +97,67 @@ std::array<QString, 3> repeatStatements(const QString& table, const QString& fie
                 .arg(f, t)};
 }
 
+// Whether the column holds texts compared in the library's text order.
+bool jetTextColumn(sqlite3* db, const QString& table, const QString& field)
+{
+    const char* declared = nullptr;
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db, "main", bareName(table).toUtf8().constData(), bareName(field).toUtf8().constData(),
+                                      &declared, &collation, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return false;
+    const QByteArray type = QByteArray(declared ? declared : "").toUpper();
+    const bool text = !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
+    return text && collation && qstricmp(collation, "JET") == 0;
+}
+
+// The same as the first two statements of the check, for a column in the library's text order:
+// one reading of the values in their order (the field's index when it has one), equal values
+// found next to each other by the collation's own comparison, which a callback from the
+// library would cost several times over. Nothing for another column.
+std::optional<qint64> firstRepeatInOrder(sqlite3* db, const QString& table, const QString& field, qint64 before,
+                                         qint64 last)
+{
+    if (!jetTextColumn(db, table, field))
+        return std::nullopt;
+    const QString f = quoted(field);
+    const StatementPtr st = prepared(db, QStringLiteral("select %1, rowid from %2 where %1 is not null order by %1, rowid")
+                                             .arg(f, quoted(table)));
+    if (!st)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    qint64 first = 0;
+    std::string group; // the value of the rows read last
+    bool any = false;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        const qint64 rowid = sqlite3_column_int64(st.get(), 1);
+        if (rowid > last)
+            continue;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        const QByteArrayView value(text, sqlite3_column_bytes(st.get(), 0));
+        // Rows of one value come in rising rowids: each after the first has a lower one before it.
+        if (any && zel::text::compareJetUtf8(QByteArrayView(group.data(), qsizetype(group.size())), value) == 0) {
+            if (rowid > before && (first == 0 || rowid < first))
+                first = rowid;
+            continue;
+        }
+        group.assign(value.data(), size_t(value.size()));
+        any = true;
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return first;
+}
+
 // The lowest rowid above `before` and up to `last` whose value of the field a lower rowid holds
 // as well, by the column's own comparison; 0 for none.
 qint64 firstRepeat(sqlite3* db, const QString& table, const QString& field, qint64 before, qint64 last)
 {
     const std::array<QString, 3> sql = repeatStatements(table, field);
-    const qint64 repeated = firstNumber(db, sql[0], {before, last}) != 0 ? firstNumber(db, sql[1], {before, last}) : 0;
+    std::optional<qint64> inOrder = firstRepeatInOrder(db, table, field, before, last);
+    const qint64 repeated = inOrder                                    ? *inOrder
+                            : firstNumber(db, sql[0], {before, last}) ? firstNumber(db, sql[1], {before, last})
+                                                                       : 0;
     const qint64 empty = firstNumber(db, sql[2], {before, last});
     if (repeated == 0 || empty == 0)
         return std::max(repeated, empty);

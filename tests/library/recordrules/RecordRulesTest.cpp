@@ -291,19 +291,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("posted");
         QTest::addColumn<int>("refused");
-        QTest::newRow("all unique") << QStringList{"A"} << QStringList{"B", "C", "~", "~"} << 0;
-        QTest::newRow("a stored value") << QStringList{"A"} << QStringList{"B", "C", "a", "D"} << 3;
-        QTest::newRow("an earlier record") << QStringList{} << QStringList{"B", "C", "D", "c ", "B"} << 4;
-        QTest::newRow("stored twice already") << QStringList{"A", "A"} << QStringList{"B"} << 0;
-        QTest::newRow("null after an empty text") << QStringList{"A", ""} << QStringList{"B", "~"} << 2;
-        QTest::newRow("empty text after a null") << QStringList{} << QStringList{"~", ""} << 0;
-        QTest::newRow("empty text twice") << QStringList{} << QStringList{"", "~", ""} << 2;
+        QTest::addColumn<bool>("binary"); // columns compared byte by byte (a table made elsewhere)
+        QTest::newRow("all unique") << QStringList{"A"} << QStringList{"B", "C", "~", "~"} << 0 << false;
+        QTest::newRow("a stored value") << QStringList{"A"} << QStringList{"B", "C", "a", "D"} << 3 << false;
+        QTest::newRow("an earlier record") << QStringList{} << QStringList{"B", "C", "D", "c ", "B"} << 4 << false;
+        QTest::newRow("stored twice already") << QStringList{"A", "A"} << QStringList{"B"} << 0 << false;
+        QTest::newRow("null after an empty text") << QStringList{"A", ""} << QStringList{"B", "~"} << 2 << false;
+        QTest::newRow("empty text after a null") << QStringList{} << QStringList{"~", ""} << 0 << false;
+        QTest::newRow("empty text twice") << QStringList{} << QStringList{"", "~", ""} << 2 << false;
+        QTest::newRow("binary: other letter case") << QStringList{"A"} << QStringList{"B", "a"} << 0 << true;
+        QTest::newRow("binary: a stored value") << QStringList{"A"} << QStringList{"B", "A"} << 2 << true;
+        QTest::newRow("binary: an earlier record") << QStringList{} << QStringList{"B", "C", "B"} << 3 << true;
+        QTest::newRow("binary: null after an empty text") << QStringList{""} << QStringList{"~"} << 1 << true;
     }
     void deferredUniqueChecks()
     {
         QFETCH(QStringList, stored);
         QFETCH(QStringList, posted);
         QFETCH(int, refused);
+        QFETCH(bool, binary);
+        if (binary)
+            QCOMPARE(sqlite3_exec(db().handle(),
+                                  "drop table 档案; create table 档案 (id integer primary key autoincrement, 编号 varchar(20), "
+                                  "姓名 varchar(20), 证号 varchar(20), 类别 varchar(10), 备注 varchar(50), 数量 integer, "
+                                  "金额 double, 入职 datetime, 简历 text, 照片 blob, 在职 bit)",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
         for (const QString& v : stored)
             db().execute(QStringLiteral("insert into 档案 (证号) values (:v)"), {{QStringLiteral("v"), v}});
         RecordRulesContext ctx = baseContext();
