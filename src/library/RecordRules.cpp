@@ -590,7 +590,7 @@ bool RecordRules::valueIsUnique(DataSet& ds, const QString& field, const QString
     if (!sql) {
         const QString name = field.trimmed();
         const bool plain = name == QLatin1String("*") || (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')));
-        uniqueStatements_.emplace_back(field, QStringLiteral("Select * from ") + ctx_.table + QStringLiteral(" where ")
+        uniqueStatements_.emplace_back(field, QStringLiteral("Select 1 from ") + ctx_.table + QStringLiteral(" where ")
                                                   + (plain ? name : BracketName(name)) + QStringLiteral("=:Hostvalue"));
         sql = &uniqueStatements_.back().second;
     }
