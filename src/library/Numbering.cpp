@@ -10,10 +10,6 @@
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
 
-#include <QByteArray>
-
-#include <sqlite3.h>
-
 #include <array>
 
 using zel::db::Connection;
@@ -177,28 +173,6 @@ Condition heldCondition(const NumberRule& rule)
     return {};
 }
 
-// Whether the column stores texts compared in the library's text order, so that its highest
-// value by max() is the highest by compareJetText and an equal number is one that compares equal.
-bool jetTextColumn(Connection& c, const QString& table, const QString& field)
-{
-    const auto bare = [](QString name) {
-        name = name.trimmed();
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-            name = name.mid(1, name.size() - 2);
-        return name.toUtf8();
-    };
-    const char* declared = nullptr;
-    const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(c.handle(), "main", bare(table).constData(), bare(field).constData(), &declared,
-                                      &collation, nullptr, nullptr, nullptr)
-        != SQLITE_OK)
-        return false;
-    const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
-    const bool text = !type.contains(QLatin1String("INT"))
-        && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")));
-    return text && collation && qstricmp(collation, "JET") == 0;
-}
-
 // Whether a stored row of the rule's sequence holds the number.
 bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, HeldStatements* held)
 {
@@ -239,7 +213,7 @@ bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, H
 
 std::optional<QString> HighestHeldNumber(Connection& connection, const NumberRule& rule, HeldStatements* held)
 {
-    if (rule.kind == NumberRule::Kind::MonthlySerial || !jetTextColumn(connection, rule.table, rule.field))
+    if (rule.kind == NumberRule::Kind::MonthlySerial || !connection.isJetTextColumn(rule.table, rule.field))
         return std::nullopt;
     const Condition sequence = heldCondition(rule);
     const QVariant v = scalarOf(connection, held,

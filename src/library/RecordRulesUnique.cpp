@@ -97,29 +97,16 @@ std::array<QString, 3> repeatStatements(const QString& table, const QString& fie
                 .arg(f, t)};
 }
 
-// Whether the column holds texts compared in the library's text order.
-bool jetTextColumn(sqlite3* db, const QString& table, const QString& field)
-{
-    const char* declared = nullptr;
-    const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(db, "main", bareName(table).toUtf8().constData(), bareName(field).toUtf8().constData(),
-                                      &declared, &collation, nullptr, nullptr, nullptr)
-        != SQLITE_OK)
-        return false;
-    const QByteArray type = QByteArray(declared ? declared : "").toUpper();
-    const bool text = !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
-    return text && collation && qstricmp(collation, "JET") == 0;
-}
-
 // The same as the first two statements of the check, for a column in the library's text order:
 // one reading of the values in their order (the field's index when it has one), equal values
 // found next to each other by the collation's own comparison, which a callback from the
 // library would cost several times over. Nothing for another column.
-std::optional<qint64> firstRepeatInOrder(sqlite3* db, const QString& table, const QString& field, qint64 before,
-                                         qint64 last)
+std::optional<qint64> firstRepeatInOrder(zel::db::Connection& c, const QString& table, const QString& field,
+                                         qint64 before, qint64 last)
 {
-    if (!jetTextColumn(db, table, field))
+    if (!c.isJetTextColumn(table, field))
         return std::nullopt;
+    sqlite3* db = c.handle();
     const QString f = quoted(field);
     const StatementPtr st = prepared(db, QStringLiteral("select %1, rowid from %2 where %1 is not null order by %1, rowid")
                                              .arg(f, quoted(table)));
@@ -151,10 +138,11 @@ std::optional<qint64> firstRepeatInOrder(sqlite3* db, const QString& table, cons
 
 // The lowest rowid above `before` and up to `last` whose value of the field a lower rowid holds
 // as well, by the column's own comparison; 0 for none.
-qint64 firstRepeat(sqlite3* db, const QString& table, const QString& field, qint64 before, qint64 last)
+qint64 firstRepeat(zel::db::Connection& c, const QString& table, const QString& field, qint64 before, qint64 last)
 {
+    sqlite3* db = c.handle();
     const std::array<QString, 3> sql = repeatStatements(table, field);
-    std::optional<qint64> inOrder = firstRepeatInOrder(db, table, field, before, last);
+    const std::optional<qint64> inOrder = firstRepeatInOrder(c, table, field, before, last);
     const qint64 repeated = inOrder                                    ? *inOrder
                             : firstNumber(db, sql[0], {before, last}) ? firstNumber(db, sql[1], {before, last})
                                                                        : 0;
@@ -314,7 +302,7 @@ void RecordRules::settleDeferred()
         qint64 first = 0;
         QString firstField;
         for (const QString& name : std::as_const(d.fields)) {
-            const qint64 r = firstRepeat(db, d.table, name, d.rowidBefore, last);
+            const qint64 r = firstRepeat(*d.ds->connection(), d.table, name, d.rowidBefore, last);
             if (r > 0 && (first == 0 || r < first)) {
                 first = r;
                 firstField = name;

@@ -110,6 +110,10 @@ public:
     bool columnExists(const QString& table, const QString& column) const;
     // Primary key column of a table, or empty when it has none (then rowid is used).
     QString primaryKey(const QString& table) const;
+    // Whether the column holds texts compared in the library's text order (text affinity, the
+    // JET collation): its max() and ORDER BY follow zel::text::compareJetUtf8. Names may be
+    // bracketed.
+    bool isJetTextColumn(const QString& table, const QString& column) const;
 
     // The translation of a Jet statement into the SQL that runs on SQLite (for tests and
     // error messages).

@@ -94,6 +94,28 @@ QString Connection::primaryKey(const QString& table) const
     return keys.size() == 1 ? keys.first() : QString();
 }
 
+bool Connection::isJetTextColumn(const QString& table, const QString& column) const
+{
+    if (!db_)
+        return false;
+    const auto bare = [](QString name) {
+        name = name.trimmed();
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        return name.toUtf8();
+    };
+    const char* declared = nullptr;
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db_, "main", bare(table).constData(), bare(column).constData(), &declared,
+                                      &collation, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return false;
+    // SQLite's rules of affinity: INT first, then CHAR, CLOB or TEXT.
+    const QByteArray type = QByteArray(declared ? declared : "").toUpper();
+    const bool text = !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
+    return text && collation && qstricmp(collation, "JET") == 0;
+}
+
 QString Connection::actualTableName(const QString& table) const
 {
     Statement st = rawQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", {table});
