@@ -149,7 +149,8 @@ QDateTime RecordRules::clockNow()
 {
     if (ClockHook)
         return CurrentDateTime();
-    if (!clockTimer_.isValid() || clockTimer_.elapsed() >= 1000) {
+    const qint64 elapsed = clockTimer_.isValid() ? clockTimer_.elapsed() : -1;
+    if (elapsed < 0 || elapsed >= 1000) {
         const QDateTime local = CurrentDateTime();
         clockBase_ = QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, local.offsetFromUtc());
         clockTimer_.start();
@@ -158,7 +159,6 @@ QDateTime RecordRules::clockNow()
         return clockBase_;
     }
     // Records follow each other within microseconds: the time is worked out once a millisecond.
-    const qint64 elapsed = clockTimer_.elapsed();
     if (elapsed != clockElapsed_) {
         clockNow_ = clockBase_.addMSecs(elapsed);
         clockElapsed_ = elapsed;
@@ -486,7 +486,14 @@ void RecordRules::beforePost(DataSet& ds)
 // The numbering rule of each numbered field, made again when the rule lists change.
 const std::vector<NumberRule>& RecordRules::numberRules()
 {
-    if (numberRulesFor_ == std::tie(ctx_.table, ctx_.autoAddFields, ctx_.uniqueFields, ctx_.defaultValues))
+    // The lists kept share their data with the context's until the context changes them: the
+    // same data is the same list, and only a changed one is compared.
+    const auto same = [](const auto& kept, const auto& now) {
+        return (kept.constData() == now.constData() && kept.size() == now.size()) || kept == now;
+    };
+    const auto& [table, autoAdd, unique, defaults] = numberRulesFor_;
+    if (same(table, ctx_.table) && same(autoAdd, ctx_.autoAddFields) && same(unique, ctx_.uniqueFields)
+        && same(defaults, ctx_.defaultValues))
         return numberRules_;
     numberRules_.clear();
     for (const QString& name : std::as_const(ctx_.autoAddFields)) {
