@@ -131,6 +131,16 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
     auto changed = [this] { updateFooters(); };
     connect(&d->model, &QAbstractItemModel::rowsInserted, this, changed);
     connect(&d->model, &QAbstractItemModel::rowsRemoved, this, changed);
+    // After a delete the record that took the deleted one's place is current: it is brought into
+    // view, and selected when the delete left nothing selected.
+    connect(&d->model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!currentIndex().isValid())
+            return;
+        if (!selectionModel()->hasSelection())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        updateGeometries();
+        scrollTo(currentIndex());
+    });
     connect(&d->model, &QAbstractItemModel::dataChanged, this, changed);
     connect(&d->model, &QAbstractItemModel::modelReset, this, changed);
 }

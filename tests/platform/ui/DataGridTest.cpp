@@ -43,6 +43,7 @@ private Q_SLOTS:
     void modelUnderTester();
     void postsKeepSelectionAndScroll();
     void appendsWithControlsOffShowTheCurrentRecord();
+    void deletingTheLastRecordShowsTheNewCurrent();
     void footersFollowPosts();
     void titlesOfSeveralLevels();
     void refusedEditChangesNothing_data();
@@ -206,6 +207,27 @@ void DataGridTest::appendsWithControlsOffShowTheCurrentRecord()
     QVERIFY(grid_->viewport()->rect().intersects(grid_->visualRect(grid_->currentIndex())));
     QVERIFY(grid_->selectionModel()->isRowSelected(203, {}));
     QVERIFY(grid_->viewport()->rect().intersects(grid_->visualRect(grid_->currentIndex())));
+}
+
+// Deleting the last record, scrolled to the bottom: the record before it becomes current and
+// stays in view, selected.
+void DataGridTest::deletingTheLastRecordShowsTheNewCurrent()
+{
+    {
+        Transaction tx(*db_);
+        for (int i = 0; i < 200; ++i)
+            db_->execute(QStringLiteral("insert into emp (name) values (:n)"), {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)}});
+        tx.commit();
+    }
+    t_->requery();
+    grid_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+    t_->last();
+    QCOMPARE(grid_->currentIndex().row(), 203);
+    t_->remove();
+    QCOMPARE(grid_->currentIndex().row(), 202);
+    QVERIFY(grid_->viewport()->rect().contains(grid_->visualRect(grid_->currentIndex()).center()));
+    QVERIFY(grid_->selectionModel()->isRowSelected(202, {}));
 }
 
 void DataGridTest::footersFollowPosts()
