@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 #include <iconv.h>
 
 namespace zel::text {
@@ -46,6 +48,59 @@ Converters& converters()
 {
     thread_local Converters c;
     return c;
+}
+
+// The text of every GBK code, read once from the converter: decoding through the table gives
+// what the converter gives, code by code, without a call into it for each run of text.
+struct DecodeTable {
+    static constexpr int Trails = 0xFE - 0x40 + 1;
+    std::array<char16_t, 0x80> single{};           // the bytes 0x80..0xFF alone; 0: none
+    std::array<char16_t, 0x7E * Trails> pair{};      // lead 0x81..0xFE, then 0x40..0xFE; 0: none
+    bool usable = false;
+
+    DecodeTable()
+    {
+        const iconv_t cd = iconv_open(utf16Name, "CP936");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return;
+        // One code to one UTF-16 unit, or nothing; anything else leaves the table unused.
+        const auto one = [cd](const char* code, size_t length, char16_t& out) {
+            char in[2] = {code[0], length > 1 ? code[1] : '\0'};
+            char16_t units[4];
+            char* inPtr = in;
+            size_t inLeft = length;
+            char* outPtr = reinterpret_cast<char*>(units);
+            size_t outLeft = sizeof(units);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0) {
+                out = 0;
+                return true;
+            }
+            const size_t n = (sizeof(units) - outLeft) / sizeof(char16_t);
+            out = n == 1 ? units[0] : 0;
+            return n == 1 && units[0] != 0 && !QChar::isSurrogate(units[0]);
+        };
+        bool ok = true;
+        for (int b = 0x80; b <= 0xFF && ok; ++b) {
+            const char code = char(b);
+            ok = one(&code, 1, single[size_t(b - 0x80)]);
+        }
+        for (int lead = 0x81; lead <= 0xFE && ok; ++lead)
+            for (int trail = 0x40; trail <= 0xFE && ok; ++trail) {
+                if (!Gbk::isTrailByte(uchar(trail)))
+                    continue;
+                const char code[2] = {char(lead), char(trail)};
+                ok = one(code, 2, pair[size_t((lead - 0x81) * Trails + (trail - 0x40))]);
+            }
+        iconv_close(cd);
+        usable = ok;
+    }
+};
+
+const DecodeTable* decodeTable()
+{
+    static const DecodeTable table;
+    return table.usable ? &table : nullptr;
 }
 
 bool isAscii(const QString& text)
@@ -125,6 +180,33 @@ QString Gbk::decode(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
+
+    if (const DecodeTable* t = decodeTable()) {
+        QString out(bytes.size(), Qt::Uninitialized);
+        char16_t* o = reinterpret_cast<char16_t*>(out.data());
+        char16_t* const start = o;
+        const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+        const auto* const end = p + bytes.size();
+        while (p != end) {
+            const uchar b = *p;
+            if (b < 0x80) {
+                *o++ = b;
+                ++p;
+            } else if (isLeadByte(b) && end - p > 1 && isTrailByte(p[1])) {
+                // A well-formed pair: its character, or one U+FFFD for an unassigned pair.
+                const char16_t u = t->pair[size_t((b - 0x81) * DecodeTable::Trails + (p[1] - 0x40))];
+                *o++ = u ? u : replacementChar;
+                p += 2;
+            } else {
+                // A byte alone: its character, or U+FFFD, and decoding goes on after it.
+                const char16_t u = t->single[size_t(b - 0x80)];
+                *o++ = u ? u : replacementChar;
+                ++p;
+            }
+        }
+        out.truncate(o - start);
+        return out;
+    }
 
     const iconv_t cd = converters().fromGbk;
     // Never more than one UTF-16 unit for each byte.

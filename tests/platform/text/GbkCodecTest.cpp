@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <iconv.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void unencodable();
     void invalidBytes_data();
     void invalidBytes();
+    void everyCodeAsTheConverterReadsIt();
     void leadBytesAndLength();
     void concurrentUse();
 
@@ -101,6 +104,42 @@ void TestTextCodec::invalidBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(Gbk::decode(bytes), text);
+}
+
+// Every single byte and every well-formed pair decodes to what the system's CP936 converter
+// reads for it; a code it has no character for is one U+FFFD.
+void TestTextCodec::everyCodeAsTheConverterReadsIt()
+{
+    const iconv_t cd = iconv_open(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE", "CP936");
+    QVERIFY(cd != reinterpret_cast<iconv_t>(-1));
+    const auto converter = [cd](QByteArray code) {
+        char16_t units[4];
+        char* in = code.data();
+        size_t inLeft = size_t(code.size());
+        char* out = reinterpret_cast<char*>(units);
+        size_t outLeft = sizeof(units);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1))
+            return QString(QChar(0xFFFD));
+        return QString::fromUtf16(units, qsizetype((sizeof(units) - outLeft) / sizeof(char16_t)));
+    };
+    int checked = 0;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const QByteArray code(1, char(b));
+        QCOMPARE(Gbk::decode(code), converter(code));
+        ++checked;
+    }
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (!Gbk::isTrailByte(uchar(trail)))
+                continue;
+            const QByteArray code = QByteArray(1, char(lead)) + char(trail);
+            // Between other text, as a file has it.
+            QCOMPARE(Gbk::decode("a" + code + "\xD6\xD0"), u"a"_qs + converter(code) + u"中"_qs);
+            ++checked;
+        }
+    iconv_close(cd);
+    QCOMPARE(checked, 128 + 126 * 190);
 }
 
 void TestTextCodec::leadBytesAndLength()
