@@ -439,7 +439,7 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                 transaction.emplace(*connection);
             // Rows are written a batch at a time when nothing read per record needs them
             // written before; a batch still waiting when the import fails is dropped with it.
-            constexpr int BatchRows = 64;
+            constexpr int BatchRows = 256;
             struct Batch {
                 DataSet& ds;
                 ~Batch()
