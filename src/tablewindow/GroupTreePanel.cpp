@@ -238,8 +238,12 @@ void GroupTreePanel::createWidgets()
     GroupPanel->resize(260, 320);
     GroupPanel->hide();
 
-    // The tree follows posts and deletes.
-    w_.ADOQuery->afterPost.add(this, [this](zel::db::DataSet&) { RunGuarded([this] { AutoRefreshTree(); }); });
+    // The tree follows posts and deletes; the posts of an import once, at its end (their rows
+    // may still wait to be written).
+    w_.ADOQuery->afterPost.add(this, [this](zel::db::DataSet&) {
+        if (!w_.ImportInProgress)
+            RunGuarded([this] { AutoRefreshTree(); });
+    });
     w_.ADOQuery->afterDelete.add(this, [this](zel::db::DataSet&) { RunGuarded([this] { AutoRefreshTree(); }); });
 }
 
@@ -792,6 +796,7 @@ void InstallGroupTreePanel()
     seams.initGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).InitGroupTree(); };
     seams.showGroupPanel = [](TfrmDBGrid& w, const QString& title) { GroupTreePanel::of(w).ShowGroupPanel(title); };
     seams.buildGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).BuildGroupTree(); };
+    seams.refreshGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).AutoRefreshTree(); };
     auto& commands = GridCommands();
     commands.insert(QStringLiteral("mnuDept"), [](TfrmDBGrid& w) { GroupTreePanel::of(w).mnuDeptClick(); });
     commands.insert(QStringLiteral("mnuUserGroup"), [](TfrmDBGrid& w) { GroupTreePanel::of(w).mnuUserGroupClick(); });

@@ -688,7 +688,8 @@ void importData(TfrmDBGrid& window, bool append, bool stockIn)
         ImportFileIntoWindow(window, file, append, stockIn);
 }
 
-// The window's own import commands set the import flag around the import.
+// The window's own import commands set the import flag around the import; the grouping tree
+// follows the import's posts once, at its end.
 void flagged(TfrmDBGrid& window, const std::function<void()>& run)
 {
     window.ImportInProgress = true;
@@ -699,6 +700,8 @@ void flagged(TfrmDBGrid& window, const std::function<void()>& run)
         throw;
     }
     window.ImportInProgress = false;
+    if (GridSeams().refreshGroupTree)
+        RunGuarded([&window] { GridSeams().refreshGroupTree(window); });
 }
 
 } // namespace

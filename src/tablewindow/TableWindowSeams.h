@@ -28,6 +28,8 @@ struct TableWindowSeams {
     std::function<void(TfrmDBGrid&, const QString& title)> showGroupPanel;
     // Grouping tree: builds it again from the view settings (after the record-count switch).
     std::function<void(TfrmDBGrid&)> buildGroupTree;
+    // Grouping tree: follows the posts of a whole import at its end, as it follows a post.
+    std::function<void(TfrmDBGrid&)> refreshGroupTree;
 
     // Detail pages: loads them below the grid and returns their number; filters each detail table
     // by the current master record; restores and saves the detail grids' layouts.

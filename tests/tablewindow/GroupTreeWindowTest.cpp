@@ -9,11 +9,14 @@
 #include "library/OrgTree.h"
 #include "library/Settings.h"
 #include "platform/db/Query.h"
+#include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/GroupTreePanel.h"
 #include "tablewindow/GroupTreeRules.h"
+#include "tablewindow/ImportWindow.h"
+#include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmGridField.h"
 
@@ -24,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -129,6 +133,7 @@ private Q_SLOTS:
     void groupSettingsPanel();
     void fieldChosenAboveTheTree();
     void treeFollowsPosts();
+    void treeFollowsAnImport();
     void collapseAndRestore();
     void calculatedColumns();
     void fieldViewWritesSettings();
@@ -413,6 +418,32 @@ void GroupTreeWindowTest::treeFollowsPosts()
     ds->fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("辛"));
     ds->post();
     QVERIFY2(shape(frmDBGrid->TreeView1).contains(QStringLiteral("财务科")), qPrintable(shape(frmDBGrid->TreeView1)));
+}
+
+// The window's import refreshes the tree once, at its end, with every imported row in it.
+void GroupTreeWindowTest::treeFollowsAnImport()
+{
+    StaffFixture f;
+    f.setting(QStringLiteral("dept"), 1);
+    f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
+    f.setting(QStringLiteral("AutoRefresh"), 1);
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("人员.csv"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QString text = QStringLiteral("姓名,部门,所在部门\r\n");
+        for (int i = 0; i < 300; ++i)
+            text += QStringLiteral("人%1,审计科,审计科\r\n").arg(i);
+        out.write(zel::text::Gbk::encode(text));
+    }
+    ChooseImportFileHook = [file](TfrmDBGrid&) { return file; };
+    GridCommands().value(QStringLiteral("DataInput"))(*frmDBGrid);
+    ChooseImportFileHook = {};
+    QVERIFY(!frmDBGrid->ImportInProgress);
+    QVERIFY2(shape(frmDBGrid->TreeView1).contains(QStringLiteral("审计科")), qPrintable(shape(frmDBGrid->TreeView1)));
 }
 
 void GroupTreeWindowTest::collapseAndRestore()
