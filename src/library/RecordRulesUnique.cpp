@@ -34,17 +34,9 @@ namespace {
 
 using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
-QString bareName(QString name)
-{
-    name = name.trimmed();
-    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        name = name.mid(1, name.size() - 2);
-    return name;
-}
-
 QString quoted(const QString& name)
 {
-    return QLatin1Char('"') + bareName(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return zel::db::quotedName(zel::db::unbracketed(name));
 }
 
 StatementPtr prepared(sqlite3* db, const QString& sql)
@@ -142,33 +134,24 @@ qint64 firstRepeat(zel::db::Connection& c, const QString& table, const QString& 
 {
     sqlite3* db = c.handle();
     const std::array<QString, 3> sql = repeatStatements(table, field);
-    const std::optional<qint64> inOrder = firstRepeatInOrder(c, table, field, before, last);
-    const qint64 repeated = inOrder                                    ? *inOrder
-                            : firstNumber(db, sql[0], {before, last}) ? firstNumber(db, sql[1], {before, last})
-                                                                       : 0;
+    qint64 repeated = 0;
+    if (const std::optional<qint64> inOrder = firstRepeatInOrder(c, table, field, before, last))
+        repeated = *inOrder;
+    else if (firstNumber(db, sql[0], {before, last}) != 0)
+        repeated = firstNumber(db, sql[1], {before, last});
     const qint64 empty = firstNumber(db, sql[2], {before, last});
     if (repeated == 0 || empty == 0)
         return std::max(repeated, empty);
     return std::min(repeated, empty);
 }
 
-// Whether the records may give the rowid themselves: a column of the dataset is the table's
-// rowid under another name (an INTEGER PRIMARY KEY that is not an automatic number).
-bool rowidGiven(sqlite3* db, const QString& table, const DataSet& ds)
+// Whether the records may give the rowid themselves: a field of the dataset they write is the
+// table's rowid under another name.
+bool rowidGiven(const zel::db::Connection& c, const QString& table, const DataSet& ds)
 {
-    const QByteArray t = bareName(table).toUtf8();
-    for (const Field* f : ds.fields()) {
-        if (f->isReadOnly() || f->isCalculated())
-            continue;
-        const char* declared = nullptr;
-        int primaryKey = 0;
-        int autoIncrement = 0;
-        if (sqlite3_table_column_metadata(db, "main", t.constData(), f->name().toUtf8().constData(), &declared, nullptr,
-                                          nullptr, &primaryKey, &autoIncrement)
-                == SQLITE_OK
-            && primaryKey && !autoIncrement && declared && qstricmp(declared, "INTEGER") == 0)
+    for (const Field* f : ds.fields())
+        if (!f->isReadOnly() && !f->isCalculated() && c.isRowidAlias(table, f->name()))
             return true;
-    }
     return false;
 }
 
@@ -197,20 +180,8 @@ void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
     try {
         // Rows a trigger writes would pass for the run's own; rowids the records give would not
         // follow each other.
-        if (rowidGiven(db, table, dataSet))
+        if (connection_.hasTriggers(table) || rowidGiven(connection_, table, dataSet))
             return;
-        const QString bare = bareName(table);
-        for (const char* schema : {"main", "temp"}) {
-            const StatementPtr st = prepared(db, QStringLiteral("select 1 from %1.sqlite_master where type='trigger' and "
-                                                                "tbl_name=?1 collate nocase")
-                                                     .arg(QLatin1String(schema)));
-            if (!st)
-                return;
-            const QByteArray name = bare.toUtf8();
-            sqlite3_bind_text(st.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(st.get()) != SQLITE_DONE)
-                return;
-        }
         // The statements of the check must prepare (a table with a rowid, the fields its columns).
         for (const QString& name : std::as_const(fields))
             for (const QString& sql : repeatStatements(table, name))
@@ -298,7 +269,7 @@ void RecordRules::settleDeferred()
                                 + QStringLiteral(" where rowid between ?1 and ?2"),
                         {firstNew, last})
             != d.posts)
-            throw DbError(QStringLiteral("表“%1”在导入中被其他操作改动，不能核对唯一字段。").arg(bareName(d.table)));
+            throw DbError(QStringLiteral("表“%1”在导入中被其他操作改动，不能核对唯一字段。").arg(zel::db::unbracketed(d.table)));
         qint64 first = 0;
         QString firstField;
         for (const QString& name : std::as_const(d.fields)) {

@@ -114,6 +114,13 @@ public:
     // JET collation): its max() and ORDER BY follow zel::text::compareJetUtf8. Names may be
     // bracketed.
     bool isJetTextColumn(const QString& table, const QString& column) const;
+    // Whether a trigger of the library (or of this connection's temporary schema) fires on the
+    // table; true as well when it cannot be told.
+    bool hasTriggers(const QString& table) const;
+    // Whether the column is the table's rowid under another name (an INTEGER PRIMARY KEY, an
+    // automatic number or not): a row that gives it gives its rowid. True as well when it cannot
+    // be told.
+    bool isRowidAlias(const QString& table, const QString& column) const;
 
     // The translation of a Jet statement into the SQL that runs on SQLite (for tests and
     // error messages).
@@ -168,5 +175,10 @@ private:
     Connection& connection_;
     bool done_ = false;
 };
+
+// A table or column name without the brackets that Jet SQL may put around it.
+QString unbracketed(const QString& name);
+// A name as an SQLite identifier: in double quotes, a double quote in it doubled.
+QString quotedName(const QString& name);
 
 } // namespace zel::db

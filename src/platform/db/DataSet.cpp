@@ -309,22 +309,14 @@ struct DataSet::InsertPlan {
 
 namespace {
 
-// Whether one of the columns is the table's rowid under another name (an INTEGER PRIMARY KEY).
-bool givesRowid(sqlite3* db, const QString& table, const QStringList& columns)
+// Whether one of the columns is the table's rowid under another name (when in doubt, true).
+bool givesRowid(const Connection* c, const QString& table, const QStringList& columns)
 {
-    if (!db)
+    if (!c)
         return true;
-    const QByteArray t = table.toUtf8();
-    for (const QString& column : columns) {
-        const char* declared = nullptr;
-        int primaryKey = 0;
-        if (sqlite3_table_column_metadata(db, "main", t.constData(), column.toUtf8().constData(), &declared, nullptr,
-                                          nullptr, &primaryKey, nullptr)
-            != SQLITE_OK)
-            return true; // not known: written at once
-        if (primaryKey && declared && qstricmp(declared, "INTEGER") == 0)
+    for (const QString& column : columns)
+        if (c->isRowidAlias(table, column))
             return true;
-    }
     return false;
 }
 
@@ -332,10 +324,11 @@ bool givesRowid(sqlite3* db, const QString& table, const QStringList& columns)
 // leaves them out: true unless the table is an ordinary table of the main library without
 // triggers, and each column is one of its stored columns without a default that is not part of
 // its primary key. When in doubt (a view, a virtual or attached table, a failed look), true.
-bool fillsInColumns(sqlite3* db, const QString& table, const QStringList& columns)
+bool fillsInColumns(const Connection* c, const QString& table, const QStringList& columns)
 {
-    if (!db)
+    if (!c || !c->handle())
         return true;
+    sqlite3* db = c->handle();
     auto rows = [db](const char* sql, const QByteArray& name, const std::function<bool(sqlite3_stmt*)>& row) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
@@ -358,18 +351,8 @@ bool fillsInColumns(sqlite3* db, const QString& table, const QStringList& column
                   ordinary = sql && sqlite3_strnicmp(sql, "create virtual", 14) != 0;
                   return true;
               })
-        || !ordinary)
+        || !ordinary || c->hasTriggers(table))
         return true;
-    bool triggers = false;
-    for (const char* sql : {"select 1 from main.sqlite_master where type='trigger' and tbl_name=?1 collate nocase",
-                            "select 1 from temp.sqlite_master where type='trigger' and tbl_name=?1 collate nocase"})
-        if (!rows(sql, name,
-                  [&](sqlite3_stmt*) {
-                      triggers = true;
-                      return false;
-                  })
-            || triggers)
-            return true;
     int plain = 0;
     if (!rows("select name, dflt_value is null and hidden=0 and pk=0 from pragma_table_xinfo(?1, 'main')", name,
               [&](sqlite3_stmt* st) {
@@ -1590,8 +1573,8 @@ void DataSet::post()
             }
             plan->statement = writer_.insertStatement(table_, plan->columns);
             plan->generation = writer_.generation();
-            plan->readBack = !plan->missing.isEmpty() && fillsInColumns(conn_ ? conn_->handle() : nullptr, table_, plan->missing);
-            plan->givesRowid = givesRowid(conn_ ? conn_->handle() : nullptr, table_, plan->columns);
+            plan->readBack = !plan->missing.isEmpty() && fillsInColumns(conn_, table_, plan->missing);
+            plan->givesRowid = givesRowid(conn_, table_, plan->columns);
             insertPlan_ = std::move(plan);
         }
         const InsertPlan& plan = *insertPlan_;

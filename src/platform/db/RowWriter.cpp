@@ -14,9 +14,7 @@ constexpr int MaxCachedStatements = 64;
 
 QString quoted(const QString& name)
 {
-    QString n = name;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
+    return quotedName(name);
 }
 
 } // namespace

@@ -94,26 +94,71 @@ QString Connection::primaryKey(const QString& table) const
     return keys.size() == 1 ? keys.first() : QString();
 }
 
+QString unbracketed(const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+        return n.mid(1, n.size() - 2);
+    return n;
+}
+
+QString quotedName(const QString& name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
 bool Connection::isJetTextColumn(const QString& table, const QString& column) const
 {
     if (!db_)
         return false;
-    const auto bare = [](QString name) {
-        name = name.trimmed();
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-            name = name.mid(1, name.size() - 2);
-        return name.toUtf8();
-    };
     const char* declared = nullptr;
     const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(db_, "main", bare(table).constData(), bare(column).constData(), &declared,
-                                      &collation, nullptr, nullptr, nullptr)
+    if (sqlite3_table_column_metadata(db_, "main", unbracketed(table).toUtf8().constData(),
+                                      unbracketed(column).toUtf8().constData(), &declared, &collation, nullptr, nullptr,
+                                      nullptr)
         != SQLITE_OK)
         return false;
     // SQLite's rules of affinity: INT first, then CHAR, CLOB or TEXT.
     const QByteArray type = QByteArray(declared ? declared : "").toUpper();
     const bool text = !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
     return text && collation && qstricmp(collation, "JET") == 0;
+}
+
+bool Connection::hasTriggers(const QString& table) const
+{
+    if (!db_)
+        return true;
+    const QByteArray name = unbracketed(table).toUtf8();
+    for (const char* sql : {"select 1 from main.sqlite_master where type='trigger' and tbl_name=?1 collate nocase",
+                            "select 1 from temp.sqlite_master where type='trigger' and tbl_name=?1 collate nocase"}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return true;
+        }
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return true;
+    }
+    return false;
+}
+
+bool Connection::isRowidAlias(const QString& table, const QString& column) const
+{
+    if (!db_)
+        return true;
+    const char* declared = nullptr;
+    int primaryKey = 0;
+    if (sqlite3_table_column_metadata(db_, "main", unbracketed(table).toUtf8().constData(),
+                                      unbracketed(column).toUtf8().constData(), &declared, nullptr, nullptr, &primaryKey,
+                                      nullptr)
+        != SQLITE_OK)
+        return true;
+    return primaryKey && declared && qstricmp(declared, "INTEGER") == 0;
 }
 
 QString Connection::actualTableName(const QString& table) const
