@@ -138,8 +138,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
             return;
         if (!selectionModel()->hasSelection())
             selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        updateGeometries();
-        scrollTo(currentIndex());
+        showCurrent();
     });
     connect(&d->model, &QAbstractItemModel::dataChanged, this, changed);
     connect(&d->model, &QAbstractItemModel::modelReset, this, changed);
@@ -605,6 +604,15 @@ void DataGrid::commitOpenEditor()
     }
 }
 
+// Brings the current row into view; the scroll range is made to know rows added or removed
+// first.
+void DataGrid::showCurrent()
+{
+    updateGeometries();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
 void DataGrid::closeEditorAfterPost()
 {
     DataSet* ds = dataSet();
@@ -613,10 +621,8 @@ void DataGrid::closeEditorAfterPost()
     if (state() == EditingState)
         if (QWidget* editor = indexWidget(currentIndex()))
             closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    // A cancelled new record or a deleted last row leaves the current row where it may be out of
-    // sight: it is brought back into view.
-    if (currentIndex().isValid())
-        scrollTo(currentIndex());
+    // The record posted or cancelled stays in view (a removed row is seen to on its removal).
+    showCurrent();
 }
 
 int DataGrid::recordPosition(int row) const { return d->model.positionOfRow(row); }
@@ -816,10 +822,7 @@ void DataGrid::restoreSelection()
     else if (currentIndex().isValid())
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect
                                                      | QItemSelectionModel::Rows);
-    // The scroll range must know the new rows before the current one is brought into view.
-    updateGeometries();
-    if (currentIndex().isValid())
-        scrollTo(currentIndex());
+    showCurrent();
 }
 
 // ---- layout --------------------------------------------------------------------------------

@@ -149,6 +149,7 @@ private:
     // once the record is posted or cancelled.
     void commitOpenEditor();
     void closeEditorAfterPost();
+    void showCurrent();
     void rememberSelection();
     void restoreSelection();
     int footerHeight() const;
