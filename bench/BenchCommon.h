@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -31,6 +32,50 @@ inline double best(int runs, const std::function<void()>& f)
     for (int i = 0; i < runs; ++i)
         b = std::min(b, seconds(f));
     return b;
+}
+
+// Wall and processor time of one call, in seconds: on a machine busy with other work the
+// processor time varies less.
+struct Timing {
+    double wall = 1e300;
+    double cpu = 1e300;
+};
+
+inline double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+inline Timing timed(const std::function<void()>& f)
+{
+    const double c0 = processCpuSeconds();
+    const double wall = seconds(f);
+    return {wall, processCpuSeconds() - c0};
+}
+
+// A measure against its reference, each taken `runs` times alternating with the other (on fresh
+// data each time, as the calls prepare it) and the fastest of each kept: a machine shared with
+// other work disturbs single runs.
+struct Comparison {
+    Timing reference;
+    Timing measured;
+    double ratio() const { return measured.wall / reference.wall; }
+    double cpuRatio() const { return measured.cpu / reference.cpu; }
+};
+
+inline Comparison fastestAlternating(int runs, const std::function<Timing(int run)>& reference,
+                                     const std::function<Timing(int run)>& measured)
+{
+    Comparison c;
+    for (int r = 0; r < runs; ++r) {
+        const Timing a = reference(r);
+        const Timing b = measured(r);
+        c.reference = {std::min(c.reference.wall, a.wall), std::min(c.reference.cpu, a.cpu)};
+        c.measured = {std::min(c.measured.wall, b.wall), std::min(c.measured.cpu, b.cpu)};
+    }
+    return c;
 }
 
 // xorshift64: the same rows on every run.

@@ -10,6 +10,8 @@
 //
 // Usage: bench_recordrules [records] [copies] [deleted]   (defaults 100000 10000 1000000)
 
+#include "../BenchCommon.h"
+
 #include "library/Globals.h"
 #include "library/Messages.h"
 #include "library/OrgTree.h"
@@ -25,37 +27,24 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <ctime>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <utility>
-#include <algorithm>
 
 using namespace zel::db;
 
 namespace {
 
-// Wall time of a call in seconds; its processor time goes to lastCpu, so that a run on a busy
-// machine can be judged by processor time as well.
-double lastCpu = 0;
+using zel::bench::fastestAlternating;
+using zel::bench::timed;
+using zel::bench::Timing;
 
-double cpuNow()
+// One line of results: the two times, their ratio beside its goal, and the ratio of
+// processor times.
+void report(const char* what, int count, const char* unit, const char* reference, const char* measured,
+            const zel::bench::Comparison& c, double goal)
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double seconds(const std::function<void()>& f)
-{
-    const double c0 = cpuNow();
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    lastCpu = cpuNow() - c0;
-    return wall;
+    std::printf("%s: %d%s  %s %.3f s  %s %.3f s  ratio %.2f (goal <= %.1f)  processor time ratio %.2f\n", what, count,
+                unit, reference, c.reference.wall, measured, c.measured.wall, c.ratio(), goal, c.cpuRatio());
 }
 
 const char* const Table =
@@ -115,11 +104,12 @@ int main(int argc, char** argv)
     constexpr int Runs = 3;
 
     // 1. New records.
-    auto bareRun = [&](const QString& table) {
+    auto bareRun = [&](int run) {
+        const QString table = QStringLiteral("bare%1").arg(run);
         makeTable(c, table, true);
         c.execute(QStringLiteral("insert into %1 (编号, 证号) values ('100000', 'seed')").arg(table));
         auto q = open(c, table);
-        const double wall = seconds([&] {
+        return timed([&] {
             Transaction t(c);
             for (int i = 1; i <= records; ++i) {
                 q->append();
@@ -128,9 +118,9 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
-        return std::pair{wall, lastCpu};
     };
-    auto rulesRun = [&](const QString& table) {
+    auto rulesRun = [&](int run) {
+        const QString table = QStringLiteral("rules%1").arg(run);
         makeTable(c, table, true);
         c.execute(QStringLiteral("insert into %1 (编号, 证号) values ('100000', 'seed')").arg(table));
         RecordRulesContext ctx;
@@ -142,7 +132,7 @@ int main(int argc, char** argv)
         RecordRules rules(ctx, {});
         auto q = open(c, table);
         rules.attach(*q);
-        const double wall = seconds([&] {
+        return timed([&] {
             RecordRules::Run t(rules, c);
             for (int i = 1; i <= records; ++i) {
                 q->append();
@@ -154,20 +144,9 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
-        return std::pair{wall, lastCpu};
     };
-    double bare = 1e300, ruled = 1e300, bareCpu = 1e300, ruledCpu = 1e300;
-    for (int r = 0; r < Runs; ++r) {
-        const auto [bw, bc] = bareRun(QStringLiteral("bare%1").arg(r));
-        const auto [rw, rc] = rulesRun(QStringLiteral("rules%1").arg(r));
-        bare = std::min(bare, bw);
-        bareCpu = std::min(bareCpu, bc);
-        ruled = std::min(ruled, rw);
-        ruledCpu = std::min(ruledCpu, rc);
-    }
-    std::printf("new records: %d  bare dataset %.3f s  rules engine %.3f s  ratio %.2f (goal <= 1.5)"
-                "  processor time ratio %.2f\n",
-                records, bare, ruled, ruled / bare, ruledCpu / bareCpu);
+    const auto added = fastestAlternating(Runs, bareRun, rulesRun);
+    report("new records", records, "", "bare dataset", "rules engine", added, 1.5);
 
     // 2. Multi-row copy against appending the same rows.
     auto makeSource = [&](const QString& table) {
@@ -182,12 +161,13 @@ int main(int argc, char** argv)
         }
         t.commit();
     };
-    auto directRun = [&](const QString& table) {
+    auto directRun = [&](int run) {
+        const QString table = QStringLiteral("direct%1").arg(run);
         makeSource(table);
         auto q = open(c, table);
         const int n = q->recordCount();
         std::vector<QVariantList> rows;
-        const double wall = seconds([&] {
+        return timed([&] {
             for (int i = 0; i < n; ++i) {
                 q->setRecNo(i + 1);
                 QVariantList v;
@@ -205,9 +185,9 @@ int main(int argc, char** argv)
             }
             t.commit();
         });
-        return std::pair{wall, lastCpu};
     };
-    auto copyRun = [&](const QString& table) {
+    auto copyRun = [&](int run) {
+        const QString table = QStringLiteral("copied%1").arg(run);
         makeSource(table);
         RecordRulesContext ctx;
         ctx.title = ctx.table = table;
@@ -217,24 +197,13 @@ int main(int argc, char** argv)
         QList<qint64> marks;
         for (int i = 0; i < copies; ++i)
             marks << q->bookmarkAt(i);
-        const double wall = seconds([&] {
+        return timed([&] {
             if (rules.copyRecords(*q, marks) != copies)
                 std::fputs("copy failed\n", stderr);
         });
-        return std::pair{wall, lastCpu};
     };
-    double direct = 1e300, copied = 1e300, directCpu = 1e300, copiedCpu = 1e300;
-    for (int r = 0; r < Runs; ++r) {
-        const auto [dw, dc] = directRun(QStringLiteral("direct%1").arg(r));
-        const auto [cw, cc] = copyRun(QStringLiteral("copied%1").arg(r));
-        direct = std::min(direct, dw);
-        directCpu = std::min(directCpu, dc);
-        copied = std::min(copied, cw);
-        copiedCpu = std::min(copiedCpu, cc);
-    }
-    std::printf("multi-row copy: %d rows  direct %.3f s  copy %.3f s  ratio %.2f (goal <= 1.5)"
-                "  processor time ratio %.2f\n",
-                copies, direct, copied, copied / direct, copiedCpu / directCpu);
+    const auto copied = fastestAlternating(Runs, directRun, copyRun);
+    report("multi-row copy", copies, " rows", "direct", "copy", copied, 1.5);
 
     // 3. Delete all against one SQL DELETE.
     auto fillBig = [&](const QString& name) {
@@ -247,36 +216,30 @@ int main(int argc, char** argv)
                                    .toUtf8();
         sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, nullptr);
     };
-    double sqlDelete = 1e300, all = 1e300, sqlDeleteCpu = 1e300, allCpu = 1e300;
     int calls = 0;
-    for (int r = 0; r < Runs; ++r) {
-        const QString plain = QStringLiteral("big%1").arg(2 * r);
-        const QString ruled = QStringLiteral("big%1").arg(2 * r + 1);
-        fillBig(plain);
-        fillBig(ruled);
-        {
-            auto q = open(c, plain);
-            sqlDelete = std::min(sqlDelete, seconds([&] {
-                Transaction t(c);
-                c.execute(QStringLiteral("delete from ") + plain);
-                t.commit();
-            }));
-            sqlDeleteCpu = std::min(sqlDeleteCpu, lastCpu);
-        }
-        {
-            RecordRulesContext ctx;
-            ctx.title = ctx.table = ruled;
-            RecordRules rules(ctx, {});
-            auto q = open(c, ruled);
-            rules.attach(*q);
-            calls = 0;
-            all = std::min(all, seconds([&] { rules.deleteAll(*q, [&](int, int) { ++calls; }); }));
-            allCpu = std::min(allCpu, lastCpu);
-        }
-    }
+    auto sqlDeleteRun = [&](int run) {
+        const QString table = QStringLiteral("big%1").arg(2 * run);
+        fillBig(table);
+        auto q = open(c, table);
+        return timed([&] {
+            Transaction t(c);
+            c.execute(QStringLiteral("delete from ") + table);
+            t.commit();
+        });
+    };
+    auto deleteAllRun = [&](int run) {
+        const QString table = QStringLiteral("big%1").arg(2 * run + 1);
+        fillBig(table);
+        RecordRulesContext ctx;
+        ctx.title = ctx.table = table;
+        RecordRules rules(ctx, {});
+        auto q = open(c, table);
+        rules.attach(*q);
+        calls = 0;
+        return timed([&] { rules.deleteAll(*q, [&](int, int) { ++calls; }); });
+    };
+    const auto removed = fastestAlternating(Runs, sqlDeleteRun, deleteAllRun);
     std::printf("progress calls: %d\n", calls);
-    std::printf("delete all: %d rows  SQL DELETE %.3f s  with progress %.3f s  ratio %.2f (goal <= 1.3)"
-                "  processor time ratio %.2f\n",
-                deleted, sqlDelete, all, all / sqlDelete, allCpu / sqlDeleteCpu);
+    report("delete all", deleted, " rows", "SQL DELETE", "with progress", removed, 1.3);
     return 0;
 }
