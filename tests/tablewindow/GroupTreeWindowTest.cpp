@@ -403,14 +403,20 @@ void GroupTreeWindowTest::fieldChosenAboveTheTree()
     QCOMPARE(f.names(), (QStringList{"乙", "庚"}));
 }
 
-// With AutoRefresh the tree follows a posted record.
-void GroupTreeWindowTest::treeFollowsPosts()
+// The window of 人员 with its tree by department and AutoRefresh on.
+void openRefreshingByDepartment(StaffFixture& f)
 {
-    StaffFixture f;
     f.setting(QStringLiteral("dept"), 1);
     f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
     f.setting(QStringLiteral("AutoRefresh"), 1);
     OpenApplication(QStringLiteral("人员"), App, QString());
+}
+
+// With AutoRefresh the tree follows a posted record.
+void GroupTreeWindowTest::treeFollowsPosts()
+{
+    StaffFixture f;
+    openRefreshingByDepartment(f);
     QVERIFY(frmDBGrid);
     zel::db::DataSet* ds = frmDBGrid->ADOQuery;
     ds->append();
@@ -424,10 +430,7 @@ void GroupTreeWindowTest::treeFollowsPosts()
 void GroupTreeWindowTest::treeFollowsAnImport()
 {
     StaffFixture f;
-    f.setting(QStringLiteral("dept"), 1);
-    f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
-    f.setting(QStringLiteral("AutoRefresh"), 1);
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    openRefreshingByDepartment(f);
     QVERIFY(frmDBGrid);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("人员.csv"));
