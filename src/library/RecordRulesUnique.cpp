@@ -50,24 +50,6 @@ StatementPtr prepared(sqlite3* db, const QString& sql)
     return {raw, &sqlite3_finalize};
 }
 
-// The first column of the first row as a number; 0 for a null or no row. Throws DbError when
-// the statement fails.
-qint64 firstNumber(sqlite3* db, const QString& sql, std::initializer_list<qint64> values)
-{
-    const StatementPtr st = prepared(db, sql);
-    if (!st)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    int slot = 0;
-    for (const qint64 v : values)
-        sqlite3_bind_int64(st.get(), ++slot, v);
-    const int rc = sqlite3_step(st.get());
-    if (rc == SQLITE_ROW)
-        return sqlite3_column_int64(st.get(), 0);
-    if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    return 0;
-}
-
 // The statements of the check of one field, over the rows up to the run's last (?2); ?1 is
 // the table's highest rowid of before:
 // - whether a value is held twice by rows of which one is new: a reading of the table in the
@@ -93,7 +75,7 @@ std::array<QString, 3> repeatStatements(const QString& table, const QString& fie
 // one reading of the values in their order (the field's index when it has one), equal values
 // found next to each other by the collation's own comparison, which a callback from the
 // library would cost several times over. Nothing for another column.
-std::optional<qint64> firstRepeatInOrder(zel::db::Connection& c, const QString& table, const QString& field,
+std::optional<qint64> firstRepeatInOrder(const zel::db::Connection& c, const QString& table, const QString& field,
                                          qint64 before, qint64 last)
 {
     if (!c.isJetTextColumn(table, field))
@@ -130,16 +112,15 @@ std::optional<qint64> firstRepeatInOrder(zel::db::Connection& c, const QString& 
 
 // The lowest rowid above `before` and up to `last` whose value of the field a lower rowid holds
 // as well, by the column's own comparison; 0 for none.
-qint64 firstRepeat(zel::db::Connection& c, const QString& table, const QString& field, qint64 before, qint64 last)
+qint64 firstRepeat(const zel::db::Connection& c, const QString& table, const QString& field, qint64 before, qint64 last)
 {
-    sqlite3* db = c.handle();
     const std::array<QString, 3> sql = repeatStatements(table, field);
     qint64 repeated = 0;
     if (const std::optional<qint64> inOrder = firstRepeatInOrder(c, table, field, before, last))
         repeated = *inOrder;
-    else if (firstNumber(db, sql[0], {before, last}) != 0)
-        repeated = firstNumber(db, sql[1], {before, last});
-    const qint64 empty = firstNumber(db, sql[2], {before, last});
+    else if (c.nativeNumber(sql[0], {before, last}) != 0)
+        repeated = c.nativeNumber(sql[1], {before, last});
+    const qint64 empty = c.nativeNumber(sql[2], {before, last});
     if (repeated == 0 || empty == 0)
         return std::max(repeated, empty);
     return std::min(repeated, empty);
@@ -189,7 +170,7 @@ void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
                     return;
         DeferredUnique& d = r.deferred_;
         d = DeferredUnique{};
-        d.rowidBefore = firstNumber(db, QStringLiteral("select max(rowid) from ") + quoted(table), {});
+        d.rowidBefore = connection_.nativeNumber(QStringLiteral("select max(rowid) from ") + quoted(table));
         d.ds = &dataSet;
         d.table = table;
         d.fields = fields;
@@ -258,22 +239,22 @@ void RecordRules::settleDeferred()
         return;
     d.ds->flushAppends(); // the run's rows are read from the table
     if (d.posts > 0 && d.refused == 0) {
-        sqlite3* db = d.ds->connection()->handle();
+        const zel::db::Connection& c = *d.ds->connection();
         // The run's rows are the first rows above the highest of before, one above the other (a
         // change that ended the deferral may have added rows after them).
-        const qint64 firstNew = firstNumber(db, QStringLiteral("select min(rowid) from ") + quoted(d.table)
-                                                    + QStringLiteral(" where rowid > ?1"),
-                                            {d.rowidBefore});
+        const qint64 firstNew =
+            c.nativeNumber(QStringLiteral("select min(rowid) from ") + quoted(d.table) + QStringLiteral(" where rowid > ?1"),
+                           {d.rowidBefore});
         const qint64 last = firstNew + d.posts - 1;
-        if (firstNumber(db, QStringLiteral("select count(*) from ") + quoted(d.table)
-                                + QStringLiteral(" where rowid between ?1 and ?2"),
-                        {firstNew, last})
+        if (c.nativeNumber(QStringLiteral("select count(*) from ") + quoted(d.table)
+                               + QStringLiteral(" where rowid between ?1 and ?2"),
+                           {firstNew, last})
             != d.posts)
             throw DbError(QStringLiteral("表“%1”在导入中被其他操作改动，不能核对唯一字段。").arg(zel::db::unbracketed(d.table)));
         qint64 first = 0;
         QString firstField;
         for (const QString& name : std::as_const(d.fields)) {
-            const qint64 r = firstRepeat(*d.ds->connection(), d.table, name, d.rowidBefore, last);
+            const qint64 r = firstRepeat(c, d.table, name, d.rowidBefore, last);
             if (r > 0 && (first == 0 || r < first)) {
                 first = r;
                 firstField = name;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,9 @@ public:
     // JET collation): its max() and ORDER BY follow zel::text::compareJetUtf8. Names may be
     // bracketed.
     bool isJetTextColumn(const QString& table, const QString& column) const;
+    // SQLite SQL (not Jet) with integers bound to ?1, ?2, ...: the first column of its first row
+    // as a number, 0 for a null or no row. Throws DbError when the statement fails.
+    qint64 nativeNumber(const QString& sql, std::initializer_list<qint64> values = {}) const;
     // Whether a trigger of the library (or of this connection's temporary schema) fires on the
     // table; true as well when it cannot be told.
     bool hasTriggers(const QString& table) const;

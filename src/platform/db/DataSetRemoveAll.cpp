@@ -11,26 +11,6 @@
 
 namespace zel::db {
 
-namespace {
-
-// Whether the table has a row with a rowid outside [first, last].
-bool rowsOutside(sqlite3* db, const QByteArray& quotedName, qint64 first, qint64 last)
-{
-    const QByteArray sql = "SELECT EXISTS (SELECT 1 FROM \"" + quotedName + "\" WHERE rowid < ?1) OR EXISTS (SELECT 1 FROM \""
-        + quotedName + "\" WHERE rowid > ?2)";
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        throw DbError(internal::dbMessage(db));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
-    sqlite3_bind_int64(raw, 1, first);
-    sqlite3_bind_int64(raw, 2, last);
-    if (sqlite3_step(raw) != SQLITE_ROW)
-        throw DbError(internal::dbMessage(db));
-    return sqlite3_column_int(raw, 0) != 0;
-}
-
-} // namespace
-
 int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
 {
     if (isActive())
@@ -65,9 +45,8 @@ int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
     sqlite3* db = conn_ ? conn_->handle() : nullptr;
     if (!db)
         throw DbError(QStringLiteral("数据集没有打开"));
-    QString name = table_;
-    name.replace(u'"', QStringLiteral("\"\""));
-    const QByteArray sql = "DELETE FROM \"" + name.toUtf8() + "\" WHERE rowid BETWEEN ?1 AND ?2";
+    const QString name = quotedName(table_);
+    const QByteArray sql = (QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2")).toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
         throw DbError(internal::dbMessage(db));
@@ -75,11 +54,18 @@ int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
 
     Transaction work(*conn_);
     std::vector<qint64> rowids;
-    if (oneRun && !rowsOutside(db, name.toUtf8(), first, last)) {
+    // The visible records may be the whole table: no row has a rowid outside their range.
+    const bool wholeTable = oneRun
+        && conn_->nativeNumber(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE rowid < ?1) OR EXISTS (SELECT 1 "
+                                              "FROM %1 WHERE rowid > ?2)")
+                                   .arg(name),
+                               {first, last})
+            == 0;
+    if (wholeTable) {
         // The visible records are the whole table (the write lock is held, so it stays so):
         // one DELETE without a condition, which the engine carries out by dropping the rows'
         // pages instead of visiting each row.
-        const QByteArray all = "DELETE FROM \"" + name.toUtf8() + "\"";
+        const QByteArray all = (QStringLiteral("DELETE FROM ") + name).toUtf8();
         if (sqlite3_exec(db, all.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             throw DbError(internal::dbMessage(db));
         if (progress)

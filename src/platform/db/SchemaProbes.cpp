@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace zel::db {
 
 using internal::columnText;
@@ -124,6 +126,28 @@ bool Connection::isJetTextColumn(const QString& table, const QString& column) co
     const QByteArray type = QByteArray(declared ? declared : "").toUpper();
     const bool text = !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
     return text && collation && qstricmp(collation, "JET") == 0;
+}
+
+qint64 Connection::nativeNumber(const QString& sql, std::initializer_list<qint64> values) const
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库没有打开"));
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throw DbError(internal::dbMessage(db_));
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, &sqlite3_finalize);
+    int slot = 0;
+    for (const qint64 v : values)
+        sqlite3_bind_int64(raw, ++slot, v);
+    const int rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW)
+        return sqlite3_column_int64(raw, 0);
+    if (rc != SQLITE_DONE)
+        throw DbError(internal::dbMessage(db_));
+    return 0;
 }
 
 bool Connection::hasTriggers(const QString& table) const
