@@ -374,7 +374,8 @@ int TfrmReplace::ReplaceAll()
         ds->post();
     int n = 0;
     bool done = false;
-    {
+    QString refusal;
+    try {
         zel::db::Transaction transaction(*ds->connection());
         withControlsDisabled(*ds, [&] {
             ds->first();
@@ -395,9 +396,18 @@ int TfrmReplace::ReplaceAll()
         });
         if (done)
             transaction.commit();
+    } catch (const zel::db::DbError& e) {
+        // A record that cannot be written (a text too long, a record another user changed)
+        // undoes the whole replacement.
+        done = false;
+        refusal = e.message();
     }
     if (!done) {
+        if (ds->state() != zel::db::DataSet::State::Browse)
+            ds->cancel();
         ds->requery(); // the rows written so far were undone
+        if (!refusal.isEmpty())
+            ShowMessageBox(refusal + QStringLiteral("\n\n全部替换已撤消，没有记录被修改。"), MessageIcon::Warning);
         return -1;
     }
     return n;

@@ -131,6 +131,10 @@ public:
         target_.disableControls();
         try {
             zel::db::Transaction transaction(*connection);
+            // Records are updated as the library holds them now: read again under the write lock
+            // that the transaction holds, no other user's change is overwritten unseen.
+            if (!stockIn && options_.mode != 0)
+                target_.refresh();
             if (options_.title == QStringLiteral("设备报废")) {
                 scrap_ = std::make_unique<zel::db::Query>(connection);
                 scrap_->setSql(QStringLiteral("select  * from 设备管理 where 编号=:hostbh"));
@@ -522,6 +526,7 @@ ImportResult BatchReturnRows(zel::sources::ExternalTable& source, DataSet& targe
     target.disableControls();
     try {
         zel::db::Transaction transaction(*connection);
+        target.refresh(); // the records as stored now, under the transaction's write lock
         auto cursor = source.rows();
         qint64 done = 0;
         while (true) {

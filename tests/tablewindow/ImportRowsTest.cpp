@@ -5,6 +5,7 @@
 #include "../library/LibraryFixture.h"
 
 #include "library/Globals.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sources/MemoryTable.h"
@@ -200,6 +201,48 @@ private slots:
         QCOMPARE(staff(), QStringList{"A001|张三|100"});
         QCOMPARE(target->recordCount(), 1);
         QVERIFY(!lib->db().inTransaction());
+    }
+
+    // An update reads the records as stored now, under the import's write lock: another user's
+    // change since the table was read is neither overwritten nor a clash. A value longer than its
+    // column fails the import with a message naming the field; nothing of it stays.
+    void updatesMeetTheLibraryAsItIs_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("changed by another user") << "update 人员 set 工资=999 where 编号='A001'" << "张三丰" << true
+                                                 << "A001|张三丰|999";
+        QTest::newRow("longer than its column") << "" << QString(21, u'长') << false << "A001|张三|100";
+    }
+    void updatesMeetTheLibraryAsItIs()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, name);
+        QFETCH(bool, done);
+        QFETCH(QString, kept);
+        if (!other.isEmpty()) {
+            zel::db::Connection another;
+            another.openFile(lib->path);
+            another.execute(other);
+        }
+        auto src = memory({"编号", "名字"}, {{"A002", "新人"}, {"A001", name}});
+        ImportOptions o = captionOptions();
+        o.mode = 1;
+        o.keyField = QStringLiteral("编号");
+        const ImportResult r = ImportRows(*src, *target, o);
+        QCOMPARE(int(r.outcome), int(done ? ImportResult::Outcome::Done : ImportResult::Outcome::Failed));
+        if (done) {
+            QCOMPARE(staff(), (QStringList{kept, "A002|新人|"}));
+            QVERIFY(target->locate(QStringLiteral("编号"), {QStringLiteral("A001")}));
+            QCOMPARE(target->fieldByName(QStringLiteral("工资"))->asString(), QStringLiteral("999"));
+            return;
+        }
+        QVERIFY2(r.message.contains(QStringLiteral("姓名")) && r.message.contains(QStringLiteral("20")),
+                 qPrintable(r.message));
+        QCOMPARE(staff(), QStringList{kept});
+        QCOMPARE(target->recordCount(), 1);
     }
 
     // Stock-in: each row added 数量 times with consecutive equipment numbers and the user's
