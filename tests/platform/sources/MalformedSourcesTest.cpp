@@ -222,6 +222,40 @@ private slots:
         QCOMPARE(readAllOf(path), QStringLiteral("表1:张三"));
     }
 
+    // Bytes of 人员档案.xls changed: the compound file's directory, sector table and the records
+    // of its workbook stream lie. Each is refused with a message naming the file.
+    void xlsDamaged_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("was");
+        QTest::addColumn<QByteArray>("now");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory name longer than its field") << 0x22C1 << QByteArray(1, '\0') << QByteArray("\x80") << "目录";
+        QTest::newRow("sector chain loops") << 0x208 << QByteArray("\x03\0\0\0", 4) << QByteArray("\x02\0\0\0", 4) << "扇区链";
+        QTest::newRow("shared string longer than its record") << 0xAF8 << QByteArray("\x02\0", 2) << QByteArray("\xFF\xFF") << "文字不完整";
+        QTest::newRow("shared string beyond the list") << 0x1211 << QByteArray(4, '\0') << QByteArray("\xFF\xFF\0\0", 4) << "共享字符串";
+        QTest::newRow("sheet beyond the stream") << 0xA6A << QByteArray("\xC0\x08\0\0", 4) << QByteArray("\xFF\xFF\xFF\x7F") << "位置";
+        QTest::newRow("password") << 0x6E2 << QByteArray("\x22\0", 2) << QByteArray("\x2F\0", 2) << "密码";
+    }
+
+    void xlsDamaged()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, was);
+        QFETCH(QByteArray, now);
+        QFETCH(QString, message);
+        QByteArray bytes = readFile(fixtures + QStringLiteral("/人员档案.xls"));
+        QCOMPARE(bytes.mid(offset, was.size()), was);
+        bytes.replace(offset, now.size(), now);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("人员档案.xls"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message) && got.contains(QStringLiteral("人员档案.xls")),
+                 qPrintable(got));
+    }
+
     // Memo pointers are block numbers in digits: one past the memo file, however many digits it
     // has, is an error (the product with the block size must not overflow on the way).
     void dbfMemoPointerLies_data()
