@@ -166,7 +166,12 @@ private slots:
         QTest::newRow("more blocks than the file") << 0x0C << 2 << 9u;
         QTest::newRow("record size") << 0x00 << 2 << 40u;
         QTest::newRow("block chain loops") << 0x800 << 2 << 1u; // the first block names itself next
+        QTest::newRow("no records, though the chain holds three") << 0x06 << 4 << 0u;
         QTest::newRow("block size") << 0x05 << 1 << 0u;
+        QTest::newRow("password") << 0x25 << 4 << 0xFF08FF00u;
+        QTest::newRow("BCD field, 17 bytes, in a record of 37") << 0x78 << 1 << 0x17u;
+        QTest::newRow("version unknown") << 0x39 << 1 << 15u;
+        QTest::newRow("money field of 16 bytes") << 0x7A << 4 << 0x10051101u; // NAME 17 bytes, MONEYS 16
     }
 
     void paradoxHeaderLies()
@@ -187,6 +192,56 @@ private slots:
         writeFile(path, bytes);
         const QString got = readAllOf(path);
         QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(QStringLiteral("Paradox")), qPrintable(got));
+    }
+
+    // A BCD value whose first byte gives other decimals than its field is refused (pxlib would
+    // lose the memory of its text); one that agrees reads.
+    void paradoxBcdDecimals_data()
+    {
+        QTest::addColumn<char>("head");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("field's decimals") << '\xC2' << "GENERAL:0.34|Mari|100";
+        QTest::newRow("other decimals") << '\xC5' << "ERROR 第1条记录的数值已损坏";
+    }
+
+    void paradoxBcdDecimals()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QFETCH(char, head);
+        QFETCH(QString, expected);
+        QByteArray bytes = readFile(fixtures + QStringLiteral("/paradox/GENERAL.DB"));
+        put16(bytes, 0, 50);   // records of 50 bytes:
+        bytes[0x78] = '\x17';  // ID a BCD of 2 decimals (17 bytes), NAME, MONEYS
+        bytes[0x79] = 2;
+        put32(bytes, 6, 1);    // one record, alone in the first block
+        put16(bytes, 0x804, 0);
+        QByteArray record(17, '\0');
+        record[0] = head;
+        record[16] = '\x34';
+        record += QByteArray("Mari").leftJustified(25, '\0') + QByteArray::fromHex("c059000000000000");
+        bytes.replace(0x806, record.size(), record);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("GENERAL.DB"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got == expected || (expected.startsWith(QLatin1String("ERROR")) && got.startsWith(QLatin1String("ERROR"))
+                                     && got.contains(expected.mid(6))),
+                 qPrintable(got));
+    }
+
+    // A timestamp field whose value lies beyond the calendar reads as no date.
+    void paradoxTimestampBeyondTheCalendar()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QByteArray bytes = readFile(fixtures + QStringLiteral("/paradox/GENERAL.DB"));
+        QCOMPARE(bytes.mid(0x7C, 2), QByteArray("\x05\x08", 2)); // MONEYS, money of 8 bytes
+        bytes[0x7C] = '\x15';                                      // now a timestamp
+        bytes.replace(0x823, 8, QByteArray("\xFE\x37\xE4\x3C\x88\x00\x75\x9C", 8)); // 1e300 ms in the first record
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("GENERAL.DB"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QStringLiteral("GENERAL:1|Mari|NULL\n")), qPrintable(got));
     }
 
     void xlsxLies_data()
