@@ -153,7 +153,7 @@ QDate dayOfYear(int year, int day)
 
 QString ConditionFieldName(const QString& field)
 {
-    return PlainFieldNames ? field : BracketName(field);
+    return PlainFieldNames || OracleMode ? field : BracketName(field); // Oracle cannot read brackets
 }
 
 void ExpandMacros(const QString& text, QString& result, const QDate& today)

@@ -15,7 +15,8 @@ namespace zel::db {
 class DataSet;
 }
 
-// A field as conditions name it: in brackets ([单价]), or as it is with PlainFieldNames.
+// A field as conditions name it: in brackets ([单价]) for the library, SQL Server and xBase, as it
+// is in the Oracle dialect and with PlainFieldNames.
 QString ConditionFieldName(const QString& field);
 
 // The row filter with its macros replaced: each "UserName" (found while the text holds it in this

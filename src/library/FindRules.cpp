@@ -479,10 +479,10 @@ QStringList QueryOperatorCaptions(FieldType t)
 }
 
 QString BuildCondition(const FindField& field, QueryOperator op, const QString& value, bool first, bool orJoin,
-                       bool jetDates, const QDate& today)
+                       bool jetDates, bool oracle, const QDate& today)
 {
     const QString prefix = first ? QString() : orJoin ? QStringLiteral(" Or ") : QStringLiteral(" And ");
-    const QString f = BracketName(field.name);
+    const QString f = bracket(field.name, oracle);
     const bool date = field.type == FieldType::Date || field.type == FieldType::DateTime;
     QString v = value;
     if (date) {

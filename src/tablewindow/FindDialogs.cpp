@@ -624,7 +624,7 @@ void TfrmQuery::Button1Click()
     const FindField field{QueryFieldNames.at(i), FieldType(fieldTypes_.at(i).second)};
     const bool orJoin = orButton->isChecked();
     const QString condition = BuildCondition(field, QueryOperator(std::max(0, OpCombo->currentIndex())), value,
-                                             ListBox1->count() == 0, orJoin, JetSqlMode);
+                                             ListBox1->count() == 0, orJoin, JetSqlMode, OracleMode);
     const QString prefix = ListBox1->count() == 0 ? QString() : orJoin ? QStringLiteral("或者") : QStringLiteral("并且");
     ListBox1->addItem(prefix + FieldComboBox->currentText() + OpCombo->currentText() + value
                       + (value.isEmpty() ? QStringLiteral(" 空") : QString()));
