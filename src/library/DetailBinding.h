@@ -1,8 +1,9 @@
 #pragma once
 // Detail tables of an application: the rows of usys_mastdetail that link a detail table to the
 // master record, the filter that keeps a detail dataset on the master's rows, the link values a
-// new detail row receives, and the columns a detail grid shows. The table window's detail pages
-// and the record forms' detail pages both use these; none of them shows a message.
+// new detail row receives, the columns a detail grid shows, and the user's rights held on the
+// detail rows. The table window's detail pages and the record forms' detail pages both use these;
+// none of them shows a message, save the delete question of GuardDetailRows.
 //
 // The filter is built from the master's values through ConditionFieldName and QuotedStr, so a
 // value with a quote selects exactly itself. A detail whose filter cannot be applied is closed:
