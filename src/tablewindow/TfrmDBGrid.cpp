@@ -134,6 +134,18 @@ bool TfrmDBGrid::isMdiChild() const
     return qobject_cast<QMdiSubWindow*>(parentWidget()) != nullptr;
 }
 
+RightsInput TfrmDBGrid::rightsInput() const
+{
+    RightsInput in;
+    in.administrator = UserLevel == 0;
+    in.externalSource = ExternalSourceMode;
+    in.rights = ctx_.rights;
+    in.updateMode = ctx_.updateMode;
+    in.queryMode = ctx_.queryMode;
+    in.title = ctx_.title;
+    return in;
+}
+
 QString TfrmDBGrid::statusText(int panel) const
 {
     return panel >= 0 && panel < 8 ? StatusPanels[size_t(panel)]->text() : QString();
@@ -215,12 +227,7 @@ void TfrmDBGrid::FormActivate()
     item(QStringLiteral("mnuDept"))->setChecked(ini.readBool(ctx_.title, QString::fromLatin1(settings::DeptKey), false));
     applyItemChanges(TitleKeyedButtons(caption));
 
-    RightsInput rights;
-    rights.administrator = UserLevel == 0;
-    rights.externalSource = ExternalSourceMode;
-    rights.updateMode = ctx_.updateMode;
-    rights.queryMode = ctx_.queryMode;
-    rights.title = ctx_.title;
+    RightsInput rights = rightsInput();
     rights.emptyEnabled = item(QStringLiteral("mnuEmpty"))->isEnabled();
     if (!isMdiChild()) {
         if (!rights.administrator && !rights.externalSource) {

@@ -59,6 +59,7 @@ GridColumn gridColumn(const PlannedColumn& c)
     if (c.background >= 0)
         g.background = colorFromDelphi(c.background);
     g.pickList = c.pickList;
+    g.pickListOnly = c.closedList;
     g.titleButton = c.titleButton;
     if (c.centreTitle)
         g.titleAlignment = Qt::AlignCenter;
@@ -108,6 +109,7 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
         options.charWidth = qMax(1, DBGrid1->fontMetrics().averageCharWidth());
         const QFontMetrics titleMetrics(DBGrid1->horizontalHeader()->font());
         options.titleWidth = [titleMetrics](const QString& t) { return titleMetrics.horizontalAdvance(t); };
+        options.writeDenied = CurrentFieldWriteRights();
         const ColumnPlan plan = PlanGridColumns(title, fields, fieldList, options);
 
         item(QStringLiteral("mnuFileOP"))->setVisible(plan.fileOperations);

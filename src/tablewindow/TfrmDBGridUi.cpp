@@ -292,6 +292,11 @@ void TfrmDBGrid::createMenus()
     PopupMenu1->addAction(printSet);
     PopupMenu1->addAction(makeAction("DataExport", QStringLiteral("数据导出...")));
 
+    // The detail grids' menu.
+    PopupMenuDBGrid = named(new QMenu(this), "PopupMenuDBGrid");
+    PopupMenuDBGrid->addAction(makeAction("MenuItem6", QStringLiteral("导出数据...")));
+    PopupMenuDBGrid->addAction(makeAction("MenuItem7", QStringLiteral("打印预览")));
+
     // The tree's menu.
     PopupMenu = named(new QMenu(this), "PopupMenu");
     PopupMenu->addAction(makeAction("N39", QStringLiteral("折叠")));

@@ -501,7 +501,7 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     const GridColumn& col = grid_->gridColumn(index.column());
     if (!col.pickList.isEmpty()) {
         auto* combo = new QComboBox(parent);
-        combo->setEditable(true);
+        combo->setEditable(!col.pickListOnly);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(col.pickList);
         combo->setFont(option.font);
@@ -527,6 +527,9 @@ void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        // A closed list on a value it does not hold, left without a choice: the value stays.
+        if (!combo->isEditable() && combo->currentIndex() < 0)
+            return;
         model->setData(index, combo->currentText(), Qt::EditRole);
         return;
     }

@@ -51,6 +51,7 @@ struct GridColumn {
     bool readOnly = false;
     QColor background;        // invalid: the grid's own colour
     QStringList pickList;     // non-empty: edited with a drop-down list of these values
+    bool pickListOnly = false; // the value must be one of pickList (or empty): a closed list
     bool titleButton = true;  // clicking the title sorts by the column
     Qt::Alignment alignment;  // zero: numbers right, the rest left
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;

@@ -11,6 +11,25 @@ using zel::db::DbError;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace {
+
+// Whether a column takes a text: any text, unless its list is closed; then an empty text or one
+// of the list (trailing blanks and the letter case of ASCII ignored, as the library compares).
+bool takesText(const GridColumn& column, const QString& text)
+{
+    if (!column.pickListOnly || column.pickList.isEmpty())
+        return true;
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        return true;
+    for (const QString& item : column.pickList)
+        if (item.trimmed().compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DataGridModel::~DataGridModel()
@@ -238,8 +257,16 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     if (role == Qt::CheckStateRole && isCheckColumn(index.column()))
         return commitValue(index.row(), index.column(),
                            QVariant(value.value<Qt::CheckState>() == Qt::Checked), true);
-    if (role == Qt::EditRole && !isCheckColumn(index.column()))
+    if (role == Qt::EditRole && !isCheckColumn(index.column())) {
+        const GridColumn& column = columns_[size_t(index.column())];
+        if (!takesText(column, value.toString())) {
+            const QString title = column.title.isEmpty() ? column.fieldName : column.title.section(u'|', -1);
+            Q_EMIT editRefused(QStringLiteral("【%1】只能从下拉列表中选择，“%2”不在列表中。")
+                                   .arg(title, value.toString().trimmed()));
+            return false;
+        }
         return commitValue(index.row(), index.column(), value, false);
+    }
     return false;
 }
 

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void refusedEditChangesNothing_data();
     void refusedEditChangesNothing();
     void pickListAndCheckBox();
+    void closedPickList();
     void layoutRoundTrip();
     void selectionSurvivesSort();
     void currentRecordBothWays();
@@ -390,6 +391,35 @@ void DataGridTest::pickListAndCheckBox()
     const QModelIndex name = grid_->gridModel()->index(0, 0);
     QVERIFY(!(grid_->gridModel()->flags(name) & Qt::ItemIsEditable));
     QCOMPARE(name.data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFB, 0xF0));
+}
+
+// A closed list takes only its values: the editor offers no free text, an editor left on a
+// value the list does not hold keeps it, and a value outside the list is refused with the reason.
+void DataGridTest::closedPickList()
+{
+    std::vector<GridColumn> cols = {column("name", "姓名"), column("dept", "基本|部门")};
+    cols[1].pickList = {QStringLiteral("研发部"), QStringLiteral("销售部")};
+    cols[1].pickListOnly = true;
+    grid_->setColumns(cols);
+    grid_->show();
+    QSignalSpy refused(grid_.get(), &DataGrid::editRefused);
+    const QModelIndex dept = grid_->gridModel()->index(3, 1); // 财务部: not in the list
+    grid_->setCurrentIndex(dept);
+    grid_->edit(dept);
+    auto* combo = grid_->viewport()->findChild<QComboBox*>();
+    QVERIFY(combo);
+    QVERIFY(!combo->isEditable());
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_VERIFY(!grid_->viewport()->findChild<QComboBox*>());
+    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 4")).toString(), QStringLiteral("财务部"));
+
+    QVERIFY(!grid_->gridModel()->setData(dept, QStringLiteral("后勤部")));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.front().front().toString(), QStringLiteral("【部门】只能从下拉列表中选择，“后勤部”不在列表中。"));
+    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 4")).toString(), QStringLiteral("财务部"));
+    QVERIFY(grid_->gridModel()->setData(dept, QStringLiteral("销售部 ")));
+    QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(0, 1), QString()));
+    QCOMPARE(fileValue(QStringLiteral("select count(*) from emp where dept = '销售部' or dept is null or dept = ''")).toInt(), 3);
 }
 
 void DataGridTest::layoutRoundTrip()
