@@ -188,7 +188,7 @@ void TfrmLocate::btnNextClick()
         return;
     if (moveNext(*TargetDataSet) && FindMatch())
         return;
-    if (!AskYesNo(QStringLiteral("已到最后一条记录了，重新查找吗？")))
+    if (!AskYesNo(QStringLiteral("已到最后一条记录了，重新查找吗？"), MessageIcon::Information))
         return;
     TargetDataSet->first();
     if (!FindMatch())
@@ -318,7 +318,7 @@ void TfrmReplace::btnNextClick()
     const bool moved = moveNext(*TargetDataSet);
     if (chkField->isChecked() || (moved && FindMatch()))
         return;
-    if (!AskYesNo(QStringLiteral("已到最后一条记录了，从新查找吗？")))
+    if (!AskYesNo(QStringLiteral("已到最后一条记录了，从新查找吗？"), MessageIcon::Information))
         return;
     TargetDataSet->first();
     if (!FindMatch())
@@ -348,7 +348,7 @@ bool TfrmReplace::ReplaceCurrent()
         value = *replaced;
     }
     if (f->type() == FieldType::String && f->size() > 0 && value.size() > f->size()
-        && !AskYesNo(QStringLiteral("替换的值超出字段的长度，继续吗？")))
+        && !AskYesNo(QStringLiteral("替换的值超出字段的长度，继续吗？"), MessageIcon::Warning))
         return false;
     try {
         ds->edit();

@@ -427,7 +427,7 @@ bool ExportGridFile(TfrmDBGrid& window, DataGrid& grid, const QString& fileName,
         break;
     }
     }
-    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(file)))
+    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(file), MessageIcon::Information, QStringLiteral("系统提示！")))
         OpenDocument(file);
     return true;
 }

@@ -622,7 +622,7 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
     if (!StructuresDiffer(sourceColumnNames(*table), fieldNames(*target))) {
         const QString question = stockIn ? QStringLiteral("确定要进行导入数据吗?")
                                          : ImportQuestion(ImportMode, window.context().title);
-        if (!AskYesNo(question))
+        if (!AskYesNo(question, MessageIcon::Information))
             return;
     }
 
@@ -752,7 +752,8 @@ void batchReturn(TfrmDBGrid& window)
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
     }
-    if (!StructuresDifferByPosition(sourceColumnNames(*table), fieldNames(*target)) && !AskYesNo(QStringLiteral("确定要批量归还设备吗？")))
+    if (!StructuresDifferByPosition(sourceColumnNames(*table), fieldNames(*target))
+        && !AskYesNo(QStringLiteral("确定要批量归还设备吗？"), MessageIcon::Information))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ImportResult result = BatchReturnRows(*table, *target);

@@ -347,7 +347,7 @@ private Q_SLOTS:
         list->topLevelItem(1)->setCheckState(0, Qt::Checked);
         QStringList asked;
         const AskYesNoFn oldAsk = AskYesNoHook;
-        AskYesNoHook = [&asked](const QString& text, const QString&) {
+        AskYesNoHook = [&asked](const QString& text, const QString&, MessageIcon) {
             asked << text;
             return true;
         };

@@ -37,7 +37,7 @@ private:
         zel::db::Query q{&lib.db()};
         People()
         {
-            AskYesNoHook = [](const QString&, const QString&) { return true; };
+            AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
             lib.exec(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10), 单价 float, 数量 integer)"));
             for (const char* n : {"张三", "张", "李张三", "ab张三AB"})
                 lib.insert(QStringLiteral("人员"),
@@ -97,7 +97,7 @@ private slots:
         dialog.chkMatch->setChecked(true);
         dialog.edtSource->setText(QStringLiteral("张"));
         dialog.edtTarget->setText(QStringLiteral("王王王王王王王王")); // too long only in the last record
-        AskYesNoHook = [](const QString& text, const QString&) { return !text.contains(QStringLiteral("超出")); };
+        AskYesNoHook = [](const QString& text, const QString&, MessageIcon) { return !text.contains(QStringLiteral("超出")); };
         QCOMPARE(dialog.ReplaceAll(), -1);
         zel::db::Query again(&p.lib.db());
         again.setSql(QStringLiteral("select * from 人员"));

@@ -56,7 +56,7 @@ public:
         UserLevel = 0;
         CurrentUserName = QStringLiteral("admin");
         currentApp(App);
-        AskYesNoHook = [](const QString&, const QString&) { return true; };
+        AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
     }
     int rows() { return db().scalar(QStringLiteral("select count(*) from 人员档案")).toInt(); }
 };
