@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
+#include "tablewindow/CarryFields.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -490,11 +491,15 @@ TfrmQuery::TfrmQuery(DataSet* baseTable, const QString& baseTableName, DataSet* 
     cancel->setObjectName(QStringLiteral("BitBtn2"));
     layout->addWidget(buttons);
 
-    // fields
+    // The fields offered are those a user enters (not the internal ID); the result has them all.
     DataSet* source = fieldSource ? fieldSource : baseTable;
     if (source) {
+        const QStringList offered = CarryableFields(*source);
         for (Field* f : source->fields()) {
             if (f->isCalculated())
+                continue;
+            resultColumns_ << f->name();
+            if (!offered.contains(f->name()))
                 continue;
             QString caption;
             CaptionOfField(CurAppTitle, f->name(), caption);
@@ -629,7 +634,7 @@ bool TfrmQuery::ApplyQuery()
     if (Memo1->toPlainText().trimmed().isEmpty() && !LowEdit->text().isEmpty())
         Button1Click();
     QStringList columns;
-    for (const QString& name : QueryFieldNames)
+    for (const QString& name : resultColumns_)
         columns << BracketName(name);
     QString sql = QStringLiteral("Select ") + (columns.isEmpty() ? QStringLiteral("*") : columns.join(u','))
         + QStringLiteral(" from ") + QuoteChar + BaseTableName + QuoteChar + QStringLiteral(" T ");
