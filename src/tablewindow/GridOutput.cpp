@@ -346,7 +346,16 @@ std::unique_ptr<GridPrintLayout> MakeGridPrintLayout(DataGrid& grid, const GridP
         Field* f = refs.value(column).field;
         return f ? f->displayTextAt(row) : QString();
     };
-    return std::make_unique<GridPrintLayout>(texts, columns, rows, cell, body, title);
+    auto layout = std::make_unique<GridPrintLayout>(texts, columns, rows, cell, body, title);
+    // The footer rows as the grid shows them, over every row read above.
+    grid.updateFooters();
+    if (grid.footerRowCount() > 0) {
+        QPointer<DataGrid> shown(&grid);
+        layout->setFooterRows(grid.footerRowCount(), [shown, refs](int row, int column) -> QString {
+            return shown && column < refs.size() ? shown->footerText(row, refs.at(column).index) : QString();
+        });
+    }
+    return layout;
 }
 
 GridExportTable GridExportTableOf(DataGrid& grid)
