@@ -99,10 +99,11 @@ void GridPrintLayout::setPageLayout(const QPageLayout& layout)
     this->layout();
 }
 
-void GridPrintLayout::setFooterRows(int rows, CellText text)
+void GridPrintLayout::setFooterRows(int rows, CellText text, CellAlignment alignment)
 {
     footerRows_ = std::max(rows, 0);
     footerCell_ = std::move(text);
+    footerAlignment_ = std::move(alignment);
     layout();
 }
 
@@ -130,12 +131,16 @@ void GridPrintLayout::layout()
 
     // Column widths: screen pixels to points. A grid wider than the page is scaled down as a
     // whole, its fonts with its columns, so that every cell keeps the text it shows on screen.
-    // A column narrower than its title (the print title is bold) is widened to it.
+    // A column narrower than its title (the print title is bold) or than a footer value (a sum of
+    // many rows) is widened to it.
     const QFontMetricsF titleMetrics(titleFont_, &pointDevice());
+    const QFontMetricsF bodyMetrics(bodyFont_, &pointDevice());
     colW_.clear();
     qreal total = 0;
-    for (const GridPrintColumn& c : columns_) {
-        const qreal w = std::max(std::max(c.width, 8) * 0.75, titleMetrics.horizontalAdvance(c.title) + 6);
+    for (int c = 0; c < columns_.size(); ++c) {
+        qreal w = std::max(std::max(columns_[c].width, 8) * 0.75, titleMetrics.horizontalAdvance(columns_[c].title) + 6);
+        for (int r = 0; footerCell_ && r < footerRows_; ++r)
+            w = std::max(w, bodyMetrics.horizontalAdvance(footerCell_(r, c)) + 6);
         colW_ << w;
         total += w;
     }
@@ -300,7 +305,9 @@ void GridPrintLayout::paintPage(QPainter& painter, int page, qreal dpi) const
                 const CellText& source = footer ? footerCell_ : cell_;
                 QString text = source ? source(footer ? at - rowCount_ : at, c) : QString();
                 text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
-                painter.drawText(r.adjusted(2, 0, -2, 0), (columns_[c].alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                const Qt::Alignment alignment = footer && footerAlignment_ ? footerAlignment_(at - rowCount_, c)
+                                                                           : columns_[c].alignment;
+                painter.drawText(r.adjusted(2, 0, -2, 0), (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
                                  fm.elidedText(text, Qt::ElideRight, int(r.width() - 4)));
                 x += colW_[c];
             }

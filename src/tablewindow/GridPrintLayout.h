@@ -3,7 +3,7 @@
 // before the grid, the grid with its column titles repeated on every page and its footer rows
 // (sums, averages, counts) below the last record, the rich text after it, and a page footer;
 // "&[page]" in a header or footer text prints the page number. A column is at least as wide as
-// its title, so every title prints whole.
+// its title and its footer values, so every title and total prints whole.
 //
 // Pages are laid out arithmetically from the row count, so the number of pages is known at once
 // and a page reads only its own rows: the preview of a million rows shows its first page without
@@ -46,6 +46,7 @@ QString PageNumberText(const QString& text, int page);
 class GridPrintLayout {
 public:
     using CellText = std::function<QString(int row, int column)>;
+    using CellAlignment = std::function<Qt::Alignment(int row, int column)>;
 
     GridPrintLayout(GridPrintTexts texts, QList<GridPrintColumn> columns, int rowCount, CellText cell,
                     QFont bodyFont = QFont(), QFont titleFont = QFont());
@@ -55,8 +56,9 @@ public:
 
     // Lays the pages out for the page size and margins (the layout's full page and margins).
     void setPageLayout(const QPageLayout& layout);
-    // The footer rows printed below the last record, shaded like the titles; text(row, column).
-    void setFooterRows(int rows, CellText text);
+    // The footer rows printed below the last record, shaded like the titles; text(row, column),
+    // aligned as alignment(row, column) says (the column's alignment without it).
+    void setFooterRows(int rows, CellText text, CellAlignment alignment = {});
     const QPageLayout& pageLayout() const { return pageLayout_; }
 
     int pageCount() const { return pageCount_; }
@@ -83,6 +85,7 @@ private:
     CellText cell_;
     int footerRows_ = 0;
     CellText footerCell_;
+    CellAlignment footerAlignment_;
     QFont bodyFont_;
     QFont titleFont_;
     QPageLayout pageLayout_;

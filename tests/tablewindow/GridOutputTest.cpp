@@ -263,14 +263,15 @@ void GridOutputTest::wideGridKeepsWholeTexts()
 }
 
 // The window's grid printed: a narrow column (性别 of two characters) prints its whole title in
-// the bold print font, and the footer rows 合计 and 记数 follow the last record.
+// the bold print font, and the footer rows 合计 and 记数 follow the last record, a sum wider than
+// its column's records whole.
 void GridOutputTest::previewHasWholeTitlesAndFooters()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("poppler-utils is not installed");
     PeopleFixture f;
     f.exec(QStringLiteral("alter table 人员 add 性别 varchar(2)"));
-    f.exec(QStringLiteral("update 人员 set 性别='男'"));
+    f.exec(QStringLiteral("update 人员 set 性别='男', 工资=533600.33"));
     f.dict(App, QStringLiteral("工资"), {{"DisplayFormat", "123,456,789"}, {"Digit", "2"}, {"fvtSum", true}});
     f.dict(App, QStringLiteral("电话"), {{"fvtCount", true}});
     OpenApplication(QStringLiteral("人员"), App, QString());
@@ -285,7 +286,7 @@ void GridOutputTest::previewHasWholeTitlesAndFooters()
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("性别")), qPrintable(text));
     QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")), qPrintable(text));
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("合计\\s+600\\.00"))), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("合计\\s+1,600,800\\.99"))), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("记数\\s+3"))), qPrintable(text));
     QVERIFY(text.indexOf(QStringLiteral("丙")) < text.indexOf(QStringLiteral("合计"))); // below the last record
 }
