@@ -98,6 +98,7 @@ public:
 private:
     QList<QPair<QString, int>> fieldTypes_;
     QStringList values_;
+    QStringList resultColumns_; // every data field of the field source
 };
 
 // The query dialog kept for a result query (created on its first call); true when applied.

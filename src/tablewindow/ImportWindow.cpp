@@ -622,7 +622,7 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
     if (!StructuresDiffer(sourceColumnNames(*table), fieldNames(*target))) {
         const QString question = stockIn ? QStringLiteral("确定要进行导入数据吗?")
                                          : ImportQuestion(ImportMode, window.context().title);
-        if (!AskYesNo(question))
+        if (!AskYesNo(question, MessageIcon::Information))
             return;
     }
 
@@ -663,14 +663,26 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
 
 namespace {
 
+// OpenDialog1: one file dialog per window, kept, so that it opens again in the folder and with the
+// file type chosen last.
 QString chooseFile(TfrmDBGrid& window)
 {
     if (ChooseImportFileHook)
         return ChooseImportFileHook(window);
-    return QFileDialog::getOpenFileName(
-        &window, QStringLiteral("选择数据文件(库)"), QString(),
-        QStringLiteral("Excel(*.xls *.xlsx);;CSV(逗号分隔)(*.csv);;Access(*.mdb);;库文件(*.zel);;XBase dbf (*.dbf);;"
-                       "Paradox db (*.db);;All (*.db *.dbf *.xls *.xlsx *.csv *.mdb *.zel)"));
+    auto* dialog = window.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"), Qt::FindDirectChildrenOnly);
+    if (!dialog) {
+        dialog = new QFileDialog(&window, QStringLiteral("选择数据文件(库)"));
+        dialog->setObjectName(QStringLiteral("OpenDialog1"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilters({QStringLiteral("Excel(*.xls *.xlsx)"), QStringLiteral("CSV(逗号分隔)(*.csv)"),
+                                QStringLiteral("Access(*.mdb)"), QStringLiteral("库文件(*.zel)"),
+                                QStringLiteral("XBase dbf (*.dbf)"), QStringLiteral("Paradox db (*.db)"),
+                                QStringLiteral("All (*.db *.dbf *.xls *.xlsx *.csv *.mdb *.zel)")});
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst();
 }
 
 void importData(TfrmDBGrid& window, bool append, bool stockIn)
@@ -752,7 +764,8 @@ void batchReturn(TfrmDBGrid& window)
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
     }
-    if (!StructuresDifferByPosition(sourceColumnNames(*table), fieldNames(*target)) && !AskYesNo(QStringLiteral("确定要批量归还设备吗？")))
+    if (!StructuresDifferByPosition(sourceColumnNames(*table), fieldNames(*target))
+        && !AskYesNo(QStringLiteral("确定要批量归还设备吗？"), MessageIcon::Information))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ImportResult result = BatchReturnRows(*table, *target);

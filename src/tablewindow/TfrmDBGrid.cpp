@@ -85,6 +85,13 @@ TfrmDBGrid::TfrmDBGrid(const GridContext& context, QWidget* parent) : QMainWindo
     DataSource1->setDataSet(ADOQuery);
     DBGrid1->setDataSet(ADOQuery);
     DBGrid1->setReadOnly(true);
+    // The dictionary's display formats and computed defaults belong to the window's fields, which
+    // every open of the dataset makes anew (a cancelled query, the query panel, the calculated
+    // columns rebuilt).
+    ADOQuery->afterOpen.add(this, [this](DataSet&) {
+        if (!closing_)
+            applyFieldFormats();
+    });
     connect(DataSource1, &DataSource::dataChange, this, [this] { RunGuarded([this] { DataSource1DataChange(); }); });
     DBGrid1->cellParams = [this](int position, int, QColor& background, QColor&) { rowColour(position, background); };
     for (const auto& attach : GridSeams().gridAttached)
@@ -283,7 +290,6 @@ bool TfrmDBGrid::openGridDataSet()
         ShowMessageBox(QStringLiteral("打开数据失败，表格中不显示任何记录：\n") + e.message(), MessageIcon::Error);
         return false;
     }
-    applyFieldFormats();
     DBGrid1->setDataSet(DataSource1->dataSet());
     return true;
 }
@@ -407,7 +413,6 @@ void TfrmDBGrid::runSetup()
         if (!ADOQuery->isActive())
             try {
                 ADOQuery->open();
-                applyFieldFormats();
                 DBGrid1->setDataSet(DataSource1->dataSet());
             } catch (const DbError&) {
             }
@@ -517,7 +522,6 @@ void TfrmDBGrid::LoadFieldRules()
         DataSet* ds = DataSource1->dataSet();
         if (ds && !ds->isActive()) {
             ds->open();
-            applyFieldFormats();
             DBGrid1->setDataSet(ds);
         }
         QStringList docCaptions;

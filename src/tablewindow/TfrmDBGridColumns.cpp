@@ -91,8 +91,6 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
         if (!ds->isActive()) {
             try {
                 ds->open();
-                if (ds == ADOQuery)
-                    applyFieldFormats();
             } catch (const DbError&) {
             }
         }
@@ -144,11 +142,8 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
         DBGrid1->setColumns(std::move(columns));
         if (!SkipLayoutRestore)
             DBGrid1->restoreLayout(ini, windowTitle());
-        if (!ds->isActive()) {
+        if (!ds->isActive())
             ds->open();
-            if (ds == ADOQuery)
-                applyFieldFormats();
-        }
         DBGrid1->setDataSet(ds);
     } catch (...) {
     }

@@ -8,6 +8,8 @@
 #include "tablewindow/FindBars.h"
 #include "tablewindow/FindDialogs.h"
 #include "tablewindow/Pickers.h"
+#include "platform/ui/DataGrid.h"
+#include "tablewindow/TableWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +39,7 @@ private:
         zel::db::Query q{&lib.db()};
         People()
         {
-            AskYesNoHook = [](const QString&, const QString&) { return true; };
+            AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
             lib.exec(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10), 单价 float, 数量 integer)"));
             for (const char* n : {"张三", "张", "李张三", "ab张三AB"})
                 lib.insert(QStringLiteral("人员"),
@@ -97,7 +99,7 @@ private slots:
         dialog.chkMatch->setChecked(true);
         dialog.edtSource->setText(QStringLiteral("张"));
         dialog.edtTarget->setText(QStringLiteral("王王王王王王王王")); // too long only in the last record
-        AskYesNoHook = [](const QString& text, const QString&) { return !text.contains(QStringLiteral("超出")); };
+        AskYesNoHook = [](const QString& text, const QString&, MessageIcon) { return !text.contains(QStringLiteral("超出")); };
         QCOMPARE(dialog.ReplaceAll(), -1);
         zel::db::Query again(&p.lib.db());
         again.setSql(QStringLiteral("select * from 人员"));
@@ -221,6 +223,50 @@ private slots:
         ShowCodeTableWindow(QStringLiteral("人员"), QString());
         QCOMPARE(pages, 0);
         QCOMPARE(title, QStringLiteral("人员-代码表维护"));
+    }
+
+    // The fields offered are those a user enters, without the internal ID; the result still has
+    // every column, so that its records can be edited.
+    void queryOffersTheFieldsUsersEnter()
+    {
+        People p;
+        zel::db::Query result(&p.lib.db());
+        TfrmQuery dialog(&p.q, QStringLiteral("人员"), &p.q, &result, QString());
+        QCOMPARE(dialog.QueryFieldNames, (QStringList{"姓名", "单价", "数量"}));
+        QCOMPARE(dialog.FieldComboBox->count(), 3);
+        QCOMPARE(dialog.UnsortListBox->count(), 3);
+        QVERIFY(dialog.ApplyQuery());
+        QVERIFY(result.findField(QStringLiteral("id")));
+    }
+
+    // The main window's 查询 on the table window, cancelled: the money keeps its display format in
+    // the cells and in the footer.
+    void cancelledQueryKeepsDisplayFormats()
+    {
+        TableFixture lib;
+        const QString app = QStringLiteral("人员档案");
+        lib.exec(QStringLiteral("create table 人员 (ID counter, 姓名 varchar(10), 工资 Currency)"));
+        lib.insert(QStringLiteral("人员"), {{"姓名", "张三"}, {"工资", 6800}});
+        lib.insert(QStringLiteral("人员"), {{"姓名", "李四"}, {"工资", 5600}});
+        lib.dict(app, QStringLiteral("工资"),
+                 {{"CField", "月工资"}, {"DisplayFormat", "123,456,789"}, {"Digit", "2"}, {"fvtSum", true}});
+        UserLevel = 0;
+        TableFixture::currentApp(app);
+        OpenApplication(QStringLiteral("人员"), app, QString());
+        QVERIFY(frmDBGrid);
+        zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+        const int column = grid->findColumn(QStringLiteral("工资"));
+        auto shown = [&] {
+            return frmDBGrid->ADOQuery->fieldByName(QStringLiteral("工资"))->displayTextAt(0) + u'|'
+                + grid->footerText(0, column);
+        };
+        QCOMPARE(shown(), QStringLiteral("6,800.00|12,400.00"));
+        // What the main window's 查询 does, the dialog cancelled.
+        frmDBGrid->FreeCalcFields();
+        testsupport::onModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); });
+        QVERIFY(!frmDBGrid->ShowQueryDialog());
+        frmDBGrid->RebuildCalcFields();
+        QCOMPARE(shown(), QStringLiteral("6,800.00|12,400.00"));
     }
 
     void queryKeepsRowFilter()

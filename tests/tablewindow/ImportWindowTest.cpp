@@ -11,6 +11,7 @@
 #include "tablewindow/EquipmentImportCheck.h"
 #include "tablewindow/ImportWindow.h"
 #include "tablewindow/TableWindow.h"
+#include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 #include "platform/sources/MemoryTable.h"
 
@@ -22,6 +23,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QLabel>
 #include <QListWidget>
@@ -56,7 +59,7 @@ public:
         UserLevel = 0;
         CurrentUserName = QStringLiteral("admin");
         currentApp(App);
-        AskYesNoHook = [](const QString&, const QString&) { return true; };
+        AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
     }
     int rows() { return db().scalar(QStringLiteral("select count(*) from 人员档案")).toInt(); }
 };
@@ -251,6 +254,40 @@ private slots:
         QCOMPARE(sizes[0], QSize(36, 48));
         QCOMPARE(sizes[4], QSize(36, 48));
         QVERIFY(!sizes[1].isValid() || sizes[1].isEmpty());
+        QCOMPARE(f.rows(), 0);
+    }
+
+    // The window's file dialog opens again in the folder and with the file type chosen last.
+    void fileDialogKeepsFolderAndType()
+    {
+        PeopleFixture f;
+        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        QVERIFY(frmDBGrid);
+        QTemporaryDir folder;
+        const QString csv = QStringLiteral("CSV(逗号分隔)(*.csv)");
+        QString firstFolder, firstType, folderAgain, typeAgain;
+        onModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            firstFolder = dialog->directory().absolutePath();
+            firstType = dialog->selectedNameFilter();
+            dialog->setDirectory(folder.path());
+            dialog->selectNameFilter(csv);
+            dialog->reject();
+        });
+        GridCommands().value(QStringLiteral("DataInput"))(*frmDBGrid);
+        onModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            folderAgain = dialog->directory().absolutePath();
+            typeAgain = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        GridCommands().value(QStringLiteral("DataInput"))(*frmDBGrid);
+        QCOMPARE(firstType, QStringLiteral("Excel(*.xls *.xlsx)"));
+        QVERIFY(firstFolder != QDir(folder.path()).absolutePath());
+        QCOMPARE(folderAgain, QDir(folder.path()).absolutePath());
+        QCOMPARE(typeAgain, csv);
         QCOMPARE(f.rows(), 0);
     }
 

@@ -53,6 +53,8 @@ private slots:
     void importMatchesTitlesAndReadsOlderFiles();
     void importWithoutMatchingTitleImportsNothing();
     void failedImportUndoesTheWholeImport();
+    void importRefusesWhatIsNotGbk_data();
+    void importRefusesWhatIsNotGbk();
     void importPostsThroughTheAttachedRules_data();
     void importPostsThroughTheAttachedRules();
     void cancelledImportLeavesTheTable();
@@ -200,6 +202,43 @@ void CsvExchangeTest::failedImportUndoesTheWholeImport()
 
 // With the record rules attached to the dataset, each imported record gets its defaults and
 // numbers and passes its checks; a refusal undoes the whole import.
+// A file that is not GBK text is refused with a message that says so (never "数据结构不同"), and
+// nothing of it is kept, also when the bytes go wrong past the first block read.
+void CsvExchangeTest::importRefusesWhatIsNotGbk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+    const QString text = QStringLiteral("姓名,部门\r\n张三,办公室\r\n");
+    QTest::newRow("UTF-8") << text.toUtf8() << QStringLiteral("是UTF-8编码的，CSV文件应当是GBK（代码页936）编码");
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8()
+                                         << QStringLiteral("是UTF-8编码的");
+    QTest::newRow("no GBK character") << zel::text::Gbk::encode(text) + QByteArray("\xFF\xFF,x\r\n")
+                                      << QStringLiteral("的第3行不是GBK（代码页936）文字");
+    QByteArray large = zel::text::Gbk::encode(QStringLiteral("姓名,部门\r\n"));
+    const QByteArray row = zel::text::Gbk::encode(QStringLiteral("张三,办公室\r\n"));
+    for (int i = 0; i < 100000; ++i) // 1.3 MB: the bad line lies in the second block
+        large += row;
+    QTest::newRow("no GBK character far down") << large + QByteArray("\xFF\r\n")
+                                               << QStringLiteral("的第100002行不是GBK（代码页936）文字");
+}
+
+void CsvExchangeTest::importRefusesWhatIsNotGbk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("in.csv"));
+    writeFile(file, bytes);
+    QVERIFY(!ImportCsv(file, people.get()));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.contains(says) && messages[0].text.contains(QStringLiteral("in.csv")),
+             qPrintable(messages[0].text));
+    QCOMPARE(messages[0].icon, MessageIcon::Error);
+    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), 0);
+    QCOMPARE(people->recordCount(), 0);
+}
+
 void CsvExchangeTest::importPostsThroughTheAttachedRules_data()
 {
     QTest::addColumn<QString>("csv");

@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         PeopleFixture f;
         const AskYesNoFn oldAsk = AskYesNoHook;
-        AskYesNoHook = [](const QString&, const QString&) { return true; };
+        AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
         zel::db::DataSet* ds = frmDBGrid->DataSource1->dataSet();
         frmDBGrid->DBGrid1->selectAll();
         f.run("N37");
@@ -120,6 +120,26 @@ private Q_SLOTS:
         f.run("N36");
         AskYesNoHook = oldAsk;
         QCOMPARE(f.rows(), 0);
+    }
+
+    // The delete questions show the question icon.
+    void deleteQuestionsShowTheQuestionIcon()
+    {
+        PeopleFixture f;
+        QStringList asked;
+        const AskYesNoFn oldAsk = AskYesNoHook;
+        AskYesNoHook = [&asked](const QString& text, const QString& caption, MessageIcon icon) {
+            asked << QStringLiteral("%1|%2|%3").arg(text, caption).arg(int(icon));
+            return false;
+        };
+        f.run("mnuDel");
+        frmDBGrid->DBGrid1->selectAll();
+        f.run("N36");
+        AskYesNoHook = oldAsk;
+        const int question = int(MessageIcon::Question);
+        QCOMPARE(asked, (QStringList{QStringLiteral("确定要删除这条数据吗?|系统提示|%1").arg(question),
+                                     QStringLiteral("是否要删除当前选择的2条数据记录?|系统提示|%1").arg(question)}));
+        QCOMPARE(f.rows(), 2);
     }
 
     // Enter moves right (on the last column to the next record's first, never past the last
