@@ -508,7 +508,8 @@ void TfrmSysSet::btnSplashChangeClick()
 
 void TfrmSysSet::btnSplashDefaultClick()
 {
-    ImageSplash->clear();
+    ImageSplash->setPixmap(DefaultSplashPicture(QSize(450, 300)).scaled(ImageSplash->minimumSize(), Qt::KeepAspectRatio,
+                                                                         Qt::SmoothTransformation));
     SplashWidth->setValue(450);
     SplashHeight->setValue(300);
 }
