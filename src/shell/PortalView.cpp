@@ -2,9 +2,9 @@
 
 #include "library/Globals.h"
 #include "library/Messages.h"
+#include "shell/DesktopLaunch.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -125,7 +125,7 @@ void PortalView::openOutside(const QUrl& url)
         told_ = true;
         ShowMessageBox(notice_->text(), MessageIcon::Information);
     }
-    QDesktopServices::openUrl(url);
+    OpenAddressOnDesktop(url);
 }
 
 static QUrl addressUrl(const QString& address)

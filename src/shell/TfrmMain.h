@@ -254,8 +254,9 @@ public:
     QString PortalAddress;
     QString PortalHomeAddress;
     QString BrowserStatusText;
-    // Loads the portal page from the event loop.
-    void RequestPortalPage();
+    // Loads the portal page from the event loop; `byUser` when the user asked for it (without the
+    // panel's browser the page then opens in the desktop's).
+    void RequestPortalPage(bool byUser = false);
     void NavigatePortal();
     void HomeClick();
     void AddressFindClick();
@@ -375,7 +376,7 @@ private:
     // The bar's background picture from a file; false, changing nothing, when it is no picture.
     bool loadOutlookBackground(const QString& file);
     void createPortal();
-    void loadPortalPage();
+    void loadPortalPage(bool byUser);
     void createTreeMenus();
     void applyStates(const QList<ActionState>& states);
     QAction* addCommand(const char* name, const QString& caption, std::function<void()> handler = {});

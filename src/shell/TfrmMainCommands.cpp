@@ -282,14 +282,18 @@ void TfrmMain::createCommandActions()
         a->setVisible(DesktopToolProgram(tag, FindProgramOnPath).has_value());
     }
     cmd("OpenWord", QStringLiteral("Word"), [] {
-        const auto program = WordProcessorProgram(FindProgramOnPath);
-        if (!program || !StartDesktopProgram(*program))
-            ShowMessageBox(QStringLiteral("启动Microsoft Word失败!"), MessageIcon::Error);
+        const QString failure = QStringLiteral("启动Microsoft Word失败!");
+        if (const auto program = WordProcessorProgram(FindProgramOnPath))
+            StartDesktopProgram(*program, failure);
+        else
+            ShowMessageBox(failure + QStringLiteral("\n已试过：在本机查找 LibreOffice 和 AbiWord，都没有安装。"), MessageIcon::Error);
     });
     cmd("OpenExcel", QStringLiteral("Excel"), [] {
-        const auto program = SpreadsheetProgram(FindProgramOnPath);
-        if (!program || !StartDesktopProgram(*program))
-            ShowMessageBox(QStringLiteral("启动Microsoft Excel失败！"), MessageIcon::Error);
+        const QString failure = QStringLiteral("启动Microsoft Excel失败！");
+        if (const auto program = SpreadsheetProgram(FindProgramOnPath))
+            StartDesktopProgram(*program, failure);
+        else
+            ShowMessageBox(failure + QStringLiteral("\n已试过：在本机查找 LibreOffice 和 Gnumeric，都没有安装。"), MessageIcon::Error);
     });
     cmd("Mobile", QStringLiteral("手机归属地"), [this] { MobileExecute(); });
     cmd("weekplan", QStringLiteral("一周工作安排"), [this] { weekplanExecute(); });

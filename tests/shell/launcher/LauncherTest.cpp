@@ -52,23 +52,24 @@ const QStringList libraryRows{
     "values('1','6','邮编大全','3',5,'admin',true)",
 };
 
-// What the desktop was asked to start while the object lives.
+// What the desktop was asked to start while the object lives; with `refuse` it starts nothing.
 class DesktopRecorder {
 public:
     DesktopRecorder() : saved_(Desktop())
     {
         Desktop().openUrl = [this](const QUrl& url) {
             opened << url.toString();
-            return true;
+            return !refuse;
         };
         Desktop().startDetached = [this](const QString& program, const QStringList&, const QString&) {
             started << program;
-            return true;
+            return !refuse;
         };
     }
     ~DesktopRecorder() { Desktop() = saved_; }
     QStringList opened;
     QStringList started;
+    bool refuse = false;
 
 private:
     DesktopCalls saved_;
@@ -102,6 +103,15 @@ QString registryValue(const QString& sql)
     return LibraryConnection().scalar(sql).toString();
 }
 
+void writeScript(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
 
 class LauncherTest : public QObject {
@@ -120,6 +130,8 @@ private slots:
     void refusedWithoutPermission();
     void builtinToolOpensItsWindow();
     void externalEntriesStartOnTheDesktop();
+    void failedDesktopStartsAreReported();
+    void libreOfficeWithoutWindowIsReported();
     void executableDocumentIsRefused();
     void missingHelpFile();
     void noNewMessages();
@@ -325,6 +337,76 @@ void LauncherTest::externalEntriesStartOnTheDesktop()
     main.OpenModule(QStringLiteral("单位网站"), QString());
     QCOMPARE(desktop.opened, (QStringList{"http://localhost/", "http://localhost/", "http://localhost/"}));
     QVERIFY(desktop.started.isEmpty());
+    QVERIFY(messages.isEmpty());
+}
+
+void LauncherTest::failedDesktopStartsAreReported()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    DesktopRecorder desktop;
+    desktop.refuse = true;
+    main.OutLookItemClick(QStringLiteral("单位网站"), -1);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没能打开“http://localhost/”。\n已试过：交给桌面的默认浏览器打开，"
+                                              "但桌面没有设定浏览器，或浏览器没有启动。"));
+    QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+
+    messages.clear();
+    main.action(QStringLiteral("Computer"))->trigger(); // 我的电脑: the root folder
+    QCOMPARE(desktop.opened.last(), QStringLiteral("file:///"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没能打开文件夹“/”。\n已试过：交给桌面的文件管理器打开，"
+                                              "但桌面没有设定文件管理器，或它没有启动。"));
+
+    messages.clear();
+    DesktopProgram editor;
+    editor.program = QStringLiteral("/usr/bin/gedit");
+    editor.arguments = QStringList{QStringLiteral("a.txt")};
+    QVERIFY(!StartDesktopProgram(editor));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没能启动程序。\n已试过：启动“/usr/bin/gedit a.txt”，但它没有启动。"));
+}
+
+void LauncherTest::libreOfficeWithoutWindowIsReported()
+{
+    QTemporaryDir dir;
+    ShowMessageHook = testsupport::recordMessage;
+    messages.clear();
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    DesktopProgram office;
+    office.program = dir.filePath(QStringLiteral("soffice"));
+    office.arguments = QStringList{QStringLiteral("--writer")};
+    writeScript(office.program, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\necho 'Failed to open display' >&2\nexit 1\n");
+    const QString failure = QStringLiteral("启动Microsoft Word失败!");
+    const QString tried = failure + QStringLiteral("\n已试过：启动“") + office.program + QStringLiteral(" --writer”。\n");
+
+    // A LibreOffice without a desktop plug-in shows no window: it is not started.
+    QVERIFY(!StartDesktopProgram(office, failure));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.startsWith(tried), qPrintable(messages[0].text));
+    QVERIFY(messages[0].text.contains(QStringLiteral("不带界面")));
+    QVERIFY(!QFile::exists(ran));
+
+    // With one it starts; ending with a failure as it starts is told, with what it said.
+    messages.clear();
+    QFile plugin(dir.filePath(QStringLiteral("libvclplug_genlo.so")));
+    QVERIFY(plugin.open(QIODevice::WriteOnly));
+    plugin.close();
+    QVERIFY(StartDesktopProgram(office, failure));
+    QTRY_COMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.startsWith(tried), qPrintable(messages[0].text));
+    QVERIFY(messages[0].text.contains(QStringLiteral("退出码 1")));
+    QVERIFY(messages[0].text.contains(QStringLiteral("Failed to open display")));
+    QVERIFY(QFile::exists(ran));
+
+    // Handed over to a LibreOffice already running, it ends with success at once: nothing to tell.
+    messages.clear();
+    QFile::remove(ran);
+    writeScript(office.program, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\nexit 0\n");
+    QVERIFY(StartDesktopProgram(office, failure));
+    QTRY_VERIFY(QFile::exists(ran));
+    QTest::qWait(200);
     QVERIFY(messages.isEmpty());
 }
 
