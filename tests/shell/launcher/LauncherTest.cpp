@@ -14,6 +14,7 @@
 #include "shell/DesktopLaunch.h"
 #include "shell/NavigatorModel.h"
 #include "shell/NavigatorTree.h"
+#include "shell/PortalView.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 using namespace shelltest;
@@ -103,6 +105,40 @@ QString registryValue(const QString& sql)
     return LibraryConnection().scalar(sql).toString();
 }
 
+// The named commands of the main window that are enabled.
+QStringList enabledOf(TfrmMain& main, const QStringList& names)
+{
+    QStringList on;
+    for (const QString& name : names)
+        if (main.action(name)->isEnabled())
+            on << name;
+    return on;
+}
+
+// Whether a command is in reach through the menu rows that show: their visible menus and
+// submenus.
+bool inReach(TfrmMain& main, QAction* command)
+{
+    std::function<bool(QMenu*)> search = [&](QMenu* menu) {
+        emit menu->aboutToShow(); // a menu filled as it opens
+        for (QAction* a : menu->actions()) {
+            if (a == command && a->isVisible())
+                return true;
+            if (a->isVisible() && a->menu() && search(a->menu()))
+                return true;
+        }
+        return false;
+    };
+    for (QMenuBar* bar : {main.MainMenu1, main.ActionMainMenuBar1}) {
+        if (!bar->isVisibleTo(&main))
+            continue;
+        for (QAction* top : bar->actions())
+            if (top->isVisible() && top->menu() && search(top->menu()))
+                return true;
+    }
+    return false;
+}
+
 void writeScript(const QString& path, const QByteArray& text)
 {
     QFile f(path);
@@ -125,10 +161,14 @@ private slots:
     void tableWindowFillsTheClientArea_data();
     void tableWindowFillsTheClientArea();
     void tableCommandsActOnTheOpenWindow();
+    void tableCommandsNeedTheWindow();
+    void browsingUserCannotInsert();
+    void menuSwitchKeepsExitAndView();
     void closeAllDataWindowsClosesTheTableWindow();
     void statisticsItemOpensWizardStandIn();
     void refusedWithoutPermission();
     void builtinToolOpensItsWindow();
+    void systemGroupOpensTheOrganisation();
     void externalEntriesStartOnTheDesktop();
     void failedDesktopStartsAreReported();
     void libreOfficeWithoutWindowIsReported();
@@ -261,6 +301,83 @@ void LauncherTest::tableCommandsActOnTheOpenWindow()
     QCOMPARE(f.setting("人员档案", "GridColor"), QStringLiteral("1"));
 }
 
+void LauncherTest::tableCommandsNeedTheWindow()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    const QStringList windowCommands{"Action19", "StatList", "Relation", "N37", "Print", "preview", "SetGrid1", "SetGrid5"};
+    const QStringList recordCommands{"AddRecord", "InsertRecord", "DelRecord", "Cancel"};
+    QCOMPARE(enabledOf(main, windowCommands + recordCommands), QStringList());
+    // 打印设置 stays: without a table window or the portal page in view it says why it prints nothing.
+    main.WebPanel->hide();
+    main.action(QStringLiteral("printset"))->trigger();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没有可以打印的表格或网页：请先打开一个表格窗口，或显示门户网页。"));
+
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    QCOMPARE(enabledOf(main, windowCommands + recordCommands), windowCommands);
+    main.action(QStringLiteral("EditMode"))->trigger();
+    QCOMPARE(enabledOf(main, recordCommands), recordCommands);
+    // The window closed in edit mode: the record commands go off with the table commands.
+    main.action(QStringLiteral("CloseForm"))->trigger();
+    deleteClosedWindows();
+    QVERIFY(!frmDBGrid);
+    QVERIFY(!main.action(QStringLiteral("EditMode"))->isChecked());
+    QCOMPARE(enabledOf(main, windowCommands + recordCommands), QStringList());
+}
+
+void LauncherTest::browsingUserCannotInsert()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    // 李四 sees the shared application but neither owns it nor may change it.
+    UserLevel = 2;
+    CurrentUserName = LoggedInUser = QStringLiteral("lisi");
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    QVERIFY(!main.AppEditable);
+    QCOMPARE(enabledOf(main, {"EditMode", "AddRecord", "InsertRecord"}), QStringList());
+}
+
+void LauncherTest::menuSwitchKeepsExitAndView()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    QAction* menuSwitch = main.action(QStringLiteral("UserMenu"));
+    QAction* commandMenus = main.action(QStringLiteral("mnuSys"));
+    QWidget* commandRow = main.ActionMainMenuBar1->parentWidget();
+    auto inReachNow = [&](const char* when) {
+        QVERIFY2(inReach(main, main.CloseApp), when);
+        QVERIFY2(inReach(main, menuSwitch), when);
+        QVERIFY2(inReach(main, commandMenus), when);
+        QCOMPARE(commandMenus->isChecked(), !commandRow->isHidden());
+    };
+    inReachNow("after the login");
+    // 菜单管理 switches between the window menu and the command menus, one row at a time.
+    for (const char* when : {"first switch", "second switch", "third switch"}) {
+        menuSwitch->trigger();
+        QVERIFY(main.MainMenu1->isHidden() != commandRow->isHidden());
+        inReachNow(when);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // "系统菜单" turned off while the window menu is hidden: the window menu comes back.
+    QVERIFY(main.MainMenu1->isHidden());
+    commandMenus->trigger();
+    QVERIFY(commandRow->isHidden());
+    QVERIFY(!main.MainMenu1->isHidden());
+    inReachNow("command menus off");
+    commandMenus->trigger();
+    inReachNow("command menus on again");
+    // A new navigator keeps the view menu in the window menu.
+    loginAsAdmin();
+    main.ReLoginExecute();
+    menuSwitch->trigger();
+    menuSwitch->trigger();
+    inReachNow("after a new login");
+}
+
 void LauncherTest::closeAllDataWindowsClosesTheTableWindow()
 {
     MainFixture f;
@@ -325,6 +442,28 @@ void LauncherTest::builtinToolOpensItsWindow()
     main.OutLookItemClick(QStringLiteral("邮编大全"), 0);
     QVERIFY(shown);
     QVERIFY(!CurAppShareFlag);
+}
+
+// 系统管理 ▸ 组织机构 in the outlook bar opens the organisation window, not the user manager.
+void LauncherTest::systemGroupOpensTheOrganisation()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    zel::ui::OutlookBar* bar = main.mxOutlookBarPro;
+    const int group = bar->groupCount() - 1;
+    QCOMPARE(bar->groupCaption(group), QStringLiteral("系统管理"));
+    int button = -1;
+    for (int b = 0; b < bar->buttonCount(group); ++b)
+        if (bar->buttonCaption(group, b) == QStringLiteral("组织机构"))
+            button = b;
+    QVERIFY(button >= 0);
+    QString opened;
+    onModal([&opened](QWidget* w) {
+        opened = w->windowTitle();
+        w->close();
+    });
+    emit bar->buttonClicked(group, button);
+    QCOMPARE(opened, QStringLiteral("组织机构及用户管理"));
 }
 
 void LauncherTest::externalEntriesStartOnTheDesktop()
