@@ -88,10 +88,12 @@ TfrmDBGrid::TfrmDBGrid(const GridContext& context, QWidget* parent) : QMainWindo
     // The dictionary's display formats and computed defaults belong to the window's fields, which
     // every open of the dataset makes anew (a cancelled query, the query panel, the calculated
     // columns rebuilt).
-    ADOQuery->afterOpen.add(this, [this](DataSet&) {
-        if (!closing_)
-            applyFieldFormats();
-    });
+    // The query dialog's result shows the same fields.
+    for (DataSet* ds : {static_cast<DataSet*>(ADOQuery), static_cast<DataSet*>(ADOQuery1)})
+        ds->afterOpen.add(this, [this](DataSet& opened) {
+            if (!closing_)
+                applyFieldFormats(opened);
+        });
     connect(DataSource1, &DataSource::dataChange, this, [this] { RunGuarded([this] { DataSource1DataChange(); }); });
     DBGrid1->cellParams = [this](int position, int, QColor& background, QColor&) { rowColour(position, background); };
     for (const auto& attach : GridSeams().gridAttached)
@@ -313,9 +315,9 @@ void TfrmDBGrid::followLoading()
     }));
 }
 
-void TfrmDBGrid::applyFieldFormats()
+void TfrmDBGrid::applyFieldFormats(DataSet& dataSet)
 {
-    DataSet* ds = ADOQuery;
+    DataSet* ds = &dataSet;
     if (!ds->isActive())
         return;
     try {
@@ -386,7 +388,7 @@ void TfrmDBGrid::runSetup()
             computedDefaults_ = computed;
             if (!computed.isEmpty())
                 CreatePersistentFields(ctx_.openedTable);
-            applyFieldFormats();
+            applyFieldFormats(*ADOQuery);
         });
     }
 

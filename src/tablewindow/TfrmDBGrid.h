@@ -208,7 +208,7 @@ private:
 
     void runSetup();
     bool openGridDataSet();
-    void applyFieldFormats();
+    void applyFieldFormats(zel::db::DataSet& dataSet);
     void applyGroupingPresets();
     void placeSizeButton();
     void closeWindow();

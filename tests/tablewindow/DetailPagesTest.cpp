@@ -92,7 +92,7 @@ zel::ui::DataGrid* openOnDetailGrid()
 struct DeleteAnswers {
     explicit DeleteAnswers(bool yes)
     {
-        AskYesNoHook = [this, yes](const QString& text, const QString&) {
+        AskYesNoHook = [this, yes](const QString& text, const QString&, MessageIcon) {
             asked << text;
             return yes;
         };

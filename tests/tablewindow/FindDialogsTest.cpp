@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"
+#include "tablewindow/DataSource.h"
 #include "tablewindow/FindBars.h"
 #include "tablewindow/FindDialogs.h"
 #include "tablewindow/Pickers.h"
@@ -241,8 +242,15 @@ private slots:
 
     // The main window's 查询 on the table window, cancelled: the money keeps its display format in
     // the cells and in the footer.
-    void cancelledQueryKeepsDisplayFormats()
+    void queryKeepsDisplayFormats_data()
     {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("applied") << true;
+    }
+    void queryKeepsDisplayFormats()
+    {
+        QFETCH(bool, applied);
         TableFixture lib;
         const QString app = QStringLiteral("人员档案");
         lib.exec(QStringLiteral("create table 人员 (ID counter, 姓名 varchar(10), 工资 Currency)"));
@@ -257,14 +265,20 @@ private slots:
         zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
         const int column = grid->findColumn(QStringLiteral("工资"));
         auto shown = [&] {
-            return frmDBGrid->ADOQuery->fieldByName(QStringLiteral("工资"))->displayTextAt(0) + u'|'
+            return grid->dataSet()->fieldByName(QStringLiteral("工资"))->displayTextAt(0) + u'|'
                 + grid->footerText(0, column);
         };
         QCOMPARE(shown(), QStringLiteral("6,800.00|12,400.00"));
-        // What the main window's 查询 does, the dialog cancelled.
+        // What the main window's 查询 does: the dialog cancelled, or applied and its result shown.
         frmDBGrid->FreeCalcFields();
-        testsupport::onModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); });
-        QVERIFY(!frmDBGrid->ShowQueryDialog());
+        testsupport::onModal([applied](QWidget* w) {
+            w->findChild<QPushButton*>(applied ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"))->click();
+        });
+        QCOMPARE(frmDBGrid->ShowQueryDialog(), applied);
+        if (applied) {
+            frmDBGrid->DataSource1->setDataSet(frmDBGrid->ADOQuery1);
+            frmDBGrid->DBGrid1->setDataSet(frmDBGrid->ADOQuery1);
+        }
         frmDBGrid->RebuildCalcFields();
         QCOMPARE(shown(), QStringLiteral("6,800.00|12,400.00"));
     }
