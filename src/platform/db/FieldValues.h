@@ -38,6 +38,10 @@ std::optional<qint64> dateTimeKey(QByteArrayView utf8);
 QString storedDateText(const QDateTime& value, FieldType t);
 QString storedDateText(QDate date, QTime time, FieldType t);
 
+// The message that a text is no date (no time, for a time field) of the named field:
+// "字段 '出生日期' 的值 '2024-02-30' 不是有效的日期".
+QString invalidDateMessage(FieldType t, const QString& text, const QString& fieldName);
+
 // The value to store in a field of type t, or a DbError naming the field when the value
 // cannot be converted. An empty text stores Null in a number or date field.
 QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName);
