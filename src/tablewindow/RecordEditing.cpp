@@ -262,7 +262,13 @@ void save(TfrmDBGrid& w)
     RecordRules* rules = WindowRecordRules(w);
     if (!ds || !rules)
         return;
-    rules->post(*ds);
+    try {
+        rules->post(*ds);
+    } catch (const zel::db::DbError& e) {
+        // A text in a cell editor that its field cannot take: the editor keeps it, the record
+        // stays as it is.
+        ShowMessageBox(e.message(), MessageIcon::Warning);
+    }
 }
 
 void multiCopy(TfrmDBGrid& w)
@@ -344,6 +350,10 @@ void InstallRecordEditing()
 {
     InstallCarryPanel();
     GridSeams().attachRecordRules = attachRules;
+    // A grid's refused edits are said as the window's other messages are.
+    GridSeams().gridAttached.push_back([](TfrmDBGrid&, zel::ui::DataGrid& grid) {
+        grid.showRefusal = [](const QString& message) { ShowMessageBox(message, MessageIcon::Warning); };
+    });
     auto& c = GridCommands();
     const auto toggle = [](TfrmDBGrid& w) { setEditing(w, !editing(w)); };
     c.insert(QStringLiteral("EditMode"), toggle);

@@ -3,8 +3,10 @@
 // column store, so opening a grid creates nothing per row. Columns are declared by the window
 // (field, title, width, pick list, read-only colour, footers); titles with "|" are grouped under a
 // common upper title; a title click sorts the dataset; footer rows show sums, averages and counts
-// of the visible records. Editing goes through the dataset's edit/post with its events: a refused
-// post leaves the record as it was and the grid says why.
+// of the visible records. Editing goes through the dataset's edit/post with its events: a change
+// typed into a cell puts the record in the edit state, and the record is posted when the row is
+// left (or by whoever posts the dataset); a value or post the record refuses leaves it as it was
+// and the grid says why.
 //
 // The grid shows the dataset's rows as the dataset reports them (row signals, no copy); the
 // current row follows the dataset's current record and the other way round. Rows have one
@@ -101,6 +103,9 @@ public:
     std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, int position,
                        int column)>
         paintCell;
+    // Shows the message of a refused edit (a text that is no date of a date field, a post the
+    // library refused); without it, a warning box captioned "系统提示".
+    std::function<void(const QString& message)> showRefusal;
 
     // The rows the user selected, as dataset bookmarks (the current record when none). The
     // selection survives sorting and filtering by its bookmarks.
@@ -133,6 +138,11 @@ protected:
     void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // An editor's text goes to the record; one the record refuses keeps its editor open (a close
+    // asked for then is ignored, unless it reverts). Calls for an editor already closed are
+    // ignored.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 Q_SIGNALS:
     void titleClicked(int column);
@@ -149,6 +159,17 @@ private:
     // once the record is posted or cancelled.
     void commitOpenEditor();
     void closeEditorAfterPost();
+    // Cell editing (DataGridEditing.cpp).
+    struct Editing;
+    bool ownsEditor(const QWidget* editor) const;
+    bool commitEditorValue(QWidget* editor, QString& message);
+    void beginRecordEdit(QWidget* editor);
+    void passEnterKey(const QKeyEvent& key);
+    void onModelRefused(const QString& message);
+    void reportRefusal(const QString& message);
+    void afterRefusal();
+    void returnToEditor();
+    void fitFooterTexts();
     void showCurrent();
     void rememberSelection();
     void restoreSelection();
@@ -156,6 +177,7 @@ private:
 
     struct Private;
     std::unique_ptr<Private> d;
+    std::unique_ptr<Editing> ed;
 };
 
 } // namespace zel::ui

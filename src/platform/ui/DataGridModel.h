@@ -53,6 +53,10 @@ public:
     // Whether a cell of this column shows a check box.
     bool isCheckColumn(int column) const;
 
+    // Puts the record a row shows in the edit state (the dataset moved to it first); a record
+    // being edited or inserted stays as it is. False, with editRefused, when it is refused.
+    bool editRow(int row);
+
 Q_SIGNALS:
     // An edit the dataset refused; empty message for a silent refusal by a handler.
     void editRefused(const QString& message);
@@ -62,6 +66,8 @@ Q_SIGNALS:
 
 private:
     void refreshFields();
+    bool moveToRow(int row);
+    bool beginEdit(bool& started);
     bool commitValue(int row, int column, const QVariant& value, bool check);
 
     zel::db::DataSet* ds_ = nullptr;
