@@ -350,9 +350,13 @@ void InstallRecordEditing()
 {
     InstallCarryPanel();
     GridSeams().attachRecordRules = attachRules;
-    // A grid's refused edits are said as the window's other messages are.
-    GridSeams().gridAttached.push_back([](TfrmDBGrid&, zel::ui::DataGrid& grid) {
+    // A grid's refused edits are said as the window's other messages are. The window's 保存 and
+    // 取消 act on the main grid's record, so a change typed there waits for them (or for the row
+    // to be left).
+    GridSeams().gridAttached.push_back([](TfrmDBGrid& w, zel::ui::DataGrid& grid) {
         grid.showRefusal = [](const QString& message) { ShowMessageBox(message, MessageIcon::Warning); };
+        if (&grid == w.DBGrid1)
+            grid.setHoldEdits(true);
     });
     auto& c = GridCommands();
     const auto toggle = [](TfrmDBGrid& w) { setEditing(w, !editing(w)); };

@@ -393,6 +393,8 @@ void DataGrid::setReadOnly(bool readOnly)
 }
 
 bool DataGrid::isReadOnly() const { return d->readOnly; }
+void DataGrid::setHoldEdits(bool on) { d->model.setHoldEdits(on); }
+bool DataGrid::holdsEdits() const { return d->model.holdsEdits(); }
 
 void DataGrid::setTitleFont(const QFont& font)
 {

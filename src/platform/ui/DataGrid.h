@@ -3,10 +3,11 @@
 // column store, so opening a grid creates nothing per row. Columns are declared by the window
 // (field, title, width, pick list, read-only colour, footers); titles with "|" are grouped under a
 // common upper title; a title click sorts the dataset; footer rows show sums, averages and counts
-// of the visible records. Editing goes through the dataset's edit/post with its events: a change
-// typed into a cell puts the record in the edit state, and the record is posted when the row is
-// left (or by whoever posts the dataset); a value or post the record refuses leaves it as it was
-// and the grid says why.
+// of the visible records. Editing goes through the dataset's edit/post with its events: a cell's
+// value is posted as soon as its editor hands it over, or, in a window with save and cancel
+// commands (setHoldEdits), a typed change puts the record in the edit state and the record is
+// posted when its row is left or it is saved. A value or post the record refuses leaves it as it
+// was and the grid says why; a refused text stays in its editor.
 //
 // The grid shows the dataset's rows as the dataset reports them (row signals, no copy); the
 // current row follows the dataset's current record and the other way round. Rows have one
@@ -88,6 +89,11 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+    // On: the first change typed into a cell of a saved record puts the record in the edit state
+    // and a cell's value stays in the record until the record is posted (its row left, or the
+    // window's save command). Off (the default): each cell's value is posted when handed over.
+    void setHoldEdits(bool on);
+    bool holdsEdits() const;
     void setTitleFont(const QFont& font);
     void setTitleTextColor(const QColor& color);
     void setTextColor(const QColor& color);
@@ -133,6 +139,7 @@ public:
     void restoreLayout(const zel::text::IniFile& ini, const QString& section);
 
     DataGridModel* gridModel() const;
+    using QTableView::edit; // edit(index) opens the cell's editor
 
 protected:
     void updateGeometries() override;
@@ -143,6 +150,9 @@ protected:
     // ignored.
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // A key typed while a click on the current cell waits to open its editor (the double-click
+    // time) opens it at once, the key going into it.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 Q_SIGNALS:
     void titleClicked(int column);

@@ -1,12 +1,13 @@
 // Cell editing of the data grid: the editors, the hand-over of their text to the record, the
 // edit state a typed change starts, and what the grid does when the record refuses a value.
 //
-// One editor is open at a time, on the current record. Typing into it puts a saved record in the
-// edit state at once (as 修改 does), so the window's 保存 and 取消 apply; the text goes to the
-// field when the editor is left (Enter, Tab, another cell, the focus elsewhere, a post). A text the
-// field refuses (no date of a date field) is said, and its editor stays open with it; the grid
-// does not leave the record meanwhile. Enter is handled once: the editor hands over and closes,
-// then the grid takes the key as on a cell (the window's Enter mode moves on).
+// One editor is open at a time, on the current record. Its text goes to the field when the editor
+// is left (Enter, Tab, another cell, the focus elsewhere, a post). Where edits are held, typing
+// into it puts a saved record in the edit state at once (as 修改 does), so that the window's 保存
+// and 取消 apply. A text the field refuses (no date of a date field) is said, and its editor stays
+// open with it; the grid does not leave the record meanwhile. Enter is handled once: the editor
+// hands over and closes, then the grid takes the key as on a cell (the window's Enter mode moves
+// on).
 
 #include "platform/ui/DataGridEditing.h"
 
@@ -134,6 +135,7 @@ void DataGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         const int i = combo->findText(text);
         combo->setCurrentIndex(i);
         combo->setEditText(text);
+        combo->lineEdit()->selectAll(); // as in a text cell, a key typed replaces the value
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -279,13 +281,25 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     QTableView::closeEditor(editor, hint);
 }
 
+// A click on the current cell opens its editor only once the double-click time is over; until
+// then the view would take typed keys for a keyboard search, and they would be lost. A key stops
+// that wait (an edit for the current cell's change stops it and opens nothing) and opens the
+// editor with itself.
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger == AnyKeyPressed)
+        QTableView::edit(index, CurrentChanged, nullptr);
+    return QTableView::edit(index, trigger, event);
+}
+
 // A typed change: the record goes into the edit state now, so that saving and cancelling apply
 // to it. Refused (no right to change the record), the editor closes and the record stays as it
 // was.
 void DataGrid::beginRecordEdit(QWidget* editor)
 {
     DataSet* ds = dataSet();
-    if (!ownsEditor(editor) || !ds || !ds->isActive() || ds->state() != DataSet::State::Browse)
+    if (!holdsEdits() || !ownsEditor(editor) || !ds || !ds->isActive()
+        || ds->state() != DataSet::State::Browse)
         return;
     if (editorText(editor) == ed->index.data(Qt::EditRole).toString())
         return; // nothing changed yet
@@ -329,6 +343,7 @@ void DataGrid::reportRefusal(const QString& message)
 
 void DataGrid::afterRefusal()
 {
+    returnToEditor(); // the cell in view while the message is read
     if (ed->messageWaiting) {
         if (showRefusal)
             showRefusal(ed->message);
@@ -357,8 +372,8 @@ void DataGrid::returnToEditor()
 void DataGrid::commitOpenEditor()
 {
     QWidget* editor = ed->editor;
-    if (!ownsEditor(editor))
-        return;
+    if (ed->committing || !ownsEditor(editor))
+        return; // a commit under way posts the record itself
     QString message;
     const bool taken = commitEditorValue(editor, message);
     if (!taken && !message.isEmpty()) {
@@ -377,7 +392,9 @@ void DataGrid::closeEditorAfterPost()
     DataSet* ds = dataSet();
     if (!ds || ds->state() != DataSet::State::Browse)
         return;
-    if (ownsEditor(ed->editor)) {
+    // An editor whose value is being handed over is closed by whoever hands it over (Tab goes on
+    // to the next cell).
+    if (!ed->committing && ownsEditor(ed->editor)) {
         ed->kept = nullptr;
         QTableView::closeEditor(ed->editor, QAbstractItemDelegate::RevertModelCache);
     }

@@ -294,10 +294,11 @@ bool DataGridModel::editRow(int row)
     return ds_ && ds_->isActive() && moveToRow(row) && beginEdit(started);
 }
 
-// Writes one cell into the record: a saved record goes into the edit state first and is posted
-// when it is left or saved, as a record being inserted is. A value the field refuses (a text that
-// is no date of a date field, a handler's Abort) changes nothing; a record put into the edit
-// state for it goes back to browsing.
+// Writes one cell into the record. A record in the browse state is put in the edit state for
+// it and posted at once, unless edits are held (then it is posted when it is left or saved, as a
+// record already being edited or inserted is). A refusal anywhere (a handler's Abort, a text
+// that is no value of the field, a DbError of the post) changes nothing: a record put in the edit
+// state for the value goes back to browsing, and the file stays as it was.
 bool DataGridModel::commitValue(int row, int column, const QVariant& value, bool check)
 {
     Field* f = field(column);
@@ -315,17 +316,25 @@ bool DataGridModel::commitValue(int row, int column, const QVariant& value, bool
             f->setAsBoolean(value.toBool());
         else
             f->setValue(text);
+        if (!ds_->isModified() && !wasModified && ds_->state() == DataSet::State::Edit) {
+            // The field's own handler refused the value.
+            if (started)
+                ds_->cancel();
+            Q_EMIT editRefused(QString());
+            return false;
+        }
+        if (started && !holdEdits_) {
+            ds_->post();
+            if (ds_->state() != DataSet::State::Browse) {
+                ds_->cancel();
+                Q_EMIT editRefused(QString());
+                return false;
+            }
+        }
     } catch (const DbError& e) {
         if (started && ds_->state() == DataSet::State::Edit)
             ds_->cancel();
         Q_EMIT editRefused(e.message());
-        return false;
-    }
-    if (!ds_->isModified() && !wasModified && ds_->state() == DataSet::State::Edit) {
-        // The field's own handler refused the value.
-        if (started)
-            ds_->cancel();
-        Q_EMIT editRefused(QString());
         return false;
     }
     return true;

@@ -30,6 +30,10 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
+    // Whether a value written into a saved record waits for the record's post (see
+    // DataGrid::setHoldEdits) rather than being posted with it.
+    void setHoldEdits(bool on) { holdEdits_ = on; }
+    bool holdsEdits() const { return holdEdits_; }
 
     // The record position a row shows; -1 for the record being inserted or outside the rows.
     int positionOfRow(int row) const;
@@ -76,6 +80,7 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     bool autoColumns_ = true; // no declared columns: the dataset's visible fields
     bool readOnly_ = false;
+    bool holdEdits_ = false;
     bool resetting_ = false;
     bool changing_ = false;
 };

@@ -59,7 +59,9 @@ private Q_SLOTS:
     void openEditorOnPost_data();
     void openEditorOnPost();
     void typedChangeEditsTheRecord();
+    void refusedTextKeepsItsEditor_data();
     void refusedTextKeepsItsEditor();
+    void editorKeysAreHandledOnce_data();
     void editorKeysAreHandledOnce();
     void editorTakesTheFieldSize();
 
@@ -283,8 +285,6 @@ void DataGridTest::footersFollowPosts()
 
     t_->setRecNo(2);
     QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(1, 1), QStringLiteral("3000")));
-    QCOMPARE(grid_->footerText(0, 1), QStringLiteral("3,500.50")); // not posted yet
-    t_->post();
     QCOMPARE(grid_->footerText(0, 1), QStringLiteral("4,500.50"));
     t_->append();
     f("name")->setValue(QStringLiteral("新人"));
@@ -346,28 +346,34 @@ void DataGridTest::titlesOfSeveralLevels()
     QCOMPARE(titles->titleRect(0, 0).width(), w0 + w1);
 }
 
-// A value the record refuses (a handler's Abort when the edit starts, a text that is no number
-// or no date) changes nothing, in the dataset or the file, and the grid says why.
+// A refused edit (a handler's Abort, a text that is no value of the field, a post the library
+// refuses) changes nothing, in the dataset or the file, and the grid says why.
 void DataGridTest::refusedEditChangesNothing_data()
 {
-    QTest::addColumn<bool>("editAborts");
+    QTest::addColumn<QString>("refusal");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("beforeEdit aborts") << true << "name" << "新名字" << "";
-    QTest::newRow("no number") << false << "age" << "三十" << "'三十' 不是字段 'age' 的有效值";
-    QTest::newRow("no such day") << false << "born" << "2024-02-30"
-                                 << "字段 'born' 的值 '2024-02-30' 不是有效的日期";
+    QTest::newRow("beforePost aborts") << "post" << "name" << "新名字" << "";
+    QTest::newRow("beforeEdit aborts") << "edit" << "name" << "新名字" << "";
+    QTest::newRow("no number") << "" << "age" << "三十" << "'三十' 不是字段 'age' 的有效值";
+    QTest::newRow("no such day") << "" << "born" << "2024-02-30" << "字段 'born' 的值 '2024-02-30' 不是有效的日期";
+    QTest::newRow("unique index") << "" << "name" << "李四" << "UNIQUE";
 }
 
 void DataGridTest::refusedEditChangesNothing()
 {
-    QFETCH(bool, editAborts);
+    QFETCH(QString, refusal);
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(QString, message);
     grid_->addColumn(column("born", "出生日期"));
-    if (editAborts)
+    // A second window's handler refuses; the first one's stays attached.
+    int formCalls = 0;
+    t_->beforePost = [&](DataSet&) { ++formCalls; };
+    if (refusal == u"post")
+        t_->beforePost.add(grid_.get(), [](DataSet&) { throw Abort(); });
+    else if (refusal == u"edit")
         t_->beforeEdit.add(grid_.get(), [](DataSet&) { throw Abort(); });
     QSignalSpy refused(grid_.get(), &DataGrid::editRefused);
     const QModelIndex at = cell(0, grid_->findColumn(field));
@@ -377,22 +383,25 @@ void DataGridTest::refusedEditChangesNothing()
 
     QVERIFY(!grid_->gridModel()->setData(at, value));
     QCOMPARE(refused.count(), 1);
-    QCOMPARE(refused.first().first().toString(), message);
-    QTRY_COMPARE(shown_, message.isEmpty() ? QStringList() : QStringList{message});
+    const QString said = refused.first().first().toString();
+    QVERIFY2(message == u"UNIQUE" ? said.contains(message) : said == message, qPrintable(said));
+    QTRY_COMPARE(shown_, said.isEmpty() ? QStringList() : QStringList{said});
     QCOMPARE(t_->state(), DataSet::State::Browse);
     QCOMPARE(at.data(Qt::EditRole).toString(), before);
     QCOMPARE(fileValue(sql), inFile);
+    QCOMPARE(formCalls, refusal == u"post" || message == u"UNIQUE" ? 1 : 0);
 
     // The next edit goes through.
+    t_->beforePost.removeAll(grid_.get());
     t_->beforeEdit.removeAll(grid_.get());
     QVERIFY(grid_->gridModel()->setData(cell(0, 0), QStringLiteral("张三丰")));
-    t_->post();
     QCOMPARE(fileValue(QStringLiteral("select name from emp where id = 1")).toString(),
              QStringLiteral("张三丰"));
 }
 
-// A record the library or a handler refuses to post when its row is left stays in the edit
-// state with what was typed, the grid stays on it and says why; cancelling restores it.
+// With edits held, a record the library or a handler refuses to post when its row is left stays
+// in the edit state with what was typed, the grid stays on it and says why; cancelling restores
+// it.
 void DataGridTest::refusedPostKeepsTheRecord_data()
 {
     QTest::addColumn<bool>("postAborts");
@@ -412,6 +421,7 @@ void DataGridTest::refusedPostKeepsTheRecord()
     t_->beforePost = [&](DataSet&) { ++formCalls; };
     if (postAborts)
         t_->beforePost.add(grid_.get(), [](DataSet&) { throw Abort(); });
+    grid_->setHoldEdits(true);
     grid_->show();
     grid_->setCurrentIndex(cell(0, 0));
     QVERIFY(grid_->gridModel()->setData(cell(0, 0), value));
@@ -444,10 +454,7 @@ void DataGridTest::pickListAndCheckBox()
     QCOMPARE(combo->currentText(), QStringLiteral("销售部"));
     combo->setCurrentIndex(2);
     QTest::keyClick(combo, Qt::Key_Return);
-    QTRY_VERIFY(!grid_->indexWidget(dept));
-    QCOMPARE(t_->state(), DataSet::State::Edit); // written when saved or left
-    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 2")).toString(), QStringLiteral("销售部"));
-    t_->post();
+    QVERIFY(!grid_->indexWidget(dept));
     QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 2")).toString(), QStringLiteral("财务部"));
 
     const QModelIndex active = grid_->gridModel()->index(0, 2);
@@ -455,8 +462,6 @@ void DataGridTest::pickListAndCheckBox()
     QCOMPARE(active.data(Qt::DisplayRole), QVariant());
     QCOMPARE(active.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     QVERIFY(grid_->gridModel()->setData(active, Qt::Unchecked, Qt::CheckStateRole));
-    QCOMPARE(t_->state(), DataSet::State::Edit);
-    t_->post();
     QCOMPARE(fileValue(QStringLiteral("select active from emp where id = 1")).toInt(), 0);
 
     // A drop-down in a column too narrow for its values is as wide as they need.
@@ -615,11 +620,12 @@ void DataGridTest::openEditorOnPost()
              post ? QStringLiteral("新部门") : QStringLiteral("研发部"));
 }
 
-// Typing into a cell of a saved record puts the record in the edit state at once; Enter hands
-// the text to the record, which is written when its row is left. Esc drops the editor's text,
+// With edits held, typing into a cell of a saved record puts the record in the edit state at
+// once; Enter hands the text to the record, which is written when its row is left. Esc drops the editor's text,
 // a second Esc the record's changes.
 void DataGridTest::typedChangeEditsTheRecord()
 {
+    grid_->setHoldEdits(true);
     showActive();
     grid_->setCurrentIndex(cell(0, 1));
     type(QStringLiteral("QA"));
@@ -648,9 +654,18 @@ void DataGridTest::typedChangeEditsTheRecord()
 }
 
 // A text the field cannot take is said, and stays in its editor whatever tries to leave it
-// (Enter, Tab, another record, a post); corrected, it goes through.
+// (Enter, Tab, another record, a post); corrected, it goes through. Either way of posting.
+void DataGridTest::refusedTextKeepsItsEditor_data()
+{
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("posted at once") << false;
+    QTest::newRow("edits held") << true;
+}
+
 void DataGridTest::refusedTextKeepsItsEditor()
 {
+    QFETCH(bool, hold);
+    grid_->setHoldEdits(hold);
     grid_->setColumns({column("name", "姓名"), column("born", "出生日期"), column("age", "年龄")});
     showActive();
     grid_->setCurrentIndex(cell(0, 1));
@@ -672,7 +687,7 @@ void DataGridTest::refusedTextKeepsItsEditor()
     QCOMPARE(grid_->indexWidget(cell(0, 1)), editor);
     QTRY_COMPARE(QApplication::focusWidget(), editor);
     QVERIFY_THROWS_EXCEPTION(DbError, t_->post());
-    QCOMPARE(t_->state(), DataSet::State::Edit);
+    QCOMPARE(t_->state(), hold ? DataSet::State::Edit : DataSet::State::Browse);
     QCOMPARE(grid_->indexWidget(cell(0, 1)), editor);
     QCOMPARE(editor->text(), QStringLiteral("2024-02-30"));
     QCoreApplication::processEvents();
@@ -682,7 +697,8 @@ void DataGridTest::refusedTextKeepsItsEditor()
     type(QStringLiteral("2024-02-28"));
     press(Qt::Key_Return);
     QVERIFY(!grid_->indexWidget(cell(0, 1)));
-    t_->post();
+    if (hold)
+        t_->post();
     QCOMPARE(fileValue(QStringLiteral("select born from emp where id = 1")).toString(), QStringLiteral("2024-02-28"));
     QCOMPARE(shown_.size(), 3);
 }
@@ -690,8 +706,17 @@ void DataGridTest::refusedTextKeepsItsEditor()
 // The keys that leave an editor hand its text over once, also where the window moves on Enter
 // by itself; no warning of an editor the view no longer knows, and a key typed on the next cell
 // after a drop-down is never lost.
+void DataGridTest::editorKeysAreHandledOnce_data()
+{
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("posted at once") << false;
+    QTest::newRow("edits held") << true;
+}
+
 void DataGridTest::editorKeysAreHandledOnce()
 {
+    QFETCH(bool, hold);
+    grid_->setHoldEdits(hold);
     static QStringList warnings;
     warnings.clear();
     const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
@@ -737,6 +762,16 @@ void DataGridTest::editorKeysAreHandledOnce()
     press(Qt::Key_Return);
     QCOMPARE(f("dept")->asString(), QStringLiteral("RD"));
     QCOMPARE(f("age")->asInteger(), 25);
+
+    // A click on a cell of the current row opens its editor after the double-click time; keys
+    // typed at once go into it all the same.
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, grid_->visualRect(cell(row, 0)).center());
+    type(QStringLiteral("Zh"));
+    auto* name = qobject_cast<QLineEdit*>(grid_->indexWidget(cell(row, 0)));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("Zh"));
+    press(Qt::Key_Return);
+    QCOMPARE(f("name")->asString(), QStringLiteral("Zh"));
     QCoreApplication::processEvents();
     qInstallMessageHandler(old);
     QCOMPARE(warnings, QStringList());
