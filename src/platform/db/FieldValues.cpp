@@ -321,6 +321,15 @@ static bool isStoredDate(const QString& s)
     return parts[0] >= 1 && QDate::isValid(parts[0], parts[1], parts[2]);
 }
 
+qsizetype textLength(QStringView text)
+{
+    qsizetype n = text.size();
+    for (QChar c : text)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+
 QString invalidDateMessage(FieldType t, const QString& text, const QString& fieldName)
 {
     return QStringLiteral("字段 '%1' 的值 '%2' 不是有效的%3")

@@ -38,6 +38,10 @@ std::optional<qint64> dateTimeKey(QByteArrayView utf8);
 QString storedDateText(const QDateTime& value, FieldType t);
 QString storedDateText(QDate date, QTime time, FieldType t);
 
+// The length of a text as the library counts it (SQLite's length()): characters, that is code
+// points, a surrogate pair counting once. A text field's size is counted so.
+qsizetype textLength(QStringView text);
+
 // The message that a text is no date (no time, for a time field) of the named field:
 // "字段 '出生日期' 的值 '2024-02-30' 不是有效的日期".
 QString invalidDateMessage(FieldType t, const QString& text, const QString& fieldName);

@@ -13,6 +13,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldValues.h"
 #include "platform/ui/DataGridModel.h"
 
 #include <QAbstractItemView>
@@ -36,16 +37,6 @@ using zel::db::FieldType;
 
 namespace {
 
-// Characters as the library counts a text's length: code points, a surrogate pair being one.
-qsizetype characterCount(QStringView text)
-{
-    qsizetype n = text.size();
-    for (QChar c : text)
-        if (c.isLowSurrogate())
-            --n;
-    return n;
-}
-
 // Takes no text longer than the column's size: typing stops there and a longer paste is refused
 // whole (nothing is cut), with a tooltip that says how much the field holds.
 class CharacterLimit : public QValidator {
@@ -59,7 +50,7 @@ public:
     }
     State validate(QString& input, int&) const override
     {
-        return characterCount(input) <= limit_ ? Acceptable : Invalid;
+        return zel::db::textLength(input) <= limit_ ? Acceptable : Invalid;
     }
 
 private:
