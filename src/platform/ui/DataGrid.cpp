@@ -126,6 +126,9 @@ DataGrid::~DataGrid()
 {
     for (const auto& c : d->dsConnections)
         disconnect(c);
+    // Editors still open die with the grid's children; their last events must not reach a
+    // delegate that asks the grid, which is no longer one by then.
+    delete d->delegate;
 }
 
 DataGridModel* DataGrid::gridModel() const { return &d->model; }

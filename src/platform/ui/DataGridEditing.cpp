@@ -112,7 +112,6 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     grid_->ed->editor = editor;
     grid_->ed->index = index;
-    grid_->ed->kept = nullptr;
     return editor;
 }
 

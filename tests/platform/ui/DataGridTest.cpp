@@ -654,7 +654,8 @@ void DataGridTest::typedChangeEditsTheRecord()
 }
 
 // A text the field cannot take is said, and stays in its editor whatever tries to leave it
-// (Enter, Tab, another record, a post); corrected, it goes through. Either way of posting.
+// (Enter, Tab, another record, a double click on another cell, a post); corrected, it goes
+// through. Either way of posting.
 void DataGridTest::refusedTextKeepsItsEditor_data()
 {
     QTest::addColumn<bool>("hold");
@@ -686,12 +687,17 @@ void DataGridTest::refusedTextKeepsItsEditor()
     QCOMPARE(t_->recNo(), 1);
     QCOMPARE(grid_->indexWidget(cell(0, 1)), editor);
     QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, grid_->visualRect(cell(2, 2)).center());
+    QTRY_COMPARE(shown_.size(), 4);
+    QTRY_COMPARE(grid_->currentIndex(), cell(0, 1));
+    QVERIFY(!grid_->indexWidget(cell(2, 2)));
+    QCOMPARE(grid_->indexWidget(cell(0, 1)), editor);
     QVERIFY_THROWS_EXCEPTION(DbError, t_->post());
     QCOMPARE(t_->state(), hold ? DataSet::State::Edit : DataSet::State::Browse);
     QCOMPARE(grid_->indexWidget(cell(0, 1)), editor);
     QCOMPARE(editor->text(), QStringLiteral("2024-02-30"));
     QCoreApplication::processEvents();
-    QCOMPARE(shown_.size(), 3); // the post's caller says it
+    QCOMPARE(shown_.size(), 4); // the post's caller says it
 
     editor->selectAll();
     type(QStringLiteral("2024-02-28"));
@@ -700,7 +706,7 @@ void DataGridTest::refusedTextKeepsItsEditor()
     if (hold)
         t_->post();
     QCOMPARE(fileValue(QStringLiteral("select born from emp where id = 1")).toString(), QStringLiteral("2024-02-28"));
-    QCOMPARE(shown_.size(), 3);
+    QCOMPARE(shown_.size(), 4);
 }
 
 // The keys that leave an editor hand its text over once, also where the window moves on Enter
