@@ -49,6 +49,11 @@ bool isBlobType(FieldType t)
     }
 }
 
+bool isSizedText(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString;
+}
+
 RowStore::Kind storageKind(FieldType t)
 {
     if (isIntegerType(t))

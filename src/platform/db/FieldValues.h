@@ -19,6 +19,7 @@ bool isFloatType(FieldType t);
 bool isNumericType(FieldType t); // integers (Boolean included) and floats
 bool isDateType(FieldType t);    // Date, Time, DateTime
 bool isBlobType(FieldType t);    // Bytes, VarBytes, Blob, Graphic
+bool isSizedText(FieldType t);   // String, FixedChar, WideString: texts of a declared size
 RowStore::Kind storageKind(FieldType t);
 
 // A date, a time or both, read from text: "yyyy-mm-dd", "yyyy/m/d", "yyyy.m.d", "m/d/yyyy",

@@ -33,7 +33,6 @@ namespace zel::ui {
 using zel::db::DataSet;
 using zel::db::DbError;
 using zel::db::Field;
-using zel::db::FieldType;
 
 namespace {
 
@@ -56,11 +55,6 @@ public:
 private:
     int limit_;
 };
-
-bool isTextType(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString;
-}
 
 QLineEdit* lineEditOf(QWidget* editor)
 {
@@ -103,7 +97,7 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     if (QLineEdit* line = lineEditOf(editor)) {
         const Field* f = grid_->columnField(index.column());
-        if (f && f->size() > 0 && isTextType(f->type()))
+        if (f && f->size() > 0 && zel::db::isSizedText(f->type()))
             line->setValidator(new CharacterLimit(f->size(), line));
         connect(line, &QLineEdit::textEdited, grid_, [g = grid_, e = QPointer<QWidget>(editor)] {
             if (e)
