@@ -4,6 +4,7 @@
 #include "library/Expression.h"
 #include "library/SqlText.h"
 #include "library/TextUtils.h"
+#include "platform/db/FieldValues.h"
 #include "platform/text/GbkCodec.h"
 
 #include <QDateTime>
@@ -493,7 +494,8 @@ QString BuildCondition(const FindField& field, QueryOperator op, const QString& 
                 + QStringLiteral("<=") + d + QStringLiteral("12/31/") + v + d;
         if (!v.isEmpty()) {
             QString normal;
-            NormalizeDateText(v, normal, today);
+            if (!NormalizeDateText(v, normal, today))
+                throw ConversionError(zel::db::invalidDateMessage(field.type, value, field.name));
             v = normal;
         }
     }

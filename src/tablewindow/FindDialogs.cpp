@@ -620,29 +620,39 @@ void TfrmQuery::FieldComboBoxChange()
     OpCombo->setCurrentIndex(0);
 }
 
-void TfrmQuery::Button1Click()
+bool TfrmQuery::Button1Click()
 {
     const int i = FieldComboBox->currentIndex();
     if (i < 0)
-        return;
+        return false;
     const QString value = LowEdit->text();
     const FindField field{QueryFieldNames.at(i), FieldType(fieldTypes_.at(i).second)};
     const bool orJoin = orButton->isChecked();
-    const QString condition = BuildCondition(field, QueryOperator(std::max(0, OpCombo->currentIndex())), value,
-                                             ListBox1->count() == 0, orJoin, JetSqlMode, OracleMode);
+    QString condition;
+    try {
+        condition = BuildCondition(field, QueryOperator(std::max(0, OpCombo->currentIndex())), value,
+                                   ListBox1->count() == 0, orJoin, JetSqlMode, OracleMode);
+    } catch (const ConversionError& e) {
+        // A value that is no number or date of the field: said, and left in the edit to correct.
+        ShowMessageBox(e.message(), MessageIcon::Warning);
+        LowEdit->setFocus();
+        return false;
+    }
     const QString prefix = ListBox1->count() == 0 ? QString() : orJoin ? QStringLiteral("或者") : QStringLiteral("并且");
     ListBox1->addItem(prefix + FieldComboBox->currentText() + OpCombo->currentText() + value
                       + (value.isEmpty() ? QStringLiteral(" 空") : QString()));
     Memo1->append(condition);
+    return true;
 }
 
 bool TfrmQuery::ApplyQuery()
 {
+    // A value still in the edit becomes the condition; a refused one leaves the result as it is.
+    if (Memo1->toPlainText().trimmed().isEmpty() && !LowEdit->text().isEmpty() && !Button1Click())
+        return false;
     zel::db::Query* q = ResultQuery;
     q->close();
     q->setConnection(OpenLibraryConnection());
-    if (Memo1->toPlainText().trimmed().isEmpty() && !LowEdit->text().isEmpty())
-        Button1Click();
     QStringList columns;
     for (const QString& name : resultColumns_)
         columns << BracketName(name);

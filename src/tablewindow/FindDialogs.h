@@ -91,7 +91,7 @@ public:
     QListWidget* UnsortListBox;
     QListWidget* SortListBox;
     void FieldComboBoxChange();
-    void Button1Click();
+    bool Button1Click(); // false when the value was refused
     // Opens the result; false (with the message shown) when the statement fails.
     bool ApplyQuery();
 

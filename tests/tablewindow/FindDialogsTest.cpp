@@ -159,6 +159,34 @@ private slots:
         QVERIFY(dialog.QueryApplied);
         QCOMPARE(QueryRecordCount, 2);
     }
+    // An impossible date is refused with the message a grid cell gives, whether added or left in
+    // the edit for 确定; nothing is added and the result stays unopened.
+    void queryRefusesImpossibleDate()
+    {
+        TableFixture lib;
+        lib.exec(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10), 出生日期 datetime)"));
+        lib.insert(QStringLiteral("人员"), {{"姓名", "张三"}, {"出生日期", "1990-05-01"}});
+        zel::db::Query q(&lib.db());
+        q.setSql(QStringLiteral("select * from 人员"));
+        q.open();
+        zel::db::Query result(&lib.db());
+        TfrmQuery dialog(&q, QStringLiteral("人员"), &q, &result, QString());
+        dialog.FieldComboBox->setCurrentIndex(int(dialog.QueryFieldNames.indexOf(QStringLiteral("出生日期"))));
+        dialog.LowEdit->setText(QStringLiteral("2024-02-30"));
+        testsupport::messages.clear();
+        QVERIFY(!dialog.Button1Click());
+        QVERIFY(!dialog.ApplyQuery());
+        QCOMPARE(testsupport::messages.size(), 2);
+        for (const auto& m : testsupport::messages) {
+            QCOMPARE(m.text, QStringLiteral("字段 '出生日期' 的值 '2024-02-30' 不是有效的日期"));
+            QCOMPARE(m.caption, QStringLiteral("系统提示"));
+        }
+        QCOMPARE(dialog.ListBox1->count(), 0);
+        QVERIFY(dialog.Memo1->toPlainText().isEmpty());
+        QCOMPARE(dialog.LowEdit->text(), QStringLiteral("2024-02-30"));
+        QVERIFY(!dialog.QueryApplied);
+        QVERIFY(!result.isActive());
+    }
     void multiChoose_data()
     {
         QTest::addColumn<bool>("accept");

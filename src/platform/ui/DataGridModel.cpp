@@ -270,18 +270,14 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     return false;
 }
 
-// Writes one cell through the dataset. A record in browse state is edited, changed and posted
-// at once; a refusal anywhere (a handler's Abort, a DbError) cancels it, so the record and the
-// file stay as they were. A record the caller is already editing or inserting only takes the
-// value; it is posted when it is left or saved.
-bool DataGridModel::commitValue(int row, int column, const QVariant& value, bool check)
+// Makes the record of a row current; a refusal (a handler, a record that cannot be posted)
+// sends editRefused.
+bool DataGridModel::moveToRow(int row)
 {
-    Field* f = field(column);
-    if (!f || !ds_)
-        return false;
-    const bool insertRow = row == ds_->insertPosition() && row >= 0;
+    if (row == ds_->insertPosition() && row >= 0)
+        return true;
     try {
-        if (!insertRow && currentRow() != row) {
+        if (currentRow() != row) {
             const int p = positionOfRow(row);
             if (p < 0)
                 return false;
@@ -295,28 +291,66 @@ bool DataGridModel::commitValue(int row, int column, const QVariant& value, bool
         Q_EMIT editRefused(e.message());
         return false;
     }
+    return true;
+}
+
+// The current record into the edit state unless it is edited or inserted already (started
+// tells); a refusal sends editRefused.
+bool DataGridModel::beginEdit(bool& started)
+{
+    started = false;
+    if (ds_->state() != DataSet::State::Browse)
+        return true;
+    try {
+        ds_->edit();
+    } catch (const DbError& e) {
+        Q_EMIT editRefused(e.message());
+        return false;
+    }
+    if (ds_->state() != DataSet::State::Edit) {
+        Q_EMIT editRefused(QString());
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+bool DataGridModel::editRow(int row)
+{
+    bool started = false;
+    return ds_ && ds_->isActive() && moveToRow(row) && beginEdit(started);
+}
+
+// Writes one cell into the record. A record in the browse state is put in the edit state for
+// it and posted at once, unless edits are held (then it is posted when it is left or saved, as a
+// record already being edited or inserted is). A refusal anywhere (a handler's Abort, a text
+// that is no value of the field, a DbError of the post) changes nothing: a record put in the edit
+// state for the value goes back to browsing, and the file stays as it was.
+bool DataGridModel::commitValue(int row, int column, const QVariant& value, bool check)
+{
+    Field* f = field(column);
+    if (!f || !ds_ || !moveToRow(row))
+        return false;
     const QString text = value.toString();
     if (check ? f->asBoolean() == value.toBool() && !f->isNull() : f->asString() == text)
         return true; // unchanged
-    const bool started = ds_->state() == DataSet::State::Browse;
+    bool started = false;
+    if (!beginEdit(started))
+        return false;
+    const bool wasModified = ds_->isModified();
     try {
-        if (started) {
-            ds_->edit();
-            if (ds_->state() != DataSet::State::Edit) {
-                Q_EMIT editRefused(QString());
-                return false;
-            }
-        }
         if (check)
             f->setAsBoolean(value.toBool());
         else
             f->setValue(text);
-        if (started) {
-            if (!ds_->isModified()) { // the field's own handler refused the value
+        if (!ds_->isModified() && !wasModified && ds_->state() == DataSet::State::Edit) {
+            // The field's own handler refused the value.
+            if (started)
                 ds_->cancel();
-                Q_EMIT editRefused(QString());
-                return false;
-            }
+            Q_EMIT editRefused(QString());
+            return false;
+        }
+        if (started && !holdEdits_) {
             ds_->post();
             if (ds_->state() != DataSet::State::Browse) {
                 ds_->cancel();

@@ -86,11 +86,35 @@ private slots:
         QCOMPARE(BuildCondition({QStringLiteral("单价"), type}, op, value, true, true, jet, oracle, QDate(2026, 1, 1)),
                  expected);
     }
-    void buildConditionRefusesNonNumber()
+    // A value that is no number or no date is refused, never turned into another condition; a
+    // date gets the message a grid cell gives for it.
+    void buildConditionRefusesBadValues_data()
     {
-        QVERIFY_THROWS_EXCEPTION(ConversionError, BuildCondition({QStringLiteral("f"), FieldType::Integer},
-                                                                 QueryOperator::Equal, QStringLiteral("1 or 1=1"),
-                                                                 true, true, true, false));
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<QueryOperator>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no number") << FieldType::Integer << QueryOperator::Equal << "1 or 1=1"
+                                   << "'1 or 1=1' 不是有效的数值";
+        QTest::newRow("no such day") << FieldType::Date << QueryOperator::Equal << "2024-02-30"
+                                     << "字段 'f' 的值 '2024-02-30' 不是有效的日期";
+        QTest::newRow("no such month") << FieldType::DateTime << QueryOperator::Greater << "2024-13"
+                                       << "字段 'f' 的值 '2024-13' 不是有效的日期";
+        QTest::newRow("words as a year") << FieldType::Date << QueryOperator::Equal << "abcd"
+                                         << "字段 'f' 的值 'abcd' 不是有效的日期";
+    }
+    void buildConditionRefusesBadValues()
+    {
+        QFETCH(FieldType, type);
+        QFETCH(QueryOperator, op);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        try {
+            BuildCondition({QStringLiteral("f"), type}, op, value, true, true, true, false, QDate(2026, 1, 1));
+            QFAIL("no refusal");
+        } catch (const ConversionError& e) {
+            QCOMPARE(e.message(), message);
+        }
     }
     void operatorsByType()
     {
