@@ -548,6 +548,13 @@ void TfrmMain::tableWindowOpened()
     AppEditable = CanEditCurrentApp();
     SessionActive = true;
     action(QStringLiteral("EditMode"))->setChecked(false);
+    // The window's own editing switch (Ctrl+E, its 编辑 button, 添加 and 修改) is the session's edit
+    // mode: the record commands here follow it.
+    if (QAction* own = frmDBGrid->item(QStringLiteral("EditMode")))
+        connect(own, &QAction::toggled, this, [this](bool on) {
+            action(QStringLiteral("EditMode"))->setChecked(on);
+            UpdateEditActions();
+        });
     UpdateGridActions();
     UpdateEditActions();
     ActionToolBar2->show();

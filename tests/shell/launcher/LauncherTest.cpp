@@ -319,6 +319,13 @@ void LauncherTest::tableCommandsNeedTheWindow()
     QCOMPARE(enabledOf(main, windowCommands + recordCommands), windowCommands);
     main.action(QStringLiteral("EditMode"))->trigger();
     QCOMPARE(enabledOf(main, recordCommands), recordCommands);
+    // The window's own switch (Ctrl+E) is the same edit mode.
+    frmDBGrid->item(QStringLiteral("EditMode"))->trigger();
+    QVERIFY(!main.action(QStringLiteral("EditMode"))->isChecked());
+    QCOMPARE(enabledOf(main, recordCommands), QStringList());
+    frmDBGrid->item(QStringLiteral("EditMode"))->trigger();
+    QVERIFY(main.action(QStringLiteral("EditMode"))->isChecked());
+    QCOMPARE(enabledOf(main, recordCommands), recordCommands);
     // The window closed in edit mode: the record commands go off with the table commands.
     main.action(QStringLiteral("CloseForm"))->trigger();
     deleteClosedWindows();
