@@ -1,6 +1,6 @@
 #include "platform/sources/XlsSource.h"
 
-#include "platform/sources/MemoryTable.h"
+#include "platform/sources/SheetTable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -122,8 +122,8 @@ std::shared_ptr<ExternalTable> XlsSource::table(const QString& name)
         rc = freexl_worksheet_dimensions(handle_, &rows, &columns);
     if (rc != FREEXL_OK)
         fail(rc);
-    if (qint64(rows) * qint64(columns) > 50'000'000)
-        throw SourceError(QStringLiteral("工作表“%1”的数据区域太大（%2行×%3列）。").arg(sheets_[index]).arg(rows).arg(columns));
+    if (qint64(rows) * qint64(columns) > MaxSheetCells)
+        refuseSheetArea(sheets_[index], rows, columns);
     QList<QVariantList> grid;
     grid.reserve(rows);
     for (unsigned int r = 0; r < rows; ++r) {

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/sources/ExternalTableModule.h"
 #include "platform/sources/MemoryTable.h"
+#include "platform/sources/SheetTable.h"
 
 #include <QTemporaryDir>
 
