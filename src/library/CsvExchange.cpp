@@ -5,6 +5,7 @@
 #include "library/RecordPass.h"
 #include "library/RecordRules.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ErrorText.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/office/CsvCodec.h"
@@ -512,14 +513,14 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             return false;
         }
         return true;
-    } catch (const zel::db::DbError& e) {
+    } catch (const std::exception& e) {
         // The transaction is undone: the rows shown are read again, as the table now has them.
         try {
             dataSet->refresh();
         } catch (const zel::db::DbError&) {
             // The message below already says the import failed.
         }
-        ShowMessageBox(QStringLiteral("导入失败，没有导入任何记录：%1").arg(e.message()), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("导入失败，没有导入任何记录：%1").arg(zel::db::errorText(e)), MessageIcon::Error);
     }
     return false;
 }

@@ -162,6 +162,10 @@ public:
         } catch (const zel::db::Abort&) {
             result.outcome = ImportResult::Outcome::Failed;
             result.message = QStringLiteral("记录不能保存。");
+        } catch (const std::exception& e) {
+            // Whatever else the reader let out (memory that ran out included) undoes the import too.
+            result.outcome = ImportResult::Outcome::Failed;
+            result.message = zel::sources::readErrorText(e, source_.name());
         }
         scrap_.reset();
         if (result.outcome != ImportResult::Outcome::Done) {
@@ -553,9 +557,9 @@ ImportResult BatchReturnRows(zel::sources::ExternalTable& source, DataSet& targe
         transaction.commit();
     } catch (const Cancelled&) {
         result.outcome = ImportResult::Outcome::Cancelled;
-    } catch (const zel::db::DbError& e) {
+    } catch (const std::exception& e) {
         result.outcome = ImportResult::Outcome::Failed;
-        result.message = e.message();
+        result.message = zel::sources::readErrorText(e, source.name());
     }
     if (result.outcome != ImportResult::Outcome::Done) {
         result.imported = 0;

@@ -178,6 +178,44 @@ private slots:
         QCOMPARE(staff().last(), QStringLiteral("C001||700"));
     }
 
+    // Whatever the reader throws in the middle of an import (memory that ran out here) ends it
+    // as a failure with nothing imported.
+    void readerFailureUndoesTheImport()
+    {
+        class Failing : public MemoryTable {
+        public:
+            using MemoryTable::MemoryTable;
+            std::unique_ptr<zel::sources::RowCursor> rows() override
+            {
+                struct Cursor : zel::sources::RowCursor {
+                    std::unique_ptr<zel::sources::RowCursor> inner;
+                    int read = 0;
+                    bool next() override
+                    {
+                        if (++read == 3)
+                            throw std::bad_alloc();
+                        return inner->next();
+                    }
+                    qint64 rowId() const override { return inner->rowId(); }
+                    zel::sources::Cell cell(int column) override { return inner->cell(column); }
+                };
+                auto c = std::make_unique<Cursor>();
+                c->inner = MemoryTable::rows();
+                return c;
+            }
+        };
+        auto src = std::make_shared<Failing>(QStringLiteral("src"),
+                                             QList<ExternalColumn>{ExternalColumn{QStringLiteral("编号")}},
+                                             QList<QVariantList>{{"F001"}, {"F002"}, {"F003"}}, QString());
+        const ImportResult r = ImportRows(*src, *target, captionOptions());
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Failed));
+        QVERIFY2(r.message.contains(QStringLiteral("内存不足")), qPrintable(r.message));
+        QCOMPARE(staff(), QStringList{"A001|张三|100"});
+        QCOMPARE(target->recordCount(), 1);
+        QCOMPARE(target->state(), zel::db::DataSet::State::Browse);
+        QVERIFY(!lib->db().inTransaction());
+    }
+
     // Cancel after the first row, and a row the table refuses (a repeated unique key): nothing
     // stays and the dataset shows the table as it is.
     void cancelAndFailureLeaveTheTable_data()
