@@ -4,6 +4,7 @@
 #include "library/Messages.h"
 #include "library/RecordPass.h"
 #include "library/RecordRules.h"
+#include "library/RefusedValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorText.h"
 #include "platform/db/Field.h"
@@ -429,6 +430,7 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             rules = nullptr;
         bool cancelled = false;
         int record = 0;
+        RefusedValues refused;
         {
             std::optional<RecordRules::Run> run;
             std::optional<zel::db::Transaction> transaction;
@@ -477,9 +479,12 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                             else
                                 target.field->setAsString(value);
                         } catch (const zel::db::DbError&) {
-                            // A value the field refuses (a text in a number field) is left out.
+                            // A value the field refuses (a text in a number field) is left out,
+                            // and the closing message says where.
+                            refused.add(record + 1, target.field->displayLabel());
                         } catch (const zel::db::Abort&) {
                             // A change handler refused the value.
+                            refused.add(record + 1, target.field->displayLabel());
                         }
                     }
                     if (rules)
@@ -512,6 +517,8 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             dataSet->refresh();
             return false;
         }
+        if (refused.count() > 0)
+            ShowMessageBox(QStringLiteral("共导入数据%1条\r\n").arg(record) + refused.text(), MessageIcon::Warning);
         return true;
     } catch (const std::exception& e) {
         // The transaction is undone: the rows shown are read again, as the table now has them.

@@ -645,9 +645,8 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
     case ImportResult::Outcome::Done:
         break;
     }
-    ShowMessageBox(stockIn ? QStringLiteral("共导入数据%1条").arg(result.imported)
-                           : ImportSummary(result, window.context().title),
-                   MessageIcon::Information);
+    ShowMessageBox(ImportSummary(result, stockIn ? QString() : window.context().title),
+                   result.refused.count() > 0 ? MessageIcon::Warning : MessageIcon::Information);
     window.InitGroupTree();
 }
 
