@@ -411,7 +411,9 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         int rows = 0;
         try {
             {
-                zel::ui::WorkProgress progress(&dialog, QStringLiteral("正在读取工作表“%1”...").arg(name));
+                // Over the preview once it shows, over the window before.
+                zel::ui::WorkProgress progress(dialog.isVisible() ? static_cast<QWidget*>(&dialog) : &window,
+                                               QStringLiteral("正在读取工作表“%1”...").arg(name));
                 table = source.readTable(name, progress.callback());
             }
             QStringList columnNames;
@@ -444,6 +446,11 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     } else {
         list->addItems(sheets);
         QObject::connect(list, &QListWidget::currentTextChanged, &dialog, Guarded(showSheet));
+        // A sheet whose reading was cancelled is read again when it is clicked.
+        QObject::connect(list, &QListWidget::itemClicked, &dialog, Guarded([&](QListWidgetItem* item) {
+            if (!table)
+                showSheet(item->text());
+        }));
         if (!sheets.isEmpty())
             list->setCurrentRow(0);
     }
