@@ -376,17 +376,4 @@ std::shared_ptr<ExternalTable> SheetBuilder::finish(const QString& readOnlyReaso
     return table;
 }
 
-std::shared_ptr<ExternalTable> sheetTable(const QString& name, const QList<QVariantList>& grid, const QString& readOnlyReason)
-{
-    SheetBuilder builder(name);
-    qsizetype width = 0;
-    for (qsizetype r = 0; r < grid.size(); ++r) {
-        width = std::max(width, grid[r].size());
-        for (qsizetype c = 0; c < grid[r].size(); ++c)
-            builder.add(int(r + 1), int(c), grid[r][c]);
-    }
-    builder.setMinimumWidth(int(std::min<qsizetype>(width, MaxColumns)));
-    return builder.finish(readOnlyReason);
-}
-
 } // namespace zel::sources

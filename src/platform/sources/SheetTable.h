@@ -50,9 +50,4 @@ private:
     std::unique_ptr<Data> d_;
 };
 
-// A sheet given as rows of values (grid[0] the caption row), as SheetBuilder reads it; the table
-// is as wide as the longest row.
-std::shared_ptr<ExternalTable> sheetTable(const QString& name, const QList<QVariantList>& grid,
-                                          const QString& readOnlyReason);
-
 } // namespace zel::sources
