@@ -52,6 +52,7 @@ private slots:
     void failedExportIsReportedAndKeepsTheOldFile();
     void importMatchesTitlesAndReadsOlderFiles();
     void importWithoutMatchingTitleImportsNothing();
+    void emptyLinesInARow();
     void failedImportUndoesTheWholeImport();
     void importPostsThroughTheAttachedRules_data();
     void importPostsThroughTheAttachedRules();
@@ -176,6 +177,20 @@ void CsvExchangeTest::importWithoutMatchingTitleImportsNothing()
     QCOMPARE(messages[0].text, QStringLiteral("导入的数据和当前表数据结构不同，导入失败！"));
     QCOMPARE(messages[0].icon, MessageIcon::Warning);
     QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), 0);
+}
+
+// Empty lines one after another (blank lines at the end of a file) are as many empty records; the
+// rows without values written in one batch are each written.
+void CsvExchangeTest::emptyLinesInARow()
+{
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("blank.csv"));
+    writeFile(file, zel::text::Gbk::encode(QStringLiteral("姓名\r\n张三\r\n\r\n\r\n李四\r\n\r\n\r\n")));
+    QVERIFY(ImportCsv(file, people.get()));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(rowsOf(*lib.people(QStringLiteral("select * from 人员 order by ID")), {"姓名"}),
+             (QList<QStringList>{{"张三"}, {""}, {""}, {"李四"}, {""}, {""}}));
 }
 
 void CsvExchangeTest::failedImportUndoesTheWholeImport()
