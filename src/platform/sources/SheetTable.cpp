@@ -12,7 +12,9 @@ using zel::db::FieldType;
 
 namespace {
 
-constexpr qsizetype ChunkCells = qsizetype(1) << 16; // 1 MB of cells
+// Chunks grow from 16 KB to 1 MB of cells, so a small sheet takes little.
+constexpr qsizetype FirstChunkCells = qsizetype(1) << 10;
+constexpr qsizetype ChunkCells = qsizetype(1) << 16;
 constexpr int MaxColumns = 16384;
 constexpr qint64 SecondsPerDay = 86400;
 
@@ -162,7 +164,8 @@ void refuseSheetArea(const QString& sheet, qint64 rows, qint64 columns)
 
 struct SheetBuilder::Data {
     Cells cells;
-    qsizetype used = 0; // cells used in the last chunk
+    qsizetype used = 0;     // cells used in the last chunk
+    qsizetype capacity = 0; // cells the last chunk holds
     // The row being read: its cells lie at the end of the last chunk.
     int row = 0;
     SheetCell* first = nullptr;
@@ -186,7 +189,7 @@ struct SheetBuilder::Data {
         // could outgrow a chunk.
         if (!ordered && count >= 2 * MaxColumns)
             compactRow();
-        if (cells.chunks.empty() || used == ChunkCells)
+        if (used == capacity)
             moveRowToNewChunk();
         first[count++] = cell;
         ++used;
@@ -234,7 +237,11 @@ struct SheetBuilder::Data {
 
     void moveRowToNewChunk()
     {
-        auto chunk = std::make_unique_for_overwrite<SheetCell[]>(size_t(ChunkCells));
+        // Room for the row (at most 2 × MaxColumns cells) and more.
+        capacity = std::clamp(capacity * 2, FirstChunkCells, ChunkCells);
+        if (capacity <= count)
+            capacity = ChunkCells;
+        auto chunk = std::make_unique_for_overwrite<SheetCell[]>(size_t(capacity));
         std::copy(first, first + count, chunk.get());
         first = chunk.get();
         used = count;
