@@ -4,7 +4,9 @@
 #include "library/Messages.h"
 #include "library/RecordPass.h"
 #include "library/RecordRules.h"
+#include "library/RefusedValues.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ErrorText.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/office/CsvCodec.h"
@@ -440,6 +442,7 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             rules = nullptr;
         bool cancelled = false;
         int record = 0;
+        RefusedValues refused;
         {
             std::optional<RecordRules::Run> run;
             std::optional<zel::db::Transaction> transaction;
@@ -488,9 +491,12 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                             else
                                 target.field->setAsString(value);
                         } catch (const zel::db::DbError&) {
-                            // A value the field refuses (a text in a number field) is left out.
+                            // A value the field refuses (a text in a number field) is left out,
+                            // and the closing message says where.
+                            refused.add(record + 1, target.field->displayLabel());
                         } catch (const zel::db::Abort&) {
                             // A change handler refused the value.
+                            refused.add(record + 1, target.field->displayLabel());
                         }
                     }
                     if (rules)
@@ -523,15 +529,17 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             dataSet->refresh();
             return false;
         }
+        if (refused.count() > 0)
+            ShowMessageBox(QStringLiteral("共导入数据%1条\r\n").arg(record) + refused.text(), MessageIcon::Warning);
         return true;
-    } catch (const zel::db::DbError& e) {
+    } catch (const std::exception& e) {
         // The transaction is undone: the rows shown are read again, as the table now has them.
         try {
             dataSet->refresh();
         } catch (const zel::db::DbError&) {
             // The message below already says the import failed.
         }
-        ShowMessageBox(QStringLiteral("导入失败，没有导入任何记录：%1").arg(e.message()), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("导入失败，没有导入任何记录：%1").arg(zel::db::errorText(e)), MessageIcon::Error);
     }
     return false;
 }

@@ -1663,9 +1663,10 @@ void DataSet::flushAppends()
     const InsertPlan& plan = *insertPlan_;
     const size_t columns = plan.storeColumns.size();
     sqlite3* db = conn_->handle();
-    // As many rows a statement as its values may take.
+    // As many rows a statement as its values may take; a row without values is written alone
+    // (DEFAULT VALUES adds one row).
     const int limit = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-    const size_t most = columns == 0 ? rows.size() : std::max<size_t>(1, size_t(limit) / columns);
+    const size_t most = columns == 0 ? 1 : std::max<size_t>(1, size_t(limit) / columns);
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
     for (size_t first = 0; first < rows.size(); first += most) {
