@@ -6,7 +6,6 @@
 #include "FuzzSupport.h"
 
 #include "platform/sources/CompoundFile.h"
-#include "platform/sources/MemoryTable.h"
 #include "platform/sources/XlsWorkbook.h"
 
 using namespace zel::sources;
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const XlsWorkbook book(bytes);
             const QStringList names = book.sheetNames();
             for (int i = 0; i < names.size(); ++i)
-                fuzzsupport::readEveryCell(*sheetTable(names[i], book.sheetRows(i), QStringLiteral("只读")));
+                fuzzsupport::readEveryCell(*book.sheetTable(i, QStringLiteral("只读")));
         }
     } catch (const SourceError&) {
     }

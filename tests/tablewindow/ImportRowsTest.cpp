@@ -178,6 +178,68 @@ private slots:
         QCOMPARE(staff().last(), QStringLiteral("C001||700"));
     }
 
+    // A value its field cannot hold (a text in a number field) is left out; the closing message
+    // says how many and where, by position and by caption alike.
+    void refusedValuesAreTold_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("by caption") << QStringList{"编号", "名字", "月薪"};
+        QTest::newRow("by position") << QStringList{"ID", "编号", "姓名", "工资"};
+    }
+    void refusedValuesAreTold()
+    {
+        QFETCH(QStringList, columns);
+        const bool position = columns.size() == 4;
+        auto row = [&](const char* number, const char* name, const QVariant& pay) {
+            return position ? QVariantList{QVariant(), number, name, pay} : QVariantList{number, name, pay};
+        };
+        auto src = memory(columns, {row("E001", "甲", "很多"), row("E002", "乙", 300.0), row("E003", "丙", "不详")});
+        const ImportResult r = ImportRows(*src, *target, position ? ImportOptions{} : captionOptions());
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Done));
+        QCOMPARE(r.imported, 3);
+        QCOMPARE(ImportSummary(r, QString()),
+                 QStringLiteral("共导入数据3条\r\n有2个值不能存入对应的字段，没有导入：第1条记录的“工资”、第3条记录的“工资”。"));
+        QCOMPARE(staff(), (QStringList{"A001|张三|100", "E001|甲|", "E002|乙|300", "E003|丙|"}));
+    }
+
+    // Whatever the reader throws in the middle of an import (memory that ran out here) ends it
+    // as a failure with nothing imported.
+    void readerFailureUndoesTheImport()
+    {
+        class Failing : public MemoryTable {
+        public:
+            using MemoryTable::MemoryTable;
+            std::unique_ptr<zel::sources::RowCursor> rows() override
+            {
+                struct Cursor : zel::sources::RowCursor {
+                    std::unique_ptr<zel::sources::RowCursor> inner;
+                    int read = 0;
+                    bool next() override
+                    {
+                        if (++read == 3)
+                            throw std::bad_alloc();
+                        return inner->next();
+                    }
+                    qint64 rowId() const override { return inner->rowId(); }
+                    zel::sources::Cell cell(int column) override { return inner->cell(column); }
+                };
+                auto c = std::make_unique<Cursor>();
+                c->inner = MemoryTable::rows();
+                return c;
+            }
+        };
+        auto src = std::make_shared<Failing>(QStringLiteral("src"),
+                                             QList<ExternalColumn>{ExternalColumn{QStringLiteral("编号")}},
+                                             QList<QVariantList>{{"F001"}, {"F002"}, {"F003"}}, QString());
+        const ImportResult r = ImportRows(*src, *target, captionOptions());
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Failed));
+        QVERIFY2(r.message.contains(QStringLiteral("内存不足")), qPrintable(r.message));
+        QCOMPARE(staff(), QStringList{"A001|张三|100"});
+        QCOMPARE(target->recordCount(), 1);
+        QCOMPARE(target->state(), zel::db::DataSet::State::Browse);
+        QVERIFY(!lib->db().inTransaction());
+    }
+
     // Cancel after the first row, and a row the table refuses (a repeated unique key): nothing
     // stays and the dataset shows the table as it is.
     void cancelAndFailureLeaveTheTable_data()

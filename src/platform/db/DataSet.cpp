@@ -604,7 +604,8 @@ void DataSet::readRows(int maxMs)
     while (l.more && (!threaded || !store_.onChunkBoundary() || store_.rowCount() == 0)) {
         store_.appendFrom(l.st);
         l.more = l.st.step();
-        if ((++n & 127) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
+        // Out of time only while rows remain: after the last one the filler must hear the end.
+        if (l.more && (++n & 127) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
             return;
     }
     if (!threaded)
@@ -1662,9 +1663,10 @@ void DataSet::flushAppends()
     const InsertPlan& plan = *insertPlan_;
     const size_t columns = plan.storeColumns.size();
     sqlite3* db = conn_->handle();
-    // As many rows a statement as its values may take.
+    // As many rows a statement as its values may take; a row without values is written alone
+    // (DEFAULT VALUES adds one row).
     const int limit = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-    const size_t most = columns == 0 ? rows.size() : std::max<size_t>(1, size_t(limit) / columns);
+    const size_t most = columns == 0 ? 1 : std::max<size_t>(1, size_t(limit) / columns);
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
     for (size_t first = 0; first < rows.size(); first += most) {
@@ -1869,8 +1871,7 @@ void DataSet::checkTextLengths() const
 {
     const bool inserting = state_ == State::Insert;
     for (const auto& f : dataFields_) {
-        if (!f->writable_ || f->size_ <= 0
-            || (f->type_ != FieldType::String && f->type_ != FieldType::FixedChar && f->type_ != FieldType::WideString))
+        if (!f->writable_ || f->size_ <= 0 || !isSizedText(f->type_))
             continue;
         if (!inserting && !changed_[size_t(f->column_)])
             continue;
@@ -1880,9 +1881,7 @@ void DataSet::checkTextLengths() const
         const QString text = v.toString();
         if (text.size() <= f->size_)
             continue; // a code point takes one or two UTF-16 units
-        const qsizetype characters = text.size() - std::count_if(text.begin(), text.end(), [](QChar c) {
-                                         return c.isLowSurrogate();
-                                     });
+        const qsizetype characters = textLength(text);
         if (characters > f->size_)
             throw ValueTooLongError(
                 QStringLiteral("“%1”最多可以输入 %2 个字符，现在的内容有 %3 个字符，记录没有保存。")

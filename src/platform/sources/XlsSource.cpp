@@ -1,7 +1,6 @@
 #include "platform/sources/XlsSource.h"
 
 #include "platform/sources/CompoundFile.h"
-#include "platform/sources/MemoryTable.h"
 #include "platform/sources/XlsWorkbook.h"
 
 #include <QDir>
@@ -65,13 +64,11 @@ std::shared_ptr<ExternalTable> XlsSource::table(const QString& name)
     }
     if (index < 0)
         throw SourceError(QStringLiteral("Excel文件“%1”中没有工作表“%2”。").arg(QDir::toNativeSeparators(path_), name));
-    QList<QVariantList> rows;
     try {
-        rows = workbook_->sheetRows(int(index));
+        return workbook_->sheetTable(int(index), QStringLiteral("Excel工作簿只能读取"));
     } catch (const SourceError& e) {
         fail(e.message());
     }
-    return sheetTable(sheets_[index], rows, QStringLiteral("Excel工作簿只能读取"));
 }
 
 } // namespace zel::sources

@@ -2,7 +2,7 @@
 // Excel 97-2003 (BIFF8) and Excel 5.0/95 (BIFF5) workbooks (.xls), read by our own reader of the
 // compound file and its workbook stream (CompoundFile, XlsWorkbook), which checks every length
 // and index against the file: each worksheet is a read-only table whose first row holds the
-// captions (see sheetTable).
+// captions (see SheetTable.h).
 
 #include "platform/sources/ExternalTable.h"
 

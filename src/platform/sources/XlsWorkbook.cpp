@@ -1,11 +1,13 @@
 #include "platform/sources/XlsWorkbook.h"
 
 #include "platform/sources/CodePage.h"
+#include "platform/sources/SheetTable.h"
 #include "platform/sources/SheetValues.h"
 
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zel::sources {
@@ -295,7 +297,7 @@ QString XlsWorkbook::byteText(QByteArrayView bytes) const
     return text;
 }
 
-QList<QVariantList> XlsWorkbook::sheetRows(int sheet) const
+void XlsWorkbook::readCells(int sheet, const CellSink& cell) const
 {
     const QString& name = names_[sheet];
     auto bad = [&](const QString& what) { damaged(QStringLiteral("工作表“%1”的%2").arg(name, what)); };
@@ -303,18 +305,12 @@ QList<QVariantList> XlsWorkbook::sheetRows(int sheet) const
     if (!records.next() || records.type() != Bof)
         bad(QStringLiteral("位置"));
 
-    std::vector<QVariantList> rows;
-    auto put = [&](quint16 row, quint16 column, QVariant value) {
+    auto put = [&](quint16 row, quint16 column, const QVariant& value) {
         if (column >= MaxColumns)
             bad(QStringLiteral("列号"));
         if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
             return;
-        if (rows.size() <= row)
-            rows.resize(size_t(row) + 1);
-        QVariantList& cells = rows[row];
-        if (cells.size() <= column)
-            cells.resize(column + 1);
-        cells[column] = std::move(value);
+        cell(row, column, value);
     };
     auto number = [&](quint16 xf, double d) {
         return xf < dateXf_.size() && dateXf_[xf] ? serialToDate(d, date1904_) : QVariant(d);
@@ -408,13 +404,39 @@ QList<QVariantList> XlsWorkbook::sheetRows(int sheet) const
             break;
         }
     }
+}
 
-    QList<QVariantList> out;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (r == 0 || !rows[r].isEmpty())
-            out.append(std::move(rows[r]));
+
+std::shared_ptr<ExternalTable> XlsWorkbook::sheetTable(int sheet, const QString& readOnlyReason) const
+{
+    // Excel writes a sheet's cells row by row, and the builder takes them as they come. Some
+    // other writers put cells in the order they were given; such a sheet is read again, its cells
+    // sorted by row.
+    struct OutOfOrder {};
+    try {
+        SheetBuilder builder(names_[sheet]);
+        int lastRow = 0;
+        readCells(sheet, [&](int row, int column, const QVariant& value) {
+            if (row < lastRow)
+                throw OutOfOrder();
+            lastRow = row;
+            builder.add(row + 1, column, value);
+        });
+        return builder.finish(readOnlyReason);
+    } catch (const OutOfOrder&) {
     }
-    return out;
+    struct Cell {
+        int row;
+        int column;
+        QVariant value;
+    };
+    std::vector<Cell> cells;
+    readCells(sheet, [&](int row, int column, const QVariant& value) { cells.push_back({row, column, value}); });
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.row < b.row; });
+    SheetBuilder builder(names_[sheet]);
+    for (const Cell& c : cells)
+        builder.add(c.row + 1, c.column, c.value);
+    return builder.finish(readOnlyReason);
 }
 
 } // namespace zel::sources

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace zel::sources {
@@ -23,11 +25,18 @@ public:
     // The worksheets in workbook order (chart and macro sheets are left out).
     QStringList sheetNames() const { return names_; }
 
-    // The rows of a worksheet: its first row, then every later row that holds a value, each up to
-    // its last value. Numbers are doubles, numbers with a date format QDate or QDateTime, texts
-    // QString, Booleans bool; errors, empty texts and blank cells are invalid. Formulas give their
-    // last results. Throws SourceError.
-    QList<QVariantList> sheetRows(int sheet) const;
+    // Told a cell's row and column (from 0) and its value.
+    using CellSink = std::function<void(int row, int column, const QVariant& value)>;
+
+    // The cells of a worksheet that hold a value, in the order of its records (Excel writes them
+    // row by row). Numbers are doubles, numbers with a date format QDate or QDateTime, texts
+    // QString, Booleans bool; errors, empty texts and blank cells are left out. Formulas give
+    // their last results. Throws SourceError.
+    void readCells(int sheet, const CellSink& cell) const;
+
+    // A worksheet as a table (see SheetTable.h). Cells that other programs wrote out of row order
+    // are put in order first. Throws SourceError.
+    std::shared_ptr<ExternalTable> sheetTable(int sheet, const QString& readOnlyReason) const;
 
 private:
     QString byteText(QByteArrayView bytes) const;

@@ -8,6 +8,8 @@
 #include "platform/sources/CodePage.h"
 #include "platform/sources/XlsWorkbook.h"
 
+#include <QMap>
+
 #include <cstring>
 
 using namespace zel::sources;
@@ -163,7 +165,15 @@ private slots:
         try {
             const XlsWorkbook book(stream);
             QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("表一")});
-            for (const QVariantList& row : book.sheetRows(0))
+            // The cells as rows: the first row, then every row with a value, up to its last value.
+            QMap<int, QVariantList> grid{{0, {}}};
+            book.readCells(0, [&](int row, int column, const QVariant& value) {
+                QVariantList& cells = grid[row];
+                if (cells.size() <= column)
+                    cells.resize(column + 1);
+                cells[column] = value;
+            });
+            for (const QVariantList& row : std::as_const(grid))
                 got.append(sourcestest::rowText(row));
         } catch (const SourceError& e) {
             got = QStringList{QStringLiteral("ERROR ") + e.message()};
@@ -174,6 +184,16 @@ private slots:
         } else {
             QCOMPARE(got, rows);
         }
+    }
+
+    // A sheet whose cells were written out of row order (as some other programs write them) is
+    // a table in row order: the captions from its first row, the rows after them.
+    void cellsOutOfRowOrder()
+    {
+        const XlsWorkbook book(workbook({}, number(2, 0, 3) + number(0, 0, 1) + number(1, 1, 2) + number(1, 0, 4) + sheetEnd()));
+        const std::shared_ptr<ExternalTable> table = book.sheetTable(0, QStringLiteral("只读"));
+        QCOMPARE(sourcestest::columnNames(*table), (QStringList{"1", "F2"}));
+        QCOMPARE(sourcestest::allRows(*table), (QStringList{"4|2", "3|NULL"}));
     }
 
     // Only worksheets are tables: a chart sheet is left out of the list.
