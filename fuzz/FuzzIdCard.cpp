@@ -3,11 +3,12 @@
 // 身份证号 is. A number reported valid has a birth date of the calendar in its digits; a number
 // reported invalid fills nothing; nothing throws.
 
+#include "FuzzTables.h"
+
 #include "library/Globals.h"
 #include "library/IdCards.h"
 #include "library/TDModule.h"
 #include "platform/db/Field.h"
-#include "platform/db/Table.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,22 +22,15 @@ Table& people()
     static TDModule module;
     static Table* table = [] {
         DModule = &module;
-        Connection& db = *module.ADOConnection;
-        db.openFile(QStringLiteral(":memory:"), true);
-        const char* statements[] = {
-            "create table SFZ (BM varchar(6), DQ varchar(50), JG varchar(50))",
-            "insert into SFZ values ('110105', '北京市朝阳区', '北京')",
-            "insert into SFZ values ('330100', '浙江省杭州市', '杭州')",
-            "insert into SFZ values ('440000', '广东省', '广东')",
-            "create table 人员 (ID COUNTER PRIMARY KEY, 身份证号 varchar(40), 出生年月 datetime, 出生日期 datetime,"
-            " 性别 varchar(2), 籍贯 varchar(50), 年龄 integer)",
-        };
-        for (const char* s : statements)
-            db.execute(QString::fromUtf8(s));
-        auto* t = new Table(&db);
-        t->setTableName(QStringLiteral("人员"));
-        t->open();
-        return t;
+        return fuzztables::openMemoryTable(
+            *module.ADOConnection,
+            {"create table SFZ (BM varchar(6), DQ varchar(50), JG varchar(50))",
+             "insert into SFZ values ('110105', '北京市朝阳区', '北京')",
+             "insert into SFZ values ('330100', '浙江省杭州市', '杭州')",
+             "insert into SFZ values ('440000', '广东省', '广东')",
+             "create table 人员 (ID COUNTER PRIMARY KEY, 身份证号 varchar(40), 出生年月 datetime, 出生日期 datetime,"
+             " 性别 varchar(2), 籍贯 varchar(50), 年龄 integer)"},
+            QStringLiteral("人员"));
     }();
     return *table;
 }

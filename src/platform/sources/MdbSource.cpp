@@ -45,6 +45,18 @@ FieldType fieldTypeOf(const MdbColumn* col)
     }
 }
 
+// Frees a table definition read by tableAt and the column buffers bound to it.
+struct TableGuard {
+    MdbTableDef* t;
+    std::vector<char*> buffers;
+    ~TableGuard()
+    {
+        for (char* b : buffers)
+            g_free(b);
+        mdb_free_tabledef(t);
+    }
+};
+
 // A table of the file by its definition page, read with mdbtools (null when it cannot be read).
 // The entry must outlive the table.
 MdbTableDef* tableAt(MdbHandle* mdb, MdbCatalogEntry& entry, const QByteArray& name, unsigned long page)
@@ -68,16 +80,7 @@ std::optional<QList<std::pair<QString, unsigned long>>> userTables(MdbHandle* md
     MdbTableDef* table = tableAt(mdb, entry, "MSysObjects", 2);
     if (!table)
         return std::nullopt;
-    struct Free {
-        MdbTableDef* t;
-        std::vector<char*> buffers;
-        ~Free()
-        {
-            for (char* b : buffers)
-                g_free(b);
-            mdb_free_tabledef(t);
-        }
-    } guard{table, {}};
+    TableGuard guard{table, {}};
     if (!mdb_read_columns(table))
         return std::nullopt;
     const char* names[] = {"Id", "Name", "Type", "Flags"};
@@ -161,16 +164,7 @@ std::shared_ptr<ExternalTable> MdbSource::table(const QString& name)
     MdbTableDef* table = tableAt(mdb, entry, actual.toUtf8(), page);
     if (!table)
         fail(QStringLiteral("表的定义已损坏"));
-    struct Free {
-        MdbTableDef* t;
-        std::vector<char*> buffers;
-        ~Free()
-        {
-            for (char* b : buffers)
-                g_free(b);
-            mdb_free_tabledef(t);
-        }
-    } guard{table, {}};
+    TableGuard guard{table, {}};
     if (!mdb_read_columns(table) || table->num_cols == 0)
         fail(QStringLiteral("字段定义已损坏"));
     if (mdb_rewind_table(table) != 0)
