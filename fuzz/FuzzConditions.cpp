@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int operators = int(QueryOperatorCaptions(queried.type).size());
         for (int op = 0; op < operators; ++op) {
             try {
-                sqlRuns(BuildCondition(queried, QueryOperator(op), typed, true, false, jet, today));
+                sqlRuns(BuildCondition(queried, QueryOperator(op), typed, true, false, jet, false, today));
             } catch (const ConversionError&) {
             }
         }
