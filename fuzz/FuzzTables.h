@@ -35,6 +35,7 @@ inline zel::db::Table& goods()
          " ('Apple  ', null, null, '2018-02-01 10:00:00', 0)",
          "insert into goods (名称, qty, price, day, flag) values (null, -5, 1e300, null, null)",
          "insert into goods (名称, qty) values ('It''s', 4)",
+         "insert into goods (名称, qty) values ('apple', 4)",
          "insert into goods (名称, qty, price) values ('苹果', 10, -0.0)"},
         QStringLiteral("goods"));
     return *table;
