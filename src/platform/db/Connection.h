@@ -53,6 +53,9 @@ public:
     int columnIndex(const QString& name) const;
     // The value of a column by name; throws DbError when the statement has no such column.
     QVariant value(const QString& name) const;
+    // How SQLite runs the statement: the detail lines of its query plan, in order ("SCAN t",
+    // "USE TEMP B-TREE FOR ORDER BY", ...); empty when the plan cannot be had.
+    QStringList plan() const;
 
     sqlite3_stmt* handle() const { return stmt_; }
 

@@ -541,6 +541,15 @@ void DataSet::openAsync()
             r.fresh.appendFrom(r.st);
             r.hasRow = r.st.step();
         }
+        Tail tail;
+        if (r.hasRow) {
+            bool readToEnd = false;
+            tail = readTail(r.cmd, r.st, r.filter, r.fresh, r.hasRowid ? r.rowidCol : -1, readToEnd);
+            if (readToEnd) { // the last rows met the first ones: every row is there
+                r.hasRow = false;
+                tail = Tail();
+            }
+        }
         const bool more = r.hasRow;
         Statement st = std::move(r.st);
         std::vector<RowStore::Kind> kinds;
@@ -556,6 +565,7 @@ void DataSet::openAsync()
             l.sincePublish.start();
             ++loadGeneration_;
             rebuildOrder(false); // sorted once every row is there
+            startTail(tail);
             l.filled.reset(kinds);
             l.filled.setFilling(true);
             try {
@@ -753,7 +763,7 @@ void DataSet::readSlice()
         l.sincePublish.start();
         publishRows();
         if (generation == loadGeneration_ && loader_)
-            Q_EMIT loadProgress(store_.rowCount());
+            Q_EMIT loadProgress(tail_.repeatedFrom >= 0 ? tail_.repeatedFrom : store_.rowCount());
     }
 }
 
@@ -767,14 +777,16 @@ void DataSet::failLoading(const QString& message)
 }
 
 // Makes the rows read since the last call visible (filtered, in the order read) and says so.
+// Rows read after the last rows read ahead go before them, in base_ and in the order.
 void DataSet::publishRows()
 {
-    const int from = int(base_.size());
-    const int to = store_.rowCount();
+    const int from = publishedTo_;
+    const int to = tail_.first >= 0 ? tailBoundary(from, store_.rowCount()) : store_.rowCount();
     if (from >= to)
         return;
-    base_.resize(size_t(to));
-    std::iota(base_.begin() + from, base_.end(), from);
+    publishedTo_ = to;
+    const auto natural = base_.insert(base_.end() - tail_.rows, size_t(to - from), 0);
+    std::iota(natural, natural + (to - from), from);
     std::vector<int> rows;
     if (filterExpr_.isEmpty()) {
         rows.resize(size_t(to - from));
@@ -786,16 +798,20 @@ void DataSet::publishRows()
     }
     if (rows.empty())
         return;
-    const int first = int(order_.size());
+    const int first = int(order_.size()) - tail_.visible;
     const int last = first + int(rows.size()) - 1;
     beginRowsInsert(first, last);
-    order_.insert(order_.end(), rows.begin(), rows.end());
-    if (positionsValid_) {
+    order_.insert(order_.begin() + first, rows.begin(), rows.end());
+    if (tail_.visible > 0) {
+        positionsValid_ = false; // the last rows moved down
+    } else if (positionsValid_) {
         positionOf_.resize(size_t(to), -1);
         for (int p = first; p <= last; ++p)
             positionOf_[size_t(order_[size_t(p)])] = p;
     }
     const bool firstRecord = pos_ < 0;
+    if (!firstRecord && pos_ >= first)
+        pos_ += int(rows.size()); // the current record is one of the last rows
     if (firstRecord) {
         pos_ = 0;
         bof_ = true;
@@ -807,11 +823,14 @@ void DataSet::publishRows()
 
 void DataSet::finishLoading()
 {
+    // The last rows are announced while the dataset still says it is loading.
     const quint64 generation = loadGeneration_;
-    cancelLoading();
     publishRows();
-    if (generation != loadGeneration_ - 1 || !isActive())
+    if (generation == loadGeneration_ && isActive())
+        settleTail();
+    if (generation != loadGeneration_ || !isActive())
         return; // a handler closed or reopened the dataset meanwhile
+    cancelLoading();
     if (!sortText_.trimmed().isEmpty()) {
         const int current = (pos_ >= 0 && pos_ < int(order_.size())) ? order_[size_t(pos_)] : -1;
         beginRowsReset();
@@ -822,7 +841,7 @@ void DataSet::finishLoading()
         endRowsReset();
         notify(LayoutChange);
     }
-    Q_EMIT loadProgress(store_.rowCount());
+    Q_EMIT loadProgress(int(base_.size()) - deletedCount_);
     Q_EMIT loadFinished();
 }
 
@@ -888,6 +907,8 @@ void DataSet::shutDown()
     writer_.clear();
     store_.clear();
     base_.clear();
+    tail_ = Tail();
+    publishedTo_ = 0;
     order_.clear();
     positionOf_.clear();
     positionsValid_ = false;
@@ -1048,6 +1069,8 @@ void DataSet::commitReading(Reading& r)
     deletedCount_ = 0;
     base_.resize(size_t(store_.rowCount()));
     std::iota(base_.begin(), base_.end(), 0);
+    publishedTo_ = store_.rowCount();
+    tail_ = Tail();
     filterExpr_ = r.filter;
     sortOrder_ = r.sort;
     rebuildOrder();
@@ -1113,8 +1136,10 @@ void DataSet::reload(bool keepPosition)
     try {
         load(true);
     } catch (...) {
-        if (wasLoading)
-            rebuildOrder(); // the rows read so far stay, in their order
+        if (wasLoading) {
+            forgetTail(); // the rows read so far stay, in their order, without the last ones
+            rebuildOrder();
+        }
         endRowsReset();
         throw;
     }
@@ -1177,7 +1202,8 @@ void DataSet::last()
     checkActive();
     if (!checkBrowseMode())
         return;
-    waitForLoaded();
+    if (!lastRecordRead())
+        waitForLoaded();
     if (order_.empty()) {
         bof_ = eof_ = true;
         return;
@@ -1207,8 +1233,13 @@ int DataSet::moveBy(int distance)
         bof_ = eof_ = true;
         return 0;
     }
-    if (loader_ && qint64(pos_) + distance >= qint64(order_.size()))
-        waitForLoaded();
+    if (loader_) {
+        // The rows not read yet lie past the end, or between the first rows and the last ones.
+        const qint64 wanted = qint64(pos_) + distance;
+        const int gap = int(order_.size()) - tail_.visible;
+        if (wanted >= qint64(order_.size()) || (tail_.first >= 0 && (pos_ < gap) != (wanted < gap)))
+            waitForLoaded();
+    }
     if (!isActive() || order_.empty())
         return 0;
     const qint64 wanted = qint64(pos_) + distance;
