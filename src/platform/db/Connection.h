@@ -135,6 +135,13 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // The pages read from the file so far (the page cache's misses).
+    qint64 pagesRead() const;
+    // Gives the page cache's memory back to the system when more pages than it holds were read
+    // since `since` (a pagesRead() figure): such a reading leaves in it only pages of its own
+    // last part, of little use to the statements after it.
+    void releaseCacheAfter(qint64 since);
+
     // How long a statement waits for another connection's write to end before it fails (5 s
     // when opened). The wait polls often, with a little jitter, so that of several waiting
     // writers each gets its turn instead of all sleeping through the free moments.

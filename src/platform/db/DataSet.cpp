@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
+#include "platform/text/PackedText.h"
 
 #include <sqlite3.h>
 
@@ -284,6 +285,7 @@ struct DataSet::Reading {
     FilterExpression filter;
     SortOrder sort;
     RowStore fresh;
+    qint64 pagesAtStart = 0; // the connection's pages read before
 };
 
 // The insert statement of a run of appends: the columns that have a value, the ones the
@@ -388,6 +390,7 @@ struct DataSet::Loader {
     int columns = 0;
     QElapsedTimer sincePublish;
     int turns = 0;
+    qint64 pagesAtStart = 0;
 
     std::thread filler;    // absent: the rows go into the store directly
     RowStore filled;       // the filler's store; its memory moves to the dataset's at the end
@@ -562,10 +565,12 @@ void DataSet::openAsync()
             l.db = conn_->handle();
             l.columns = store_.columnCount();
             l.st = std::move(st);
+            l.pagesAtStart = r.pagesAtStart;
             l.sincePublish.start();
             ++loadGeneration_;
             rebuildOrder(false); // sorted once every row is there
             startTail(tail);
+            positionOf(0); // the positions then follow the rows as they come (see publishRows)
             l.filled.reset(kinds);
             l.filled.setFilling(true);
             try {
@@ -802,11 +807,9 @@ void DataSet::publishRows()
     const int last = first + int(rows.size()) - 1;
     beginRowsInsert(first, last);
     order_.insert(order_.begin() + first, rows.begin(), rows.end());
-    if (tail_.visible > 0) {
-        positionsValid_ = false; // the last rows moved down
-    } else if (positionsValid_) {
+    if (positionsValid_) { // the new rows, and the last rows read ahead that moved down
         positionOf_.resize(size_t(to), -1);
-        for (int p = first; p <= last; ++p)
+        for (int p = first; p < int(order_.size()); ++p)
             positionOf_[size_t(order_[size_t(p)])] = p;
     }
     const bool firstRecord = pos_ < 0;
@@ -830,7 +833,10 @@ void DataSet::finishLoading()
         settleTail();
     if (generation != loadGeneration_ || !isActive())
         return; // a handler closed or reopened the dataset meanwhile
+    const qint64 pagesAtStart = loader_->pagesAtStart;
     cancelLoading();
+    if (conn_)
+        conn_->releaseCacheAfter(pagesAtStart);
     if (!sortText_.trimmed().isEmpty()) {
         const int current = (pos_ >= 0 && pos_ < int(order_.size())) ? order_[size_t(pos_)] : -1;
         beginRowsReset();
@@ -935,6 +941,7 @@ void DataSet::load(bool keepFields)
         r.hasRow = r.st.step();
     }
     commitReading(r);
+    conn_->releaseCacheAfter(r.pagesAtStart);
 }
 
 DataSet::Reading DataSet::startReading(bool keepFields)
@@ -942,6 +949,7 @@ DataSet::Reading DataSet::startReading(bool keepFields)
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有数据库连接"));
     Reading r;
+    r.pagesAtStart = conn_->pagesRead();
     r.cmd = command();
     try {
         r.st = conn_->prepare(r.cmd.sql, r.cmd.params);
@@ -1907,14 +1915,16 @@ std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVaria
                 all = k.null ? s.isEmpty()
                              : (partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0);
             } else {
-                const RowStore::Cell c = store_.cell(row, k.field->column_);
+                // A text field's text is read straight from the store's packed form.
+                const RowStore::Cell c = k.textual ? store_.packedCell(row, k.field->column_)
+                                                   : store_.cell(row, k.field->column_);
                 if (k.null) {
                     all = c.cls == StorageClass::Null;
                 } else if (c.cls == StorageClass::Null) {
                     all = false;
                 } else if (k.textual) {
                     const QString s = withoutTrailingBlanks(
-                        c.cls == StorageClass::Text ? QString::fromUtf8(c.bytes)
+                        c.cls == StorageClass::Text ? text::unpackedString(c.bytes)
                                                     : storedToString(k.field->type(),
                                                                      store_.value(row, k.field->column_)));
                     all = partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0;

@@ -175,7 +175,7 @@ void DataSet::settleTail()
     bool same = from >= 0 && store_.rowCount() - from == tail_.rows;
     for (int i = 0; same && i < tail_.rows; ++i)
         for (int c = 0; same && c < store_.columnCount(); ++c)
-            same = sameCell(store_.cell(from + i, c), store_.cell(tail_.first + i, c));
+            same = sameCell(store_.packedCell(from + i, c), store_.packedCell(tail_.first + i, c));
     if (same) {
         for (int row = from; row < store_.rowCount(); ++row)
             store_.markDeleted(row);
