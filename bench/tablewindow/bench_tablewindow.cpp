@@ -69,54 +69,32 @@ qint64 pageCache(sqlite3* db)
 const char* Depts[] = {"研发部", "销售部", "财务部", "人事部", "生产一车间",
                        "生产二车间", "质量管理部", "采购部", "总经理办公室", "后勤保障部"};
 
-// The library: 8 columns, created through the connection (Jet types, JET collation on texts),
-// filled with a raw prepared insert.
-void build(const QString& path, int rows)
+// A library of one table t, created through the connection (Jet types, JET collation on texts),
+// its rows inserted with a raw prepared statement in one transaction: bind(st, r, i) binds row i
+// (SQLITE_TRANSIENT texts).
+void buildTable(const QString& path, const char* create, const char* insert, int rows,
+                const std::function<void(sqlite3_stmt*, Rng&, int)>& bind)
 {
     Connection conn;
     conn.openFile(path, true);
-    conn.execute(QStringLiteral(
-        "create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
-        "dept varchar(20), qty integer, price float, day datetime, memo varchar(80))"));
+    conn.execute(QString::fromUtf8(create));
     sqlite3* db = conn.handle();
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "insert into t (code, name, dept, qty, price, day, memo) "
-                             "values (?, ?, ?, ?, ?, ?, ?)",
-                             -1, &st, nullptr),
-          db);
+    check(sqlite3_prepare_v2(db, insert, -1, &st, nullptr), db);
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     Rng r;
-    const QString surnames = QString::fromUtf16(Surnames);
-    const QString given = QString::fromUtf16(Given);
-    const QString pool = QString::fromUtf16(MemoPool);
     for (int i = 0; i < rows; ++i) {
-        const QByteArray code = "EQ" + QByteArray::number(1000000 + i);
-        QString name = surnames[r.below(int(surnames.size()))];
-        name += given[r.below(int(given.size()))];
-        if (r.below(2))
-            name += given[r.below(int(given.size()))];
-        const QByteArray n = name.toUtf8();
-        const char* dept = Depts[r.below(10)];
-        const QByteArray day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15),
-                                                 1 + r.below(12), 1 + r.below(28))
-                                   .toUtf8();
-        QString memo;
-        for (int k = 0; k < 20; ++k)
-            memo += pool[r.below(int(pool.size()))];
-        const QByteArray m = memo.toUtf8();
-        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, dept, -1, SQLITE_STATIC);
-        sqlite3_bind_int64(st, 4, r.below(1000));
-        sqlite3_bind_double(st, 5, r.below(100000) / 100.0);
-        sqlite3_bind_text(st, 6, day.constData(), int(day.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 7, m.constData(), int(m.size()), SQLITE_STATIC);
+        bind(st, r, i);
         check(sqlite3_step(st), db);
         sqlite3_reset(st);
     }
     check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
     sqlite3_finalize(st);
+}
+
+void bindText(sqlite3_stmt* st, int column, const QByteArray& text)
+{
+    sqlite3_bind_text(st, column, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 // A text of `from` to `to` characters picked from a pool.
@@ -129,41 +107,63 @@ QByteArray pick(Rng& r, const QString& pool, int from, int to)
     return s.toUtf8();
 }
 
+// The library of 8 columns: numbers, a date and short texts.
+void build(const QString& path, int rows)
+{
+    const QString surnames = QString::fromUtf16(Surnames);
+    const QString given = QString::fromUtf16(Given);
+    const QString pool = QString::fromUtf16(MemoPool);
+    buildTable(path,
+               "create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
+               "dept varchar(20), qty integer, price float, day datetime, memo varchar(80))",
+               "insert into t (code, name, dept, qty, price, day, memo) values (?, ?, ?, ?, ?, ?, ?)", rows,
+               [&](sqlite3_stmt* st, Rng& r, int i) {
+                   QString name = surnames[r.below(int(surnames.size()))];
+                   name += given[r.below(int(given.size()))];
+                   if (r.below(2))
+                       name += given[r.below(int(given.size()))];
+                   const char* dept = Depts[r.below(10)];
+                   const QByteArray day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15),
+                                                            1 + r.below(12), 1 + r.below(28))
+                                              .toUtf8();
+                   QString memo;
+                   for (int k = 0; k < 20; ++k)
+                       memo += pool[r.below(int(pool.size()))];
+                   bindText(st, 1, "EQ" + QByteArray::number(1000000 + i));
+                   bindText(st, 2, name.toUtf8());
+                   bindText(st, 3, dept);
+                   sqlite3_bind_int64(st, 4, r.below(1000));
+                   sqlite3_bind_double(st, 5, r.below(100000) / 100.0);
+                   bindText(st, 6, day);
+                   bindText(st, 7, memo.toUtf8());
+               });
+}
+
 // The text-heavy library: names, departments, places, subjects and remarks in Chinese.
 void buildText(const QString& path, int rows)
 {
-    Connection conn;
-    conn.openFile(path, true);
-    conn.execute(QStringLiteral("create table t (id int identity(1,1) primary key, name varchar(20), "
-                                "dept varchar(20), place varchar(40), subject varchar(40), memo varchar(200))"));
-    sqlite3* db = conn.handle();
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, "insert into t (name, dept, place, subject, memo) values (?, ?, ?, ?, ?)", -1,
-                             &st, nullptr),
-          db);
-    check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
-    Rng r;
     const QString surnames = QString::fromUtf16(Surnames);
     const QString given = QString::fromUtf16(Given);
     const QString pool = QString::fromUtf16(MemoPool);
     const QString places = QStringLiteral("北京上海广州深圳天津重庆南京杭州成都武汉西安长沙市区县镇街道路号楼室");
-    for (int i = 0; i < rows; ++i) {
-        const QByteArray name = (QString(surnames[r.below(int(surnames.size()))]) + given[r.below(int(given.size()))]
-                                 + (r.below(2) ? QString(given[r.below(int(given.size()))]) : QString()))
-                                    .toUtf8();
-        const QByteArray place = pick(r, places, 8, 16);
-        const QByteArray subject = pick(r, pool, 6, 14);
-        const QByteArray memo = pick(r, pool, 20, 70);
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, Depts[r.below(10)], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, place.constData(), int(place.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, subject.constData(), int(subject.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 5, memo.constData(), int(memo.size()), SQLITE_STATIC);
-        check(sqlite3_step(st), db);
-        sqlite3_reset(st);
-    }
-    check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
-    sqlite3_finalize(st);
+    buildTable(path,
+               "create table t (id int identity(1,1) primary key, name varchar(20), dept varchar(20), "
+               "place varchar(40), subject varchar(40), memo varchar(200))",
+               "insert into t (name, dept, place, subject, memo) values (?, ?, ?, ?, ?)", rows,
+               [&](sqlite3_stmt* st, Rng& r, int) {
+                   const QByteArray name = (QString(surnames[r.below(int(surnames.size()))])
+                                            + given[r.below(int(given.size()))]
+                                            + (r.below(2) ? QString(given[r.below(int(given.size()))]) : QString()))
+                                               .toUtf8();
+                   const QByteArray place = pick(r, places, 8, 16);
+                   const QByteArray subject = pick(r, pool, 6, 14);
+                   const QByteArray memo = pick(r, pool, 20, 70);
+                   bindText(st, 1, name);
+                   bindText(st, 2, Depts[r.below(10)]);
+                   bindText(st, 3, place);
+                   bindText(st, 4, subject);
+                   bindText(st, 5, memo);
+               });
 }
 
 // A view class that says when it has painted.

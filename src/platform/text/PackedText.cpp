@@ -112,6 +112,27 @@ struct Weights {
     }
 };
 
+// Calls put with each character of a packed text that is not kept as UTF-8; a byte that starts
+// no pair the packing writes gives U+FFFD.
+template <typename Put>
+void forEachCharacter(QByteArrayView packed, Put put)
+{
+    const PackTables& t = tables();
+    const auto* p = reinterpret_cast<const uchar*>(packed.data());
+    const uchar* end = p + packed.size();
+    while (p != end) {
+        const uchar b = *p++;
+        if (b < 0x80) {
+            put(char16_t(b));
+            continue;
+        }
+        const char16_t c = p != end ? characterOf(b, *p, t) : 0;
+        if (c != 0)
+            ++p;
+        put(c != 0 ? c : char16_t(0xFFFD));
+    }
+}
+
 } // namespace
 
 qsizetype packText(QByteArrayView utf8, char* out)
@@ -193,22 +214,13 @@ void unpackText(QByteArrayView packed, QByteArray& utf8)
         utf8 = packedUtf8View(packed).toByteArray();
         return;
     }
-    const PackTables& t = tables();
-    utf8.resize(packed.size() * 3); // a pair gives at most three bytes, a stray byte three too
+    utf8.resize(packed.size() * 3); // a character takes at most three bytes, and one byte at least
     auto* o = reinterpret_cast<uchar*>(utf8.data());
-    const auto* p = reinterpret_cast<const uchar*>(packed.data());
-    const uchar* end = p + packed.size();
-    while (p != end) {
-        const uchar b = *p++;
-        if (b < 0x80) {
-            *o++ = b;
-            continue;
+    forEachCharacter(packed, [&o](char16_t c) {
+        if (c < 0x80) {
+            *o++ = uchar(c);
+            return;
         }
-        char16_t c = p != end ? characterOf(b, *p, t) : 0;
-        if (c != 0)
-            ++p;
-        else
-            c = 0xFFFD; // no packing writes this
         if (c < 0x800) {
             *o++ = uchar(0xC0 | (c >> 6));
         } else {
@@ -216,7 +228,7 @@ void unpackText(QByteArrayView packed, QByteArray& utf8)
             *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
         }
         *o++ = uchar(0x80 | (c & 0x3F));
-    }
+    });
     utf8.truncate(o - reinterpret_cast<uchar*>(utf8.data()));
 }
 
@@ -224,24 +236,9 @@ QString unpackedString(QByteArrayView packed)
 {
     if (isRaw(packed))
         return QString::fromUtf8(packed.sliced(1));
-    const PackTables& t = tables();
     QString s(packed.size(), Qt::Uninitialized);
     QChar* o = s.data();
-    const auto* p = reinterpret_cast<const uchar*>(packed.data());
-    const uchar* end = p + packed.size();
-    while (p != end) {
-        const uchar b = *p++;
-        if (b < 0x80) {
-            *o++ = QChar(b);
-            continue;
-        }
-        char16_t c = p != end ? characterOf(b, *p, t) : 0;
-        if (c != 0)
-            ++p;
-        else
-            c = 0xFFFD;
-        *o++ = QChar(c);
-    }
+    forEachCharacter(packed, [&o](char16_t c) { *o++ = QChar(c); });
     s.truncate(o - s.data());
     return s;
 }
