@@ -74,7 +74,13 @@ void RowStore::reset(const std::vector<Kind>& kinds)
 
 void RowStore::allocateArrays(Column& c, Chunk& k, int capacity)
 {
-    if (c.kind == Kind::Integer || c.kind == Kind::Real) {
+    if (c.kind == Kind::Integer && (k.smallWords || !k.words)) {
+        auto* words = reinterpret_cast<int32_t*>(fixed_.allocate(sizeof(int32_t) * size_t(capacity), alignof(int32_t)));
+        std::memset(words, 0, sizeof(int32_t) * size_t(capacity)); // widening copies every slot
+        if (k.smallWords)
+            std::memcpy(words, k.smallWords, sizeof(int32_t) * size_t(k.capacity));
+        k.smallWords = words;
+    } else if (c.kind == Kind::Integer || c.kind == Kind::Real) {
         auto* words = reinterpret_cast<qint64*>(fixed_.allocate(sizeof(qint64) * size_t(capacity)));
         if (k.words)
             std::memcpy(words, k.words, sizeof(qint64) * size_t(k.capacity));
@@ -90,6 +96,23 @@ void RowStore::allocateArrays(Column& c, Chunk& k, int capacity)
         k.ends = ends;
     }
     k.capacity = capacity;
+}
+
+// A number of an Integer column; the first that needs eight bytes widens the chunk.
+void RowStore::setInteger(Chunk& k, int slot, qint64 v)
+{
+    if (k.smallWords) {
+        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+            k.smallWords[slot] = int32_t(v);
+            return;
+        }
+        auto* wide = reinterpret_cast<qint64*>(fixed_.allocate(sizeof(qint64) * size_t(k.capacity)));
+        for (int s = 0; s < k.capacity; ++s)
+            wide[s] = k.smallWords[s];
+        k.words = wide;
+        k.smallWords = nullptr;
+    }
+    k.words[slot] = v;
 }
 
 // Row `slot` of the chunk ends where its bytes end now.
@@ -153,7 +176,7 @@ inline void RowStore::appendInt(Column& c, Chunk& k, int slot, qint64 v)
 {
     switch (c.kind) {
     case Kind::Integer:
-        k.words[slot] = v;
+        setInteger(k, slot, v);
         return;
     case Kind::Real:
         k.words[slot] = std::bit_cast<qint64>(double(v));
@@ -172,7 +195,7 @@ inline void RowStore::appendReal(Column& c, Chunk& k, int slot, double v)
     switch (c.kind) {
     case Kind::Integer:
         if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e18) {
-            k.words[slot] = qint64(v);
+            setInteger(k, slot, qint64(v));
             return;
         }
         appendExtra(c, k, slot, Extra{StorageClass::Real, 0, v, {}});
@@ -220,6 +243,8 @@ void RowStore::appendExtra(Column& c, Chunk& k, int slot, Extra e)
     // The typed slot holds an empty value; the overlay answers for the cell.
     if (c.kind == Kind::Text || c.kind == Kind::Blob)
         setEnd(k, slot);
+    else if (c.kind == Kind::Integer)
+        setInteger(k, slot, 0);
     else
         k.words[slot] = 0;
     c.extra[rows_] = std::move(e);
@@ -404,7 +429,7 @@ RowStore::Cell RowStore::chunkCell(const Column& c, int row)
     switch (c.kind) {
     case Kind::Integer:
         out.cls = StorageClass::Integer;
-        out.i = k.words[slot];
+        out.i = k.integer(slot);
         break;
     case Kind::Real:
         out.cls = StorageClass::Real;
@@ -503,7 +528,7 @@ void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& numb
             ++found;
             ++notNull;
             if (integers)
-                whole += k.words[slot];
+                whole += k.integer(slot);
             else
                 real += std::bit_cast<double>(k.words[slot]);
         }
@@ -560,10 +585,10 @@ void RowStore::setValue(int row, int col, const QVariant& value)
             return;
         }
         k.nulls[slot >> 6] &= ~bit;
-        k.words[slot] = c.kind == Kind::Integer ? v.i
-                                                : std::bit_cast<qint64>(v.cls == StorageClass::Real
-                                                                            ? v.r
-                                                                            : double(v.i));
+        if (c.kind == Kind::Integer)
+            setInteger(k, slot, v.i);
+        else
+            k.words[slot] = std::bit_cast<qint64>(v.cls == StorageClass::Real ? v.r : double(v.i));
         return;
     }
     // Bytes cannot grow inside a packed chunk: the new value goes to the overlay.

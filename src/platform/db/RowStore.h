@@ -1,11 +1,12 @@
 #pragma once
 // Column-wise storage of a dataset's rows. Each column keeps its values in fixed-size chunks of
-// one machine type (64-bit integers, doubles, or texts / binary bytes behind an offset table)
-// with a null bitmap, so a million rows cost little more than their values and loading never
-// copies a whole column to grow it. Texts are kept packed (platform/text/PackedText.h: Chinese
-// in two bytes instead of UTF-8's three) and read back as the UTF-8 they were given. A cell whose value does not fit its column's type (text in
-// an integer column, say) lives in a small per-column overlay instead. Rows are addressed by
-// their index, which stays stable while the store lives; deleted rows are only marked.
+// one machine type (integers in 32 bits until one needs 64, doubles, or texts / binary bytes
+// behind an offset table) with a null bitmap, so a million rows cost little more than their
+// values and loading never copies a whole column to grow it. Texts are kept packed
+// (platform/text/PackedText.h: Chinese in two bytes instead of UTF-8's three) and read back as
+// the UTF-8 they were given. A cell whose value does not fit its column's type (text in an
+// integer column, say) lives in a small per-column overlay instead. Rows are addressed by their
+// index, which stays stable while the store lives; deleted rows are only marked.
 
 #include "platform/db/ByteArena.h"
 #include "platform/db/DbTypes.h"
@@ -98,13 +99,15 @@ private:
     static constexpr int ChunkMask = ChunkRows - 1;
     static constexpr int FirstChunkRows = 64; // the first chunk grows, so a small result stays small
 
-    // One chunk of one column; its arrays live in the store's arenas. The rows' bytes (Text and
-    // Blob) are located in groups of 64 rows: where each group starts, and where each row ends
-    // counted from there in two bytes, until a group holds 64 KiB or more: then the chunk keeps
-    // the end of each row in four bytes.
+    // One chunk of one column; its arrays live in the store's arenas. An Integer column keeps its
+    // numbers in four bytes until one needs eight. The rows' bytes (Text and Blob) are located in
+    // groups of 64 rows: where each group starts, and where each row ends counted from there in
+    // two bytes, until a group holds 64 KiB or more: then the chunk keeps the end of each row in
+    // four bytes.
     struct Chunk {
         int capacity = 0;              // rows
-        qint64* words = nullptr;       // Integer and Real (bit pattern) columns
+        qint64* words = nullptr;       // Real (bit pattern) columns, and Integer ones once wide
+        int32_t* smallWords = nullptr; // instead, Integer columns while every number fits
         uint16_t* ends = nullptr;      // Text and Blob: end of each row's bytes in its group
         uint32_t* wideEnds = nullptr;  // instead, once a group is too long: end of each row's bytes
         char* bytes = nullptr;         // Text and Blob
@@ -114,6 +117,7 @@ private:
         uint64_t nulls[ChunkRows / 64] = {};
 
         uint32_t end(int slot) const { return wideEnds ? wideEnds[slot] : groups[slot >> 6] + ends[slot]; }
+        qint64 integer(int slot) const { return smallWords ? smallWords[slot] : words[slot]; }
         uint32_t start(int slot) const { return (slot & 63) ? end(slot - 1) : groups[slot >> 6]; }
     };
 
@@ -134,6 +138,7 @@ private:
     void addRowSlot();
     void allocateArrays(Column& c, Chunk& k, int capacity);
     void setEnd(Chunk& k, int slot);
+    void setInteger(Chunk& k, int slot, qint64 v);
     void appendNull(Column& c, Chunk& k, int slot);
     void appendInt(Column& c, Chunk& k, int slot, qint64 v);
     void appendReal(Column& c, Chunk& k, int slot, double v);

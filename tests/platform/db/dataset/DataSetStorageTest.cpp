@@ -51,6 +51,23 @@ void DataSetStorageTest::storeKeepsEveryValueAcrossChunks()
         QCOMPARE(s.appendRow(row), i);
     }
     QCOMPARE(s.rowCount(), n);
+    // Numbers of 32 bits and beyond: the first chunk gets a wide one as it fills, the second
+    // holds small ones until an edit widens it.
+    RowStore numbers;
+    numbers.reset({RowStore::Kind::Integer});
+    const qint64 values[] = {1, -5, 2147483647, -2147483648LL, 2147483648LL, 7, -9000000000LL, 3};
+    auto expected = [&](int i) { return i < 4096 ? values[i % 8] : qint64(i % 1000) - 500; };
+    for (int i = 0; i < 5000; ++i)
+        numbers.appendRow({QVariant(expected(i))});
+    const int narrowRows[] = {4096, 4097, 4999};
+    double sum = 0;
+    qint64 counted = 0;
+    qint64 notNull = 0;
+    numbers.sum(0, narrowRows, 3, sum, counted, notNull);
+    QCOMPARE(sum, double(expected(4096) + expected(4097) + expected(4999)));
+    numbers.setValue(4500, 0, QVariant(qint64(1) << 40));
+    for (int i : {0, 3, 4, 6, 4095, 4096, 4097, 4499, 4500, 4501, 4999})
+        QCOMPARE(numbers.cell(i, 0).i, i == 4500 ? qint64(1) << 40 : expected(i));
     for (int i : {0, 1, 4095, 4096, 4097, 8191, 8192, n - 1}) {
         QCOMPARE(s.value(i, 0), i % 7 == 0 ? QVariant() : QVariant(qint64(i) * 1000000007LL));
         QCOMPARE(s.value(i, 1), QVariant(i + 0.25));
