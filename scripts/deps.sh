@@ -17,6 +17,7 @@ ZEL_PACKAGES=(
   poppler-utils
   sqlite3
   qt6-webengine-dev
+  fcitx5-frontend-qt6
 )
 
 # What the sanitizer and fuzzing build adds (./test.sh --ci): clang, its sanitizer and libFuzzer

@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     };
     OpenDocumentHook = [](const QString&) { return true; };
-    AskYesNoHook = [](const QString&, const QString&) { return false; };
+    AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return false; };
 
     auto module = std::make_unique<TDModule>();
     DModule = module.get();

@@ -153,7 +153,7 @@ QDate dayOfYear(int year, int day)
 
 QString ConditionFieldName(const QString& field)
 {
-    return PlainFieldNames ? field : BracketName(field);
+    return PlainFieldNames || OracleMode ? field : BracketName(field); // Oracle cannot read brackets
 }
 
 void ExpandMacros(const QString& text, QString& result, const QDate& today)
@@ -179,7 +179,7 @@ void AnniversaryCondition(const QString& field, int weekOffset, QString& conditi
     condition = terms.join(QStringLiteral(" or "));
 }
 
-void NormalizeDateText(const QString& text, QString& result, const QDate& today)
+bool NormalizeDateText(const QString& text, QString& result, const QDate& today)
 {
     result = QStringLiteral("01/01/00");
     QString s = text.trimmed();
@@ -190,7 +190,7 @@ void NormalizeDateText(const QString& text, QString& result, const QDate& today)
     static const QRegularExpression date(QStringLiteral("^(\\d{1,4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
     const QRegularExpressionMatch m = date.match(s);
     if (!m.hasMatch())
-        return;
+        return false;
     int year = m.captured(1).toInt();
     if (m.captured(1).size() <= 2) {
         // The year ending in these digits that lies within 50 years of today's year.
@@ -201,8 +201,9 @@ void NormalizeDateText(const QString& text, QString& result, const QDate& today)
     }
     const QDate d(year, m.captured(2).toInt(), m.captured(3).toInt());
     if (!d.isValid())
-        return;
+        return false;
     result = QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year(), 4, 10, QLatin1Char('0'));
+    return true;
 }
 
 void FillFieldsFromFilter(const QString& filter, zel::db::DataSet* dataSet)

@@ -15,7 +15,8 @@ namespace zel::db {
 class DataSet;
 }
 
-// A field as conditions name it: in brackets ([单价]), or as it is with PlainFieldNames.
+// A field as conditions name it: in brackets ([单价]) for the library, SQL Server and xBase, as it
+// is in the Oracle dialect and with PlainFieldNames.
 QString ConditionFieldName(const QString& field);
 
 // The row filter with its macros replaced: each "UserName" (found while the text holds it in this
@@ -35,8 +36,8 @@ void AnniversaryCondition(const QString& field, int weekOffset, QString& conditi
 // is a year ("2018" gives "1/1/2018"), one of five to seven characters a year and month
 // ("2018-9" gives "9/1/2018"); otherwise year-month-day with "-" or "/" between. A four-digit
 // year stays as typed; a two-digit year is widened to the year within 50 years of today's year
-// ("18-09-01" gives "9/1/2018"). A text that is no date gives "01/01/00".
-void NormalizeDateText(const QString& text, QString& result, const QDate& today = QDate::currentDate());
+// ("18-09-01" gives "9/1/2018"). A text that is no date gives "01/01/00" and false.
+bool NormalizeDateText(const QString& text, QString& result, const QDate& today = QDate::currentDate());
 
 // Sets the fields of the dataset's current (new) record from the first three terms of a filter:
 // terms are the parts between the words "and" (any case, outside quoted values), each

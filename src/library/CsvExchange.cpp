@@ -4,7 +4,9 @@
 #include "library/Messages.h"
 #include "library/RecordPass.h"
 #include "library/RecordRules.h"
+#include "library/RefusedValues.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ErrorText.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/office/CsvCodec.h"
@@ -154,13 +156,14 @@ namespace {
 // inside it is one quote) with the rest up to the separator dropped, an unquoted value trimmed.
 // The text of a CSV file, read and decoded a block at a time, so that a long file is never
 // held whole: a block ends after its last line-end byte, which is never part of a two-byte GBK
-// character.
+// character. Bytes that are not GBK text are refused, never read as other characters: a UTF-8
+// file (told by its first block) or a byte sequence that is no GBK character.
 class CsvBlocks {
 public:
     CsvBlocks(QFile& file, const QString& fileName) : file_(file), fileName_(fileName) {}
 
     // Appends the text of the next block; false at the end of the file. Throws DbError when the
-    // file cannot be read.
+    // file cannot be read or is not GBK text.
     bool appendTo(QString& text)
     {
         for (;;) {
@@ -197,7 +200,17 @@ public:
 private:
     void append(QString& text, QByteArrayView bytes)
     {
+        if (decoded_ == 0 && zel::text::Gbk::isUtf8Text(bytes))
+            throw zel::db::DbError(
+                QStringLiteral("文件“%1”是UTF-8编码的，CSV文件应当是GBK（代码页936）编码。").arg(shown(fileName_)));
         const QString block = zel::text::Gbk::decode(bytes);
+        const qsizetype bad = block.indexOf(QChar::ReplacementCharacter);
+        if (bad >= 0)
+            throw zel::db::DbError(
+                QStringLiteral("文件“%1”的第%2行不是GBK（代码页936）文字（文件可能被截断，或者代码页不对）。")
+                    .arg(shown(fileName_))
+                    .arg(lines_ + QStringView(block).first(bad).count(u'\n') + 1));
+        lines_ += block.count(u'\n');
         text += block;
         decoded_ += bytes.size();
         chars_ += block.size();
@@ -209,6 +222,7 @@ private:
     QByteArray carry_; // read, not yet decoded
     qint64 decoded_ = 0; // bytes
     qint64 chars_ = 0;   // what they decoded to
+    qint64 lines_ = 0;   // line ends decoded
     bool end_ = false;
 };
 
@@ -428,6 +442,7 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             rules = nullptr;
         bool cancelled = false;
         int record = 0;
+        RefusedValues refused;
         {
             std::optional<RecordRules::Run> run;
             std::optional<zel::db::Transaction> transaction;
@@ -476,9 +491,12 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                             else
                                 target.field->setAsString(value);
                         } catch (const zel::db::DbError&) {
-                            // A value the field refuses (a text in a number field) is left out.
+                            // A value the field refuses (a text in a number field) is left out,
+                            // and the closing message says where.
+                            refused.add(record + 1, target.field->displayLabel());
                         } catch (const zel::db::Abort&) {
                             // A change handler refused the value.
+                            refused.add(record + 1, target.field->displayLabel());
                         }
                     }
                     if (rules)
@@ -511,15 +529,17 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             dataSet->refresh();
             return false;
         }
+        if (refused.count() > 0)
+            ShowMessageBox(QStringLiteral("共导入数据%1条\r\n").arg(record) + refused.text(), MessageIcon::Warning);
         return true;
-    } catch (const zel::db::DbError& e) {
+    } catch (const std::exception& e) {
         // The transaction is undone: the rows shown are read again, as the table now has them.
         try {
             dataSet->refresh();
         } catch (const zel::db::DbError&) {
             // The message below already says the import failed.
         }
-        ShowMessageBox(QStringLiteral("导入失败，没有导入任何记录：%1").arg(e.message()), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("导入失败，没有导入任何记录：%1").arg(zel::db::errorText(e)), MessageIcon::Error);
     }
     return false;
 }

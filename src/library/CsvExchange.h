@@ -29,9 +29,10 @@ using CsvProgress = std::function<bool(qint64 done, qint64 total)>;
 // out. With one record-rules engine attached to the dataset (and not standing aside), every
 // record is posted through it: its defaults, numbers and checks apply. The import runs as one
 // transaction: a record that cannot be added or posted undoes the whole import, which is shown
-// with the reason; a cancel through progress undoes it silently. When no title matches: "导入
-// 的数据和当前表数据结构不同，导入失败！". False when nothing was imported. The grid is told of
-// the new rows once, at the end.
+// with the reason; a cancel through progress undoes it silently. A file that is not GBK text (a
+// UTF-8 file, or bytes that are no GBK character) is refused with a message that says so, and
+// nothing of it is imported. When no title matches: "导入的数据和当前表数据结构不同，导入失败！".
+// False when nothing was imported. The grid is told of the new rows once, at the end.
 bool ImportCsv(const QString& fileName, zel::db::DataSet* dataSet, const CsvProgress& progress = {});
 
 // Takes the next value off the front of a line: the line is trimmed; a value starting with '"'

@@ -1,7 +1,9 @@
 #include "library/DetailBinding.h"
 
 #include "library/Conditions.h"
+#include "library/Globals.h"
 #include "library/LibraryQuery.h"
+#include "library/OfficeHooks.h"
 #include "library/RecordRules.h"
 #include "library/SqlText.h"
 #include "platform/db/DataSet.h"
@@ -207,6 +209,24 @@ DetailPosts::DetailPosts(DataSet& detail, const QString& table, std::function<vo
 }
 
 DetailPosts::~DetailPosts() = default;
+
+void GuardDetailRows(DataSet& detail, QObject* owner, std::function<RecordEditRights()> rights)
+{
+    detail.beforeInsert.add(owner, [rights](DataSet&) {
+        if (!rights().add)
+            throw Abort{};
+    });
+    detail.beforeEdit.add(owner, [rights](DataSet&) {
+        if (!rights().update)
+            throw Abort{};
+    });
+    detail.beforeDelete.add(owner, [rights](DataSet&) {
+        if (!rights().remove)
+            throw Abort{};
+        if (!SuppressDeleteConfirm && !AskYesNo(QStringLiteral("确定要删除这条数据吗?")))
+            throw Abort{};
+    });
+}
 
 void RepostMaster(DataSet& master, RecordRules* rules)
 {

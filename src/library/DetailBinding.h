@@ -1,12 +1,15 @@
 #pragma once
 // Detail tables of an application: the rows of usys_mastdetail that link a detail table to the
 // master record, the filter that keeps a detail dataset on the master's rows, the link values a
-// new detail row receives, and the columns a detail grid shows. The table window's detail pages
-// and the record forms' detail pages both use these; none of them shows a message.
+// new detail row receives, the columns a detail grid shows, and the user's rights held on the
+// detail rows. The table window's detail pages and the record forms' detail pages both use these;
+// none of them shows a message, save the delete question of GuardDetailRows.
 //
 // The filter is built from the master's values through ConditionFieldName and QuotedStr, so a
 // value with a quote selects exactly itself. A detail whose filter cannot be applied is closed:
 // it shows no rows (never every master's rows) and the caller is told why.
+
+#include "library/Rights.h"
 
 #include <QList>
 #include <QObject>
@@ -103,6 +106,13 @@ private:
     std::unique_ptr<RecordRules> rules_;
     bool posting_ = false;
 };
+
+// Holds a detail dataset to what the user may do with its rows, asked at each insert, edit and
+// delete (the window's rights may change meanwhile): a new row without the add right, a change
+// without the update right and a delete without the delete right are refused silently
+// (zel::db::Abort), as the main grid's are; a delete the user may make is asked about first
+// ("确定要删除这条数据吗?", not while SuppressDeleteConfirm is set). The handlers end with owner.
+void GuardDetailRows(zel::db::DataSet& detail, QObject* owner, std::function<RecordEditRights()> rights);
 
 // The master posted again inside a detail's post, so that its computations see the new detail
 // row: a master in browse state is put in edit state first. Posted through `rules` when given

@@ -270,7 +270,8 @@ bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, Dat
     if (writtenFile)
         *writtenFile = target;
     showWarnings(warnings);
-    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(QDir::toNativeSeparators(target)), QStringLiteral("系统提示！")))
+    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(QDir::toNativeSeparators(target)), MessageIcon::Information,
+                 QStringLiteral("系统提示！")))
         OpenDocument(target);
     return true;
 }

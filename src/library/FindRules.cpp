@@ -4,6 +4,7 @@
 #include "library/Expression.h"
 #include "library/SqlText.h"
 #include "library/TextUtils.h"
+#include "platform/db/FieldValues.h"
 #include "platform/text/GbkCodec.h"
 
 #include <QDateTime>
@@ -479,10 +480,10 @@ QStringList QueryOperatorCaptions(FieldType t)
 }
 
 QString BuildCondition(const FindField& field, QueryOperator op, const QString& value, bool first, bool orJoin,
-                       bool jetDates, const QDate& today)
+                       bool jetDates, bool oracle, const QDate& today)
 {
     const QString prefix = first ? QString() : orJoin ? QStringLiteral(" Or ") : QStringLiteral(" And ");
-    const QString f = BracketName(field.name);
+    const QString f = bracket(field.name, oracle);
     const bool date = field.type == FieldType::Date || field.type == FieldType::DateTime;
     QString v = value;
     if (date) {
@@ -493,7 +494,8 @@ QString BuildCondition(const FindField& field, QueryOperator op, const QString& 
                 + QStringLiteral("<=") + d + QStringLiteral("12/31/") + v + d;
         if (!v.isEmpty()) {
             QString normal;
-            NormalizeDateText(v, normal, today);
+            if (!NormalizeDateText(v, normal, today))
+                throw ConversionError(zel::db::invalidDateMessage(field.type, value, field.name));
             v = normal;
         }
     }

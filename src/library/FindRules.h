@@ -169,11 +169,12 @@ enum class QueryOperator { Equal, NotEqual, Greater, GreaterEqual, Less, LessEqu
 QStringList QueryOperatorCaptions(FieldType type);
 
 // One condition line of the query dialog: prefix (empty for the first line, " Or " or " And "),
-// then the field's term. A date field with a four-digit value and 等于 gives the whole year;
-// other dates go through NormalizeDateText; an empty value is "is null". A value that is no
-// number for a number field throws ConversionError.
+// then the field's term, the name in brackets or bare when oracle. A date field with a four-digit
+// value and 等于 gives the whole year; other dates go through NormalizeDateText; an empty value is
+// "is null". A value that is no number for a number field, or no date for a date field, throws
+// ConversionError (for a date the message of a date typed into a grid cell).
 QString BuildCondition(const FindField& field, QueryOperator op, const QString& value, bool first, bool orJoin,
-                       bool jetDates, const QDate& today = QDate::currentDate());
+                       bool jetDates, bool oracle, const QDate& today = QDate::currentDate());
 
 // The sort clause "Order by Q T Q.Q name Q Desc,..." of the sort fields (descending when set).
 QString QueryOrderClause(const QList<QPair<QString, bool>>& sortFields, const QString& quote);

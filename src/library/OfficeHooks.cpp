@@ -15,7 +15,7 @@ OpenDocumentFn OpenDocumentHook = [](const QString& file) {
     return false;
 };
 
-AskYesNoFn AskYesNoHook = [](const QString&, const QString&) { return false; };
+AskYesNoFn AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return false; };
 
 PrintDocumentFn PrintDocumentHook;
 
@@ -30,7 +30,12 @@ bool OpenDocument(const QString& file)
 
 bool AskYesNo(const QString& text, const QString& caption)
 {
-    return AskYesNoHook && AskYesNoHook(text, caption);
+    return AskYesNo(text, MessageIcon::Question, caption);
+}
+
+bool AskYesNo(const QString& text, MessageIcon icon, const QString& caption)
+{
+    return AskYesNoHook && AskYesNoHook(text, caption, icon);
 }
 
 QString NewOutputFolder()

@@ -4,6 +4,8 @@
 // document is printed by whatever the shell can print with. The shell points these hooks at
 // QDesktopServices, its question box and its printing; tests record instead.
 
+#include "library/Messages.h"
+
 #include <QString>
 #include <functional>
 
@@ -12,8 +14,8 @@ using OpenDocumentFn = std::function<bool(const QString& file)>;
 // Never empty; until the shell sets it, no document opens (the default reports on stderr).
 extern OpenDocumentFn OpenDocumentHook;
 
-// A Yes/No question with the information icon; true for Yes.
-using AskYesNoFn = std::function<bool(const QString& text, const QString& caption)>;
+// A Yes/No question with the icon given; true for Yes.
+using AskYesNoFn = std::function<bool(const QString& text, const QString& caption, MessageIcon icon)>;
 // Never empty; until the shell sets it, every question is answered No.
 extern AskYesNoFn AskYesNoHook;
 
@@ -24,7 +26,10 @@ extern PrintDocumentFn PrintDocumentHook;
 
 // Shows a written document. When nothing opens it, the message says where the file is.
 bool OpenDocument(const QString& file);
+// A question with the question icon.
 bool AskYesNo(const QString& text, const QString& caption = QStringLiteral("系统提示"));
+// A question with another icon (the information icon of "文件已生成!打开吗？", for one).
+bool AskYesNo(const QString& text, MessageIcon icon, const QString& caption = QStringLiteral("系统提示"));
 
 // A new file "<name><suffix>" (the name made safe) in a fresh folder of its own inside the
 // documents folder (zel::sys::documentsDir, which outlives the program): what "a new, unsaved

@@ -330,7 +330,6 @@ void RecordRules::newRecord(DataSet& ds)
         indexFields(ds);
     indexedForInsert_ = nullptr;
     uniqueOldValues_.clear();
-    editOriginal_.clear();
     // The clock is read once, and only when a rule needs it.
     std::optional<QDateTime> clock;
     const auto now = [this, &clock]() -> const QDateTime& {
@@ -435,7 +434,6 @@ void RecordRules::beforeEdit(DataSet& ds)
         Field* f = field(ds, name);
         uniqueOldValues_ << (f ? f->asString() : QString());
     }
-    editOriginal_ = currentValues(ds);
 }
 
 void RecordRules::afterEdit(DataSet& ds)
@@ -804,6 +802,9 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
     } catch (const DbError& e) {
         posting_ = false;
         lastNumbers_.clear();
+        const bool changedMeanwhile = dynamic_cast<const zel::db::RecordChangedError*>(&e) != nullptr;
+        if (changedMeanwhile && !c.inTransaction())
+            quietly([&] { ds.refreshRecord(); }); // as stored now that the post is rolled back
         if (written)
             restoreAfterRollback(ds, wasInsert, typed_);
         else if (typedKept_ && ds.state() != DataSet::State::Browse)
@@ -818,13 +819,17 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
             retry = true;
             return false;
         }
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        ShowMessageBox(e.message(), changedMeanwhile ? MessageIcon::Warning : MessageIcon::Error);
         return false;
     }
     if (wasInsert) {
         rememberNumbers(ds);
         deferredRowWritten(ds);
     }
+    // The post statement may have changed the row itself: the record shows it as stored, so that
+    // the next change of it is not taken for another user's.
+    if (showHint && hasPostStatement() && !c.inTransaction())
+        quietly([&] { ds.refreshRecord(); });
     if (showHint)
         ShowMessageBox(opt_.fullPostStatement ? CurAppDDLHint.trimmed() : CurAppDDLHint, MessageIcon::Information);
     return true;
@@ -1014,16 +1019,10 @@ void RecordRules::restoreAfterRollback(DataSet& ds, bool wasInsert, const QVaria
     quietly([&] {
         const QList<Field*> fields = ds.fields();
         if (wasInsert) {
-            ds.remove(); // the rowid no longer exists: only the shown row goes
+            ds.forgetRecord(); // the row is no longer in the table: only the shown record goes
             ds.append();
         } else {
-            ds.edit();
-            for (int i = 0; i < fields.size() && i < editOriginal_.size(); ++i)
-                if (!fields[i]->isCalculated() && !fields[i]->isReadOnly())
-                    quietly([&] { fields[i]->setValue(editOriginal_[i]); });
-            posting_ = true;
-            ds.post(); // writes the stored values again: the library is unchanged
-            posting_ = false;
+            ds.refreshRecord(); // the row as the rollback left it
             ds.edit();
         }
         for (int i = 0; i < fields.size() && i < typed.size(); ++i)
@@ -1174,6 +1173,9 @@ int RecordRules::deleteRecords(DataSet& ds, const QList<qint64>& bookmarks)
             ++deleted;
         }
         t.commit();
+    } catch (const zel::db::RecordChangedError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Warning);
+        deleted = -1;
     } catch (const DbError&) {
         ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!"), MessageIcon::Error);
         deleted = -1;

@@ -236,7 +236,6 @@ private:
     RecordRulesOptions opt_;
     QList<QPointer<zel::db::DataSet>> attached_;
     QStringList uniqueOldValues_;
-    QVariantList editOriginal_; // the stored values of the record being edited
     QString insertCategoryValue_;
     QStringList computedFields_; // fields with a computed default
     bool computedKnown_ = false;

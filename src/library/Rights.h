@@ -15,6 +15,14 @@ struct TAppRights {
     bool Export = false;
 };
 
+// What a user may do with the records a grid shows, as a window decides it from the user's rights
+// and the application's modes.
+struct RecordEditRights {
+    bool add = true;
+    bool update = true;
+    bool remove = true;
+};
+
 // Reads the rights row of LoggedInUser on the application (id as text). Without a row, a shared
 // application (CurAppShareFlag) gets every right and otherwise the record is left as it was. A
 // null right reads as False. When the library has no usys_displist table it is created and the

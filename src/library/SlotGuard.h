@@ -1,7 +1,8 @@
 #pragma once
 // The guard of the slots that run commands. An exception must not leave a slot: it would pass
 // through Qt's event loop, which ends the program. A guarded slot reports a database error, a
-// file error or any other exception through ShowApplicationError and returns; a refusal
+// file error or any other exception through ShowApplicationError and returns (a record another
+// user changed meanwhile, or a text too long for its column, through ShowUserNotice); a refusal
 // (zel::db::Abort) that no operation caught ends the command silently.
 //
 //     connect(action, &QAction::triggered, this, Guarded([this] { OpenDBExecute(); }));
@@ -20,12 +21,20 @@
 // "错误提示", error icon).
 void ShowApplicationError(const QString& message);
 
+// What the user must know of a write that did not happen through no fault of the program (another
+// user changed the record, a text too long): the message alone (caption "系统提示", warning icon).
+void ShowUserNotice(const QString& message);
+
 // Runs a command; what it throws is reported as described above.
 template <typename F>
 void RunGuarded(F&& command)
 {
     try {
         std::forward<F>(command)();
+    } catch (const zel::db::RecordChangedError& e) {
+        ShowUserNotice(e.message());
+    } catch (const zel::db::ValueTooLongError& e) {
+        ShowUserNotice(e.message());
     } catch (const zel::db::DbError& e) {
         ShowApplicationError(e.message());
     } catch (const FileError& e) {

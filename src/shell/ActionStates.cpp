@@ -13,10 +13,17 @@ void enable(QList<ActionState>& states, std::initializer_list<const char*> names
 QList<ActionState> GridActionStates(const ActionStateInput& in)
 {
     QList<ActionState> states;
+    // 表格视图 is the action Action19 here.
     enable(states,
            {"preview", "DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1", "EditRecord", "Find", "OpenLnk",
-            "Group", "GridView", "TJ", "Query", "FilterandFind", "InsertDate", "InsertTime", "InsertFile", "InsertSymbol",
+            "Group", "Action19", "TJ", "Query", "FilterandFind", "InsertDate", "InsertTime", "InsertFile", "InsertSymbol",
             "Check", "AppendData", "InsertData", "DatasetRefresh"},
+           in.sessionActive);
+    // The other commands that act on the table window alone go with them: without the window
+    // they would have nothing to act on. (打印设置 prints the portal page too: it stays enabled.)
+    enable(states,
+           {"StatList", "Relation", "N37", "Print", "SetGrid", "SetGrid1", "SetGrid2", "SetGrid3", "SetGrid4",
+            "SetGrid5"},
            in.sessionActive);
     enable(states, {"EditMode"}, in.sessionActive && in.mayEdit);
     return states;
@@ -40,10 +47,10 @@ QList<ActionState> SessionActionStates(const ActionStateInput& in)
 QList<ActionState> EditActionStates(const ActionStateInput& in)
 {
     QList<ActionState> states;
+    // InsertRecord goes with AddRecord: a user who may only browse has neither.
     enable(states,
-           {"mnuMutlRecordAppend", "DeleteLine", "EmptyRecord", "AppendCopy", "InsertCopy", "AddRecord", "DelRecord",
-            "Cancel", "CarryOn", "replace"},
+           {"mnuMutlRecordAppend", "DeleteLine", "EmptyRecord", "AppendCopy", "InsertCopy", "AddRecord", "InsertRecord",
+            "DelRecord", "Cancel", "CarryOn", "replace"},
            in.editMode);
-    enable(states, {"InsertRecord"}, in.sessionActive);
     return states;
 }

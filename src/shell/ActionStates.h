@@ -30,5 +30,5 @@ struct ActionState {
 QList<ActionState> GridActionStates(const ActionStateInput& input);
 // The session and administration commands.
 QList<ActionState> SessionActionStates(const ActionStateInput& input);
-// The record-editing commands: enabled exactly in edit mode; InsertRecord while a session is active.
+// The record-editing commands, InsertRecord among them: enabled exactly in edit mode.
 QList<ActionState> EditActionStates(const ActionStateInput& input);

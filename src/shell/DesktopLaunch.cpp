@@ -1,6 +1,7 @@
 #include "shell/DesktopLaunch.h"
 
 #include "library/Messages.h"
+#include "platform/office/LibreOffice.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -50,6 +51,27 @@ FileFacts RealFileFacts()
     };
 }
 
+namespace {
+
+// Asks the desktop to open the decision's target; a refusal gets the message of what was tried.
+bool openOnDesktop(const ExternalDecision& d, const QUrl& url)
+{
+    if (Desktop().openUrl(url))
+        return true;
+    ShowMessageBox(ExternalFailureText(d), MessageIcon::Error);
+    return false;
+}
+
+} // namespace
+
+bool OpenAddressOnDesktop(const QUrl& url)
+{
+    ExternalDecision d;
+    d.start = ExternalStart::OpenAddress;
+    d.target = url.toString();
+    return openOnDesktop(d, url);
+}
+
 bool OpenDocumentPath(const QString& path)
 {
     ExternalDecision d;
@@ -64,7 +86,8 @@ bool OpenDocumentPath(const QString& path)
         ShowMessageBox(ExternalRefusalText(d), MessageIcon::Error);
         return false;
     }
-    return Desktop().openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    d.start = ExternalStart::OpenFile;
+    return openOnDesktop(d, QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 bool StartExternal(const ExternalDecision& d)
@@ -74,11 +97,14 @@ bool StartExternal(const ExternalDecision& d)
     case ExternalStart::PlayMedia:
         return false;
     case ExternalStart::OpenAddress:
-        return Desktop().openUrl(QUrl(d.target));
+        return openOnDesktop(d, QUrl(d.target));
     case ExternalStart::OpenFile:
-        return Desktop().openUrl(QUrl::fromLocalFile(QFileInfo(d.target).absoluteFilePath()));
+        return openOnDesktop(d, QUrl::fromLocalFile(QFileInfo(d.target).absoluteFilePath()));
     case ExternalStart::RunProgram:
-        return Desktop().startDetached(d.target, {}, d.workingFolder);
+        if (Desktop().startDetached(d.target, {}, d.workingFolder))
+            return true;
+        ShowMessageBox(ExternalFailureText(d), MessageIcon::Error);
+        return false;
     case ExternalStart::Missing:
     case ExternalStart::Refused:
         ShowMessageBox(ExternalRefusalText(d), MessageIcon::Error);
@@ -165,11 +191,45 @@ std::optional<DesktopProgram> SpreadsheetProgram(const ProgramFinder& find)
     return firstFound({{"libreoffice", {"--calc"}}, {"soffice", {"--calc"}}, {"gnumeric", {}}}, find);
 }
 
-bool StartDesktopProgram(const DesktopProgram& program)
+namespace {
+
+// The message of a failed start: what failed (the caller's words, else `lead`), then what was tried.
+void reportStartFailure(const QString& failure, const QString& lead, const QString& tried)
 {
-    if (program.program.isEmpty())
-        return Desktop().openUrl(QUrl::fromLocalFile(program.folder));
-    return Desktop().startDetached(program.program, program.arguments, QDir::homePath());
+    ShowMessageBox((failure.isEmpty() ? lead : failure) + QLatin1Char('\n') + tried, MessageIcon::Error);
+}
+
+bool isLibreOffice(const QString& program)
+{
+    const QString name = QFileInfo(program).fileName();
+    return name == QLatin1String("soffice") || name == QLatin1String("libreoffice");
+}
+
+} // namespace
+
+bool StartDesktopProgram(const DesktopProgram& program, const QString& failure)
+{
+    const QString folder = QDir::toNativeSeparators(program.folder);
+    if (program.program.isEmpty()) {
+        if (Desktop().openUrl(QUrl::fromLocalFile(program.folder)))
+            return true;
+        reportStartFailure(failure, QStringLiteral("没能打开文件夹“%1”。").arg(folder),
+                           QStringLiteral("已试过：交给桌面的文件管理器打开，但桌面没有设定文件管理器，或它没有启动。"));
+        return false;
+    }
+    const QString command = (QStringList{QDir::toNativeSeparators(program.program)} + program.arguments).join(QLatin1Char(' '));
+    if (isLibreOffice(program.program)) {
+        // LibreOffice may start and show nothing (a version without windows, no display): it is
+        // watched as it starts.
+        return zel::office::LibreOffice::showInWindow(program.program, program.arguments, [failure, command](const QString& why) {
+            reportStartFailure(failure, QStringLiteral("没能用 LibreOffice 打开。"),
+                               QStringLiteral("已试过：启动“%1”。").arg(command) + QLatin1Char('\n') + why);
+        });
+    }
+    if (Desktop().startDetached(program.program, program.arguments, QDir::homePath()))
+        return true;
+    reportStartFailure(failure, QStringLiteral("没能启动程序。"), QStringLiteral("已试过：启动“%1”，但它没有启动。").arg(command));
+    return false;
 }
 
 QString FindProgramOnPath(const QString& name)

@@ -29,13 +29,19 @@ FileFacts RealFileFacts();
 
 // Opens a stored document path with the desktop's default program. An executable file is never
 // opened this way, and a missing file is not either: both are refused with a message (caption
-// "系统提示"). False when refused or when the desktop could not open it.
+// "系统提示"). False when refused or when the desktop could not open it (then with a message
+// saying what was tried).
 bool OpenDocumentPath(const QString& path);
 
 // Starts the external decision: addresses and documents through the desktop, programs detached
-// in their folder; missing and refused files get their message. Media files are not played here
-// (the caller's player does that); false for them.
+// in their folder; missing and refused files get their message, and so does a start that the
+// desktop did not carry out (ExternalFailureText). Media files are not played here (the
+// caller's player does that); false for them.
 bool StartExternal(const ExternalDecision& decision);
+
+// Opens a web address in the desktop's browser; false, with a message saying what was tried,
+// when the desktop could not.
+bool OpenAddressOnDesktop(const QUrl& url);
 
 // A program of the desktop and its arguments.
 struct DesktopProgram {
@@ -59,8 +65,11 @@ std::optional<DesktopProgram> CharacterMapProgram(const ProgramFinder& find);
 std::optional<DesktopProgram> WordProcessorProgram(const ProgramFinder& find);
 std::optional<DesktopProgram> SpreadsheetProgram(const ProgramFinder& find);
 
-// Starts a desktop program (or opens its folder); false when it could not be started.
-bool StartDesktopProgram(const DesktopProgram& program);
+// Starts a desktop program (or opens its folder); false when it could not be started. A failure
+// is reported with what was tried, after `failure` when one is given ("启动Microsoft Word失败!").
+// LibreOffice is started to show its window (zel::office::LibreOffice::showInWindow): when it
+// cannot show one, or ends with a failure as it starts, that is reported too.
+bool StartDesktopProgram(const DesktopProgram& program, const QString& failure = QString());
 
 // The finder on the real PATH.
 QString FindProgramOnPath(const QString& name);

@@ -77,12 +77,12 @@ QStringList ExternalSourceSession::tableNames() const
     return names;
 }
 
-void ExternalSourceSession::showTable(const QString& name)
+void ExternalSourceSession::showTable(const QString& name, const zel::sources::ReadProgress& progress)
 {
     if (!source_ || !host_ || !host_->isOpen())
         throw SourceError(QStringLiteral("没有打开的数据源。"));
     if (attached_.contains(name, Qt::CaseInsensitive))
         return;
-    zel::sources::attachExternalTable(*host_, name, source_->table(name));
+    zel::sources::attachExternalTable(*host_, name, source_->readTable(name, progress));
     attached_ << name;
 }

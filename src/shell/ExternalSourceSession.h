@@ -36,9 +36,10 @@ public:
 
     // The source's table names, trimmed; empty when none is open.
     QStringList tableNames() const;
-    // Attaches the table to the host connection (once) so that "select * from [name]" reads it.
-    // Throws zel::sources::SourceError.
-    void showTable(const QString& name);
+    // Attaches the table to the host connection (once) so that "select * from [name]" reads it,
+    // telling progress how far reading it has come. Throws zel::sources::SourceError
+    // (ReadCancelled when progress cancels).
+    void showTable(const QString& name, const zel::sources::ReadProgress& progress = {});
 
 private:
     std::unique_ptr<zel::sources::ExternalSource> source_;

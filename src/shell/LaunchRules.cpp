@@ -409,3 +409,21 @@ QString ExternalRefusalText(const ExternalDecision& decision)
         return {};
     }
 }
+
+QString ExternalFailureText(const ExternalDecision& decision)
+{
+    const QString target = QDir::toNativeSeparators(decision.target);
+    switch (decision.start) {
+    case ExternalStart::OpenAddress:
+        return QStringLiteral("没能打开“%1”。\n已试过：交给桌面的默认浏览器打开，但桌面没有设定浏览器，或浏览器没有启动。")
+            .arg(target);
+    case ExternalStart::OpenFile:
+        return QStringLiteral("没能打开文件“%1”。\n已试过：交给桌面为这类文件设定的程序打开，但桌面没有这样的程序，或它没有启动。")
+            .arg(target);
+    case ExternalStart::RunProgram:
+        return QStringLiteral("没能启动程序“%1”。\n已试过：在文件夹“%2”中启动它，但它没有启动。")
+            .arg(target, QDir::toNativeSeparators(decision.workingFolder));
+    default:
+        return {};
+    }
+}

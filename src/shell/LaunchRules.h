@@ -193,3 +193,6 @@ ExternalDecision DecideExternalStart(const QString& storedPath, const QString& p
 
 // The message of a refused or missing external file.
 QString ExternalRefusalText(const ExternalDecision& decision);
+// The message when the desktop did not start what the decision names (an address, a document or
+// folder, a program), saying what was tried; empty for the other kinds.
+QString ExternalFailureText(const ExternalDecision& decision);

@@ -404,9 +404,8 @@ void TfrmMain::CloseLibrary()
     UpdateEditActions();
     setWindowTitle(SystemCaption);
     ActionToolBar2->hide();
-    ActionMainMenuBar1->parentWidget()->show();
     resetWindowMenu();
-    MainMenu1->show();
+    ShowMenuRows(true, true);
     UserLevel = 3;
 }
 

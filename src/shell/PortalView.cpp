@@ -2,9 +2,9 @@
 
 #include "library/Globals.h"
 #include "library/Messages.h"
+#include "shell/DesktopLaunch.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #ifdef ZEL_HAVE_WEBENGINE
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 // The page asks the portal before every navigation of its main frame.
 class PortalPage : public QWebEnginePage {
@@ -125,7 +128,7 @@ void PortalView::openOutside(const QUrl& url)
         told_ = true;
         ShowMessageBox(notice_->text(), MessageIcon::Information);
     }
-    QDesktopServices::openUrl(url);
+    OpenAddressOnDesktop(url);
 }
 
 static QUrl addressUrl(const QString& address)
@@ -182,6 +185,30 @@ QString PortalView::currentTitle() const
         return static_cast<QWebEngineView*>(view_)->title();
 #endif
     return {};
+}
+
+void PortalView::print()
+{
+#ifdef ZEL_HAVE_WEBENGINE
+    if (!failed_ && view_) {
+        auto* view = static_cast<QWebEngineView*>(view_);
+        // The printer lives until the page has been printed (or the view is gone).
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(printer.get(), window());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        connect(
+            view, &QWebEngineView::printFinished, this,
+            [printer](bool ok) {
+                if (!ok)
+                    ShowMessageBox(QStringLiteral("网页没有打印出来。"), MessageIcon::Error);
+            },
+            Qt::SingleShotConnection);
+        view->print(printer.get());
+        return;
+    }
+#endif
+    ShowMessageBox(QStringLiteral("门户网页没有在本窗口中显示，请在显示它的浏览器中打印。"), MessageIcon::Information);
 }
 
 void PreparePortalBeforeApplication()

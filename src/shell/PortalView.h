@@ -29,6 +29,9 @@ public:
     QUrl currentUrl() const;
     // The shown page's title; empty without the view.
     QString currentTitle() const;
+    // Prints the page shown after the print dialog; a failure is reported when the printing ends.
+    // Without a page in the panel (the desktop's browser shows the pages) it says so instead.
+    void print();
 
     // The link decision: the target, and whether the page that holds the link is one of the
     // program's own local pages. False stops the navigation.

@@ -15,9 +15,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 #include <memory>
@@ -113,7 +117,46 @@ public:
     }
 };
 
+// The date column of a file dialog in the Chinese short format. Qt writes it in the system
+// locale, which it reads from the environment before the program's own code runs.
+class ChineseFileDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3) {
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Gives every file dialog of the program the Chinese dates as it is shown.
+class FileDialogDates : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog && !dialog->proxyModel())
+                dialog->setProxyModel(new ChineseFileDates(dialog));
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void UseChineseLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static FileDialogDates* dates = nullptr;
+    if (!dates) {
+        dates = new FileDialogDates(qApp);
+        qApp->installEventFilter(dates);
+    }
+}
 
 bool LoadQtTranslations()
 {
@@ -130,6 +173,7 @@ bool LoadQtTranslations()
 void SetUpApplication()
 {
     LoadQtTranslations();
+    UseChineseLocale();
     ShowMessageHook = ShowMessageWithBox;
     InstallDesktopOfficeHooks();
     QApplication::setQuitOnLastWindowClosed(false);

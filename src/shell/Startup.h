@@ -30,6 +30,10 @@ QString SplashFileToShow(const StartupSettings& s, const QStringList& arguments)
 
 class TfrmMain;
 
+// Qt's own dates in Chinese whatever the desktop's language: the widgets' locale (calendars, date
+// fields) and the date column of every file dialog. Needs the application object.
+void UseChineseLocale();
+
 // Loads Qt's own Simplified Chinese texts (standard buttons, file dialogs, context menus) from
 // Qt's translations folder; false when they are not installed.
 bool LoadQtTranslations();

@@ -83,8 +83,8 @@ void TfrmDataInput::OpenImportWorkbook(const QString& file)
     try {
         auto book = zel::sources::openSourceFile(chosen);
         titles = WorkbookModuleTitles(*book, *DModule->ADOConnection);
-    } catch (const zel::db::DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ShowMessageBox(zel::sources::readErrorText(e, chosen), MessageIcon::Error);
         return;
     }
     for (const QString& t : titles) {
@@ -124,8 +124,8 @@ void TfrmDataInput::ImportCheckedModules()
             progress->setValue(done);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (const zel::db::DbError& e) {
-        failed << e.message();
+    } catch (const std::exception& e) {
+        failed << zel::sources::readErrorText(e, file_);
     }
     QApplication::restoreOverrideCursor();
     progress->hide();

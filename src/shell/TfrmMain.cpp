@@ -408,6 +408,8 @@ void TfrmMain::resetWindowMenu()
 {
     MainMenu1->clear();
     MainMenu1->addMenu(MainMenu2);
+    if (viewMenuCopy_)
+        MainMenu1->addMenu(viewMenuCopy_);
 }
 
 void TfrmMain::createNavigatorPanel()
@@ -661,7 +663,7 @@ void TfrmMain::FormCreate()
     if (!FullUIMode) {
         ResourceList->setEnabled(false);
         CoolBar2->setVisible(settings::ControlTools.read(*SettingsIni));
-        MainMenu1->setVisible(settings::ControlMenu.read(*SettingsIni));
+        ShowMenuRows(settings::ControlMenu.read(*SettingsIni), true);
     }
 
     CreateLib->setEnabled(true);
@@ -1114,6 +1116,7 @@ void TfrmMain::buildNavigation()
     };
     targets.addSystemHeader = [this] { AddSystemHeader(); };
     BuildNavigation(targets);
+    MainMenu1->addMenu(viewMenuCopy_);
     if (navigatorTreeShown())
         FillNavigatorTree();
 }

@@ -193,6 +193,8 @@ public:
     void QueryExecute();
     void TJExecute();
     void StatListExecute();
+    // "打印设置": the portal page when it is in view, else the table window's preview.
+    void printsetExecute();
     void CheckExecute();
     void RelationExecute();
     void N37Click();
@@ -203,6 +205,12 @@ public:
     void DictonaryExecute();
     void SystemSetExecute();
     void UserMenuExecute();
+    // Shows the window menu MainMenu1 and the command menus ActionMainMenuBar1 as asked, one of
+    // them at least; a row that shows carries the file menu (退出) or the view menu (菜单管理)
+    // of the other while that one is hidden.
+    void ShowMenuRows(bool windowMenu, bool commandMenus);
+    // Whether the window menu holds the navigator's menus (more than the file menu and one other).
+    bool WindowMenuHoldsNavigator() const;
     void OpenBGMusicExecute();
     void CloseMusicExecute();
     void setMusicExecute();
@@ -254,8 +262,9 @@ public:
     QString PortalAddress;
     QString PortalHomeAddress;
     QString BrowserStatusText;
-    // Loads the portal page from the event loop.
-    void RequestPortalPage();
+    // Loads the portal page from the event loop; `byUser` when the user asked for it (without the
+    // panel's browser the page then opens in the desktop's).
+    void RequestPortalPage(bool byUser = false);
     void NavigatePortal();
     void HomeClick();
     void AddressFindClick();
@@ -375,7 +384,7 @@ private:
     // The bar's background picture from a file; false, changing nothing, when it is no picture.
     bool loadOutlookBackground(const QString& file);
     void createPortal();
-    void loadPortalPage();
+    void loadPortalPage(bool byUser);
     void createTreeMenus();
     void applyStates(const QList<ActionState>& states);
     QAction* addCommand(const char* name, const QString& caption, std::function<void()> handler = {});
@@ -387,6 +396,8 @@ private:
     void openTableWindow(const QString& title, const QString& kind);
     // A table window opened by the launcher: the session, the edit permission and the tool bar.
     void tableWindowOpened();
+    // The table window closed: its tool bar, its commands and the edit mode go off.
+    void tableWindowClosed();
     // Registers a new record-form application "创建数据窗口" and its tree node; false when refused.
     bool registerNewForm();
     void openStatistics(const LaunchAction& action, bool ofTable, bool fromMenu = false);
@@ -425,4 +436,6 @@ private:
     QHash<QString, QAction*> actions_;
     std::unique_ptr<MessagePoll> messagePoll_;
     QString outlookIconCaption_; // the button or header under the last right click of the outlook bar
+    QMenu* fileMenuCopy_ = nullptr; // the file menu in the command menus (ShowMenuRows)
+    QMenu* viewMenuCopy_ = nullptr; // the view menu in the window menu
 };

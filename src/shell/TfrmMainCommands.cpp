@@ -25,6 +25,7 @@
 #include "shell/DesktopLaunch.h"
 #include "shell/Login.h"
 #include "shell/MessagePoll.h"
+#include "shell/PortalView.h"
 #include "shell/ShellWindows.h"
 #include "shell/SoundPlayer.h"
 #include "tablewindow/DataSource.h"
@@ -48,6 +49,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
@@ -174,11 +176,7 @@ void TfrmMain::createCommandActions()
     });
     preview->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     preview->setIconText(QStringLiteral("预览"));
-    cmd("printset", QStringLiteral("打印设置(&S)..."), [] {
-        // Without the portal page the print setup is the grid's preview.
-        if (frmDBGrid)
-            frmDBGrid->PrintGrid(true);
-    });
+    cmd("printset", QStringLiteral("打印设置(&S)..."), [this] { printsetExecute(); });
     QAction* find = cmd("Find", QStringLiteral("查找"), [] {
         if (frmDBGrid)
             frmDBGrid->ShowLocateDialog();
@@ -282,14 +280,18 @@ void TfrmMain::createCommandActions()
         a->setVisible(DesktopToolProgram(tag, FindProgramOnPath).has_value());
     }
     cmd("OpenWord", QStringLiteral("Word"), [] {
-        const auto program = WordProcessorProgram(FindProgramOnPath);
-        if (!program || !StartDesktopProgram(*program))
-            ShowMessageBox(QStringLiteral("启动Microsoft Word失败!"), MessageIcon::Error);
+        const QString failure = QStringLiteral("启动Microsoft Word失败!");
+        if (const auto program = WordProcessorProgram(FindProgramOnPath))
+            StartDesktopProgram(*program, failure);
+        else
+            ShowMessageBox(failure + QStringLiteral("\n已试过：在本机查找 LibreOffice 和 AbiWord，都没有安装。"), MessageIcon::Error);
     });
     cmd("OpenExcel", QStringLiteral("Excel"), [] {
-        const auto program = SpreadsheetProgram(FindProgramOnPath);
-        if (!program || !StartDesktopProgram(*program))
-            ShowMessageBox(QStringLiteral("启动Microsoft Excel失败！"), MessageIcon::Error);
+        const QString failure = QStringLiteral("启动Microsoft Excel失败！");
+        if (const auto program = SpreadsheetProgram(FindProgramOnPath))
+            StartDesktopProgram(*program, failure);
+        else
+            ShowMessageBox(failure + QStringLiteral("\n已试过：在本机查找 LibreOffice 和 Gnumeric，都没有安装。"), MessageIcon::Error);
     });
     cmd("Mobile", QStringLiteral("手机归属地"), [this] { MobileExecute(); });
     cmd("weekplan", QStringLiteral("一周工作安排"), [this] { weekplanExecute(); });
@@ -356,8 +358,8 @@ void TfrmMain::createCommandActions()
     host->addWidget(ActionMainMenuBar1);
     insertToolBar(CoolBar2, host);
     insertToolBarBreak(CoolBar2);
-    connect(sysMenu, &QAction::toggled, this, [this, host](bool on) {
-        host->setVisible(on);
+    connect(sysMenu, &QAction::toggled, this, [this](bool on) {
+        ShowMenuRows(!MainMenu1->isHidden(), on);
         settings::ControlMenu.write(*SettingsIni, on);
     });
     connect(toolMenu, &QAction::toggled, this, [this](bool on) {
@@ -412,6 +414,24 @@ void TfrmMain::createCommandActions()
     menu(QStringLiteral("系统(&S)"), {"SystemSet", "spalsh", "UpdateSystem", "", "Dictonary", "Templet", "", "UserManage",
                                       "Online", "log", "", "Publish", "History", "InfoView"});
     menu(QStringLiteral("帮助(&H)"), {"HelpDoc", "AboutUs"});
+
+    // Each menu row carries the other row's file or view menu while that row is hidden, so that
+    // 退出 and 菜单管理 are always in reach (ShowMenuRows). The copies show the menus' actions.
+    auto mirror = [this](QMenu* source) {
+        auto* copy = new QMenu(source->title(), this);
+        connect(copy, &QMenu::aboutToShow, copy, [copy, source] {
+            copy->clear();
+            copy->addActions(source->actions());
+        });
+        return copy;
+    };
+    fileMenuCopy_ = mirror(MainMenu2);
+    fileMenuCopy_->setObjectName(QStringLiteral("FileMenuInCommandMenus"));
+    ActionMainMenuBar1->insertMenu(ActionMainMenuBar1->actions().value(0), fileMenuCopy_);
+    viewMenuCopy_ = mirror(view);
+    viewMenuCopy_->setObjectName(QStringLiteral("ViewMenuInWindowMenu"));
+    MainMenu1->addMenu(viewMenuCopy_);
+    ShowMenuRows(!MainMenu1->isHidden(), !host->isHidden());
 
     // ---- The table tool bar ----
     ActionToolBar2 = new QToolBar(QStringLiteral("表格操作工具栏"), this);
@@ -496,6 +516,20 @@ void TfrmMain::StatListExecute()
     ShowStatWizard(table);
 }
 
+void TfrmMain::printsetExecute()
+{
+    // The portal page in view, with no table window over it: the page is printed.
+    if (WebPanel && WebPanel->isVisible() && !(frmDBGrid && frmDBGrid->isVisible())) {
+        WebPanel->print();
+        return;
+    }
+    if (frmDBGrid) {
+        frmDBGrid->PrintGrid(true);
+        return;
+    }
+    ShowMessageBox(QStringLiteral("没有可以打印的表格或网页：请先打开一个表格窗口，或显示门户网页。"), MessageIcon::Information);
+}
+
 void TfrmMain::CheckExecute()
 {
     if (!frmDBGrid)
@@ -552,9 +586,7 @@ void TfrmMain::SetGrid5Execute()
 void TfrmMain::CloseFormExecute()
 {
     if (frmDBGrid) {
-        ActionToolBar2->hide();
-        SessionActive = false;
-        UpdateGridActions();
+        tableWindowClosed();
         if (!CurrentUserName.isEmpty())
             SettingsIni->writeBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey),
                                    action(QStringLiteral("SetGrid5"))->isChecked());
@@ -671,21 +703,41 @@ void TfrmMain::SystemSetExecute()
 
 void TfrmMain::UserMenuExecute()
 {
-    QWidget* host = ActionMainMenuBar1->parentWidget();
     if (!MainMenu1->isHidden()) {
         // Only an administrator may leave the classic menu.
         if (UserLevel != 0)
             return;
-        MainMenu1->hide();
-        host->show();
+        ShowMenuRows(false, true);
         return;
     }
-    if (LibraryReady) {
-        MainMenu1->show();
-        host->hide();
-    } else {
-        host->show();
-    }
+    if (LibraryReady)
+        ShowMenuRows(true, false);
+    else
+        ShowMenuRows(false, true);
+}
+
+void TfrmMain::ShowMenuRows(bool windowMenu, bool commandMenus)
+{
+    // A row always shows: the window menu when neither would.
+    if (!windowMenu && !commandMenus)
+        windowMenu = true;
+    MainMenu1->setVisible(windowMenu);
+    ActionMainMenuBar1->parentWidget()->setVisible(commandMenus);
+    fileMenuCopy_->menuAction()->setVisible(!windowMenu);
+    viewMenuCopy_->menuAction()->setVisible(!commandMenus);
+    // "系统菜单" shows whether the command menus are there; the setting is its own to write.
+    QAction* sysMenu = action(QStringLiteral("mnuSys"));
+    const QSignalBlocker quiet(sysMenu);
+    sysMenu->setChecked(commandMenus);
+}
+
+bool TfrmMain::WindowMenuHoldsNavigator() const
+{
+    // More than the file menu and one other, the copy of the view menu not counted.
+    QList<QAction*> menus = MainMenu1->actions();
+    if (viewMenuCopy_)
+        menus.removeAll(viewMenuCopy_->menuAction());
+    return menus.size() > 2;
 }
 
 // ---- Outlook look -------------------------------------------------------------------------------

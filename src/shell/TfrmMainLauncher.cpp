@@ -357,17 +357,12 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
         }
         OpenDBExecute();
         return;
-    case Launch::SwitchMenu: {
-        QWidget* host = ActionMainMenuBar1->parentWidget();
-        if (!MainMenu1->isHidden()) {
-            MainMenu1->hide();
-            host->show();
-        } else {
-            MainMenu1->show();
-            host->hide();
-        }
+    case Launch::SwitchMenu:
+        if (!MainMenu1->isHidden())
+            ShowMenuRows(false, true);
+        else
+            ShowMenuRows(true, false);
         return;
-    }
     case Launch::ResourceList: ResourceListExecute(); return;
     case Launch::DataExport: ShowDataExport(); return;
     case Launch::DataImport: ShowDataImport(); return;
@@ -549,17 +544,30 @@ void TfrmMain::tableWindowOpened()
     if (!frmDBGrid)
         return;
     // Closing the window ends its part of the session.
-    connect(frmDBGrid, &QObject::destroyed, this, [this] {
-        ActionToolBar2->hide();
-        SessionActive = false;
-        UpdateGridActions();
-    });
+    connect(frmDBGrid, &QObject::destroyed, this, [this] { tableWindowClosed(); });
     AppEditable = CanEditCurrentApp();
     SessionActive = true;
     action(QStringLiteral("EditMode"))->setChecked(false);
+    // The window's own editing switch (Ctrl+E, its 编辑 button, 添加 and 修改) is the session's edit
+    // mode: the record commands here follow it.
+    if (QAction* own = frmDBGrid->item(QStringLiteral("EditMode")))
+        connect(own, &QAction::toggled, this, [this](bool on) {
+            action(QStringLiteral("EditMode"))->setChecked(on);
+            UpdateEditActions();
+        });
     UpdateGridActions();
     UpdateEditActions();
     ActionToolBar2->show();
+}
+
+void TfrmMain::tableWindowClosed()
+{
+    ActionToolBar2->hide();
+    SessionActive = false;
+    // Without the window there is no edit mode: the record commands go off with the table commands.
+    action(QStringLiteral("EditMode"))->setChecked(false);
+    UpdateGridActions();
+    UpdateEditActions();
 }
 
 bool TfrmMain::CanEditCurrentApp()

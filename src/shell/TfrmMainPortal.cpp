@@ -223,12 +223,12 @@ QString TfrmMain::AddFavoriteExecute()
     return key;
 }
 
-void TfrmMain::RequestPortalPage()
+void TfrmMain::RequestPortalPage(bool byUser)
 {
-    QTimer::singleShot(0, this, [this] { RunGuarded([this] { loadPortalPage(); }); });
+    QTimer::singleShot(0, this, [this, byUser] { RunGuarded([this, byUser] { loadPortalPage(byUser); }); });
 }
 
-void TfrmMain::loadPortalPage()
+void TfrmMain::loadPortalPage(bool byUser)
 {
     QString candidate = ProgramDir + QStringLiteral("web/index.html");
     for (const char* name : {"index.htm", "index.html", "web/index.htm"}) {
@@ -253,7 +253,7 @@ void TfrmMain::loadPortalPage()
     WebPanel->raise();
     LinksActive = true;
     const QString target = URLs->currentText().trimmed();
-    WebPanel->navigate(target.isEmpty() ? PortalHomeAddress : target, false);
+    WebPanel->navigate(target.isEmpty() ? PortalHomeAddress : target, byUser);
     URLs->setEditText(PortalAddress);
 }
 
@@ -270,7 +270,8 @@ void TfrmMain::HomeClick()
 {
     URLs->setEditText(QString());
     AddressEditTag = 0;
-    RequestPortalPage();
+    // The user asks for the page: without the panel's browser it opens in the desktop's.
+    RequestPortalPage(true);
     WebPanel->show();
     WebPanel->raise();
 }

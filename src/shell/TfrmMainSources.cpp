@@ -15,6 +15,7 @@
 #include "platform/sources/OdbcSource.h"
 #include "platform/text/IniFile.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/WorkProgress.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
 
@@ -36,11 +37,12 @@ bool TfrmMain::OpenExternalFile(int kind, const QString& fileOrConnection)
         source = OpenExternalSource(kind, fileOrConnection);
         ExternalSourceSession::current().close();
         ExternalSourceSession::current().open(std::move(source), *DModule->ADOConnection);
-    } catch (const zel::db::DbError& e) {
+    } catch (const std::exception& e) {
+        // Whatever the reader throws, memory that ran out included.
         ExternalSourceSession::current().close();
         LibraryReady = false;
         ExternalSourceMode = false;
-        ShowMessageBox(QStringLiteral("打开数据源失败：") + e.message(), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("打开数据源失败：") + zel::sources::readErrorText(e, fileOrConnection), MessageIcon::Error);
         return false;
     }
     if (kind == 5) {
@@ -105,9 +107,12 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
         ~Done() { main->hideWaitPanel(); }
     } done{this};
     try {
-        ExternalSourceSession::current().showTable(table);
-    } catch (const zel::db::DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        zel::ui::WorkProgress progress(this, QStringLiteral("正在读取数据表“%1”...").arg(table));
+        ExternalSourceSession::current().showTable(table, progress.callback());
+    } catch (const zel::sources::ReadCancelled&) {
+        return;
+    } catch (const std::exception& e) {
+        ShowMessageBox(zel::sources::readErrorText(e, table), MessageIcon::Error);
         return;
     }
     CurAppTitle = table;

@@ -2,6 +2,7 @@
 // The start-up picture: a borderless window that closes on a click or after 3000 ms.
 
 #include <QDialog>
+#include <QPixmap>
 
 class QFrame;
 class QLabel;
@@ -27,5 +28,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-// Shows the splash modally at the given size; returns when it closes.
+// Shows the splash modally at the given size; returns when it closes. Without a picture file
+// that loads it shows the built-in picture.
 void ShowSplash(int width, int height, const QString& fileName);
+
+// The built-in start-up picture at a size: the system's name on the navigator's blue.
+QPixmap DefaultSplashPicture(const QSize& size);

@@ -451,16 +451,12 @@ void TfrmSysSet::chkMenuClick()
     // "创建应用菜单" shows the command menus in place of the navigator's classic menu; unchecked,
     // the classic menu comes back when it holds the navigator's menus (more than the file menu
     // and one other), else the command menus stay.
-    QWidget* commandMenus = frmMain->ActionMainMenuBar1->parentWidget();
-    commandMenus->show();
-    if (chkMenu->isChecked()) {
-        frmMain->MainMenu1->hide();
-        return;
-    }
-    if (frmMain->MainMenu1->actions().size() < 3)
-        return;
-    commandMenus->hide();
-    frmMain->MainMenu1->show();
+    if (chkMenu->isChecked())
+        frmMain->ShowMenuRows(false, true);
+    else if (!frmMain->WindowMenuHoldsNavigator())
+        frmMain->ShowMenuRows(!frmMain->MainMenu1->isHidden(), true);
+    else
+        frmMain->ShowMenuRows(true, false);
 }
 
 void TfrmSysSet::chkAddressClick()
@@ -508,7 +504,8 @@ void TfrmSysSet::btnSplashChangeClick()
 
 void TfrmSysSet::btnSplashDefaultClick()
 {
-    ImageSplash->clear();
+    ImageSplash->setPixmap(DefaultSplashPicture(QSize(450, 300)).scaled(ImageSplash->minimumSize(), Qt::KeepAspectRatio,
+                                                                         Qt::SmoothTransformation));
     SplashWidth->setValue(450);
     SplashHeight->setValue(300);
 }

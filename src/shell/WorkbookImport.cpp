@@ -103,8 +103,8 @@ QStringList ImportCheckedModules(zel::sources::ExternalSource& workbook, zel::db
             auto sheet = workbook.table(title);
             ImportSheet(*sheet, library, GetModuleTable(library, title), deleteFirst);
             PurgeDepartedCadres(title);
-        } catch (const DbError& e) {
-            failed << title + QStringLiteral("：") + e.message();
+        } catch (const std::exception& e) {
+            failed << title + QStringLiteral("：") + zel::sources::readErrorText(e, title);
         }
     }
     return failed;

@@ -384,8 +384,9 @@ void chkAllClick(TfrmDBGrid& w)
 }
 
 // The checked rows from the last to the first: each student's record is located by its key, changed
-// and posted, and its row removed. All in one write: a failure changes no record. Returns the
-// number done, or -1 after the failure's message.
+// and posted, and its row removed. All in one write: a failure changes no record. The tree of
+// classes is built again, so that a class that has just got its first students shows. Returns
+// the number done, or -1 after the failure's message.
 int processCheckedStudents(TfrmDBGrid& w, const std::function<void(DataSet&)>& change)
 {
     AppState& s = stateOf(w);
@@ -424,6 +425,8 @@ int processCheckedStudents(TfrmDBGrid& w, const std::function<void(DataSet&)>& c
         return -1;
     }
     qDeleteAll(done);
+    if (!done.isEmpty() && GridSeams().buildGroupTree)
+        RunGuarded([&w] { GridSeams().buildGroupTree(w); });
     return int(done.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/Dictionary.h"
 #include "library/Globals.h"
+#include "library/Rights.h"
 #include "library/TextUtils.h"
 
 #include <QRegularExpression>
@@ -87,10 +88,10 @@ bool listHas(const QStringList& list, const QString& name)
     return list.contains(name, Qt::CaseInsensitive);
 }
 
-// The dictionary rule of one field: the value list and whether the row read marks it read-only.
-// The lookup condition of one field must not carry over to the next, so ExtraCondition starts
-// empty for each and is given back as it was.
-void fieldRule(const QString& key, const QString& field, QString& values, bool& readOnly)
+// The dictionary rule of one field: the value list, whether it is closed and whether the row read
+// marks the field read-only. The lookup condition of one field must not carry over to the next, so
+// ExtraCondition starts empty for each and is given back as it was.
+void fieldRule(const QString& key, const QString& field, QString& values, bool& closed, bool& readOnly)
 {
     const QString saved = ExtraCondition;
     ExtraCondition.clear();
@@ -98,6 +99,7 @@ void fieldRule(const QString& key, const QString& field, QString& values, bool& 
     TFieldRule rule;
     bool opened = false;
     GetFieldRule(key, field, rule, opened, values);
+    closed = rule.ChooseInput;
     readOnly = FieldRuleReadOnly;
     ExtraCondition = saved;
 }
@@ -112,6 +114,49 @@ QStringList valueLines(const QString& text)
 }
 
 } // namespace
+
+ColumnRule GridColumnRule(const QString& key, const QString& field, FieldType type, const ColumnPlanOptions& options)
+{
+    ColumnRule out;
+    QString values;
+    bool closed = false;
+    if (isDateType(type)) {
+        fieldRule(key, field, values, closed, out.readOnly);
+        values.clear();
+    } else if (!options.externalSource) {
+        fieldRule(key, field, values, closed, out.readOnly);
+        bool inDictionary = true;
+        try {
+            inDictionary = DictHasField(key, field);
+        } catch (const zel::db::DbError&) {
+        }
+        if (values.isEmpty() && !inDictionary) {
+            bool publicReadOnly = false;
+            fieldRule(QString(), field, values, closed, publicReadOnly);
+            out.readOnly = out.readOnly || publicReadOnly;
+        }
+    }
+    if (field.compare(QStringLiteral("UserID"), Qt::CaseInsensitive) == 0 && !options.administrator)
+        out.readOnly = true;
+    if (!options.administrator && options.writeDenied && options.writeDenied(field))
+        out.readOnly = true;
+    out.pickList = valueLines(values);
+    out.closedList = closed && !out.pickList.isEmpty();
+    return out;
+}
+
+std::function<bool(const QString&)> CurrentFieldWriteRights()
+{
+    if (ExternalSourceMode)
+        return {};
+    return [](const QString& field) {
+        try {
+            return FieldWriteDenied(field);
+        } catch (const zel::db::DbError&) {
+            return false;
+        }
+    };
+}
 
 ColumnPlan PlanGridColumns(const QString& title, const QList<FieldInfo>& fields, const QString& fieldList,
                            const ColumnPlanOptions& options)
@@ -182,30 +227,12 @@ ColumnPlan PlanGridColumns(const QString& title, const QList<FieldInfo>& fields,
         c.width = qMin(MaxColumnWidth,
                        qMax(DefaultDisplayWidth(f->type, f->size) * options.charWidth + 4, titleWidth));
 
-        QString values;
-        bool readOnly = false;
-        if (isDateType(f->type)) {
-            fieldRule(title, name, values, readOnly);
-            values.clear();
-        } else if (!options.externalSource) {
-            fieldRule(title, name, values, readOnly);
-            bool inDictionary = true;
-            try {
-                inDictionary = DictHasField(title, name);
-            } catch (const zel::db::DbError&) {
-            }
-            if (values.isEmpty() && !inDictionary) {
-                bool publicReadOnly = false;
-                fieldRule(QString(), name, values, publicReadOnly);
-                readOnly = readOnly || publicReadOnly;
-            }
-        }
-        if (name.compare(QStringLiteral("UserID"), Qt::CaseInsensitive) == 0 && !options.administrator)
-            readOnly = true;
-        c.readOnly = readOnly;
-        if (readOnly)
+        const ColumnRule rule = GridColumnRule(title, name, f->type, options);
+        c.readOnly = rule.readOnly;
+        if (rule.readOnly)
             c.background = ReadOnlyColumnColor;
-        c.pickList = valueLines(values);
+        c.pickList = rule.pickList;
+        c.closedList = rule.closedList;
 
         for (FooterRowKind row : plan.footerRows) {
             PlannedFooter cell;

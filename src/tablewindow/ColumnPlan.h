@@ -40,6 +40,7 @@ struct PlannedColumn {
     bool readOnly = false;
     qint64 background = -1; // a TColor, or -1 for the grid's own colour
     QStringList pickList;
+    bool closedList = false; // the value must be chosen from pickList
     bool titleButton = true; // the title sorts
     bool centreTitle = false;
     QList<PlannedFooter> footers; // one entry per footer row
@@ -60,7 +61,30 @@ struct ColumnPlanOptions {
     int charWidth = 7;             // average character width of the grid font, in pixels
     // Width of a title text in pixels; none counts titles as 0 wide.
     std::function<int(const QString&)> titleWidth;
+    // Whether the user's field rights deny writing a field; none denies nothing.
+    std::function<bool(const QString& field)> writeDenied;
 };
+
+// What the dictionary says of a field's column, in the main grid and the detail grids alike.
+struct ColumnRule {
+    QStringList pickList;    // the value list, one entry a line
+    bool closedList = false; // the value must be chosen from the list (ChooseInput)
+    bool readOnly = false;
+};
+
+// The rule of a field under a dictionary key (the application's title, a detail table's name):
+// the key's own row, or the public row (no table name) when the key's row gives no value list and
+// the key has no row for the field. Date and date-time fields read the key's row for the
+// read-only mark only; outside the library (externalSource) other fields read nothing. The column
+// is read-only as well for "UserID" when the user is not an administrator, and where the field
+// rights deny writing.
+ColumnRule GridColumnRule(const QString& key, const QString& field, zel::db::FieldType type,
+                          const ColumnPlanOptions& options);
+
+// The current user's field write rights on the current application (CurAppIDText, read at each
+// call) as writeDenied takes them; none outside the library. A right that cannot be read denies
+// nothing. They name the application's own fields: the main grid's, not the detail tables'.
+std::function<bool(const QString& field)> CurrentFieldWriteRights();
 
 // True for the field types that sums and averages apply to.
 bool IsSummableType(zel::db::FieldType type);

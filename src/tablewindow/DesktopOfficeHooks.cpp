@@ -50,9 +50,14 @@ bool PrintDocumentWithLibreOffice(const QString& file)
 void InstallDesktopOfficeHooks()
 {
     OpenDocumentHook = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
-    AskYesNoHook = [](const QString& text, const QString& caption) {
-        return QMessageBox::information(QApplication::activeWindow(), caption, text, QMessageBox::Yes | QMessageBox::No,
-                                        QMessageBox::Yes) == QMessageBox::Yes;
+    AskYesNoHook = [](const QString& text, const QString& caption, MessageIcon icon) {
+        const QMessageBox::Icon shown = icon == MessageIcon::Error     ? QMessageBox::Critical
+                                        : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                        : icon == MessageIcon::Question ? QMessageBox::Question
+                                                                        : QMessageBox::Information;
+        QMessageBox box(shown, caption, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
     };
     PrintDocumentHook = PrintDocumentWithLibreOffice;
     ShowTemplateDownloadHook = [] { ShowTemplateDownload(); };

@@ -8,17 +8,21 @@
 #include "library/SlotGuard.h"
 #include "library/TDModule.h"
 #include "platform/db/Table.h"
+#include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
+#include "tablewindow/ColumnPlan.h"
 #include "tablewindow/DataSource.h"
+#include "tablewindow/GridRowKeys.h"
 #include "tablewindow/RecordEditing.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
-#include <QFontMetrics>
+#include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,6 +52,18 @@ bool sortableType(FieldType type)
 DetailPages::DetailPages(TfrmDBGrid& window) : QObject(&window), window_(window)
 {
     setObjectName(QStringLiteral("DetailPages"));
+    // The detail grids take the main grid's fonts whenever it takes new ones.
+    window.DBGrid1->installEventFilter(this);
+    window.DBGrid1->horizontalHeader()->installEventFilter(this);
+}
+
+bool DetailPages::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        for (Page& page : pages_)
+            if (page.grid)
+                window_.ApplyGridFonts(page.grid);
+    return QObject::eventFilter(watched, event);
 }
 
 DetailPages* DetailPages::of(const TfrmDBGrid& window)
@@ -94,14 +110,15 @@ int DetailPages::load()
         layout->addWidget(page.reason);
         page.grid = new zel::ui::DataGrid(host);
         page.grid->setObjectName(QStringLiteral("GRID%1").arg(link.number));
-        QFont font = page.grid->font();
-        font.setPointSize(11);
-        page.grid->setFont(font);
-        page.grid->setTitleFont(font);
-        // The grid takes its row height from the font it was made with.
-        const int rowHeight = QFontMetrics(font).height() + 4;
-        page.grid->verticalHeader()->setMinimumSectionSize(rowHeight);
-        page.grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+        window_.ApplyGridFonts(page.grid);
+        page.grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(page.grid.data(), &QWidget::customContextMenuRequested, this,
+                [this, grid = page.grid](const QPoint& at) {
+                    if (!grid)
+                        return;
+                    grid->setFocus(Qt::PopupFocusReason); // the grid the menu's commands act on
+                    window_.PopupMenuDBGrid->popup(grid->viewport()->mapToGlobal(at));
+                });
         page.grid->setTitleSort(false);
         if (!link.filter.isEmpty())
             page.grid->setToolTip(link.filter);
@@ -125,6 +142,9 @@ int DetailPages::load()
             if (DataSet* master = window_.DataSource1->dataSet())
                 RepostMaster(*master, WindowRecordRules(window_));
         }, page.table);
+        GuardDetailRows(*page.table, page.table, [this] { return WindowRecordRights(window_); });
+        const RecordEditRights rights = WindowRecordRights(window_);
+        page.grid->setReadOnly(!rights.add && !rights.update);
         const int index = int(pages_.size());
         connect(page.grid.data(), &zel::ui::DataGrid::titleClicked, this,
                 Guarded([this, index](int column) { titleClicked(index, column); }));
@@ -187,14 +207,16 @@ void DetailPages::setupGridColumns(Page& page)
             c.titleAlignment = Qt::AlignCenter;
         const zel::db::Field* f = page.table->isActive() ? page.table->findField(name) : nullptr;
         c.titleButton = !f || sortableType(f->type());
-        if (f && f->type() != FieldType::Date && f->type() != FieldType::DateTime) {
-            TFieldRule rule;
-            bool opened = false;
-            QString list;
-            GetFieldRule(page.link.table, name, rule, opened, list);
-            for (const QString& item : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                if (!item.trimmed().isEmpty())
-                    c.pickList << item.trimmed();
+        if (f) {
+            // The dictionary of the detail table says as for the main grid's columns.
+            ColumnPlanOptions options;
+            options.administrator = UserLevel == 0;
+            const ColumnRule rule = GridColumnRule(page.link.table, name, f->type(), options);
+            c.pickList = rule.pickList;
+            c.pickListOnly = rule.closedList;
+            c.readOnly = rule.readOnly;
+            if (rule.readOnly)
+                c.background = zel::text::colorFromDelphi(ReadOnlyColumnColor);
         }
         columns.push_back(c);
     }

@@ -1,7 +1,10 @@
 #pragma once
 // The detail pages of the table window: one page of PageControl1 per detail table of the
 // application, each a data grid over its own table that follows the master record, gives new
-// rows the master's link values and sorts by a click on a column title.
+// rows the master's link values and sorts by a click on a column title. A detail grid has the
+// main grid's fonts, the menu PopupMenuDBGrid and the user's rights on the application: it takes
+// edits only where the user may add or change records, and its table refuses the inserts,
+// changes and deletes the rights do not allow.
 
 #include "library/DetailBinding.h"
 
@@ -45,6 +48,9 @@ public:
 
     const std::vector<Page>& pages() const { return pages_; }
     static DetailPages* of(const TfrmDBGrid& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupGridColumns(Page& page);

@@ -75,8 +75,8 @@ int CheckEquipmentImport(zel::sources::ExternalTable& sheet, zel::db::Connection
                 errors << lines;
             }
         }
-    } catch (const zel::sources::SourceError& e) {
-        errors << e.message();
+    } catch (const std::exception& e) {
+        errors << zel::sources::readErrorText(e, fileName);
         return -1;
     }
     return count;

@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
+#include "tablewindow/CarryFields.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -189,7 +190,7 @@ void TfrmLocate::btnNextClick()
         return;
     if (moveNext(*TargetDataSet) && FindMatch())
         return;
-    if (!AskYesNo(QStringLiteral("已到最后一条记录了，重新查找吗？")))
+    if (!AskYesNo(QStringLiteral("已到最后一条记录了，重新查找吗？"), MessageIcon::Information))
         return;
     TargetDataSet->first();
     if (!FindMatch())
@@ -319,7 +320,7 @@ void TfrmReplace::btnNextClick()
     const bool moved = moveNext(*TargetDataSet);
     if (chkField->isChecked() || (moved && FindMatch()))
         return;
-    if (!AskYesNo(QStringLiteral("已到最后一条记录了，从新查找吗？")))
+    if (!AskYesNo(QStringLiteral("已到最后一条记录了，从新查找吗？"), MessageIcon::Information))
         return;
     TargetDataSet->first();
     if (!FindMatch())
@@ -349,7 +350,7 @@ bool TfrmReplace::ReplaceCurrent()
         value = *replaced;
     }
     if (f->type() == FieldType::String && f->size() > 0 && value.size() > f->size()
-        && !AskYesNo(QStringLiteral("替换的值超出字段的长度，继续吗？")))
+        && !AskYesNo(QStringLiteral("替换的值超出字段的长度，继续吗？"), MessageIcon::Warning))
         return false;
     try {
         ds->edit();
@@ -375,7 +376,8 @@ int TfrmReplace::ReplaceAll()
         ds->post();
     int n = 0;
     bool done = false;
-    {
+    QString refusal;
+    try {
         zel::db::Transaction transaction(*ds->connection());
         withControlsDisabled(*ds, [&] {
             ds->first();
@@ -396,9 +398,18 @@ int TfrmReplace::ReplaceAll()
         });
         if (done)
             transaction.commit();
+    } catch (const zel::db::DbError& e) {
+        // A record that cannot be written (a text too long, a record another user changed)
+        // undoes the whole replacement.
+        done = false;
+        refusal = e.message();
     }
     if (!done) {
+        if (ds->state() != zel::db::DataSet::State::Browse)
+            ds->cancel();
         ds->requery(); // the rows written so far were undone
+        if (!refusal.isEmpty())
+            ShowMessageBox(refusal + QStringLiteral("\n\n全部替换已撤消，没有记录被修改。"), MessageIcon::Warning);
         return -1;
     }
     return n;
@@ -491,11 +502,15 @@ TfrmQuery::TfrmQuery(DataSet* baseTable, const QString& baseTableName, DataSet* 
     cancel->setObjectName(QStringLiteral("BitBtn2"));
     layout->addWidget(buttons);
 
-    // fields
+    // The fields offered are those a user enters (not the internal ID); the result has them all.
     DataSet* source = fieldSource ? fieldSource : baseTable;
     if (source) {
+        const QStringList offered = CarryableFields(*source);
         for (Field* f : source->fields()) {
             if (f->isCalculated())
+                continue;
+            resultColumns_ << f->name();
+            if (!offered.contains(f->name()))
                 continue;
             QString caption;
             CaptionOfField(CurAppTitle, f->name(), caption);
@@ -606,31 +621,41 @@ void TfrmQuery::FieldComboBoxChange()
     OpCombo->setCurrentIndex(0);
 }
 
-void TfrmQuery::Button1Click()
+bool TfrmQuery::Button1Click()
 {
     const int i = FieldComboBox->currentIndex();
     if (i < 0)
-        return;
+        return false;
     const QString value = LowEdit->text();
     const FindField field{QueryFieldNames.at(i), FieldType(fieldTypes_.at(i).second)};
     const bool orJoin = orButton->isChecked();
-    const QString condition = BuildCondition(field, QueryOperator(std::max(0, OpCombo->currentIndex())), value,
-                                             ListBox1->count() == 0, orJoin, JetSqlMode);
+    QString condition;
+    try {
+        condition = BuildCondition(field, QueryOperator(std::max(0, OpCombo->currentIndex())), value,
+                                   ListBox1->count() == 0, orJoin, JetSqlMode, OracleMode);
+    } catch (const ConversionError& e) {
+        // A value that is no number or date of the field: said, and left in the edit to correct.
+        ShowMessageBox(e.message(), MessageIcon::Warning);
+        LowEdit->setFocus();
+        return false;
+    }
     const QString prefix = ListBox1->count() == 0 ? QString() : orJoin ? QStringLiteral("或者") : QStringLiteral("并且");
     ListBox1->addItem(prefix + FieldComboBox->currentText() + OpCombo->currentText() + value
                       + (value.isEmpty() ? QStringLiteral(" 空") : QString()));
     Memo1->append(condition);
+    return true;
 }
 
 bool TfrmQuery::ApplyQuery()
 {
+    // A value still in the edit becomes the condition; a refused one leaves the result as it is.
+    if (Memo1->toPlainText().trimmed().isEmpty() && !LowEdit->text().isEmpty() && !Button1Click())
+        return false;
     zel::db::Query* q = ResultQuery;
     q->close();
     q->setConnection(OpenLibraryConnection());
-    if (Memo1->toPlainText().trimmed().isEmpty() && !LowEdit->text().isEmpty())
-        Button1Click();
     QStringList columns;
-    for (const QString& name : QueryFieldNames)
+    for (const QString& name : resultColumns_)
         columns << BracketName(name);
     QString sql = QStringLiteral("Select ") + (columns.isEmpty() ? QStringLiteral("*") : columns.join(u','))
         + QStringLiteral(" from ") + QuoteChar + BaseTableName + QuoteChar + QStringLiteral(" T ");

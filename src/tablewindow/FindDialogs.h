@@ -91,13 +91,14 @@ public:
     QListWidget* UnsortListBox;
     QListWidget* SortListBox;
     void FieldComboBoxChange();
-    void Button1Click();
+    bool Button1Click(); // false when the value was refused
     // Opens the result; false (with the message shown) when the statement fails.
     bool ApplyQuery();
 
 private:
     QList<QPair<QString, int>> fieldTypes_;
     QStringList values_;
+    QStringList resultColumns_; // every data field of the field source
 };
 
 // The query dialog kept for a result query (created on its first call); true when applied.

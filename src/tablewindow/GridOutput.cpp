@@ -346,7 +346,25 @@ std::unique_ptr<GridPrintLayout> MakeGridPrintLayout(DataGrid& grid, const GridP
         Field* f = refs.value(column).field;
         return f ? f->displayTextAt(row) : QString();
     };
-    return std::make_unique<GridPrintLayout>(texts, columns, rows, cell, body, title);
+    auto layout = std::make_unique<GridPrintLayout>(texts, columns, rows, cell, body, title);
+    // The footer rows as the grid shows them, over every row read above: labels to the left,
+    // values to the right.
+    grid.updateFooters();
+    if (grid.footerRowCount() > 0) {
+        QPointer<DataGrid> shown(&grid);
+        auto text = [shown, refs](int row, int column) -> QString {
+            return shown && column < refs.size() ? shown->footerText(row, refs.at(column).index) : QString();
+        };
+        auto alignment = [shown, refs](int row, int column) -> Qt::Alignment {
+            if (!shown || column >= refs.size())
+                return Qt::AlignLeft;
+            const std::vector<zel::ui::FooterCell>& cells = shown->gridColumn(refs.at(column).index).footers;
+            const bool label = row < int(cells.size()) && cells[size_t(row)].kind == zel::ui::FooterKind::Static;
+            return label ? Qt::AlignLeft : Qt::AlignRight;
+        };
+        layout->setFooterRows(grid.footerRowCount(), text, alignment);
+    }
+    return layout;
 }
 
 GridExportTable GridExportTableOf(DataGrid& grid)
@@ -427,7 +445,7 @@ bool ExportGridFile(TfrmDBGrid& window, DataGrid& grid, const QString& fileName,
         break;
     }
     }
-    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(file)))
+    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(file), MessageIcon::Information, QStringLiteral("系统提示！")))
         OpenDocument(file);
     return true;
 }

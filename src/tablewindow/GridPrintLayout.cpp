@@ -56,6 +56,23 @@ std::unique_ptr<QTextDocument> richDocument(const QString& html, qreal width)
     return doc;
 }
 
+// A title in its cell, whole: where the printer's hinting makes it a little wider than the
+// room its column was given for it, it is drawn smaller rather than cut.
+void paintTitle(QPainter& painter, const QRectF& room, const QString& title)
+{
+    const qreal need = painter.fontMetrics().horizontalAdvance(title);
+    if (need <= room.width() || need <= 0) {
+        painter.drawText(room, Qt::AlignCenter | Qt::TextSingleLine, title);
+        return;
+    }
+    const QFont font = painter.font();
+    QFont smaller(font);
+    smaller.setPointSizeF(font.pointSizeF() * room.width() / need);
+    painter.setFont(smaller);
+    painter.drawText(room, Qt::AlignCenter | Qt::TextSingleLine, title);
+    painter.setFont(font);
+}
+
 } // namespace
 
 QString PageNumberText(const QString& text, int page)
@@ -82,6 +99,14 @@ void GridPrintLayout::setPageLayout(const QPageLayout& layout)
     this->layout();
 }
 
+void GridPrintLayout::setFooterRows(int rows, CellText text, CellAlignment alignment)
+{
+    footerRows_ = std::max(rows, 0);
+    footerCell_ = std::move(text);
+    footerAlignment_ = std::move(alignment);
+    layout();
+}
+
 qreal GridPrintLayout::textHeight(const QFont& font, const QString& text) const
 {
     if (text.isEmpty())
@@ -106,10 +131,16 @@ void GridPrintLayout::layout()
 
     // Column widths: screen pixels to points. A grid wider than the page is scaled down as a
     // whole, its fonts with its columns, so that every cell keeps the text it shows on screen.
+    // A column narrower than its title (the print title is bold) or than a footer value (a sum of
+    // many rows) is widened to it.
+    const QFontMetricsF titleMetrics(titleFont_, &pointDevice());
+    const QFontMetricsF bodyMetrics(bodyFont_, &pointDevice());
     colW_.clear();
     qreal total = 0;
-    for (const GridPrintColumn& c : columns_) {
-        const qreal w = std::max(c.width, 8) * 0.75;
+    for (int c = 0; c < columns_.size(); ++c) {
+        qreal w = std::max(std::max(columns_[c].width, 8) * 0.75, titleMetrics.horizontalAdvance(columns_[c].title) + 6);
+        for (int r = 0; footerCell_ && r < footerRows_; ++r)
+            w = std::max(w, bodyMetrics.horizontalAdvance(footerCell_(r, c)) + 6);
         colW_ << w;
         total += w;
     }
@@ -140,12 +171,13 @@ void GridPrintLayout::layout()
     }
     rowsPerPage_ = std::max(1, int(std::floor((bodyH_ - titleH_) / rowH_)));
     firstRows_ = std::max(1, int(std::floor((bodyH_ - gridStartY_ - titleH_) / rowH_)));
-    int lastRows = 0; // rows on the last grid page
-    if (rowCount_ <= firstRows_) {
+    const int lines = rowCount_ + footerRows_;
+    int lastRows = 0; // lines on the last grid page
+    if (lines <= firstRows_) {
         gridPages_ = 1;
-        lastRows = rowCount_;
+        lastRows = lines;
     } else {
-        const int rest = rowCount_ - firstRows_;
+        const int rest = lines - firstRows_;
         gridPages_ = 1 + (rest + rowsPerPage_ - 1) / rowsPerPage_;
         lastRows = rest - (gridPages_ - 2) * rowsPerPage_;
     }
@@ -156,14 +188,32 @@ void GridPrintLayout::layout()
     pageCount_ = gridStartPage_ + gridPages_ + afterPages;
 }
 
-std::pair<int, int> GridPrintLayout::pageRows(int page) const
+std::pair<int, int> GridPrintLayout::pageLines(int page) const
 {
     const int k = page - gridStartPage_;
     if (k < 0 || k >= gridPages_)
         return {0, 0};
     const int first = k == 0 ? 0 : firstRows_ + (k - 1) * rowsPerPage_;
-    const int count = std::min(k == 0 ? firstRows_ : rowsPerPage_, rowCount_ - first);
+    const int count = std::min(k == 0 ? firstRows_ : rowsPerPage_, rowCount_ + footerRows_ - first);
     return {first, std::max(count, 0)};
+}
+
+std::pair<int, int> GridPrintLayout::pageRows(int page) const
+{
+    const auto [first, count] = pageLines(page);
+    if (first >= rowCount_)
+        return {0, 0};
+    return {first, std::min(count, rowCount_ - first)};
+}
+
+std::pair<int, int> GridPrintLayout::pageFooterRows(int page) const
+{
+    const auto [first, count] = pageLines(page);
+    const int end = first + count;
+    if (count == 0 || end <= rowCount_)
+        return {0, 0};
+    const int from = std::max(first, rowCount_);
+    return {from - rowCount_, end - from};
 }
 
 void GridPrintLayout::paintRich(QPainter& painter, QTextDocument* doc, qreal docOffset, qreal top, qreal height) const
@@ -221,7 +271,7 @@ void GridPrintLayout::paintPage(QPainter& painter, int page, qreal dpi) const
     // The grid.
     const int k = page - gridStartPage_;
     if (k >= 0 && k < gridPages_) {
-        const auto [first, count] = pageRows(page);
+        const auto [first, count] = pageLines(page);
         qreal y = bodyTop_ + (k == 0 ? gridStartY_ : 0);
         const qreal left = paint_.left();
         qreal width = 0;
@@ -237,21 +287,27 @@ void GridPrintLayout::paintPage(QPainter& painter, int page, qreal dpi) const
         for (int c = 0; c < columns_.size(); ++c) {
             const QRectF r(x, y, colW_[c], titleH_);
             painter.drawRect(r);
-            painter.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                             painter.fontMetrics().elidedText(columns_[c].title, Qt::ElideRight, int(r.width() - 4)));
+            paintTitle(painter, r.adjusted(2, 0, -2, 0), columns_[c].title);
             x += colW_[c];
         }
         y += titleH_;
         font(gridBodyFont_);
         const QFontMetrics fm = painter.fontMetrics();
         for (int i = 0; i < count; ++i) {
+            const int at = first + i; // a record, or a footer row past the last record
+            const bool footer = at >= rowCount_;
+            if (footer)
+                painter.fillRect(QRectF(left, y, width, rowH_), QColor(240, 240, 240));
             x = left;
             for (int c = 0; c < columns_.size(); ++c) {
                 const QRectF r(x, y, colW_[c], rowH_);
                 painter.drawRect(r);
-                QString text = cell_ ? cell_(first + i, c) : QString();
+                const CellText& source = footer ? footerCell_ : cell_;
+                QString text = source ? source(footer ? at - rowCount_ : at, c) : QString();
                 text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
-                painter.drawText(r.adjusted(2, 0, -2, 0), (columns_[c].alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                const Qt::Alignment alignment = footer && footerAlignment_ ? footerAlignment_(at - rowCount_, c)
+                                                                           : columns_[c].alignment;
+                painter.drawText(r.adjusted(2, 0, -2, 0), (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
                                  fm.elidedText(text, Qt::ElideRight, int(r.width() - 4)));
                 x += colW_[c];
             }

@@ -1,7 +1,9 @@
 #pragma once
 // The printed pages of a grid: a page header (left, centre, right texts), the rich text printed
-// before the grid, the grid with its column titles repeated on every page, the rich text after
-// it, and a page footer; "&[page]" in a header or footer text prints the page number.
+// before the grid, the grid with its column titles repeated on every page and its footer rows
+// (sums, averages, counts) below the last record, the rich text after it, and a page footer;
+// "&[page]" in a header or footer text prints the page number. A column is at least as wide as
+// its title and its footer values, so every title and total prints whole.
 //
 // Pages are laid out arithmetically from the row count, so the number of pages is known at once
 // and a page reads only its own rows: the preview of a million rows shows its first page without
@@ -44,6 +46,7 @@ QString PageNumberText(const QString& text, int page);
 class GridPrintLayout {
 public:
     using CellText = std::function<QString(int row, int column)>;
+    using CellAlignment = std::function<Qt::Alignment(int row, int column)>;
 
     GridPrintLayout(GridPrintTexts texts, QList<GridPrintColumn> columns, int rowCount, CellText cell,
                     QFont bodyFont = QFont(), QFont titleFont = QFont());
@@ -53,11 +56,16 @@ public:
 
     // Lays the pages out for the page size and margins (the layout's full page and margins).
     void setPageLayout(const QPageLayout& layout);
+    // The footer rows printed below the last record, shaded like the titles; text(row, column),
+    // aligned as alignment(row, column) says (the column's alignment without it).
+    void setFooterRows(int rows, CellText text, CellAlignment alignment = {});
     const QPageLayout& pageLayout() const { return pageLayout_; }
 
     int pageCount() const { return pageCount_; }
     // The rows [first, first + count) printed on the page (0-based); count 0 for a page without rows.
     std::pair<int, int> pageRows(int page) const;
+    // The footer rows [first, first + count) printed on the page; count 0 on the other pages.
+    std::pair<int, int> pageFooterRows(int page) const;
     int rowsPerPage() const { return rowsPerPage_; }
 
     // Paints page `page` (0-based) on a painter whose device has the page's full size at `dpi`
@@ -66,6 +74,8 @@ public:
 
 private:
     void layout();
+    // The grid lines (records, then footer rows) printed on the page.
+    std::pair<int, int> pageLines(int page) const;
     qreal textHeight(const QFont& font, const QString& text) const;
     void paintRich(QPainter& painter, QTextDocument* doc, qreal docOffset, qreal top, qreal height) const;
 
@@ -73,6 +83,9 @@ private:
     QList<GridPrintColumn> columns_;
     int rowCount_;
     CellText cell_;
+    int footerRows_ = 0;
+    CellText footerCell_;
+    CellAlignment footerAlignment_;
     QFont bodyFont_;
     QFont titleFont_;
     QPageLayout pageLayout_;
@@ -93,8 +106,8 @@ private:
     qreal beforeH_ = 0, afterH_ = 0;
     int gridStartPage_ = 0; // page of the first grid row
     qreal gridStartY_ = 0;  // its offset within the body
-    int firstRows_ = 0;     // rows on the first grid page
-    int rowsPerPage_ = 0;   // rows on each further page
+    int firstRows_ = 0;     // lines (records and footer rows) on the first grid page
+    int rowsPerPage_ = 0;   // lines on each further page
     int gridPages_ = 1;
     qreal afterStartY_ = 0; // offset of the after text on the last grid page
     int pageCount_ = 1;

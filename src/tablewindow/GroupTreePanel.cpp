@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -52,6 +53,17 @@ const GroupNode* nodeOf(const QTreeWidgetItem* item)
 QString key(const char* name)
 {
     return QString::fromLatin1(name);
+}
+
+// What an item stands for, from the top of the tree down, the same in a tree built again: the
+// kind, column and value of its node and of each node above it (never the texts, which carry
+// the counts).
+QString pathOf(const QTreeWidgetItem* item)
+{
+    QStringList parts;
+    for (const GroupNode* n = nodeOf(item); n; n = n->parent)
+        parts.prepend(QString::number(int(n->kind)) + QChar(0x1F) + n->field + QChar(0x1F) + n->value);
+    return parts.join(QChar(0x1E));
 }
 
 } // namespace
@@ -420,6 +432,33 @@ void GroupTreePanel::BuildGroupTree()
     showTree();
     if (QTreeWidgetItem* first = w_.TreeView1->topLevelItem(0))
         first->setExpanded(true);
+}
+
+void GroupTreePanel::RebuildKeepingView()
+{
+    QTreeWidget* view = w_.TreeView1;
+    QSet<QString> known, expanded, selected;
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        const QString path = pathOf(*it);
+        known << path;
+        if ((*it)->isExpanded())
+            expanded << path;
+        if ((*it)->isSelected())
+            selected << path;
+    }
+    const QString current = view->currentItem() ? pathOf(view->currentItem()) : QString();
+    BuildGroupTree();
+    // The grid stays filtered as it was: choosing the same nodes again does not filter anew.
+    const QSignalBlocker block(view);
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        const QString path = pathOf(*it);
+        if (!known.contains(path))
+            continue; // a node the tree did not have (a new class): as built
+        (*it)->setExpanded(expanded.contains(path));
+        if (path == current)
+            view->setCurrentItem(*it, 0, QItemSelectionModel::NoUpdate);
+        (*it)->setSelected(selected.contains(path));
+    }
 }
 
 void GroupTreePanel::fillTreeView()
@@ -795,7 +834,7 @@ void InstallGroupTreePanel()
     TableWindowSeams& seams = GridSeams();
     seams.initGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).InitGroupTree(); };
     seams.showGroupPanel = [](TfrmDBGrid& w, const QString& title) { GroupTreePanel::of(w).ShowGroupPanel(title); };
-    seams.buildGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).BuildGroupTree(); };
+    seams.buildGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).RebuildKeepingView(); };
     seams.refreshGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).AutoRefreshTree(); };
     auto& commands = GridCommands();
     commands.insert(QStringLiteral("mnuDept"), [](TfrmDBGrid& w) { GroupTreePanel::of(w).mnuDeptClick(); });

@@ -40,6 +40,9 @@ public:
     void FillGroupCombos();
     void ReadGroupFields();
     void BuildGroupTree();
+    // BuildGroupTree keeping the nodes that were expanded and selected as they were (refresh,
+    // 显示记录数, after a class move): the tree goes on showing what the grid is filtered by.
+    void RebuildKeepingView();
     // A click on the tree: filters the window's dataset by the current item (level mode) or by
     // the selected items (classification mode).
     void TreeView1Click();

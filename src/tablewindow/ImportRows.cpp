@@ -131,6 +131,10 @@ public:
         target_.disableControls();
         try {
             zel::db::Transaction transaction(*connection);
+            // Records are updated as the library holds them now: read again under the write lock
+            // that the transaction holds, no other user's change is overwritten unseen.
+            if (!stockIn && options_.mode != 0)
+                target_.refresh();
             if (options_.title == QStringLiteral("设备报废")) {
                 scrap_ = std::make_unique<zel::db::Query>(connection);
                 scrap_->setSql(QStringLiteral("select  * from 设备管理 where 编号=:hostbh"));
@@ -144,6 +148,7 @@ public:
                 if (!cursor->next())
                     break;
                 ++done;
+                record_ = done;
                 if (stockIn)
                     stockInRow(*cursor);
                 else
@@ -158,6 +163,10 @@ public:
         } catch (const zel::db::Abort&) {
             result.outcome = ImportResult::Outcome::Failed;
             result.message = QStringLiteral("记录不能保存。");
+        } catch (const std::exception& e) {
+            // Whatever else the reader let out (memory that ran out included) undoes the import too.
+            result.outcome = ImportResult::Outcome::Failed;
+            result.message = zel::sources::readErrorText(e, source_.name());
         }
         scrap_.reset();
         if (result.outcome != ImportResult::Outcome::Done) {
@@ -174,6 +183,7 @@ public:
         target_.enableControls();
         result.imported = imported_;
         result.updated = updated_;
+        result.refused = refused_;
         return result;
     }
 
@@ -235,7 +245,8 @@ private:
             target_.insert();
     }
 
-    // Copies the values of the source row; true when a value was taken.
+    // Copies the values of the source row; true when a value was taken. A value that its field
+    // refuses is left out and counted.
     bool transfer(zel::sources::RowCursor& cursor)
     {
         bool taken = false;
@@ -248,7 +259,8 @@ private:
                 const QVariant v = cursor.value(i);
                 if (!v.isValid() || v.isNull() || v.toString().isEmpty())
                     continue;
-                trySet(*f, v);
+                if (!trySet(*f, v))
+                    refuse(*f);
                 taken = true;
             }
             return taken;
@@ -256,18 +268,23 @@ private:
         for (const NameMapping& m : plan_) {
             Field* f = target_.field(m.field);
             if (m.mapped) {
+                // The column named by the caption, else the one named like the field.
                 bool copied = false;
+                bool refused = false;
                 if (m.byCaption >= 0) {
                     const QVariant v = cursor.value(m.byCaption);
                     taken = true;
                     copied = !v.isValid() || trySet(*f, v);
+                    refused = !copied;
                 }
                 if (!copied && m.byName >= 0) {
                     const QVariant v = cursor.value(m.byName);
                     taken = true;
                     if (v.isValid())
-                        trySet(*f, v);
+                        refused = !trySet(*f, v);
                 }
+                if (refused)
+                    refuse(*f);
                 continue;
             }
             if (m.byName < 0)
@@ -285,14 +302,22 @@ private:
                     }
                     continue;
                 }
-                trySet(*f, text);
+                if (!trySet(*f, text))
+                    refuse(*f);
                 taken = true;
                 continue;
             }
-            trySet(*f, v);
+            if (!trySet(*f, v) && v.isValid())
+                refuse(*f);
             taken = true;
         }
         return taken;
+    }
+
+    void refuse(const Field& f)
+    {
+        if (reportRefused_)
+            refused_.add(record_, f.displayLabel());
     }
 
     static QString existingFile(const QString& text)
@@ -358,7 +383,10 @@ private:
                                                   : GetDeptInitials() + QLatin1Char('-') + code + QLatin1Char('-');
             const QString number = NextEquipmentNumber(*target_.connection(), prefix);
             target_.append();
-            if (!transfer(cursor)) {
+            reportRefused_ = n == 0; // the copies of a row refuse the same values
+            const bool taken = transfer(cursor);
+            reportRefused_ = true;
+            if (!taken) {
                 target_.cancel();
                 continue;
             }
@@ -437,6 +465,9 @@ private:
     int keyColumn_ = -1;
     int imported_ = 0;
     int updated_ = 0;
+    qint64 record_ = 0; // the source row being taken, from 1
+    RefusedValues refused_;
+    bool reportRefused_ = true;
     std::unique_ptr<zel::db::Query> scrap_;
 };
 
@@ -477,11 +508,16 @@ QString ImportQuestion(int mode, const QString& title)
 
 QString ImportSummary(const ImportResult& result, const QString& title)
 {
+    QString text;
     if (result.updated > 0)
-        return QStringLiteral("导入数据%1条,更新数据%2条").arg(result.imported - result.updated).arg(result.updated);
-    if (title == QStringLiteral("设备报废"))
-        return QStringLiteral("共报废设备%1条").arg(result.imported);
-    return QStringLiteral("共导入数据%1条").arg(result.imported);
+        text = QStringLiteral("导入数据%1条,更新数据%2条").arg(result.imported - result.updated).arg(result.updated);
+    else if (title == QStringLiteral("设备报废"))
+        text = QStringLiteral("共报废设备%1条").arg(result.imported);
+    else
+        text = QStringLiteral("共导入数据%1条").arg(result.imported);
+    if (result.refused.count() > 0)
+        text += QStringLiteral("\r\n") + result.refused.text();
+    return text;
 }
 
 QString StructureRefusedMessage()
@@ -522,6 +558,7 @@ ImportResult BatchReturnRows(zel::sources::ExternalTable& source, DataSet& targe
     target.disableControls();
     try {
         zel::db::Transaction transaction(*connection);
+        target.refresh(); // the records as stored now, under the transaction's write lock
         auto cursor = source.rows();
         qint64 done = 0;
         while (true) {
@@ -548,9 +585,9 @@ ImportResult BatchReturnRows(zel::sources::ExternalTable& source, DataSet& targe
         transaction.commit();
     } catch (const Cancelled&) {
         result.outcome = ImportResult::Outcome::Cancelled;
-    } catch (const zel::db::DbError& e) {
+    } catch (const std::exception& e) {
         result.outcome = ImportResult::Outcome::Failed;
-        result.message = e.message();
+        result.message = zel::sources::readErrorText(e, source.name());
     }
     if (result.outcome != ImportResult::Outcome::Done) {
         result.imported = 0;

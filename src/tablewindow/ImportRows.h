@@ -4,6 +4,7 @@
 // by the fields' captions and names. The whole import is one transaction: a cancel or a failure
 // leaves the table as it was. No widgets: the window asks its questions and shows the summary.
 
+#include "library/RefusedValues.h"
 #include "platform/sources/ExternalTable.h"
 
 #include <QString>
@@ -33,6 +34,7 @@ struct ImportResult {
     int imported = 0; // rows taken (appended and updated)
     int updated = 0;
     QString message;  // the reason of a refusal or failure
+    RefusedValues refused; // values the fields could not take (left out)
 };
 
 // True when the structures differ: a source column (other than "ID", any case) whose name is
@@ -44,7 +46,7 @@ bool StructuresDifferByPosition(const QStringList& sourceColumns, const QStringL
 
 // The question asked before an import whose structures agree.
 QString ImportQuestion(int mode, const QString& title);
-// The closing message.
+// The closing message, with the values the fields could not take.
 QString ImportSummary(const ImportResult& result, const QString& title);
 // The message of a source that shares no column with the target.
 QString StructureRefusedMessage();

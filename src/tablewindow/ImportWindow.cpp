@@ -11,6 +11,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/sources/ExternalTable.h"
+#include "platform/ui/WorkProgress.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/EquipmentImportCheck.h"
 #include "tablewindow/ImportRows.h"
@@ -32,7 +33,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QImage>
 #include <QPixmap>
@@ -160,7 +160,7 @@ QButtonGroup* addModes(QDialog* dialog, QBoxLayout* layout)
 }
 
 // TfrmAccessTable: the tables of an Access or library file, a preview, the mode and the key.
-QString chooseAccessTable(TfrmDBGrid& window, zel::sources::ExternalSource& source, const QString&)
+QString chooseAccessTable(TfrmDBGrid& window, zel::sources::ExternalSource& source, const QString& file)
 {
     QDialog dialog(&window);
     dialog.setObjectName(QStringLiteral("TfrmAccessTable"));
@@ -218,8 +218,8 @@ QString chooseAccessTable(TfrmDBGrid& window, zel::sources::ExternalSource& sour
             key->setCurrentIndex(-1);
             chosen = name;
             importButton->setEnabled(rows > 0);
-        } catch (const zel::sources::SourceError& e) {
-            ShowMessageBox(e.message(), MessageIcon::Error);
+        } catch (const std::exception& e) {
+            ShowMessageBox(zel::sources::readErrorText(e, file), MessageIcon::Error);
         }
     }));
     QObject::connect(modes, &QButtonGroup::idClicked, &dialog, [&](int id) {
@@ -407,22 +407,32 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         table.reset();
         importButton->setEnabled(false);
         key->clear();
+        QStringList matching;
+        int rows = 0;
         try {
-            table = source.table(name);
-        } catch (const zel::sources::SourceError& e) {
-            ShowMessageBox(e.message(), MessageIcon::Error);
+            {
+                // Over the preview once it shows, over the window before.
+                zel::ui::WorkProgress progress(dialog.isVisible() ? static_cast<QWidget*>(&dialog) : &window,
+                                               QStringLiteral("正在读取工作表“%1”...").arg(name));
+                table = source.readTable(name, progress.callback());
+            }
+            QStringList columnNames;
+            for (const auto& c : table->columns())
+                columnNames << c.name;
+            for (const QString& c : captions)
+                if (columnNames.contains(c))
+                    matching << c;
+            rows = fillPreview(preview, *table, onlyModule->isChecked() ? matching : QStringList());
+        } catch (const zel::sources::ReadCancelled&) {
+            table.reset();
+            return;
+        } catch (const std::exception& e) {
+            table.reset();
+            ShowMessageBox(zel::sources::readErrorText(e, file), MessageIcon::Error);
             return;
         }
-        QStringList columnNames;
-        for (const auto& c : table->columns())
-            columnNames << c.name;
-        QStringList matching;
-        for (const QString& c : captions)
-            if (columnNames.contains(c))
-                matching << c;
         key->addItems(matching);
         key->setCurrentIndex(-1);
-        const int rows = fillPreview(preview, *table, onlyModule->isChecked() ? matching : QStringList());
         error->setVisible(matching.isEmpty());
         importButton->setEnabled(!matching.isEmpty() && rows > 0);
         sheet = table->name();
@@ -436,6 +446,11 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     } else {
         list->addItems(sheets);
         QObject::connect(list, &QListWidget::currentTextChanged, &dialog, Guarded(showSheet));
+        // A sheet whose reading was cancelled is read again when it is clicked.
+        QObject::connect(list, &QListWidget::itemClicked, &dialog, Guarded([&](QListWidgetItem* item) {
+            if (!table)
+                showSheet(item->text());
+        }));
         if (!sheets.isEmpty())
             list->setCurrentRow(0);
     }
@@ -526,31 +541,10 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     return sheet;
 }
 
-// The progress dialog of an import, in thousandths, with 取消 to cancel it; shown when the import
-// lasts longer than a moment.
-class ImportProgress {
+// The progress dialog of an import, with 取消 to cancel it.
+class ImportProgress : public zel::ui::WorkProgress {
 public:
-    explicit ImportProgress(QWidget* parent)
-        : dialog_(QStringLiteral("正在导入数据..."), QStringLiteral("取消"), 0, 1000, parent)
-    {
-        dialog_.setWindowTitle(QStringLiteral("系统提示"));
-        dialog_.setWindowModality(Qt::WindowModal);
-        dialog_.setMinimumDuration(300);
-        dialog_.setAutoReset(false);
-    }
-    ~ImportProgress() { dialog_.reset(); }
-    // The import's progress callback: false once the user cancelled.
-    std::function<bool(qint64, qint64)> callback()
-    {
-        return [this](qint64 done, qint64 total) {
-            dialog_.setValue(total > 0 ? int(std::min(done, total) * 1000 / total) : 0);
-            QCoreApplication::processEvents();
-            return !dialog_.wasCanceled();
-        };
-    }
-
-private:
-    QProgressDialog dialog_;
+    explicit ImportProgress(QWidget* parent) : WorkProgress(parent, QStringLiteral("正在导入数据...")) {}
 };
 
 // The column names of an import source and the field names of the window's dataset, for the
@@ -614,15 +608,18 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
         if (name.isEmpty())
             return;
         table = source->table(name);
-    } catch (const zel::sources::SourceError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+    } catch (const zel::sources::ReadCancelled&) {
+        return;
+    } catch (const std::exception& e) {
+        // Whatever the reader throws, memory that ran out included, ends here with nothing imported.
+        ShowMessageBox(zel::sources::readErrorText(e, file), MessageIcon::Error);
         return;
     }
 
     if (!StructuresDiffer(sourceColumnNames(*table), fieldNames(*target))) {
         const QString question = stockIn ? QStringLiteral("确定要进行导入数据吗?")
                                          : ImportQuestion(ImportMode, window.context().title);
-        if (!AskYesNo(question))
+        if (!AskYesNo(question, MessageIcon::Information))
             return;
     }
 
@@ -655,22 +652,33 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
     case ImportResult::Outcome::Done:
         break;
     }
-    ShowMessageBox(stockIn ? QStringLiteral("共导入数据%1条").arg(result.imported)
-                           : ImportSummary(result, window.context().title),
-                   MessageIcon::Information);
+    ShowMessageBox(ImportSummary(result, stockIn ? QString() : window.context().title),
+                   result.refused.count() > 0 ? MessageIcon::Warning : MessageIcon::Information);
     window.InitGroupTree();
 }
 
 namespace {
 
+// OpenDialog1: one file dialog per window, kept, so that it opens again in the folder and with the
+// file type chosen last.
 QString chooseFile(TfrmDBGrid& window)
 {
     if (ChooseImportFileHook)
         return ChooseImportFileHook(window);
-    return QFileDialog::getOpenFileName(
-        &window, QStringLiteral("选择数据文件(库)"), QString(),
-        QStringLiteral("Excel(*.xls *.xlsx);;CSV(逗号分隔)(*.csv);;Access(*.mdb);;库文件(*.zel);;XBase dbf (*.dbf);;"
-                       "Paradox db (*.db);;All (*.db *.dbf *.xls *.xlsx *.csv *.mdb *.zel)"));
+    auto* dialog = window.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"), Qt::FindDirectChildrenOnly);
+    if (!dialog) {
+        dialog = new QFileDialog(&window, QStringLiteral("选择数据文件(库)"));
+        dialog->setObjectName(QStringLiteral("OpenDialog1"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilters({QStringLiteral("Excel(*.xls *.xlsx)"), QStringLiteral("CSV(逗号分隔)(*.csv)"),
+                                QStringLiteral("Access(*.mdb)"), QStringLiteral("库文件(*.zel)"),
+                                QStringLiteral("XBase dbf (*.dbf)"), QStringLiteral("Paradox db (*.db)"),
+                                QStringLiteral("All (*.db *.dbf *.xls *.xlsx *.csv *.mdb *.zel)")});
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst();
 }
 
 void importData(TfrmDBGrid& window, bool append, bool stockIn)
@@ -748,11 +756,12 @@ void batchReturn(TfrmDBGrid& window)
         } else {
             table = source->table(zel::sources::tableNameOfFile(file));
         }
-    } catch (const zel::sources::SourceError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ShowMessageBox(zel::sources::readErrorText(e, file), MessageIcon::Error);
         return;
     }
-    if (!StructuresDifferByPosition(sourceColumnNames(*table), fieldNames(*target)) && !AskYesNo(QStringLiteral("确定要批量归还设备吗？")))
+    if (!StructuresDifferByPosition(sourceColumnNames(*table), fieldNames(*target))
+        && !AskYesNo(QStringLiteral("确定要批量归还设备吗？"), MessageIcon::Information))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ImportResult result = BatchReturnRows(*table, *target);

@@ -27,6 +27,13 @@ bool oneOf(const QString& caption, std::initializer_list<const char*> titles)
     return false;
 }
 
+// The application takes no new records and loses none (CurAppUpdateMode, and the attendance
+// sheet for an administrator).
+bool readOnlyApplication(const RightsInput& in)
+{
+    return in.updateMode || (in.administrator && in.title == QStringLiteral("考勤登记表"));
+}
+
 } // namespace
 
 const QStringList& EditButtonNames()
@@ -89,17 +96,16 @@ ItemChanges RightsItems(const RightsInput& in)
         visible(out, {"btnDel"}, r.Delete);
         visible(out, {"btnModi", "btnSave", "btnCancel", "btnEdit"}, r.Add || r.Update);
         visible(out, {"btnPrint"}, r.Print);
-        enabled(out, {"printview", "mnuPreview"}, r.Print);
+        enabled(out, {"printview", "mnuPreview", "MenuItem7"}, r.Print);
         enabled(out, {"mnuEdit", "mnuRep"}, r.Update);
         enabled(out, {"mnuDel", "mnuMutlDelete", "dele", "mnuEmpty", "DeleteAll"}, r.Delete);
         enabled(out, {"mnuIns"}, r.Add);
         enabled(out, {"mnudup"}, r.Update && r.Add);
         enabled(out, {"mnuMul"}, r.Update && r.Delete && r.Add);
-        enabled(out, {"mnuExport", "DataExport", "btnData2"}, r.Export);
+        enabled(out, {"mnuExport", "DataExport", "btnData2", "MenuItem6"}, r.Export);
         enabled(out, {"mnudata", "btnData1"}, false);
     }
-    const bool readOnly = in.updateMode || (in.administrator && in.title == QStringLiteral("考勤登记表"));
-    if (readOnly) {
+    if (readOnlyApplication(in)) {
         visible(out, {"btnAdd", "btnEdit", "btnDel"}, false);
         enabled(out, {"mnuEmpty", "DeleteAll", "mnuDel", "mnuIns", "mnudup", "mnuMul", "mnuAdd"}, false);
         visible(out, {"mnucarr", "mnuRep"}, false);
@@ -131,6 +137,21 @@ ItemChanges TitleEditItems(const RightsInput& in)
             set(out, b, ItemProperty::Visible, false);
     if (!in.emptyEnabled && in.administrator && oneOf(in.title, {"死亡人员", "异动情况"}))
         enabled(out, {"mnuEmpty"}, true);
+    return out;
+}
+
+RecordEditRights GridRecordRights(const RightsInput& in)
+{
+    RecordEditRights out;
+    if (!in.administrator && !in.externalSource) {
+        out.add = in.rights.Add;
+        out.update = in.rights.Update;
+        out.remove = in.rights.Delete;
+    }
+    if (readOnlyApplication(in))
+        out.add = out.remove = false;
+    if (in.queryMode)
+        out = {false, false, false};
     return out;
 }
 

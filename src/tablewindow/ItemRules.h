@@ -51,6 +51,12 @@ ItemChanges RightsItems(const RightsInput& in);
 // The title rules alone, for an MDI child.
 ItemChanges TitleEditItems(const RightsInput& in);
 
+// What the user may do with the records of the window's grids, the main grid's and the detail
+// grids' alike: an administrator and a user of an external source everything the application
+// allows, other users what their Add, Update and Delete rights allow. A read-only application
+// takes no new records and loses none; one shown for querying takes no change at all.
+RecordEditRights GridRecordRights(const RightsInput& in);
+
 struct RecordInput {
     QString caption;
     bool hasRecords = false;

@@ -262,7 +262,13 @@ void save(TfrmDBGrid& w)
     RecordRules* rules = WindowRecordRules(w);
     if (!ds || !rules)
         return;
-    rules->post(*ds);
+    try {
+        rules->post(*ds);
+    } catch (const zel::db::DbError& e) {
+        // A text in a cell editor that its field cannot take: the editor keeps it, the record
+        // stays as it is.
+        ShowMessageBox(e.message(), MessageIcon::Warning);
+    }
 }
 
 void multiCopy(TfrmDBGrid& w)
@@ -344,6 +350,14 @@ void InstallRecordEditing()
 {
     InstallCarryPanel();
     GridSeams().attachRecordRules = attachRules;
+    // A grid's refused edits are said as the window's other messages are. The window's 保存 and
+    // 取消 act on the main grid's record, so a change typed there waits for them (or for the row
+    // to be left).
+    GridSeams().gridAttached.push_back([](TfrmDBGrid& w, zel::ui::DataGrid& grid) {
+        grid.showRefusal = [](const QString& message) { ShowMessageBox(message, MessageIcon::Warning); };
+        if (&grid == w.DBGrid1)
+            grid.setHoldEdits(true);
+    });
     auto& c = GridCommands();
     const auto toggle = [](TfrmDBGrid& w) { setEditing(w, !editing(w)); };
     c.insert(QStringLiteral("EditMode"), toggle);

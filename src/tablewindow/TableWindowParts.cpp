@@ -8,6 +8,7 @@
 #include "tablewindow/ImportWindow.h"
 #include "tablewindow/DetailPages.h"
 #include "tablewindow/FileCells.h"
+#include "tablewindow/GridRowKeys.h"
 #include "tablewindow/RecordEditing.h"
 
 void InstallTableWindowParts()
@@ -23,6 +24,7 @@ void InstallTableWindowParts()
     InstallImport();
     InstallFindBars();
     InstallDetailPages();
+    InstallGridRowKeys();
     InstallFileCells();
     InstallRecordEditing();
     InstallAppCommands();

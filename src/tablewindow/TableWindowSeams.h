@@ -26,7 +26,8 @@ struct TableWindowSeams {
     // Grouping tree: builds it for the window's application; shows the grouping panel of a title.
     std::function<void(TfrmDBGrid&)> initGroupTree;
     std::function<void(TfrmDBGrid&, const QString& title)> showGroupPanel;
-    // Grouping tree: builds it again from the view settings (after the record-count switch).
+    // Grouping tree: builds it again from the view settings (refresh, the record-count switch, a
+    // class move), the nodes that were expanded and selected staying so.
     std::function<void(TfrmDBGrid&)> buildGroupTree;
     // Grouping tree: follows the posts of a whole import at its end, as it follows a post.
     std::function<void(TfrmDBGrid&)> refreshGroupTree;

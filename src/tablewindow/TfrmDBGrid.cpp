@@ -85,6 +85,15 @@ TfrmDBGrid::TfrmDBGrid(const GridContext& context, QWidget* parent) : QMainWindo
     DataSource1->setDataSet(ADOQuery);
     DBGrid1->setDataSet(ADOQuery);
     DBGrid1->setReadOnly(true);
+    // The dictionary's display formats and computed defaults belong to the window's fields, which
+    // every open of the dataset makes anew (a cancelled query, the query panel, the calculated
+    // columns rebuilt).
+    // The query dialog's result shows the same fields.
+    for (DataSet* ds : {static_cast<DataSet*>(ADOQuery), static_cast<DataSet*>(ADOQuery1)})
+        ds->afterOpen.add(this, [this](DataSet& opened) {
+            if (!closing_)
+                applyFieldFormats(opened);
+        });
     connect(DataSource1, &DataSource::dataChange, this, [this] { RunGuarded([this] { DataSource1DataChange(); }); });
     DBGrid1->cellParams = [this](int position, int, QColor& background, QColor&) { rowColour(position, background); };
     for (const auto& attach : GridSeams().gridAttached)
@@ -132,6 +141,18 @@ TfrmDBGrid::~TfrmDBGrid()
 bool TfrmDBGrid::isMdiChild() const
 {
     return qobject_cast<QMdiSubWindow*>(parentWidget()) != nullptr;
+}
+
+RightsInput TfrmDBGrid::rightsInput() const
+{
+    RightsInput in;
+    in.administrator = UserLevel == 0;
+    in.externalSource = ExternalSourceMode;
+    in.rights = ctx_.rights;
+    in.updateMode = ctx_.updateMode;
+    in.queryMode = ctx_.queryMode;
+    in.title = ctx_.title;
+    return in;
 }
 
 QString TfrmDBGrid::statusText(int panel) const
@@ -215,12 +236,7 @@ void TfrmDBGrid::FormActivate()
     item(QStringLiteral("mnuDept"))->setChecked(ini.readBool(ctx_.title, QString::fromLatin1(settings::DeptKey), false));
     applyItemChanges(TitleKeyedButtons(caption));
 
-    RightsInput rights;
-    rights.administrator = UserLevel == 0;
-    rights.externalSource = ExternalSourceMode;
-    rights.updateMode = ctx_.updateMode;
-    rights.queryMode = ctx_.queryMode;
-    rights.title = ctx_.title;
+    RightsInput rights = rightsInput();
     rights.emptyEnabled = item(QStringLiteral("mnuEmpty"))->isEnabled();
     if (!isMdiChild()) {
         if (!rights.administrator && !rights.externalSource) {
@@ -276,7 +292,6 @@ bool TfrmDBGrid::openGridDataSet()
         ShowMessageBox(QStringLiteral("打开数据失败，表格中不显示任何记录：\n") + e.message(), MessageIcon::Error);
         return false;
     }
-    applyFieldFormats();
     DBGrid1->setDataSet(DataSource1->dataSet());
     return true;
 }
@@ -300,9 +315,9 @@ void TfrmDBGrid::followLoading()
     }));
 }
 
-void TfrmDBGrid::applyFieldFormats()
+void TfrmDBGrid::applyFieldFormats(DataSet& dataSet)
 {
-    DataSet* ds = ADOQuery;
+    DataSet* ds = &dataSet;
     if (!ds->isActive())
         return;
     try {
@@ -373,7 +388,7 @@ void TfrmDBGrid::runSetup()
             computedDefaults_ = computed;
             if (!computed.isEmpty())
                 CreatePersistentFields(ctx_.openedTable);
-            applyFieldFormats();
+            applyFieldFormats(*ADOQuery);
         });
     }
 
@@ -400,7 +415,6 @@ void TfrmDBGrid::runSetup()
         if (!ADOQuery->isActive())
             try {
                 ADOQuery->open();
-                applyFieldFormats();
                 DBGrid1->setDataSet(DataSource1->dataSet());
             } catch (const DbError&) {
             }
@@ -510,7 +524,6 @@ void TfrmDBGrid::LoadFieldRules()
         DataSet* ds = DataSource1->dataSet();
         if (ds && !ds->isActive()) {
             ds->open();
-            applyFieldFormats();
             DBGrid1->setDataSet(ds);
         }
         QStringList docCaptions;

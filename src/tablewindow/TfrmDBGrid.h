@@ -102,6 +102,7 @@ public:
     QMenu* PopupMenu = nullptr;             // tree menu
     QMenu* PopupMenuDataExchange = nullptr;
     QMenu* PopupMenuPrint = nullptr;
+    QMenu* PopupMenuDBGrid = nullptr;       // menu of the detail grids
 
     // A menu item or button of the window by its name; null when there is none.
     QAction* item(const QString& name) const;
@@ -124,6 +125,9 @@ public:
     // The text of a status-bar panel (0 to 7).
     QString statusText(int panel) const;
     bool isMdiChild() const;
+    // The user's rights and the application's modes as the item rules take them (the rights as
+    // read so far).
+    RightsInput rightsInput() const;
     // Whether an activation has run (the first one runs as the window is shown).
     bool activatedOnce() const { return activatedOnce_; }
 
@@ -204,7 +208,7 @@ private:
 
     void runSetup();
     bool openGridDataSet();
-    void applyFieldFormats();
+    void applyFieldFormats(zel::db::DataSet& dataSet);
     void applyGroupingPresets();
     void placeSizeButton();
     void closeWindow();

@@ -59,6 +59,7 @@ GridColumn gridColumn(const PlannedColumn& c)
     if (c.background >= 0)
         g.background = colorFromDelphi(c.background);
     g.pickList = c.pickList;
+    g.pickListOnly = c.closedList;
     g.titleButton = c.titleButton;
     if (c.centreTitle)
         g.titleAlignment = Qt::AlignCenter;
@@ -90,8 +91,6 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
         if (!ds->isActive()) {
             try {
                 ds->open();
-                if (ds == ADOQuery)
-                    applyFieldFormats();
             } catch (const DbError&) {
             }
         }
@@ -108,6 +107,7 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
         options.charWidth = qMax(1, DBGrid1->fontMetrics().averageCharWidth());
         const QFontMetrics titleMetrics(DBGrid1->horizontalHeader()->font());
         options.titleWidth = [titleMetrics](const QString& t) { return titleMetrics.horizontalAdvance(t); };
+        options.writeDenied = CurrentFieldWriteRights();
         const ColumnPlan plan = PlanGridColumns(title, fields, fieldList, options);
 
         item(QStringLiteral("mnuFileOP"))->setVisible(plan.fileOperations);
@@ -142,11 +142,8 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
         DBGrid1->setColumns(std::move(columns));
         if (!SkipLayoutRestore)
             DBGrid1->restoreLayout(ini, windowTitle());
-        if (!ds->isActive()) {
+        if (!ds->isActive())
             ds->open();
-            if (ds == ADOQuery)
-                applyFieldFormats();
-        }
         DBGrid1->setDataSet(ds);
     } catch (...) {
     }

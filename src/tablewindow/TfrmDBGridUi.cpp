@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -49,6 +50,22 @@ QFrame* panel(const char* name, QWidget* parent)
     f->setFrameShape(QFrame::StyledPanel);
     return f;
 }
+
+// A panel of the status bar: as wide as designed while the window has room; in a smaller window it
+// gives way, down to the width of its text, so that every panel stays in sight.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel(const QString& text, int width, QWidget* parent) : QLabel(text, parent), width_(width) {}
+    QSize sizeHint() const override { return {width_, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        const QSize text = QLabel::minimumSizeHint();
+        return {std::min(text.width(), width_), text.height()};
+    }
+
+private:
+    int width_;
+};
 
 } // namespace
 
@@ -255,10 +272,14 @@ void TfrmDBGrid::createMenus()
     connect(n32, &QAction::triggered, this, [this] { RunGuarded([this] { N32Click(); }); });
     grid->addAction(n32);
     grid->addSeparator();
-    grid->addAction(makeAction("mnudbCombobox", QStringLiteral("列表维护")));
+    // 列表维护 holds the upkeep of the application's lookup tables (数据表) and value lists (代码维护).
+    QMenu* lists = grid->addMenu(QStringLiteral("列表维护"));
+    lists->setObjectName(QStringLiteral("mnudbCombobox"));
+    lists->menuAction()->setObjectName(QStringLiteral("mnudbCombobox"));
+    items_.insert(QStringLiteral("mnudbCombobox"), lists->menuAction());
+    lists->addAction(makeAction("Code", QStringLiteral("数据表")));
+    lists->addAction(makeAction("Code1", QStringLiteral("代码维护")));
     separator(grid, "mnudbComboboxLine");
-    grid->addAction(makeAction("Code", QStringLiteral("数据表")));
-    grid->addAction(makeAction("Code1", QStringLiteral("代码维护")));
 
     // The birthday layout's menu.
     MainMenu1->addAction(makeAction("N90", QStringLiteral("打印")));
@@ -291,6 +312,11 @@ void TfrmDBGrid::createMenus()
     connect(printSet, &QAction::triggered, this, [this] { RunGuarded([this] { PrintSetClick(); }); });
     PopupMenu1->addAction(printSet);
     PopupMenu1->addAction(makeAction("DataExport", QStringLiteral("数据导出...")));
+
+    // The detail grids' menu.
+    PopupMenuDBGrid = named(new QMenu(this), "PopupMenuDBGrid");
+    PopupMenuDBGrid->addAction(makeAction("MenuItem6", QStringLiteral("导出数据...")));
+    PopupMenuDBGrid->addAction(makeAction("MenuItem7", QStringLiteral("打印预览")));
 
     // The tree's menu.
     PopupMenu = named(new QMenu(this), "PopupMenu");
@@ -509,9 +535,8 @@ void TfrmDBGrid::createStatusBar()
     const QString texts[8] = {QStringLiteral("就绪"), QStringLiteral("记录数:"), QString(), QStringLiteral("状态："),
                               QString(), QStringLiteral("Num"), QStringLiteral("Caps"), QString()};
     for (int i = 0; i < 8; ++i) {
-        auto* label = new QLabel(texts[i], StatusBar);
+        auto* label = new StatusPanel(texts[i], widths[i], StatusBar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        label->setMinimumWidth(widths[i]);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         StatusBar->addWidget(label, i == 7 ? 1 : 0);

@@ -7,11 +7,16 @@
 #include "shell/TfrmSplash.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QAbstractProxyModel>
 #include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProcess>
@@ -31,6 +36,7 @@ private Q_SLOTS:
     void splashClosesOnClickAndByTimer();
     void splashToleratesNonPicture();
     void qtTextsInChinese();
+    void qtDatesInChinese();
     void secondInstance_data();
     void secondInstance();
 };
@@ -165,6 +171,19 @@ void TestStartup::splashClosesOnClickAndByTimer()
         ShowSplash(300, 200, QString());
         QVERIFY(t.elapsed() < 2900);
     }
+    {
+        // Without a picture file the window shows the built-in picture, not a blank.
+        QImage shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* s = qobject_cast<TfrmSplash*>(QApplication::activeModalWidget());
+            QVERIFY(s);
+            shown = s->Image1->pixmap().toImage();
+            s->close();
+        });
+        ShowSplash(300, 200, QString());
+        QCOMPARE(shown.size(), QSize(300, 200));
+        QVERIFY(shown.pixelColor(150, 10) != shown.pixelColor(150, 190)); // a gradient, not one colour
+    }
 }
 
 void TestStartup::splashToleratesNonPicture()
@@ -195,6 +214,28 @@ void TestStartup::qtTextsInChinese()
     // The file dialogs' type column, which Qt's own catalogue leaves in English.
     QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
     QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), QStringLiteral("驱动器"));
+}
+
+void TestStartup::qtDatesInChinese()
+{
+    UseChineseLocale();
+    QCOMPARE(QLocale().monthName(12), QStringLiteral("十二月"));
+    // A file dialog's date column, which Qt writes in the locale of the desktop (English here).
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2024, 12, 5), QTime(9, 30)), QFileDevice::FileModificationTime));
+    file.close();
+    QFileDialog dialog(nullptr, QString(), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QAbstractProxyModel* shown = dialog.proxyModel();
+    QVERIFY(shown);
+    auto* files = qobject_cast<QFileSystemModel*>(shown->sourceModel());
+    QVERIFY(files);
+    QTRY_COMPARE(shown->mapFromSource(files->index(path).siblingAtColumn(3)).data().toString(),
+                 QStringLiteral("2024/12/5 09:30"));
 }
 
 void TestStartup::secondInstance_data()

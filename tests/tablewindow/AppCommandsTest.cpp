@@ -9,7 +9,9 @@
 #include "library/Clock.h"
 #include "library/IdCards.h"
 #include "library/OfficeHooks.h"
+#include "library/Settings.h"
 #include "platform/db/Table.h"
+#include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/AppCommands.h"
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using testsupport::messages;
 
@@ -286,7 +289,18 @@ private Q_SLOTS:
         f.insert(QStringLiteral("学生档案"), {{"编号", "x3"}, {"姓名", "c"}, {"班级", "一班"}});
         UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("学生调班"));
+        {
+            zel::text::IniFile ini(settings::viewFilePath()); // the tree of classes
+            ini.writeString(QStringLiteral("学生调班"), QStringLiteral("ClassField"), QStringLiteral("班级"));
+            ini.writeBool(QStringLiteral("学生调班"), QStringLiteral("dept"), true);
+        }
         OpenApplication(QStringLiteral("学生档案"), QStringLiteral("学生调班"), QString());
+        auto shownClasses = [] {
+            QStringList texts;
+            for (QTreeWidgetItemIterator it(frmDBGrid->TreeView1); *it; ++it)
+                texts << (*it)->text(0);
+            return texts.join(u',');
+        };
         QVERIFY(frmDBGrid);
         QVERIFY(frmDBGrid->SpecialLayout);
         QVERIFY(frmDBGrid->DBGrid1->isHidden());
@@ -297,6 +311,7 @@ private Q_SLOTS:
         QCOMPARE(list->topLevelItemCount(), 3);
         QVERIFY(frmDBGrid->item(QStringLiteral("btnBJTZ"))->isVisible());
         QVERIFY(!frmDBGrid->item(QStringLiteral("btnBYCL"))->isVisible());
+        QCOMPARE(shownClasses(), QStringLiteral("全部,一班"));
         list->topLevelItem(0)->setCheckState(0, Qt::Checked);
         list->topLevelItem(1)->setCheckState(0, Qt::Checked);
         frmDBGrid->FormActivate(); // activated again (after a dialog): the layout and the checks stay
@@ -321,11 +336,13 @@ private Q_SLOTS:
         if (confirm) {
             QCOMPARE(classes, QStringLiteral("三班;三班;一班"));
             QCOMPARE(list->topLevelItemCount(), 1);
+            QCOMPARE(shownClasses(), QStringLiteral("全部,三班,一班")); // the new class at once
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages.front().text, QStringLiteral("共完成2名学生班级调整！"));
         } else {
             QCOMPARE(classes, QStringLiteral("一班;一班;一班"));
             QCOMPARE(list->topLevelItemCount(), 3);
+            QCOMPARE(shownClasses(), QStringLiteral("全部,一班"));
             QVERIFY(messages.isEmpty());
         }
     }
@@ -347,7 +364,7 @@ private Q_SLOTS:
         list->topLevelItem(1)->setCheckState(0, Qt::Checked);
         QStringList asked;
         const AskYesNoFn oldAsk = AskYesNoHook;
-        AskYesNoHook = [&asked](const QString& text, const QString&) {
+        AskYesNoHook = [&asked](const QString& text, const QString&, MessageIcon) {
             asked << text;
             return true;
         };

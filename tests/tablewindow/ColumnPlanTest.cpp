@@ -80,6 +80,7 @@ private Q_SLOTS:
     void footerRowsFollowTheKindsThatExist();
     void fieldListOrderAndUnknownNames();
     void extensionColumns();
+    void closedListsAndWriteRights();
 };
 
 void ColumnPlanTest::columnDecision_data()
@@ -191,6 +192,33 @@ void ColumnPlanTest::extensionColumns()
     QVERIFY(orphan->visible);
     QCOMPARE(orphan->title, QStringLiteral("附件扩展名"));
     QCOMPARE(plan.remarkNote, QStringLiteral("(\"附件\"双击打开!)  "));
+}
+
+// A value list that the dictionary closes (ChooseInput) is a closed list, also the public one a
+// field falls back to; a field right that denies writing makes a user's column read-only, never
+// an administrator's.
+void ColumnPlanTest::closedListsAndWriteRights()
+{
+    PlanFixture f;
+    f.exec(QStringLiteral("update usys_dict set ChooseInput=true where EField='性别'"));
+    f.dict(QStringLiteral(""), QStringLiteral("地址"), {{"IsDefine", 1}, {"Range", "城东\r\n城西"}, {"ChooseInput", true}});
+    f.exec(QStringLiteral("update usys_dict set ChooseInput=true where EField='编号'")); // closed, but no list
+    f.insert(QStringLiteral("usys_dispField"), {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "姓名"},
+                                                {"WriteRight", false}, {"ReadRight", true}});
+    f.currentApp(App);
+    LoggedInUser = QStringLiteral("wangwu");
+    ColumnPlanOptions options;
+    options.writeDenied = CurrentFieldWriteRights();
+    const ColumnPlan user = PlanGridColumns(App, f.fields(), QString(), options);
+    QVERIFY(column(user, QStringLiteral("性别"))->closedList);
+    const PlannedColumn* address = column(user, QStringLiteral("地址"));
+    QCOMPARE(address->pickList, QStringList({"城东", "城西"}));
+    QVERIFY(address->closedList);
+    QVERIFY(!column(user, QStringLiteral("编号"))->closedList);
+    QVERIFY(column(user, QStringLiteral("姓名"))->readOnly);
+    QVERIFY(!column(user, QStringLiteral("地址"))->readOnly);
+    options.administrator = true;
+    QVERIFY(!column(PlanGridColumns(App, f.fields(), QString(), options), QStringLiteral("姓名"))->readOnly);
 }
 
 QTEST_MAIN(ColumnPlanTest)

@@ -5,9 +5,12 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"
+#include "tablewindow/DataSource.h"
 #include "tablewindow/FindBars.h"
 #include "tablewindow/FindDialogs.h"
 #include "tablewindow/Pickers.h"
+#include "platform/ui/DataGrid.h"
+#include "tablewindow/TableWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +40,7 @@ private:
         zel::db::Query q{&lib.db()};
         People()
         {
-            AskYesNoHook = [](const QString&, const QString&) { return true; };
+            AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
             lib.exec(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10), 单价 float, 数量 integer)"));
             for (const char* n : {"张三", "张", "李张三", "ab张三AB"})
                 lib.insert(QStringLiteral("人员"),
@@ -97,7 +100,7 @@ private slots:
         dialog.chkMatch->setChecked(true);
         dialog.edtSource->setText(QStringLiteral("张"));
         dialog.edtTarget->setText(QStringLiteral("王王王王王王王王")); // too long only in the last record
-        AskYesNoHook = [](const QString& text, const QString&) { return !text.contains(QStringLiteral("超出")); };
+        AskYesNoHook = [](const QString& text, const QString&, MessageIcon) { return !text.contains(QStringLiteral("超出")); };
         QCOMPARE(dialog.ReplaceAll(), -1);
         zel::db::Query again(&p.lib.db());
         again.setSql(QStringLiteral("select * from 人员"));
@@ -155,6 +158,34 @@ private slots:
         QVERIFY(dialog.ApplyQuery());
         QVERIFY(dialog.QueryApplied);
         QCOMPARE(QueryRecordCount, 2);
+    }
+    // An impossible date is refused with the message a grid cell gives, whether added or left in
+    // the edit for 确定; nothing is added and the result stays unopened.
+    void queryRefusesImpossibleDate()
+    {
+        TableFixture lib;
+        lib.exec(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10), 出生日期 datetime)"));
+        lib.insert(QStringLiteral("人员"), {{"姓名", "张三"}, {"出生日期", "1990-05-01"}});
+        zel::db::Query q(&lib.db());
+        q.setSql(QStringLiteral("select * from 人员"));
+        q.open();
+        zel::db::Query result(&lib.db());
+        TfrmQuery dialog(&q, QStringLiteral("人员"), &q, &result, QString());
+        dialog.FieldComboBox->setCurrentIndex(int(dialog.QueryFieldNames.indexOf(QStringLiteral("出生日期"))));
+        dialog.LowEdit->setText(QStringLiteral("2024-02-30"));
+        testsupport::messages.clear();
+        QVERIFY(!dialog.Button1Click());
+        QVERIFY(!dialog.ApplyQuery());
+        QCOMPARE(testsupport::messages.size(), 2);
+        for (const auto& m : testsupport::messages) {
+            QCOMPARE(m.text, QStringLiteral("字段 '出生日期' 的值 '2024-02-30' 不是有效的日期"));
+            QCOMPARE(m.caption, QStringLiteral("系统提示"));
+        }
+        QCOMPARE(dialog.ListBox1->count(), 0);
+        QVERIFY(dialog.Memo1->toPlainText().isEmpty());
+        QCOMPARE(dialog.LowEdit->text(), QStringLiteral("2024-02-30"));
+        QVERIFY(!dialog.QueryApplied);
+        QVERIFY(!result.isActive());
     }
     void multiChoose_data()
     {
@@ -221,6 +252,63 @@ private slots:
         ShowCodeTableWindow(QStringLiteral("人员"), QString());
         QCOMPARE(pages, 0);
         QCOMPARE(title, QStringLiteral("人员-代码表维护"));
+    }
+
+    // The fields offered are those a user enters, without the internal ID; the result still has
+    // every column, so that its records can be edited.
+    void queryOffersTheFieldsUsersEnter()
+    {
+        People p;
+        zel::db::Query result(&p.lib.db());
+        TfrmQuery dialog(&p.q, QStringLiteral("人员"), &p.q, &result, QString());
+        QCOMPARE(dialog.QueryFieldNames, (QStringList{"姓名", "单价", "数量"}));
+        QCOMPARE(dialog.FieldComboBox->count(), 3);
+        QCOMPARE(dialog.UnsortListBox->count(), 3);
+        QVERIFY(dialog.ApplyQuery());
+        QVERIFY(result.findField(QStringLiteral("id")));
+    }
+
+    // The main window's 查询 on the table window, cancelled: the money keeps its display format in
+    // the cells and in the footer.
+    void queryKeepsDisplayFormats_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("applied") << true;
+    }
+    void queryKeepsDisplayFormats()
+    {
+        QFETCH(bool, applied);
+        TableFixture lib;
+        const QString app = QStringLiteral("人员档案");
+        lib.exec(QStringLiteral("create table 人员 (ID counter, 姓名 varchar(10), 工资 Currency)"));
+        lib.insert(QStringLiteral("人员"), {{"姓名", "张三"}, {"工资", 6800}});
+        lib.insert(QStringLiteral("人员"), {{"姓名", "李四"}, {"工资", 5600}});
+        lib.dict(app, QStringLiteral("工资"),
+                 {{"CField", "月工资"}, {"DisplayFormat", "123,456,789"}, {"Digit", "2"}, {"fvtSum", true}});
+        UserLevel = 0;
+        TableFixture::currentApp(app);
+        OpenApplication(QStringLiteral("人员"), app, QString());
+        QVERIFY(frmDBGrid);
+        zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+        const int column = grid->findColumn(QStringLiteral("工资"));
+        auto shown = [&] {
+            return grid->dataSet()->fieldByName(QStringLiteral("工资"))->displayTextAt(0) + u'|'
+                + grid->footerText(0, column);
+        };
+        QCOMPARE(shown(), QStringLiteral("6,800.00|12,400.00"));
+        // What the main window's 查询 does: the dialog cancelled, or applied and its result shown.
+        frmDBGrid->FreeCalcFields();
+        testsupport::onModal([applied](QWidget* w) {
+            w->findChild<QPushButton*>(applied ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"))->click();
+        });
+        QCOMPARE(frmDBGrid->ShowQueryDialog(), applied);
+        if (applied) {
+            frmDBGrid->DataSource1->setDataSet(frmDBGrid->ADOQuery1);
+            frmDBGrid->DBGrid1->setDataSet(frmDBGrid->ADOQuery1);
+        }
+        frmDBGrid->RebuildCalcFields();
+        QCOMPARE(shown(), QStringLiteral("6,800.00|12,400.00"));
     }
 
     void queryKeepsRowFilter()

@@ -108,6 +108,7 @@ private Q_SLOTS:
     void printsRowsNotReadYet();
     void gridToPdf();
     void wideGridKeepsWholeTexts();
+    void previewHasWholeTitlesAndFooters();
     void exportWritesTheChosenFormat_data();
     void exportWritesTheChosenFormat();
     void exportTakesTheGridLastEntered();
@@ -130,12 +131,17 @@ void GridOutputTest::everyRowPrintedOnce_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("beforeLines");
     QTest::addColumn<int>("afterLines");
-    QTest::newRow("empty grid") << 0 << 0 << 0;
-    QTest::newRow("one page") << 10 << 0 << 0;
-    QTest::newRow("many pages") << 500 << 0 << 0;
-    QTest::newRow("before text") << 500 << 5 << 0;
-    QTest::newRow("before text of two pages") << 100 << 120 << 0;
-    QTest::newRow("after text past the end") << 100 << 0 << 150;
+    QTest::addColumn<int>("footers"); // 0: none; -1: as many as fill the last page with the rows
+    QTest::newRow("empty grid") << 0 << 0 << 0 << 0;
+    QTest::newRow("one page") << 10 << 0 << 0 << 0;
+    QTest::newRow("many pages") << 500 << 0 << 0 << 0;
+    QTest::newRow("before text") << 500 << 5 << 0 << 0;
+    QTest::newRow("before text of two pages") << 100 << 120 << 0 << 0;
+    QTest::newRow("after text past the end") << 100 << 0 << 150 << 0;
+    QTest::newRow("footers of an empty grid") << 0 << 0 << 0 << 3;
+    QTest::newRow("footers after many pages") << 500 << 0 << 0 << 3;
+    QTest::newRow("footers past a full page") << 0 << 0 << 0 << -1;
+    QTest::newRow("footers and after text") << 100 << 0 << 150 << 2;
 }
 
 void GridOutputTest::everyRowPrintedOnce()
@@ -143,32 +149,53 @@ void GridOutputTest::everyRowPrintedOnce()
     QFETCH(int, rows);
     QFETCH(int, beforeLines);
     QFETCH(int, afterLines);
+    QFETCH(int, footers);
     GridPrintTexts texts;
     texts.headerCentre = QStringLiteral("人员名册");
     texts.beforeHtml = QStringList(beforeLines, QStringLiteral("前言")).join(QLatin1Char('\n'));
     texts.afterHtml = QStringList(afterLines, QStringLiteral("后记")).join(QLatin1Char('\n'));
+    if (footers < 0) { // the rows fill the first page all but one line: two footers, one goes over
+        rows = GridPrintLayout(texts, threeColumns(), 1000, numbered()).pageRows(0).second - 1;
+        footers = 2;
+    }
     GridPrintLayout layout(texts, threeColumns(), rows, numbered());
+    layout.setFooterRows(footers, [](int row, int column) { return QStringLiteral("F%1C%2").arg(row + 1).arg(column + 1); });
     int next = 0;
     int firstGridPage = -1;
+    int lastRowPage = -1;
+    int nextFooter = 0;
     for (int p = 0; p < layout.pageCount(); ++p) {
         const auto [first, count] = layout.pageRows(p);
-        if (count == 0)
-            continue;
-        if (firstGridPage < 0)
-            firstGridPage = p;
-        QCOMPARE(first, next);
-        next += count;
+        if (count > 0) {
+            QCOMPARE(nextFooter, 0);
+            if (firstGridPage < 0)
+                firstGridPage = p;
+            lastRowPage = p;
+            QCOMPARE(first, next);
+            next += count;
+        }
+        const auto [firstFooter, footerCount] = layout.pageFooterRows(p);
+        if (footerCount > 0) { // below the last record, each footer row once
+            QCOMPARE(next, rows);
+            QVERIFY(p >= lastRowPage);
+            QCOMPARE(firstFooter, nextFooter);
+            nextFooter += footerCount;
+        }
     }
     QCOMPARE(next, rows);
+    QCOMPARE(nextFooter, footers);
     if (beforeLines > 100)
         QVERIFY(firstGridPage >= 1);
+    if (QTest::currentDataTag() == QByteArrayLiteral("footers past a full page"))
+        QCOMPARE(layout.pageFooterRows(1), std::make_pair(1, 1));
     // The pages beyond the grid hold the after text only.
     const auto [lastFirst, lastCount] = layout.pageRows(layout.pageCount() - 1);
+    const int lastFooters = layout.pageFooterRows(layout.pageCount() - 1).second;
     Q_UNUSED(lastFirst);
-    if (afterLines == 0 && rows > 0)
-        QVERIFY(lastCount > 0);
+    if (afterLines == 0 && rows + footers > 0)
+        QVERIFY(lastCount + lastFooters > 0);
     if (afterLines > 100)
-        QCOMPARE(lastCount, 0);
+        QCOMPARE(lastCount + lastFooters, 0);
     // Every page paints.
     QImage image(200, 280, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -233,6 +260,35 @@ void GridOutputTest::wideGridKeepsWholeTexts()
     const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")), qPrintable(text));
     QCOMPARE(text.count(number), 3 * 8);
+}
+
+// The window's grid printed: a narrow column (性别 of two characters) prints its whole title in
+// the bold print font, and the footer rows 合计 and 记数 follow the last record, a sum wider than
+// its column's records whole.
+void GridOutputTest::previewHasWholeTitlesAndFooters()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+    PeopleFixture f;
+    f.exec(QStringLiteral("alter table 人员 add 性别 varchar(2)"));
+    f.exec(QStringLiteral("update 人员 set 性别='男', 工资=533600.33"));
+    f.dict(App, QStringLiteral("工资"), {{"DisplayFormat", "123,456,789"}, {"Digit", "2"}, {"fvtSum", true}});
+    f.dict(App, QStringLiteral("电话"), {{"fvtCount", true}});
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+    QCOMPARE(grid->footerRowCount(), 2);
+    auto layout = MakeGridPrintLayout(*grid, GridPrintTexts());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    QString error;
+    QVERIFY2(PrintGridLayoutToPdf(*layout, pdf, &error), qPrintable(error));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("性别")), qPrintable(text));
+    QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("合计\\s+1,600,800\\.99"))), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("记数\\s+3"))), qPrintable(text));
+    QVERIFY(text.indexOf(QStringLiteral("丙")) < text.indexOf(QStringLiteral("合计"))); // below the last record
 }
 
 void GridOutputTest::gridToPdf()

@@ -135,6 +135,8 @@ private Q_SLOTS:
     void treeFollowsPosts();
     void treeFollowsAnImport();
     void collapseAndRestore();
+    void recordCountKeepsTheView_data();
+    void recordCountKeepsTheView();
     void calculatedColumns();
     void fieldViewWritesSettings();
 };
@@ -471,6 +473,45 @@ void GroupTreeWindowTest::collapseAndRestore()
     panel.TreePanelWidth = 5;
     panel.btnSize1Click();
     QCOMPARE(frmDBGrid->Splitter1->sizes().value(0), 180);
+}
+
+// 显示记录数 and 刷新 build the tree again with the nodes the user had open and chosen: the tree
+// goes on showing what the grid is filtered by, and choosing them again does not filter anew.
+void GroupTreeWindowTest::recordCountKeepsTheView_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("显示记录数") << "mnuRecord" << "维修组(2)";
+    QTest::newRow("刷新") << "mnuRefresh" << "维修组";
+}
+
+void GroupTreeWindowTest::recordCountKeepsTheView()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, chosen);
+    StaffFixture f;
+    f.setting(QStringLiteral("dept"), 1);
+    f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
+    f.setting(QStringLiteral("ClassField1"), QStringLiteral("二级部门"));
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QTreeWidget* tree = frmDBGrid->TreeView1;
+    const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("设备科"), Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    found.first()->setExpanded(true);
+    QVERIFY(click({"全部", "设备科", "维修组"}));
+    QCOMPARE(f.names(), (QStringList{"甲", "丁"}));
+    frmDBGrid->ADOQuery->next(); // the grid's own place, which choosing the node again would reset
+
+    frmDBGrid->item(command)->trigger();
+    QTreeWidgetItem* current = tree->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->text(0), chosen);
+    QVERIFY(current->isSelected());
+    QCOMPARE(tree->selectedItems().size(), 1);
+    QVERIFY(current->parent()->isExpanded());
+    QCOMPARE(frmDBGrid->ADOQuery->recNo(), 2);
+    QCOMPARE(f.names(), (QStringList{"甲", "丁"}));
 }
 
 // CalcFieldCount 3 with the first column titled, the second not stored and the third without

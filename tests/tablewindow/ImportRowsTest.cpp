@@ -5,6 +5,7 @@
 #include "../library/LibraryFixture.h"
 
 #include "library/Globals.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sources/MemoryTable.h"
@@ -177,6 +178,68 @@ private slots:
         QCOMPARE(staff().last(), QStringLiteral("C001||700"));
     }
 
+    // A value its field cannot hold (a text in a number field) is left out; the closing message
+    // says how many and where, by position and by caption alike.
+    void refusedValuesAreTold_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("by caption") << QStringList{"编号", "名字", "月薪"};
+        QTest::newRow("by position") << QStringList{"ID", "编号", "姓名", "工资"};
+    }
+    void refusedValuesAreTold()
+    {
+        QFETCH(QStringList, columns);
+        const bool position = columns.size() == 4;
+        auto row = [&](const char* number, const char* name, const QVariant& pay) {
+            return position ? QVariantList{QVariant(), number, name, pay} : QVariantList{number, name, pay};
+        };
+        auto src = memory(columns, {row("E001", "甲", "很多"), row("E002", "乙", 300.0), row("E003", "丙", "不详")});
+        const ImportResult r = ImportRows(*src, *target, position ? ImportOptions{} : captionOptions());
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Done));
+        QCOMPARE(r.imported, 3);
+        QCOMPARE(ImportSummary(r, QString()),
+                 QStringLiteral("共导入数据3条\r\n有2个值不能存入对应的字段，没有导入：第1条记录的“工资”、第3条记录的“工资”。"));
+        QCOMPARE(staff(), (QStringList{"A001|张三|100", "E001|甲|", "E002|乙|300", "E003|丙|"}));
+    }
+
+    // Whatever the reader throws in the middle of an import (memory that ran out here) ends it
+    // as a failure with nothing imported.
+    void readerFailureUndoesTheImport()
+    {
+        class Failing : public MemoryTable {
+        public:
+            using MemoryTable::MemoryTable;
+            std::unique_ptr<zel::sources::RowCursor> rows() override
+            {
+                struct Cursor : zel::sources::RowCursor {
+                    std::unique_ptr<zel::sources::RowCursor> inner;
+                    int read = 0;
+                    bool next() override
+                    {
+                        if (++read == 3)
+                            throw std::bad_alloc();
+                        return inner->next();
+                    }
+                    qint64 rowId() const override { return inner->rowId(); }
+                    zel::sources::Cell cell(int column) override { return inner->cell(column); }
+                };
+                auto c = std::make_unique<Cursor>();
+                c->inner = MemoryTable::rows();
+                return c;
+            }
+        };
+        auto src = std::make_shared<Failing>(QStringLiteral("src"),
+                                             QList<ExternalColumn>{ExternalColumn{QStringLiteral("编号")}},
+                                             QList<QVariantList>{{"F001"}, {"F002"}, {"F003"}}, QString());
+        const ImportResult r = ImportRows(*src, *target, captionOptions());
+        QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Failed));
+        QVERIFY2(r.message.contains(QStringLiteral("内存不足")), qPrintable(r.message));
+        QCOMPARE(staff(), QStringList{"A001|张三|100"});
+        QCOMPARE(target->recordCount(), 1);
+        QCOMPARE(target->state(), zel::db::DataSet::State::Browse);
+        QVERIFY(!lib->db().inTransaction());
+    }
+
     // Cancel after the first row, and a row the table refuses (a repeated unique key): nothing
     // stays and the dataset shows the table as it is.
     void cancelAndFailureLeaveTheTable_data()
@@ -200,6 +263,48 @@ private slots:
         QCOMPARE(staff(), QStringList{"A001|张三|100"});
         QCOMPARE(target->recordCount(), 1);
         QVERIFY(!lib->db().inTransaction());
+    }
+
+    // An update reads the records as stored now, under the import's write lock: another user's
+    // change since the table was read is neither overwritten nor a clash. A value longer than its
+    // column fails the import with a message naming the field; nothing of it stays.
+    void updatesMeetTheLibraryAsItIs_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("changed by another user") << "update 人员 set 工资=999 where 编号='A001'" << "张三丰" << true
+                                                 << "A001|张三丰|999";
+        QTest::newRow("longer than its column") << "" << QString(21, u'长') << false << "A001|张三|100";
+    }
+    void updatesMeetTheLibraryAsItIs()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, name);
+        QFETCH(bool, done);
+        QFETCH(QString, kept);
+        if (!other.isEmpty()) {
+            zel::db::Connection another;
+            another.openFile(lib->path);
+            another.execute(other);
+        }
+        auto src = memory({"编号", "名字"}, {{"A002", "新人"}, {"A001", name}});
+        ImportOptions o = captionOptions();
+        o.mode = 1;
+        o.keyField = QStringLiteral("编号");
+        const ImportResult r = ImportRows(*src, *target, o);
+        QCOMPARE(int(r.outcome), int(done ? ImportResult::Outcome::Done : ImportResult::Outcome::Failed));
+        if (done) {
+            QCOMPARE(staff(), (QStringList{kept, "A002|新人|"}));
+            QVERIFY(target->locate(QStringLiteral("编号"), {QStringLiteral("A001")}));
+            QCOMPARE(target->fieldByName(QStringLiteral("工资"))->asString(), QStringLiteral("999"));
+            return;
+        }
+        QVERIFY2(r.message.contains(QStringLiteral("姓名")) && r.message.contains(QStringLiteral("20")),
+                 qPrintable(r.message));
+        QCOMPARE(staff(), QStringList{kept});
+        QCOMPARE(target->recordCount(), 1);
     }
 
     // Stock-in: each row added 数量 times with consecutive equipment numbers and the user's

@@ -7,10 +7,12 @@
 #include "library/OfficeHooks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/office/ZipPackage.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/EquipmentImportCheck.h"
 #include "tablewindow/ImportWindow.h"
 #include "tablewindow/TableWindow.h"
+#include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 #include "platform/sources/MemoryTable.h"
 
@@ -22,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QLabel>
 #include <QListWidget>
@@ -56,7 +60,7 @@ public:
         UserLevel = 0;
         CurrentUserName = QStringLiteral("admin");
         currentApp(App);
-        AskYesNoHook = [](const QString&, const QString&) { return true; };
+        AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
     }
     int rows() { return db().scalar(QStringLiteral("select count(*) from 人员档案")).toInt(); }
 };
@@ -254,6 +258,40 @@ private slots:
         QCOMPARE(f.rows(), 0);
     }
 
+    // The window's file dialog opens again in the folder and with the file type chosen last.
+    void fileDialogKeepsFolderAndType()
+    {
+        PeopleFixture f;
+        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        QVERIFY(frmDBGrid);
+        QTemporaryDir folder;
+        const QString csv = QStringLiteral("CSV(逗号分隔)(*.csv)");
+        QString firstFolder, firstType, folderAgain, typeAgain;
+        onModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            firstFolder = dialog->directory().absolutePath();
+            firstType = dialog->selectedNameFilter();
+            dialog->setDirectory(folder.path());
+            dialog->selectNameFilter(csv);
+            dialog->reject();
+        });
+        GridCommands().value(QStringLiteral("DataInput"))(*frmDBGrid);
+        onModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            folderAgain = dialog->directory().absolutePath();
+            typeAgain = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        GridCommands().value(QStringLiteral("DataInput"))(*frmDBGrid);
+        QCOMPARE(firstType, QStringLiteral("Excel(*.xls *.xlsx)"));
+        QVERIFY(firstFolder != QDir(folder.path()).absolutePath());
+        QCOMPARE(folderAgain, QDir(folder.path()).absolutePath());
+        QCOMPARE(typeAgain, csv);
+        QCOMPARE(f.rows(), 0);
+    }
+
     // Truncated files: a clear message, nothing imported, the program goes on.
     void truncatedFiles_data()
     {
@@ -293,6 +331,47 @@ private slots:
         QVERIFY(!messages.isEmpty());
         QCOMPARE(messages.last().caption, QStringLiteral("系统提示"));
         QVERIFY(messages.last().icon == MessageIcon::Error);
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    // Hostile files and readers: a workbook whose sheet spreads one cell a row over all columns,
+    // and a reader that runs out of memory. Each ends in a message, nothing imported.
+    void hostileSourcesEndInAMessage_data()
+    {
+        QTest::addColumn<bool>("outOfMemory");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sparse sheet") << false << "数据区域太大（3052行×16384列）";
+        QTest::newRow("out of memory") << true << "内存不足";
+    }
+    void hostileSourcesEndInAMessage()
+    {
+        QFETCH(bool, outOfMemory);
+        QFETCH(QString, message);
+        PeopleFixture f;
+        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>姓名</t></is></c></row>";
+        for (int r = 2; r <= 100001; ++r)
+            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        sheet += "</sheetData></worksheet>";
+        zel::office::ZipPackage book;
+        book.setPart(QStringLiteral("xl/workbook.xml"),
+                     "<workbook xmlns:r=\"r\"><sheets><sheet name=\"人员档案\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        book.setPart(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                     "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+        book.setPart(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+        const QString path = f.dir.filePath(QStringLiteral("稀疏.xlsx"));
+        book.save(path);
+        PreviewExcelImportHook = [outOfMemory](TfrmDBGrid&, zel::sources::ExternalSource& s, const QString&) -> QString {
+            if (outOfMemory)
+                throw std::bad_alloc();
+            return s.tableNames().value(0);
+        };
+        messages.clear();
+        ImportFileIntoWindow(*frmDBGrid, path, true, false);
+        QCOMPARE(f.rows(), 0);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.last().text.contains(message), qPrintable(messages.last().text));
+        QCOMPARE(messages.last().caption, QStringLiteral("系统提示"));
         QVERIFY(!f.db().inTransaction());
     }
 

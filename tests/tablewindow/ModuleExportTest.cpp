@@ -117,7 +117,7 @@ void ModuleExportTest::windowExportsCheckedApplications()
         opened = file;
         return true;
     };
-    AskYesNoHook = [](const QString&, const QString&) { return true; };
+    AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
     TfrmExport window;
     QCOMPARE(window.windowTitle(), QStringLiteral("数据导出"));
     QCOMPARE(window.CheckListBox1->count(), 4);
@@ -132,7 +132,7 @@ void ModuleExportTest::windowExportsCheckedApplications()
     QCOMPARE(book.sheetNames(), QStringList({"设备台账", "坏表2", "Sheet3"}));
     QVERIFY(!window.ProgressBar1->isVisible());
     OpenDocumentHook = [](const QString&) { return false; };
-    AskYesNoHook = [](const QString&, const QString&) { return false; };
+    AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return false; };
 }
 
 QTEST_MAIN(ModuleExportTest)

@@ -34,6 +34,23 @@ QStringList finalStates(const ItemChanges& changes, const QStringList& items)
     return out;
 }
 
+// The rights of a user level, the letters of the rights held (A D U P E) and a mode ("", "update"
+// for a read-only application, "query").
+RightsInput rightsInput(int level, const QString& rights, const QString& mode, const QString& title)
+{
+    RightsInput in;
+    in.administrator = level == 0;
+    in.rights.Add = rights.contains(QLatin1Char('A'));
+    in.rights.Delete = rights.contains(QLatin1Char('D'));
+    in.rights.Update = rights.contains(QLatin1Char('U'));
+    in.rights.Print = rights.contains(QLatin1Char('P'));
+    in.rights.Export = rights.contains(QLatin1Char('E'));
+    in.updateMode = mode == QStringLiteral("update");
+    in.queryMode = mode == QStringLiteral("query");
+    in.title = title;
+    return in;
+}
+
 } // namespace
 
 class TableWindowRulesTest : public QObject {
@@ -47,6 +64,8 @@ private Q_SLOTS:
     void titleKeyedItems();
     void rightsItems_data();
     void rightsItems();
+    void gridRecordRights_data();
+    void gridRecordRights();
     void recordItems();
     void statusTexts_data();
     void statusTexts();
@@ -169,7 +188,8 @@ void TableWindowRulesTest::rightsItems_data()
     QTest::newRow("user with add only")
         << 2 << "A" << "" << "x"
         << QStringList{"btnAdd.visible=true", "btnDel.visible=false", "btnModi.visible=true", "btnPrint.visible=false",
-                       "mnuDel.enabled=false", "mnudup.enabled=false", "mnuExport.enabled=false", "mnudata.enabled=false"};
+                       "mnuDel.enabled=false", "mnudup.enabled=false", "mnuExport.enabled=false", "mnudata.enabled=false",
+                       "MenuItem6.enabled=false", "MenuItem7.enabled=false"};
     QTest::newRow("user with every right")
         << 2 << "ADUPE" << "" << "x"
         << QStringList{"btnDel.visible=true", "mnuMul.enabled=true", "printview.enabled=true", "btnData2.enabled=true",
@@ -198,16 +218,7 @@ void TableWindowRulesTest::rightsItems()
     QFETCH(QString, mode);
     QFETCH(QString, title);
     QFETCH(QStringList, expected);
-    RightsInput in;
-    in.administrator = level == 0;
-    in.rights.Add = rights.contains(QLatin1Char('A'));
-    in.rights.Delete = rights.contains(QLatin1Char('D'));
-    in.rights.Update = rights.contains(QLatin1Char('U'));
-    in.rights.Print = rights.contains(QLatin1Char('P'));
-    in.rights.Export = rights.contains(QLatin1Char('E'));
-    in.updateMode = mode == QStringLiteral("update");
-    in.queryMode = mode == QStringLiteral("query");
-    in.title = title;
+    const RightsInput in = rightsInput(level, rights, mode, title);
     const ItemChanges changes = RightsItems(in);
     QStringList names;
     for (const ItemChange& c : changes)
@@ -217,6 +228,41 @@ void TableWindowRulesTest::rightsItems()
         QVERIFY2(all.contains(e), qPrintable(e + QStringLiteral(" not in ") + all.join(QLatin1Char(' '))));
     if (expected.isEmpty())
         QVERIFY(all.isEmpty() || all == QStringList({"Code.enabled=false", "Code1.enabled=false"}));
+}
+
+void TableWindowRulesTest::gridRecordRights_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("rights"); // letters of the rights held: A D U P E
+    QTest::addColumn<QString>("mode");   // "", "update" (read-only) or "query"
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("allowed"); // letters: A add, U update, D delete
+    QTest::newRow("browse, print and export only") << 2 << "PE" << "" << "x" << "";
+    QTest::newRow("add only") << 2 << "A" << "" << "x" << "A";
+    QTest::newRow("change and delete") << 2 << "UD" << "" << "x" << "UD";
+    QTest::newRow("administrator without rights rows") << 0 << "" << "" << "x" << "AUD";
+    QTest::newRow("read-only application") << 2 << "ADU" << "update" << "x" << "U";
+    QTest::newRow("administrator on the attendance sheet") << 0 << "" << "" << "考勤登记表" << "U";
+    QTest::newRow("query mode") << 0 << "" << "query" << "x" << "";
+}
+
+void TableWindowRulesTest::gridRecordRights()
+{
+    QFETCH(int, level);
+    QFETCH(QString, rights);
+    QFETCH(QString, mode);
+    QFETCH(QString, title);
+    QFETCH(QString, allowed);
+    const RightsInput in = rightsInput(level, rights, mode, title);
+    const RecordEditRights r = GridRecordRights(in);
+    QString got;
+    if (r.add)
+        got += QLatin1Char('A');
+    if (r.update)
+        got += QLatin1Char('U');
+    if (r.remove)
+        got += QLatin1Char('D');
+    QCOMPARE(got, allowed);
 }
 
 void TableWindowRulesTest::recordItems()

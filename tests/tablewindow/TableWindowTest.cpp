@@ -25,6 +25,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QLayout>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void recordTooltip();
     void exchangeButtonPopsUpItsMenu();
     void settingsButtonPopsUpLookMenu();
+    void listMaintenanceHoldsItsCommands();
+    void smallWindowShowsEveryStatusPanel();
     void longTooltipIsCut();
     void windowKeepsItsApplication();
     void fontDialogRoundTrip();
@@ -264,6 +268,42 @@ void TableWindowTest::settingsButtonPopsUpLookMenu()
     QTRY_VERIFY(!captions.isEmpty());
     QCOMPARE(captions, QStringList({"水平/垂直网格线", "水平网格线", "垂直网格线", "空网格线", "显示工具栏文字",
                                     "内容设置...", "标题设置..."}));
+}
+
+// 列表维护 in the 表格 menu opens onto the upkeep of the lookup tables and the value lists.
+void TableWindowTest::listMaintenanceHoldsItsCommands()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QAction* lists = frmDBGrid->item(QStringLiteral("mnudbCombobox"));
+    QVERIFY(lists && lists->menu());
+    QCOMPARE(lists->menu()->actions(),
+             (QList<QAction*>{frmDBGrid->item(QStringLiteral("Code")), frmDBGrid->item(QStringLiteral("Code1"))}));
+    QCOMPARE(lists->menu()->actions().at(1)->text(), QStringLiteral("代码维护"));
+}
+
+// In a window narrower than the panels' designed widths every panel of the status bar is still
+// shown whole, inside the bar.
+void TableWindowTest::smallWindowShowsEveryStatusPanel()
+{
+    PeopleFixture f;
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    frmDBGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmDBGrid));
+    // As the main window fits the window into a small client area.
+    frmDBGrid->setMinimumSize(1, 1);
+    frmDBGrid->resize(560, 400);
+    QTRY_COMPARE(frmDBGrid->StatusBar->width(), 560);
+    QCoreApplication::processEvents();
+    for (QLabel* panel : frmDBGrid->StatusPanels) {
+        if (panel->isHidden()) // Num and Caps where the lock keys cannot be read
+            continue;
+        const QString name = panel->objectName();
+        QVERIFY2(panel->geometry().right() < frmDBGrid->StatusBar->width(), qPrintable(name));
+        QVERIFY2(panel->width() >= panel->fontMetrics().horizontalAdvance(panel->text()), qPrintable(name));
+    }
 }
 
 void TableWindowTest::recordTooltip()

@@ -619,7 +619,8 @@ void DataSet::readRows(int maxMs)
     while (l.more && (!threaded || !store_.onChunkBoundary() || store_.rowCount() == 0)) {
         store_.appendFrom(l.st);
         l.more = l.st.step();
-        if ((++n & 127) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
+        // Out of time only while rows remain: after the last one the filler must hear the end.
+        if (l.more && (++n & 127) == 0 && maxMs >= 0 && clock.elapsed() >= maxMs)
             return;
     }
     if (!threaded)
@@ -1567,21 +1568,22 @@ void DataSet::post()
         if (f->isRequired() && !std::as_const(buffer_)[f->column_].isValid())
             throw DbError(QStringLiteral("字段 '%1' 必须输入值").arg(f->displayLabel()));
     }
+    checkTextLengths();
 
     if (state_ == State::Edit) {
         const int row = order_[size_t(pos_)];
         QStringList columns;
         QVariantList values;
+        std::vector<RowStore::Cell> originals;
         for (const auto& f : dataFields_) {
             if (f->writable_ && changed_[size_t(f->column_)]) {
                 columns.append(f->originColumn_);
                 values.append(buffer_[f->column_]);
+                originals.push_back(store_.cell(row, f->column_));
             }
         }
-        if (!columns.isEmpty()) {
-            if (writer_.update(table_, columns, values, dbRowid(row)) == 0)
-                throw DbError(QStringLiteral("要保存的记录已不存在, 可能已被其他用户删除"));
-        }
+        if (!columns.isEmpty() && writer_.update(table_, columns, values, dbRowid(row), columns, originals) == 0)
+            recordChangedMeanwhile(row, false);
         for (int c = 0; c < int(changed_.size()); ++c)
             if (changed_[size_t(c)])
                 store_.setValue(row, c, buffer_[c]);
@@ -1700,9 +1702,10 @@ void DataSet::flushAppends()
     const InsertPlan& plan = *insertPlan_;
     const size_t columns = plan.storeColumns.size();
     sqlite3* db = conn_->handle();
-    // As many rows a statement as its values may take.
+    // As many rows a statement as its values may take; a row without values is written alone
+    // (DEFAULT VALUES adds one row).
     const int limit = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-    const size_t most = columns == 0 ? rows.size() : std::max<size_t>(1, size_t(limit) / columns);
+    const size_t most = columns == 0 ? 1 : std::max<size_t>(1, size_t(limit) / columns);
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
     for (size_t first = 0; first < rows.size(); first += most) {
@@ -1799,12 +1802,31 @@ void DataSet::remove()
     if (!fire(beforeScroll))
         return;
     const int row = order_[size_t(pos_)];
-    writer_.remove(table_, dbRowid(row));
-    const int removed = pos_;
-    beginRowsRemove(removed, removed);
+    // The row goes only as it was read: every column the record writes is compared.
+    QStringList columns;
+    std::vector<RowStore::Cell> originals;
+    for (const auto& f : dataFields_) {
+        if (f->writable_ && !f->rowidAlias_) {
+            columns.append(f->originColumn_);
+            originals.push_back(store_.cell(row, f->column_));
+        }
+    }
+    if (writer_.remove(table_, dbRowid(row), columns, originals) == 0)
+        recordChangedMeanwhile(row, true);
+    dropRecordAt(pos_);
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+// Takes the record at a position out of the rows (its row is gone from the table) and leaves the
+// edit state; the record after it becomes current.
+void DataSet::dropRecordAt(int position)
+{
+    const int row = order_[size_t(position)];
+    beginRowsRemove(position, position);
     store_.markDeleted(row);
-    order_.erase(order_.begin() + removed);
-    pos_ = removed;
+    order_.erase(order_.begin() + position);
+    pos_ = position;
     ++deletedCount_; // base_ keeps the row; the order skips it from now on
     positionsValid_ = false;
     if (pos_ >= int(order_.size()))
@@ -1813,12 +1835,99 @@ void DataSet::remove()
     dropEdits();
     const bool wasEditing = state_ != State::Browse;
     state_ = State::Browse;
-    endRowsRemove(removed, removed);
+    endRowsRemove(position, position);
     if (wasEditing)
         notify(StateChange);
     notify(DataChange | ScrollChange);
-    fire(afterDelete);
-    fire(afterScroll);
+}
+
+// Reads a row's columns again from its table; false when the row is no longer there.
+bool DataSet::rereadRow(int row)
+{
+    QStringList columns;
+    std::vector<int> storeColumns;
+    for (const auto& f : dataFields_) {
+        if (f->writable_) {
+            columns.append(f->originColumn_);
+            storeColumns.push_back(f->column_);
+        }
+    }
+    const QVariantList now = writer_.read(table_, columns.isEmpty() ? QStringList{QStringLiteral("rowid")} : columns,
+                                          dbRowid(row));
+    if (now.isEmpty())
+        return false;
+    for (size_t i = 0; i < storeColumns.size(); ++i)
+        store_.setValue(row, storeColumns[i], now[qsizetype(i)]);
+    return true;
+}
+
+// A write that found its row changed or deleted by another writer: the record leaves the edit
+// state and shows as stored now, and the caller hears why nothing was written.
+void DataSet::recordChangedMeanwhile(int row, bool deleting)
+{
+    const int position = positionOf(row);
+    if (rereadRow(row)) {
+        if (isEditing()) {
+            dropEdits();
+            setState(State::Browse);
+        }
+        rowsChangedAt(position, position);
+        notify(DataChange);
+        throw RecordChangedError(deleting
+            ? QStringLiteral("这条记录已被其他用户修改，没有删除。现在显示的是它目前保存的内容，请确认后再删除。")
+            : QStringLiteral("这条记录已被其他用户修改，您的修改没有保存。现在显示的是它目前保存的内容。"));
+    }
+    dropRecordAt(position);
+    throw RecordChangedError(deleting ? QStringLiteral("这条记录已被其他用户删除。")
+                                      : QStringLiteral("这条记录已被其他用户删除，您的修改没有保存。"));
+}
+
+void DataSet::refreshRecord()
+{
+    checkActive();
+    if (isEditing() || order_.empty() || pos_ < 0)
+        return;
+    flushAppends();
+    const int row = order_[size_t(pos_)];
+    if (rereadRow(row)) {
+        rowsChangedAt(pos_, pos_);
+        notify(DataChange);
+    } else {
+        dropRecordAt(pos_);
+    }
+}
+
+void DataSet::forgetRecord()
+{
+    checkActive();
+    if (isEditing() || order_.empty() || pos_ < 0)
+        return;
+    dropRecordAt(pos_);
+}
+
+// Texts are counted in characters (code points), as the library's length() counts them.
+void DataSet::checkTextLengths() const
+{
+    const bool inserting = state_ == State::Insert;
+    for (const auto& f : dataFields_) {
+        if (!f->writable_ || f->size_ <= 0 || !isSizedText(f->type_))
+            continue;
+        if (!inserting && !changed_[size_t(f->column_)])
+            continue;
+        const QVariant& v = buffer_[f->column_];
+        if (v.metaType().id() != QMetaType::QString)
+            continue;
+        const QString text = v.toString();
+        if (text.size() <= f->size_)
+            continue; // a code point takes one or two UTF-16 units
+        const qsizetype characters = textLength(text);
+        if (characters > f->size_)
+            throw ValueTooLongError(
+                QStringLiteral("“%1”最多可以输入 %2 个字符，现在的内容有 %3 个字符，记录没有保存。")
+                    .arg(f->displayLabel())
+                    .arg(f->size_)
+                    .arg(characters));
+    }
 }
 
 // ---- bookmarks, locate -------------------------------------------------------------------

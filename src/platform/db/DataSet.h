@@ -134,7 +134,11 @@ public:
     Field* addCalculatedField(const QString& name, std::function<QString(Field&)> getText,
                               FieldType type = FieldType::String);
 
-    // Editing.
+    // Editing. A post writes only the columns changed, and only where they still hold the values
+    // read; a delete only where the whole row still does. Otherwise another user changed or
+    // deleted the record meanwhile: nothing is written, the record shows as stored now and the
+    // call throws RecordChangedError. A text longer than its column (Field::size(), counted in
+    // characters) is refused with ValueTooLongError before anything is written.
     State state() const { return state_; }
     bool canModify() const { return isActive() && updatable_; }
     bool isModified() const { return modified_; }
@@ -152,6 +156,12 @@ public:
     // total) is called. Returns the number of records deleted. Throws DbError when a statement
     // fails; then nothing is deleted and the rows stay.
     int removeAll(const std::function<void(int, int)>& progress = {}, int steps = 20);
+    // Reads the current record again from its table (another user may have changed it) and shows
+    // it as stored now; a record whose row is gone leaves the rows. Only in the browse state.
+    void refreshRecord();
+    // Takes the current record out of the rows without writing: its row is no longer in the
+    // table (a new record whose insert was rolled back). Only in the browse state.
+    void forgetRecord();
     // Posts a modified record, cancels an unmodified one; false when a handler refused the post.
     bool checkBrowseMode();
     // Asks the controls that show the current record to hand over what they hold and have not
@@ -354,6 +364,11 @@ private:
     std::optional<int> findRecord(const QList<Field*>& fields, const QVariantList& values,
                                   LocateOptions options) const;
     qint64 dbRowid(int row) const;
+    // Conflicts with other writers and the checks before a write.
+    void checkTextLengths() const;
+    bool rereadRow(int row); // false when the row is gone
+    void dropRecordAt(int position);
+    [[noreturn]] void recordChangedMeanwhile(int row, bool deleting);
 
     Connection* conn_ = nullptr;
     RowWriter writer_;

@@ -20,6 +20,19 @@ private:
     QString message_;
 };
 
+// A post or delete that found its row changed or deleted by another user since it was read: the
+// library is unchanged, and the dataset shows the record as it is stored now.
+class RecordChangedError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// A value longer than its text column: nothing was written.
+class ValueTooLongError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The silent refusal of an operation by an event handler: the operation that fired the event
 // catches it and changes nothing.
 struct Abort {};

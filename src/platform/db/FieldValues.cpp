@@ -49,6 +49,11 @@ bool isBlobType(FieldType t)
     }
 }
 
+bool isSizedText(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString;
+}
+
 RowStore::Kind storageKind(FieldType t)
 {
     if (isIntegerType(t))
@@ -321,6 +326,21 @@ static bool isStoredDate(const QString& s)
     return parts[0] >= 1 && QDate::isValid(parts[0], parts[1], parts[2]);
 }
 
+qsizetype textLength(QStringView text)
+{
+    qsizetype n = text.size();
+    for (QChar c : text)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+
+QString invalidDateMessage(FieldType t, const QString& text, const QString& fieldName)
+{
+    return QStringLiteral("字段 '%1' 的值 '%2' 不是有效的%3")
+        .arg(fieldName, text, t == FieldType::Time ? QStringLiteral("时间") : QStringLiteral("日期"));
+}
+
 QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
 {
     if (!value.isValid() || value.isNull())
@@ -401,7 +421,7 @@ QVariant toStored(FieldType t, const QVariant& value, const QString& fieldName)
             return s; // already as stored: "yyyy-mm-dd"
         const auto dt = parseDateTimeText(s);
         if (!dt)
-            badValue(value, fieldName);
+            throw DbError(invalidDateMessage(t, value.toString(), fieldName));
         return storedDateText(dt->date.isValid() ? dt->date : DelphiDayZero,
                               dt->time.isValid() ? dt->time : QTime(0, 0), t);
     }

@@ -19,6 +19,7 @@ bool isFloatType(FieldType t);
 bool isNumericType(FieldType t); // integers (Boolean included) and floats
 bool isDateType(FieldType t);    // Date, Time, DateTime
 bool isBlobType(FieldType t);    // Bytes, VarBytes, Blob, Graphic
+bool isSizedText(FieldType t);   // String, FixedChar, WideString: texts of a declared size
 RowStore::Kind storageKind(FieldType t);
 
 // A date, a time or both, read from text: "yyyy-mm-dd", "yyyy/m/d", "yyyy.m.d", "m/d/yyyy",
@@ -37,6 +38,14 @@ std::optional<qint64> dateTimeKey(QByteArrayView utf8);
 // The stored text of a date-time value for a field type.
 QString storedDateText(const QDateTime& value, FieldType t);
 QString storedDateText(QDate date, QTime time, FieldType t);
+
+// The length of a text as the library counts it (SQLite's length()): characters, that is code
+// points, a surrogate pair counting once. A text field's size is counted so.
+qsizetype textLength(QStringView text);
+
+// The message that a text is no date (no time, for a time field) of the named field:
+// "字段 '出生日期' 的值 '2024-02-30' 不是有效的日期".
+QString invalidDateMessage(FieldType t, const QString& text, const QString& fieldName);
 
 // The value to store in a field of type t, or a DbError naming the field when the value
 // cannot be converted. An empty text stores Null in a number or date field.

@@ -1,6 +1,7 @@
 #include "platform/db/JetFunctions.h"
 
 #include "platform/db/DbTypes.h"
+#include "platform/db/FieldValues.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/JetCompare.h"
 #include "platform/text/Wildcard.h"
@@ -373,11 +374,7 @@ qint64 utf8Length(QByteArrayView s)
 // Code-point position of a UTF-16 index.
 qint64 codePointIndex(const QString& s, qsizetype utf16Index)
 {
-    qint64 n = 0;
-    for (qsizetype i = 0; i < utf16Index; ++i)
-        if (!s.at(i).isLowSurrogate())
-            ++n;
-    return n;
+    return textLength(QStringView(s).first(utf16Index));
 }
 
 qsizetype utf16Index(const QString& s, qint64 codePoints)

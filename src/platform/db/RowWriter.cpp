@@ -129,20 +129,38 @@ void RowWriter::run(sqlite3_stmt* st)
     sqlite3_clear_bindings(st);
 }
 
-int RowWriter::update(const QString& table, const QStringList& columns,
-                      const QVariantList& values, qint64 rowid)
+QString RowWriter::rowCondition(const QStringList& checked)
 {
+    QString sql = QStringLiteral(" WHERE rowid=?");
+    for (const QString& c : checked)
+        sql += QStringLiteral(" AND ") + quoted(c) + QStringLiteral(" IS ? COLLATE BINARY");
+    return sql;
+}
+
+void RowWriter::bindCondition(sqlite3_stmt* st, int first, qint64 rowid,
+                              const std::vector<RowStore::Cell>& originals)
+{
+    bind(st, first, QVariant(rowid));
+    for (size_t i = 0; i < originals.size(); ++i)
+        bind(st, first + 1 + int(i), originals[i], true); // the store holds them through the run
+}
+
+int RowWriter::update(const QString& table, const QStringList& columns,
+                      const QVariantList& values, qint64 rowid, const QStringList& checked,
+                      const std::vector<RowStore::Cell>& originals)
+{
+    Q_ASSERT(size_t(checked.size()) == originals.size());
     QString sql = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ");
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (i)
             sql += QStringLiteral(", ");
         sql += quoted(columns[i]) + QStringLiteral("=?");
     }
-    sql += QStringLiteral(" WHERE rowid=?");
+    sql += rowCondition(checked);
     sqlite3_stmt* st = statement(sql);
     for (qsizetype i = 0; i < values.size(); ++i)
         bind(st, int(i) + 1, values[i]);
-    bind(st, int(values.size()) + 1, QVariant(rowid));
+    bindCondition(st, int(values.size()) + 1, rowid, originals);
     run(st);
     return sqlite3_changes(db());
 }
@@ -216,11 +234,12 @@ qint64 RowWriter::insert(sqlite3_stmt* st, const RowStore::Cell* const* values, 
     return sqlite3_last_insert_rowid(h);
 }
 
-int RowWriter::remove(const QString& table, qint64 rowid)
+int RowWriter::remove(const QString& table, qint64 rowid, const QStringList& checked,
+                      const std::vector<RowStore::Cell>& originals)
 {
-    sqlite3_stmt* st = statement(QStringLiteral("DELETE FROM ") + quoted(table)
-                                 + QStringLiteral(" WHERE rowid=?"));
-    bind(st, 1, QVariant(rowid));
+    Q_ASSERT(size_t(checked.size()) == originals.size());
+    sqlite3_stmt* st = statement(QStringLiteral("DELETE FROM ") + quoted(table) + rowCondition(checked));
+    bindCondition(st, 1, rowid, originals);
     run(st);
     return sqlite3_changes(db());
 }

@@ -32,8 +32,13 @@ public:
     void clear();
 
     // Each throws DbError with the database's message.
+    //
+    // update and remove write only where the row still holds what was read: `checked` names the
+    // columns compared and `originals` their values as read (compared byte for byte, so a change
+    // of letter case or trailing blanks counts). They return the number of rows changed: 0 when
+    // the row is gone or another writer changed one of those columns since.
     int update(const QString& table, const QStringList& columns, const QVariantList& values,
-               qint64 rowid);
+               qint64 rowid, const QStringList& checked = {}, const std::vector<RowStore::Cell>& originals = {});
     qint64 insert(const QString& table, const QStringList& columns, const QVariantList& values);
     // The same for callers that append many rows: the statement for a column list, valid while
     // generation() stays the same, then run with values already converted to cells.
@@ -44,7 +49,8 @@ public:
     qint64 rowsBetween(const QString& table, qint64 first, qint64 last);
     qint64 insert(sqlite3_stmt* statement, const RowStore::Cell* const* values, int count);
     quint64 generation() const { return generation_; }
-    int remove(const QString& table, qint64 rowid);
+    int remove(const QString& table, qint64 rowid, const QStringList& checked = {},
+               const std::vector<RowStore::Cell>& originals = {});
     // Values of the given columns of one row (qint64, double, QString, QByteArray or invalid
     // for Null); empty when the row does not exist.
     QVariantList read(const QString& table, const QStringList& columns, qint64 rowid);
@@ -56,6 +62,9 @@ private:
     void bind(sqlite3_stmt* st, int index, const RowStore::Cell& c, bool staticBytes);
     [[noreturn]] void fail(sqlite3_stmt* st);
     void run(sqlite3_stmt* st);
+    // " WHERE rowid=? AND c IS ? COLLATE BINARY ...", and its values bound from `first` on.
+    static QString rowCondition(const QStringList& checked);
+    void bindCondition(sqlite3_stmt* st, int first, qint64 rowid, const std::vector<RowStore::Cell>& originals);
 
     Connection* conn_ = nullptr;
     sqlite3* preparedOn_ = nullptr;

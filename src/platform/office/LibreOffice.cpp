@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace zel::office {
@@ -36,6 +38,35 @@ QByteArray firstBytes(const QString& file, int n)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+const QString WindowInstallHint =
+    QStringLiteral("请安装带界面的 LibreOffice（Debian 软件包 libreoffice-writer 和 libreoffice-calc）。");
+
+// The LibreOffice processes started to show a window, while they run. They are never freed before
+// they end: a process freed while it runs would be killed, and the window goes on after this
+// program ends.
+QList<QProcess*>& shownProcesses()
+{
+    static auto* processes = new QList<QProcess*>;
+    return *processes;
+}
+
+// The last line a process wrote to its error file, shortened.
+QString lastLine(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    if (f.size() > 4096)
+        f.seek(f.size() - 4096);
+    const QStringList lines = QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString line = lines.at(i).trimmed();
+        if (!line.isEmpty())
+            return line.left(300);
+    }
+    return {};
 }
 
 } // namespace
@@ -130,6 +161,66 @@ QString LibreOffice::openXmlFile(const QString& file)
                               .arg(shown(file))
                           + InstallHint);
     return convert(info.absoluteFilePath(), target, folder);
+}
+
+bool LibreOffice::canShowWindows(const QString& soffice)
+{
+    if (soffice.isEmpty())
+        return false;
+    // The program on the PATH is a link into LibreOffice's program folder.
+    const QDir folder = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absoluteDir();
+    return !folder.entryList({QStringLiteral("libvclplug_*")}, QDir::Files).isEmpty();
+}
+
+bool LibreOffice::showInWindow(const QString& soffice, const QStringList& arguments,
+                               const std::function<void(const QString&)>& failed, int watchMs)
+{
+    if (soffice.isEmpty()) {
+        failed(QStringLiteral("本机没有安装 LibreOffice。") + WindowInstallHint);
+        return false;
+    }
+    if (!canShowWindows(soffice)) {
+        failed(QStringLiteral("本机的 LibreOffice（%1）是不带界面的版本，不能显示窗口。").arg(shown(soffice)) + WindowInstallHint);
+        return false;
+    }
+    static int started = 0;
+    const QString errors =
+        QDir(zel::sys::programTempDir()).filePath(QStringLiteral("libreoffice-window-%1.txt").arg(++started));
+    auto* process = new QProcess;
+    process->setProgram(soffice);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    // A file, which LibreOffice may go on writing after this program has ended.
+    process->setStandardErrorFile(errors);
+    // A session of its own: the window is the user's, not part of this program.
+    process->setChildProcessModifier([] { ::setsid(); });
+    process->start();
+    if (!process->waitForStarted(30000)) {
+        failed(QStringLiteral("LibreOffice（%1）不能启动：%2").arg(shown(soffice), process->errorString()));
+        delete process;
+        QFile::remove(errors);
+        return false;
+    }
+    shownProcesses().append(process);
+    auto watching = std::make_shared<bool>(true);
+    QTimer::singleShot(watchMs, process, [watching] { *watching = false; });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, watching, failed, errors](int code, QProcess::ExitStatus status) {
+                         if (*watching && (status != QProcess::NormalExit || code != 0)) {
+                             QString reason = status == QProcess::NormalExit
+                                 ? QStringLiteral("LibreOffice 启动后出错退出（退出码 %1），没有显示窗口。").arg(code)
+                                 : QStringLiteral("LibreOffice 启动后意外终止，没有显示窗口。");
+                             const QString said = lastLine(errors);
+                             if (!said.isEmpty())
+                                 reason += QStringLiteral("它的提示：") + said;
+                             failed(reason);
+                         }
+                         shownProcesses().removeOne(process);
+                         process->deleteLater();
+                         QFile::remove(errors);
+                     });
+    return true;
 }
 
 } // namespace zel::office

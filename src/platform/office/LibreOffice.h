@@ -5,6 +5,8 @@
 // that a LibreOffice the user has open is neither used nor disturbed) and a time-out.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace zel::office {
 
@@ -29,6 +31,18 @@ public:
 
     // Whether the file is a legacy binary Office file (by its first bytes).
     static bool isLegacyBinary(const QString& file);
+
+    // Whether the LibreOffice of the program can show windows: its program folder holds a desktop
+    // plug-in ("libvclplug_..."). The "-nogui" packages have none and run without any window.
+    static bool canShowWindows(const QString& soffice = program());
+    // Starts LibreOffice (the program soffice or libreoffice) with the arguments (a document,
+    // "--writer", ...) to show them in a window of its own, which stays when this program ends.
+    // `failed` gets the reason, as the user reads it: at once, with the result false, when the
+    // program is missing, cannot show windows or does not start; later, from the event loop, when
+    // it ends with a failure within its first `watchMs` (a LibreOffice already running takes the
+    // work over and ends with success).
+    static bool showInWindow(const QString& soffice, const QStringList& arguments,
+                             const std::function<void(const QString& reason)>& failed, int watchMs = 30000);
 };
 
 } // namespace zel::office

@@ -1,6 +1,7 @@
 #include "platform/sources/CsvTable.h"
 
 #include "platform/sources/CodePage.h"
+#include "platform/text/GbkCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,29 +17,6 @@ using zel::db::FieldType;
 namespace {
 
 constexpr qint64 MaxFileSize = qint64(1) << 31;
-
-bool isValidUtf8(const QByteArray& bytes)
-{
-    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const uchar* end = p + bytes.size();
-    bool multibyte = false;
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        int n = (*p & 0xE0) == 0xC0 ? 1 : (*p & 0xF0) == 0xE0 ? 2 : (*p & 0xF8) == 0xF0 ? 3 : -1;
-        if (n < 0 || *p == 0xC0 || *p == 0xC1 || end - p <= n)
-            return false;
-        for (int i = 1; i <= n; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        }
-        multibyte = true;
-        p += n + 1;
-    }
-    return multibyte;
-}
 
 // The 1-based line of the first byte sequence that is not GBK.
 int firstBadLine(const QByteArray& bytes)
@@ -110,12 +88,9 @@ std::shared_ptr<CsvTable> CsvTable::open(const QString& path)
     std::shared_ptr<CsvTable> t(new CsvTable);
     t->name_ = QFileInfo(path).completeBaseName();
     const QString where = QStringLiteral("文件“%1”").arg(QDir::toNativeSeparators(path));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        throw SourceError(QStringLiteral("%1是UTF-8编码的，CSV文件应当是GBK（代码页936）编码。").arg(where));
     if (std::memchr(bytes.constData(), '\0', size_t(bytes.size())))
         throw SourceError(QStringLiteral("%1不是文本文件。").arg(where));
-    // Chinese GBK text is practically never valid UTF-8 as well: a file that is must be UTF-8.
-    if (isValidUtf8(bytes))
+    if (zel::text::Gbk::isUtf8Text(bytes))
         throw SourceError(QStringLiteral("%1是UTF-8编码的，CSV文件应当是GBK（代码页936）编码。").arg(where));
     QByteArray utf8;
     utf8.reserve(bytes.size() + bytes.size() / 2);

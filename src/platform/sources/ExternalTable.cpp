@@ -1,5 +1,8 @@
 #include "platform/sources/ExternalTable.h"
 
+#include "platform/db/ErrorText.h"
+
+#include <QDir>
 #include <QSet>
 
 namespace zel::sources {
@@ -119,6 +122,29 @@ QList<QVariantList> ExternalTable::readAll()
     while (cursor->next())
         out.append(cursor->values(n));
     return out;
+}
+
+std::shared_ptr<ExternalTable> ExternalSource::readTable(const QString& name, const ReadProgress& progress)
+{
+    struct Restore {
+        ReadProgress& progress;
+        ~Restore() { progress = nullptr; }
+    } restore{progress_};
+    progress_ = progress;
+    return table(name);
+}
+
+void ExternalSource::reportProgress(qint64 done, qint64 total) const
+{
+    if (progress_ && !progress_(done, total))
+        throw ReadCancelled();
+}
+
+QString readErrorText(const std::exception& error, const QString& file)
+{
+    if (const auto* e = dynamic_cast<const zel::db::DbError*>(&error))
+        return e->message();
+    return QStringLiteral("文件“%1”不能读取：%2。").arg(QDir::toNativeSeparators(file), zel::db::errorText(error));
 }
 
 QStringList uniqueColumnNames(const QStringList& names)

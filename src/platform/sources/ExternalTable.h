@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace zel::sources {
@@ -26,6 +28,16 @@ class SourceError : public zel::db::DbError {
 public:
     using DbError::DbError;
 };
+
+// The reading of a table that the user cancelled through its progress.
+class ReadCancelled : public SourceError {
+public:
+    ReadCancelled() : SourceError(QStringLiteral("读取已取消。")) {}
+};
+
+// Told how far reading a table has come (done of total, in any unit; total -1 when unknown);
+// false cancels the reading.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 struct ExternalColumn {
     QString name;
@@ -107,6 +119,17 @@ public:
     virtual QStringList tableNames() const = 0;
     // Opens a table by name (letter case ignored). Throws SourceError.
     virtual std::shared_ptr<ExternalTable> table(const QString& name) = 0;
+    // table() telling progress how far it has come, for the sources that read a whole table when
+    // they open it (the workbooks); a cancel throws ReadCancelled.
+    std::shared_ptr<ExternalTable> readTable(const QString& name, const ReadProgress& progress);
+
+protected:
+    // Tells readTable's progress how far the reading has come; throws ReadCancelled once the user
+    // cancelled.
+    void reportProgress(qint64 done, qint64 total) const;
+
+private:
+    ReadProgress progress_;
 };
 
 // Opens a file as a source, chosen by its extension: ".dbf" (the dBase tables of its folder),
@@ -118,6 +141,10 @@ std::unique_ptr<ExternalSource> openSourceFile(const QString& path);
 // without folder and extension for ".dbf", ".db" and ".csv"; empty for workbooks and databases,
 // which hold several tables.
 QString tableNameOfFile(const QString& path);
+
+// The user's message of what a reader threw: a SourceError's (any DbError's) own message; for
+// anything else (memory that ran out, a library's own exception) one that names the file.
+QString readErrorText(const std::exception& error, const QString& file);
 
 // Column names that SQL can use: an empty name becomes "F" and its position (from 1), and a
 // repeated name gets the position appended, as the Jet text and Excel drivers name them.

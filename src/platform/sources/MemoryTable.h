@@ -1,6 +1,6 @@
 #pragma once
-// A table whose rows are read into memory when it opens: the sheets of a workbook, the tables of
-// Access and Paradox files and ODBC results. Values are qint64, double, bool, QString,
+// A table whose rows are read into memory when it opens: the tables of Access and Paradox files
+// and ODBC results. Values are qint64, double, bool, QString,
 // QByteArray, QDate, QDateTime or invalid for Null; a cell gives dates as the library's texts
 // and Booleans as -1/0. Row ids are given by the reader (the Paradox record number) or count
 // from 1.
@@ -36,13 +36,5 @@ protected:
     std::vector<qint64> ids_; // empty: ids count from 1
     QString readOnlyReason_;
 };
-
-// A sheet read into a table: the first row holds the captions, the rest the rows (rows without
-// any value left out). Column types
-// follow the cells: numbers give a Double column, dates a date column, Booleans a Boolean
-// column, anything else or a mix a text column (numbers and dates written as text). A sheet
-// without cells has the one column "F1".
-std::shared_ptr<MemoryTable> sheetTable(const QString& name, const QList<QVariantList>& grid,
-                                        const QString& readOnlyReason);
 
 } // namespace zel::sources

@@ -1,6 +1,6 @@
 #include "platform/sources/XlsSource.h"
 
-#include "platform/sources/MemoryTable.h"
+#include "platform/sources/SheetTable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -122,49 +122,47 @@ std::shared_ptr<ExternalTable> XlsSource::table(const QString& name)
         rc = freexl_worksheet_dimensions(handle_, &rows, &columns);
     if (rc != FREEXL_OK)
         fail(rc);
-    if (qint64(rows) * qint64(columns) > 50'000'000)
-        throw SourceError(QStringLiteral("工作表“%1”的数据区域太大（%2行×%3列）。").arg(sheets_[index]).arg(rows).arg(columns));
-    QList<QVariantList> grid;
-    grid.reserve(rows);
+    if (qint64(rows) * qint64(columns) > MaxSheetCells)
+        refuseSheetArea(sheets_[index], rows, columns);
+    SheetBuilder builder(sheets_[index]);
+    builder.setMinimumWidth(columns);
     for (unsigned int r = 0; r < rows; ++r) {
-        QVariantList row;
-        row.reserve(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             rc = freexl_get_cell_value(handle_, r, c, &cell);
             if (rc != FREEXL_OK)
                 fail(rc);
+            QVariant value;
             switch (cell.type) {
             case FREEXL_CELL_INT:
-                row.append(double(cell.value.int_value));
+                value = double(cell.value.int_value);
                 break;
             case FREEXL_CELL_DOUBLE:
-                row.append(cell.value.double_value);
+                value = cell.value.double_value;
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-                row.append(QString::fromUtf8(cell.value.text_value));
+                value = QString::fromUtf8(cell.value.text_value);
                 break;
             case FREEXL_CELL_DATE:
-                row.append(isoDate(cell.value.text_value));
+                value = isoDate(cell.value.text_value);
                 break;
             case FREEXL_CELL_DATETIME: {
                 const QDateTime dt = QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
                                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                row.append(dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt));
+                value = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
                 break;
             }
             case FREEXL_CELL_TIME:
-                row.append(QString::fromLatin1(cell.value.text_value));
+                value = QString::fromLatin1(cell.value.text_value);
                 break;
             default:
-                row.append(QVariant());
-                break;
+                continue;
             }
+            builder.add(int(r) + 1, c, value);
         }
-        grid.append(row);
     }
-    return sheetTable(sheets_[index], grid, QStringLiteral("Excel工作簿只能读取"));
+    return builder.finish(QStringLiteral("Excel工作簿只能读取"));
 }
 
 } // namespace zel::sources

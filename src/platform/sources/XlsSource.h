@@ -1,6 +1,6 @@
 #pragma once
 // Excel 97-2003 workbooks (.xls, BIFF) read through FreeXL: each sheet is a read-only table whose
-// first row holds the captions (see sheetTable).
+// first row holds the captions (see SheetTable.h).
 
 #include "platform/sources/ExternalTable.h"
 

@@ -1,24 +1,23 @@
 #include "platform/sources/XlsxSource.h"
 
-#include "platform/sources/MemoryTable.h"
+#include "platform/sources/SheetTable.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <limits>
 #include <zip.h>
 
 namespace zel::sources {
 
 namespace {
 
-// Parts larger than this are refused: no sheet of a real import is near it, and a packed part
-// that claims more would only exhaust memory.
-constexpr zip_uint64_t MaxPartSize = zip_uint64_t(512) << 20;
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
@@ -98,6 +97,38 @@ QVariant serialToDate(double serial, bool date1904)
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int((ms + 500) / 1000 * 1000)));
 }
 
+// A part of the archive read as a stream, inflated a block at a time as the XML reader asks.
+class PartDevice : public QIODevice {
+public:
+    PartDevice(zip_file_t* file, qint64 partSize) : file_(file), partSize_(partSize) { open(ReadOnly | Unbuffered); }
+    ~PartDevice() override { zip_fclose(file_); }
+    bool isSequential() const override { return true; }
+    // The inflated size the archive gives, -1 when it gives none.
+    qint64 partSize() const { return partSize_; }
+    qint64 consumed() const { return consumed_; }
+    // The archive could not give the part whole (a bad checksum, cut short).
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(maxSize));
+        if (n < 0) {
+            failed_ = true;
+            return -1;
+        }
+        consumed_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* file_;
+    qint64 partSize_;
+    qint64 consumed_ = 0;
+    bool failed_ = false;
+};
+
 } // namespace
 
 XlsxSource::XlsxSource(const QString& path) : path_(path)
@@ -109,12 +140,14 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
     if (!z)
         fail(error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS ? QStringLiteral("不是xlsx工作簿，或者文件不完整（可能被截断）")
                                                              : QStringLiteral("文件打不开（错误%1）").arg(error));
-    zip_ = z;
+    zip_.reset(z);
 
     // Sheets in workbook order, their parts through the workbook's relationships.
     QHash<QString, QString> targets;
     {
-        QXmlStreamReader xml(entry(QStringLiteral("xl/_rels/workbook.xml.rels")));
+        const QString name = QStringLiteral("xl/_rels/workbook.xml.rels");
+        const auto part = openPart(name);
+        QXmlStreamReader xml(part.get());
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"Relationship") {
@@ -127,11 +160,12 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
                 targets.insert(a.value(QLatin1StringView("Id")).toString(), target);
             }
         }
-        if (xml.hasError())
-            fail(QStringLiteral("工作簿的关系部件已损坏"));
+        checkPart(xml, *part, name, QStringLiteral("工作簿的关系部件已损坏"));
     }
     {
-        QXmlStreamReader xml(entry(QStringLiteral("xl/workbook.xml")));
+        const QString name = QStringLiteral("xl/workbook.xml");
+        const auto part = openPart(name);
+        QXmlStreamReader xml(part.get());
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -146,18 +180,19 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
                     if (attr.name() == u"id")
                         rid = attr.value().toString();
                 }
-                const QString part = targets.value(rid);
-                if (part.isEmpty())
+                const QString target = targets.value(rid);
+                if (target.isEmpty())
                     fail(QStringLiteral("工作表“%1”找不到").arg(a.value(QLatin1StringView("name")).toString()));
                 sheets_.append(a.value(QLatin1StringView("name")).toString());
-                sheetParts_.append(part);
+                sheetParts_.append(target);
             }
         }
-        if (xml.hasError())
-            fail(QStringLiteral("工作簿部件已损坏"));
+        checkPart(xml, *part, name, QStringLiteral("工作簿部件已损坏"));
     }
     if (zip_name_locate(z, "xl/sharedStrings.xml", 0) >= 0) {
-        QXmlStreamReader xml(entry(QStringLiteral("xl/sharedStrings.xml")));
+        const QString name = QStringLiteral("xl/sharedStrings.xml");
+        const auto part = openPart(name);
+        QXmlStreamReader xml(part.get());
         QString current;
         int depth = 0; // inside <si>
         bool phonetic = false;
@@ -174,6 +209,10 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
                 }
             } else if (xml.isEndElement()) {
                 if (xml.name() == u"si") {
+                    // More texts than a sheet has cells: a list no workbook needs, which would
+                    // only fill memory.
+                    if (sharedStrings_.size() >= MaxSheetCells)
+                        fail(QStringLiteral("共享字符串太多"));
                     sharedStrings_.append(current);
                     depth = 0;
                 } else if (xml.name() == u"rPh") {
@@ -181,11 +220,12 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
                 }
             }
         }
-        if (xml.hasError())
-            fail(QStringLiteral("共享字符串部件已损坏"));
+        checkPart(xml, *part, name, QStringLiteral("共享字符串部件已损坏"));
     }
     if (zip_name_locate(z, "xl/styles.xml", 0) >= 0) {
-        QXmlStreamReader xml(entry(QStringLiteral("xl/styles.xml")));
+        const QString name = QStringLiteral("xl/styles.xml");
+        const auto part = openPart(name);
+        QXmlStreamReader xml(part.get());
         QHash<int, bool> customDate;
         bool inCellXfs = false;
         while (!xml.atEnd()) {
@@ -204,15 +244,15 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
                 inCellXfs = false;
             }
         }
-        if (xml.hasError())
-            fail(QStringLiteral("样式部件已损坏"));
+        checkPart(xml, *part, name, QStringLiteral("样式部件已损坏"));
     }
 }
 
-XlsxSource::~XlsxSource()
+XlsxSource::~XlsxSource() = default;
+
+void XlsxSource::Discard::operator()(zip_t* archive) const
 {
-    if (zip_)
-        zip_discard(static_cast<zip_t*>(zip_));
+    zip_discard(archive);
 }
 
 void XlsxSource::fail(const QString& what) const
@@ -220,25 +260,27 @@ void XlsxSource::fail(const QString& what) const
     throw SourceError(QStringLiteral("Excel文件“%1”不能读取：%2。").arg(QDir::toNativeSeparators(path_), what));
 }
 
-QByteArray XlsxSource::entry(const QString& name) const
+std::unique_ptr<QIODevice> XlsxSource::openPart(const QString& name) const
 {
-    auto* z = static_cast<zip_t*>(zip_);
+    zip_t* z = zip_.get();
     const QByteArray n = name.toUtf8();
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(z, n.constData(), 0, &st) != 0)
         fail(QStringLiteral("缺少部件%1").arg(name));
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > MaxPartSize)
-        fail(QStringLiteral("部件%1太大").arg(name));
     zip_file_t* f = zip_fopen(z, n.constData(), 0);
     if (!f)
         fail(QStringLiteral("部件%1打不开").arg(name));
-    QByteArray out(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(f, out.data(), st.size);
-    zip_fclose(f);
-    if (got < 0 || zip_uint64_t(got) != st.size)
+    const bool sized = (st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(std::numeric_limits<qint64>::max());
+    return std::make_unique<PartDevice>(f, sized ? qint64(st.size) : -1);
+}
+
+void XlsxSource::checkPart(const QXmlStreamReader& xml, const QIODevice& part, const QString& name, const QString& damaged) const
+{
+    if (static_cast<const PartDevice&>(part).failed())
         fail(QStringLiteral("部件%1不完整（文件可能被截断）").arg(name));
-    return out;
+    if (xml.hasError())
+        fail(damaged);
 }
 
 std::shared_ptr<ExternalTable> XlsxSource::table(const QString& name)
@@ -252,39 +294,55 @@ std::shared_ptr<ExternalTable> XlsxSource::table(const QString& name)
     }
     if (index < 0)
         throw SourceError(QStringLiteral("Excel文件“%1”中没有工作表“%2”。").arg(QDir::toNativeSeparators(path_), name));
+    // The sheet read last is kept: a preview and the import that follows it read it once.
+    if (last_ && lastIndex_ == index)
+        return last_;
+    last_.reset();
 
-    QXmlStreamReader xml(entry(sheetParts_[index]));
-    QList<QVariantList> grid;
+    const QString& sheet = sheets_[index];
+    const auto device = openPart(sheetParts_[index]);
+    const auto& part = static_cast<const PartDevice&>(*device);
+    QXmlStreamReader xml(device.get());
+    SheetBuilder builder(sheet, sharedStrings_);
     int nextRow = 1;
-    auto rowAt = [&](int row) -> QVariantList& {
-        while (grid.size() < row)
-            grid.append(QVariantList());
-        return grid[row - 1];
-    };
     int currentRow = 0;
     int nextColumn = 0;
+    qint64 elements = 0;
+    reportProgress(0, part.partSize());
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == u"row") {
+        if (++elements % 4096 == 0)
+            reportProgress(part.consumed(), part.partSize());
+        if (xml.name() == u"dimension") {
+            // A sheet that declares a larger area than any import reads is refused before its
+            // cells are read.
+            const QStringView ref = xml.attributes().value(QLatin1StringView("ref"));
+            const qsizetype colon = ref.indexOf(u':');
+            int column = 0, row = 0;
+            if (parseReference(colon < 0 ? ref : ref.mid(colon + 1), &column, &row) && qint64(row) * (column + 1) > MaxSheetCells)
+                refuseSheetArea(sheet, row, column + 1);
+        } else if (xml.name() == u"row") {
             const QStringView r = xml.attributes().value(QLatin1StringView("r"));
             bool ok = true;
             currentRow = r.isEmpty() ? nextRow : r.toInt(&ok);
             if (!ok || currentRow < 1 || currentRow > MaxRows || currentRow < nextRow)
-                fail(QStringLiteral("工作表“%1”的行号不对").arg(sheets_[index]));
+                fail(QStringLiteral("工作表“%1”的行号不对").arg(sheet));
             nextRow = currentRow + 1;
             nextColumn = 0;
         } else if (xml.name() == u"c") {
             if (currentRow == 0)
-                fail(QStringLiteral("工作表“%1”的单元格不在行中").arg(sheets_[index]));
+                fail(QStringLiteral("工作表“%1”的单元格不在行中").arg(sheet));
             const auto a = xml.attributes();
             int column = nextColumn, row = currentRow;
             const QStringView ref = a.value(QLatin1StringView("r"));
             if (!ref.isEmpty() && (!parseReference(ref, &column, &row) || row != currentRow))
-                fail(QStringLiteral("工作表“%1”的单元格位置“%2”不对").arg(sheets_[index], ref.toString()));
+                fail(QStringLiteral("工作表“%1”的单元格位置“%2”不对").arg(sheet, ref.toString()));
+            if (column >= MaxColumns)
+                fail(QStringLiteral("工作表“%1”第%2行的单元格超出了最后一列").arg(sheet).arg(row));
             nextColumn = column + 1;
-            const QString type = a.value(QLatin1StringView("t")).toString();
+            const QStringView type = a.value(QLatin1StringView("t"));
             const int style = a.value(QLatin1StringView("s")).toInt();
             QString raw;
             bool hasValue = false;
@@ -316,42 +374,35 @@ std::shared_ptr<ExternalTable> XlsxSource::table(const QString& name)
             }
             if (xml.hasError())
                 break;
-            QVariant value;
-            if (hasValue) {
-                if (type == u"s") {
-                    bool ok = false;
-                    const int i = raw.toInt(&ok);
-                    if (!ok || i < 0 || i >= sharedStrings_.size())
-                        fail(QStringLiteral("工作表“%1”引用了不存在的共享字符串").arg(sheets_[index]));
-                    value = sharedStrings_[i];
-                } else if (type == u"str" || type == u"inlineStr") {
-                    value = raw;
-                } else if (type == u"b") {
-                    value = raw.trimmed() == u"1";
-                } else if (type == u"e") {
-                    value = QVariant();
-                } else {
-                    bool ok = false;
-                    const double d = raw.toDouble(&ok);
-                    if (!ok)
-                        fail(QStringLiteral("工作表“%1”的单元格“%2”不是数字").arg(sheets_[index], ref.toString()));
-                    value = style >= 0 && style < dateStyles_.size() && dateStyles_[style] ? serialToDate(d, date1904_) : QVariant(d);
-                }
-            }
-            if (value.isValid() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty())) {
-                QVariantList& cells = rowAt(row);
-                if (cells.size() <= column)
-                    cells.resize(column + 1);
-                cells[column] = value;
+            if (!hasValue || type == u"e")
+                continue;
+            if (type == u"s") {
+                bool ok = false;
+                const int i = raw.toInt(&ok);
+                if (!ok || i < 0 || i >= sharedStrings_.size())
+                    fail(QStringLiteral("工作表“%1”引用了不存在的共享字符串").arg(sheet));
+                builder.addSharedText(row, column, i);
+            } else if (type == u"str" || type == u"inlineStr") {
+                builder.add(row, column, raw);
+            } else if (type == u"b") {
+                builder.add(row, column, raw.trimmed() == u"1");
+            } else {
+                bool ok = false;
+                const double d = raw.toDouble(&ok);
+                if (!ok)
+                    fail(QStringLiteral("工作表“%1”的单元格“%2”不是数字").arg(sheet, ref.toString()));
+                builder.add(row, column, style >= 0 && style < dateStyles_.size() && dateStyles_[style] ? serialToDate(d, date1904_) : QVariant(d));
             }
         }
     }
+    if (part.failed())
+        fail(QStringLiteral("部件%1不完整（文件可能被截断）").arg(sheetParts_[index]));
     if (xml.hasError())
-        fail(QStringLiteral("工作表“%1”已损坏（%2）").arg(sheets_[index], xml.errorString()));
-    // Rows up to the last one with a value; leading empty rows stay (the caption row is row 1).
-    while (!grid.isEmpty() && grid.last().isEmpty())
-        grid.removeLast();
-    return sheetTable(sheets_[index], grid, QStringLiteral("Excel工作簿只能读取"));
+        fail(QStringLiteral("工作表“%1”已损坏（%2）").arg(sheet, xml.errorString()));
+    reportProgress(part.consumed(), part.partSize());
+    last_ = builder.finish(QStringLiteral("Excel工作簿只能读取"));
+    lastIndex_ = index;
+    return last_;
 }
 
 } // namespace zel::sources

@@ -1,8 +1,9 @@
 #pragma once
 // Excel 2007 workbooks (.xlsx) read with libzip and QXmlStreamReader: each sheet is a read-only
-// table whose first row holds the captions (see sheetTable). Shared strings, inline strings,
+// table whose first row holds the captions (see SheetTable.h). Shared strings, inline strings,
 // Booleans, and numbers with a date format (as dates) are understood; formulas give their
-// cached values.
+// cached values. A sheet's XML is read as a stream while the archive inflates it, with progress
+// (readTable); the sheet read last is kept until another is read.
 //
 // A small sheet reader of this folder's own; the office layer has a fuller xlsx engine, and the
 // two are to become one.
@@ -10,6 +11,12 @@
 #include "platform/sources/ExternalTable.h"
 
 #include <QHash>
+
+#include <memory>
+
+class QIODevice;
+class QXmlStreamReader;
+struct zip;
 
 namespace zel::sources {
 
@@ -26,16 +33,24 @@ public:
     std::shared_ptr<ExternalTable> table(const QString& name) override;
 
 private:
-    QByteArray entry(const QString& name) const;
+    std::unique_ptr<QIODevice> openPart(const QString& name) const;
+    // Fails when the part could not be read whole or its XML is damaged.
+    void checkPart(const QXmlStreamReader& xml, const QIODevice& part, const QString& name, const QString& damaged) const;
     [[noreturn]] void fail(const QString& what) const;
 
+    struct Discard {
+        void operator()(struct zip* archive) const;
+    };
+
     QString path_;
-    void* zip_ = nullptr;
+    std::unique_ptr<struct zip, Discard> zip_; // freed however the constructor ends
     QStringList sheets_;
     QStringList sheetParts_;     // the part of each sheet ("xl/worksheets/sheet1.xml")
     QStringList sharedStrings_;
     QList<bool> dateStyles_;     // by cell style index
     bool date1904_ = false;
+    std::shared_ptr<ExternalTable> last_;
+    qsizetype lastIndex_ = -1;
 };
 
 } // namespace zel::sources

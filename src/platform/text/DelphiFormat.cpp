@@ -26,8 +26,19 @@ struct Decimal {
     bool isZero() const { return digits.isEmpty(); }
 };
 
-// The digits of a finite non-negative number: its 15 significant digits, or every digit of a
-// whole number too large for 15.
+void roundDigits(Decimal& d, int keep);
+
+// Whether the exact binary value of v lies below the 15-digit tie that its 18 digits (ending in
+// "500") round to. Rare, so the exact expansion (at most 767 significant digits) is written out.
+bool belowTie(double v)
+{
+    char buffer[800];
+    std::snprintf(buffer, sizeof buffer, "%.780e", v); // "d.ddd...e+XX", every digit exact
+    return buffer[16] < '5'; // the 16th significant digit ("d." takes two places)
+}
+
+// The digits of a finite non-negative number: its 15 significant digits, an exact tie rounded
+// away from zero, or every digit of a whole number too large for 15.
 Decimal toDecimal(double v)
 {
     Decimal d;
@@ -37,12 +48,17 @@ Decimal toDecimal(double v)
         d.digits = QByteArray::number(static_cast<qint64>(v));
         d.exponent = int(d.digits.size());
     } else {
+        // 18 correctly rounded digits decide the 15th, except where they end in "500": the
+        // value is then an exact tie (rounded up) or lies just above or below it.
         char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.14e", v); // "d.dddddddddddddde+XX"
+        std::snprintf(buffer, sizeof buffer, "%.17e", v); // "d.ddddddddddddddddde+XX"
         const char* e = std::strchr(buffer, 'e');
         d.digits.append(buffer[0]);
         d.digits.append(buffer + 2, e - (buffer + 2));
         d.exponent = std::atoi(e + 1) + 1;
+        if (d.digits.endsWith("500") && belowTie(v))
+            d.digits[15] = '4'; // just below the tie: rounds down
+        roundDigits(d, 15);
     }
     while (d.digits.endsWith('0'))
         d.digits.chop(1);
@@ -292,13 +308,17 @@ QString formatNumberSection(const NumberSection& sec, double v, Dialect dialect,
             break;
         }
         case NumberToken::Point:
+            // The point itself goes right before the first fractional digit shown, past any
+            // literal text between; Jet shows it here when no fractional digit is shown.
             if (places == 0)
                 emitInt(0, total);
-            if (shownFrac > 0 || dialect == Dialect::Jet)
+            if (shownFrac == 0 && dialect == Dialect::Jet)
                 out += u'.';
             break;
         case NumberToken::FracDigit:
             ++fracIndex;
+            if (fracIndex == 1 && shownFrac > 0)
+                out += u'.';
             if (fracIndex <= shownFrac)
                 out += fracIndex <= fracDigits.size() ? fracDigits.at(fracIndex - 1) : u'0';
             break;
@@ -326,6 +346,8 @@ QString formatNumber(QStringView mask, double value, Dialect dialect)
     int index = value < 0 ? 1 : value == 0 ? 2 : 0;
     if (index >= sections.size() || sections.at(index).isEmpty())
         index = 0;
+    if (sections.at(index).isEmpty()) // ";;", ";0.00": an empty positive section is the general format
+        return generalText(value, dialect);
     const NumberSection sec = scanNumberSection(sections.at(index), dialect);
     // Delphi gives up on a fixed mask for numbers of more than 18 integer digits.
     if (dialect == Dialect::Delphi && !sec.scientific && std::fabs(value) >= 1e18)
@@ -374,8 +396,8 @@ int ampmLength(QStringView mask, qsizetype i)
     return 0;
 }
 
-// True when an am/pm marker follows position i (outside quoted text): the hour is on a
-// 12-hour clock then.
+// True when an am/pm marker follows position i (outside quoted text) before the next "h": the
+// hour is on a 12-hour clock then.
 bool ampmFollows(QStringView mask, qsizetype i, Dialect dialect)
 {
     for (; i < mask.size(); ++i) {
@@ -389,6 +411,8 @@ bool ampmFollows(QStringView mask, qsizetype i, Dialect dialect)
             ++i;
         } else if (ampmLength(mask, i) > 0) {
             return true;
+        } else if (c == u'h' || c == u'H') {
+            return false;
         }
     }
     return false;
@@ -427,6 +451,7 @@ void appendDate(QString& out, QStringView mask, const QDate& date, const QTime& 
     if (depth > 2)
         return;
     QChar lastToken;
+    bool ampmSeen = false; // every hour after an am/pm marker is on the 12-hour clock
     for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask.at(i);
         if (c == u'"' || (c == u'\'' && dialect == Dialect::Delphi)) {
@@ -456,6 +481,7 @@ void appendDate(QString& out, QStringView mask, const QDate& date, const QTime& 
                 out += pm ? u"下午" : u"上午";
             i += n - 1;
             lastToken = u'a';
+            ampmSeen = true;
             continue;
         }
         const char16_t letter = c.unicode() < 0x80 ? QChar::toLower(c.unicode()) : 0;
@@ -503,7 +529,7 @@ void appendDate(QString& out, QStringView mask, const QDate& date, const QTime& 
             break;
         case u'h': {
             int hour = time.hour();
-            if (ampmFollows(mask, i + 1, dialect)) {
+            if (ampmSeen || ampmFollows(mask, i + 1, dialect)) {
                 hour %= 12;
                 if (hour == 0)
                     hour = 12;

@@ -13,18 +13,26 @@
 
 namespace zel::text {
 
-// Delphi's FormatFloat. Sections "positive;negative;zero"; "0" a digit always shown, "#" a digit
-// shown when significant, the first "." the decimal point, any "," turns on thousands grouping,
-// "E+"/"E-" (or "e") followed by up to four "0" a scientific exponent, text between single or
-// double quotes literal, any other character literal. Rounds half away from zero on the
-// number's 15 significant digits. A number rounding to zero prints without a minus sign.
+// Delphi's FormatFloat. Sections "positive;negative;zero"; an empty negative or zero section
+// takes the positive one, an empty positive section (";;", ";0.00") the general format of
+// floatToStr. "0" a digit always shown, "#" a digit shown when significant, the first "." the
+// decimal point (written right before the first fractional digit shown, so literal text between
+// them comes first), any "," turns on thousands grouping, "E+"/"E-" (or "e") followed by up to
+// four "0" a scientific exponent, text between single or double quotes literal, any other
+// character literal. Rounding is on the decimal value the number shows: its 15 significant
+// digits (an exact tie rounded away from zero, 1234567890123.125 to ...123.13) rounded half away
+// from zero to the mask's places, so 2.675, held in binary just below it, gives "2.68" with
+// "0.00" as a user reading 2.675 expects. A number rounding to zero prints without a minus sign.
 QString formatFloat(const QString& mask, double value);
 
 // Delphi's FormatDateTime. Letters in any case: "yy"/"yyyy", "m", "mm", "mmm", "mmmm" (month;
 // minutes right after an hour), "d", "dd", "ddd"/"dddd" (day name), "ddddd" (short date),
 // "dddddd" (long date), "h", "hh", "n", "nn", "s", "ss", "z", "zzz", "t" (short time),
 // "tt" (long time), "c" (short date, then long time unless midnight), "am/pm", "a/p", "ampm".
-// An empty mask means "c"; an invalid date-time gives an empty text.
+// An hour is on the 12-hour clock (12 for noon and midnight) after any am/pm marker of the mask,
+// and before one when the marker comes ahead of the next "h" ("am/pm hh" and "hh am/pm" at
+// 00:00 give "am 12" and "12 am"). An empty mask means "c"; an invalid date-time gives an empty
+// text.
 QString formatDateTime(const QString& mask, const QDateTime& value);
 
 // Jet's Format(value[, mask]). The value is a number (integer or floating), a date/time

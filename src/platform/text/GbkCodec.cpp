@@ -268,4 +268,28 @@ qsizetype Gbk::byteLength(const QString& text)
     return encode(text).size();
 }
 
+bool Gbk::isUtf8Text(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return true;
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* end = p + bytes.size();
+    bool multibyte = false;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int n = (*p & 0xE0) == 0xC0 ? 1 : (*p & 0xF0) == 0xE0 ? 2 : (*p & 0xF8) == 0xF0 ? 3 : -1;
+        if (n < 0 || *p == 0xC0 || *p == 0xC1 || end - p <= n)
+            return false;
+        for (int i = 1; i <= n; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        multibyte = true;
+        p += n + 1;
+    }
+    return multibyte;
+}
+
 } // namespace zel::text

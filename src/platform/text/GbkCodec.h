@@ -28,6 +28,11 @@ public:
 
     // Length of the text in GBK bytes.
     static qsizetype byteLength(const QString& text);
+
+    // Whether bytes meant as GBK are UTF-8 text instead: they begin with UTF-8's byte-order mark,
+    // or they are valid UTF-8 holding a character of several bytes, which Chinese GBK text
+    // practically never is.
+    static bool isUtf8Text(QByteArrayView bytes);
 };
 
 } // namespace zel::text

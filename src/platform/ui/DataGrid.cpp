@@ -4,15 +4,14 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/DataGridEditing.h"
 #include "platform/ui/DataGridHeader.h"
 #include "platform/ui/DataGridModel.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <optional>
@@ -31,28 +30,6 @@ const QString LayoutKeyPrefix = QStringLiteral("Column.");
 constexpr int DefaultMaxWidth = 200;
 
 } // namespace
-
-// ---- cells --------------------------------------------------------------------------------
-
-// Paints cells from the model's texts with the grid's colours and lines, and edits them with a
-// line edit, a drop-down list of the column's pick list, or a check box for Booleans.
-class DataGridDelegate : public QStyledItemDelegate {
-public:
-    explicit DataGridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
-
-private:
-    DataGrid* grid_;
-};
 
 // The footer rows below the records, aligned with the columns.
 class DataGridFooter : public QWidget {
@@ -94,7 +71,8 @@ struct DataGrid::Private {
     std::vector<bool> sizedByField; // per column: its width is its own or comes from its field
 };
 
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Private>())
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent), d(std::make_unique<Private>()), ed(std::make_unique<Editing>())
 {
     d->titles = new DataGridTitles(this);
     setHorizontalHeader(d->titles);
@@ -126,7 +104,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
     connect(d->titles, &QHeaderView::sectionResized, d->footer, qOverload<>(&QWidget::update));
     connect(d->titles, &QHeaderView::sectionMoved, d->footer, qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, d->footer, qOverload<>(&QWidget::update));
-    connect(&d->model, &DataGridModel::editRefused, this, &DataGrid::editRefused);
+    connect(&d->model, &DataGridModel::editRefused, this, &DataGrid::onModelRefused);
     connect(&d->model, &DataGridModel::rowsAboutToReset, this, &DataGrid::rememberSelection);
     connect(&d->model, &DataGridModel::rowsWereReset, this, &DataGrid::restoreSelection);
     auto changed = [this] { updateFooters(); };
@@ -175,6 +153,9 @@ DataGrid::~DataGrid()
 {
     for (const auto& c : d->dsConnections)
         disconnect(c);
+    // Editors still open die with the grid's children; their last events must not reach a
+    // delegate that asks the grid, which is no longer one by then.
+    delete d->delegate;
 }
 
 DataGridModel* DataGrid::gridModel() const { return &d->model; }
@@ -315,8 +296,31 @@ QString DataGrid::footerText(int row, int column) const
             }
         }
         d->footerValid = true;
+        // A total wider than its column widens the column, once the painting is over.
+        auto* self = const_cast<DataGrid*>(this);
+        QMetaObject::invokeMethod(self, [self] { self->fitFooterTexts(); }, Qt::QueuedConnection);
     }
     return d->footerTexts[size_t(row)][size_t(column)];
+}
+
+// Footer values are shown whole: a column narrower than one of its values grows to fit it.
+void DataGrid::fitFooterTexts()
+{
+    if (!d->footerValid)
+        return;
+    const QFontMetrics fm = fontMetrics();
+    for (int c = 0; c < d->model.columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int needed = 0;
+        for (int r = 0; r < d->footerRows; ++r) {
+            const QString& text = d->footerTexts[size_t(r)][size_t(c)];
+            if (!text.isEmpty())
+                needed = std::max(needed, fm.horizontalAdvance(text) + 8); // the cell's margins and line
+        }
+        if (columnWidth(c) < needed)
+            setColumnWidth(c, needed);
+    }
 }
 
 int DataGrid::footerHeight() const
@@ -414,13 +418,13 @@ void DataGrid::setReadOnly(bool readOnly)
 {
     d->readOnly = readOnly;
     d->model.setReadOnly(readOnly);
-    if (readOnly && state() == EditingState) {
-        if (QWidget* editor = indexWidget(currentIndex()))
-            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    }
+    if (readOnly && ownsEditor(ed->editor))
+        closeEditor(ed->editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 bool DataGrid::isReadOnly() const { return d->readOnly; }
+void DataGrid::setHoldEdits(bool on) { d->model.setHoldEdits(on); }
+bool DataGrid::holdsEdits() const { return d->model.holdsEdits(); }
 
 void DataGrid::setTitleFont(const QFont& font)
 {
@@ -522,66 +526,6 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
 }
 
-QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const
-{
-    const GridColumn& col = grid_->gridColumn(index.column());
-    if (!col.pickList.isEmpty()) {
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->addItems(col.pickList);
-        combo->setFont(option.font);
-        combo->setFrame(false);
-        return combo;
-    }
-    return QStyledItemDelegate::createEditor(parent, option, index);
-}
-
-void DataGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        const QString text = index.data(Qt::EditRole).toString();
-        const int i = combo->findText(text);
-        combo->setCurrentIndex(i);
-        combo->setEditText(text);
-        return;
-    }
-    QStyledItemDelegate::setEditorData(editor, index);
-}
-
-void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                    const QModelIndex& index) const
-{
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        model->setData(index, combo->currentText(), Qt::EditRole);
-        return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
-}
-
-bool DataGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                   const QStyleOptionViewItem& option, const QModelIndex& index)
-{
-    if (!(model->flags(index) & Qt::ItemIsUserCheckable))
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    bool toggle = false;
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* me = static_cast<QMouseEvent*>(event);
-        toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
-        return true; // the release already toggled
-    } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        toggle = key == Qt::Key_Space || key == Qt::Key_Select;
-    }
-    if (!toggle)
-        return false;
-    const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-    model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-    return true;
-}
-
 // ---- titles and sorting ----------------------------------------------------------------------
 
 void DataGrid::setTitleSort(bool on) { d->titleSort = on; }
@@ -621,16 +565,6 @@ void DataGrid::onTitleClicked(int column)
 
 // ---- current record and selection ----------------------------------------------------------
 
-void DataGrid::commitOpenEditor()
-{
-    if (state() != EditingState)
-        return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
 // Brings the current row into view; the scroll range is made to know rows added or removed
 // first.
 void DataGrid::showCurrent()
@@ -638,18 +572,6 @@ void DataGrid::showCurrent()
     updateGeometries();
     if (currentIndex().isValid())
         scrollTo(currentIndex());
-}
-
-void DataGrid::closeEditorAfterPost()
-{
-    DataSet* ds = dataSet();
-    if (!ds || ds->state() != DataSet::State::Browse)
-        return;
-    if (state() == EditingState)
-        if (QWidget* editor = indexWidget(currentIndex()))
-            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    // The record posted or cancelled stays in view (a removed row is seen to on its removal).
-    showCurrent();
 }
 
 int DataGrid::recordPosition(int row) const { return d->model.positionOfRow(row); }
@@ -681,11 +603,13 @@ void DataGrid::followDataSet()
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous); // hands the editor of the cell left over
     d->indicator->viewport()->update();
     DataSet* ds = dataSet();
     if (d->following || !ds || !ds->isActive() || !current.isValid() || d->model.isChangingRows())
         return;
+    if (ownsEditor(ed->kept))
+        return; // the record refused what was typed there: the grid goes back to it
     if (current.row() == d->model.currentRow())
         return;
     // The record is named by its bookmark: leaving a record being inserted posts or drops it,
@@ -699,7 +623,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
                 ds->setRecNo(position + 1);
         }
     } catch (const DbError& e) {
-        Q_EMIT editRefused(e.message());
+        reportRefusal(e.message()); // the post of the record left failed
     }
     d->following = false;
     if (d->model.currentRow() != current.row() && !d->followQueued) {
@@ -719,6 +643,10 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     DataSet* ds = dataSet();
+    if (ed->enterFromEditor) {
+        event->ignore(); // the editor's Enter: handed over and closed, not opened again
+        return;
+    }
     if (state() != EditingState) {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
@@ -743,7 +671,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
             try {
                 ds->cancel();
             } catch (const DbError& e) {
-                Q_EMIT editRefused(e.message());
+                reportRefusal(e.message());
             }
             return;
         }

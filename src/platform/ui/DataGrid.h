@@ -3,8 +3,11 @@
 // column store, so opening a grid creates nothing per row. Columns are declared by the window
 // (field, title, width, pick list, read-only colour, footers); titles with "|" are grouped under a
 // common upper title; a title click sorts the dataset; footer rows show sums, averages and counts
-// of the visible records. Editing goes through the dataset's edit/post with its events: a refused
-// post leaves the record as it was and the grid says why.
+// of the visible records. Editing goes through the dataset's edit/post with its events: a cell's
+// value is posted as soon as its editor hands it over, or, in a window with save and cancel
+// commands (setHoldEdits), a typed change puts the record in the edit state and the record is
+// posted when its row is left or it is saved. A value or post the record refuses leaves it as it
+// was and the grid says why; a refused text stays in its editor.
 //
 // The grid shows the dataset's rows as the dataset reports them (row signals, no copy); the
 // current row follows the dataset's current record and the other way round. Rows have one
@@ -51,6 +54,7 @@ struct GridColumn {
     bool readOnly = false;
     QColor background;        // invalid: the grid's own colour
     QStringList pickList;     // non-empty: edited with a drop-down list of these values
+    bool pickListOnly = false; // the value must be one of pickList (or empty): a closed list
     bool titleButton = true;  // clicking the title sorts by the column
     Qt::Alignment alignment;  // zero: numbers right, the rest left
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -86,6 +90,11 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+    // On: the first change typed into a cell of a saved record puts the record in the edit state
+    // and a cell's value stays in the record until the record is posted (its row left, or the
+    // window's save command). Off (the default): each cell's value is posted when handed over.
+    void setHoldEdits(bool on);
+    bool holdsEdits() const;
     void setTitleFont(const QFont& font);
     void setTitleTextColor(const QColor& color);
     void setTextColor(const QColor& color);
@@ -101,6 +110,9 @@ public:
     std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, int position,
                        int column)>
         paintCell;
+    // Shows the message of a refused edit (a text that is no date of a date field, a post the
+    // library refused); without it, a warning box captioned "系统提示".
+    std::function<void(const QString& message)> showRefusal;
 
     // The rows the user selected, as dataset bookmarks (the current record when none). The
     // selection survives sorting and filtering by its bookmarks.
@@ -128,11 +140,20 @@ public:
     void restoreLayout(const zel::text::IniFile& ini, const QString& section);
 
     DataGridModel* gridModel() const;
+    using QTableView::edit; // edit(index) opens the cell's editor
 
 protected:
     void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // An editor's text goes to the record; one the record refuses keeps its editor open (a close
+    // asked for then is ignored, unless it reverts). Calls for an editor already closed are
+    // ignored.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // A key typed while a click on the current cell waits to open its editor (the double-click
+    // time) opens it at once, the key going into it.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 Q_SIGNALS:
     void titleClicked(int column);
@@ -149,6 +170,17 @@ private:
     // once the record is posted or cancelled.
     void commitOpenEditor();
     void closeEditorAfterPost();
+    // Cell editing (DataGridEditing.cpp).
+    struct Editing;
+    bool ownsEditor(const QWidget* editor) const;
+    bool commitEditorValue(QWidget* editor, QString& message);
+    void beginRecordEdit(QWidget* editor);
+    void passEnterKey(const QKeyEvent& key);
+    void onModelRefused(const QString& message);
+    void reportRefusal(const QString& message);
+    void afterRefusal();
+    void returnToEditor();
+    void fitFooterTexts();
     void showCurrent();
     void rememberSelection();
     void restoreSelection();
@@ -156,6 +188,7 @@ private:
 
     struct Private;
     std::unique_ptr<Private> d;
+    std::unique_ptr<Editing> ed;
 };
 
 } // namespace zel::ui

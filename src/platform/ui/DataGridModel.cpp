@@ -11,6 +11,25 @@ using zel::db::DbError;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace {
+
+// Whether a column takes a text: any text, unless its list is closed; then an empty text or one
+// of the list (trailing blanks and the letter case of ASCII ignored, as the library compares).
+bool takesText(const GridColumn& column, const QString& text)
+{
+    if (!column.pickListOnly || column.pickList.isEmpty())
+        return true;
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        return true;
+    for (const QString& item : column.pickList)
+        if (item.trimmed().compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DataGridModel::~DataGridModel()
@@ -238,23 +257,27 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     if (role == Qt::CheckStateRole && isCheckColumn(index.column()))
         return commitValue(index.row(), index.column(),
                            QVariant(value.value<Qt::CheckState>() == Qt::Checked), true);
-    if (role == Qt::EditRole && !isCheckColumn(index.column()))
+    if (role == Qt::EditRole && !isCheckColumn(index.column())) {
+        const GridColumn& column = columns_[size_t(index.column())];
+        if (!takesText(column, value.toString())) {
+            const QString title = column.title.isEmpty() ? column.fieldName : column.title.section(u'|', -1);
+            Q_EMIT editRefused(QStringLiteral("【%1】只能从下拉列表中选择，“%2”不在列表中。")
+                                   .arg(title, value.toString().trimmed()));
+            return false;
+        }
         return commitValue(index.row(), index.column(), value, false);
+    }
     return false;
 }
 
-// Writes one cell through the dataset. A record in browse state is edited, changed and posted
-// at once; a refusal anywhere (a handler's Abort, a DbError) cancels it, so the record and the
-// file stay as they were. A record the caller is already editing or inserting only takes the
-// value; it is posted when it is left or saved.
-bool DataGridModel::commitValue(int row, int column, const QVariant& value, bool check)
+// Makes the record of a row current; a refusal (a handler, a record that cannot be posted)
+// sends editRefused.
+bool DataGridModel::moveToRow(int row)
 {
-    Field* f = field(column);
-    if (!f || !ds_)
-        return false;
-    const bool insertRow = row == ds_->insertPosition() && row >= 0;
+    if (row == ds_->insertPosition() && row >= 0)
+        return true;
     try {
-        if (!insertRow && currentRow() != row) {
+        if (currentRow() != row) {
             const int p = positionOfRow(row);
             if (p < 0)
                 return false;
@@ -268,28 +291,66 @@ bool DataGridModel::commitValue(int row, int column, const QVariant& value, bool
         Q_EMIT editRefused(e.message());
         return false;
     }
+    return true;
+}
+
+// The current record into the edit state unless it is edited or inserted already (started
+// tells); a refusal sends editRefused.
+bool DataGridModel::beginEdit(bool& started)
+{
+    started = false;
+    if (ds_->state() != DataSet::State::Browse)
+        return true;
+    try {
+        ds_->edit();
+    } catch (const DbError& e) {
+        Q_EMIT editRefused(e.message());
+        return false;
+    }
+    if (ds_->state() != DataSet::State::Edit) {
+        Q_EMIT editRefused(QString());
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+bool DataGridModel::editRow(int row)
+{
+    bool started = false;
+    return ds_ && ds_->isActive() && moveToRow(row) && beginEdit(started);
+}
+
+// Writes one cell into the record. A record in the browse state is put in the edit state for
+// it and posted at once, unless edits are held (then it is posted when it is left or saved, as a
+// record already being edited or inserted is). A refusal anywhere (a handler's Abort, a text
+// that is no value of the field, a DbError of the post) changes nothing: a record put in the edit
+// state for the value goes back to browsing, and the file stays as it was.
+bool DataGridModel::commitValue(int row, int column, const QVariant& value, bool check)
+{
+    Field* f = field(column);
+    if (!f || !ds_ || !moveToRow(row))
+        return false;
     const QString text = value.toString();
     if (check ? f->asBoolean() == value.toBool() && !f->isNull() : f->asString() == text)
         return true; // unchanged
-    const bool started = ds_->state() == DataSet::State::Browse;
+    bool started = false;
+    if (!beginEdit(started))
+        return false;
+    const bool wasModified = ds_->isModified();
     try {
-        if (started) {
-            ds_->edit();
-            if (ds_->state() != DataSet::State::Edit) {
-                Q_EMIT editRefused(QString());
-                return false;
-            }
-        }
         if (check)
             f->setAsBoolean(value.toBool());
         else
             f->setValue(text);
-        if (started) {
-            if (!ds_->isModified()) { // the field's own handler refused the value
+        if (!ds_->isModified() && !wasModified && ds_->state() == DataSet::State::Edit) {
+            // The field's own handler refused the value.
+            if (started)
                 ds_->cancel();
-                Q_EMIT editRefused(QString());
-                return false;
-            }
+            Q_EMIT editRefused(QString());
+            return false;
+        }
+        if (started && !holdEdits_) {
             ds_->post();
             if (ds_->state() != DataSet::State::Browse) {
                 ds_->cancel();

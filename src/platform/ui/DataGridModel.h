@@ -30,6 +30,10 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
+    // Whether a value written into a saved record waits for the record's post (see
+    // DataGrid::setHoldEdits) rather than being posted with it.
+    void setHoldEdits(bool on) { holdEdits_ = on; }
+    bool holdsEdits() const { return holdEdits_; }
 
     // The record position a row shows; -1 for the record being inserted or outside the rows.
     int positionOfRow(int row) const;
@@ -53,6 +57,10 @@ public:
     // Whether a cell of this column shows a check box.
     bool isCheckColumn(int column) const;
 
+    // Puts the record a row shows in the edit state (the dataset moved to it first); a record
+    // being edited or inserted stays as it is. False, with editRefused, when it is refused.
+    bool editRow(int row);
+
 Q_SIGNALS:
     // An edit the dataset refused; empty message for a silent refusal by a handler.
     void editRefused(const QString& message);
@@ -62,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void refreshFields();
+    bool moveToRow(int row);
+    bool beginEdit(bool& started);
     bool commitValue(int row, int column, const QVariant& value, bool check);
 
     zel::db::DataSet* ds_ = nullptr;
@@ -70,6 +80,7 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     bool autoColumns_ = true; // no declared columns: the dataset's visible fields
     bool readOnly_ = false;
+    bool holdEdits_ = false;
     bool resetting_ = false;
     bool changing_ = false;
 };

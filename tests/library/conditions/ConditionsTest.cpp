@@ -197,7 +197,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, normalized);
         QString result;
-        NormalizeDateText(text, result, day("2025-06-01"));
+        QCOMPARE(NormalizeDateText(text, result, day("2025-06-01")), normalized != u"01/01/00");
         QCOMPARE(result, normalized);
     }
 

@@ -49,13 +49,72 @@ private slots:
         QFETCH(bool, first);
         QFETCH(bool, jet);
         QFETCH(QString, expected);
-        QCOMPARE(BuildCondition({QStringLiteral("f"), type}, op, value, first, true, jet, QDate(2026, 1, 1)), expected);
+        QCOMPARE(BuildCondition({QStringLiteral("f"), type}, op, value, first, true, jet, false, QDate(2026, 1, 1)),
+                 expected);
     }
-    void buildConditionRefusesNonNumber()
+    // The field name by dialect: the library (Jet dates), SQL Server and xBase keep brackets, Oracle
+    // writes it bare.
+    void buildConditionNames_data()
     {
-        QVERIFY_THROWS_EXCEPTION(ConversionError, BuildCondition({QStringLiteral("f"), FieldType::Integer},
-                                                                 QueryOperator::Equal, QStringLiteral("1 or 1=1"),
-                                                                 true, true, true));
+        QTest::addColumn<bool>("jet");
+        QTest::addColumn<bool>("oracle");
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<QueryOperator>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        const FieldType S = FieldType::String, I = FieldType::Integer, D = FieldType::Date;
+        const auto E = QueryOperator::Equal;
+        QTest::newRow("library") << true << false << S << E << "a" << "[单价]='a' ";
+        QTest::newRow("SQL Server") << false << false << I << E << "5" << "[单价]=5 ";
+        QTest::newRow("xBase") << false << false << S << QueryOperator::Contains << "a" << "[单价] LIKE '%a%' ";
+        QTest::newRow("Oracle text") << false << true << S << E << "a" << "单价='a' ";
+        QTest::newRow("Oracle number") << false << true << I << QueryOperator::Greater << "5" << "单价>5 ";
+        QTest::newRow("Oracle like") << false << true << S << QueryOperator::StartsWith << "a" << "单价 LIKE 'a%' ";
+        QTest::newRow("Oracle null") << false << true << S << E << "" << "单价is null";
+        QTest::newRow("Oracle date") << false << true << D << E << "2018-9-1" << "单价='9/1/2018' ";
+        QTest::newRow("Oracle year") << false << true << D << E << "2018"
+                                     << "单价>='1/1/2018' and 单价<='12/31/2018'";
+    }
+    void buildConditionNames()
+    {
+        QFETCH(bool, jet);
+        QFETCH(bool, oracle);
+        QFETCH(FieldType, type);
+        QFETCH(QueryOperator, op);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(BuildCondition({QStringLiteral("单价"), type}, op, value, true, true, jet, oracle, QDate(2026, 1, 1)),
+                 expected);
+    }
+    // A value that is no number or no date is refused, never turned into another condition; a
+    // date gets the message a grid cell gives for it.
+    void buildConditionRefusesBadValues_data()
+    {
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<QueryOperator>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no number") << FieldType::Integer << QueryOperator::Equal << "1 or 1=1"
+                                   << "'1 or 1=1' 不是有效的数值";
+        QTest::newRow("no such day") << FieldType::Date << QueryOperator::Equal << "2024-02-30"
+                                     << "字段 'f' 的值 '2024-02-30' 不是有效的日期";
+        QTest::newRow("no such month") << FieldType::DateTime << QueryOperator::Greater << "2024-13"
+                                       << "字段 'f' 的值 '2024-13' 不是有效的日期";
+        QTest::newRow("words as a year") << FieldType::Date << QueryOperator::Equal << "abcd"
+                                         << "字段 'f' 的值 'abcd' 不是有效的日期";
+    }
+    void buildConditionRefusesBadValues()
+    {
+        QFETCH(FieldType, type);
+        QFETCH(QueryOperator, op);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        try {
+            BuildCondition({QStringLiteral("f"), type}, op, value, true, true, true, false, QDate(2026, 1, 1));
+            QFAIL("no refusal");
+        } catch (const ConversionError& e) {
+            QCOMPARE(e.message(), message);
+        }
     }
     void operatorsByType()
     {
@@ -379,7 +438,7 @@ private slots:
         const QString fuzzy = FuzzyQueryCondition({{"n", FieldType::String}}, 0, value, true);
         QCOMPARE(db.scalar("select count(*) from t where " + fuzzy).toInt(), containing);
         QCOMPARE(db.scalar("select count(*) from t where "
-                           + BuildCondition({"n", FieldType::String}, QueryOperator::Equal, value, true, true, true))
+                           + BuildCondition({"n", FieldType::String}, QueryOperator::Equal, value, true, true, true, false))
                      .toInt(),
                  1);
         zel::db::Query q(&db);

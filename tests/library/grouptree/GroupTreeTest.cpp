@@ -87,6 +87,7 @@ void setDialect(const QString& name)
     JetSqlMode = name == QStringLiteral("jet");
     XBaseDateMode = name == QStringLiteral("xbase");
     NetworkMode = name == QStringLiteral("network");
+    OracleMode = name == QStringLiteral("oracle");
 }
 
 } // namespace
@@ -488,6 +489,15 @@ private slots:
                                                  << " DateDiff(\"yyyy\", [f],Now())>=0 and  DateDiff(\"yyyy\", [f],Now())<=0";
         QTest::newRow("plain number") << "range" << "jet" << "35"
                                       << " DateDiff(\"yyyy\", [f],Now())>=35 and  DateDiff(\"yyyy\", [f],Now())<=35";
+        // Names in brackets in every dialect but Oracle's, which cannot read them.
+        QTest::newRow("value, Jet") << "value" << "jet" << "男" << "[f]='男'";
+        QTest::newRow("value, network") << "value" << "network" << "男" << "[f]='男'";
+        QTest::newRow("value, xBase") << "value" << "xbase" << "男" << "[f]='男'";
+        QTest::newRow("value, Oracle") << "value" << "oracle" << "男" << "f='男'";
+        QTest::newRow("empty value, Oracle") << "value" << "oracle" << "" << "(f is null or f='')";
+        QTest::newRow("year, Oracle") << "period" << "oracle" << "2018" << "(f>='2018-01-01' and f<'2019-01-01')";
+        QTest::newRow("day, Oracle") << "day" << "oracle" << "2018-09-01" << "(f>='2018-09-01' and f<'2018-09-02')";
+        QTest::newRow("below, Oracle") << "range" << "oracle" << "30岁以下" << " DateDiff(\"yyyy\", f,Now())<30";
     }
     void dialectConditions()
     {
@@ -501,8 +511,14 @@ private slots:
             PeriodCondition(QStringLiteral("f"), input, result);
         else if (routine == QStringLiteral("day"))
             DayCondition(QStringLiteral("f"), input, result);
-        else
+        else if (routine == QStringLiteral("range"))
             RangeCondition(QStringLiteral("f"), input, result);
+        else {
+            GroupNode node;
+            node.field = QStringLiteral("f");
+            node.value = input;
+            ConditionFromTree({&node}, nullptr, result);
+        }
         QCOMPARE(result, text);
     }
 

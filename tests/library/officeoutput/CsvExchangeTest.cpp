@@ -52,10 +52,15 @@ private slots:
     void failedExportIsReportedAndKeepsTheOldFile();
     void importMatchesTitlesAndReadsOlderFiles();
     void importWithoutMatchingTitleImportsNothing();
+    void emptyLinesInARow();
     void failedImportUndoesTheWholeImport();
+    void importRefusesWhatIsNotGbk_data();
+    void importRefusesWhatIsNotGbk();
     void importPostsThroughTheAttachedRules_data();
     void importPostsThroughTheAttachedRules();
     void cancelledImportLeavesTheTable();
+    void valuesLeftOutAreTold_data();
+    void valuesLeftOutAreTold();
     void numbersReadAsTheFieldReadsThem_data();
     void numbersReadAsTheFieldReadsThem();
     void nextValue_data();
@@ -176,6 +181,20 @@ void CsvExchangeTest::importWithoutMatchingTitleImportsNothing()
     QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), 0);
 }
 
+// Empty lines one after another (blank lines at the end of a file) are as many empty records; the
+// rows without values written in one batch are each written.
+void CsvExchangeTest::emptyLinesInARow()
+{
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("blank.csv"));
+    writeFile(file, zel::text::Gbk::encode(QStringLiteral("姓名\r\n张三\r\n\r\n\r\n李四\r\n\r\n\r\n")));
+    QVERIFY(ImportCsv(file, people.get()));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(rowsOf(*lib.people(QStringLiteral("select * from 人员 order by ID")), {"姓名"}),
+             (QList<QStringList>{{"张三"}, {""}, {""}, {"李四"}, {""}, {""}}));
+}
+
 void CsvExchangeTest::failedImportUndoesTheWholeImport()
 {
     OfficeLibrary lib;
@@ -200,6 +219,43 @@ void CsvExchangeTest::failedImportUndoesTheWholeImport()
 
 // With the record rules attached to the dataset, each imported record gets its defaults and
 // numbers and passes its checks; a refusal undoes the whole import.
+// A file that is not GBK text is refused with a message that says so (never "数据结构不同"), and
+// nothing of it is kept, also when the bytes go wrong past the first block read.
+void CsvExchangeTest::importRefusesWhatIsNotGbk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+    const QString text = QStringLiteral("姓名,部门\r\n张三,办公室\r\n");
+    QTest::newRow("UTF-8") << text.toUtf8() << QStringLiteral("是UTF-8编码的，CSV文件应当是GBK（代码页936）编码");
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8()
+                                         << QStringLiteral("是UTF-8编码的");
+    QTest::newRow("no GBK character") << zel::text::Gbk::encode(text) + QByteArray("\xFF\xFF,x\r\n")
+                                      << QStringLiteral("的第3行不是GBK（代码页936）文字");
+    QByteArray large = zel::text::Gbk::encode(QStringLiteral("姓名,部门\r\n"));
+    const QByteArray row = zel::text::Gbk::encode(QStringLiteral("张三,办公室\r\n"));
+    for (int i = 0; i < 100000; ++i) // 1.3 MB: the bad line lies in the second block
+        large += row;
+    QTest::newRow("no GBK character far down") << large + QByteArray("\xFF\r\n")
+                                               << QStringLiteral("的第100002行不是GBK（代码页936）文字");
+}
+
+void CsvExchangeTest::importRefusesWhatIsNotGbk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("in.csv"));
+    writeFile(file, bytes);
+    QVERIFY(!ImportCsv(file, people.get()));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.contains(says) && messages[0].text.contains(QStringLiteral("in.csv")),
+             qPrintable(messages[0].text));
+    QCOMPARE(messages[0].icon, MessageIcon::Error);
+    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), 0);
+    QCOMPARE(people->recordCount(), 0);
+}
+
 void CsvExchangeTest::importPostsThroughTheAttachedRules_data()
 {
     QTest::addColumn<QString>("csv");
@@ -315,7 +371,6 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
     const QString file = lib.dir.filePath(QStringLiteral("number.csv"));
     writeFile(file, zel::text::Gbk::encode(QStringLiteral("工资,在用\r\n") + text + u',' + text + QStringLiteral("\r\n")));
     QVERIFY(ImportCsv(file, values.get()));
-    QVERIFY(messages.isEmpty());
 
     // The same text typed into the fields (as the file gives it: unquoted and trimmed).
     QString typed = text.trimmed();
@@ -323,10 +378,12 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
         typed = typed.mid(1, typed.size() - 2);
     auto other = lib.people(all);
     other->append();
+    int refused = 0;
     for (const QString& name : {QStringLiteral("工资"), QStringLiteral("在用")}) {
         try {
             other->fieldByName(name)->setAsString(typed);
         } catch (const zel::db::DbError&) {
+            ++refused;
         }
         const QVariant expected = other->fieldByName(name)->value();
         const QVariant got = lib.db().scalar(QStringLiteral("select ") + name + QStringLiteral(" from 数值"));
@@ -335,6 +392,52 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
             QCOMPARE(got.toDouble(), expected.toDouble());
     }
     other->cancel();
+    // A text the fields refuse is told of.
+    QCOMPARE(messages.size(), refused > 0 ? 1 : 0);
+    if (refused > 0)
+        QVERIFY2(messages[0].text.contains(QStringLiteral("有%1个值不能存入对应的字段").arg(refused)), qPrintable(messages[0].text));
+}
+
+// Values the fields cannot take are left empty, and the import says how many and where (the
+// first ten places).
+void CsvExchangeTest::valuesLeftOutAreTold_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("counts"); // 数量 of the records imported
+    QTest::newRow("two of three") << QStringLiteral("姓名,数量\r\n甲,三\r\n乙,4\r\n丙,很多\r\n")
+                                  << QStringLiteral("共导入数据3条\r\n有2个值不能存入对应的字段，没有导入："
+                                                    "第1条记录的“数量”、第3条记录的“数量”。")
+                                  << QStringList{"", "4", ""};
+    QString many = QStringLiteral("姓名,数量,工资\r\n");
+    for (int i = 1; i <= 6; ++i)
+        many += QStringLiteral("人%1,多,高\r\n").arg(i);
+    QTest::newRow("more than ten") << many
+                                   << QStringLiteral("共导入数据6条\r\n有12个值不能存入对应的字段，没有导入："
+                                                     "第1条记录的“数量”、第1条记录的“工资”、第2条记录的“数量”、第2条记录的“工资”、"
+                                                     "第3条记录的“数量”、第3条记录的“工资”、第4条记录的“数量”、第4条记录的“工资”、"
+                                                     "第5条记录的“数量”、第5条记录的“工资”等。")
+                                   << QStringList(6);
+}
+
+void CsvExchangeTest::valuesLeftOutAreTold()
+{
+    QFETCH(QString, csv);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, counts);
+    OfficeLibrary lib;
+    auto people = lib.people();
+    const QString file = lib.dir.filePath(QStringLiteral("count.csv"));
+    writeFile(file, zel::text::Gbk::encode(csv));
+    QVERIFY(ImportCsv(file, people.get()));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, shown);
+    QCOMPARE(messages[0].icon, MessageIcon::Warning);
+    QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+    QStringList got;
+    for (const QStringList& r : rowsOf(*lib.people(QStringLiteral("select * from 人员 order by ID")), {"数量"}))
+        got << r[0];
+    QCOMPARE(got, counts);
 }
 
 void CsvExchangeTest::nextValue_data()

@@ -60,7 +60,7 @@ public:
             openedDocuments << file;
             return true;
         };
-        AskYesNoHook = [](const QString& text, const QString& caption) {
+        AskYesNoHook = [](const QString& text, const QString& caption, MessageIcon) {
             questions << Question{text, caption};
             return answerYes;
         };

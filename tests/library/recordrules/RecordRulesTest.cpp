@@ -621,6 +621,81 @@ private Q_SLOTS:
         CurAppTitle.clear();
     }
 
+    // Saving a changed record against the library: a failing post statement leaves the library
+    // and the record as they were, with what the user typed still being edited; another user's
+    // change of the same field since the record was read refuses the save with a message and
+    // shows the record as stored now; a post statement that changes the row itself leaves the
+    // record showing it, so that the next save is not taken for a clash.
+    void editAgainstTheLibrary_data()
+    {
+        QTest::addColumn<QString>("sql");   // the post statement
+        QTest::addColumn<QString>("other"); // what another user changes meanwhile
+        QTest::addColumn<bool>("posted");
+        QTest::addColumn<QString>("shown"); // 备注 afterwards, in the record and in the library
+        QTest::addColumn<int>("count");     // 数量 in the library afterwards
+        QTest::newRow("statement fails") << "insert into 没有的表 (n) values (:证号)" << "" << false << "旧" << 1;
+        QTest::newRow("another user changed it") << "" << "update 档案 set 备注='他人' where 证号='A1'" << false << "他人" << 1;
+        QTest::newRow("another user changed another field") << "" << "update 档案 set 姓名='他人' where 证号='A1'" << true
+                                                             << "新" << 1;
+        QTest::newRow("statement changes the row") << "update 档案 set 数量=数量+1 where 证号=:证号" << "" << true << "新" << 2;
+    }
+    void editAgainstTheLibrary()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, other);
+        QFETCH(bool, posted);
+        QFETCH(QString, shown);
+        QFETCH(int, count);
+        db().execute(QStringLiteral("insert into 档案 (编号, 证号, 备注, 数量) values ('1', 'A1', '旧', 1)"));
+        CurAppTitle = QStringLiteral("档案");
+        CurAppDDLSQL = sql;
+        CurAppDDLHint = QStringLiteral("OK");
+        RecordRules rules(baseContext(), {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        Field* remark = q->fieldByName(QStringLiteral("备注"));
+        q->edit();
+        remark->setAsString(QStringLiteral("新"));
+        if (!other.isEmpty()) {
+            Connection another;
+            another.openFile(lib->path);
+            another.execute(other);
+        }
+        QCOMPARE(rules.post(*q), posted);
+        const QString stored = db().scalar(QStringLiteral("select 备注 from 档案")).toString();
+        if (posted) {
+            QCOMPARE(q->state(), DataSet::State::Browse);
+            QCOMPARE(stored, shown);
+            // The record shows the row as stored: it is saved again without a clash.
+            QCOMPARE(q->fieldByName(QStringLiteral("数量"))->asInteger(), count);
+            messages.clear();
+            q->edit();
+            q->fieldByName(QStringLiteral("数量"))->setAsInteger(10);
+            QVERIFY(rules.post(*q));
+            QVERIFY2(messages.isEmpty() || messages == QStringList{QStringLiteral("2:OK")}, qPrintable(messages.join(u'|')));
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(db().scalar(QStringLiteral("select 数量 from 档案")).toInt(), count);
+            if (other.isEmpty()) {
+                // Still being edited, with what was typed; the library as before.
+                QCOMPARE(q->state(), DataSet::State::Edit);
+                QCOMPARE(remark->asString(), QStringLiteral("新"));
+                QCOMPARE(stored, QStringLiteral("旧"));
+                CurAppDDLSQL.clear();
+                QVERIFY(rules.post(*q));
+                QCOMPARE(db().scalar(QStringLiteral("select 备注 from 档案")).toString(), QStringLiteral("新"));
+            } else {
+                QVERIFY2(messages[0].contains(QStringLiteral("其他用户修改")), qPrintable(messages[0]));
+                QCOMPARE(q->state(), DataSet::State::Browse);
+                QCOMPARE(remark->asString(), shown);
+                QCOMPARE(stored, shown);
+            }
+        }
+        CurAppDDLSQL.clear();
+        CurAppDDLHint.clear();
+        CurAppTitle.clear();
+    }
+
     // A copy takes every field type as it is, blobs too; a carry writes the chosen fields, a
     // null becoming an empty text; the multi-row copy and delete go all or nothing.
     void copyAndCarry()

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/sources/ExternalTableModule.h"
 #include "platform/sources/MemoryTable.h"
+#include "platform/sources/SheetTable.h"
 
 #include <QTemporaryDir>
 
@@ -235,7 +236,11 @@ private slots:
                                           {QVariant(), 200.0},
                                           {},
                                           {QVariant(), QVariant()}};
-        const auto t = sheetTable(QStringLiteral("人员"), grid, QString());
+        SheetBuilder sheet(QStringLiteral("人员"));
+        for (int r = 0; r < grid.size(); ++r)
+            for (int c = 0; c < grid[r].size(); ++c)
+                sheet.add(r + 1, c, grid[r][c]);
+        const auto t = sheet.finish(QString());
         QCOMPARE(allRows(*t), (QStringList{"张伟|100", "NULL|200"}));
         QCOMPARE(t->columns()[1].type, FieldType::Float);
     }

@@ -59,24 +59,32 @@ void put32(QByteArray& b, int at, quint32 v)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
-QByteArray xlsx(const QByteArray& sheet, const QByteArray& sharedStrings)
+// A zip package of the parts given, as bytes.
+QByteArray package(const QList<std::pair<const char*, QByteArray>>& parts)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("w.xlsx"));
+    const QString path = dir.filePath(QStringLiteral("w.zip"));
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    auto add = [&](const char* name, const QByteArray& data) {
+    for (const auto& [name, data] : parts) {
         auto* copy = static_cast<char*>(malloc(size_t(data.size())));
         memcpy(copy, data.constData(), size_t(data.size()));
         zip_source_t* s = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
         zip_file_add(z, name, s, ZIP_FL_OVERWRITE);
-    };
-    add("xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    add("xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    add("xl/worksheets/sheet1.xml", sheet);
-    add("xl/sharedStrings.xml", sharedStrings);
+    }
     zip_close(z);
     return readFile(path);
+}
+
+const QByteArray WorkbookRels =
+    "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
+QByteArray xlsx(const QByteArray& sheet, const QByteArray& sharedStrings)
+{
+    return package({{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                    {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                    {"xl/worksheets/sheet1.xml", sheet},
+                    {"xl/sharedStrings.xml", sharedStrings}});
 }
 
 } // namespace
@@ -220,6 +228,107 @@ private slots:
                              "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>张三</t></is></c></row></sheetData></worksheet>",
                              "<sst><si><t>姓名</t></si></sst>"));
         QCOMPARE(readAllOf(path), QStringLiteral("表1:张三"));
+    }
+
+    // A package that is no workbook (only the workbook's relationships) is refused; the archive
+    // it opened is closed again (the sanitizer build's leak check sees it otherwise).
+    void xlsxWithoutWorkbook()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rels.xlsx"));
+        writeFile(path, package({{"xl/_rels/workbook.xml.rels", WorkbookRels}}));
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(QStringLiteral("缺少部件xl/workbook.xml")), qPrintable(got));
+    }
+
+    // A sheet whose cells lie far apart: a header and rows of one cell in the last column. Its
+    // area is refused with a message, from a declared dimension over the limit before any cell is
+    // read, or without one as soon as the rows read reach the limit (row 3,052 of 16,384 columns),
+    // never after widening every row.
+    void xlsxSparseSheetRefused_data()
+    {
+        QTest::addColumn<QByteArray>("dimension");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("declared dimension") << QByteArray("<dimension ref=\"A1:XFD100001\"/>") << 3
+                                            << "数据区域太大（100001行×16384列）";
+        QTest::newRow("no dimension") << QByteArray() << 100001 << "数据区域太大（3052行×16384列）";
+    }
+    void xlsxSparseSheetRefused()
+    {
+        QFETCH(QByteArray, dimension);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        QByteArray sheet = "<worksheet>" + dimension + "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+        for (int r = 2; r <= rows; ++r)
+            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        sheet += "</sheetData></worksheet>";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sparse.xlsx"));
+        writeFile(path, xlsx(sheet, "<sst><si><t>姓名</t></si></sst>"));
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message), qPrintable(got));
+    }
+
+    // Cells far apart within the limit, out of order in their row and repeated: each lands in its
+    // column, the last value of a cell counting.
+    void xlsxSparseCells()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+        writeFile(path, xlsx("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                             "<c r=\"C1\" t=\"inlineStr\"><is><t>备注</t></is></c></row>"
+                             "<row r=\"3\"><c r=\"XFD3\"><v>7</v></c></row>"
+                             "<row r=\"4\"><c r=\"C4\"><v>1</v></c><c r=\"A4\" t=\"inlineStr\"><is><t>甲</t></is></c>"
+                             "<c r=\"C4\" t=\"inlineStr\"><is><t>后值</t></is></c></row></sheetData></worksheet>",
+                             "<sst><si><t>姓名</t></si></sst>"));
+        auto source = openSourceFile(path);
+        auto table = source->table(QStringLiteral("表1"));
+        const auto columns = table->columns();
+        QCOMPARE(columns.size(), 16384);
+        QCOMPARE(columns[0].name, QStringLiteral("姓名"));
+        QCOMPARE(columns[2].name, QStringLiteral("备注"));
+        QCOMPARE(columns[16383].type, zel::db::FieldType::Float);
+        auto cursor = table->rows();
+        QVERIFY(cursor->next());
+        QCOMPARE(cursor->value(16383).toDouble(), 7.0);
+        QVERIFY(cursor->value(0).isNull());
+        QVERIFY(cursor->next());
+        QCOMPARE(cursor->value(0).toString(), QStringLiteral("甲"));
+        QCOMPARE(cursor->value(2).toString(), QStringLiteral("后值"));
+        QVERIFY(cursor->value(16383).isNull());
+        QVERIFY(!cursor->next());
+    }
+
+    // Reading a sheet tells its progress, from 0 to the whole part, and a cancel ends it with
+    // ReadCancelled; the sheet then reads again from the start.
+    void xlsxReadingProgressAndCancel()
+    {
+        QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+        for (int r = 2; r <= 20001; ++r)
+            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+        sheet += "</sheetData></worksheet>";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+        writeFile(path, xlsx(sheet, "<sst><si><t>编号</t></si></sst>"));
+        auto source = openSourceFile(path);
+        QList<std::pair<qint64, qint64>> told;
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(ReadCancelled, source->readTable(QStringLiteral("表1"), [&](qint64, qint64) {
+            return ++calls < 3;
+        }));
+        auto table = source->readTable(QStringLiteral("表1"), [&](qint64 done, qint64 total) {
+            told.append({done, total});
+            return true;
+        });
+        QCOMPARE(table->rowCountHint(), 20000);
+        QVERIFY(told.size() >= 4);
+        QCOMPARE(told.first().first, 0);
+        QCOMPARE(told.last().first, qint64(sheet.size()));
+        for (qsizetype i = 1; i < told.size(); ++i) {
+            QVERIFY(told[i].first >= told[i - 1].first);
+            QCOMPARE(told[i].second, qint64(sheet.size()));
+        }
     }
 
     // Memo pointers are block numbers in digits: one past the memo file, however many digits it

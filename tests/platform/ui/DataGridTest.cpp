@@ -1,6 +1,7 @@
 // The data grid over a dataset in a real library file: the model under the model tester, the
 // footers, the titles of several levels, refused edits, the layout in the ini file, the
-// selection across a sort, and the current record in both directions.
+// selection across a sort, the current record in both directions, and cell editing as a user
+// types it (the edit state, refused texts, the editor's keys and its size).
 
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -49,12 +51,21 @@ private Q_SLOTS:
     void titlesOfSeveralLevels();
     void refusedEditChangesNothing_data();
     void refusedEditChangesNothing();
+    void refusedPostKeepsTheRecord_data();
+    void refusedPostKeepsTheRecord();
     void pickListAndCheckBox();
+    void closedPickList();
     void layoutRoundTrip();
     void selectionSurvivesSort();
     void currentRecordBothWays();
     void openEditorOnPost_data();
     void openEditorOnPost();
+    void typedChangeEditsTheRecord();
+    void refusedTextKeepsItsEditor_data();
+    void refusedTextKeepsItsEditor();
+    void editorKeysAreHandledOnce_data();
+    void editorKeysAreHandledOnce();
+    void editorTakesTheFieldSize();
 
 private:
     QVariant fileValue(const QString& sql)
@@ -64,12 +75,33 @@ private:
         return other.scalar(sql);
     }
     Field* f(const char* name) { return t_->fieldByName(QString::fromUtf8(name)); }
+    QModelIndex cell(int row, int column) const { return grid_->gridModel()->index(row, column); }
+    // The grid shown in an active window, so that keys go where a user's would.
+    void showActive()
+    {
+        grid_->show();
+        grid_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid_.get()));
+        grid_->setFocus();
+    }
+    // Keys as a user types them: to the widget that has the focus (the first one on a cell
+    // opens its editor).
+    static void type(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString path_;
     std::unique_ptr<Connection> db_;
     std::unique_ptr<Table> t_;
     std::unique_ptr<DataGrid> grid_;
+    QStringList shown_; // the refusals the grid said
 };
 
 void DataGridTest::init()
@@ -80,7 +112,7 @@ void DataGridTest::init()
     db_->openFile(path_, true);
     db_->execute(QStringLiteral("create table emp (id int identity(1,1) primary key, "
                                 "name varchar(20) not null, dept varchar(20), pay currency, "
-                                "age integer, active bit)"));
+                                "age integer, active bit, born datetime)"));
     db_->execute(QStringLiteral("create unique index ix_emp_name on emp (name)"));
     const char* rows[] = {"('张三', '研发部', 1000.5, 30, -1)", "('李四', '销售部', 2000, 40, 0)",
                           "('王五', '研发部', null, 25, 0)", "('赵六', '财务部', 500, null, -1)"};
@@ -96,6 +128,8 @@ void DataGridTest::init()
                        column("pay", "工资"), column("age", "其他|年龄"),
                        column("active", "其他|在职")});
     grid_->setDataSet(t_.get());
+    shown_.clear();
+    grid_->showRefusal = [this](const QString& message) { shown_ << message; };
 }
 
 void DataGridTest::cleanup()
@@ -333,6 +367,11 @@ void DataGridTest::footersFollowPosts()
     QCOMPARE(grid_->viewport()->geometry().bottom() + 1 + 3 * rowHeight,
              grid_->horizontalScrollBar()->isVisible() ? grid_->horizontalScrollBar()->parentWidget()->y()
                                                        : grid_->height() - grid_->frameWidth());
+
+    // A total wider than its column is shown whole: the column grows to it.
+    grid_->setColumnWidth(1, 20);
+    grid_->updateFooters();
+    QTRY_VERIFY(grid_->columnWidth(1) > grid_->fontMetrics().horizontalAdvance(grid_->footerText(0, 1)) + 6);
 }
 
 void DataGridTest::titlesOfSeveralLevels()
@@ -370,24 +409,28 @@ void DataGridTest::titlesOfSeveralLevels()
     QCOMPARE(titles->titleRect(0, 0).width(), w0 + w1);
 }
 
+// A refused edit (a handler's Abort, a text that is no value of the field, a post the library
+// refuses) changes nothing, in the dataset or the file, and the grid says why.
 void DataGridTest::refusedEditChangesNothing_data()
 {
     QTest::addColumn<QString>("refusal");
-    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("withMessage");
-    QTest::newRow("beforePost aborts") << "post" << 0 << "新名字" << false;
-    QTest::newRow("beforeEdit aborts") << "edit" << 0 << "新名字" << false;
-    QTest::newRow("no number") << "" << 3 << "三十" << true;
-    QTest::newRow("unique index") << "" << 0 << "李四" << true;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("beforePost aborts") << "post" << "name" << "新名字" << "";
+    QTest::newRow("beforeEdit aborts") << "edit" << "name" << "新名字" << "";
+    QTest::newRow("no number") << "" << "age" << "三十" << "'三十' 不是字段 'age' 的有效值";
+    QTest::newRow("no such day") << "" << "born" << "2024-02-30" << "字段 'born' 的值 '2024-02-30' 不是有效的日期";
+    QTest::newRow("unique index") << "" << "name" << "李四" << "UNIQUE";
 }
 
 void DataGridTest::refusedEditChangesNothing()
 {
     QFETCH(QString, refusal);
-    QFETCH(int, column);
+    QFETCH(QString, field);
     QFETCH(QString, value);
-    QFETCH(bool, withMessage);
+    QFETCH(QString, message);
+    grid_->addColumn(column("born", "出生日期"));
     // A second window's handler refuses; the first one's stays attached.
     int formCalls = 0;
     t_->beforePost = [&](DataSet&) { ++formCalls; };
@@ -396,27 +439,66 @@ void DataGridTest::refusedEditChangesNothing()
     else if (refusal == u"edit")
         t_->beforeEdit.add(grid_.get(), [](DataSet&) { throw Abort(); });
     QSignalSpy refused(grid_.get(), &DataGrid::editRefused);
-    const QModelIndex cell = grid_->gridModel()->index(0, column);
-    const QString before = cell.data(Qt::EditRole).toString();
-    const QVariant inFile = fileValue(QStringLiteral("select %1 from emp where id = 1")
-                                          .arg(column == 0 ? QStringLiteral("name") : QStringLiteral("age")));
+    const QModelIndex at = cell(0, grid_->findColumn(field));
+    const QString before = at.data(Qt::EditRole).toString();
+    const QString sql = QStringLiteral("select %1 from emp where id = 1").arg(field);
+    const QVariant inFile = fileValue(sql);
 
-    QVERIFY(!grid_->gridModel()->setData(cell, value));
+    QVERIFY(!grid_->gridModel()->setData(at, value));
     QCOMPARE(refused.count(), 1);
-    QCOMPARE(refused.first().first().toString().isEmpty(), !withMessage);
+    const QString said = refused.first().first().toString();
+    QVERIFY2(message == u"UNIQUE" ? said.contains(message) : said == message, qPrintable(said));
+    QTRY_COMPARE(shown_, said.isEmpty() ? QStringList() : QStringList{said});
     QCOMPARE(t_->state(), DataSet::State::Browse);
-    QCOMPARE(cell.data(Qt::EditRole).toString(), before);
-    QCOMPARE(fileValue(QStringLiteral("select %1 from emp where id = 1")
-                           .arg(column == 0 ? QStringLiteral("name") : QStringLiteral("age"))),
-             inFile);
-    QCOMPARE(formCalls, refusal == u"post" ? 1 : (value == u"李四" ? 1 : 0));
+    QCOMPARE(at.data(Qt::EditRole).toString(), before);
+    QCOMPARE(fileValue(sql), inFile);
+    QCOMPARE(formCalls, refusal == u"post" || message == u"UNIQUE" ? 1 : 0);
 
     // The next edit goes through.
     t_->beforePost.removeAll(grid_.get());
     t_->beforeEdit.removeAll(grid_.get());
-    QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(0, 0), QStringLiteral("张三丰")));
+    QVERIFY(grid_->gridModel()->setData(cell(0, 0), QStringLiteral("张三丰")));
     QCOMPARE(fileValue(QStringLiteral("select name from emp where id = 1")).toString(),
              QStringLiteral("张三丰"));
+}
+
+// With edits held, a record the library or a handler refuses to post when its row is left stays
+// in the edit state with what was typed, the grid stays on it and says why; cancelling restores
+// it.
+void DataGridTest::refusedPostKeepsTheRecord_data()
+{
+    QTest::addColumn<bool>("postAborts");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("withMessage");
+    QTest::newRow("beforePost aborts") << true << "新名字" << false;
+    QTest::newRow("unique index") << false << "李四" << true;
+}
+
+void DataGridTest::refusedPostKeepsTheRecord()
+{
+    QFETCH(bool, postAborts);
+    QFETCH(QString, value);
+    QFETCH(bool, withMessage);
+    // A second window's handler refuses; the first one's stays attached.
+    int formCalls = 0;
+    t_->beforePost = [&](DataSet&) { ++formCalls; };
+    if (postAborts)
+        t_->beforePost.add(grid_.get(), [](DataSet&) { throw Abort(); });
+    grid_->setHoldEdits(true);
+    grid_->show();
+    grid_->setCurrentIndex(cell(0, 0));
+    QVERIFY(grid_->gridModel()->setData(cell(0, 0), value));
+    QCOMPARE(t_->state(), DataSet::State::Edit);
+    grid_->setCurrentIndex(cell(2, 0)); // leaving the row posts it
+    QCOMPARE(formCalls, 1);
+    QCOMPARE(t_->state(), DataSet::State::Edit);
+    QCOMPARE(t_->recNo(), 1);
+    QTRY_COMPARE(grid_->currentIndex().row(), 0);
+    QTRY_COMPARE(shown_.size(), withMessage ? 1 : 0);
+    QCOMPARE(cell(0, 0).data().toString(), value);
+    QCOMPARE(fileValue(QStringLiteral("select name from emp where id = 1")).toString(), QStringLiteral("张三"));
+    t_->cancel();
+    QCOMPARE(cell(0, 0).data().toString(), QStringLiteral("张三"));
 }
 
 void DataGridTest::pickListAndCheckBox()
@@ -435,8 +517,8 @@ void DataGridTest::pickListAndCheckBox()
     QCOMPARE(combo->currentText(), QStringLiteral("销售部"));
     combo->setCurrentIndex(2);
     QTest::keyClick(combo, Qt::Key_Return);
-    QTRY_COMPARE(fileValue(QStringLiteral("select dept from emp where id = 2")).toString(),
-                 QStringLiteral("财务部"));
+    QVERIFY(!grid_->indexWidget(dept));
+    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 2")).toString(), QStringLiteral("财务部"));
 
     const QModelIndex active = grid_->gridModel()->index(0, 2);
     QVERIFY(grid_->gridModel()->flags(active) & Qt::ItemIsUserCheckable);
@@ -445,6 +527,15 @@ void DataGridTest::pickListAndCheckBox()
     QVERIFY(grid_->gridModel()->setData(active, Qt::Unchecked, Qt::CheckStateRole));
     QCOMPARE(fileValue(QStringLiteral("select active from emp where id = 1")).toInt(), 0);
 
+    // A drop-down in a column too narrow for its values is as wide as they need.
+    grid_->setColumnWidth(1, 24);
+    grid_->setCurrentIndex(dept);
+    grid_->edit(dept);
+    combo = qobject_cast<QComboBox*>(grid_->indexWidget(dept));
+    QVERIFY(combo && combo->isVisible());
+    QVERIFY(combo->width() >= combo->sizeHint().width());
+    QTest::keyClick(combo, Qt::Key_Escape);
+
     // A read-only column shows its colour and takes no edit.
     cols[0].readOnly = true;
     cols[0].background = QColor(0xFF, 0xFB, 0xF0);
@@ -452,6 +543,35 @@ void DataGridTest::pickListAndCheckBox()
     const QModelIndex name = grid_->gridModel()->index(0, 0);
     QVERIFY(!(grid_->gridModel()->flags(name) & Qt::ItemIsEditable));
     QCOMPARE(name.data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFB, 0xF0));
+}
+
+// A closed list takes only its values: the editor offers no free text, an editor left on a
+// value the list does not hold keeps it, and a value outside the list is refused with the reason.
+void DataGridTest::closedPickList()
+{
+    std::vector<GridColumn> cols = {column("name", "姓名"), column("dept", "基本|部门")};
+    cols[1].pickList = {QStringLiteral("研发部"), QStringLiteral("销售部")};
+    cols[1].pickListOnly = true;
+    grid_->setColumns(cols);
+    grid_->show();
+    QSignalSpy refused(grid_.get(), &DataGrid::editRefused);
+    const QModelIndex dept = grid_->gridModel()->index(3, 1); // 财务部: not in the list
+    grid_->setCurrentIndex(dept);
+    grid_->edit(dept);
+    auto* combo = grid_->viewport()->findChild<QComboBox*>();
+    QVERIFY(combo);
+    QVERIFY(!combo->isEditable());
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_VERIFY(!grid_->viewport()->findChild<QComboBox*>());
+    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 4")).toString(), QStringLiteral("财务部"));
+
+    QVERIFY(!grid_->gridModel()->setData(dept, QStringLiteral("后勤部")));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.front().front().toString(), QStringLiteral("【部门】只能从下拉列表中选择，“后勤部”不在列表中。"));
+    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 4")).toString(), QStringLiteral("财务部"));
+    QVERIFY(grid_->gridModel()->setData(dept, QStringLiteral("销售部 ")));
+    QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(0, 1), QString()));
+    QCOMPARE(fileValue(QStringLiteral("select count(*) from emp where dept = '销售部' or dept is null or dept = ''")).toInt(), 3);
 }
 
 void DataGridTest::layoutRoundTrip()
@@ -590,6 +710,192 @@ void DataGridTest::openEditorOnPost()
     QVERIFY(!grid_->indexWidget(dept));
     QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 1")).toString(),
              post ? QStringLiteral("新部门") : QStringLiteral("研发部"));
+}
+
+// With edits held, typing into a cell of a saved record puts the record in the edit state at
+// once; Enter hands the text to the record, which is written when its row is left. Esc drops the editor's text,
+// a second Esc the record's changes.
+void DataGridTest::typedChangeEditsTheRecord()
+{
+    grid_->setHoldEdits(true);
+    showActive();
+    grid_->setCurrentIndex(cell(0, 1));
+    type(QStringLiteral("QA"));
+    QCOMPARE(t_->state(), DataSet::State::Edit);
+    auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(cell(0, 1)));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("QA"));
+    press(Qt::Key_Return);
+    QVERIFY(!grid_->indexWidget(cell(0, 1)));
+    QCOMPARE(f("dept")->asString(), QStringLiteral("QA"));
+    QCOMPARE(t_->state(), DataSet::State::Edit);
+    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 1")).toString(), QStringLiteral("研发部"));
+    grid_->setCurrentIndex(cell(1, 1));
+    QCOMPARE(t_->state(), DataSet::State::Browse);
+    QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 1")).toString(), QStringLiteral("QA"));
+
+    type(QStringLiteral("XY"));
+    QCOMPARE(t_->state(), DataSet::State::Edit);
+    press(Qt::Key_Escape);
+    QVERIFY(!grid_->indexWidget(cell(1, 1)));
+    QCOMPARE(t_->state(), DataSet::State::Edit);
+    press(Qt::Key_Escape);
+    QCOMPARE(t_->state(), DataSet::State::Browse);
+    QCOMPARE(cell(1, 1).data().toString(), QStringLiteral("销售部"));
+    QVERIFY(shown_.isEmpty());
+}
+
+// A text the field cannot take is said, and stays in its editor whatever tries to leave it
+// (Enter, Tab, another record, a double click on another cell, a post); corrected, it goes
+// through. Either way of posting.
+void DataGridTest::refusedTextKeepsItsEditor_data()
+{
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("posted at once") << false;
+    QTest::newRow("edits held") << true;
+}
+
+void DataGridTest::refusedTextKeepsItsEditor()
+{
+    QFETCH(bool, hold);
+    grid_->setHoldEdits(hold);
+    grid_->setColumns({column("name", "姓名"), column("born", "出生日期"), column("age", "年龄")});
+    showActive();
+    grid_->setCurrentIndex(cell(0, 1));
+    type(QStringLiteral("2024-02-30"));
+    press(Qt::Key_Return);
+    const QString message = QStringLiteral("字段 'born' 的值 '2024-02-30' 不是有效的日期");
+    QTRY_COMPARE(shown_, QStringList{message});
+    auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(cell(0, 1)));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("2024-02-30"));
+    QVERIFY(f("born")->isNull());
+
+    press(Qt::Key_Tab);
+    QTRY_COMPARE(shown_.size(), 2);
+    grid_->setCurrentIndex(cell(2, 0));
+    QTRY_COMPARE(shown_.size(), 3);
+    QTRY_COMPARE(grid_->currentIndex(), cell(0, 1));
+    QCOMPARE(t_->recNo(), 1);
+    QCOMPARE(grid_->indexWidget(cell(0, 1)), editor);
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, grid_->visualRect(cell(2, 2)).center());
+    QTRY_COMPARE(shown_.size(), 4);
+    QTRY_COMPARE(grid_->currentIndex(), cell(0, 1));
+    QVERIFY(!grid_->indexWidget(cell(2, 2)));
+    QCOMPARE(grid_->indexWidget(cell(0, 1)), editor);
+    QVERIFY_THROWS_EXCEPTION(DbError, t_->post());
+    QCOMPARE(t_->state(), hold ? DataSet::State::Edit : DataSet::State::Browse);
+    QCOMPARE(grid_->indexWidget(cell(0, 1)), editor);
+    QCOMPARE(editor->text(), QStringLiteral("2024-02-30"));
+    QCoreApplication::processEvents();
+    QCOMPARE(shown_.size(), 4); // the post's caller says it
+
+    editor->selectAll();
+    type(QStringLiteral("2024-02-28"));
+    press(Qt::Key_Return);
+    QVERIFY(!grid_->indexWidget(cell(0, 1)));
+    if (hold)
+        t_->post();
+    QCOMPARE(fileValue(QStringLiteral("select born from emp where id = 1")).toString(), QStringLiteral("2024-02-28"));
+    QCOMPARE(shown_.size(), 4);
+}
+
+// The keys that leave an editor hand its text over once, also where the window moves on Enter
+// by itself; no warning of an editor the view no longer knows, and a key typed on the next cell
+// after a drop-down is never lost.
+void DataGridTest::editorKeysAreHandledOnce_data()
+{
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("posted at once") << false;
+    QTest::newRow("edits held") << true;
+}
+
+void DataGridTest::editorKeysAreHandledOnce()
+{
+    QFETCH(bool, hold);
+    grid_->setHoldEdits(hold);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    // The table window's Enter mode: Enter moves to the next column.
+    struct EnterMovesRight : QObject {
+        DataGrid* grid;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return)
+                return false;
+            grid->setCurrentIndex(grid->currentIndex().siblingAtColumn(grid->currentIndex().column() + 1));
+            return true;
+        }
+    } enter;
+    enter.grid = grid_.get();
+    grid_->installEventFilter(&enter);
+    grid_->viewport()->installEventFilter(&enter);
+    std::vector<GridColumn> cols = {column("name", "姓名"), column("dept", "部门"), column("age", "年龄"),
+                                    column("pay", "工资")};
+    cols[1].pickList = {QStringLiteral("QA"), QStringLiteral("RD")};
+    grid_->setColumns(cols);
+    showActive();
+
+    grid_->setCurrentIndex(cell(0, 2));
+    type(QStringLiteral("41"));
+    press(Qt::Key_Return);
+    QCOMPARE(grid_->currentIndex(), cell(0, 3));
+    QCOMPARE(f("age")->asInteger(), 41);
+    QVERIFY(!grid_->indexWidget(cell(0, 2)));
+
+    // A new record: a value picked in the drop-down, Tab, and the next cell's digits.
+    t_->append();
+    const int row = t_->insertPosition();
+    grid_->setCurrentIndex(cell(row, 1));
+    type(QStringLiteral("R"));
+    auto* combo = qobject_cast<QComboBox*>(grid_->indexWidget(cell(row, 1)));
+    QVERIFY(combo);
+    press(Qt::Key_Tab);
+    type(QStringLiteral("25"));
+    QCOMPARE(grid_->currentIndex(), cell(row, 2));
+    press(Qt::Key_Return);
+    QCOMPARE(f("dept")->asString(), QStringLiteral("RD"));
+    QCOMPARE(f("age")->asInteger(), 25);
+
+    // A click on a cell of the current row opens its editor after the double-click time; keys
+    // typed at once go into it all the same.
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, grid_->visualRect(cell(row, 0)).center());
+    type(QStringLiteral("Zh"));
+    auto* name = qobject_cast<QLineEdit*>(grid_->indexWidget(cell(row, 0)));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("Zh"));
+    press(Qt::Key_Return);
+    QCOMPARE(f("name")->asString(), QStringLiteral("Zh"));
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(old);
+    QCOMPARE(warnings, QStringList());
+}
+
+// A text column's editor takes at most the field's size in characters (a character outside the
+// basic plane counting once); a longer paste is refused whole, nothing of it cut.
+void DataGridTest::editorTakesTheFieldSize()
+{
+    showActive();
+    grid_->setCurrentIndex(cell(0, 1)); // dept varchar(20)
+    type(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(cell(0, 1)));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+    editor->clear();
+    const QString wide = QString(19, QChar(0x4E2D)) + QString::fromUcs4(U"\U00020000"); // 20 characters, 21 UTF-16 units
+    editor->insert(wide);
+    QCOMPARE(editor->text(), wide);
+    editor->clear();
+    QApplication::clipboard()->setText(QString(5000, QChar(u'长')));
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editor->text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("短文本"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editor->text(), QStringLiteral("短文本"));
 }
 
 QTEST_MAIN(DataGridTest)

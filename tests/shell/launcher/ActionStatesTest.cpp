@@ -21,11 +21,16 @@ QString summary(const QList<ActionState>& states)
     return on.join(u' ') + QStringLiteral(" | ") + off.join(u' ');
 }
 
+// The table commands, those of the window's own menus (表格视图 统计列表 主子表 列表维护 打印 and the
+// grid lines) among them: without a table window they have nothing to act on.
 const QString gridNames = QStringLiteral(
-    "preview DataSetFirst1 DataSetPrior1 DataSetNext1 DataSetLast1 EditRecord Find OpenLnk Group GridView TJ Query "
-    "FilterandFind InsertDate InsertTime InsertFile InsertSymbol Check AppendData InsertData DatasetRefresh");
+    "preview DataSetFirst1 DataSetPrior1 DataSetNext1 DataSetLast1 EditRecord Find OpenLnk Group Action19 TJ Query "
+    "FilterandFind InsertDate InsertTime InsertFile InsertSymbol Check AppendData InsertData DatasetRefresh "
+    "StatList Relation N37 Print SetGrid SetGrid1 SetGrid2 SetGrid3 SetGrid4 SetGrid5");
+// InsertRecord among them: a user who may only browse can neither add nor insert.
 const QString editNames = QStringLiteral(
-    "mnuMutlRecordAppend DeleteLine EmptyRecord AppendCopy InsertCopy AddRecord DelRecord Cancel CarryOn replace");
+    "mnuMutlRecordAppend DeleteLine EmptyRecord AppendCopy InsertCopy AddRecord InsertRecord DelRecord Cancel CarryOn "
+    "replace");
 
 } // namespace
 
@@ -102,9 +107,9 @@ void ActionStatesTest::editActions_data()
     QTest::addColumn<bool>("session");
     QTest::addColumn<bool>("editMode");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("edit mode") << true << true << editNames + QStringLiteral(" InsertRecord | ");
-    QTest::newRow("browsing") << true << false << QStringLiteral("InsertRecord | ") + editNames;
-    QTest::newRow("window closed") << false << false << QStringLiteral(" | ") + editNames + QStringLiteral(" InsertRecord");
+    QTest::newRow("edit mode") << true << true << editNames + QStringLiteral(" | ");
+    QTest::newRow("browsing") << true << false << QStringLiteral(" | ") + editNames;
+    QTest::newRow("window closed") << false << false << QStringLiteral(" | ") + editNames;
 }
 
 void ActionStatesTest::editActions()

@@ -14,6 +14,7 @@
 #include "shell/DesktopLaunch.h"
 #include "shell/NavigatorModel.h"
 #include "shell/NavigatorTree.h"
+#include "shell/PortalView.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 using namespace shelltest;
@@ -52,23 +54,24 @@ const QStringList libraryRows{
     "values('1','6','邮编大全','3',5,'admin',true)",
 };
 
-// What the desktop was asked to start while the object lives.
+// What the desktop was asked to start while the object lives; with `refuse` it starts nothing.
 class DesktopRecorder {
 public:
     DesktopRecorder() : saved_(Desktop())
     {
         Desktop().openUrl = [this](const QUrl& url) {
             opened << url.toString();
-            return true;
+            return !refuse;
         };
         Desktop().startDetached = [this](const QString& program, const QStringList&, const QString&) {
             started << program;
-            return true;
+            return !refuse;
         };
     }
     ~DesktopRecorder() { Desktop() = saved_; }
     QStringList opened;
     QStringList started;
+    bool refuse = false;
 
 private:
     DesktopCalls saved_;
@@ -102,6 +105,49 @@ QString registryValue(const QString& sql)
     return LibraryConnection().scalar(sql).toString();
 }
 
+// The named commands of the main window that are enabled.
+QStringList enabledOf(TfrmMain& main, const QStringList& names)
+{
+    QStringList on;
+    for (const QString& name : names)
+        if (main.action(name)->isEnabled())
+            on << name;
+    return on;
+}
+
+// Whether a command is in reach through the menu rows that show: their visible menus and
+// submenus.
+bool inReach(TfrmMain& main, QAction* command)
+{
+    std::function<bool(QMenu*)> search = [&](QMenu* menu) {
+        emit menu->aboutToShow(); // a menu filled as it opens
+        for (QAction* a : menu->actions()) {
+            if (a == command && a->isVisible())
+                return true;
+            if (a->isVisible() && a->menu() && search(a->menu()))
+                return true;
+        }
+        return false;
+    };
+    for (QMenuBar* bar : {main.MainMenu1, main.ActionMainMenuBar1}) {
+        if (!bar->isVisibleTo(&main))
+            continue;
+        for (QAction* top : bar->actions())
+            if (top->isVisible() && top->menu() && search(top->menu()))
+                return true;
+    }
+    return false;
+}
+
+void writeScript(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
 
 class LauncherTest : public QObject {
@@ -115,11 +161,17 @@ private slots:
     void tableWindowFillsTheClientArea_data();
     void tableWindowFillsTheClientArea();
     void tableCommandsActOnTheOpenWindow();
+    void tableCommandsNeedTheWindow();
+    void browsingUserCannotInsert();
+    void menuSwitchKeepsExitAndView();
     void closeAllDataWindowsClosesTheTableWindow();
     void statisticsItemOpensWizardStandIn();
     void refusedWithoutPermission();
     void builtinToolOpensItsWindow();
+    void systemGroupOpensTheOrganisation();
     void externalEntriesStartOnTheDesktop();
+    void failedDesktopStartsAreReported();
+    void libreOfficeWithoutWindowIsReported();
     void executableDocumentIsRefused();
     void missingHelpFile();
     void noNewMessages();
@@ -249,6 +301,90 @@ void LauncherTest::tableCommandsActOnTheOpenWindow()
     QCOMPARE(f.setting("人员档案", "GridColor"), QStringLiteral("1"));
 }
 
+void LauncherTest::tableCommandsNeedTheWindow()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    const QStringList windowCommands{"Action19", "StatList", "Relation", "N37", "Print", "preview", "SetGrid1", "SetGrid5"};
+    const QStringList recordCommands{"AddRecord", "InsertRecord", "DelRecord", "Cancel"};
+    QCOMPARE(enabledOf(main, windowCommands + recordCommands), QStringList());
+    // 打印设置 stays: without a table window or the portal page in view it says why it prints nothing.
+    main.WebPanel->hide();
+    main.action(QStringLiteral("printset"))->trigger();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没有可以打印的表格或网页：请先打开一个表格窗口，或显示门户网页。"));
+
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    QCOMPARE(enabledOf(main, windowCommands + recordCommands), windowCommands);
+    main.action(QStringLiteral("EditMode"))->trigger();
+    QCOMPARE(enabledOf(main, recordCommands), recordCommands);
+    // The window's own switch (Ctrl+E) is the same edit mode.
+    frmDBGrid->item(QStringLiteral("EditMode"))->trigger();
+    QVERIFY(!main.action(QStringLiteral("EditMode"))->isChecked());
+    QCOMPARE(enabledOf(main, recordCommands), QStringList());
+    frmDBGrid->item(QStringLiteral("EditMode"))->trigger();
+    QVERIFY(main.action(QStringLiteral("EditMode"))->isChecked());
+    QCOMPARE(enabledOf(main, recordCommands), recordCommands);
+    // The window closed in edit mode: the record commands go off with the table commands.
+    main.action(QStringLiteral("CloseForm"))->trigger();
+    deleteClosedWindows();
+    QVERIFY(!frmDBGrid);
+    QVERIFY(!main.action(QStringLiteral("EditMode"))->isChecked());
+    QCOMPARE(enabledOf(main, windowCommands + recordCommands), QStringList());
+}
+
+void LauncherTest::browsingUserCannotInsert()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    // 李四 sees the shared application but neither owns it nor may change it.
+    UserLevel = 2;
+    CurrentUserName = LoggedInUser = QStringLiteral("lisi");
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    QVERIFY(!main.AppEditable);
+    QCOMPARE(enabledOf(main, {"EditMode", "AddRecord", "InsertRecord"}), QStringList());
+}
+
+void LauncherTest::menuSwitchKeepsExitAndView()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    QAction* menuSwitch = main.action(QStringLiteral("UserMenu"));
+    QAction* commandMenus = main.action(QStringLiteral("mnuSys"));
+    QWidget* commandRow = main.ActionMainMenuBar1->parentWidget();
+    auto inReachNow = [&](const char* when) {
+        QVERIFY2(inReach(main, main.CloseApp), when);
+        QVERIFY2(inReach(main, menuSwitch), when);
+        QVERIFY2(inReach(main, commandMenus), when);
+        QCOMPARE(commandMenus->isChecked(), !commandRow->isHidden());
+    };
+    inReachNow("after the login");
+    // 菜单管理 switches between the window menu and the command menus, one row at a time.
+    for (const char* when : {"first switch", "second switch", "third switch"}) {
+        menuSwitch->trigger();
+        QVERIFY(main.MainMenu1->isHidden() != commandRow->isHidden());
+        inReachNow(when);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // "系统菜单" turned off while the window menu is hidden: the window menu comes back.
+    QVERIFY(main.MainMenu1->isHidden());
+    commandMenus->trigger();
+    QVERIFY(commandRow->isHidden());
+    QVERIFY(!main.MainMenu1->isHidden());
+    inReachNow("command menus off");
+    commandMenus->trigger();
+    inReachNow("command menus on again");
+    // A new navigator keeps the view menu in the window menu.
+    loginAsAdmin();
+    main.ReLoginExecute();
+    menuSwitch->trigger();
+    menuSwitch->trigger();
+    inReachNow("after a new login");
+}
+
 void LauncherTest::closeAllDataWindowsClosesTheTableWindow()
 {
     MainFixture f;
@@ -315,6 +451,28 @@ void LauncherTest::builtinToolOpensItsWindow()
     QVERIFY(!CurAppShareFlag);
 }
 
+// 系统管理 ▸ 组织机构 in the outlook bar opens the organisation window, not the user manager.
+void LauncherTest::systemGroupOpensTheOrganisation()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    zel::ui::OutlookBar* bar = main.mxOutlookBarPro;
+    const int group = bar->groupCount() - 1;
+    QCOMPARE(bar->groupCaption(group), QStringLiteral("系统管理"));
+    int button = -1;
+    for (int b = 0; b < bar->buttonCount(group); ++b)
+        if (bar->buttonCaption(group, b) == QStringLiteral("组织机构"))
+            button = b;
+    QVERIFY(button >= 0);
+    QString opened;
+    onModal([&opened](QWidget* w) {
+        opened = w->windowTitle();
+        w->close();
+    });
+    emit bar->buttonClicked(group, button);
+    QCOMPARE(opened, QStringLiteral("组织机构及用户管理"));
+}
+
 void LauncherTest::externalEntriesStartOnTheDesktop()
 {
     MainFixture f;
@@ -325,6 +483,76 @@ void LauncherTest::externalEntriesStartOnTheDesktop()
     main.OpenModule(QStringLiteral("单位网站"), QString());
     QCOMPARE(desktop.opened, (QStringList{"http://localhost/", "http://localhost/", "http://localhost/"}));
     QVERIFY(desktop.started.isEmpty());
+    QVERIFY(messages.isEmpty());
+}
+
+void LauncherTest::failedDesktopStartsAreReported()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    DesktopRecorder desktop;
+    desktop.refuse = true;
+    main.OutLookItemClick(QStringLiteral("单位网站"), -1);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没能打开“http://localhost/”。\n已试过：交给桌面的默认浏览器打开，"
+                                              "但桌面没有设定浏览器，或浏览器没有启动。"));
+    QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+
+    messages.clear();
+    main.action(QStringLiteral("Computer"))->trigger(); // 我的电脑: the root folder
+    QCOMPARE(desktop.opened.last(), QStringLiteral("file:///"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没能打开文件夹“/”。\n已试过：交给桌面的文件管理器打开，"
+                                              "但桌面没有设定文件管理器，或它没有启动。"));
+
+    messages.clear();
+    DesktopProgram editor;
+    editor.program = QStringLiteral("/usr/bin/gedit");
+    editor.arguments = QStringList{QStringLiteral("a.txt")};
+    QVERIFY(!StartDesktopProgram(editor));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("没能启动程序。\n已试过：启动“/usr/bin/gedit a.txt”，但它没有启动。"));
+}
+
+void LauncherTest::libreOfficeWithoutWindowIsReported()
+{
+    QTemporaryDir dir;
+    ShowMessageHook = testsupport::recordMessage;
+    messages.clear();
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    DesktopProgram office;
+    office.program = dir.filePath(QStringLiteral("soffice"));
+    office.arguments = QStringList{QStringLiteral("--writer")};
+    writeScript(office.program, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\necho 'Failed to open display' >&2\nexit 1\n");
+    const QString failure = QStringLiteral("启动Microsoft Word失败!");
+    const QString tried = failure + QStringLiteral("\n已试过：启动“") + office.program + QStringLiteral(" --writer”。\n");
+
+    // A LibreOffice without a desktop plug-in shows no window: it is not started.
+    QVERIFY(!StartDesktopProgram(office, failure));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.startsWith(tried), qPrintable(messages[0].text));
+    QVERIFY(messages[0].text.contains(QStringLiteral("不带界面")));
+    QVERIFY(!QFile::exists(ran));
+
+    // With one it starts; ending with a failure as it starts is told, with what it said.
+    messages.clear();
+    QFile plugin(dir.filePath(QStringLiteral("libvclplug_genlo.so")));
+    QVERIFY(plugin.open(QIODevice::WriteOnly));
+    plugin.close();
+    QVERIFY(StartDesktopProgram(office, failure));
+    QTRY_COMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.startsWith(tried), qPrintable(messages[0].text));
+    QVERIFY(messages[0].text.contains(QStringLiteral("退出码 1")));
+    QVERIFY(messages[0].text.contains(QStringLiteral("Failed to open display")));
+    QVERIFY(QFile::exists(ran));
+
+    // Handed over to a LibreOffice already running, it ends with success at once: nothing to tell.
+    messages.clear();
+    QFile::remove(ran);
+    writeScript(office.program, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\nexit 0\n");
+    QVERIFY(StartDesktopProgram(office, failure));
+    QTRY_VERIFY(QFile::exists(ran));
+    QTest::qWait(200);
     QVERIFY(messages.isEmpty());
 }
 

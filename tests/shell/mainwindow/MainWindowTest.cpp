@@ -62,11 +62,13 @@ using testsupport::recordMessage;
 
 using namespace shelltest;
 
+// The menus the window menu shows.
 QStringList topMenus(const TfrmMain& main)
 {
     QStringList captions;
     for (QAction* a : main.MainMenu1->actions())
-        captions << a->text();
+        if (a->isVisible())
+            captions << a->text();
     return captions;
 }
 

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -182,6 +183,11 @@ private slots:
             QCOMPARE(dialog.splashFile(), far);
             answer = inside;
             dialog.btnSplashChangeClick();
+            QCOMPARE(dialog.splashFile(), QStringLiteral("pics\\a.bmp"));
+            // "默认" shows the built-in picture; the kept path stays.
+            dialog.btnSplashDefaultClick();
+            QVERIFY(!dialog.ImageSplash->pixmap().isNull());
+            QVERIFY(dialog.ImageSplash->pixmap().toImage().pixelColor(2, 2) != Qt::green);
             QCOMPARE(dialog.splashFile(), QStringLiteral("pics\\a.bmp"));
             dialog.btnOkClick();
         }

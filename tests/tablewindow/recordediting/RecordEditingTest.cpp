@@ -17,6 +17,9 @@
 #include "tablewindow/TableWindowSeams.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using testsupport::messages;
@@ -27,10 +30,11 @@ const QString App = QStringLiteral("人员档案");
 
 class PeopleFixture : public TableFixture {
 public:
-    PeopleFixture()
+    explicit PeopleFixture(bool birthDate = false)
     {
         exec(QStringLiteral("create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20), "
-                            "照片 image, userid varchar(10))"));
+                            "照片 image, userid varchar(10)%1)")
+                 .arg(birthDate ? QStringLiteral(", 出生日期 datetime") : QString()));
         insert(QStringLiteral("人员"), {{"编号", "100"}, {"姓名", "甲"}});
         insert(QStringLiteral("人员"), {{"编号", "101"}, {"姓名", "乙"}});
         dict(App, QStringLiteral("编号"), {{"CField", "编号"}, {"AutoAdd", true}, {"isUnique", true}});
@@ -105,11 +109,86 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar(QStringLiteral("select 编号 from 人员 where 姓名='丙'")).toString(), QStringLiteral("102"));
     }
 
+    // A change typed into a cell of a saved record puts the record in the edit state, as 修改
+    // does: 保存 and 取消 are enabled and the status says so, nothing is written yet. 取消 puts
+    // the record back, 保存 writes it. Without the right to change records, typing changes nothing.
+    void typedChangeIsSavedOrCancelled()
+    {
+        PeopleFixture f;
+        f.run("EditMode");
+        frmDBGrid->show();
+        frmDBGrid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmDBGrid));
+        zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+        zel::db::DataSet* ds = frmDBGrid->DataSource1->dataSet();
+        QAction* save = frmDBGrid->item(QStringLiteral("btnSave"));
+        QAction* cancel = frmDBGrid->item(QStringLiteral("btnCancel"));
+        const QModelIndex name = grid->model()->index(0, grid->findColumn(QStringLiteral("姓名")));
+        const QString stored = QStringLiteral("select 姓名 from 人员 where 编号='100'");
+        QVERIFY(!save->isEnabled() && !cancel->isEnabled());
+        grid->setCurrentIndex(name);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_X);
+        QCOMPARE(ds->state(), zel::db::DataSet::State::Edit);
+        QVERIFY(save->isEnabled() && cancel->isEnabled());
+        QCOMPARE(frmDBGrid->StatusPanels[4]->text(), QStringLiteral("编辑记录"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.db().scalar(stored).toString(), QStringLiteral("甲"));
+        f.run("btnCancel");
+        QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
+        QVERIFY(!save->isEnabled() && !cancel->isEnabled());
+        QVERIFY(frmDBGrid->StatusPanels[4]->text().startsWith(QStringLiteral("浏览")));
+        QCOMPARE(name.data().toString(), QStringLiteral("甲"));
+
+        grid->setCurrentIndex(name);
+        QTest::keyClick(grid, Qt::Key_Y);
+        f.run("btnSave"); // the editor still open: its text is saved with the record
+        QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(f.db().scalar(stored).toString(), QStringLiteral("y"));
+
+        UserLevel = 2;
+        frmDBGrid->context().rights.Update = false;
+        GridSeams().attachRecordRules(*frmDBGrid);
+        grid->setCurrentIndex(name);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Z);
+        QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
+        QVERIFY(!grid->indexWidget(name));
+        QCOMPARE(name.data().toString(), QStringLiteral("y"));
+    }
+
+    // A text its field cannot take, left in a cell editor when 保存 is pressed: the record is not
+    // written, the editor keeps the text, and the message says why.
+    void saveRefusesAnImpossibleDate()
+    {
+        PeopleFixture f(true);
+        f.run("EditMode");
+        frmDBGrid->show();
+        frmDBGrid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmDBGrid));
+        zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+        const QModelIndex born = grid->model()->index(0, grid->findColumn(QStringLiteral("出生日期")));
+        grid->setCurrentIndex(born);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_2);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("024-02-30"));
+        f.run("btnSave");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("字段 '出生日期' 的值 '2024-02-30' 不是有效的日期"));
+        QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+        QCOMPARE(frmDBGrid->DataSource1->dataSet()->state(), zel::db::DataSet::State::Edit);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(born));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("2024-02-30"));
+        QVERIFY(f.db().scalar(QStringLiteral("select 出生日期 from 人员 where 编号='100'")).isNull());
+    }
+
     void selectedRowsAreCopiedAndDeleted()
     {
         PeopleFixture f;
         const AskYesNoFn oldAsk = AskYesNoHook;
-        AskYesNoHook = [](const QString&, const QString&) { return true; };
+        AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
         zel::db::DataSet* ds = frmDBGrid->DataSource1->dataSet();
         frmDBGrid->DBGrid1->selectAll();
         f.run("N37");
@@ -120,6 +199,26 @@ private Q_SLOTS:
         f.run("N36");
         AskYesNoHook = oldAsk;
         QCOMPARE(f.rows(), 0);
+    }
+
+    // The delete questions show the question icon.
+    void deleteQuestionsShowTheQuestionIcon()
+    {
+        PeopleFixture f;
+        QStringList asked;
+        const AskYesNoFn oldAsk = AskYesNoHook;
+        AskYesNoHook = [&asked](const QString& text, const QString& caption, MessageIcon icon) {
+            asked << QStringLiteral("%1|%2|%3").arg(text, caption).arg(int(icon));
+            return false;
+        };
+        f.run("mnuDel");
+        frmDBGrid->DBGrid1->selectAll();
+        f.run("N36");
+        AskYesNoHook = oldAsk;
+        const int question = int(MessageIcon::Question);
+        QCOMPARE(asked, (QStringList{QStringLiteral("确定要删除这条数据吗?|系统提示|%1").arg(question),
+                                     QStringLiteral("是否要删除当前选择的2条数据记录?|系统提示|%1").arg(question)}));
+        QCOMPARE(f.rows(), 2);
     }
 
     // Enter moves right (on the last column to the next record's first, never past the last

@@ -510,13 +510,15 @@ void DataSetTest::postErrorKeepsTheEdit()
     emp_->cancel();
     QCOMPARE(emp_->recordCount(), 5);
 
-    // A record that another program deleted cannot be saved, and says so.
+    // A record that another program deleted cannot be saved, says so and leaves the rows.
     emp_->first();
     emp_->edit();
     f("name")->setValue(QStringLiteral("幽灵"));
     fx_->db.execute(QStringLiteral("delete from emp where id = 1"));
-    QVERIFY_THROWS_EXCEPTION(DbError, emp_->post());
-    QCOMPARE(emp_->state(), DataSet::State::Edit);
+    QVERIFY_THROWS_EXCEPTION(RecordChangedError, emp_->post());
+    QCOMPARE(emp_->state(), DataSet::State::Browse);
+    QCOMPARE(emp_->recordCount(), 4);
+    QCOMPARE(fx_->read(QStringLiteral("select count(*) from emp where name = '幽灵'")).toInt(), 0);
 }
 
 void DataSetTest::movingPostsOrDiscards()

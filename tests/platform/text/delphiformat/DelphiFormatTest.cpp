@@ -66,18 +66,35 @@ void TestDelphiFormat::formatFloat_data()
     QTest::newRow("carry into new digit") << u"#,##0.00"_qs << 999.999 << u"1,000.00"_qs;
     QTest::newRow("negative rounding to zero") << u"0.00"_qs << -0.001 << u"0.00"_qs;
     QTest::newRow("tiny to zero") << u"0.##"_qs << 0.001 << u"0"_qs;
+    // The 15-digit step: an exact binary tie rounds away from zero, as the shown value does.
+    QTest::newRow("2.675 as shown") << u"0.00"_qs << 2.675 << u"2.68"_qs;
+    QTest::newRow("exact tie at the 16th digit") << u"0.00"_qs << 1234567890123.125
+                                                 << u"1234567890123.13"_qs;
+    QTest::newRow("exact tie, negative") << u"#,##0.00"_qs << -1234567890123.125
+                                         << u"-1,234,567,890,123.13"_qs;
+    QTest::newRow("exact tie of a half") << u"0"_qs << 100000000000000.5 << u"100000000000001"_qs;
 
     // Sections.
     QTest::newRow("negative section") << u"0.00;(0.00);零"_qs << -3.456 << u"(3.46)"_qs;
     QTest::newRow("zero section") << u"0.00;(0.00);零"_qs << 0.0 << u"零"_qs;
     QTest::newRow("rounds into zero section") << u"0.00;(0.00);零"_qs << 0.001 << u"零"_qs;
     QTest::newRow("empty negative section") << u"0.00;;zero"_qs << -2.0 << u"-2.00"_qs;
+    QTest::newRow("empty sections are general") << u";;"_qs << 0.5 << u"0.5"_qs;
+    QTest::newRow("empty sections, negative") << u";;"_qs << -1234.5 << u"-1234.5"_qs;
+    QTest::newRow("empty sections, zero") << u";;"_qs << 0.0 << u"0"_qs;
+    QTest::newRow("empty positive section") << u";0.00"_qs << 0.5 << u"0.5"_qs;
+    QTest::newRow("negative section after an empty one") << u";0.00"_qs << -0.5 << u"0.50"_qs;
     QTest::newRow("semicolon inside quotes") << u"0\";\"0"_qs << 12.0 << u"1;2"_qs;
 
     // Literals and scientific.
     QTest::newRow("double-quoted literal") << u"\"合计:\"#,##0.00"_qs << 1234.0 << u"合计:1,234.00"_qs;
     QTest::newRow("single-quoted literal") << u"0'#'"_qs << 7.0 << u"7#"_qs;
     QTest::newRow("literal between digits") << u"00-00"_qs << 1234.0 << u"12-34"_qs;
+    QTest::newRow("literal after the point") << u".'lit'#0"_qs << 0.05 << u"lit.05"_qs;
+    QTest::newRow("literal after the point, integer digits") << u".'lit'#0"_qs << 12.05
+                                                             << u"12lit.05"_qs;
+    QTest::newRow("literal after the point, zeros") << u"0.\"元\"00"_qs << 1.5 << u"1元.50"_qs;
+    QTest::newRow("literal after an unshown point") << u"0.'x'##"_qs << 5.0 << u"5x"_qs;
     QTest::newRow("percent is a literal") << u"0%"_qs << 0.25 << u"0%"_qs;
     QTest::newRow("E+") << u"0.00E+00"_qs << 12345.0 << u"1.23E+04"_qs;
     QTest::newRow("E+ small") << u"0.00E+00"_qs << 0.000123 << u"1.23E-04"_qs;
@@ -141,6 +158,13 @@ void TestDelphiFormat::formatDateTime_data()
                                            << QDateTime(QDate(2018, 1, 5), QTime(12, 0))
                                            << u"12 pm"_qs;
     QTest::newRow("midnight on 12-hour clock") << u"hh am/pm"_qs << midnight << u"12 am"_qs;
+    QTest::newRow("hour after the marker, midnight") << u"am/pm hh"_qs << midnight << u"am 12"_qs;
+    QTest::newRow("hour after the marker, evening") << u"ampm h:nn"_qs << evening << u"下午 9:05"_qs;
+    QTest::newRow("hour after a/p, midnight") << u"a/p hh"_qs << midnight << u"a 12"_qs;
+    QTest::newRow("look-ahead stops at the next h") << u"hh|hh am/pm"_qs << evening
+                                                    << u"21|09 pm"_qs;
+    QTest::newRow("hours on both sides of the marker") << u"h am/pm h"_qs << evening
+                                                       << u"9 pm 9"_qs;
     QTest::newRow("quoted letters are literal") << u"'yyyy'yyyy"_qs << morning << u"yyyy2018"_qs;
     QTest::newRow("unknown letters stay") << u"yyyy x"_qs << morning << u"2018 x"_qs;
     QTest::newRow("invalid date") << u"yyyy-mm-dd"_qs << QDateTime() << QString();
@@ -178,6 +202,9 @@ void TestDelphiFormat::formatJet_data()
     // Number masks: Jet scales "%", escapes with "\", always shows a written point.
     QTest::newRow("percent scales") << QVariant(0.25) << u"0%"_qs << u"25%"_qs;
     QTest::newRow("point always shown") << QVariant(5) << u"#.##"_qs << u"5."_qs;
+    QTest::newRow("point before the first decimal") << QVariant(5) << u"0.\"x\"00"_qs << u"5x.00"_qs;
+    QTest::newRow("point kept without decimals") << QVariant(5) << u"0.\"x\"##"_qs << u"5.x"_qs;
+    QTest::newRow("empty sections are general") << QVariant(0.5) << u";;"_qs << u"0.5"_qs;
     QTest::newRow("grouping") << QVariant(qint64(1234567)) << u"#,##0"_qs << u"1,234,567"_qs;
     QTest::newRow("backslash escape") << QVariant(5) << u"\\(0\\)"_qs << u"(5)"_qs;
     QTest::newRow("single quote is literal") << QVariant(5) << u"'0'"_qs << u"'5'"_qs;
@@ -200,6 +227,8 @@ void TestDelphiFormat::formatJet_data()
     QTest::newRow("dddd") << stamp << u"dddd"_qs << u"星期五"_qs;
     QTest::newRow("escaped letter") << stamp << u"yyyy\\y"_qs << u"2018y"_qs;
     QTest::newRow("AM/PM") << stamp << u"hh:nn AM/PM"_qs << u"10:20 AM"_qs;
+    QTest::newRow("AM/PM before the hour") << QVariant(QDateTime(QDate(2018, 1, 5), QTime(0, 30)))
+                                           << u"AM/PM hh:nn"_qs << u"AM 12:30"_qs;
 
     // Named date formats and the general date.
     QTest::newRow("Short Date") << stamp << u"Short Date"_qs << u"2018-01-05"_qs;
@@ -326,6 +355,10 @@ void TestDelphiFormat::floatToStr_data()
     QTest::newRow("16th digit 5 rounds away from zero") << 1234567890123445.0
                                                          << u"1.23456789012345E15"_qs;
     QTest::newRow("likewise negative") << -1234567890123445.0 << u"-1.23456789012345E15"_qs;
+    QTest::newRow("exact tie at the 16th digit") << 1234567890123.125 << u"1234567890123.13"_qs;
+    // 18 digits ...5500 that stand for values just below and just above the tie.
+    QTest::newRow("just below a tie") << 0.3559479688826655 << u"0.355947968882665"_qs;
+    QTest::newRow("just above a tie") << 0.07576629587018055 << u"0.0757662958701806"_qs;
     QTest::newRow("zero") << 0.0 << u"0"_qs;
     QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << u"NAN"_qs;
     QTest::newRow("inf") << std::numeric_limits<double>::infinity() << u"INF"_qs;
