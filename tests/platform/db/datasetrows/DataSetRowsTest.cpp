@@ -76,6 +76,7 @@ private Q_SLOTS:
     void lastRowsReadAheadGiveTheSameRows();
     void movingAcrossTheRowsNotReadWaits();
     void changedLastRowsGiveWayToTheReading();
+    void writesAmongTheLastRowsWhileReading();
     void workNeedingEveryRowWaits();
     void staleLoadIsDropped();
     void bookmarksByPosition();
@@ -511,6 +512,45 @@ void DataSetRowsTest::changedLastRowsGiveWayToTheReading()
     QCOMPARE(all.size(), 20003);
     QCOMPARE(all.last(), 20004);
     QCOMPARE(all[20001], 20002);
+}
+
+// The last record read ahead is edited and its neighbour deleted while the rest is read: the
+// edit reads the rest first and stays on the same record, the writes find the rows as read (no
+// other user's change), and every row is there once, as written.
+void DataSetRowsTest::writesAmongTheLastRowsWhileReading()
+{
+    fill(20000);
+    t_->openAsync();
+    QVERIFY(t_->isLoading());
+    QVERIFY(t_->lastRecordRead());
+    Field* name = t_->fieldByName(QStringLiteral("name"));
+    Field* age = t_->fieldByName(QStringLiteral("age"));
+    t_->last();
+    t_->edit();
+    QVERIFY(!t_->isLoading());
+    QCOMPARE(t_->recNo(), 20004);
+    QCOMPARE(name->asString(), QStringLiteral("员工19999"));
+    name->setAsString(QStringLiteral("末尾改名"));
+    age->setAsInteger(qint64(1) << 40); // wider than the numbers read
+    t_->post();
+    t_->moveBy(-1);
+    QCOMPARE(name->asString(), QStringLiteral("员工19998"));
+    t_->remove();
+    QCOMPARE(db_->scalar(QStringLiteral("select name from emp where id = 20004")).toString(), QStringLiteral("末尾改名"));
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from emp")).toInt(), 20003);
+    t_->last();
+    QCOMPARE(name->asString(), QStringLiteral("末尾改名"));
+    QCOMPARE(age->asInteger(), qint64(1) << 40);
+    const QList<qint64> all = ids(*t_);
+    QCOMPARE(all.size(), 20003);
+    QCOMPARE(all[20001], 20002);
+    QCOMPARE(all.last(), 20004);
+    // Seen as stored, the record can be written again.
+    t_->last();
+    t_->edit();
+    name->setAsString(QStringLiteral("再改"));
+    t_->post();
+    QCOMPARE(db_->scalar(QStringLiteral("select name from emp where id = 20004")).toString(), QStringLiteral("再改"));
 }
 
 void DataSetRowsTest::workNeedingEveryRowWaits()
