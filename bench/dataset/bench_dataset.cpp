@@ -1,7 +1,8 @@
 // Dataset benchmark: opening "select * from t" over 1,000,000 rows against a raw SQLite scan
 // that reads every column, the dataset's peak memory against the size of the values, a filter
 // against the same condition in SQL, and 100,000 appends through the dataset against a raw
-// prepared insert, each in one transaction (best of three runs each).
+// prepared insert, each in one transaction. Each figure is the best of three runs alternating
+// with its reference's.
 //
 // Usage: bench_dataset [rows]   (default 1000000)
 
@@ -163,8 +164,6 @@ int main(int argc, char** argv)
     qint64 scanned = 0;
     sqlite3_stmt* all = prepare(db, "select * from t");
     scan(db, all, nullptr); // warm the file cache
-    const double raw = best(3, [&] { scanned = scan(db, all, &valueBytes); });
-    sqlite3_finalize(all);
 
     Query q(&conn);
     q.setSql(QStringLiteral("select * from t"));
@@ -173,14 +172,18 @@ int main(int argc, char** argv)
     const double firstOpen = seconds([&] { q.open(); });
     const qint64 peak = statusValue("VmHWM:") - rssBefore;
     const qint64 held = statusValue("VmRSS:") - rssBefore;
-    double open = firstOpen;
-    for (int i = 0; i < 2; ++i) {
-        q.close();
-        open = std::min(open, seconds([&] { q.open(); }));
-    }
-    std::printf("open \"select * from t\": raw scan %.3f s, dataset %.3f s, ratio %.2f (goal < 1.5); "
-                "first open %.3f s; %d rows\n",
-                raw, open, open / raw, firstOpen, q.recordCount());
+    const Comparison opened = fastestAlternating(
+        3, [&](int) { return timed([&] { scanned = scan(db, all, &valueBytes); }); },
+        [&](int) {
+            q.close();
+            return timed([&] { q.open(); });
+        });
+    sqlite3_finalize(all);
+    const double raw = opened.reference.wall;
+    const double open = opened.measured.wall;
+    std::printf("open \"select * from t\": raw scan %.3f s, dataset %.3f s, ratio %.2f (goal < 1.5), of processor "
+                "time %.2f; first open %.3f s; %d rows\n",
+                raw, open, open / raw, opened.cpuRatio(), firstOpen, q.recordCount());
     std::printf("memory: values %.1f MB, dataset peak %.1f MB (%.2fx, goal < 2.5), held after open "
                 "%.1f MB (%.2fx)\n",
                 valueBytes / 1048576.0, peak / 1048576.0, double(peak) / double(valueBytes),
@@ -191,17 +194,25 @@ int main(int argc, char** argv)
     // Filter against the same condition in SQL.
     const QString condition = QStringLiteral("dept = '研发部' and price > 500");
     int filtered = 0;
-    const double filterTime = best(3, [&] {
-        q.setFiltered(false);
-        q.setFilter(condition);
-        q.setFiltered(true);
-        filtered = q.recordCount();
-    });
     qint64 sqlRows = 0;
-    const double sqlTime = best(3, [&] {
-        Statement st = conn.prepare(QStringLiteral("select * from t where ") + condition);
-        sqlRows = scan(db, st.handle(), nullptr);
-    });
+    const Comparison filtering = fastestAlternating(
+        3,
+        [&](int) {
+            return timed([&] {
+                Statement st = conn.prepare(QStringLiteral("select * from t where ") + condition);
+                sqlRows = scan(db, st.handle(), nullptr);
+            });
+        },
+        [&](int) {
+            return timed([&] {
+                q.setFiltered(false);
+                q.setFilter(condition);
+                q.setFiltered(true);
+                filtered = q.recordCount();
+            });
+        });
+    const double filterTime = filtering.measured.wall;
+    const double sqlTime = filtering.reference.wall;
     std::printf("filter \"%s\": dataset %.3f s (%d rows), SQL select %.3f s (%lld rows), "
                 "ratio %.2f\n",
                 qPrintable(condition), filterTime, filtered, sqlTime,
@@ -220,8 +231,9 @@ int main(int argc, char** argv)
     Field* fPrice = q.fieldByName(QStringLiteral("price"));
     Field* fDay = q.fieldByName(QStringLiteral("day"));
     Field* fMemo = q.fieldByName(QStringLiteral("memo"));
-    // Each side runs three times (the table grows by the rows appended); the best run counts.
-    const double viaDataset = best(3, [&] {
+    // Each side runs three times, in turns (the table grows by the rows appended); the best run
+    // counts.
+    auto datasetAppends = [&] {
         Transaction tx(conn);
         for (const Row& r : extra) {
             q.append();
@@ -235,15 +247,19 @@ int main(int argc, char** argv)
             q.post();
         }
         tx.commit();
-    });
-    const double viaRaw = best(3, [&] {
+    };
+    auto rawAppends = [&] {
         sqlite3_stmt* ins = prepare(db, insertSql);
         check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
         for (const Row& r : extra)
             insertRaw(db, ins, r);
         check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
         sqlite3_finalize(ins);
-    });
+    };
+    const Comparison appended = fastestAlternating(
+        3, [&](int) { return timed(rawAppends); }, [&](int) { return timed(datasetAppends); });
+    const double viaDataset = appended.measured.wall;
+    const double viaRaw = appended.reference.wall;
     std::printf("append %d rows in one transaction: dataset %.3f s, raw prepared insert %.3f s, "
                 "ratio %.2f\n",
                 appends, viaDataset, viaRaw, viaDataset / viaRaw);

@@ -166,44 +166,61 @@ int main(int argc, char** argv)
     data.setSql(QStringLiteral("select * from 设备"));
     data.open();
     const GroupNode* node = tree.firstNode()->children.front()->children.front().get();
+    // Each pair below: three runs in turns, the fastest of each.
     QString condition;
     int viaTree = 0;
-    const double click = best(3, [&] {
-        ConditionFromTree({node}, &data, condition);
-        Query q(&conn);
-        q.setSql(QStringLiteral("select * from  [设备] where ") + condition);
-        q.open();
-        viaTree = q.recordCount();
-    });
     const QString direct = QStringLiteral("([部门]='%1' and [科室]='%2')").arg(node->parent->value, node->value);
     int viaDirect = 0;
-    const double directTime = best(3, [&] {
-        Query q(&conn);
-        q.setSql(QStringLiteral("select * from  [设备] where ") + direct);
-        q.open();
-        viaDirect = q.recordCount();
-    });
+    const Comparison clicked = fastestAlternating(
+        3,
+        [&](int) {
+            return timed([&] {
+                Query q(&conn);
+                q.setSql(QStringLiteral("select * from  [设备] where ") + direct);
+                q.open();
+                viaDirect = q.recordCount();
+            });
+        },
+        [&](int) {
+            return timed([&] {
+                ConditionFromTree({node}, &data, condition);
+                Query q(&conn);
+                q.setSql(QStringLiteral("select * from  [设备] where ") + condition);
+                q.open();
+                viaTree = q.recordCount();
+            });
+        });
+    const double click = clicked.measured.wall;
+    const double directTime = clicked.reference.wall;
     std::printf("node click to rows: condition from the tree %.3f s, typed condition %.3f s, ratio %.2f (%d rows)%s\n",
                 click, directTime, click / directTime, viaTree, viaTree == viaDirect ? "" : " ROWS DIFFER");
 
     // The same node as a dataset filter (the level mode) against the filter typed in.
     QString filter;
     int filteredByNode = 0;
-    const double nodeFilterTime = best(3, [&] {
-        data.setFiltered(false);
-        NodeFilter(*node, QString(), &data, filter);
-        data.setFilter(filter);
-        data.setFiltered(true);
-        filteredByNode = data.recordCount();
-    });
     const QString typed = QStringLiteral("[部门]='%1' and [科室]='%2'").arg(node->parent->value, node->value);
     int filteredDirect = 0;
-    const double typedFilterTime = best(3, [&] {
-        data.setFiltered(false);
-        data.setFilter(typed);
-        data.setFiltered(true);
-        filteredDirect = data.recordCount();
-    });
+    const Comparison nodeFiltered = fastestAlternating(
+        3,
+        [&](int) {
+            return timed([&] {
+                data.setFiltered(false);
+                data.setFilter(typed);
+                data.setFiltered(true);
+                filteredDirect = data.recordCount();
+            });
+        },
+        [&](int) {
+            return timed([&] {
+                data.setFiltered(false);
+                NodeFilter(*node, QString(), &data, filter);
+                data.setFilter(filter);
+                data.setFiltered(true);
+                filteredByNode = data.recordCount();
+            });
+        });
+    const double nodeFilterTime = nodeFiltered.measured.wall;
+    const double typedFilterTime = nodeFiltered.reference.wall;
     data.setFiltered(false);
     std::printf("node click to filter: filter from the node %.3f s, typed filter %.3f s, ratio %.2f (%d rows)%s\n",
                 nodeFilterTime, typedFilterTime, nodeFilterTime / typedFilterTime, filteredByNode,
@@ -214,22 +231,30 @@ int main(int argc, char** argv)
     const QString rowFilter = QStringLiteral("[编号]<>'EQ100000'");
     const GroupNode* other = node->parent->children.back().get();
     int windowRows = 0;
-    const double windowClick = best(3, [&] {
-        data.setFiltered(false);
-        TreeClickFilter(false, *node, {node, other}, rowFilter, &data, filter);
-        data.setFilter(filter);
-        data.setFiltered(true);
-        windowRows = data.recordCount();
-    });
     const QString typedWindow = QStringLiteral("(%1) and (([部门]='%2' and [科室]='%3') or ([部门]='%2' and [科室]='%4'))")
                                     .arg(rowFilter, node->parent->value, node->value, other->value);
     int typedWindowRows = 0;
-    const double typedWindowTime = best(3, [&] {
-        data.setFiltered(false);
-        data.setFilter(typedWindow);
-        data.setFiltered(true);
-        typedWindowRows = data.recordCount();
-    });
+    const Comparison windowClicked = fastestAlternating(
+        3,
+        [&](int) {
+            return timed([&] {
+                data.setFiltered(false);
+                data.setFilter(typedWindow);
+                data.setFiltered(true);
+                typedWindowRows = data.recordCount();
+            });
+        },
+        [&](int) {
+            return timed([&] {
+                data.setFiltered(false);
+                TreeClickFilter(false, *node, {node, other}, rowFilter, &data, filter);
+                data.setFilter(filter);
+                data.setFiltered(true);
+                windowRows = data.recordCount();
+            });
+        });
+    const double windowClick = windowClicked.measured.wall;
+    const double typedWindowTime = windowClicked.reference.wall;
     data.setFiltered(false);
     std::printf("window node click (two nodes, row filter kept): %.3f s, typed filter %.3f s, ratio %.2f (goal <= 1.1, "
                 "%d rows)%s\n",

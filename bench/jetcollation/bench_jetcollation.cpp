@@ -1,6 +1,7 @@
 // Sorting with the JET collation against SQLite's own BINARY and NOCASE on the same rows.
 // Usage: bench_jetcollation [rows]   (default 1,000,000)
-// Prints the time of each ORDER BY and its ratio to BINARY, for ASCII names and Chinese names.
+// Prints the time of each ORDER BY (the fastest of three runs in turns) and its ratio to BINARY,
+// for ASCII names and Chinese names.
 
 #include "platform/db/JetFunctions.h"
 
@@ -12,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -81,9 +83,13 @@ int main(int argc, char** argv)
     fill(db, "chinese", rows, true);
     std::printf("%d rows\n", rows);
     for (const char* table : {"ascii", "chinese"}) {
-        const double binary = sortSeconds(db, table, "BINARY");
-        const double nocase = sortSeconds(db, table, "NOCASE");
-        const double jet = sortSeconds(db, table, "JET");
+        // Three rounds in turns, the fastest of each kept.
+        double binary = 1e300, nocase = 1e300, jet = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            binary = std::min(binary, sortSeconds(db, table, "BINARY"));
+            nocase = std::min(nocase, sortSeconds(db, table, "NOCASE"));
+            jet = std::min(jet, sortSeconds(db, table, "JET"));
+        }
         std::printf("%-8s BINARY %.3f s, NOCASE %.3f s (x%.2f), JET %.3f s (x%.2f)\n", table, binary,
                     nocase, nocase / binary, jet, jet / binary);
     }

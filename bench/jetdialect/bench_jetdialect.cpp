@@ -3,10 +3,13 @@
 //   - inserting rows one statement at a time through Connection::execute with named
 //     parameters, against one raw prepared statement reset for each row;
 //   - a filtered, ordered query through Connection::prepare against the raw statement.
+// The inserts and the queries are each the best of three runs alternating with the raw ones.
 // Usage: bench_jetdialect [rows]   (default 100000)
 
 #include "platform/db/Connection.h"
 #include "platform/db/JetTranslator.h"
+
+#include "../BenchCommon.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,64 +50,68 @@ int main(int argc, char** argv)
         db.translate(typical);
     const double cachedUs = msSince(t) * 1000.0 / translations;
 
-    // Inserts.
+    // Inserts: each run adds the rows again, to both tables in turn.
     const QString insert = QStringLiteral("insert into 设备 (编号, 名称, 价格, 日期, 在用) values (:code, :name, :price, :date, :on)");
-    t.restart();
-    db.beginTransaction();
-    for (int i = 0; i < rows; ++i)
-        db.execute(insert, {{QStringLiteral("code"), QStringLiteral("A%1").arg(i)},
-                            {QStringLiteral("name"), QStringLiteral("设备名称%1").arg(i % 100)},
-                            {QStringLiteral("price"), i * 0.5},
-                            {QStringLiteral("date"), QDate(2018, 1, 1).addDays(i % 365)},
-                            {QStringLiteral("on"), i % 2 == 0}});
-    db.commit();
-    const double dialectInsertMs = msSince(t);
-
+    auto dialectInsert = [&] {
+        db.beginTransaction();
+        for (int i = 0; i < rows; ++i)
+            db.execute(insert, {{QStringLiteral("code"), QStringLiteral("A%1").arg(i)},
+                                {QStringLiteral("name"), QStringLiteral("设备名称%1").arg(i % 100)},
+                                {QStringLiteral("price"), i * 0.5},
+                                {QStringLiteral("date"), QDate(2018, 1, 1).addDays(i % 365)},
+                                {QStringLiteral("on"), i % 2 == 0}});
+        db.commit();
+    };
     sqlite3* raw = db.handle();
-    t.restart();
-    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw, "insert into raw设备 (编号, 名称, 价格, 日期, 在用) values (?, ?, ?, ?, ?)", -1, &st, nullptr);
-    for (int i = 0; i < rows; ++i) {
-        const QByteArray code = QStringLiteral("A%1").arg(i).toUtf8();
-        const QByteArray name = QStringLiteral("设备名称%1").arg(i % 100).toUtf8();
-        const QByteArray date = QDate(2018, 1, 1).addDays(i % 365).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(st, 3, i * 0.5);
-        sqlite3_bind_text(st, 4, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 5, i % 2 == 0 ? -1 : 0);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    const double rawInsertMs = msSince(t);
+    auto rawInsert = [&] {
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "insert into raw设备 (编号, 名称, 价格, 日期, 在用) values (?, ?, ?, ?, ?)", -1, &st, nullptr);
+        for (int i = 0; i < rows; ++i) {
+            const QByteArray code = QStringLiteral("A%1").arg(i).toUtf8();
+            const QByteArray name = QStringLiteral("设备名称%1").arg(i % 100).toUtf8();
+            const QByteArray date = QDate(2018, 1, 1).addDays(i % 365).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, i * 0.5);
+            sqlite3_bind_text(st, 4, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 5, i % 2 == 0 ? -1 : 0);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    const zel::bench::Comparison inserted = zel::bench::fastestAlternating(
+        3, [&](int) { return zel::bench::timed(rawInsert); }, [&](int) { return zel::bench::timed(dialectInsert); });
+    const double dialectInsertMs = inserted.measured.wall * 1000;
+    const double rawInsertMs = inserted.reference.wall * 1000;
 
-    // Query (each run twice, the second one timed).
+    // Query.
     qint64 n = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    auto dialectQuery = [&] {
         n = 0;
-        t.restart();
         Statement q = db.prepare(QStringLiteral("select 编号, 名称, 价格, 日期 from 设备 where 在用 = true and 名称 like '设备名称1%' order by 名称, id"));
         while (q.step()) {
             n += q.utf8(0).size() + q.utf8(1).size() + q.utf8(3).size();
             q.real(2);
         }
-    }
-    const double dialectQueryMs = msSince(t);
+    };
     qint64 m = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-    m = 0;
-    t.restart();
-    sqlite3_prepare_v2(raw, "select 编号, 名称, 价格, 日期 from raw设备 where 在用 <> 0 and 名称 like '设备名称1%' order by 名称 collate JET, id", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        m += sqlite3_column_bytes(st, 0) + sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 3);
-        sqlite3_column_double(st, 2);
-    }
-    sqlite3_finalize(st);
-    }
-    const double rawQueryMs = msSince(t);
+    auto rawQuery = [&] {
+        m = 0;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "select 编号, 名称, 价格, 日期 from raw设备 where 在用 <> 0 and 名称 like '设备名称1%' order by 名称 collate JET, id", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            m += sqlite3_column_bytes(st, 0) + sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 3);
+            sqlite3_column_double(st, 2);
+        }
+        sqlite3_finalize(st);
+    };
+    const zel::bench::Comparison queried = zel::bench::fastestAlternating(
+        3, [&](int) { return zel::bench::timed(rawQuery); }, [&](int) { return zel::bench::timed(dialectQuery); });
+    const double dialectQueryMs = queried.measured.wall * 1000;
+    const double rawQueryMs = queried.reference.wall * 1000;
 
     std::printf("translation, first use:     %8.2f us per statement\n", translateUs);
     std::printf("translation, cached:        %8.2f us per statement\n", cachedUs);

@@ -162,26 +162,35 @@ int main(int argc, char** argv)
         zel::db::Query q(&db);
         q.setSql(QStringLiteral("select * from c"));
         const double open = seconds([&] { q.open(); });
-        const double ours = best(3, [&] {
-            if (!ExportCsv(&q, dir.filePath(QStringLiteral("ours.csv"))))
-                std::fprintf(stderr, "export failed\n");
-        });
-        std::printf("CSV export of %d rows x 8 columns\n", csvRows);
-        std::printf("  dataset open (not in the ratio):       %.3f s\n", open);
-        std::printf("  ExportCsv (open dataset):              %.3f s  (%lld bytes)\n", ours,
-                    qint64(QFileInfo(dir.filePath(QStringLiteral("ours.csv"))).size()));
         const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (sqlite3.isEmpty()) {
-            std::printf("  sqlite3 shell not installed: no ratio (apt-get install sqlite3)\n");
-        } else {
-            const QString out = dir.filePath(QStringLiteral("shell.csv"));
-            const double shell = best(3, [&] {
+        const QString out = dir.filePath(QStringLiteral("shell.csv"));
+        auto oursRun = [&](int) {
+            return timed([&] {
+                if (!ExportCsv(&q, dir.filePath(QStringLiteral("ours.csv"))))
+                    std::fprintf(stderr, "export failed\n");
+            });
+        };
+        // The shell in turns with ours, the fastest of three runs each.
+        auto shellRun = [&](int) {
+            return timed([&] {
                 QProcess p;
                 p.setStandardOutputFile(out);
                 p.start(sqlite3, {QStringLiteral("-csv"), QStringLiteral("-header"), libraryFile,
                                   QStringLiteral("select * from c")});
                 p.waitForFinished(-1);
             });
+        };
+        const Comparison c = sqlite3.isEmpty() ? fastestAlternating(3, [](int) { return Timing{0, 0}; }, oursRun)
+                                                : fastestAlternating(3, shellRun, oursRun);
+        const double ours = c.measured.wall;
+        std::printf("CSV export of %d rows x 8 columns\n", csvRows);
+        std::printf("  dataset open (not in the ratio):       %.3f s\n", open);
+        std::printf("  ExportCsv (open dataset):              %.3f s  (%lld bytes)\n", ours,
+                    qint64(QFileInfo(dir.filePath(QStringLiteral("ours.csv"))).size()));
+        if (sqlite3.isEmpty()) {
+            std::printf("  sqlite3 shell not installed: no ratio (apt-get install sqlite3)\n");
+        } else {
+            const double shell = c.reference.wall;
             std::printf("  sqlite3 -csv (process, file):          %.3f s  (%lld bytes)\n", shell,
                         qint64(QFileInfo(out).size()));
             std::printf("  ratio: %.2f (goal <= 1.5)\n", ours / shell);

@@ -1,4 +1,5 @@
-// External-source benchmarks, each a ratio within one run:
+// External-source benchmarks, each a ratio within one run; every figure is the best of three runs
+// alternating with its reference's:
 // - a dBase table of N rows (default 1,000,000) opened in the dataset as the table window opens
 //   it (its rows read straight from the reader), against opening a SQLite library table of the
 //   same rows with "select * from t" (goal: at most 1.5);
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -168,25 +170,32 @@ void dbfBench(int rows)
         }
         return;
     }
-    const double sqliteOpen = best(3, [&] {
-        Query q(&conn);
-        q.setSql(QStringLiteral("select * from t"));
-        q.open();
-        count = q.recordCount();
-    });
-    std::printf("dataset over the SQLite table: %.3f s (%d rows)\n", sqliteOpen, count);
-
-    // As the table window opens an external table: its rows read straight into the dataset.
-    const double dbfOpen = best(3, [&] {
-        attachExternalTable(conn, QStringLiteral("设备"), DbfTable::open(dbf));
-        Query q(&conn);
-        q.setSql(QStringLiteral("select * from [设备]"));
-        if (!openFromAttachedTable(q))
-            q.open();
-        count = q.recordCount();
-    });
-    std::printf("dataset over the dBase table: %.3f s (%d rows)\n", dbfOpen, count);
-    std::printf("ratio dBase / SQLite: %.2f (goal <= 1.5)\n", dbfOpen / sqliteOpen);
+    int dbfCount = 0;
+    const Comparison opened = fastestAlternating(
+        3,
+        [&](int) {
+            return timed([&] {
+                Query q(&conn);
+                q.setSql(QStringLiteral("select * from t"));
+                q.open();
+                count = q.recordCount();
+            });
+        },
+        [&](int) {
+            // As the table window opens an external table: its rows read straight into the dataset.
+            return timed([&] {
+                attachExternalTable(conn, QStringLiteral("设备"), DbfTable::open(dbf));
+                Query q(&conn);
+                q.setSql(QStringLiteral("select * from [设备]"));
+                if (!openFromAttachedTable(q))
+                    q.open();
+                dbfCount = q.recordCount();
+            });
+        });
+    std::printf("dataset over the SQLite table: %.3f s (%d rows)\n", opened.reference.wall, count);
+    std::printf("dataset over the dBase table: %.3f s (%d rows)\n", opened.measured.wall, dbfCount);
+    std::printf("ratio dBase / SQLite: %.2f (goal <= 1.5); of processor time: %.2f\n", opened.ratio(),
+                opened.cpuRatio());
     if (std::getenv("ZEL_BENCH_DETAIL")) {
         auto rawScan = [&](const char* sql) {
             sqlite3_stmt* st = nullptr;
@@ -278,57 +287,88 @@ void csvBench(int rows)
     std::printf("writing the CSV file: %.2f s\n", seconds([&] { writeCsv(csv, rows); }));
 
     // The sqlite3 shell: a new database, the table made from the header.
-    const QString shellDb = dir.filePath(QStringLiteral("shell.db"));
-    bool shellOk = false;
-    const double shellCpuBefore = childrenCpuSeconds();
-    const double shell = seconds([&] {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {shellDb, QStringLiteral(".mode csv"),
-                                            QStringLiteral(".import '%1' t").arg(csv)});
-        shellOk = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    });
-    if (!shellOk) {
-        std::printf("the sqlite3 shell did not run (install the sqlite3 package)\n");
-        return;
-    }
-    const double shellCpu = childrenCpuSeconds() - shellCpuBefore;
-    std::printf("sqlite3 .import: %.3f s (CPU %.3f s)\n", shell, shellCpu);
+    auto shellRun = [&](int run) -> std::optional<Timing> {
+        const QString shellDb = dir.filePath(QStringLiteral("shell%1.db").arg(run));
+        bool shellOk = false;
+        const double cpuBefore = childrenCpuSeconds();
+        const double wall = seconds([&] {
+            QProcess p;
+            p.start(QStringLiteral("sqlite3"), {shellDb, QStringLiteral(".mode csv"),
+                                                QStringLiteral(".import '%1' t").arg(csv)});
+            shellOk = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        });
+        const double cpu = childrenCpuSeconds() - cpuBefore;
+        QFile::remove(shellDb);
+        if (!shellOk)
+            return std::nullopt;
+        return Timing{wall, cpu};
+    };
 
     // The table window's CSV import into a library table, with the dictionary's rules attached
     // to its dataset: standing aside as during the window's own import command, and applied to
     // every record as the main window's append command runs them.
-    auto import = [&](bool rulesApplied, const char* what) {
-        TDModule module;
-        DModule = &module;
-        makeLibrary(module, dir.filePath(rulesApplied ? QStringLiteral("rules.zel") : QStringLiteral("bulk.zel")));
-        RecordRulesContext ctx;
-        ctx.title = ctx.table = QStringLiteral("导入");
-        RecordRules rules(ctx, {});
-        Query q(module.ADOConnection);
-        q.setSql(QStringLiteral("select * from 导入"));
-        q.open();
-        rules.loadFieldRules(q);
-        if (rules.context().uniqueFields != QStringList{QStringLiteral("编号")} || rules.context().defaultValues.size() != 2)
-            std::printf("the dictionary's rules were not read: unique %s, defaults %s\n",
-                        qPrintable(rules.context().uniqueFields.join(u',')), qPrintable(rules.context().defaultValues.join(u',')));
-        rules.attach(q);
-        rules.setBulk(!rulesApplied);
-        bool ok = false;
-        const double cpuBefore = threadCpuSeconds();
-        const double t = seconds([&] { ok = ImportCsv(csv, &q); });
-        const double cpu = threadCpuSeconds() - cpuBefore;
-        std::printf("CSV import, %s: %.3f s (CPU %.3f s, %d rows%s)\n", what, t, cpu, q.recordCount(),
-                    ok ? "" : ", FAILED");
-        std::printf("ratio CSV import (%s) / sqlite3 .import: %.2f (goal <= 2.5); of CPU time: %.2f\n", what,
-                    t / shell, cpu / shellCpu);
-        q.close();
-        module.ADOConnection->close();
-        DModule = nullptr;
+    auto import = [&](bool rulesApplied, int run) {
+        const QString file = dir.filePath(QStringLiteral("%1%2.zel").arg(rulesApplied ? "rules" : "bulk").arg(run));
+        Timing timing;
+        {
+            TDModule module;
+            DModule = &module;
+            makeLibrary(module, file);
+            RecordRulesContext ctx;
+            ctx.title = ctx.table = QStringLiteral("导入");
+            RecordRules rules(ctx, {});
+            Query q(module.ADOConnection);
+            q.setSql(QStringLiteral("select * from 导入"));
+            q.open();
+            rules.loadFieldRules(q);
+            if (rules.context().uniqueFields != QStringList{QStringLiteral("编号")} || rules.context().defaultValues.size() != 2)
+                std::printf("the dictionary's rules were not read: unique %s, defaults %s\n",
+                            qPrintable(rules.context().uniqueFields.join(u',')), qPrintable(rules.context().defaultValues.join(u',')));
+            rules.attach(q);
+            rules.setBulk(!rulesApplied);
+            bool ok = false;
+            const double cpuBefore = threadCpuSeconds();
+            timing.wall = seconds([&] { ok = ImportCsv(csv, &q); });
+            timing.cpu = threadCpuSeconds() - cpuBefore;
+            if (!ok || q.recordCount() != rows)
+                std::printf("CSV import (%s) FAILED: %d rows\n", rulesApplied ? "rules" : "bulk", q.recordCount());
+            q.close();
+            module.ADOConnection->close();
+            DModule = nullptr;
+        }
+        QFile::remove(file);
+        return timing;
     };
-    if (!qEnvironmentVariableIsSet("ZEL_BENCH_RULES_ONLY"))
-        import(false, "rules standing aside");
-    if (!qEnvironmentVariableIsSet("ZEL_BENCH_BULK_ONLY"))
-        import(true, "record rules applied");
+
+    const bool bulk = !qEnvironmentVariableIsSet("ZEL_BENCH_RULES_ONLY");
+    const bool applied = !qEnvironmentVariableIsSet("ZEL_BENCH_BULK_ONLY");
+    Timing shell, aside, rulesTiming;
+    auto keep = [](Timing& best, const Timing& t) {
+        best.wall = std::min(best.wall, t.wall);
+        best.cpu = std::min(best.cpu, t.cpu);
+    };
+    for (int run = 0; run < 3; ++run) {
+        const std::optional<Timing> s = shellRun(run);
+        if (!s) {
+            std::printf("the sqlite3 shell did not run (install the sqlite3 package)\n");
+            return;
+        }
+        keep(shell, *s);
+        if (bulk)
+            keep(aside, import(false, run));
+        if (applied)
+            keep(rulesTiming, import(true, run));
+    }
+    std::printf("sqlite3 .import: %.3f s (CPU %.3f s)\n", shell.wall, shell.cpu);
+    auto report = [&](const char* what, const Timing& t) {
+        std::printf("CSV import, %s: %.3f s (CPU %.3f s, %d rows)\n", what, t.wall, t.cpu, rows);
+        std::printf("ratio CSV import (%s) / sqlite3 .import: %.2f (goal <= 2.5); of CPU time: %.2f\n", what,
+                    t.wall / shell.wall, t.cpu / shell.cpu);
+    };
+    if (bulk)
+        report("rules standing aside", aside);
+    if (applied)
+        report("record rules applied", rulesTiming);
 }
 
 // ---- xls import ------------------------------------------------------------------------------
@@ -375,25 +415,26 @@ void xlsBench(int rows)
         QFile::copy(xls, qEnvironmentVariable("ZEL_BENCH_KEEP"));
 
     qint64 cells = 0;
-    const double freexl = best(3, [&] {
-        const void* h = nullptr;
-        if (freexl_open(QFile::encodeName(xls).constData(), &h) != FREEXL_OK)
-            std::exit(1);
-        unsigned int n = 0;
-        unsigned short columns = 0;
-        freexl_select_active_worksheet(h, 0);
-        freexl_worksheet_dimensions(h, &n, &columns);
-        qint64 sink = 0;
-        for (unsigned int r = 0; r < n; ++r)
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                freexl_get_cell_value(h, r, c, &v);
-                sink += v.type;
-            }
-        cells = qint64(n) * columns;
-        freexl_close(h);
-    });
-    std::printf("FreeXL alone: %.3f s (%lld cells)\n", freexl, static_cast<long long>(cells));
+    auto freexlRun = [&](int) {
+        return timed([&] {
+            const void* h = nullptr;
+            if (freexl_open(QFile::encodeName(xls).constData(), &h) != FREEXL_OK)
+                std::exit(1);
+            unsigned int n = 0;
+            unsigned short columns = 0;
+            freexl_select_active_worksheet(h, 0);
+            freexl_worksheet_dimensions(h, &n, &columns);
+            qint64 sink = 0;
+            for (unsigned int r = 0; r < n; ++r)
+                for (unsigned short c = 0; c < columns; ++c) {
+                    FreeXL_CellValue v;
+                    freexl_get_cell_value(h, r, c, &v);
+                    sink += v.type;
+                }
+            cells = qint64(n) * columns;
+            freexl_close(h);
+        });
+    };
 
     // The import as the table window runs it: the workbook opened, its sheet read and its rows
     // appended to the window's dataset in one transaction. The table is emptied between runs.
@@ -403,13 +444,12 @@ void xlsBench(int rows)
     Query q(module.ADOConnection);
     q.setSql(QStringLiteral("select * from 导入"));
     int count = 0;
-    double imported = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    auto importRun = [&](int) {
         module.ADOConnection->execute(QStringLiteral("delete from 导入"));
         q.close();
         q.open();
         double opening = 0, reading = 0, appending = 0;
-        imported = std::min(imported, seconds([&] {
+        const Timing t = timed([&] {
             std::unique_ptr<zel::sources::XlsSource> source;
             std::shared_ptr<zel::sources::ExternalTable> table;
             opening = seconds([&] { source = std::make_unique<zel::sources::XlsSource>(xls); });
@@ -419,15 +459,19 @@ void xlsBench(int rows)
                 if (result.outcome != ImportResult::Outcome::Done)
                     std::printf("import failed: %s\n", qPrintable(result.message));
             });
-        }));
+        });
         if (std::getenv("ZEL_BENCH_DETAIL"))
             std::printf("  workbook opened %.3f s, sheet read %.3f s, rows imported %.3f s\n", opening, reading,
                         appending);
         count = q.recordCount();
-    }
+        return t;
+    };
+    const Comparison c = fastestAlternating(3, freexlRun, importRun);
     q.close();
-    std::printf("xls import: %.3f s (%d rows)\n", imported, count);
-    std::printf("ratio xls import / FreeXL alone: %.2f (goal <= 1.5)\n", imported / freexl);
+    std::printf("FreeXL alone: %.3f s (%lld cells)\n", c.reference.wall, static_cast<long long>(cells));
+    std::printf("xls import: %.3f s (%d rows)\n", c.measured.wall, count);
+    std::printf("ratio xls import / FreeXL alone: %.2f (goal <= 1.5); of processor time: %.2f\n", c.ratio(),
+                c.cpuRatio());
     module.ADOConnection->close();
     DModule = nullptr;
 }

@@ -1,17 +1,20 @@
 // Table window benchmark (offscreen): a DataGrid over a dataset opened progressively, against
 // what a Qt programmer gets in ten lines — a QTableView over a QSqlQueryModel on the same SQLite
 // table — and a raw sqlite3 scan of every column of every row. Tables of 10,000, 1,000,000 and
-// 5,000,000 rows of 8 columns are built in a temporary library; each measurement runs in a
-// process of its own (clean memory figures), after a warm-up paint of Chinese text.
+// 5,000,000 rows are built in a temporary library: one of 8 columns of numbers, dates and short
+// texts, and one of Chinese text (6 columns, about 75 characters a row). Each measurement runs
+// in a process of its own (clean memory figures), after a warm-up paint of Chinese text; our
+// run and the references' alternate three times and the best figure of each is kept.
 //
 // Usage: bench_tablewindow [rows ...]          (default 10000 1000000 5000000)
 //        bench_tablewindow --shot <folder>     (pictures of a sample grid)
-//        bench_tablewindow --child build|ours|peer|raw <library> [rows]   (one step by hand)
+//        bench_tablewindow --child build|buildText|ours|peer|raw <library> [rows]   (one step by hand)
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/text/JetCompare.h"
+#include "platform/text/PackedText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
@@ -66,54 +69,101 @@ qint64 pageCache(sqlite3* db)
 const char* Depts[] = {"研发部", "销售部", "财务部", "人事部", "生产一车间",
                        "生产二车间", "质量管理部", "采购部", "总经理办公室", "后勤保障部"};
 
-// The library: 8 columns, created through the connection (Jet types, JET collation on texts),
-// filled with a raw prepared insert.
-void build(const QString& path, int rows)
+// A library of one table t, created through the connection (Jet types, JET collation on texts),
+// its rows inserted with a raw prepared statement in one transaction: bind(st, r, i) binds row i
+// (SQLITE_TRANSIENT texts).
+void buildTable(const QString& path, const char* create, const char* insert, int rows,
+                const std::function<void(sqlite3_stmt*, Rng&, int)>& bind)
 {
     Connection conn;
     conn.openFile(path, true);
-    conn.execute(QStringLiteral(
-        "create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
-        "dept varchar(20), qty integer, price float, day datetime, memo varchar(80))"));
+    conn.execute(QString::fromUtf8(create));
     sqlite3* db = conn.handle();
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "insert into t (code, name, dept, qty, price, day, memo) "
-                             "values (?, ?, ?, ?, ?, ?, ?)",
-                             -1, &st, nullptr),
-          db);
+    check(sqlite3_prepare_v2(db, insert, -1, &st, nullptr), db);
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     Rng r;
-    const QString surnames = QString::fromUtf16(Surnames);
-    const QString given = QString::fromUtf16(Given);
-    const QString pool = QString::fromUtf16(MemoPool);
     for (int i = 0; i < rows; ++i) {
-        const QByteArray code = "EQ" + QByteArray::number(1000000 + i);
-        QString name = surnames[r.below(int(surnames.size()))];
-        name += given[r.below(int(given.size()))];
-        if (r.below(2))
-            name += given[r.below(int(given.size()))];
-        const QByteArray n = name.toUtf8();
-        const char* dept = Depts[r.below(10)];
-        const QByteArray day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15),
-                                                 1 + r.below(12), 1 + r.below(28))
-                                   .toUtf8();
-        QString memo;
-        for (int k = 0; k < 20; ++k)
-            memo += pool[r.below(int(pool.size()))];
-        const QByteArray m = memo.toUtf8();
-        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, dept, -1, SQLITE_STATIC);
-        sqlite3_bind_int64(st, 4, r.below(1000));
-        sqlite3_bind_double(st, 5, r.below(100000) / 100.0);
-        sqlite3_bind_text(st, 6, day.constData(), int(day.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 7, m.constData(), int(m.size()), SQLITE_STATIC);
+        bind(st, r, i);
         check(sqlite3_step(st), db);
         sqlite3_reset(st);
     }
     check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
     sqlite3_finalize(st);
+}
+
+void bindText(sqlite3_stmt* st, int column, const QByteArray& text)
+{
+    sqlite3_bind_text(st, column, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// A text of `from` to `to` characters picked from a pool.
+QByteArray pick(Rng& r, const QString& pool, int from, int to)
+{
+    QString s;
+    const int n = from + r.below(to - from + 1);
+    for (int k = 0; k < n; ++k)
+        s += pool[r.below(int(pool.size()))];
+    return s.toUtf8();
+}
+
+// The library of 8 columns: numbers, a date and short texts.
+void build(const QString& path, int rows)
+{
+    const QString surnames = QString::fromUtf16(Surnames);
+    const QString given = QString::fromUtf16(Given);
+    const QString pool = QString::fromUtf16(MemoPool);
+    buildTable(path,
+               "create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
+               "dept varchar(20), qty integer, price float, day datetime, memo varchar(80))",
+               "insert into t (code, name, dept, qty, price, day, memo) values (?, ?, ?, ?, ?, ?, ?)", rows,
+               [&](sqlite3_stmt* st, Rng& r, int i) {
+                   QString name = surnames[r.below(int(surnames.size()))];
+                   name += given[r.below(int(given.size()))];
+                   if (r.below(2))
+                       name += given[r.below(int(given.size()))];
+                   const char* dept = Depts[r.below(10)];
+                   const QByteArray day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15),
+                                                            1 + r.below(12), 1 + r.below(28))
+                                              .toUtf8();
+                   QString memo;
+                   for (int k = 0; k < 20; ++k)
+                       memo += pool[r.below(int(pool.size()))];
+                   bindText(st, 1, "EQ" + QByteArray::number(1000000 + i));
+                   bindText(st, 2, name.toUtf8());
+                   bindText(st, 3, dept);
+                   sqlite3_bind_int64(st, 4, r.below(1000));
+                   sqlite3_bind_double(st, 5, r.below(100000) / 100.0);
+                   bindText(st, 6, day);
+                   bindText(st, 7, memo.toUtf8());
+               });
+}
+
+// The text-heavy library: names, departments, places, subjects and remarks in Chinese.
+void buildText(const QString& path, int rows)
+{
+    const QString surnames = QString::fromUtf16(Surnames);
+    const QString given = QString::fromUtf16(Given);
+    const QString pool = QString::fromUtf16(MemoPool);
+    const QString places = QStringLiteral("北京上海广州深圳天津重庆南京杭州成都武汉西安长沙市区县镇街道路号楼室");
+    buildTable(path,
+               "create table t (id int identity(1,1) primary key, name varchar(20), dept varchar(20), "
+               "place varchar(40), subject varchar(40), memo varchar(200))",
+               "insert into t (name, dept, place, subject, memo) values (?, ?, ?, ?, ?)", rows,
+               [&](sqlite3_stmt* st, Rng& r, int) {
+                   const QByteArray name = (QString(surnames[r.below(int(surnames.size()))])
+                                            + given[r.below(int(given.size()))]
+                                            + (r.below(2) ? QString(given[r.below(int(given.size()))]) : QString()))
+                                               .toUtf8();
+                   const QByteArray place = pick(r, places, 8, 16);
+                   const QByteArray subject = pick(r, pool, 6, 14);
+                   const QByteArray memo = pick(r, pool, 20, 70);
+                   bindText(st, 1, name);
+                   bindText(st, 2, Depts[r.below(10)]);
+                   bindText(st, 3, place);
+                   bindText(st, 4, subject);
+                   bindText(st, 5, memo);
+               });
 }
 
 // A view class that says when it has painted.
@@ -138,10 +188,12 @@ void waitForPaint(int& paints, int than)
 }
 
 // Fonts, styles and the painting path are loaded before anything is timed, and the text order's
-// GBK table is built (SQLite's ORDER BY is timed on its second run for the same reason).
+// GBK table and the row store's packing table are built, once a process (SQLite's ORDER BY is
+// timed on its second run for the same reason).
 void warmUp()
 {
     zel::text::compareJetUtf8("甲", "乙");
+    zel::text::packText(QByteArrayView("甲"));
     QStandardItemModel m(40, 8);
     for (int r = 0; r < 40; ++r)
         for (int c = 0; c < 8; ++c)
@@ -186,6 +238,18 @@ int runOurs(const QString& path)
     const double first = msSince(t);
     std::printf("created %.2f\nopened %.2f\nshown %.2f\n", created, opened, shown);
     const int firstRows = ds.recordCount();
+
+    // Ctrl+End right after the first paint, while the rest is read: the last record painted.
+    grid.setFocus();
+    QElapsedTimer e;
+    e.start();
+    sendKey(&grid, Qt::Key_End, Qt::ControlModifier);
+    grid.viewport()->repaint();
+    const double endEarly = msSince(e);
+    const bool inView = grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex()));
+    std::printf("endEarly %.2f\nendEarlyId %lld\n", endEarly,
+                static_cast<long long>(inView ? ds.fieldByName(QStringLiteral("id"))->asInteger() : 0));
+
     while (ds.isLoading())
         QCoreApplication::processEvents();
     grid.viewport()->repaint();
@@ -195,14 +259,17 @@ int runOurs(const QString& path)
                 first, firstRows, loaded, ds.recordCount(), static_cast<long long>(held),
                 static_cast<long long>(pageCache(conn.handle())));
 
-    // Ctrl+End to the last row painted.
-    grid.setFocus();
+    // Ctrl+End from the first row to the last row painted.
+    ds.first();
+    grid.viewport()->repaint();
     t.restart();
     sendKey(&grid, Qt::Key_End, Qt::ControlModifier);
     grid.viewport()->repaint();
     std::printf("ctrlEnd %.2f\nctrlEndRow %d\n", msSince(t), grid.currentIndex().row() + 1);
 
-    // Footer sums of two numeric columns.
+    // Footer sums of two numeric columns (the mixed table's).
+    if (!ds.findField(QStringLiteral("qty")))
+        return 0;
     std::vector<GridColumn> cols;
     for (Field* f : ds.fields()) {
         GridColumn c;
@@ -259,12 +326,17 @@ int runPeer(const QString& path)
     const double first = msSince(t);
     const int firstRows = model.rowCount();
 
-    // Ctrl+End before fetching everything: where it stops.
+    // Ctrl+End right after the first paint, before fetching everything: where it stops.
     view.setFocus();
     view.setCurrentIndex(model.index(0, 0));
+    QElapsedTimer e;
+    e.start();
     sendKey(&view, Qt::Key_End, Qt::ControlModifier);
     view.viewport()->repaint();
+    const double endEarly = msSince(e);
     const int ctrlEndRow = view.currentIndex().row() + 1;
+    std::printf("endEarly %.2f\nendEarlyId %lld\n", endEarly,
+                static_cast<long long>(model.data(model.index(view.currentIndex().row(), 0)).toLongLong()));
 
     while (model.canFetchMore())
         model.fetchMore();
@@ -350,18 +422,28 @@ std::map<QString, double> runChild(const QString& what, const QString& path)
     return out;
 }
 
-// The best (smallest) of each figure over several runs of a child.
-std::map<QString, double> bestOf(int runs, const QString& what, const QString& path)
+using Figures = std::map<QString, double>;
+
+// Keeps the best of each figure: the smallest, or the largest of counts and row numbers.
+void keepBest(Figures& best, const Figures& run)
 {
-    std::map<QString, double> best;
-    for (int i = 0; i < runs; ++i) {
-        for (const auto& [k, v] : runChild(what, path)) {
-            auto it = best.find(k);
-            const bool larger = k == u"rows" || k == u"firstRows" || k == u"ctrlEndRow";
-            if (it == best.end() || (larger ? v > it->second : v < it->second))
-                best[k] = v;
-        }
+    for (const auto& [k, v] : run) {
+        auto it = best.find(k);
+        const bool larger = k == u"rows" || k == u"firstRows" || k == u"ctrlEndRow" || k == u"endEarlyId";
+        if (it == best.end() || (larger ? v > it->second : v < it->second))
+            best[k] = v;
     }
+}
+
+// Runs the children one after the other, `runs` rounds, and keeps the best figures of each: a
+// machine shared with other work disturbs single runs, and alternating spreads the disturbance
+// over all of them.
+std::vector<Figures> alternating(int runs, const QStringList& children, const QString& path)
+{
+    std::vector<Figures> best(size_t(children.size()));
+    for (int i = 0; i < runs; ++i)
+        for (qsizetype c = 0; c < children.size(); ++c)
+            keepBest(best[size_t(c)], runChild(children[c], path));
     return best;
 }
 
@@ -453,6 +535,10 @@ int main(int argc, char** argv)
             build(args[3], args.value(4).toInt());
             return 0;
         }
+        if (what == u"buildText") {
+            buildText(args[3], args.value(4).toInt());
+            return 0;
+        }
         return runRaw(args[3]);
     }
     if (args.size() >= 3 && args[1] == u"--shot")
@@ -465,13 +551,12 @@ int main(int argc, char** argv)
         sizes = {10000, 1000000, 5000000};
     QTemporaryDir dir;
     std::printf("| measure | rows | ours | peer / raw | ratio | goal |\n|---|---:|---:|---:|---:|---|\n");
+    constexpr int Runs = 3;
     for (int rows : sizes) {
         const QString path = dir.filePath(QStringLiteral("t%1.zel").arg(rows));
         build(path, rows);
-        const int runs = rows > 2000000 ? 1 : 5; // the best of several runs: the machine is shared
-        auto raw = bestOf(runs, QStringLiteral("raw"), path);
-        auto ours = bestOf(runs, QStringLiteral("ours"), path);
-        auto peer = bestOf(runs, QStringLiteral("peer"), path);
+        const std::vector<Figures> all = alternating(Runs, {QStringLiteral("ours"), QStringLiteral("peer"), QStringLiteral("raw")}, path);
+        Figures ours = all[0], peer = all[1], raw = all[2];
         auto line = [&](const char* what, double a, double b, const char* goal, const char* unit) {
             std::printf("| %s | %d | %.1f %s | %.1f %s | %.2f | %s |\n", what, rows, a, unit, b, unit,
                         b > 0 ? a / b : 0.0, goal);
@@ -479,8 +564,12 @@ int main(int argc, char** argv)
         line("open to first painted rows / peer's first paint", ours["first"], peer["first"], "≤ 1.5", "ms");
         line("open to fully loaded / peer fetching every row", ours["loaded"], peer["loaded"], "≤ 0.45", "ms");
         line("open to fully loaded / raw sqlite3 scan", ours["loaded"], raw["scan"], "≤ 1.4", "ms");
-        std::printf("| Ctrl+End to the last row painted (ours: row %.0f of %.0f; peer before fetching: row %.0f) | %d | %.1f ms | %.1f ms | | ≤ 30 ms |\n",
-                    ours["ctrlEndRow"], ours["rows"], peer["ctrlEndRow"], rows, ours["ctrlEnd"], peer["ctrlEnd"]);
+        std::printf("| Ctrl+End right after the first paint to the last row painted (ours: record %.0f of %.0f; "
+                    "peer: row %.0f) | %d | %.1f ms | %.1f ms | | ≤ 100 ms |\n",
+                    ours["endEarlyId"], ours["rows"], peer["ctrlEndRow"], rows, ours["endEarly"], peer["endEarly"]);
+        std::printf("| Ctrl+End from the first row to the last row painted, all rows read (ours: row %.0f of %.0f) "
+                    "| %d | %.1f ms | %.1f ms | | ≤ 30 ms |\n",
+                    ours["ctrlEndRow"], ours["rows"], rows, ours["ctrlEnd"], peer["ctrlEnd"]);
         std::printf("| footer sums of two numeric columns | %d | %.1f ms | | | ≤ 30 ms |\n", rows, ours["footer"]);
         line("client sort by a text column / SQLite ORDER BY (rowids only)", ours["sortOnly"], raw["orderBy"], "≤ 1.0", "ms");
         line("the same with the grid repainted / ORDER BY reading every column", ours["sort"], raw["orderByAll"], "", "ms");
@@ -490,6 +579,21 @@ int main(int argc, char** argv)
              (peer["memory"] - peer["pageCache"]) / 1048576.0, "", "MB");
         std::printf("| (first paint showed %.0f rows read of %.0f; peer %.0f) | %d | | | | |\n",
                     ours["firstRows"], ours["rows"], peer["firstRows"], rows);
+        std::fflush(stdout);
+        QFile::remove(path);
+
+        // The text-heavy table: memory and loading.
+        buildText(path, rows);
+        const std::vector<Figures> text = alternating(Runs, {QStringLiteral("ours"), QStringLiteral("peer")}, path);
+        Figures oursText = text[0], peerText = text[1];
+        line("Chinese text: open to fully loaded / peer fetching every row", oursText["loaded"], peerText["loaded"],
+             "≤ 0.45", "ms");
+        line("Chinese text: memory with every row loaded / peer", oursText["memory"] / 1048576.0,
+             peerText["memory"] / 1048576.0, "≤ 0.4", "MB");
+        line("Chinese text: the same without the page caches", (oursText["memory"] - oursText["pageCache"]) / 1048576.0,
+             (peerText["memory"] - peerText["pageCache"]) / 1048576.0, "", "MB");
+        std::printf("| Chinese text: Ctrl+End right after the first paint (record %.0f of %.0f) | %d | %.1f ms | | | ≤ 100 ms |\n",
+                    oursText["endEarlyId"], oursText["rows"], rows, oursText["endEarly"]);
         std::fflush(stdout);
         QFile::remove(path);
     }

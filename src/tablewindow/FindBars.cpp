@@ -464,6 +464,7 @@ bool FindNextMatch(TfrmDBGrid& w, int comparison)
     if (!f)
         return false;
     const FindTest test(f->type(), FindComparison(std::max(0, comparison)), w.edtValue->text());
+    ds->waitForLoaded(); // the search goes through every record
     ds->disableControls();
     int found = -1;
     try {

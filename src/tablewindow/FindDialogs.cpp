@@ -78,6 +78,7 @@ auto withControlsDisabled(DataSet& ds, F&& fn)
 
 int findFrom(DataSet& ds, Field* f, const std::function<bool(const QString&)>& matches)
 {
+    ds.waitForLoaded(); // the search goes through every record
     return withControlsDisabled(ds, [&] {
         const int count = ds.recordCount();
         for (int p = std::max(0, ds.recNo() - 1); p < count; ++p)

@@ -169,6 +169,31 @@ private Q_SLOTS:
         QCOMPARE(testsupport::messages.at(0).text, QStringLiteral("对不起，没找到你指定的记录!"));
     }
 
+    // Find next while the window still reads the rows: the rows not read yet are searched too.
+    void findNextReadsTheRestFirst()
+    {
+        People f;
+        {
+            zel::db::Transaction t(f.db());
+            for (int i = 0; i < 3000; ++i)
+                f.insert(QStringLiteral("人员"), {{"部门", QStringLiteral("设备科")},
+                                                  {"姓名", i == 1800 ? QStringLiteral("目标") : QStringLiteral("员工%1").arg(i)}});
+            t.commit();
+        }
+        UserLevel = 0;
+        OpenApplication(QStringLiteral("人员"), App, QString());
+        QVERIFY(frmDBGrid);
+        TfrmDBGrid& w = *frmDBGrid;
+        QVERIFY(w.ADOQuery->isLoading());
+        w.FieldComboBox->setCurrentIndex(int(w.ComboFieldNames.indexOf(QStringLiteral("姓名"))));
+        w.combComp->setCurrentIndex(0); // 等于
+        w.edtValue->setText(QStringLiteral("目标"));
+        testsupport::messages.clear();
+        w.findChild<QPushButton*>(QStringLiteral("SpeedButton5"))->click();
+        QCOMPARE(testsupport::messages.size(), 0);
+        QCOMPARE(w.ADOQuery->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("目标"));
+    }
+
     // With 取表格值 ticked and the filter bar shown, a double-click on a cell takes its field and
     // text into the bar; otherwise, and for an external source's table, the bar is left alone.
     void gridValueIntoFilterBar_data()

@@ -21,6 +21,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace zel::db {
 
 using internal::dbMessage;
@@ -28,6 +33,8 @@ using internal::inSavepoint;
 using internal::withSource;
 
 namespace {
+
+constexpr qint64 CacheBytes = qint64(32768) * 1024; // the page cache's size (cache_size)
 
 QString dateText(const QDate& d)
 {
@@ -123,7 +130,7 @@ void Connection::openFile(const QString& path, bool createIfMissing)
                         "PRAGMA synchronous=FULL;"
                         "PRAGMA foreign_keys=OFF;"
                         "PRAGMA temp_store=MEMORY;"
-                        "PRAGMA cache_size=-32768;"
+                        "PRAGMA cache_size=-32768;" // KiB: CacheBytes
                         "SELECT count(*) FROM sqlite_master;";
     char* err = nullptr;
     if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -144,6 +151,28 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     fileName_ = path;
     connectionString_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
     transactionDepth_ = 0;
+}
+
+qint64 Connection::pagesRead() const
+{
+    int misses = 0;
+    int highest = 0;
+    if (db_)
+        sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+    return misses;
+}
+
+void Connection::releaseCacheAfter(qint64 since)
+{
+    if (!db_)
+        return;
+    const qint64 pageSize = std::max<qint64>(512, nativeNumber(QStringLiteral("PRAGMA page_size")));
+    if (pagesRead() - since <= CacheBytes / pageSize)
+        return;
+    sqlite3_db_release_memory(db_);
+#ifdef __GLIBC__
+    malloc_trim(0); // the freed pages lie amid the heap: only a trim returns them
+#endif
 }
 
 void Connection::close()

@@ -53,6 +53,9 @@ public:
     int columnIndex(const QString& name) const;
     // The value of a column by name; throws DbError when the statement has no such column.
     QVariant value(const QString& name) const;
+    // How SQLite runs the statement: the detail lines of its query plan, in order ("SCAN t",
+    // "USE TEMP B-TREE FOR ORDER BY", ...); empty when the plan cannot be had.
+    QStringList plan() const;
 
     sqlite3_stmt* handle() const { return stmt_; }
 
@@ -131,6 +134,13 @@ public:
     QString translate(const QString& jetSql) const;
 
     sqlite3* handle() const { return db_; }
+
+    // The pages read from the file so far (the page cache's misses).
+    qint64 pagesRead() const;
+    // Gives the page cache's memory back to the system when more pages than it holds were read
+    // since `since` (a pagesRead() figure): such a reading leaves in it only pages of its own
+    // last part, of little use to the statements after it.
+    void releaseCacheAfter(qint64 since);
 
     // How long a statement waits for another connection's write to end before it fails (5 s
     // when opened). The wait polls often, with a little jitter, so that of several waiting

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
+#include "platform/text/PackedText.h"
 
 #include <sqlite3.h>
 
@@ -284,6 +285,7 @@ struct DataSet::Reading {
     FilterExpression filter;
     SortOrder sort;
     RowStore fresh;
+    qint64 pagesAtStart = 0; // the connection's pages read before
 };
 
 // The insert statement of a run of appends: the columns that have a value, the ones the
@@ -388,6 +390,7 @@ struct DataSet::Loader {
     int columns = 0;
     QElapsedTimer sincePublish;
     int turns = 0;
+    qint64 pagesAtStart = 0;
 
     std::thread filler;    // absent: the rows go into the store directly
     RowStore filled;       // the filler's store; its memory moves to the dataset's at the end
@@ -541,6 +544,15 @@ void DataSet::openAsync()
             r.fresh.appendFrom(r.st);
             r.hasRow = r.st.step();
         }
+        Tail tail;
+        if (r.hasRow) {
+            bool readToEnd = false;
+            tail = readTail(r.cmd, r.st, r.filter, r.fresh, r.hasRowid ? r.rowidCol : -1, readToEnd);
+            if (readToEnd) { // the last rows met the first ones: every row is there
+                r.hasRow = false;
+                tail = Tail();
+            }
+        }
         const bool more = r.hasRow;
         Statement st = std::move(r.st);
         std::vector<RowStore::Kind> kinds;
@@ -553,9 +565,12 @@ void DataSet::openAsync()
             l.db = conn_->handle();
             l.columns = store_.columnCount();
             l.st = std::move(st);
+            l.pagesAtStart = r.pagesAtStart;
             l.sincePublish.start();
             ++loadGeneration_;
             rebuildOrder(false); // sorted once every row is there
+            startTail(tail);
+            positionOf(0); // the positions then follow the rows as they come (see publishRows)
             l.filled.reset(kinds);
             l.filled.setFilling(true);
             try {
@@ -754,7 +769,7 @@ void DataSet::readSlice()
         l.sincePublish.start();
         publishRows();
         if (generation == loadGeneration_ && loader_)
-            Q_EMIT loadProgress(store_.rowCount());
+            Q_EMIT loadProgress(tail_.repeatedFrom >= 0 ? tail_.repeatedFrom : store_.rowCount());
     }
 }
 
@@ -768,14 +783,16 @@ void DataSet::failLoading(const QString& message)
 }
 
 // Makes the rows read since the last call visible (filtered, in the order read) and says so.
+// Rows read after the last rows read ahead go before them, in base_ and in the order.
 void DataSet::publishRows()
 {
-    const int from = int(base_.size());
-    const int to = store_.rowCount();
+    const int from = publishedTo_;
+    const int to = tail_.first >= 0 ? tailBoundary(from, store_.rowCount()) : store_.rowCount();
     if (from >= to)
         return;
-    base_.resize(size_t(to));
-    std::iota(base_.begin() + from, base_.end(), from);
+    publishedTo_ = to;
+    const auto natural = base_.insert(base_.end() - tail_.rows, size_t(to - from), 0);
+    std::iota(natural, natural + (to - from), from);
     std::vector<int> rows;
     if (filterExpr_.isEmpty()) {
         rows.resize(size_t(to - from));
@@ -787,16 +804,18 @@ void DataSet::publishRows()
     }
     if (rows.empty())
         return;
-    const int first = int(order_.size());
+    const int first = int(order_.size()) - tail_.visible;
     const int last = first + int(rows.size()) - 1;
     beginRowsInsert(first, last);
-    order_.insert(order_.end(), rows.begin(), rows.end());
-    if (positionsValid_) {
+    order_.insert(order_.begin() + first, rows.begin(), rows.end());
+    if (positionsValid_) { // the new rows, and the last rows read ahead that moved down
         positionOf_.resize(size_t(to), -1);
-        for (int p = first; p <= last; ++p)
+        for (int p = first; p < int(order_.size()); ++p)
             positionOf_[size_t(order_[size_t(p)])] = p;
     }
     const bool firstRecord = pos_ < 0;
+    if (!firstRecord && pos_ >= first)
+        pos_ += int(rows.size()); // the current record is one of the last rows
     if (firstRecord) {
         pos_ = 0;
         bof_ = true;
@@ -808,11 +827,17 @@ void DataSet::publishRows()
 
 void DataSet::finishLoading()
 {
+    // The last rows are announced while the dataset still says it is loading.
     const quint64 generation = loadGeneration_;
-    cancelLoading();
     publishRows();
-    if (generation != loadGeneration_ - 1 || !isActive())
+    if (generation == loadGeneration_ && isActive())
+        settleTail();
+    if (generation != loadGeneration_ || !isActive())
         return; // a handler closed or reopened the dataset meanwhile
+    const qint64 pagesAtStart = loader_->pagesAtStart;
+    cancelLoading();
+    if (conn_)
+        conn_->releaseCacheAfter(pagesAtStart);
     if (!sortText_.trimmed().isEmpty()) {
         const int current = (pos_ >= 0 && pos_ < int(order_.size())) ? order_[size_t(pos_)] : -1;
         beginRowsReset();
@@ -823,7 +848,7 @@ void DataSet::finishLoading()
         endRowsReset();
         notify(LayoutChange);
     }
-    Q_EMIT loadProgress(store_.rowCount());
+    Q_EMIT loadProgress(int(base_.size()) - deletedCount_);
     Q_EMIT loadFinished();
 }
 
@@ -889,6 +914,8 @@ void DataSet::shutDown()
     writer_.clear();
     store_.clear();
     base_.clear();
+    tail_ = Tail();
+    publishedTo_ = 0;
     order_.clear();
     positionOf_.clear();
     positionsValid_ = false;
@@ -915,6 +942,7 @@ void DataSet::load(bool keepFields)
         r.hasRow = r.st.step();
     }
     commitReading(r);
+    conn_->releaseCacheAfter(r.pagesAtStart);
 }
 
 DataSet::Reading DataSet::startReading(bool keepFields)
@@ -922,6 +950,7 @@ DataSet::Reading DataSet::startReading(bool keepFields)
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有数据库连接"));
     Reading r;
+    r.pagesAtStart = conn_->pagesRead();
     r.cmd = command();
     try {
         r.st = conn_->prepare(r.cmd.sql, r.cmd.params);
@@ -1049,6 +1078,8 @@ void DataSet::commitReading(Reading& r)
     deletedCount_ = 0;
     base_.resize(size_t(store_.rowCount()));
     std::iota(base_.begin(), base_.end(), 0);
+    publishedTo_ = store_.rowCount();
+    tail_ = Tail();
     filterExpr_ = r.filter;
     sortOrder_ = r.sort;
     rebuildOrder();
@@ -1114,8 +1145,10 @@ void DataSet::reload(bool keepPosition)
     try {
         load(true);
     } catch (...) {
-        if (wasLoading)
-            rebuildOrder(); // the rows read so far stay, in their order
+        if (wasLoading) {
+            forgetTail(); // the rows read so far stay, in their order, without the last ones
+            rebuildOrder();
+        }
         endRowsReset();
         throw;
     }
@@ -1178,7 +1211,8 @@ void DataSet::last()
     checkActive();
     if (!checkBrowseMode())
         return;
-    waitForLoaded();
+    if (!lastRecordRead())
+        waitForLoaded();
     if (order_.empty()) {
         bof_ = eof_ = true;
         return;
@@ -1208,8 +1242,13 @@ int DataSet::moveBy(int distance)
         bof_ = eof_ = true;
         return 0;
     }
-    if (loader_ && qint64(pos_) + distance >= qint64(order_.size()))
-        waitForLoaded();
+    if (loader_) {
+        // The rows not read yet lie past the end, or between the first rows and the last ones.
+        const qint64 wanted = qint64(pos_) + distance;
+        const int gap = int(order_.size()) - tail_.visible;
+        if (wanted >= qint64(order_.size()) || (tail_.first >= 0 && (pos_ < gap) != (wanted < gap)))
+            waitForLoaded();
+    }
     if (!isActive() || order_.empty())
         return 0;
     const qint64 wanted = qint64(pos_) + distance;
@@ -1985,14 +2024,16 @@ std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVaria
                 all = k.null ? s.isEmpty()
                              : (partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0);
             } else {
-                const RowStore::Cell c = store_.cell(row, k.field->column_);
+                // A text field's text is read straight from the store's packed form.
+                const RowStore::Cell c = k.textual ? store_.packedCell(row, k.field->column_)
+                                                   : store_.cell(row, k.field->column_);
                 if (k.null) {
                     all = c.cls == StorageClass::Null;
                 } else if (c.cls == StorageClass::Null) {
                     all = false;
                 } else if (k.textual) {
                     const QString s = withoutTrailingBlanks(
-                        c.cls == StorageClass::Text ? QString::fromUtf8(c.bytes)
+                        c.cls == StorageClass::Text ? text::unpackedString(c.bytes)
                                                     : storedToString(k.field->type(),
                                                                      store_.value(row, k.field->column_)));
                     all = partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0;

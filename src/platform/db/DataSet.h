@@ -20,11 +20,14 @@
 //   rowsReset(); value changes then come as one rowsChanged() over every row.
 //
 // openAsync() opens with the first rows only and reads the rest from the event loop in short
-// turns, announcing them as rows inserted at the end (loadProgress, loadFinished); a filler
-// thread of the dataset stores them meanwhile. The statement is stepped, and every signal and
-// handler comes, on the dataset's own thread. Until the end recordCount() counts the rows taken
-// so far; whatever must see every row (filter, sort, Locate, Lookup, editing, Last) first reads
-// the rest.
+// turns, announcing them as rows inserted (loadProgress, loadFinished); a filler thread of the
+// dataset stores them meanwhile. The statement is stepped, and every signal and handler comes,
+// on the dataset's own thread. When the statement reads one table in rowid order, its last rows
+// are read at the opening too, by a second statement in reverse order: they follow the first
+// rows, and the rows read later are inserted before them, so the last record is there from the
+// start. Until the end recordCount() counts the rows taken so far; whatever must see every row
+// (filter, sort, Locate, Lookup, editing, moving across the rows not read yet) first reads the
+// rest.
 
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
@@ -69,6 +72,9 @@ public:
     // other datasets on the same connection run as usual.
     void openAsync();
     bool isLoading() const { return loader_ != nullptr; }
+    // Whether the last record of the visible order is among the rows read: always once the
+    // reading is over; while it goes on, when the last rows read ahead hold a visible record.
+    bool lastRecordRead() const { return !loader_ || tail_.visible > 0; }
     // A reader that hands a dataset the rows of its statement without stepping it (an external
     // table's own reader): the cells of the statement's data columns, in order, and the row's id.
     class RowFeed {
@@ -322,6 +328,22 @@ private:
     void publishRows();
     void finishLoading();
     void cancelLoading();
+    // The last rows read ahead of an openAsync() (DataSetTail.cpp).
+    struct Tail {
+        int first = -1;        // store row of the first of them; -1: none
+        int rows = 0;          // they end base_
+        int visible = 0;       // those the filter shows end order_
+        qint64 firstRowid = 0; // the smallest rowid among them
+        qint64 lastRowid = 0;  // the rowid of the last row published before them
+        int repeatedFrom = -1; // the store row where the reading reached them again
+    };
+    Tail readTail(const Command& cmd, const Statement& st, const FilterExpression& filter,
+                  RowStore& fresh, int rowidCol, bool& readToEnd);
+    void startTail(const Tail& tail);
+    int tailBoundary(int from, int to);
+    void settleTail();
+    void withdrawTail();
+    void forgetTail();
     // Row signals, held back while controls are disabled.
     void beginRowsInsert(int first, int last);
     void endRowsInsert(int first, int last);
@@ -390,6 +412,8 @@ private:
     QTimer* loadTimer_ = nullptr;
 
     std::unique_ptr<Loader> loader_;
+    Tail tail_;
+    int publishedTo_ = 0; // store rows below it are in base_ (or repeat the tail)
     std::unique_ptr<InsertPlan> insertPlan_;
     int appendBatch_ = 0;
     std::vector<int> pendingAppends_; // rows posted and not written yet, all by insertPlan_

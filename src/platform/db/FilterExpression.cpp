@@ -5,6 +5,7 @@
 #include "platform/db/RowStore.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/JetCompare.h"
+#include "platform/text/PackedText.h"
 #include "platform/text/Wildcard.h"
 
 #include <cmath>
@@ -247,9 +248,11 @@ struct FilterExpression::Node {
     qint64 intValue = 0;
     double realValue = 0;
     QByteArray text;         // UTF-8, for Cls::Text
+    QByteArray packedText;   // the same as the row store keeps texts
     std::u32string pattern;  // for Like
     std::unordered_set<std::u32string> keys; // for InSet: textKey of each child's text
 
+    // The cells come as RowStore::packedCell gives them: texts packed.
     bool eval(const RowStore& store, int row) const;
     bool compare(const RowStore::Cell& c) const;
     bool like(const RowStore::Cell& c) const;
@@ -293,6 +296,15 @@ QByteArray numberCellText(const RowStore::Cell& c)
     return c.cls == StorageClass::Integer ? QByteArray::number(c.i) : text::floatToStr(c.r).toUtf8();
 }
 
+// The UTF-8 of a packed text cell.
+QByteArrayView utf8Of(const RowStore::Cell& c, QByteArray& holder)
+{
+    if (text::packedIsUtf8(c.bytes))
+        return text::packedUtf8View(c.bytes);
+    text::unpackText(c.bytes, holder);
+    return holder;
+}
+
 } // namespace
 
 bool FilterExpression::Node::inSet(const RowStore::Cell& c) const
@@ -303,6 +315,8 @@ bool FilterExpression::Node::inSet(const RowStore::Cell& c) const
     case StorageClass::Null:
         return false;
     case StorageClass::Text:
+        valid = text::packedTextKey(c.bytes, key);
+        break;
     case StorageClass::Blob:
         valid = textKey(c.bytes, key);
         break;
@@ -331,7 +345,8 @@ bool FilterExpression::Node::compare(const RowStore::Cell& c) const
         case StorageClass::Real:
             return test(op, cmp(c.r, realValue));
         case StorageClass::Text: {
-            const auto d = numberOfText(c.bytes);
+            QByteArray holder;
+            const auto d = numberOfText(utf8Of(c, holder));
             return d && test(op, cmp(*d, realValue));
         }
         default:
@@ -344,15 +359,16 @@ bool FilterExpression::Node::compare(const RowStore::Cell& c) const
         else if (c.cls == StorageClass::Real)
             truth = c.r != 0;
         else if (c.cls == StorageClass::Text)
-            truth = storedTruth(QString::fromUtf8(c.bytes));
+            truth = storedTruth(text::unpackedString(c.bytes));
         else
             return false;
         return test(op, cmp<qint64>(truth ? -1 : 0, intValue));
     }
     case Cls::Date: {
         std::optional<qint64> key;
+        QByteArray holder;
         if (c.cls == StorageClass::Text)
-            key = dateTimeKey(c.bytes);
+            key = dateTimeKey(utf8Of(c, holder));
         else if (c.cls == StorageClass::Integer || c.cls == StorageClass::Real) {
             const QVariant v = fromStored(FieldType::DateTime,
                                           c.cls == StorageClass::Integer ? QVariant(c.i)
@@ -365,6 +381,7 @@ bool FilterExpression::Node::compare(const RowStore::Cell& c) const
     case Cls::Text:
         switch (c.cls) {
         case StorageClass::Text:
+            return test(op, text::compareJetPacked(c.bytes, packedText));
         case StorageClass::Blob:
             return test(op, text::compareJetUtf8(c.bytes, text));
         case StorageClass::Integer:
@@ -392,6 +409,8 @@ bool FilterExpression::Node::like(const RowStore::Cell& c) const
         s = text::floatToStr(c.r);
         break;
     case StorageClass::Text:
+        s = text::unpackedString(c.bytes);
+        break;
     case StorageClass::Blob:
         s = QString::fromUtf8(c.bytes);
         break;
@@ -419,11 +438,11 @@ bool FilterExpression::Node::eval(const RowStore& store, int row) const
     case NotNull:
         return !store.isNull(row, column);
     case Compare:
-        return compare(store.cell(row, column));
+        return compare(store.packedCell(row, column));
     case Like:
-        return like(store.cell(row, column));
+        return like(store.packedCell(row, column));
     case InSet:
-        return inSet(store.cell(row, column));
+        return inSet(store.packedCell(row, column));
     }
     return false;
 }
@@ -703,6 +722,7 @@ private:
         }
         n.cls = Cls::Text;
         n.text = (v.kind == Token::Date ? normalizedDate(literal) : literal).toUtf8();
+        n.packedText = text::packText(n.text);
     }
 
     static QVariant toStoredOrNull(FieldType t, const QString& literal)

@@ -1,6 +1,7 @@
 #include "platform/db/RowStore.h"
 
 #include "platform/db/Connection.h"
+#include "platform/text/PackedText.h"
 
 #include <sqlite3.h>
 
@@ -73,18 +74,69 @@ void RowStore::reset(const std::vector<Kind>& kinds)
 
 void RowStore::allocateArrays(Column& c, Chunk& k, int capacity)
 {
-    if (c.kind == Kind::Integer || c.kind == Kind::Real) {
+    if (c.kind == Kind::Integer && (k.smallWords || !k.words)) {
+        auto* words = reinterpret_cast<int32_t*>(fixed_.allocate(sizeof(int32_t) * size_t(capacity), alignof(int32_t)));
+        std::memset(words, 0, sizeof(int32_t) * size_t(capacity)); // widening copies every slot
+        if (k.smallWords)
+            std::memcpy(words, k.smallWords, sizeof(int32_t) * size_t(k.capacity));
+        k.smallWords = words;
+    } else if (c.kind == Kind::Integer || c.kind == Kind::Real) {
         auto* words = reinterpret_cast<qint64*>(fixed_.allocate(sizeof(qint64) * size_t(capacity)));
         if (k.words)
             std::memcpy(words, k.words, sizeof(qint64) * size_t(k.capacity));
         k.words = words;
-    } else {
+    } else if (k.wideEnds) {
         auto* ends = reinterpret_cast<uint32_t*>(fixed_.allocate(sizeof(uint32_t) * size_t(capacity)));
+        std::memcpy(ends, k.wideEnds, sizeof(uint32_t) * size_t(k.capacity));
+        k.wideEnds = ends;
+    } else {
+        auto* ends = reinterpret_cast<uint16_t*>(fixed_.allocate(sizeof(uint16_t) * size_t(capacity), alignof(uint16_t)));
         if (k.ends)
-            std::memcpy(ends, k.ends, sizeof(uint32_t) * size_t(k.capacity));
+            std::memcpy(ends, k.ends, sizeof(uint16_t) * size_t(k.capacity));
         k.ends = ends;
     }
     k.capacity = capacity;
+}
+
+// A number of an Integer column; the first that needs eight bytes widens the chunk.
+void RowStore::setInteger(Chunk& k, int slot, qint64 v)
+{
+    if (k.smallWords) {
+        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+            k.smallWords[slot] = int32_t(v);
+            return;
+        }
+        auto* wide = reinterpret_cast<qint64*>(fixed_.allocate(sizeof(qint64) * size_t(k.capacity)));
+        for (int s = 0; s < k.capacity; ++s)
+            wide[s] = k.smallWords[s];
+        k.words = wide;
+        k.smallWords = nullptr;
+    }
+    k.words[slot] = v;
+}
+
+// Row `slot` of the chunk ends where its bytes end now.
+void RowStore::setEnd(Chunk& k, int slot)
+{
+    const int group = slot >> 6;
+    if ((slot & 63) == 0)
+        k.groups[group] = slot ? k.end(slot - 1) : 0;
+    if (k.wideEnds) {
+        k.wideEnds[slot] = k.used;
+        return;
+    }
+    const uint32_t inGroup = k.used - k.groups[group];
+    if (inGroup <= 0xFFFF) {
+        k.ends[slot] = uint16_t(inGroup);
+        return;
+    }
+    // The group is too long for two-byte ends: every row's end in four bytes from now on.
+    auto* wide = reinterpret_cast<uint32_t*>(fixed_.allocate(sizeof(uint32_t) * size_t(k.capacity)));
+    for (int s = 0; s < slot; ++s)
+        wide[s] = k.end(s);
+    wide[slot] = k.used;
+    k.wideEnds = wide;
+    k.ends = nullptr;
 }
 
 // Makes room for row rows_ in every column.
@@ -117,14 +169,14 @@ inline void RowStore::appendNull(Column& c, Chunk& k, int slot)
 {
     k.nulls[slot >> 6] |= uint64_t(1) << (slot & 63);
     if (c.kind == Kind::Text || c.kind == Kind::Blob)
-        k.ends[slot] = k.used;
+        setEnd(k, slot);
 }
 
 inline void RowStore::appendInt(Column& c, Chunk& k, int slot, qint64 v)
 {
     switch (c.kind) {
     case Kind::Integer:
-        k.words[slot] = v;
+        setInteger(k, slot, v);
         return;
     case Kind::Real:
         k.words[slot] = std::bit_cast<qint64>(double(v));
@@ -143,7 +195,7 @@ inline void RowStore::appendReal(Column& c, Chunk& k, int slot, double v)
     switch (c.kind) {
     case Kind::Integer:
         if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e18) {
-            k.words[slot] = qint64(v);
+            setInteger(k, slot, qint64(v));
             return;
         }
         appendExtra(c, k, slot, Extra{StorageClass::Real, 0, v, {}});
@@ -160,9 +212,11 @@ inline void RowStore::appendReal(Column& c, Chunk& k, int slot, double v)
     }
 }
 
+// Texts go in packed, which takes at most one byte more than their UTF-8; bytes as they are.
 inline void RowStore::appendBytes(Column& c, Chunk& k, int slot, QByteArrayView v)
 {
-    const uint64_t need = uint64_t(k.used) + uint64_t(v.size());
+    const bool text = c.kind == Kind::Text;
+    const uint64_t need = uint64_t(k.used) + uint64_t(v.size()) + (text ? 1 : 0);
     if (need > std::numeric_limits<uint32_t>::max() / 2) {
         appendExtra(c, k, slot,
                     Extra{c.kind == Kind::Blob ? StorageClass::Blob : StorageClass::Text, 0, 0,
@@ -174,17 +228,23 @@ inline void RowStore::appendBytes(Column& c, Chunk& k, int slot, QByteArrayView 
         k.bytes = c.text.grow(k.bytes, k.used, room);
         k.room = room;
     }
-    if (!v.isEmpty())
-        std::memcpy(k.bytes + k.used, v.data(), size_t(v.size()));
-    k.used = uint32_t(need);
-    k.ends[slot] = k.used;
+    if (text) {
+        k.used += uint32_t(text::packText(v, k.bytes + k.used));
+    } else {
+        if (!v.isEmpty())
+            std::memcpy(k.bytes + k.used, v.data(), size_t(v.size()));
+        k.used = uint32_t(need);
+    }
+    setEnd(k, slot);
 }
 
 void RowStore::appendExtra(Column& c, Chunk& k, int slot, Extra e)
 {
     // The typed slot holds an empty value; the overlay answers for the cell.
     if (c.kind == Kind::Text || c.kind == Kind::Blob)
-        k.ends[slot] = k.used;
+        setEnd(k, slot);
+    else if (c.kind == Kind::Integer)
+        setInteger(k, slot, 0);
     else
         k.words[slot] = 0;
     c.extra[rows_] = std::move(e);
@@ -350,14 +410,17 @@ void RowStore::adoptMemory(RowStore&& filled)
     filled.handedChunks_ = 0;
 }
 
-RowStore::Cell RowStore::cell(int row, int col) const
+const RowStore::Extra* RowStore::overlay(const Column& c, int row)
 {
-    const Column& c = columns_[size_t(col)];
-    if (!c.extra.empty()) {
-        auto it = c.extra.find(row);
-        if (it != c.extra.end())
-            return Cell{it->second.cls, it->second.i, it->second.r, it->second.bytes};
-    }
+    if (c.extra.empty())
+        return nullptr;
+    auto it = c.extra.find(row);
+    return it != c.extra.end() ? &it->second : nullptr;
+}
+
+// A cell of the chunks, a text as it is kept (packed).
+RowStore::Cell RowStore::chunkCell(const Column& c, int row)
+{
     const Chunk& k = *c.chunks[size_t(row >> ChunkBits)];
     const int slot = row & ChunkMask;
     Cell out;
@@ -366,7 +429,7 @@ RowStore::Cell RowStore::cell(int row, int col) const
     switch (c.kind) {
     case Kind::Integer:
         out.cls = StorageClass::Integer;
-        out.i = k.words[slot];
+        out.i = k.integer(slot);
         break;
     case Kind::Real:
         out.cls = StorageClass::Real;
@@ -374,18 +437,62 @@ RowStore::Cell RowStore::cell(int row, int col) const
         break;
     case Kind::Text:
     case Kind::Blob: {
-        const uint32_t start = slot ? k.ends[slot - 1] : 0;
+        const uint32_t start = k.start(slot);
         out.cls = c.kind == Kind::Text ? StorageClass::Text : StorageClass::Blob;
-        out.bytes = QByteArrayView(k.bytes + start, qsizetype(k.ends[slot] - start));
+        out.bytes = QByteArrayView(k.bytes + start, qsizetype(k.end(slot) - start));
         break;
     }
     }
     return out;
 }
 
+RowStore::Cell RowStore::cell(int row, int col) const
+{
+    const Column& c = columns_[size_t(col)];
+    if (const Extra* e = overlay(c, row))
+        return Cell{e->cls, e->i, e->r, e->bytes};
+    Cell out = chunkCell(c, row);
+    if (out.cls == StorageClass::Text) {
+        if (text::packedIsUtf8(out.bytes)) {
+            out.bytes = text::packedUtf8View(out.bytes);
+        } else {
+            text::unpackText(out.bytes, out.owned);
+            out.bytes = out.owned;
+        }
+    }
+    return out;
+}
+
+// Texts of the overlay are UTF-8: packed here, into the cell's own bytes.
+RowStore::Cell RowStore::packedCell(int row, int col) const
+{
+    const Column& c = columns_[size_t(col)];
+    if (const Extra* e = overlay(c, row)) {
+        Cell out{e->cls, e->i, e->r, e->bytes};
+        if (out.cls == StorageClass::Text) {
+            out.owned = text::packText(out.bytes);
+            out.bytes = out.owned;
+        }
+        return out;
+    }
+    return chunkCell(c, row);
+}
+
+bool RowStore::isNull(int row, int col) const
+{
+    const Column& c = columns_[size_t(col)];
+    if (const Extra* e = overlay(c, row))
+        return e->cls == StorageClass::Null;
+    const Chunk& k = *c.chunks[size_t(row >> ChunkBits)];
+    const int slot = row & ChunkMask;
+    return (k.nulls[slot >> 6] >> (slot & 63)) & 1;
+}
+
 QVariant RowStore::value(int row, int col) const
 {
-    const Cell c = cell(row, col);
+    const Column& column = columns_[size_t(col)];
+    const Extra* e = overlay(column, row);
+    const Cell c = e ? Cell{e->cls, e->i, e->r, e->bytes} : chunkCell(column, row);
     switch (c.cls) {
     case StorageClass::Null:
         return {};
@@ -393,8 +500,8 @@ QVariant RowStore::value(int row, int col) const
         return QVariant(c.i);
     case StorageClass::Real:
         return QVariant(c.r);
-    case StorageClass::Text:
-        return QVariant(QString::fromUtf8(c.bytes));
+    case StorageClass::Text: // UTF-8 in the overlay, packed in the chunks
+        return QVariant(e ? QString::fromUtf8(c.bytes) : text::unpackedString(c.bytes));
     case StorageClass::Blob:
         return QVariant(c.bytes.toByteArray());
     }
@@ -421,13 +528,14 @@ void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& numb
             ++found;
             ++notNull;
             if (integers)
-                whole += k.words[slot];
+                whole += k.integer(slot);
             else
                 real += std::bit_cast<double>(k.words[slot]);
         }
     } else {
+        // Texts packed: a text that reads as a number is ASCII, the same either way.
         for (size_t i = 0; i < n; ++i) {
-            const Cell x = cell(rows[i], col);
+            const Cell x = packedCell(rows[i], col);
             if (x.cls != StorageClass::Null)
                 ++notNull;
             switch (x.cls) {
@@ -477,10 +585,10 @@ void RowStore::setValue(int row, int col, const QVariant& value)
             return;
         }
         k.nulls[slot >> 6] &= ~bit;
-        k.words[slot] = c.kind == Kind::Integer ? v.i
-                                                : std::bit_cast<qint64>(v.cls == StorageClass::Real
-                                                                            ? v.r
-                                                                            : double(v.i));
+        if (c.kind == Kind::Integer)
+            setInteger(k, slot, v.i);
+        else
+            k.words[slot] = std::bit_cast<qint64>(v.cls == StorageClass::Real ? v.r : double(v.i));
         return;
     }
     // Bytes cannot grow inside a packed chunk: the new value goes to the overlay.

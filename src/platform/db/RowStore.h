@@ -1,10 +1,12 @@
 #pragma once
 // Column-wise storage of a dataset's rows. Each column keeps its values in fixed-size chunks of
-// one machine type (64-bit integers, doubles, or UTF-8 / binary bytes behind an offset table)
-// with a null bitmap, so a million rows cost little more than their values and loading never
-// copies a whole column to grow it. A cell whose value does not fit its column's type (text in
-// an integer column, say) lives in a small per-column overlay instead. Rows are addressed by
-// their index, which stays stable while the store lives; deleted rows are only marked.
+// one machine type (integers in 32 bits until one needs 64, doubles, or texts / binary bytes
+// behind an offset table) with a null bitmap, so a million rows cost little more than their
+// values and loading never copies a whole column to grow it. Texts are kept packed
+// (platform/text/PackedText.h: Chinese in two bytes instead of UTF-8's three) and read back as
+// the UTF-8 they were given. A cell whose value does not fit its column's type (text in an
+// integer column, say) lives in a small per-column overlay instead. Rows are addressed by their
+// index, which stays stable while the store lives; deleted rows are only marked.
 
 #include "platform/db/ByteArena.h"
 #include "platform/db/DbTypes.h"
@@ -25,12 +27,16 @@ public:
     enum class Kind : uint8_t { Integer, Real, Text, Blob };
 
     // A cheap view of one cell. For Text the bytes are UTF-8; views stay valid until the cell
-    // or the store changes.
+    // or the store changes, and as long as the cell (or a copy of it) lives: a text with
+    // characters the store keeps packed is decoded into the cell's own bytes.
     struct Cell {
+        Cell() = default;
+        Cell(StorageClass cls, qint64 i, double r, QByteArrayView bytes) : cls(cls), i(i), r(r), bytes(bytes) {}
         StorageClass cls = StorageClass::Null;
         qint64 i = 0;
         double r = 0;
         QByteArrayView bytes;
+        QByteArray owned; // the bytes viewed, when they are not the store's
     };
 
     // A stored value (see value()) as a cell: Booleans as -1/0, other integers, doubles, bytes
@@ -59,7 +65,10 @@ public:
     int appendRow(const std::vector<Cell>& cells);
 
     Cell cell(int row, int col) const;
-    bool isNull(int row, int col) const { return cell(row, col).cls == StorageClass::Null; }
+    // The same cell with a text in its packed form (zel::text::compareJetPacked compares it),
+    // read without decoding.
+    Cell packedCell(int row, int col) const;
+    bool isNull(int row, int col) const;
     // The stored value: an invalid QVariant for Null, else qint64, double, QString (text) or
     // QByteArray (binary).
     QVariant value(int row, int col) const;
@@ -90,15 +99,26 @@ private:
     static constexpr int ChunkMask = ChunkRows - 1;
     static constexpr int FirstChunkRows = 64; // the first chunk grows, so a small result stays small
 
-    // One chunk of one column; its arrays live in the store's arenas.
+    // One chunk of one column; its arrays live in the store's arenas. An Integer column keeps its
+    // numbers in four bytes until one needs eight. The rows' bytes (Text and Blob) are located in
+    // groups of 64 rows: where each group starts, and where each row ends counted from there in
+    // two bytes, until a group holds 64 KiB or more: then the chunk keeps the end of each row in
+    // four bytes.
     struct Chunk {
-        int capacity = 0;           // rows
-        qint64* words = nullptr;    // Integer and Real (bit pattern) columns
-        uint32_t* ends = nullptr;   // Text and Blob: end offset of each row's bytes
-        char* bytes = nullptr;      // Text and Blob
-        uint32_t used = 0;          // bytes
-        uint32_t room = 0;          // bytes
+        int capacity = 0;              // rows
+        qint64* words = nullptr;       // Real (bit pattern) columns, and Integer ones once wide
+        int32_t* smallWords = nullptr; // instead, Integer columns while every number fits
+        uint16_t* ends = nullptr;      // Text and Blob: end of each row's bytes in its group
+        uint32_t* wideEnds = nullptr;  // instead, once a group is too long: end of each row's bytes
+        char* bytes = nullptr;         // Text and Blob
+        uint32_t used = 0;             // bytes
+        uint32_t room = 0;             // bytes
+        uint32_t groups[ChunkRows / 64] = {}; // start of each group's bytes
         uint64_t nulls[ChunkRows / 64] = {};
+
+        uint32_t end(int slot) const { return wideEnds ? wideEnds[slot] : groups[slot >> 6] + ends[slot]; }
+        qint64 integer(int slot) const { return smallWords ? smallWords[slot] : words[slot]; }
+        uint32_t start(int slot) const { return (slot & 63) ? end(slot - 1) : groups[slot >> 6]; }
     };
 
     struct Extra {
@@ -117,12 +137,16 @@ private:
 
     void addRowSlot();
     void allocateArrays(Column& c, Chunk& k, int capacity);
+    void setEnd(Chunk& k, int slot);
+    void setInteger(Chunk& k, int slot, qint64 v);
     void appendNull(Column& c, Chunk& k, int slot);
     void appendInt(Column& c, Chunk& k, int slot, qint64 v);
     void appendReal(Column& c, Chunk& k, int slot, double v);
     void appendBytes(Column& c, Chunk& k, int slot, QByteArrayView v);
     void appendExtra(Column& c, Chunk& k, int slot, Extra e);
     void appendCell(int col, const Cell& cell);
+    static const Extra* overlay(const Column& c, int row);
+    static Cell chunkCell(const Column& c, int row);
 
     ByteArena fixed_; // chunks and their fixed-size arrays
     std::vector<Column> columns_;

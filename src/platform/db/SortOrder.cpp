@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldValues.h"
 #include "platform/text/JetCompare.h"
+#include "platform/text/PackedText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,8 +41,9 @@ int cmp(T a, T b)
 
 // SQLite's order of two stored values, the date rule aside: by storage class, numbers by value
 // whether integer or real, texts by the JET collation, bytes as bytes. C is any cell with
-// cls, i, r and bytes (RowStore::Cell, or a sort key read from one).
-template <typename C>
+// cls, i, r and bytes (RowStore::Cell, or a sort key read from one); Packed: its texts are in
+// the row store's packed form.
+template <bool Packed, typename C>
 int compareStored(const C& a, const C& b)
 {
     const int ra = classRank(a.cls);
@@ -60,7 +62,7 @@ int compareStored(const C& a, const C& b)
             return cmp(a.r, double(b.i));
         return cmp(a.r, b.r);
     case StorageClass::Text:
-        return text::compareJetUtf8(a.bytes, b.bytes);
+        return Packed ? text::compareJetPacked(a.bytes, b.bytes) : text::compareJetUtf8(a.bytes, b.bytes);
     case StorageClass::Blob: {
         const int c = std::memcmp(a.bytes.data(), b.bytes.data(),
                                   size_t(std::min(a.bytes.size(), b.bytes.size())));
@@ -85,8 +87,21 @@ int compareCells(FieldType t, const RowStore::Cell& a, const RowStore::Cell& b)
             return ka ? -1 : 1; // dates before texts that are no dates
         return text::compareJetUtf8(a.bytes, b.bytes);
     }
-    return compareStored(a, b);
+    return compareStored<false>(a, b);
 }
+
+namespace {
+
+// Two cells of a column compared: texts packed as the store keeps them, so that nothing is
+// decoded, except in date fields, whose texts may be dates in other forms.
+int compareInStore(const RowStore& store, const ColumnRef& field, int a, int b)
+{
+    if (isDateType(field.type))
+        return compareCells(field.type, store.cell(a, field.column), store.cell(b, field.column));
+    return compareStored<true>(store.packedCell(a, field.column), store.packedCell(b, field.column));
+}
+
+} // namespace
 
 SortOrder SortOrder::parse(const QString& text, const ColumnResolver& resolve)
 {
@@ -147,8 +162,7 @@ SortOrder SortOrder::parse(const QString& text, const ColumnResolver& resolve)
 int SortOrder::compare(const RowStore& store, int a, int b) const
 {
     for (const Key& k : keys_) {
-        int c = compareCells(k.field.type, store.cell(a, k.field.column),
-                             store.cell(b, k.field.column));
+        const int c = compareInStore(store, k.field, a, b);
         if (c != 0)
             return k.descending ? -c : c;
     }
@@ -159,6 +173,7 @@ namespace {
 
 // The first key of every row, read once before sorting: the sort then compares these instead
 // of looking each cell up again, and dates are parsed once instead of at every comparison.
+// Texts are packed, except in date fields (see compareInStore).
 struct KeyCell {
     StorageClass cls = StorageClass::Null;
     bool isDate = false; // a text of a date field that reads as a date: key holds its moment
@@ -189,7 +204,7 @@ int compareKeys(FieldType t, const KeyCell& a, const KeyCell& b)
             return a.isDate ? -1 : 1;
         return text::compareJetUtf8(a.bytes, b.bytes);
     }
-    return compareStored(a, b);
+    return compareStored<true>(a, b);
 }
 
 } // namespace
@@ -204,10 +219,16 @@ void SortOrder::sort(const RowStore& store, std::vector<int>& rows) const
         int row;
     };
     const Key& first = keys_.front();
+    const bool dates = isDateType(first.field.type);
     std::vector<Item> items;
     items.reserve(rows.size());
-    for (int r : rows)
-        items.push_back({keyCell(first.field.type, store.cell(r, first.field.column)), r});
+    std::vector<QByteArray> owned; // the bytes of keys that are not the store's
+    for (int r : rows) {
+        RowStore::Cell c = dates ? store.cell(r, first.field.column) : store.packedCell(r, first.field.column);
+        if (!c.owned.isNull())
+            owned.push_back(std::move(c.owned)); // its bytes stay where they are
+        items.push_back({keyCell(first.field.type, c), r});
+    }
     const bool descending = first.descending;
     const FieldType type = first.field.type;
     std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
@@ -216,8 +237,7 @@ void SortOrder::sort(const RowStore& store, std::vector<int>& rows) const
             return descending ? c > 0 : c < 0;
         for (size_t k = 1; k < keys_.size(); ++k) {
             const Key& key = keys_[k];
-            c = compareCells(key.field.type, store.cell(a.row, key.field.column),
-                             store.cell(b.row, key.field.column));
+            c = compareInStore(store, key.field, a.row, b.row);
             if (c != 0)
                 return key.descending ? c > 0 : c < 0;
         }

@@ -100,6 +100,21 @@ int Statement::columnCount() const
     return stmt_ ? sqlite3_column_count(stmt_) : 0;
 }
 
+QStringList Statement::plan() const
+{
+    QStringList lines;
+    const char* sql = stmt_ ? sqlite3_sql(stmt_) : nullptr;
+    if (!sql)
+        return lines;
+    const QByteArray text = QByteArrayLiteral("explain query plan ") + sql;
+    sqlite3_stmt* plan = nullptr;
+    if (sqlite3_prepare_v2(sqlite3_db_handle(stmt_), text.constData(), int(text.size()), &plan, nullptr) == SQLITE_OK)
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    return lines;
+}
+
 QString Statement::columnName(int i) const
 {
     const char* name = stmt_ ? sqlite3_column_name(stmt_, i) : nullptr;

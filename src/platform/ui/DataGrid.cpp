@@ -59,6 +59,7 @@ struct DataGrid::Private {
     bool following = false;     // the grid is moving the dataset, or the other way round
     bool inGeometries = false;
     bool followQueued = false;
+    bool insertAboveTop = false; // rows read are being inserted above the first row shown
     // Selection kept across a reset of the rows.
     QList<Bookmark> keptSelection;
     int keptColumn = -1;
@@ -120,6 +121,32 @@ DataGrid::DataGrid(QWidget* parent)
     });
     connect(&d->model, &QAbstractItemModel::dataChanged, this, changed);
     connect(&d->model, &QAbstractItemModel::modelReset, this, changed);
+    // Rows read while the last ones are shown arrive above them: the rows in view stay in view.
+    connect(&d->model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int) {
+        const int top = rowAt(0);
+        d->insertAboveTop = dataSet() && dataSet()->isLoading() && top >= 0 && first <= top;
+    });
+    connect(&d->model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (!d->insertAboveTop)
+            return;
+        d->insertAboveTop = false;
+        updateGeometries();
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + (last - first + 1));
+    });
+    // The end of the scroll bar is the last record: when it is not read yet, the rest is read.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+        QScrollBar* bar = verticalScrollBar();
+        DataSet* ds = dataSet();
+        if (!ds || !ds->isActive() || ds->lastRecordRead() || bar->sliderPosition() < bar->maximum())
+            return;
+        try {
+            ds->waitForLoaded();
+        } catch (const DbError&) {
+            return; // the dataset closed and said why
+        }
+        updateGeometries();
+        bar->setSliderPosition(bar->maximum());
+    });
 }
 
 DataGrid::~DataGrid()
@@ -627,6 +654,17 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
                 edit(currentIndex());
                 return;
             }
+        }
+        // Ctrl+End goes to the last record, also while the rows are still being read.
+        if (event->key() == Qt::Key_End && event->modifiers() == Qt::ControlModifier && ds
+            && ds->isActive() && ds->isLoading()) {
+            try {
+                ds->last();
+            } catch (const DbError& e) {
+                Q_EMIT editRefused(e.message());
+            }
+            showCurrent();
+            return;
         }
         if (event->key() == Qt::Key_Escape && ds && ds->isActive()
             && ds->state() != DataSet::State::Browse) {

@@ -43,6 +43,7 @@ private Q_SLOTS:
 
     void statementsKeptForReuseButNotLargeSorts_data();
     void statementsKeptForReuseButNotLargeSorts();
+    void longReadingGivesTheCacheBack();
 
     void schema();
     void schemaProbesReportALockedFile();
@@ -333,6 +334,43 @@ void ConnectionTest::statementsKeptForReuseButNotLargeSorts()
     QCOMPARE(run(second), rowCount);
     QCOMPARE(second == first + 1, kept);
     QCOMPARE(second == first, !kept);
+}
+
+// A reading of more pages than the cache holds leaves in it only its own last pages: their memory
+// goes back; a short reading keeps its pages.
+void ConnectionTest::longReadingGivesTheCacheBack()
+{
+    QCOMPARE(sqlite3_exec(db_->handle(),
+                          "create table 大 (b blob);"
+                          "with recursive k(i) as (select 1 union all select i + 1 from k where i < 5000) "
+                          "insert into 大 select randomblob(8000) from k",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK); // 40 MB, more than the cache's 32
+    db_->close();
+    db_->open(dbtest::libraryConnectionString(path())); // the cache empty
+    auto cacheUsed = [this] {
+        int used = 0;
+        int highest = 0;
+        sqlite3_db_status(db_->handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+        return used;
+    };
+    auto read = [this](const char* sql) {
+        Statement st = db_->prepare(QString::fromUtf8(sql));
+        while (st.step()) {
+        }
+    };
+    qint64 since = db_->pagesRead();
+    read("select * from 人员");
+    db_->releaseCacheAfter(since);
+    QVERIFY(cacheUsed() > 0);
+    since = db_->pagesRead();
+    read("select b from 大");
+    QVERIFY(db_->pagesRead() - since > 8192);
+    QVERIFY(cacheUsed() > 16 << 20);
+    db_->releaseCacheAfter(since);
+    QVERIFY(cacheUsed() < 1 << 20);
+    read("select * from 人员"); // and it serves again
+    QVERIFY(cacheUsed() > 0);
 }
 
 void ConnectionTest::schema()

@@ -44,6 +44,7 @@ private Q_SLOTS:
 
     void modelUnderTester();
     void postsKeepSelectionAndScroll();
+    void lastRecordWhileLoading();
     void appendsWithControlsOffShowTheCurrentRecord();
     void deletingTheLastRecordShowsTheNewCurrent();
     void footersFollowPosts();
@@ -220,6 +221,67 @@ void DataGridTest::postsKeepSelectionAndScroll()
     QCOMPARE(grid_->currentIndex().row(), 99);
     QCOMPARE(grid_->gridModel()->index(99, 0).data().toString(), next);
     QCOMPARE(grid_->gridModel()->index(99, 3).data().toInt(), 34);
+}
+
+// Ctrl+End and the end of the scroll bar reach the last record while the rows are still being
+// read; the rows read later arrive above it, and it stays current and in view.
+void DataGridTest::lastRecordWhileLoading()
+{
+    {
+        Transaction tx(*db_);
+        for (int i = 0; i < 30000; ++i)
+            db_->execute(QStringLiteral("insert into emp (name, age) values (:n, :a)"),
+                         {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)}, {QStringLiteral("a"), i}});
+        tx.commit();
+    }
+    t_->close();
+    grid_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+    auto inView = [this] {
+        return grid_->viewport()->rect().contains(grid_->visualRect(grid_->currentIndex()).center());
+    };
+    QSignalSpy finished(t_.get(), &DataSet::loadFinished);
+    t_->openAsync();
+    QVERIFY(t_->isLoading());
+    QTest::keyClick(grid_.get(), Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(t_->isLoading());
+    QCOMPARE(grid_->currentIndex().row(), grid_->gridModel()->rowCount() - 1);
+    QCOMPARE(f("name")->asString(), QStringLiteral("员工29999"));
+    QVERIFY(inView());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(grid_->gridModel()->rowCount(), 30004);
+    QCOMPARE(grid_->currentIndex().row(), 30003);
+    QCOMPARE(f("name")->asString(), QStringLiteral("员工29999"));
+    QVERIFY(inView());
+
+    // Sorted, the last record is known only once every row is read: the end of the scroll bar and
+    // Ctrl+End read the rest.
+    Table whole(db_.get());
+    whole.setTableName(QStringLiteral("emp"));
+    whole.setSort(QStringLiteral("age"));
+    whole.open();
+    whole.last();
+    const QString last = whole.fieldByName(QStringLiteral("name"))->asString();
+    t_->close();
+    t_->setSort(QStringLiteral("age"));
+    for (bool key : {false, true}) {
+        t_->close();
+        t_->openAsync();
+        QVERIFY(t_->isLoading());
+        QVERIFY(!t_->lastRecordRead());
+        if (key) {
+            QTest::keyClick(grid_.get(), Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(f("name")->asString(), last);
+            QVERIFY(inView());
+        } else {
+            grid_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+            QCOMPARE(grid_->verticalScrollBar()->value(), grid_->verticalScrollBar()->maximum());
+            const int bottom = grid_->rowAt(grid_->viewport()->height() - 2);
+            QCOMPARE(bottom, 30003);
+            QCOMPARE(grid_->gridModel()->index(bottom, 0).data().toString(), last);
+        }
+        QVERIFY(!t_->isLoading());
+    }
 }
 
 // An import appends many records with the controls off; when they are back on, the grid shows

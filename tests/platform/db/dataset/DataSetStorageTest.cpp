@@ -4,9 +4,13 @@
 #include "platform/db/FieldValues.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/SortOrder.h"
 #include "platform/text/JetCompare.h"
+#include "platform/text/PackedText.h"
 
 #include <QTest>
+
+#include <numeric>
 
 using namespace zel::db;
 
@@ -18,6 +22,7 @@ class DataSetStorageTest : public QObject {
 private Q_SLOTS:
     void storeKeepsEveryValueAcrossChunks();
     void storeOverwritesCells();
+    void storeKeepsTextsByteForByte();
     void toStored_data();
     void toStored();
     void badValuesAreRefused_data();
@@ -46,6 +51,23 @@ void DataSetStorageTest::storeKeepsEveryValueAcrossChunks()
         QCOMPARE(s.appendRow(row), i);
     }
     QCOMPARE(s.rowCount(), n);
+    // Numbers of 32 bits and beyond: the first chunk gets a wide one as it fills, the second
+    // holds small ones until an edit widens it.
+    RowStore numbers;
+    numbers.reset({RowStore::Kind::Integer});
+    const qint64 values[] = {1, -5, 2147483647, -2147483648LL, 2147483648LL, 7, -9000000000LL, 3};
+    auto expected = [&](int i) { return i < 4096 ? values[i % 8] : qint64(i % 1000) - 500; };
+    for (int i = 0; i < 5000; ++i)
+        numbers.appendRow({QVariant(expected(i))});
+    const int narrowRows[] = {4096, 4097, 4999};
+    double sum = 0;
+    qint64 counted = 0;
+    qint64 notNull = 0;
+    numbers.sum(0, narrowRows, 3, sum, counted, notNull);
+    QCOMPARE(sum, double(expected(4096) + expected(4097) + expected(4999)));
+    numbers.setValue(4500, 0, QVariant(qint64(1) << 40));
+    for (int i : {0, 3, 4, 6, 4095, 4096, 4097, 4499, 4500, 4501, 4999})
+        QCOMPARE(numbers.cell(i, 0).i, i == 4500 ? qint64(1) << 40 : expected(i));
     for (int i : {0, 1, 4095, 4096, 4097, 8191, 8192, n - 1}) {
         QCOMPARE(s.value(i, 0), i % 7 == 0 ? QVariant() : QVariant(qint64(i) * 1000000007LL));
         QCOMPARE(s.value(i, 1), QVariant(i + 0.25));
@@ -85,6 +107,66 @@ void DataSetStorageTest::storeOverwritesCells()
     QCOMPARE(s.value(1, 0), QVariant(1.5));
     s.setValue(0, 2, QVariant(QStringLiteral("又有值")));
     QCOMPARE(s.value(0, 2), QVariant(QStringLiteral("又有值")));
+}
+
+// Texts are kept packed and read back as the bytes given, also bytes that are not UTF-8; a
+// decoded cell stays readable while it lives, and a sort orders the texts as their UTF-8.
+void DataSetStorageTest::storeKeepsTextsByteForByte()
+{
+    const QList<QByteArray> texts = {"设备运行正常", "EQ1000001", "", "€5", "设备😀", "ab\xff", "\xc0\x80",
+                                     "张三  ", "李四", QByteArray("a\0b", 3), "王五", "Zhang"};
+    RowStore s;
+    s.reset({RowStore::Kind::Text, RowStore::Kind::Integer});
+    for (int i = 0; i < 5000; ++i) { // across a chunk boundary
+        const QByteArray& t = texts[i % texts.size()];
+        QCOMPARE(s.appendRow(std::vector<RowStore::Cell>{RowStore::Cell(StorageClass::Text, 0, 0, t),
+                                                         RowStore::Cell(StorageClass::Integer, i, 0, {})}),
+                 i);
+    }
+    for (int i : {0, 1, 4, 5, 9, 4095, 4096, 4097, 4999}) {
+        const QByteArray& t = texts[i % texts.size()];
+        const RowStore::Cell c = s.cell(i, 0);
+        QCOMPARE(c.cls, StorageClass::Text);
+        QCOMPARE(QByteArray(c.bytes.data(), c.bytes.size()), t);
+        QCOMPARE(s.value(i, 0).toString(), QString::fromUtf8(t));
+        QCOMPARE(s.packedCell(i, 0).bytes.size(), zel::text::packText(t).size());
+    }
+    // Rows of up to 70,000 bytes among small ones: groups of 64 rows beyond 64 KiB.
+    RowStore big;
+    big.reset({RowStore::Kind::Text, RowStore::Kind::Blob});
+    auto sized = [](int i) { return i % 97 == 5 ? 70000 : (i % 13 == 0 ? 1500 : i % 7); };
+    for (int i = 0; i < 9000; ++i) {
+        const QByteArray t(sized(i), char('a' + i % 26));
+        big.appendRow(std::vector<RowStore::Cell>{
+            i % 11 == 0 ? RowStore::Cell() : RowStore::Cell(StorageClass::Text, 0, 0, t),
+            RowStore::Cell(StorageClass::Blob, 0, 0, t)});
+    }
+    for (int i = 0; i < 9000; ++i) {
+        const QByteArray t(sized(i), char('a' + i % 26));
+        QCOMPARE(big.isNull(i, 0), i % 11 == 0);
+        if (i % 11 != 0)
+            QCOMPARE(big.cell(i, 0).bytes, QByteArrayView(t));
+        QCOMPARE(big.cell(i, 1).bytes, QByteArrayView(t));
+    }
+
+    const RowStore::Cell first = s.cell(0, 0);
+    const RowStore::Cell other = s.cell(10, 0);
+    QCOMPARE(QByteArray(first.bytes.data(), first.bytes.size()), texts[0]);
+    QCOMPARE(QByteArray(other.bytes.data(), other.bytes.size()), texts[10]);
+    // An edited text (the overlay) reads and sorts like the others.
+    s.setValue(1, 0, QStringLiteral("啊"));
+    QCOMPARE(s.cell(1, 0).bytes, QByteArrayView("啊"));
+
+    std::vector<int> rows(size_t(s.rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    const SortOrder order = SortOrder::parse(QStringLiteral("t"), [](const QString& name) -> std::optional<ColumnRef> {
+        if (name == u"t")
+            return ColumnRef{0, FieldType::String};
+        return std::nullopt;
+    });
+    order.sort(s, rows);
+    for (size_t i = 1; i < rows.size(); ++i)
+        QVERIFY(zel::text::compareJetUtf8(s.cell(rows[i - 1], 0).bytes, s.cell(rows[i], 0).bytes) <= 0);
 }
 
 void DataSetStorageTest::toStored_data()
@@ -256,6 +338,7 @@ void DataSetStorageTest::textOrder()
     QCOMPARE(sgn(zel::text::compareJetText(a, b)), sign);
     QCOMPARE(sgn(zel::text::compareJetText(b, a)), -sign);
     QCOMPARE(sgn(zel::text::compareJetUtf8(a.toUtf8(), b.toUtf8())), sign);
+    QCOMPARE(sgn(zel::text::compareJetPacked(zel::text::packText(a.toUtf8()), zel::text::packText(b.toUtf8()))), sign);
 }
 
 void DataSetStorageTest::likePattern_data()

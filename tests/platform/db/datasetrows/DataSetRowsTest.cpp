@@ -71,6 +71,12 @@ private Q_SLOTS:
     void progressiveOpenSizes_data();
     void progressiveOpenSizes();
     void progressiveOpenSortsAndFiltersAtTheEnd();
+    void lastRowsReadAhead();
+    void lastRowsReadAheadGiveTheSameRows_data();
+    void lastRowsReadAheadGiveTheSameRows();
+    void movingAcrossTheRowsNotReadWaits();
+    void changedLastRowsGiveWayToTheReading();
+    void writesAmongTheLastRowsWhileReading();
     void workNeedingEveryRowWaits();
     void staleLoadIsDropped();
     void bookmarksByPosition();
@@ -79,6 +85,7 @@ private Q_SLOTS:
 
 private:
     void fill(int rows);
+    static QList<qint64> ids(DataSet& ds);
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Connection> db_;
     std::unique_ptr<Table> t_;
@@ -115,6 +122,16 @@ void DataSetRowsTest::fill(int rows)
                       {QStringLiteral("d"), i % 3 ? QStringLiteral("研发部") : QStringLiteral("销售部")},
                       {QStringLiteral("a"), rows - i}});
     tx.commit();
+}
+
+// The ids of the records in the visible order.
+QList<qint64> DataSetRowsTest::ids(DataSet& ds)
+{
+    QList<qint64> out;
+    Field* id = ds.fieldByName(QStringLiteral("id"));
+    for (ds.first(); !ds.eof(); ds.next())
+        out << id->asInteger();
+    return out;
 }
 
 void DataSetRowsTest::handlerLists()
@@ -350,6 +367,190 @@ void DataSetRowsTest::progressiveOpenSortsAndFiltersAtTheEnd()
         QCOMPARE(t_->fieldByName(QStringLiteral("dept"))->asString(), QStringLiteral("销售部"));
         last = int(age->asInteger());
     }
+}
+
+// The last records are there as soon as the opening returns; the rows read later go before
+// them, and the last record stays current, under the same bookmark.
+void DataSetRowsTest::lastRowsReadAhead()
+{
+    fill(20000);
+    RowLog log(*t_);
+    QSignalSpy finished(t_.get(), &DataSet::loadFinished);
+    t_->openAsync();
+    QVERIFY(t_->isLoading());
+    QVERIFY(t_->lastRecordRead());
+    Field* name = t_->fieldByName(QStringLiteral("name"));
+    t_->last();
+    QVERIFY(t_->isLoading()); // nothing waited for the rows between
+    QVERIFY(t_->eof());
+    QCOMPARE(name->asString(), QStringLiteral("员工19999"));
+    t_->setRecNo(t_->recordCount() - 1);
+    QCOMPARE(name->asString(), QStringLiteral("员工19998"));
+    t_->last();
+    const Bookmark last = t_->bookmark();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(t_->recordCount(), 20004);
+    QCOMPARE(t_->recNo(), 20004);
+    QCOMPARE(name->asString(), QStringLiteral("员工19999"));
+    QCOMPARE(t_->bookmark(), last);
+    QVERIFY(log.balanced());
+    QStringList inserted = log.log.filter(QStringLiteral("+"));
+    QVERIFY(!inserted.isEmpty());
+    QVERIFY(!inserted.first().startsWith(QStringLiteral("+0-"))); // after the first rows, before the last
+    const QList<qint64> all = ids(*t_);
+    QCOMPARE(all.size(), 20004);
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(all[i], qint64(i + 1));
+
+    // With a filter, the last record the filter shows.
+    t_->close();
+    t_->setFilter(QStringLiteral("dept = '销售部'"));
+    t_->setFiltered(true);
+    t_->openAsync();
+    QVERIFY(t_->isLoading());
+    t_->last();
+    QVERIFY(t_->isLoading());
+    name = t_->fieldByName(QStringLiteral("name"));
+    QCOMPARE(name->asString(), QStringLiteral("员工19998"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(t_->recordCount(), 6668);
+    QCOMPARE(t_->recNo(), 6668);
+    QCOMPARE(name->asString(), QStringLiteral("员工19998"));
+}
+
+// A progressive opening gives the rows an opening at once gives, in the same order, whether the
+// last rows were read ahead or not (the statement's order is not the rowid's, or an index
+// chooses it).
+void DataSetRowsTest::lastRowsReadAheadGiveTheSameRows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("index");
+    QTest::addColumn<int>("readAhead"); // -1: either (reading back for a record the filter shows stops after a while)
+    QTest::newRow("table") << "select * from emp" << QString() << false << 1;
+    QTest::newRow("where") << "select * from emp where dept = '销售部'" << QString() << false << 1;
+    QTest::newRow("filter") << "select * from emp" << "dept = '研发部'" << false << 1;
+    QTest::newRow("filter of the first rows") << "select * from emp" << "age > 18000" << false << -1;
+    QTest::newRow("order by") << "select * from emp order by age" << QString() << false << 0;
+    QTest::newRow("order by id desc") << "select * from emp order by id desc" << QString() << false << 0;
+    QTest::newRow("index") << "select * from emp where dept = '销售部'" << QString() << true << 0;
+}
+
+void DataSetRowsTest::lastRowsReadAheadGiveTheSameRows()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, filter);
+    QFETCH(bool, index);
+    QFETCH(int, readAhead);
+    fill(20000);
+    if (index)
+        db_->execute(QStringLiteral("create index emp_dept on emp (dept)"));
+    Query whole(db_.get());
+    whole.setSql(sql);
+    whole.setFilter(filter);
+    whole.setFiltered(!filter.isEmpty());
+    whole.open();
+    const QList<qint64> expected = ids(whole);
+    QVERIFY(expected.size() > 1024);
+
+    Query q(db_.get());
+    q.setSql(sql);
+    q.setFilter(filter);
+    q.setFiltered(!filter.isEmpty());
+    QSignalSpy finished(&q, &DataSet::loadFinished);
+    q.openAsync();
+    if (readAhead >= 0)
+        QCOMPARE(q.lastRecordRead(), readAhead == 1);
+    const bool loading = q.isLoading() && q.lastRecordRead();
+    q.last();
+    QCOMPARE(q.fieldByName(QStringLiteral("id"))->asInteger(), expected.last());
+    QCOMPARE(q.isLoading(), loading); // the last record without waiting only when it was read ahead
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QCOMPARE(ids(q), expected);
+}
+
+// Moving record by record from the first rows to the last ones (or back) reads the rows between.
+void DataSetRowsTest::movingAcrossTheRowsNotReadWaits()
+{
+    fill(20000);
+    for (int step : {1, -1}) {
+        t_->close();
+        t_->openAsync();
+        QVERIFY(t_->isLoading());
+        Field* id = t_->fieldByName(QStringLiteral("id"));
+        int gap = 0; // the position of the first record read ahead
+        while (id->valueAt(gap + 1).toLongLong() == id->valueAt(gap).toLongLong() + 1)
+            ++gap;
+        ++gap;
+        QVERIFY(gap < t_->recordCount());
+        const qint64 from = id->valueAt(step > 0 ? gap - 1 : gap).toLongLong();
+        t_->setRecNo(step > 0 ? gap : gap + 1);
+        QCOMPARE(id->asInteger(), from);
+        t_->moveBy(step);
+        QVERIFY(!t_->isLoading());
+        QCOMPARE(id->asInteger(), from + step);
+    }
+}
+
+// Rows changed on the same connection while the rest is read: the rows the reading gives stand.
+void DataSetRowsTest::changedLastRowsGiveWayToTheReading()
+{
+    fill(20000);
+    RowLog log(*t_);
+    QSignalSpy finished(t_.get(), &DataSet::loadFinished);
+    t_->openAsync();
+    t_->last();
+    QCOMPARE(t_->fieldByName(QStringLiteral("name"))->asString(), QStringLiteral("员工19999"));
+    db_->execute(QStringLiteral("update emp set name = '改名' where id = 20004"));
+    db_->execute(QStringLiteral("delete from emp where id = 20003"));
+    QVERIFY(finished.wait(10000));
+    QVERIFY(log.balanced());
+    QCOMPARE(t_->recordCount(), 20003);
+    t_->last();
+    QCOMPARE(t_->fieldByName(QStringLiteral("name"))->asString(), QStringLiteral("改名"));
+    QList<qint64> all = ids(*t_);
+    QCOMPARE(all.size(), 20003);
+    QCOMPARE(all.last(), 20004);
+    QCOMPARE(all[20001], 20002);
+}
+
+// The last record read ahead is edited and its neighbour deleted while the rest is read: the
+// edit reads the rest first and stays on the same record, the writes find the rows as read (no
+// other user's change), and every row is there once, as written.
+void DataSetRowsTest::writesAmongTheLastRowsWhileReading()
+{
+    fill(20000);
+    t_->openAsync();
+    QVERIFY(t_->isLoading());
+    QVERIFY(t_->lastRecordRead());
+    Field* name = t_->fieldByName(QStringLiteral("name"));
+    Field* age = t_->fieldByName(QStringLiteral("age"));
+    t_->last();
+    t_->edit();
+    QVERIFY(!t_->isLoading());
+    QCOMPARE(t_->recNo(), 20004);
+    QCOMPARE(name->asString(), QStringLiteral("员工19999"));
+    name->setAsString(QStringLiteral("末尾改名"));
+    age->setAsInteger(qint64(1) << 40); // wider than the numbers read
+    t_->post();
+    t_->moveBy(-1);
+    QCOMPARE(name->asString(), QStringLiteral("员工19998"));
+    t_->remove();
+    QCOMPARE(db_->scalar(QStringLiteral("select name from emp where id = 20004")).toString(), QStringLiteral("末尾改名"));
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from emp")).toInt(), 20003);
+    t_->last();
+    QCOMPARE(name->asString(), QStringLiteral("末尾改名"));
+    QCOMPARE(age->asInteger(), qint64(1) << 40);
+    const QList<qint64> all = ids(*t_);
+    QCOMPARE(all.size(), 20003);
+    QCOMPARE(all[20001], 20002);
+    QCOMPARE(all.last(), 20004);
+    // Seen as stored, the record can be written again.
+    t_->last();
+    t_->edit();
+    name->setAsString(QStringLiteral("再改"));
+    t_->post();
+    QCOMPARE(db_->scalar(QStringLiteral("select name from emp where id = 20004")).toString(), QStringLiteral("再改"));
 }
 
 void DataSetRowsTest::workNeedingEveryRowWaits()
