@@ -63,7 +63,9 @@ void findRegion(const QString& number, QString& name, QString& nativePlace)
 
 QDate birthDate(const QString& number18)
 {
-    return QDate(digitsAt(number18, 6, 4), digitsAt(number18, 10, 2), digitsAt(number18, 12, 2));
+    // A year with an "X" among its digits is no date (QDate would take the -1 of digitsAt as 1 BC).
+    const int year = digitsAt(number18, 6, 4);
+    return year > 0 ? QDate(year, digitsAt(number18, 10, 2), digitsAt(number18, 12, 2)) : QDate();
 }
 
 // The first of the fields whose value is a date; invalid when none is.

@@ -7,6 +7,13 @@
 
 namespace zel::office {
 
+namespace {
+
+// Office documents nest a few dozen levels (tables in tables included).
+constexpr int MaxDepth = 1000;
+
+} // namespace
+
 std::unique_ptr<XmlNode> XmlNode::element(const QString& qualifiedName, const QString& namespaceUri)
 {
     auto node = std::make_unique<XmlNode>(Kind::Element);
@@ -219,12 +226,16 @@ XmlDocument XmlDocument::parse(const QByteArray& xml, const QString& partName)
     XmlDocument doc;
     QXmlStreamReader reader(xml);
     XmlNode* current = nullptr;
+    int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartDocument:
             doc.standalone_ = reader.isStandaloneDocument();
             break;
         case QXmlStreamReader::StartElement: {
+            // Copying, writing and freeing the tree recurse along its depth.
+            if (++depth > MaxDepth)
+                throw OfficeError(QStringLiteral("文档部件“%1”的元素嵌套超过%2层，不能读取。").arg(partName).arg(MaxDepth));
             auto node = XmlNode::element(reader.qualifiedName().toString(), reader.namespaceUri().toString());
             for (const QXmlStreamNamespaceDeclaration& d : reader.namespaceDeclarations())
                 node->declarations_.append({d.prefix().toString(), d.namespaceUri().toString()});
@@ -242,6 +253,7 @@ XmlDocument XmlDocument::parse(const QByteArray& xml, const QString& partName)
         }
         case QXmlStreamReader::EndElement:
             current = current ? current->parent() : nullptr;
+            --depth;
             break;
         case QXmlStreamReader::Characters:
             if (current)

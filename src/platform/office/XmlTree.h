@@ -96,7 +96,8 @@ public:
     XmlDocument(XmlDocument&&) = default;
     XmlDocument& operator=(XmlDocument&&) = default;
 
-    // Throws OfficeError naming the part when the text is not well-formed XML.
+    // Throws OfficeError naming the part when the text is not well-formed XML or nests elements
+    // deeper than 1000 levels.
     static XmlDocument parse(const QByteArray& xml, const QString& partName);
     QByteArray toBytes() const;
 

@@ -3,6 +3,7 @@
 #include "platform/office/OfficeError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <memory>
 #include <zip.h>
 
@@ -19,10 +20,27 @@ struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 
+// What a package may expand to: no document or workbook the program fills comes near it, and a
+// part that says it holds more (a zip bomb) is refused before anything is expanded.
+constexpr qint64 MaxPartBytes = qint64(128) << 20;
+constexpr qint64 MaxPackageBytes = qint64(256) << 20;
+// A part above RatioFreeBytes may expand to MaxRatio times its packed size at most: XML packs
+// about ten to one, a run of one repeated byte a thousand to one.
+constexpr qint64 MaxRatio = 100;
+constexpr qint64 RatioFreeBytes = qint64(1) << 20;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes >> 20);
+}
+
 } // namespace
 
 ZipPackage ZipPackage::load(const QString& path)
 {
+    const qint64 size = QFileInfo(path).size();
+    if (size > MaxPackageBytes)
+        throw OfficeError(QStringLiteral("文件“%1”超过%2 MB，不能读取。").arg(QDir::toNativeSeparators(path), megabytes(MaxPackageBytes)));
     return fromBytes(readWholeFile(path), path);
 }
 
@@ -45,28 +63,53 @@ ZipPackage ZipPackage::fromBytes(const QByteArray& bytes, const QString& nameFor
     }
     zip_error_fini(&error);
 
-    ZipPackage package;
+    // The sizes the archive states are checked for all parts before any is expanded.
+    struct Part {
+        zip_uint64_t index;
+        QString name;
+        qint64 size;
+        qint64 packed;
+    };
+    std::vector<Part> parts;
+    qint64 total = 0;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+        const zip_uint64_t wanted = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || (stat.valid & wanted) != wanted)
             throw OfficeError(QStringLiteral("文件“%1”已损坏。").arg(shown));
         const QString name = QString::fromUtf8(stat.name);
         if (name.endsWith(QLatin1Char('/')))
             continue; // a folder entry
-        zip_file_t* file = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
+        if (stat.size > zip_uint64_t(MaxPartBytes))
+            throw OfficeError(QStringLiteral("文件“%1”中的“%2”解压后超过%3 MB，不能读取。").arg(shown, name, megabytes(MaxPartBytes)));
+        total += qint64(stat.size);
+        if (total > MaxPackageBytes)
+            throw OfficeError(QStringLiteral("文件“%1”解压后超过%2 MB，不能读取。").arg(shown, megabytes(MaxPackageBytes)));
+        parts.push_back({zip_uint64_t(i), name, qint64(stat.size), qint64(stat.comp_size)});
+    }
+    for (const Part& part : parts) {
+        if (part.size > RatioFreeBytes && part.size / MaxRatio > part.packed)
+            throw OfficeError(QStringLiteral("文件“%1”中的“%2”解压后是压缩时的%3倍以上，不是正常的文档，不能读取。")
+                                  .arg(shown, part.name).arg(MaxRatio));
+    }
+
+    ZipPackage package;
+    for (const Part& part : parts) {
+        zip_file_t* file = zip_fopen_index(archive.get(), part.index, 0);
         if (!file)
-            throw OfficeError(QStringLiteral("文件“%1”中的“%2”不能读取。").arg(shown, name));
+            throw OfficeError(QStringLiteral("文件“%1”中的“%2”不能读取。").arg(shown, part.name));
+        // A part expands to the size it states and no further (memory grows with what it holds).
         QByteArray data;
         char buffer[65536];
         zip_int64_t n;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0 && data.size() + n <= part.size)
             data.append(buffer, qsizetype(n));
         zip_fclose(file);
-        if (n < 0)
-            throw OfficeError(QStringLiteral("文件“%1”中的“%2”已损坏。").arg(shown, name));
-        package.parts_.emplace_back(name, std::move(data));
+        if (n != 0 || data.size() != part.size)
+            throw OfficeError(QStringLiteral("文件“%1”中的“%2”已损坏。").arg(shown, part.name));
+        package.parts_.emplace_back(part.name, std::move(data));
     }
     return package;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The parts of a zip package (docx, xlsx) held in memory: read from a file, changed, and written
 // again as a whole. Parts keep their order; new parts are added at the end.
+//
+// A package is read only when each part expands to 128 MB at most, all of them to 256 MB, and a
+// part above 1 MB to at most 100 times its packed size; the sizes the archive states are checked
+// before anything is expanded, and no part expands beyond the size it states.
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +18,8 @@ class ZipPackage {
 public:
     ZipPackage() = default;
 
-    // Throws OfficeError naming the file when it cannot be read or is no zip archive.
+    // Throw OfficeError naming the file when it cannot be read, is no zip archive or expands
+    // beyond the limits.
     static ZipPackage load(const QString& path);
     static ZipPackage fromBytes(const QByteArray& bytes, const QString& nameForMessages);
 

@@ -10,6 +10,7 @@
 
 #include <mdbtools.h>
 
+#include <optional>
 #include <vector>
 
 namespace zel::sources {
@@ -44,18 +45,68 @@ FieldType fieldTypeOf(const MdbColumn* col)
     }
 }
 
-// Reads every row of a table and checks the count against its definition: mdbtools reports a page
-// it cannot read only on stderr and goes on with fewer rows, so a truncated file shows here.
-bool rowsComplete(MdbTableDef* table)
+// Frees a table definition read by tableAt and the column buffers bound to it.
+struct TableGuard {
+    MdbTableDef* t;
+    std::vector<char*> buffers;
+    ~TableGuard()
+    {
+        for (char* b : buffers)
+            g_free(b);
+        mdb_free_tabledef(t);
+    }
+};
+
+// A table of the file by its definition page, read with mdbtools (null when it cannot be read).
+// The entry must outlive the table.
+MdbTableDef* tableAt(MdbHandle* mdb, MdbCatalogEntry& entry, const QByteArray& name, unsigned long page)
 {
+    entry = MdbCatalogEntry{};
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = page;
+    qstrncpy(entry.object_name, name.constData(), sizeof entry.object_name);
+    return mdb_read_table(&entry);
+}
+
+// The user tables listed in the catalog MSysObjects (on page 2) and their definition pages, or
+// nothing when the catalog is not whole. mdbtools reports a page it cannot read only on stderr
+// and goes on with fewer rows, so the rows are counted against the table's definition. Its own
+// catalog reader also parses every object's property blob, which a damaged blob makes allocate
+// without end; only the four columns needed are read here.
+std::optional<QList<std::pair<QString, unsigned long>>> userTables(MdbHandle* mdb)
+{
+    MdbCatalogEntry entry;
+    MdbTableDef* table = tableAt(mdb, entry, "MSysObjects", 2);
+    if (!table)
+        return std::nullopt;
+    TableGuard guard{table, {}};
+    if (!mdb_read_columns(table))
+        return std::nullopt;
+    const char* names[] = {"Id", "Name", "Type", "Flags"};
+    int lengths[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        guard.buffers.push_back(static_cast<char*>(g_malloc0(BindSize)));
+        if (mdb_bind_column_by_name(table, const_cast<gchar*>(names[i]), guard.buffers.back(), &lengths[i]) < 0)
+            return std::nullopt;
+    }
     if (mdb_rewind_table(table) != 0)
-        return false;
+        return std::nullopt;
+    QList<std::pair<QString, unsigned long>> tables;
     unsigned int rows = 0;
     while (mdb_fetch_row(table)) {
         if (++rows > table->num_rows)
-            return false; // a damaged page chain can repeat rows without end
+            return std::nullopt; // a damaged page chain can repeat rows without end
+        auto text = [&](int i) { return QByteArray(guard.buffers[size_t(i)], qsizetype(qstrnlen(guard.buffers[size_t(i)], BindSize))); };
+        const int type = text(2).toInt() & 0x7F;
+        const quint32 flags = quint32(text(3).toLongLong());
+        // User tables; MSys* and other system objects carry flag 0x80000000 or 0x2.
+        if (type == MDB_TABLE && !(flags & 0x80000002u))
+            tables.append({QString::fromUtf8(text(1)), static_cast<unsigned long>(text(0).toLongLong() & 0x00FFFFFF)});
     }
-    return rows == table->num_rows;
+    if (rows != table->num_rows)
+        return std::nullopt;
+    return tables;
 }
 
 } // namespace
@@ -72,34 +123,18 @@ MdbSource::MdbSource(const QString& path) : path_(path)
     mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_boolean_fmt_numbers(mdb);
-    // The catalog itself is the table MSysObjects on page 2: it must be whole.
     const qint64 pageSize = mdb->fmt ? qint64(mdb->fmt->pg_size) : 0;
-    bool whole = pageSize > 0 && QFileInfo(path).size() % pageSize == 0;
-    if (whole) {
-        MdbCatalogEntry objects{};
-        objects.mdb = mdb;
-        objects.object_type = MDB_TABLE;
-        objects.table_pg = 2;
-        qstrncpy(objects.object_name, "MSysObjects", sizeof objects.object_name);
-        MdbTableDef* table = mdb_read_table(&objects);
-        whole = table && mdb_read_columns(table) && rowsComplete(table);
-        if (table)
-            mdb_free_tabledef(table);
-    }
-    if (!whole) {
+    std::optional<QList<std::pair<QString, unsigned long>>> tables;
+    if (pageSize > 0 && QFileInfo(path).size() % pageSize == 0)
+        tables = userTables(mdb);
+    if (!tables) {
         mdb_close(mdb);
         mdb_ = nullptr;
         throw SourceError(QStringLiteral("Access文件“%1”不能读取：文件不完整（可能被截断）。").arg(QDir::toNativeSeparators(path)));
     }
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
-        mdb_close(mdb);
-        mdb_ = nullptr;
-        throw SourceError(QStringLiteral("Access文件“%1”不能读取：数据库目录已损坏。").arg(QDir::toNativeSeparators(path)));
-    }
-    for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
-            tables_.append(QString::fromUtf8(entry->object_name));
+    for (const auto& [name, page] : *tables) {
+        tables_.append(name);
+        pages_.append(page);
     }
 }
 
@@ -112,9 +147,12 @@ MdbSource::~MdbSource()
 std::shared_ptr<ExternalTable> MdbSource::table(const QString& name)
 {
     QString actual;
-    for (const QString& t : tables_) {
-        if (t.compare(name, Qt::CaseInsensitive) == 0)
-            actual = t;
+    unsigned long page = 0;
+    for (qsizetype i = 0; i < tables_.size(); ++i) {
+        if (tables_[i].compare(name, Qt::CaseInsensitive) == 0) {
+            actual = tables_[i];
+            page = pages_[i];
+        }
     }
     auto fail = [&](const QString& what) {
         throw SourceError(QStringLiteral("Access文件“%1”的数据表“%2”不能读取：%3。").arg(QDir::toNativeSeparators(path_), name, what));
@@ -122,20 +160,11 @@ std::shared_ptr<ExternalTable> MdbSource::table(const QString& name)
     if (actual.isEmpty())
         throw SourceError(QStringLiteral("Access文件“%1”中没有数据表“%2”。").arg(QDir::toNativeSeparators(path_), name));
     MdbHandle* mdb = handle(mdb_);
-    QByteArray tableName = actual.toUtf8();
-    MdbTableDef* table = mdb_read_table_by_name(mdb, tableName.data(), MDB_TABLE);
+    MdbCatalogEntry entry;
+    MdbTableDef* table = tableAt(mdb, entry, actual.toUtf8(), page);
     if (!table)
         fail(QStringLiteral("表的定义已损坏"));
-    struct Free {
-        MdbTableDef* t;
-        std::vector<char*> buffers;
-        ~Free()
-        {
-            for (char* b : buffers)
-                g_free(b);
-            mdb_free_tabledef(t);
-        }
-    } guard{table, {}};
+    TableGuard guard{table, {}};
     if (!mdb_read_columns(table) || table->num_cols == 0)
         fail(QStringLiteral("字段定义已损坏"));
     if (mdb_rewind_table(table) != 0)

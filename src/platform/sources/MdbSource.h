@@ -8,7 +8,7 @@ namespace zel::sources {
 
 class MdbSource : public ExternalSource {
 public:
-    // Throws SourceError for a file mdbtools cannot open or whose catalog it cannot read.
+    // Throws SourceError for a file mdbtools cannot open or whose catalog is not whole.
     explicit MdbSource(const QString& path);
     ~MdbSource() override;
     MdbSource(const MdbSource&) = delete;
@@ -22,6 +22,7 @@ private:
     QString path_;
     void* mdb_ = nullptr;
     QStringList tables_;
+    QList<unsigned long> pages_; // each table's definition page
 };
 
 } // namespace zel::sources

@@ -42,6 +42,31 @@ QString paradoxError(const QString& path, const QString& what)
     return QStringLiteral("Paradox表“%1”不能读取：%2。").arg(QDir::toNativeSeparators(path), what);
 }
 
+// The bytes a field of the type takes in a record, as pxlib reads them, or -1 when the length
+// byte does not fit the type: pxlib copies a number into a value of its own size, and a field
+// of another length would make it write past that value.
+int storedFieldSize(int type, int length)
+{
+    switch (type) {
+    case 0x01: case 0x18: // alpha, bytes
+        return length;
+    case 0x02: case 0x04: case 0x14: case 0x16: // date, long, time, autoincrement
+        return length == 4 ? 4 : -1;
+    case 0x03: // short
+        return length == 2 ? 2 : -1;
+    case 0x05: case 0x06: case 0x15: // money, number, timestamp
+        return length == 8 ? 8 : -1;
+    case 0x09: // logical
+        return length == 1 ? 1 : -1;
+    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: // BLOb kinds: a leader, then 10 bytes of pointer
+        return length >= 10 ? length : -1;
+    case 0x17: // BCD: 17 bytes whatever the length byte, which holds the decimals
+        return length <= 32 ? 17 : -1;
+    default:
+        return -1;
+    }
+}
+
 // Checks what pxlib takes on trust: sizes, field list, and the chain of data blocks.
 void checkFile(const QString& path)
 {
@@ -64,12 +89,18 @@ void checkFile(const QString& path)
     const int version = uchar(head[0x39]);
     if (fileType != 0 && fileType != 2)
         fail(QStringLiteral("不是Paradox数据表"));
+    // Paradox 3 to 7; pxlib takes another version's header in another layout than checked here.
+    if (version < 3 || version > 12)
+        fail(QStringLiteral("不认识的Paradox版本（%1）").arg(version));
     if (recordSize < 1 || blockSize < 1024 || blockSize > 32 * 1024 || fields < 1 || fields > 255)
         fail(QStringLiteral("文件头已损坏"));
     const int fieldInfo = version >= 5 ? 0x78 : 0x58;
     if (headerSize < fieldInfo + 2 * fields || headerSize > size)
         fail(QStringLiteral("文件头的长度与文件不符（文件可能被截断）"));
-    if (le32(head, 0x5C) != 0)
+    // A password in either field (the first holds 0xFF00FF00 when there is none): pxlib would
+    // decrypt the blocks, and without the password it reads them without end.
+    const quint32 password = le32(head, 0x25);
+    if ((password != 0 && password != 0xFF00FF00u) || le32(head, 0x5C) != 0)
         fail(QStringLiteral("表已加密"));
     file.seek(0);
     const QByteArray header = file.read(headerSize);
@@ -77,20 +108,20 @@ void checkFile(const QString& path)
     for (int i = 0; i < fields; ++i) {
         const int type = uchar(header[fieldInfo + 2 * i]);
         const int length = uchar(header[fieldInfo + 2 * i + 1]);
-        static const QSet<int> known = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x09, 0x0C, 0x0D, 0x0E,
-                                        0x0F, 0x10, 0x14, 0x15, 0x16, 0x17, 0x18};
-        if (!known.contains(type) || length < 1)
+        const int stored = storedFieldSize(type, length);
+        if (stored < 1)
             fail(QStringLiteral("第%1个字段的类型或长度不对").arg(i + 1));
-        sum += length;
+        sum += stored;
     }
     if (sum != recordSize)
         fail(QStringLiteral("字段长度之和与记录长度不符"));
     if (qint64(headerSize) + qint64(fileBlocks) * blockSize > size)
         fail(QStringLiteral("文件比文件头所说的短（文件可能被截断）"));
-    // The data blocks: a chain from the first block, each block once.
+    // The data blocks: a chain from the first block, each block once. pxlib follows the chain
+    // also when the header says there are no records.
     qint64 counted = 0;
     QSet<int> seen;
-    for (int block = records > 0 ? firstBlock : 0; block != 0;) {
+    for (int block = firstBlock; block != 0;) {
         if (block < 1 || block > fileBlocks || seen.contains(block))
             fail(QStringLiteral("数据块链已损坏"));
         seen.insert(block);
@@ -230,9 +261,26 @@ std::shared_ptr<ExternalTable> ParadoxSource::openTable(const QString& path)
         c.decimals = fields[i].px_ftype == pxfBCD ? fields[i].px_fdc : 0;
         columns.append(c);
     }
+    // pxlib leaks the text of a BCD value whose decimals differ from its field's: such a value
+    // is refused before pxlib reads it.
+    QList<std::pair<int, int>> bcdFields; // offset in the record, decimals
+    for (int i = 0, offset = 0; i < fieldCount; offset += fields[i].px_flen, ++i) {
+        if (uchar(fields[i].px_ftype) == pxfBCD)
+            bcdFields.append({offset, fields[i].px_fdc});
+    }
+    QByteArray record(doc->px_head->px_recordsize, '\0');
     QList<QVariantList> rows;
     const int count = PX_get_num_records(doc);
     for (int r = 0; r < count; ++r) {
+        if (!bcdFields.isEmpty()) {
+            if (!PX_get_record(doc, r, record.data()))
+                throw SourceError(paradoxError(path, QStringLiteral("第%1条记录读不出").arg(r + 1)));
+            for (const auto& [offset, decimals] : bcdFields) {
+                const uchar head = uchar(record[offset]);
+                if (head != 0 && (head & 0x3F) != decimals)
+                    throw SourceError(paradoxError(path, QStringLiteral("第%1条记录的数值已损坏").arg(r + 1)));
+            }
+        }
         pxval_t** vals = PX_retrieve_record(doc, r);
         if (!vals)
             throw SourceError(paradoxError(path, sink.message.isEmpty() ? QStringLiteral("第%1条记录读不出").arg(r + 1) : sink.message));
@@ -263,9 +311,13 @@ std::shared_ptr<ExternalTable> ParadoxSource::openTable(const QString& path)
                     break;
                 }
                 case pxfTimestamp: {
+                    // Milliseconds since 1 January of the year 1; beyond the year 9999 (or no
+                    // number at all) there is no date.
                     const double ms = v->value.dval;
-                    const long days = long(ms / 86400000.0);
-                    const QDateTime dt(dateOfDays(days), QTime::fromMSecsSinceStartOfDay(int(qint64(ms) % 86400000)));
+                    if (!(ms >= 0 && ms < 3652059.0 * 86400000.0))
+                        break;
+                    const qint64 whole = qint64(ms);
+                    const QDateTime dt(dateOfDays(long(whole / 86400000)), QTime::fromMSecsSinceStartOfDay(int(whole % 86400000)));
                     value = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
                     break;
                 }

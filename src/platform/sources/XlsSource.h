@@ -1,14 +1,21 @@
 #pragma once
-// Excel 97-2003 workbooks (.xls, BIFF) read through FreeXL: each sheet is a read-only table whose
-// first row holds the captions (see SheetTable.h).
+// Excel 97-2003 (BIFF8) and Excel 5.0/95 (BIFF5) workbooks (.xls), read by our own reader of the
+// compound file and its workbook stream (CompoundFile, XlsWorkbook), which checks every length
+// and index against the file: each worksheet is a read-only table whose first row holds the
+// captions (see SheetTable.h).
 
 #include "platform/sources/ExternalTable.h"
 
+#include <memory>
+
 namespace zel::sources {
+
+class XlsWorkbook;
 
 class XlsSource : public ExternalSource {
 public:
-    // Throws SourceError for a file that FreeXL cannot read.
+    // Reads the workbook's sheet list, shared strings and formats. Throws SourceError naming the
+    // file when it is no readable workbook.
     explicit XlsSource(const QString& path);
     ~XlsSource() override;
     XlsSource(const XlsSource&) = delete;
@@ -19,10 +26,10 @@ public:
     std::shared_ptr<ExternalTable> table(const QString& name) override;
 
 private:
-    [[noreturn]] void fail(int code) const;
+    [[noreturn]] void fail(const QString& reason) const;
 
     QString path_;
-    const void* handle_ = nullptr;
+    std::unique_ptr<XlsWorkbook> workbook_;
     QStringList sheets_;
 };
 

@@ -139,6 +139,9 @@ private slots:
         QTest::newRow("X in the middle passes") << "11010519491231X02X" << true
                                                 << "查身份证：11010519491231X02X\r\n原户籍地：北京市朝阳区\r\n出生日期：1949年12月31日\r\n性　  别: 女"
                                                 << "11010519491231X02X" << "北京朝阳";
+        QTest::newRow("X in the year is no date") << "110105X9491231002X" << false
+                                                  << "查身份证：110105X9491231002X\r\n原户籍地：北京市朝阳区\r\n出生日期：X949年12月31日\r\n性　  别: 女"
+                                                  << "110105X9491231002X" << "北京朝阳";
         QTest::newRow("not a calendar date") << "11010519490230002X" << false
                                              << "查身份证：11010519490230002X\r\n原户籍地：北京市朝阳区\r\n出生日期：1949年02月30日\r\n性　  别: 女"
                                              << "11010519490230002X" << "北京朝阳";
@@ -252,6 +255,8 @@ private slots:
         QTest::newRow("invalid number: nothing written")
             << "" << "人员" << QStringList{"身份证号=11010519491331002X", "出生日期=1990-01-01", "性别=男"}
             << QStringList{"身份证号=11010519491331002X", "出生日期=1990-01-01", "性别=男"};
+        QTest::newRow("X in the year: nothing written") << "" << "人员" << QStringList{"身份证号=110105X9491231002X"}
+                                                        << QStringList{"身份证号=110105X9491231002X"};
         QTest::newRow("no number: nothing written") << "" << "人员" << QStringList{"出生日期=1990-01-01"}
                                                     << QStringList{"出生日期=1990-01-01"};
         QTest::newRow("retirement of a man in 人员档案")

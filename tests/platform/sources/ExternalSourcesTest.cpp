@@ -141,7 +141,7 @@ private slots:
     }
 
     // Two writers and two readers agree: LibreOffice's dBase file without code page and python's
-    // with GBK, FreeXL's xls and our own xlsx reader.
+    // with GBK, our own xls and xlsx readers.
     void independentCopiesAgree_data()
     {
         QTest::addColumn<QString>("a");

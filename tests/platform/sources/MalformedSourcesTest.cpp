@@ -174,7 +174,12 @@ private slots:
         QTest::newRow("more blocks than the file") << 0x0C << 2 << 9u;
         QTest::newRow("record size") << 0x00 << 2 << 40u;
         QTest::newRow("block chain loops") << 0x800 << 2 << 1u; // the first block names itself next
+        QTest::newRow("no records, though the chain holds three") << 0x06 << 4 << 0u;
         QTest::newRow("block size") << 0x05 << 1 << 0u;
+        QTest::newRow("password") << 0x25 << 4 << 0xFF08FF00u;
+        QTest::newRow("BCD field, 17 bytes, in a record of 37") << 0x78 << 1 << 0x17u;
+        QTest::newRow("version unknown") << 0x39 << 1 << 15u;
+        QTest::newRow("money field of 16 bytes") << 0x7A << 4 << 0x10051101u; // NAME 17 bytes, MONEYS 16
     }
 
     void paradoxHeaderLies()
@@ -195,6 +200,56 @@ private slots:
         writeFile(path, bytes);
         const QString got = readAllOf(path);
         QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(QStringLiteral("Paradox")), qPrintable(got));
+    }
+
+    // A BCD value whose first byte gives other decimals than its field is refused (pxlib would
+    // lose the memory of its text); one that agrees reads.
+    void paradoxBcdDecimals_data()
+    {
+        QTest::addColumn<char>("head");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("field's decimals") << '\xC2' << "GENERAL:0.34|Mari|100";
+        QTest::newRow("other decimals") << '\xC5' << "ERROR 第1条记录的数值已损坏";
+    }
+
+    void paradoxBcdDecimals()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QFETCH(char, head);
+        QFETCH(QString, expected);
+        QByteArray bytes = readFile(fixtures + QStringLiteral("/paradox/GENERAL.DB"));
+        put16(bytes, 0, 50);   // records of 50 bytes:
+        bytes[0x78] = '\x17';  // ID a BCD of 2 decimals (17 bytes), NAME, MONEYS
+        bytes[0x79] = 2;
+        put32(bytes, 6, 1);    // one record, alone in the first block
+        put16(bytes, 0x804, 0);
+        QByteArray record(17, '\0');
+        record[0] = head;
+        record[16] = '\x34';
+        record += QByteArray("Mari").leftJustified(25, '\0') + QByteArray::fromHex("c059000000000000");
+        bytes.replace(0x806, record.size(), record);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("GENERAL.DB"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got == expected || (expected.startsWith(QLatin1String("ERROR")) && got.startsWith(QLatin1String("ERROR"))
+                                     && got.contains(expected.mid(6))),
+                 qPrintable(got));
+    }
+
+    // A timestamp field whose value lies beyond the calendar reads as no date.
+    void paradoxTimestampBeyondTheCalendar()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QByteArray bytes = readFile(fixtures + QStringLiteral("/paradox/GENERAL.DB"));
+        QCOMPARE(bytes.mid(0x7C, 2), QByteArray("\x05\x08", 2)); // MONEYS, money of 8 bytes
+        bytes[0x7C] = '\x15';                                      // now a timestamp
+        bytes.replace(0x823, 8, QByteArray("\xFE\x37\xE4\x3C\x88\x00\x75\x9C", 8)); // 1e300 ms in the first record
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("GENERAL.DB"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QStringLiteral("GENERAL:1|Mari|NULL\n")), qPrintable(got));
     }
 
     void xlsxLies_data()
@@ -228,6 +283,40 @@ private slots:
                              "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>张三</t></is></c></row></sheetData></worksheet>",
                              "<sst><si><t>姓名</t></si></sst>"));
         QCOMPARE(readAllOf(path), QStringLiteral("表1:张三"));
+    }
+
+    // Bytes of 人员档案.xls changed: the compound file's directory, sector table and the records
+    // of its workbook stream lie. Each is refused with a message naming the file.
+    void xlsDamaged_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("was");
+        QTest::addColumn<QByteArray>("now");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory name longer than its field") << 0x22C1 << QByteArray(1, '\0') << QByteArray("\x80") << "目录";
+        QTest::newRow("sector chain loops") << 0x208 << QByteArray("\x03\0\0\0", 4) << QByteArray("\x02\0\0\0", 4) << "扇区链";
+        QTest::newRow("shared string longer than its record") << 0xAF8 << QByteArray("\x02\0", 2) << QByteArray("\xFF\xFF") << "文字不完整";
+        QTest::newRow("shared string beyond the list") << 0x1211 << QByteArray(4, '\0') << QByteArray("\xFF\xFF\0\0", 4) << "共享字符串";
+        QTest::newRow("sheet beyond the stream") << 0xA6A << QByteArray("\xC0\x08\0\0", 4) << QByteArray("\xFF\xFF\xFF\x7F") << "位置";
+        QTest::newRow("password") << 0x6E2 << QByteArray("\x22\0", 2) << QByteArray("\x2F\0", 2) << "密码";
+    }
+
+    void xlsDamaged()
+    {
+        REQUIRE_FIXTURES(fixtures);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, was);
+        QFETCH(QByteArray, now);
+        QFETCH(QString, message);
+        QByteArray bytes = readFile(fixtures + QStringLiteral("/人员档案.xls"));
+        QCOMPARE(bytes.mid(offset, was.size()), was);
+        bytes.replace(offset, now.size(), now);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("人员档案.xls"));
+        writeFile(path, bytes);
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message) && got.contains(QStringLiteral("人员档案.xls")),
+                 qPrintable(got));
     }
 
     // A package that is no workbook (only the workbook's relationships) is refused; the archive
