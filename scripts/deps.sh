@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Sourced by run.sh and test.sh.
 ZEL_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libsqlite3-dev
   libqrencode-dev libzbar-dev
