@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"
+#include "support/RecordedMessages.h"
 #include "tablewindow/DataSource.h"
 #include "tablewindow/FindBars.h"
 #include "tablewindow/FindDialogs.h"
@@ -92,16 +93,40 @@ private slots:
         p.q.first();
         QCOMPARE(p.q.fieldByName(QStringLiteral("单价"))->asFloat(), 7.5);
     }
+    // A replacement that grows a name beyond its column: the user stops it at the question, or
+    // goes on and the library refuses the write. Either way nothing of it stays.
+    void replaceAllUndoneWhenStopped_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stopped at the question") << false << QString();
+        QTest::newRow("refused by the library") << true << QStringLiteral("全部替换已撤消，没有记录被修改。");
+    }
     void replaceAllUndoneWhenStopped()
     {
+        QFETCH(bool, goOn);
+        QFETCH(QString, message);
         People p;
         TfrmReplace dialog(&p.q, QString());
         dialog.FieldComboBox->setCurrentIndex(int(dialog.FieldNames.indexOf(QStringLiteral("姓名"))));
         dialog.chkMatch->setChecked(true);
         dialog.edtSource->setText(QStringLiteral("张"));
         dialog.edtTarget->setText(QStringLiteral("王王王王王王王王")); // too long only in the last record
-        AskYesNoHook = [](const QString& text, const QString&, MessageIcon) { return !text.contains(QStringLiteral("超出")); };
+        AskYesNoHook = [goOn](const QString& text, const QString&, MessageIcon) {
+            return goOn || !text.contains(QStringLiteral("超出"));
+        };
+        testsupport::messages.clear();
+        ShowMessageHook = testsupport::recordMessage;
         QCOMPARE(dialog.ReplaceAll(), -1);
+        if (message.isEmpty()) {
+            QVERIFY(testsupport::messages.isEmpty());
+        } else {
+            QCOMPARE(testsupport::messages.size(), 1);
+            QVERIFY2(testsupport::messages[0].text.contains(QStringLiteral("姓名")) &&
+                         testsupport::messages[0].text.endsWith(message),
+                     qPrintable(testsupport::messages[0].text));
+        }
+        QCOMPARE(names(p.q), (QStringList{"张三", "张", "李张三", "ab张三AB"})); // the grid shows the library
         zel::db::Query again(&p.lib.db());
         again.setSql(QStringLiteral("select * from 人员"));
         again.open();
