@@ -31,9 +31,8 @@ struct FieldRight {
     bool right = false;
 };
 
-FieldRight readFieldRight(const QString& column, const QString& field)
+FieldRight readFieldRight(const QString& column, int tableId, const QString& field)
 {
-    const int tableId = AppIdNumber(CurAppIDText);
     FieldRight result;
     try {
         Statement st = LibraryConnection().prepare(FieldRightSql(column), Params{
@@ -121,13 +120,18 @@ QString FieldRightSql(const QString& rightColumn)
 
 bool FieldWriteDenied(const QString& field)
 {
-    const FieldRight r = readFieldRight(QStringLiteral("WriteRight"), field);
+    return FieldWriteDenied(AppIdNumber(CurAppIDText), field);
+}
+
+bool FieldWriteDenied(int appId, const QString& field)
+{
+    const FieldRight r = readFieldRight(QStringLiteral("WriteRight"), appId, field);
     return r.found && !r.right;
 }
 
 bool FieldReadAllowed(const QString& field)
 {
-    const FieldRight r = readFieldRight(QStringLiteral("ReadRight"), field);
+    const FieldRight r = readFieldRight(QStringLiteral("ReadRight"), AppIdNumber(CurAppIDText), field);
     return !r.found || r.right;
 }
 

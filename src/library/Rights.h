@@ -44,6 +44,8 @@ bool IsCurrentAppOwner(const QString& userName);
 // otherwise (a null ReadRight denies it). An unreadable rights table denies nothing. A
 // CurAppIDText that is no number throws zel::db::DbError before any query.
 bool FieldWriteDenied(const QString& field);
+// The same for the application with the number appId (a window's own application).
+bool FieldWriteDenied(int appId, const QString& field);
 bool FieldReadAllowed(const QString& field);
 
 // Replaces PermittedModules by the trimmed titles of the shared applications (ShareFlag 1 or -1).

@@ -1,5 +1,6 @@
 #include "tablewindow/ColumnPlan.h"
 
+#include "library/AppRegistry.h"
 #include "library/Dictionary.h"
 #include "library/Globals.h"
 #include "library/Rights.h"
@@ -145,17 +146,17 @@ ColumnRule GridColumnRule(const QString& key, const QString& field, FieldType ty
     return out;
 }
 
-std::function<bool(const QString&)> CurrentFieldWriteRights()
+std::function<bool(const QString&)> FieldWriteRights(const QString& appIdText)
 {
     if (ExternalSourceMode)
         return {};
-    return [](const QString& field) {
-        try {
-            return FieldWriteDenied(field);
-        } catch (const zel::db::DbError&) {
-            return false;
-        }
-    };
+    int appId = 0;
+    try {
+        appId = AppIdNumber(appIdText);
+    } catch (const zel::db::DbError&) {
+        return {}; // no application number: no rights row can name it
+    }
+    return [appId](const QString& field) { return FieldWriteDenied(appId, field); };
 }
 
 ColumnPlan PlanGridColumns(const QString& title, const QList<FieldInfo>& fields, const QString& fieldList,

@@ -81,10 +81,10 @@ struct ColumnRule {
 ColumnRule GridColumnRule(const QString& key, const QString& field, zel::db::FieldType type,
                           const ColumnPlanOptions& options);
 
-// The current user's field write rights on the current application (CurAppIDText, read at each
-// call) as writeDenied takes them; none outside the library. A right that cannot be read denies
+// The current user's field write rights on the application appIdText (a window's own, from its
+// context) as writeDenied takes them; none outside the library. A right that cannot be read denies
 // nothing. They name the application's own fields: the main grid's, not the detail tables'.
-std::function<bool(const QString& field)> CurrentFieldWriteRights();
+std::function<bool(const QString& field)> FieldWriteRights(const QString& appIdText);
 
 // True for the field types that sums and averages apply to.
 bool IsSummableType(zel::db::FieldType type);

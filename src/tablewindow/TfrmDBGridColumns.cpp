@@ -107,7 +107,7 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
         options.charWidth = qMax(1, DBGrid1->fontMetrics().averageCharWidth());
         const QFontMetrics titleMetrics(DBGrid1->horizontalHeader()->font());
         options.titleWidth = [titleMetrics](const QString& t) { return titleMetrics.horizontalAdvance(t); };
-        options.writeDenied = CurrentFieldWriteRights();
+        options.writeDenied = FieldWriteRights(ctx_.appIdText);
         const ColumnPlan plan = PlanGridColumns(title, fields, fieldList, options);
 
         item(QStringLiteral("mnuFileOP"))->setVisible(plan.fileOperations);

@@ -208,7 +208,8 @@ void ColumnPlanTest::closedListsAndWriteRights()
     f.currentApp(App);
     LoggedInUser = QStringLiteral("wangwu");
     ColumnPlanOptions options;
-    options.writeDenied = CurrentFieldWriteRights();
+    options.writeDenied = FieldWriteRights(QStringLiteral("1"));
+    CurAppIDText = QStringLiteral("2"); // another window's application is current now
     const ColumnPlan user = PlanGridColumns(App, f.fields(), QString(), options);
     QVERIFY(column(user, QStringLiteral("性别"))->closedList);
     const PlannedColumn* address = column(user, QStringLiteral("地址"));
