@@ -4,11 +4,11 @@
 // dataset filters apply. A typed value only ever selects itself, so no value may break the
 // condition around it. A number or date that does not read throws ConversionError, as documented.
 
-#include "library/Conditions.h"
-#include "library/FindRules.h"
-#include "library/Globals.h"
-#include "library/SqlText.h"
-#include "library/TextUtils.h"
+#include "library/query/Conditions.h"
+#include "library/query/FindRules.h"
+#include "library/core/Globals.h"
+#include "library/core/SqlText.h"
+#include "library/core/TextUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 

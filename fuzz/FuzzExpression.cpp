@@ -3,7 +3,7 @@
 // values); the two must agree, to the same value or the same fault. Any fault must be
 // EparserError, never a crash.
 
-#include "library/Expression.h"
+#include "library/core/Expression.h"
 
 #include <cmath>
 #include <cstdint>

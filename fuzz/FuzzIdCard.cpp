@@ -5,9 +5,9 @@
 
 #include "FuzzTables.h"
 
-#include "library/Globals.h"
-#include "library/IdCards.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/records/IdCards.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Field.h"
 
 #include <cstdint>

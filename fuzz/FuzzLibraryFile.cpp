@@ -5,11 +5,11 @@
 
 #include "FuzzSupport.h"
 
-#include "library/Globals.h"
-#include "library/LibraryExchange.h"
-#include "library/Messages.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/maintenance/LibraryExchange.h"
+#include "library/core/Messages.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 
 using namespace zel::db;
 

@@ -3,13 +3,13 @@
 // number a posted record takes (TakeNextNumber, inside its write transaction) must be free in
 // the table, whatever the stored numbers hold. A rule that cannot give a number ends in DbError.
 
-#include "library/Clock.h"
-#include "library/Globals.h"
-#include "library/Numbering.h"
-#include "library/OrgTree.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
-#include "library/TextUtils.h"
+#include "library/core/Clock.h"
+#include "library/core/Globals.h"
+#include "library/records/Numbering.h"
+#include "library/directory/OrgTree.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
+#include "library/core/TextUtils.h"
 #include "platform/text/GbkCodec.h"
 
 #include <cstdint>

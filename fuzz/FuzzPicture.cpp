@@ -3,7 +3,7 @@
 // picture give a null image; nothing crashes, and no picture is decoded beyond Qt's allocation
 // limit.
 
-#include "library/FileFields.h"
+#include "library/records/FileFields.h"
 
 #include <QImage>
 

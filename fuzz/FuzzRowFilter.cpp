@@ -2,7 +2,7 @@
 // with a field of each kind, as the table window applies it; it must be accepted or refused with
 // DbError, never crash. Text without the words IS and NOW comes back unchanged.
 
-#include "library/RowFilterText.h"
+#include "library/core/RowFilterText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 

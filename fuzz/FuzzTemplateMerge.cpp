@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "library/TemplateOutput.h"
+#include "library/output/TemplateOutput.h"
 #include "platform/office/DocxDocument.h"
 #include "platform/office/OfficeError.h"
 #include "platform/office/XlsxDocument.h"

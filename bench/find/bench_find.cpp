@@ -9,10 +9,10 @@
 // Usage: bench_find [rows] [section]   (section 1-4: only that one; default all)
 
 #include "../BenchCommon.h"
-#include "library/Conditions.h"
-#include "library/FindRules.h"
-#include "library/Globals.h"
-#include "library/TDModule.h"
+#include "library/query/Conditions.h"
+#include "library/query/FindRules.h"
+#include "library/core/Globals.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

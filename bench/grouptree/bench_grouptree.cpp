@@ -8,11 +8,11 @@
 //
 // Usage: bench_grouptree [rows]   (default 1000000)
 
-#include "library/Expression.h"
-#include "library/Globals.h"
-#include "library/GroupTree.h"
-#include "library/TDModule.h"
-#include "library/TreeConditions.h"
+#include "library/core/Expression.h"
+#include "library/core/Globals.h"
+#include "library/query/GroupTree.h"
+#include "library/store/TDModule.h"
+#include "library/query/TreeConditions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tablewindow/GroupTreeRules.h"

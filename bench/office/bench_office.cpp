@@ -7,13 +7,13 @@
 //
 // Usage: bench_office [xlsx rows] [csv rows]   (defaults 100000 and 1000000)
 
-#include "library/CsvExchange.h"
-#include "library/ExcelOutput.h"
-#include "library/Globals.h"
-#include "library/Messages.h"
-#include "library/OfficeHooks.h"
-#include "library/TDModule.h"
-#include "library/TemplateOutput.h"
+#include "library/output/CsvExchange.h"
+#include "library/output/ExcelOutput.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/OfficeHooks.h"
+#include "library/store/TDModule.h"
+#include "library/output/TemplateOutput.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/sys/TempFolder.h"

@@ -12,12 +12,12 @@
 
 #include "../BenchCommon.h"
 
-#include "library/Globals.h"
-#include "library/Messages.h"
-#include "library/OrgTree.h"
-#include "library/RecordRules.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/directory/OrgTree.h"
+#include "library/records/RecordRules.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -13,12 +13,12 @@
 // Usage: bench_sources [rows] [csvRows] [xlsRows]; ZEL_BENCH_ONLY=dbf|csv|xls runs one of them;
 // ZEL_BENCH_BULK_ONLY or ZEL_BENCH_RULES_ONLY runs one of the two CSV imports.
 
-#include "library/CsvExchange.h"
-#include "library/Globals.h"
-#include "library/Messages.h"
-#include "library/RecordRules.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/output/CsvExchange.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/records/RecordRules.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/office/LibreOffice.h"

@@ -1,7 +1,7 @@
 #include "definition/DefinitionServices.h"
 
-#include "library/Globals.h"
-#include "library/SqlText.h"
+#include "library/core/Globals.h"
+#include "library/core/SqlText.h"
 #include "platform/ui/StandInWindow.h"
 
 namespace {

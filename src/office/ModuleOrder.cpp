@@ -1,7 +1,7 @@
 #include "office/ModuleOrder.h"
 
-#include "library/LibraryQuery.h"
-#include "library/TDModule.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
 QList<ModuleEntry> SiblingModules(int appId)

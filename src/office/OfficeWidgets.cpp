@@ -1,6 +1,6 @@
 #include "office/OfficeWidgets.h"
 
-#include "library/SlotGuard.h"
+#include "library/core/SlotGuard.h"
 #include "platform/db/DataSet.h"
 
 #include <QApplication>

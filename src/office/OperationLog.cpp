@@ -1,9 +1,9 @@
 #include "office/OperationLog.h"
 
-#include "library/Globals.h"
-#include "library/LibraryQuery.h"
-#include "library/SqlText.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/store/LibraryQuery.h"
+#include "library/core/SqlText.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
 bool LogModuleShown(const QString& title, const QString& flag)

@@ -1,9 +1,9 @@
 #include "office/TfrmEveryday.h"
 
-#include "library/LibraryQuery.h"
-#include "library/Messages.h"
-#include "library/Settings.h"
-#include "library/SlotGuard.h"
+#include "library/store/LibraryQuery.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
 #include "platform/db/DbTypes.h"

@@ -1,6 +1,6 @@
 #include "office/TfrmRecord.h"
 
-#include "library/LibraryQuery.h"
+#include "library/store/LibraryQuery.h"
 #include "office/OfficeWidgets.h"
 #include "office/UserMessages.h"
 

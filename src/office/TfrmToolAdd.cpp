@@ -1,7 +1,7 @@
 #include "office/TfrmToolAdd.h"
 
-#include "library/Globals.h"
-#include "library/SlotGuard.h"
+#include "library/core/Globals.h"
+#include "library/core/SlotGuard.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
 

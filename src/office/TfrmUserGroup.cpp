@@ -1,8 +1,8 @@
 #include "office/TfrmUserGroup.h"
 
-#include "library/Globals.h"
-#include "library/SlotGuard.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/core/SlotGuard.h"
+#include "library/store/TDModule.h"
 #include "office/OfficeWidgets.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"

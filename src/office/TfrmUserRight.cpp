@@ -1,7 +1,7 @@
 #include "office/TfrmUserRight.h"
 
-#include "library/Messages.h"
-#include "library/SlotGuard.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
 #include "office/OfficeWidgets.h"
 
 #include <QCheckBox>

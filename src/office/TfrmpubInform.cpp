@@ -1,8 +1,8 @@
 #include "office/TfrmpubInform.h"
 
-#include "library/Globals.h"
-#include "library/Messages.h"
-#include "library/SlotGuard.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
 #include "office/TfrmRecord.h"

@@ -1,9 +1,9 @@
 #include "office/UserAdmin.h"
 
-#include "library/Globals.h"
-#include "library/LibraryQuery.h"
-#include "library/TDModule.h"
-#include "library/Users.h"
+#include "library/core/Globals.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/TDModule.h"
+#include "library/directory/Users.h"
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
 

@@ -1,9 +1,9 @@
 #include "office/UserRights.h"
 
-#include "library/Globals.h"
-#include "library/LibraryQuery.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "recordform/RecordFormServices.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/DelphiColor.h"

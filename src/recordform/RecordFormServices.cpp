@@ -1,7 +1,7 @@
 #include "recordform/RecordFormServices.h"
 
-#include "library/Globals.h"
-#include "library/RowFilterText.h"
+#include "library/core/Globals.h"
+#include "library/core/RowFilterText.h"
 #include "platform/ui/StandInWindow.h"
 
 QString FormTableName;

@@ -1,10 +1,10 @@
 #include "shell/BackupWindows.h"
 
-#include "library/Globals.h"
-#include "library/LibraryExchange.h"
-#include "library/LibraryFiles.h"
-#include "library/Messages.h"
-#include "library/SlotGuard.h"
+#include "library/core/Globals.h"
+#include "library/maintenance/LibraryExchange.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
 #include "shell/ShellWindows.h"
 
 #include <QApplication>

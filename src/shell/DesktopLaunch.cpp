@@ -1,6 +1,6 @@
 #include "shell/DesktopLaunch.h"
 
-#include "library/Messages.h"
+#include "library/core/Messages.h"
 #include "platform/office/LibreOffice.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "shell/LaunchRules.h"
 
-#include "library/SqlText.h"
+#include "library/core/SqlText.h"
 
 #include <QDir>
 #include <QHash>

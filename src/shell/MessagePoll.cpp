@@ -1,8 +1,8 @@
 #include "shell/MessagePoll.h"
 
-#include "library/Globals.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
 #include <QTimer>

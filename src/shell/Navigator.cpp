@@ -1,8 +1,8 @@
 #include "shell/Navigator.h"
 
-#include "library/Globals.h"
-#include "library/Messages.h"
-#include "library/Settings.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
 #include "platform/db/DbTypes.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/ui/OutlookBar.h"

@@ -1,9 +1,9 @@
 #include "shell/NavigatorModel.h"
 
-#include "library/Dictionary.h"
-#include "library/Globals.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/directory/Dictionary.h"
+#include "library/core/Globals.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
 #include "platform/sys/Paths.h"

@@ -5,7 +5,7 @@
 // widgets are built from it by BuildNavigation (Navigator.h); everything here needs only QtCore
 // and the library connection.
 
-#include "library/Rights.h"
+#include "library/directory/Rights.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "shell/PortalLinks.h"
 
-#include "library/Dictionary.h"
-#include "library/Globals.h"
-#include "library/Messages.h"
-#include "library/TDModule.h"
+#include "library/directory/Dictionary.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
 

@@ -1,7 +1,7 @@
 #include "shell/PortalView.h"
 
-#include "library/Globals.h"
-#include "library/Messages.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
 #include "shell/DesktopLaunch.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "shell/TfrmDataInput.h"
 
-#include "library/Globals.h"
-#include "library/LibraryFiles.h"
-#include "library/Messages.h"
-#include "library/OfficeHooks.h"
-#include "library/SlotGuard.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/core/Messages.h"
+#include "library/core/OfficeHooks.h"
+#include "library/core/SlotGuard.h"
+#include "library/store/TDModule.h"
 #include "shell/WorkbookImport.h"
 
 #include <QApplication>

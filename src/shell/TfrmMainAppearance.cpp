@@ -5,10 +5,10 @@
 
 #include "shell/TfrmMain.h"
 
-#include "library/Globals.h"
-#include "library/LibraryFiles.h"
-#include "library/Settings.h"
-#include "library/SlotGuard.h"
+#include "library/core/Globals.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"

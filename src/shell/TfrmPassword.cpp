@@ -1,7 +1,7 @@
 #include "shell/TfrmPassword.h"
 
-#include "library/Messages.h"
-#include "library/Users.h"
+#include "library/core/Messages.h"
+#include "library/directory/Users.h"
 #include "platform/db/DbTypes.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "shell/TfrmUpdate.h"
 
-#include "library/Messages.h"
-#include "library/SlotGuard.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
 #include "shell/ShellWindows.h"
 
 #include <QDesktopServices>

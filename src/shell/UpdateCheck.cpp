@@ -1,7 +1,7 @@
 #include "shell/UpdateCheck.h"
 
-#include "library/Globals.h"
-#include "library/Settings.h"
+#include "library/core/Globals.h"
+#include "library/core/Settings.h"
 #include "platform/text/IniFile.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "shell/WorkbookImport.h"
 
-#include "library/CustomerRules.h"
-#include "library/FileUtils.h"
-#include "library/Globals.h"
-#include "library/SqlText.h"
+#include "library/records/CustomerRules.h"
+#include "library/store/FileUtils.h"
+#include "library/core/Globals.h"
+#include "library/core/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,6 +1,6 @@
 #include "tablewindow/AssetLabel.h"
 
-#include "library/LibraryQuery.h"
+#include "library/store/LibraryQuery.h"
 #include "platform/db/DbTypes.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "tablewindow/CalcColumnRules.h"
 
-#include "library/Settings.h"
+#include "library/core/Settings.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/IniFile.h"
 

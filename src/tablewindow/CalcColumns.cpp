@@ -1,7 +1,7 @@
 #include "tablewindow/CalcColumns.h"
 
-#include "library/Expression.h"
-#include "library/Settings.h"
+#include "library/core/Expression.h"
+#include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"

@@ -1,6 +1,6 @@
 #include "tablewindow/CarryFields.h"
 
-#include "library/TextUtils.h"
+#include "library/core/TextUtils.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 

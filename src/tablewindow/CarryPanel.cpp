@@ -1,6 +1,6 @@
 #include "tablewindow/CarryPanel.h"
 
-#include "library/Settings.h"
+#include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/IniFile.h"
 #include "tablewindow/CarryFields.h"

@@ -1,10 +1,10 @@
 #include "tablewindow/ColumnPlan.h"
 
-#include "library/AppRegistry.h"
-#include "library/Dictionary.h"
-#include "library/Globals.h"
-#include "library/Rights.h"
-#include "library/TextUtils.h"
+#include "library/directory/AppRegistry.h"
+#include "library/directory/Dictionary.h"
+#include "library/core/Globals.h"
+#include "library/directory/Rights.h"
+#include "library/core/TextUtils.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "tablewindow/DesktopOfficeHooks.h"
 
-#include "library/FtpDocument.h"
-#include "library/OfficeHooks.h"
+#include "library/output/FtpDocument.h"
+#include "library/core/OfficeHooks.h"
 #include "platform/office/LibreOffice.h"
 #include "tablewindow/TfrmDownload.h"
 

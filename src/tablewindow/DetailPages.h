@@ -6,7 +6,7 @@
 // edits only where the user may add or change records, and its table refuses the inserts,
 // changes and deletes the rights do not allow.
 
-#include "library/DetailBinding.h"
+#include "library/records/DetailBinding.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "tablewindow/EquipmentImportCheck.h"
 
-#include "library/SqlText.h"
+#include "library/core/SqlText.h"
 #include "platform/db/Connection.h"
 
 QString EquipmentDeptCondition(const QStringList& chain)

@@ -1,6 +1,6 @@
 #include "tablewindow/EquipmentStats.h"
 
-#include "library/TemplateOutput.h"
+#include "library/output/TemplateOutput.h"
 #include "platform/office/LibreOffice.h"
 #include "platform/office/XlsxDocument.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The table window's find and filter bars, its query panel and the commands that open the find,
-// replace, query and duplicate-check dialogs. The rules are library/FindRules.h.
+// replace, query and duplicate-check dialogs. The rules are library/query/FindRules.h.
 
 #include <QString>
 

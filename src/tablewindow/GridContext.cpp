@@ -1,6 +1,6 @@
 #include "tablewindow/GridContext.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 
 GridContext GridContext::fromCurrentApp()
 {

@@ -4,7 +4,7 @@
 // (publish) before the window runs a routine that reads them. A record form opened later may
 // change the variables; the window's own state stays as it was.
 
-#include "library/Rights.h"
+#include "library/directory/Rights.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "tablewindow/GridFontSettings.h"
 
-#include "library/Settings.h"
+#include "library/core/Settings.h"
 #include "platform/text/IniFile.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "tablewindow/GridPrintPreview.h"
 
-#include "library/Messages.h"
-#include "library/SlotGuard.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
 #include "tablewindow/GridPrintLayout.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "tablewindow/GridRowKeys.h"
 
-#include "library/SlotGuard.h"
+#include "library/core/SlotGuard.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/ItemRules.h"

@@ -4,7 +4,7 @@
 // delete asks first). They act only while the grid takes edits and the user may add or delete
 // the window's records (GridRecordRights); otherwise the keys do what they do in any grid.
 
-#include "library/Rights.h"
+#include "library/directory/Rights.h"
 
 class TfrmDBGrid;
 

@@ -6,7 +6,7 @@
 // restore of the panel. One GroupTreePanel lives with each window; InstallGroupTreePanel fills
 // the window's seams and commands.
 
-#include "library/GroupTree.h"
+#include "library/query/GroupTree.h"
 #include "platform/db/DbTypes.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "tablewindow/GroupTreeRules.h"
 
-#include "library/GroupTree.h"
-#include "library/TreeConditions.h"
+#include "library/query/GroupTree.h"
+#include "library/query/TreeConditions.h"
 
 GroupLevels ReadGroupLevels(const QString& classField, const QString& classField1, const QString& classField2,
                             const QStringList& comboItems, const QStringList& fieldNames)

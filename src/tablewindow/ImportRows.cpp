@@ -1,9 +1,9 @@
 #include "tablewindow/ImportRows.h"
 
-#include "library/FileUtils.h"
-#include "library/Globals.h"
-#include "library/IdCards.h"
-#include "library/Numbering.h"
+#include "library/store/FileUtils.h"
+#include "library/core/Globals.h"
+#include "library/records/IdCards.h"
+#include "library/records/Numbering.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

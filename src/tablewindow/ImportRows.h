@@ -4,7 +4,7 @@
 // by the fields' captions and names. The whole import is one transaction: a cancel or a failure
 // leaves the table as it was. No widgets: the window asks its questions and shows the summary.
 
-#include "library/RefusedValues.h"
+#include "library/core/RefusedValues.h"
 #include "platform/sources/ExternalTable.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // application's title, the user's rights and the current record. The rules give lists of changes
 // by item name; the window applies them to its items of those names.
 
-#include "library/Rights.h"
+#include "library/directory/Rights.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "tablewindow/LibraryFileSource.h"
 
-#include "library/Globals.h"
-#include "library/TDModule.h"
-#include "library/SqlText.h"
+#include "library/core/Globals.h"
+#include "library/store/TDModule.h"
+#include "library/core/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Editing records in the table window: the record-entry rules (library/RecordRules.h) attached
+// Editing records in the table window: the record-entry rules (library/records/RecordRules.h) attached
 // to the window's datasets, the editing switch, add, insert, delete, save and cancel, the record
 // form for adding, changing and showing a record, copies of records, multi-row copy and delete,
 // deleting the whole record set with a progress bar, select all, refresh and the Enter key.

@@ -1,6 +1,6 @@
 #include "tablewindow/RowFilter.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 
 
 QString ComposeRowFilter(bool administrator, const QString& deptCondition, const QString& extraFilter)

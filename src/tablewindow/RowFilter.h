@@ -3,7 +3,7 @@
 // and the application's own filter, its rewriting for the dataset, and the statement that reads
 // the application's records.
 
-#include "library/RowFilterText.h"
+#include "library/core/RowFilterText.h"
 #include "platform/db/DbTypes.h"
 
 #include <QDate>
@@ -14,7 +14,7 @@
 // filter is put in parentheses.
 QString ComposeRowFilter(bool administrator, const QString& deptCondition, const QString& extraFilter);
 
-// The filter's rewriting for the dataset is RewriteRowFilter (library/RowFilterText.h).
+// The filter's rewriting for the dataset is RewriteRowFilter (library/core/RowFilterText.h).
 
 // True when the filter asks for the birthday-reminder layout.
 bool IsBirthdayFilter(const QString& filter);

@@ -3,11 +3,11 @@
 
 #include "tablewindow/TfrmDBGrid.h"
 
-#include "library/Dictionary.h"
-#include "library/Globals.h"
-#include "library/Settings.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/directory/Dictionary.h"
+#include "library/core/Globals.h"
+#include "library/core/Settings.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/text/DelphiColor.h"

@@ -3,9 +3,9 @@
 
 #include "tablewindow/TfrmDBGrid.h"
 
-#include "library/Dictionary.h"
-#include "library/Globals.h"
-#include "library/Settings.h"
+#include "library/directory/Dictionary.h"
+#include "library/core/Globals.h"
+#include "library/core/Settings.h"
 #include "office/OfficeServices.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Table.h"
@@ -14,7 +14,7 @@
 #include "tablewindow/DataSource.h"
 #include "tablewindow/LockKeys.h"
 #include "tablewindow/RecordHint.h"
-#include "library/SlotGuard.h"
+#include "library/core/SlotGuard.h"
 #include "tablewindow/StatusTexts.h"
 #include "tablewindow/TableWindowSeams.h"
 

@@ -3,12 +3,12 @@
 
 #include "tablewindow/TfrmDBGrid.h"
 
-#include "library/TDModule.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/DataSource.h"
-#include "library/SlotGuard.h"
+#include "library/core/SlotGuard.h"
 #include "tablewindow/TableWindowSeams.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "tablewindow/TfrmDownload.h"
 
-#include "library/FtpDocument.h"
-#include "library/Messages.h"
-#include "library/SlotGuard.h"
+#include "library/output/FtpDocument.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
 #include "tablewindow/TfrmExport.h"
 
-#include "library/Messages.h"
-#include "library/ModuleExport.h"
-#include "library/OfficeHooks.h"
-#include "library/SlotGuard.h"
+#include "library/core/Messages.h"
+#include "library/output/ModuleExport.h"
+#include "library/core/OfficeHooks.h"
+#include "library/core/SlotGuard.h"
 #include "platform/office/OfficeError.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "tablewindow/TfrmFont.h"
 
-#include "library/Globals.h"
-#include "library/Settings.h"
+#include "library/core/Globals.h"
+#include "library/core/Settings.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "library/SlotGuard.h"
+#include "library/core/SlotGuard.h"
 #include "tablewindow/TableWindow.h"
 
 #include <QApplication>

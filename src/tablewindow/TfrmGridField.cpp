@@ -1,8 +1,8 @@
 #include "tablewindow/TfrmGridField.h"
 
-#include "library/Dictionary.h"
-#include "library/Globals.h"
-#include "library/Settings.h"
+#include "library/directory/Dictionary.h"
+#include "library/core/Globals.h"
+#include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/IniFile.h"
 

@@ -1,10 +1,10 @@
 #include "tablewindow/TfrmPicture.h"
 
-#include "library/FileFields.h"
-#include "library/FileUtils.h"
-#include "library/Globals.h"
-#include "library/Messages.h"
-#include "library/SlotGuard.h"
+#include "library/records/FileFields.h"
+#include "library/store/FileUtils.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
 
 #include <QCamera>
 #include <QComboBox>

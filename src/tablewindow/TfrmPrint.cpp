@@ -2,8 +2,8 @@
 
 #include "platform/ui/DialogButtons.h"
 
-#include "library/Globals.h"
-#include "library/SlotGuard.h"
+#include "library/core/Globals.h"
+#include "library/core/SlotGuard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "platform/ui/DialogButtons.h"
 
-#include "library/Messages.h"
-#include "library/SlotGuard.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
 #include "platform/text/GbkCodec.h"
 
 #include <QEvent>

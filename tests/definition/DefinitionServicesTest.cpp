@@ -3,7 +3,7 @@
 // first puts an ordinary user's department condition in place of the caller's.
 
 #include "definition/DefinitionServices.h"
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "platform/ui/StandInWindow.h"
 #include "support/ModalWatch.h"
 

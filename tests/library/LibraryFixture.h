@@ -1,8 +1,8 @@
 #pragma once
 // A fresh library file in a temporary folder, open on the data module's library connection.
 
-#include "library/Globals.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/store/TDModule.h"
 
 #include <QFile>
 #include <QStringList>

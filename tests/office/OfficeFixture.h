@@ -5,9 +5,9 @@
 #include "../library/LibraryFixture.h"
 #include "../support/RecordedMessages.h"
 
-#include "library/OrgTree.h"
-#include "library/SystemTables.h"
-#include "library/Users.h"
+#include "library/directory/OrgTree.h"
+#include "library/store/SystemTables.h"
+#include "library/directory/Users.h"
 
 #include <QStringList>
 #include <sqlite3.h>

@@ -5,8 +5,8 @@
 #include "OfficeFixture.h"
 
 #include "../support/ModalDialogs.h"
-#include "library/Globals.h"
-#include "library/Users.h"
+#include "library/core/Globals.h"
+#include "library/directory/Users.h"
 #include "office/OfficeServices.h"
 #include "office/TfrmAddModiUser.h"
 #include "office/TfrmMessage.h"

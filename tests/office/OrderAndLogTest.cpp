@@ -3,7 +3,7 @@
 
 #include "OfficeFixture.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "office/ModuleOrder.h"
 #include "office/OperationLog.h"
 #include "platform/db/Query.h"

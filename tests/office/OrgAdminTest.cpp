@@ -4,7 +4,7 @@
 
 #include "OfficeFixture.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "office/OrgAdmin.h"
 #include "office/UserMessages.h"
 

@@ -4,8 +4,8 @@
 
 #include "OfficeFixture.h"
 
-#include "library/Globals.h"
-#include "library/Users.h"
+#include "library/core/Globals.h"
+#include "library/directory/Users.h"
 #include "office/UserAdmin.h"
 
 #include <QTest>

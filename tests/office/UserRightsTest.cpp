@@ -3,8 +3,8 @@
 
 #include "OfficeFixture.h"
 
-#include "library/Globals.h"
-#include "library/Rights.h"
+#include "library/core/Globals.h"
+#include "library/directory/Rights.h"
 #include "office/UserRights.h"
 
 #include <QTest>

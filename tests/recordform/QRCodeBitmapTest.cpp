@@ -2,7 +2,7 @@
 // a decoder reads back from it, the files of a structured series, where a Windows path is written,
 // and the clear error, with no file written, for input it cannot encode.
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/GbkCodec.h"
 #include "recordform/RecordFormServices.h"

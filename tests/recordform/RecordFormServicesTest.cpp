@@ -1,7 +1,7 @@
 // The record-form openers: each leaves the table and the rewritten row filter where the form reads
 // them, then shows the form's stand-in "自定义窗体" until it is closed.
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "platform/ui/StandInWindow.h"
 #include "recordform/RecordFormServices.h"
 

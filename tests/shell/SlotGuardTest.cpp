@@ -1,8 +1,8 @@
 // The slot guard: what a command throws becomes the application's error message, and the slot
 // returns to the event loop.
 
-#include "library/FileUtils.h"
-#include "library/SlotGuard.h"
+#include "library/store/FileUtils.h"
+#include "library/core/SlotGuard.h"
 #include "platform/db/DbTypes.h"
 
 #include "support/RecordedMessages.h"

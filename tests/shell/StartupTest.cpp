@@ -1,7 +1,7 @@
 // Program start-up: settings defaults, splash rules, icon fallback, the splash window, Qt's own
 // texts in Chinese and the one-instance option with two real program processes.
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "platform/text/IniFile.h"
 #include "shell/Startup.h"
 #include "shell/TfrmSplash.h"

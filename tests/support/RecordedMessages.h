@@ -2,7 +2,7 @@
 // Records the messages the shared routines show, in place of message boxes, so that a test can
 // check their texts: set ShowMessageHook = recordMessage and clear `messages` before each case.
 
-#include "library/Messages.h"
+#include "library/core/Messages.h"
 
 #include <QList>
 #include <QString>

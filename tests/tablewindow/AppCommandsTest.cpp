@@ -5,11 +5,11 @@
 
 #include "TableFixture.h"
 
-#include "library/AppComputations.h"
-#include "library/Clock.h"
-#include "library/IdCards.h"
-#include "library/OfficeHooks.h"
-#include "library/Settings.h"
+#include "library/records/AppComputations.h"
+#include "library/core/Clock.h"
+#include "library/records/IdCards.h"
+#include "library/core/OfficeHooks.h"
+#include "library/core/Settings.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"

@@ -6,8 +6,8 @@
 
 #include "TableFixture.h"
 
-#include "library/OfficeHooks.h"
-#include "library/Settings.h"
+#include "library/core/OfficeHooks.h"
+#include "library/core/Settings.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"

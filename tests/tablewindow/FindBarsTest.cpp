@@ -5,9 +5,9 @@
 
 #include "TableFixture.h"
 
-#include "library/OfficeHooks.h"
-#include "library/OrgTree.h"
-#include "library/Settings.h"
+#include "library/core/OfficeHooks.h"
+#include "library/directory/OrgTree.h"
+#include "library/core/Settings.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/text/GbkCodec.h"

@@ -1,7 +1,7 @@
 #include "TableFixture.h"
 
-#include "library/FindRules.h"
-#include "library/OfficeHooks.h"
+#include "library/query/FindRules.h"
+#include "library/core/OfficeHooks.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"

@@ -5,8 +5,8 @@
 
 #include "TableFixture.h"
 
-#include "library/Settings.h"
-#include "library/OfficeHooks.h"
+#include "library/core/Settings.h"
+#include "library/core/OfficeHooks.h"
 #include "platform/office/DocxDocument.h"
 #include "platform/office/XlsxDocument.h"
 #include "support/OfficeFixtures.h"
@@ -17,7 +17,7 @@
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/GridPrintPreview.h"
 #include "tablewindow/TableWindow.h"
-#include "library/FtpDocument.h"
+#include "library/output/FtpDocument.h"
 #include "tablewindow/TfrmDownload.h"
 #include "tablewindow/TfrmPrint.h"
 #include "tablewindow/TfrmPrintSet.h"

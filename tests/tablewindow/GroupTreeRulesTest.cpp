@@ -2,8 +2,8 @@
 // from the stored captions, the group settings, the field-group list, the restored panel width,
 // the automatic rebuild, the combined filters, the calculated texts and the field view settings.
 
-#include "library/Globals.h"
-#include "library/Settings.h"
+#include "library/core/Globals.h"
+#include "library/core/Settings.h"
 #include "platform/text/IniFile.h"
 #include "tablewindow/CalcColumnRules.h"
 #include "tablewindow/GroupTreeRules.h"

@@ -4,7 +4,7 @@
 
 #include "../library/LibraryFixture.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

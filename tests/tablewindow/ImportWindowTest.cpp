@@ -4,7 +4,7 @@
 
 #include "TableFixture.h"
 
-#include "library/OfficeHooks.h"
+#include "library/core/OfficeHooks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/office/ZipPackage.h"

@@ -4,8 +4,8 @@
 
 #include "TableFixture.h"
 
-#include "library/ModuleExport.h"
-#include "library/OfficeHooks.h"
+#include "library/output/ModuleExport.h"
+#include "library/core/OfficeHooks.h"
 #include "platform/office/XlsxDocument.h"
 #include "tablewindow/TfrmExport.h"
 

@@ -5,7 +5,7 @@
 
 #include "TableFixture.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"

@@ -5,10 +5,10 @@
 
 #include "../library/LibraryFixture.h"
 
-#include "library/Globals.h"
-#include "library/Messages.h"
-#include "library/OrgTree.h"
-#include "library/SystemTables.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/directory/OrgTree.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Field.h"

@@ -4,9 +4,9 @@
 
 #include "TableFixture.h"
 
-#include "library/CurrentApplication.h"
-#include "library/Conditions.h"
-#include "library/Settings.h"
+#include "library/directory/CurrentApplication.h"
+#include "library/query/Conditions.h"
+#include "library/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "tablewindow/CellColours.h"

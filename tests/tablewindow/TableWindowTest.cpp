@@ -5,8 +5,8 @@
 
 #include "TableFixture.h"
 
-#include "library/OrgTree.h"
-#include "library/Settings.h"
+#include "library/directory/OrgTree.h"
+#include "library/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"

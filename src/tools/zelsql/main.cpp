@@ -1,10 +1,10 @@
 // zelsql: creates a library file, or runs Jet SQL statements on one through the same connection
 // and dialect as the program, printing result sets as tab-separated UTF-8 text.
 
-#include "library/Globals.h"
-#include "library/LibraryFiles.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>

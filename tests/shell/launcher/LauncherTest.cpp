@@ -5,7 +5,7 @@
 
 #include "shell/mainwindow/MainFixture.h"
 
-#include "library/NavigatorEditing.h"
+#include "library/directory/NavigatorEditing.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"

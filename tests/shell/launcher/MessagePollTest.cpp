@@ -4,7 +4,7 @@
 
 #include "../../library/LibraryFixture.h"
 
-#include "library/SystemTables.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "shell/MessagePoll.h"
 

@@ -3,10 +3,10 @@
 
 #include "../../library/LibraryFixture.h"
 
-#include "library/Messages.h"
-#include "library/Settings.h"
-#include "library/SystemTables.h"
-#include "library/Users.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/store/SystemTables.h"
+#include "library/directory/Users.h"
 #include "platform/db/Connection.h"
 #include "platform/text/IniFile.h"
 #include "shell/Login.h"

@@ -2,12 +2,12 @@
 // A main window on a library in temporary folders, as a user meets it, and the helpers that drive
 // its dialogs: the login as "admin", answers to message boxes and file dialogs.
 
-#include "library/Globals.h"
-#include "library/LibraryFiles.h"
-#include "library/Messages.h"
-#include "library/Settings.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/text/IniFile.h"
 #include "shell/TfrmLogin.h"

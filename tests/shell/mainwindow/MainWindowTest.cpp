@@ -4,12 +4,12 @@
 // the system commands, closing with the exit dialog and the clean-up, and the ways the program
 // ends.
 
-#include "library/Globals.h"
-#include "library/LibraryFiles.h"
-#include "library/Messages.h"
-#include "library/Settings.h"
-#include "library/SystemTables.h"
-#include "library/TDModule.h"
+#include "library/core/Globals.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"

@@ -4,8 +4,8 @@
 
 #include "RegistryFixture.h"
 
-#include "library/AppRegistry.h"
-#include "library/NavigatorEditing.h"
+#include "library/directory/AppRegistry.h"
+#include "library/directory/NavigatorEditing.h"
 
 #include <QDate>
 #include <QTest>

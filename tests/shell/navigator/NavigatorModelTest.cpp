@@ -5,7 +5,7 @@
 
 #include "RegistryFixture.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "shell/NavigatorModel.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "RegistryFixture.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
 #include "shell/Navigator.h"

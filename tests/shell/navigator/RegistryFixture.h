@@ -3,7 +3,7 @@
 
 #include "../../library/LibraryFixture.h"
 
-#include "library/SystemTables.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 
 #include <QVariantMap>

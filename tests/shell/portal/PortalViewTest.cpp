@@ -3,7 +3,7 @@
 
 #include "shell/PortalView.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 
 #include <QApplication>
 #include <QDir>

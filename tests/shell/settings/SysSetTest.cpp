@@ -4,9 +4,9 @@
 #include "shell/Skins.h"
 #include "shell/TfrmSysSet.h"
 
-#include "library/Globals.h"
-#include "library/LibraryFiles.h"
-#include "library/SystemTables.h"
+#include "library/core/Globals.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/store/SystemTables.h"
 #include "platform/text/IniFile.h"
 #include "../../library/LibraryFixture.h"
 #include "support/RecordedMessages.h"

@@ -3,8 +3,8 @@
 
 #include "../../library/LibraryFixture.h"
 
-#include "library/LibraryExchange.h"
-#include "library/SystemTables.h"
+#include "library/maintenance/LibraryExchange.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "shell/BackupWindows.h"
 #include "support/RecordedMessages.h"

@@ -4,7 +4,7 @@
 
 #include "../../library/LibraryFixture.h"
 
-#include "library/SystemTables.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/office/XlsxWriter.h"
 #include "shell/WorkbookImport.h"

@@ -3,7 +3,7 @@
 #include "shell/TfrmAbout.h"
 #include "shell/TfrmUpdate.h"
 
-#include "library/Globals.h"
+#include "library/core/Globals.h"
 #include "shell/UpdateCheck.h"
 
 #include "support/RecordedMessages.h"

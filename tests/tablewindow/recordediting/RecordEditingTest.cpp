@@ -4,8 +4,8 @@
 
 #include "../TableFixture.h"
 
-#include "library/OfficeHooks.h"
-#include "library/RecordRules.h"
+#include "library/core/OfficeHooks.h"
+#include "library/records/RecordRules.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"

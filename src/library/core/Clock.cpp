@@ -1,0 +1,13 @@
+#include "library/core/Clock.h"
+
+ClockFunction ClockHook;
+
+QDateTime CurrentDateTime()
+{
+    return ClockHook ? ClockHook() : QDateTime::currentDateTime();
+}
+
+QDate CurrentDate()
+{
+    return CurrentDateTime().date();
+}

@@ -1,0 +1,318 @@
+// Definitions and start values of the program's run-time state.
+
+#include "library/core/Globals.h"
+
+TDModule* DModule = nullptr;
+TfrmMain* frmMain = nullptr;
+TfrmDBGrid* frmDBGrid = nullptr;
+int UserLevel = 0;
+QString CurrentUserName;
+QString LoggedInUser;
+QString CurrentUserGroup;
+QStringList PermittedModules;
+bool AppLocked = false;
+bool ClosingForRelogin = false;
+QString StartTimeText;
+QString ProgramDir;
+QString WindowsDir;
+bool FullUIMode = true;
+TAppInfo SystemSettings;
+QString CurrentLibraryPath;
+bool LibraryReady = false;
+bool NetworkMode = true;
+bool OracleMode = false;
+bool JetSqlMode = true;
+bool XBaseDateMode = false;
+bool PlainFieldNames = false;
+bool ExternalSourceMode = false;
+QString TableQuoteOpen;
+QString TableQuoteClose;
+QString DefaultDatabaseAlias;
+int CurAppID = 0;
+QString CurAppIDText;
+QString CurAppTitle;
+QString CurAppTable;
+QString CurAppFieldList;
+QString CurAppRowFilter;
+QString CurAppDeptField;
+QString CurAppGroupHints;
+QString CurAppReportTitle;
+QString CurAppRecordHints;
+QString CurAppQueryField;
+QString CurAppDDLSQL;
+QString CurAppDDLHint;
+int CurAppPageCount = 0;
+QString CurAppPageField;
+QString CurAppPageCaption;
+quint8 CurAppFormStyle = 0;
+bool CurAppShortCut = false;
+bool CurAppQueryMode = false;
+bool CurAppUpdateMode = false;
+bool CurAppShareFlag = false;
+bool CurAppHasForm = false;
+bool CurAppExtTable = false;
+bool CurAppInLibrary = false;
+TDBInfo CurAppDBInfo;
+TDBInfo NewTableDBInfo;
+QString CurAppOwner;
+QString CurAppCreateDate;
+QString CurAppCreatePerson;
+QString CurAppDescription;
+QString CurAppDeptIDName;
+QString CurAppSFilter;
+QString CurAppDatabasAlias;
+QString CurAppExeFileName;
+QString PropRecordHints;
+QString PropFieldList;
+QString PropGroupText;
+QString ExtraCondition;
+bool FieldRuleReadOnly = false;
+bool ChooseGridFlag = false;
+int QueryRecordCount = 0;
+int OutputRecordCount = 0;
+bool OutputShowDocument = false;
+bool OutputUseTemplate = false;
+QString PictureFileName;
+zel::db::Bookmark GridBookmark = zel::db::NoBookmark;
+bool SuppressDeleteConfirm = false;
+bool CopyingRecord = false;
+QString CategoryFieldName;
+QString CategoryFieldValue;
+QString LookupSelectedValue;
+bool StatDirectSource = false;
+bool GridWindowActive = false;
+bool GridAlreadyOpen = false;
+QString OpenWindowTitle;
+bool TreeShowRecordCount = false;
+quint8 TreeDateGrouping = 0;
+bool TreeHasDateLevel = false;
+QString GroupPresetTable;
+QString GroupPresetFields;
+bool IdCardAutoFill = true;
+bool BatchAgeUpdate = false;
+bool ToolEntryShowPanel = false;
+QString RunModeCaption;
+zel::text::IniFile* LayoutIni = nullptr;
+QString LayoutFileName;
+QStringList UserDeptChain;
+QStringList OrgLevelFields;
+bool DeptFilterActive = false;
+int OrgLevelCount = 0;
+std::array<QString, 4> ChosenDeptChain;
+int ChosenDeptLast = 0;
+bool EnterForOtherDept = false;
+QString ImportUniqueField;
+int ImportMode = 0;
+int FileSizeLimitKB = 0;
+
+const std::array<QString, 26> SystemTableNames = {
+    QStringLiteral("USYS_SYSTEM"),   QStringLiteral("USYS_DICT"),      QStringLiteral("USYS_USERS"),
+    QStringLiteral("USYS_ORDERLIST"), QStringLiteral("USYS_DISPLIST"), QStringLiteral("USYS_DOTAB"),
+    QStringLiteral("USYS_DOTAB1"),   QStringLiteral("USYS_DISPFIELD"), QStringLiteral("USYS_XLSTAB"),
+    QStringLiteral("USYS_XLSTAB1"),  QStringLiteral("USYS_MASTDETAIL"), QStringLiteral("USYS_USERGROUP"),
+    QStringLiteral("USYS_LOG"),      QStringLiteral("USYS_ONLINE"),    QStringLiteral("USYS_INFORM"),
+    QStringLiteral("USYS_INFORM1"),  QStringLiteral("USYS_DOWNLOAD"),  QStringLiteral("USYS_SETUP"),
+    QStringLiteral("USYS_EVERYDAY"), QStringLiteral("usys_org"),       QStringLiteral("usys_orginfo"),
+    QStringLiteral("usys_backup"),   QStringLiteral("sfz"),            QStringLiteral("USYS_DBStru"),
+    QStringLiteral("TJTmp"),         QStringLiteral("一周工作安排"),
+};
+
+const std::array<QString, 8> WeekDayNames = {
+    QString(),
+    QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
+    QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
+};
+
+const std::array<QString, 17> ToolPrograms = {
+    QStringLiteral("Explorer.exe"),
+    QStringLiteral("Explorer.exe ::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"),
+    QStringLiteral("Control.exe printers"),
+    QStringLiteral("Control.exe TimeDate.cpl"),
+    QStringLiteral("notepad.exe"),
+    QStringLiteral("write.exe"),
+    QStringLiteral("calc.exe"),
+    QStringLiteral("MPLAYER.EXE"),
+    QStringLiteral("CDPLAYER.EXE"),
+    QStringLiteral("command.com"),
+    QStringLiteral("WINMINE.EXE"),
+    QStringLiteral("MSHEARTS.EXE"),
+    QStringLiteral("sol.exe"),
+    QStringLiteral("FREECELL.EXE"),
+    QStringLiteral("pbrush.exe"),
+    QStringLiteral("SNDREC32.EXE"),
+    QStringLiteral("Control.exe"),
+};
+
+const std::array<QString, 18> SystemMenuCaptions = {
+    QStringLiteral("事件提醒"), QStringLiteral("组织机构"), QStringLiteral("用户管理"), QStringLiteral("更改密码"),
+    QStringLiteral("数据字典"), QStringLiteral("信息维护"), QStringLiteral("数据导出"), QStringLiteral("数据导入"),
+    QStringLiteral("在线用户"), QStringLiteral("操作日志"), QStringLiteral("信息发布"), QStringLiteral("历史消息"),
+    QStringLiteral("背景音乐"), QStringLiteral("设置音乐"), QStringLiteral("重新登录"), QStringLiteral("锁定应用"),
+    QStringLiteral("数据库维护"), QStringLiteral("退出应用"),
+};
+
+const std::array<QString, 9> UserMenuCaptions = {
+    QStringLiteral("事件提醒"), QStringLiteral("更改密码"), QStringLiteral("信息发布"),
+    QStringLiteral("历史消息"), QStringLiteral("背景音乐"), QStringLiteral("设置音乐"),
+    QStringLiteral("重新登录"), QStringLiteral("锁定应用"), QStringLiteral("退出应用"),
+};
+
+void ResetGlobalState()
+{
+    DModule = nullptr;
+    frmMain = nullptr;
+    frmDBGrid = nullptr;
+    UserLevel = 0;
+    CurrentUserName = {};
+    LoggedInUser = {};
+    CurrentUserGroup = {};
+    PermittedModules = {};
+    AppLocked = false;
+    ClosingForRelogin = false;
+    StartTimeText = {};
+    ProgramDir = {};
+    WindowsDir = {};
+    FullUIMode = true;
+    SystemSettings = {};
+    CurrentLibraryPath = {};
+    LibraryReady = false;
+    NetworkMode = true;
+    OracleMode = false;
+    JetSqlMode = true;
+    XBaseDateMode = false;
+    PlainFieldNames = false;
+    ExternalSourceMode = false;
+    TableQuoteOpen = {};
+    TableQuoteClose = {};
+    DefaultDatabaseAlias = {};
+    CurAppID = 0;
+    CurAppIDText = {};
+    CurAppTitle = {};
+    CurAppTable = {};
+    CurAppFieldList = {};
+    CurAppRowFilter = {};
+    CurAppDeptField = {};
+    CurAppGroupHints = {};
+    CurAppReportTitle = {};
+    CurAppRecordHints = {};
+    CurAppQueryField = {};
+    CurAppDDLSQL = {};
+    CurAppDDLHint = {};
+    CurAppPageCount = 0;
+    CurAppPageField = {};
+    CurAppPageCaption = {};
+    CurAppFormStyle = 0;
+    CurAppShortCut = false;
+    CurAppQueryMode = false;
+    CurAppUpdateMode = false;
+    CurAppShareFlag = false;
+    CurAppHasForm = false;
+    CurAppExtTable = false;
+    CurAppInLibrary = false;
+    CurAppDBInfo = {};
+    NewTableDBInfo = {};
+    CurAppOwner = {};
+    CurAppCreateDate = {};
+    CurAppCreatePerson = {};
+    CurAppDescription = {};
+    CurAppDeptIDName = {};
+    CurAppSFilter = {};
+    CurAppDatabasAlias = {};
+    CurAppExeFileName = {};
+    PropRecordHints = {};
+    PropFieldList = {};
+    PropGroupText = {};
+    ExtraCondition = {};
+    FieldRuleReadOnly = false;
+    ChooseGridFlag = false;
+    QueryRecordCount = 0;
+    OutputRecordCount = 0;
+    OutputShowDocument = false;
+    OutputUseTemplate = false;
+    PictureFileName = {};
+    GridBookmark = zel::db::NoBookmark;
+    SuppressDeleteConfirm = false;
+    CopyingRecord = false;
+    CategoryFieldName = {};
+    CategoryFieldValue = {};
+    LookupSelectedValue = {};
+    StatDirectSource = false;
+    GridWindowActive = false;
+    GridAlreadyOpen = false;
+    OpenWindowTitle = {};
+    TreeShowRecordCount = false;
+    TreeDateGrouping = 0;
+    TreeHasDateLevel = false;
+    GroupPresetTable = {};
+    GroupPresetFields = {};
+    IdCardAutoFill = true;
+    BatchAgeUpdate = false;
+    ToolEntryShowPanel = false;
+    RunModeCaption = {};
+    LayoutIni = nullptr;
+    LayoutFileName = {};
+    UserDeptChain = {};
+    OrgLevelFields = {};
+    DeptFilterActive = false;
+    OrgLevelCount = 0;
+    ChosenDeptChain = {};
+    ChosenDeptLast = 0;
+    EnterForOtherDept = false;
+    ImportUniqueField = {};
+    ImportMode = 0;
+    FileSizeLimitKB = 0;
+}
+
+void ClearGlobalTexts()
+{
+    CurrentUserName.clear();
+    LoggedInUser.clear();
+    CurrentUserGroup.clear();
+    StartTimeText.clear();
+    ProgramDir.clear();
+    WindowsDir.clear();
+    CurrentLibraryPath.clear();
+    TableQuoteOpen.clear();
+    TableQuoteClose.clear();
+    DefaultDatabaseAlias.clear();
+    CurAppIDText.clear();
+    CurAppTitle.clear();
+    CurAppTable.clear();
+    CurAppFieldList.clear();
+    CurAppRowFilter.clear();
+    CurAppDeptField.clear();
+    CurAppGroupHints.clear();
+    CurAppReportTitle.clear();
+    CurAppRecordHints.clear();
+    CurAppQueryField.clear();
+    CurAppDDLSQL.clear();
+    CurAppDDLHint.clear();
+    CurAppPageField.clear();
+    CurAppPageCaption.clear();
+    CurAppOwner.clear();
+    CurAppCreateDate.clear();
+    CurAppCreatePerson.clear();
+    CurAppDescription.clear();
+    CurAppDeptIDName.clear();
+    CurAppSFilter.clear();
+    CurAppDatabasAlias.clear();
+    CurAppExeFileName.clear();
+    PropRecordHints.clear();
+    PropFieldList.clear();
+    PropGroupText.clear();
+    ExtraCondition.clear();
+    PictureFileName.clear();
+    CategoryFieldName.clear();
+    CategoryFieldValue.clear();
+    LookupSelectedValue.clear();
+    OpenWindowTitle.clear();
+    GroupPresetTable.clear();
+    GroupPresetFields.clear();
+    RunModeCaption.clear();
+    LayoutFileName.clear();
+    ImportUniqueField.clear();
+    CurAppDBInfo = {};
+    NewTableDBInfo = {};
+    SystemSettings = {};
+    ChosenDeptChain = {};
+}

@@ -1,0 +1,152 @@
+#include "library/directory/Rights.h"
+
+#include "library/directory/AppRegistry.h"
+#include "library/core/Globals.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
+#include "platform/db/FieldValues.h"
+#include "platform/db/Connection.h"
+
+using zel::db::Connection;
+using zel::db::DbError;
+using zel::db::Params;
+using zel::db::Statement;
+
+namespace {
+
+bool rightColumn(const Statement& st, const QString& name)
+{
+    const int i = st.columnIndex(name);
+    return i >= 0 && zel::db::storedTruth(st.value(i));
+}
+
+bool dispListMissing(Connection& db)
+{
+    return !db.tableExists(SystemTableNames[4]);
+}
+
+// The field-right row of the current user on a field: whether one exists, and its right.
+struct FieldRight {
+    bool found = false;
+    bool right = false;
+};
+
+FieldRight readFieldRight(const QString& column, int tableId, const QString& field)
+{
+    FieldRight result;
+    try {
+        Statement st = LibraryConnection().prepare(FieldRightSql(column), Params{
+                                                                    {QStringLiteral("hostUid"), LoggedInUser},
+                                                                    {QStringLiteral("hostTableID"), tableId},
+                                                                    {QStringLiteral("HostFieldName"), field},
+                                                                });
+        if (st.step()) {
+            result.found = true;
+            result.right = zel::db::storedTruth(st.value(0));
+        }
+    } catch (const DbError&) {
+        // An unreadable rights table counts as no row: it neither hides a field nor locks it.
+        result = FieldRight{};
+    }
+    return result;
+}
+
+} // namespace
+
+void GetApplicationRights(const QString& appId, TAppRights& rights)
+{
+    Connection& db = LibraryConnection();
+    const int id = AppIdNumber(appId);
+    bool found = false;
+    try {
+        Statement st = db.prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
+                                  Params{{QStringLiteral("UserID"), LoggedInUser}, {QStringLiteral("AppID"), id}});
+        if (st.step()) {
+            found = true;
+            rights.Browse = rightColumn(st, QStringLiteral("browseRight"));
+            rights.Update = rightColumn(st, QStringLiteral("updateRight"));
+            rights.Add = rightColumn(st, QStringLiteral("addRight"));
+            rights.Export = rightColumn(st, QStringLiteral("exportRight"));
+            rights.Print = rightColumn(st, QStringLiteral("printRight"));
+            rights.Delete = rightColumn(st, QStringLiteral("deleteRight"));
+        }
+    } catch (const DbError&) {
+        // Only a missing rights table is made here (and means no row); other errors are thrown.
+        if (!dispListMissing(db))
+            throw;
+        CreateDispListTable();
+    }
+    if (!found && CurAppShareFlag)
+        rights = TAppRights{true, true, true, true, true, true};
+}
+
+bool CanUpdateCurrentApp(bool& owner)
+{
+    owner = false;
+    if (ExternalSourceMode) {
+        owner = true;
+        return true;
+    }
+    Connection& db = LibraryConnection();
+    {
+        Statement st = db.prepare(
+            QStringLiteral("select AppTitle,UserName from usys_system  where apptitle=:HostTitle and Owner=:HostOwner "),
+            Params{{QStringLiteral("HostTitle"), CurAppTitle}, {QStringLiteral("HostOwner"), CurrentUserName}});
+        if (st.step()) {
+            owner = true;
+            return true;
+        }
+    }
+    Statement st = db.prepare(QStringLiteral("select * from usys_displist where appId=:Appid and UserId=:HostID "),
+                              Params{{QStringLiteral("Appid"), CurAppID}, {QStringLiteral("HostID"), LoggedInUser}});
+    return st.step() && rightColumn(st, QStringLiteral("UpdateRight"));
+}
+
+bool IsCurrentAppOwner(const QString& userName)
+{
+    Statement st = LibraryConnection().prepare(
+        QStringLiteral("SELECT AppTitle,owner FROM  usys_system where AppTitle=:HostTitle  and owner=:HostOwner"),
+        Params{{QStringLiteral("HostTitle"), CurAppTitle}, {QStringLiteral("HostOwner"), userName}});
+    return st.step();
+}
+
+QString FieldRightSql(const QString& rightColumn)
+{
+    const QString user = OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uId");
+    return QStringLiteral("Select %1 FROM  usys_dispField where %2=:hostUid and Tableid=:hostTableID "
+                          "and FieldName=:HostFieldName")
+        .arg(rightColumn, user);
+}
+
+bool FieldWriteDenied(const QString& field)
+{
+    return FieldWriteDenied(AppIdNumber(CurAppIDText), field);
+}
+
+bool FieldWriteDenied(int appId, const QString& field)
+{
+    const FieldRight r = readFieldRight(QStringLiteral("WriteRight"), appId, field);
+    return r.found && !r.right;
+}
+
+bool FieldReadAllowed(const QString& field)
+{
+    const FieldRight r = readFieldRight(QStringLiteral("ReadRight"), AppIdNumber(CurAppIDText), field);
+    return !r.found || r.right;
+}
+
+void LoadSharedApps()
+{
+    PermittedModules.clear();
+    try {
+        Statement st = LibraryConnection().prepare(
+            QStringLiteral("Select * from   usys_system where ShareFlag=:hostShareFlag1 or ShareFlag=:hostShareFlag2"),
+            Params{{QStringLiteral("hostShareFlag1"), 1}, {QStringLiteral("hostShareFlag2"), -1}});
+        const int title = st.columnIndex(QStringLiteral("AppTitle"));
+        while (st.step())
+            PermittedModules << (title >= 0 ? st.value(title).toString().trimmed() : QString());
+    } catch (const DbError&) {
+        // The titles read so far stay: the list only grants, so a short one opens fewer
+        // applications, never more.
+    }
+}

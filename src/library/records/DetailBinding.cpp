@@ -1,0 +1,253 @@
+#include "library/records/DetailBinding.h"
+
+#include "library/query/Conditions.h"
+#include "library/core/Globals.h"
+#include "library/store/LibraryQuery.h"
+#include "library/core/OfficeHooks.h"
+#include "library/records/RecordRules.h"
+#include "library/core/SqlText.h"
+#include "platform/db/DataSet.h"
+
+using zel::db::Abort;
+using zel::db::DataSet;
+using zel::db::DbError;
+using zel::db::Field;
+
+QList<DetailLink> ReadDetailLinks(int applicationId)
+{
+    QList<DetailLink> links;
+    try {
+        LibraryQuery q(QStringLiteral("Select * from usys_mastdetail where id=:hostID order by detailid"),
+                       {{QStringLiteral("hostID"), applicationId}});
+        for (q.first(); !q.eof() && links.size() < MaxDetailTables; q.next()) {
+            DetailLink link;
+            link.table = q.trimmed(QStringLiteral("SecondTable"));
+            if (link.table.isEmpty())
+                continue;
+            link.number = int(links.size()) + 1;
+            link.title = q.trimmed(QStringLiteral("DetailTitle"));
+            link.masterField1 = q.trimmed(QStringLiteral("MField1"));
+            link.detailField1 = q.trimmed(QStringLiteral("DField1"));
+            link.masterField2 = q.trimmed(QStringLiteral("MField2"));
+            link.detailField2 = q.trimmed(QStringLiteral("DField2"));
+            link.filter = q.trimmed(QStringLiteral("sFilter"));
+            links << link;
+        }
+    } catch (const DbError&) {
+        links.clear();
+    }
+    return links;
+}
+
+std::optional<QString> DetailFilter(const DetailLink& link, const QString& masterValue1,
+                                    const QString& masterValue2)
+{
+    if (!link.hasFirstLink())
+        return std::nullopt;
+    QString filter = ConditionFieldName(link.detailField1) + QLatin1Char('=') + QuotedStr(masterValue1);
+    if (link.hasSecondLink())
+        filter += QStringLiteral(" and ") + ConditionFieldName(link.detailField2) + QLatin1Char('=')
+                  + QuotedStr(masterValue2);
+    if (!link.filter.isEmpty())
+        filter += QStringLiteral(" and (") + link.filter + QLatin1Char(')');
+    return filter;
+}
+
+std::optional<QString> DetailFilterForMaster(const DetailLink& link, const DataSet& master)
+{
+    if (!link.hasFirstLink())
+        return std::nullopt;
+    const QString value1 = master.fieldByName(link.masterField1)->asString();
+    const QString value2 = link.hasSecondLink() ? master.fieldByName(link.masterField2)->asString() : QString();
+    return DetailFilter(link, value1, value2);
+}
+
+QString ApplyDetailFilter(DataSet& detail, const QString& filter)
+{
+    try {
+        if (!detail.isActive())
+            detail.open();
+        detail.checkBrowseMode();
+        detail.setFilter(filter);
+        detail.setFiltered(true);
+        return {};
+    } catch (const std::exception& e) {
+        const QString reason = dynamic_cast<const DbError*>(&e)
+                                   ? static_cast<const DbError&>(e).message()
+                                   : QString::fromLocal8Bit(e.what());
+        try {
+            if (detail.isActive()) {
+                if (detail.state() != DataSet::State::Browse)
+                    detail.cancel();
+                detail.close();
+            }
+        } catch (...) {
+        }
+        return reason.isEmpty() ? QStringLiteral("子表记录无法按主表记录筛选") : reason;
+    }
+}
+
+QString RefilterDetail(const DetailLink& link, const DataSet& master, DataSet& detail)
+{
+    if (!link.hasFirstLink())
+        return {};
+    const bool hasRecord = master.isActive()
+                           && (master.state() == DataSet::State::Insert || master.recNo() >= 1);
+    if (!hasRecord) {
+        // No master record: no detail row belongs to it.
+        if (detail.isActive()) {
+            detail.checkBrowseMode();
+            detail.close();
+        }
+        return {};
+    }
+    std::optional<QString> filter;
+    try {
+        filter = DetailFilterForMaster(link, master);
+    } catch (const DbError& e) {
+        if (detail.isActive())
+            detail.close();
+        return e.message();
+    }
+    return ApplyDetailFilter(detail, *filter);
+}
+
+void FillDetailKeys(const DetailLink& link, const DataSet& master, DataSet& detail)
+{
+    if (link.hasFirstLink())
+        detail.fieldByName(link.detailField1)->setAsString(master.fieldByName(link.masterField1)->asString());
+    if (link.hasFirstLink() && link.hasSecondLink())
+        detail.fieldByName(link.detailField2)->setAsString(master.fieldByName(link.masterField2)->asString());
+    for (const char* unit : {"单位名称", "二级单位", "三级单位"}) {
+        const QString name = QString::fromUtf8(unit);
+        Field* from = master.findField(name);
+        Field* to = detail.findField(name);
+        if (!from || !to)
+            break;
+        try {
+            to->setValue(from->value());
+        } catch (const DbError&) {
+            break;
+        }
+    }
+}
+
+QStringList DetailColumnFields(const QString& savedList, const QList<DetailFieldInfo>& fields,
+                               const DetailLink& firstDetail, const QString& windowCaption)
+{
+    QStringList list;
+    for (const QString& item : savedList.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!item.trimmed().isEmpty())
+            list << item.trimmed();
+    if (list.isEmpty()) {
+        auto exists = [&](const QString& name) {
+            for (const DetailFieldInfo& f : fields)
+                if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        for (const DetailFieldInfo& f : fields) {
+            if (f.autoIncrement || f.calculated)
+                continue;
+            if (f.name.compare(QLatin1String("SHAREMEMO"), Qt::CaseInsensitive) == 0
+                || f.name.compare(QLatin1String("USERID"), Qt::CaseInsensitive) == 0)
+                continue;
+            const int kzm = f.name.indexOf(QLatin1String("kzm"), 0, Qt::CaseInsensitive);
+            if (kzm >= 0 && exists(f.name.left(kzm)))
+                continue;
+            list << f.name;
+        }
+    }
+    const bool keepLinks = windowCaption == QStringLiteral("培训资源");
+    QStringList result;
+    for (const QString& name : list) {
+        if (name == QStringLiteral("单位名称") || name == QStringLiteral("二级单位")
+            || name == QStringLiteral("三级单位"))
+            continue;
+        if (!keepLinks
+            && ((!firstDetail.detailField1.isEmpty() && name.compare(firstDetail.detailField1, Qt::CaseInsensitive) == 0)
+                || (!firstDetail.detailField2.isEmpty()
+                    && name.compare(firstDetail.detailField2, Qt::CaseInsensitive) == 0)))
+            continue;
+        result << name;
+    }
+    return result;
+}
+
+QString DetailTitleSort(const QString& field, bool descending)
+{
+    return descending ? BracketName(field) + QStringLiteral(" DESC") : BracketName(field);
+}
+
+DetailPosts::DetailPosts(DataSet& detail, const QString& table, std::function<void(DataSet&)> afterWrite,
+                         QObject* parent)
+    : QObject(parent)
+{
+    RecordRulesContext context;
+    context.table = table; // no title: nothing of the master's application applies
+    RecordRulesOptions options;
+    options.afterEditRules = false;
+    options.qrCode = false;
+    options.idCardFields = false;
+    options.afterWrite = std::move(afterWrite);
+    rules_ = std::make_unique<RecordRules>(context, options);
+    // The engine is not attached (its new-record and edit rules are the application's); only
+    // the post goes through it.
+    detail.beforePost.add(this, [this](DataSet& ds) {
+        if (posting_)
+            return; // the engine's own write
+        posting_ = true;
+        try {
+            rules_->post(ds);
+        } catch (...) {
+            posting_ = false;
+            throw;
+        }
+        posting_ = false;
+        throw Abort{}; // the outer post ends quietly: the engine has written the row
+    });
+}
+
+DetailPosts::~DetailPosts() = default;
+
+void GuardDetailRows(DataSet& detail, QObject* owner, std::function<RecordEditRights()> rights)
+{
+    detail.beforeInsert.add(owner, [rights](DataSet&) {
+        if (!rights().add)
+            throw Abort{};
+    });
+    detail.beforeEdit.add(owner, [rights](DataSet&) {
+        if (!rights().update)
+            throw Abort{};
+    });
+    detail.beforeDelete.add(owner, [rights](DataSet&) {
+        if (!rights().remove)
+            throw Abort{};
+        if (!SuppressDeleteConfirm && !AskYesNo(QStringLiteral("确定要删除这条数据吗?")))
+            throw Abort{};
+    });
+}
+
+void RepostMaster(DataSet& master, RecordRules* rules)
+{
+    if (!master.isActive())
+        return;
+    const bool wasBrowse = master.state() == DataSet::State::Browse;
+    if (wasBrowse) {
+        if (master.isEmpty())
+            return;
+        master.edit();
+    }
+    bool posted = false;
+    if (rules) {
+        posted = rules->post(master);
+    } else {
+        master.post();
+        posted = master.state() == DataSet::State::Browse;
+    }
+    if (posted)
+        return;
+    if (wasBrowse && master.state() != DataSet::State::Browse)
+        master.cancel();
+    throw DbError(QStringLiteral("主表记录没有保存，子表记录也没有保存。"));
+}
