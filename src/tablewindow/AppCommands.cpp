@@ -268,7 +268,7 @@ void birthdayItemClicked(TfrmDBGrid& w)
     const QString condition =
         BirthdayListCondition(BirthdayRange(qBound(0, item, 4)), libraryDialect(), s.birthdayField, CurrentDate());
     w.BirthdayCondition = QStringLiteral(" where ") + condition;
-    const GridContext& c = w.context();
+    const AppContext& c = w.context();
     const GridStatement st =
         GridQueryStatement(c.title, UserLevel == 0, CurrentUserName, c.openedTable, c.fieldList, w.BirthdayCondition);
     try {

@@ -345,7 +345,7 @@ void GroupTreePanel::rootNode()
 
 void GroupTreePanel::BuildGroupTree()
 {
-    const GridContext& ctx = w_.context();
+    const AppContext& ctx = w_.context();
     if (ctx.title.isEmpty())
         return;
     ctx.publish();
@@ -743,7 +743,7 @@ void GroupTreePanel::moveGroupItem(int step)
 
 void GroupTreePanel::btnOKClick()
 {
-    GridContext& ctx = w_.context();
+    AppContext& ctx = w_.context();
     if (ctx.title.isEmpty())
         ctx.title = w_.windowTitle();
     ctx.publish();

@@ -45,7 +45,7 @@ DataSet* currentDataSet(TfrmDBGrid& w)
 
 void fillContext(TfrmDBGrid& w, RecordRulesContext& c)
 {
-    const GridContext& g = w.context();
+    const AppContext& g = w.context();
     c.title = g.title;
     c.table = g.openedTable;
     c.fieldList = g.fieldList;
@@ -163,7 +163,7 @@ void attachRules(TfrmDBGrid& w)
     rules->setSpecialLayout(w.SpecialLayout);
     rules->attach(*w.ADOQuery);
     rules->attach(*w.ADOQuery1);
-    const GridContext& g = w.context();
+    const AppContext& g = w.context();
     if (QAction* a = w.item(QStringLiteral("EditMode")))
         a->setEnabled(!g.queryMode && !g.updateMode && (UserLevel == 0 || g.rights.Add || g.rights.Update));
 }

@@ -63,7 +63,7 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
     }
 
     GridAlreadyOpen = false;
-    GridContext ctx = GridContext::fromCurrentApp();
+    AppContext ctx = AppContext::fromCurrentApp();
     ctx.openedTable = table;
     ctx.openedTitle = title;
     const bool administrator = UserLevel == 0;

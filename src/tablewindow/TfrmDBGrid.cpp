@@ -75,7 +75,7 @@ bool oneOf(const QString& text, std::initializer_list<const char*> values, Qt::C
 
 // ---- Creation ----------------------------------------------------------------------------------
 
-TfrmDBGrid::TfrmDBGrid(const GridContext& context, QWidget* parent) : QMainWindow(parent), ctx_(context)
+TfrmDBGrid::TfrmDBGrid(const AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(context)
 {
     setObjectName(QStringLiteral("frmDBGrid"));
     setWindowTitle(QStringLiteral("应用表格"));
@@ -737,7 +737,7 @@ int TfrmDBGrid::ShowGridFieldView()
 void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, const QString& rowFilter)
 {
     // The new application is the current one; the window's opening state follows it.
-    GridContext next = GridContext::fromCurrentApp();
+    AppContext next = AppContext::fromCurrentApp();
     next.title = title;
     next.openedTable = table;
     next.openedTitle = title;

@@ -5,12 +5,12 @@
 // its first activation sets it up (rights, statement, field rules, presets); the main window
 // builds its columns and fonts and may re-point it at another table.
 //
-// The window keeps its application in its own GridContext and writes it back into the
+// The window keeps its application in its own AppContext and writes it back into the
 // current-application variables before it runs a routine that reads them.
 
 #include "platform/db/DbTypes.h"
 #include "tablewindow/ColumnPlan.h"
-#include "tablewindow/GridContext.h"
+#include "library/directory/AppContext.h"
 #include "tablewindow/ItemRules.h"
 
 #include <QColor>
@@ -51,12 +51,12 @@ public:
     // FormCreate: builds the window for the application of the context (its caption is the
     // context's openedTitle), writes the log row "进入", and becomes a stay-on-top window, or an
     // MDI child of the main window in external-source mode. Sets frmDBGrid.
-    explicit TfrmDBGrid(const GridContext& context, QWidget* parent = nullptr);
+    explicit TfrmDBGrid(const AppContext& context, QWidget* parent = nullptr);
     // FormDestroy: frmDBGrid becomes null.
     ~TfrmDBGrid() override;
 
-    GridContext& context() { return ctx_; }
-    const GridContext& context() const { return ctx_; }
+    AppContext& context() { return ctx_; }
+    const AppContext& context() const { return ctx_; }
 
     // ---- Components ----
     zel::db::Query* ADOQuery = nullptr;  // the table's records (filtered)
@@ -214,7 +214,7 @@ private:
     void closeWindow();
     void rowColour(int position, QColor& background);
 
-    GridContext ctx_;
+    AppContext ctx_;
     QHash<QString, QAction*> items_;
     QList<zel::db::ColumnInfo> persistentFields_;
     QStringList computedDefaults_; // fields whose dictionary default is an expression

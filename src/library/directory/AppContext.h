@@ -1,7 +1,7 @@
 #pragma once
-// The application a table window shows, kept by the window itself: taken from the
+// The application a data window shows, kept by the window itself: taken from the
 // current-application variables when the window opens an application, and written back to them
-// (publish) before the window runs a routine that reads them. A record form opened later may
+// (publish) before the window runs a routine that reads them. Another window opened later may
 // change the variables; the window's own state stays as it was.
 
 #include "library/directory/Rights.h"
@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-struct GridContext {
+struct AppContext {
     // The application.
     QString title;       // CurAppTitle: key of the dictionary and of the view settings
     int appId = 0;       // CurAppID
@@ -52,7 +52,7 @@ struct GridContext {
     bool hasBlobField = false;
 
     // The current-application variables as they are now.
-    static GridContext fromCurrentApp();
+    static AppContext fromCurrentApp();
     // Writes the application back into the current-application variables.
     void publish() const;
 };

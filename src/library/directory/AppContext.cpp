@@ -1,10 +1,10 @@
-#include "tablewindow/GridContext.h"
+#include "library/directory/AppContext.h"
 
 #include "library/core/Globals.h"
 
-GridContext GridContext::fromCurrentApp()
+AppContext AppContext::fromCurrentApp()
 {
-    GridContext c;
+    AppContext c;
     c.title = CurAppTitle;
     c.appId = CurAppID;
     c.appIdText = CurAppIDText;
@@ -28,7 +28,7 @@ GridContext GridContext::fromCurrentApp()
     return c;
 }
 
-void GridContext::publish() const
+void AppContext::publish() const
 {
     CurAppTitle = title;
     CurAppID = appId;
