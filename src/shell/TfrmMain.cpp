@@ -28,7 +28,8 @@
 #include "shell/SoundPlayer.h"
 #include "shell/TfrmExit.h"
 #include "tablewindow/TableWindow.h"
-#include "tablewindow/TfrmDBGrid.h"
+#include "dataview/DataWindow.h"
+#include "library/directory/AppContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,13 +228,17 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& programDir, QWid
     FormCreate();
     createAppearanceCommands();
     createPortal();
+    followDataWindows();
 }
 
 TfrmMain::~TfrmMain()
 {
-    // The table window this window owns goes with it: it no longer reports its closing here.
-    if (frmDBGrid)
-        QObject::disconnect(frmDBGrid, nullptr, this, nullptr);
+    // The data windows this window owns go with it: they no longer report their closing or
+    // activation here.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    QObject::disconnect(mdiArea_, nullptr, this, nullptr);
+    for (DataWindow* window : dataWindows())
+        QObject::disconnect(window->widget(), nullptr, this, nullptr);
 }
 
 // ---- Building the window ------------------------------------------------------------------------
@@ -946,8 +951,8 @@ static ActionStateInput TfrmMainStateInput(const TfrmMain& w, bool editMode)
     in.networkMode = NetworkMode;
     in.editMode = editMode;
     in.mayEdit = UserLevel == 0 || w.AppEditable;
-    if (frmDBGrid)
-        in.mayEdit = in.mayEdit && !frmDBGrid->context().queryMode && !frmDBGrid->context().updateMode;
+    if (DataWindow* window = w.activeDataWindow())
+        in.mayEdit = in.mayEdit && !window->context().queryMode && !window->context().updateMode;
     return in;
 }
 
@@ -1001,8 +1006,9 @@ void TfrmMain::CloseAllDataWindows()
     mdiArea_->closeAllSubWindows();
     // The table window is a window of its own outside the external-source mode: it goes too, so
     // that the next user does not see the last user's records.
-    if (frmDBGrid && !frmDBGrid->isMdiChild())
-        frmDBGrid->close();
+    for (DataWindow* window : dataWindows())
+        if (window->widget()->isWindow())
+            window->widget()->close();
     ActionToolBar2->hide();
 }
 

@@ -9,12 +9,14 @@
 #include <QColor>
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <QPixmap>
 #include <QStringList>
 #include <array>
 #include <memory>
 
+class DataWindow;
 class QAction;
 class QButtonGroup;
 class QFrame;
@@ -31,6 +33,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class MessagePoll;
 class NavigatorTree;
+class TfrmDBGrid;
 class SoundPlayer;
 class PortalView;
 class QComboBox;
@@ -149,6 +152,16 @@ Q_SIGNALS:
     void closed();
 
 public:
+
+    // ---- Data windows (TfrmMainDataWindows.cpp) ----
+    // The data window the record, table and print commands act on: the one the user activated
+    // last, else one that is open; null without any.
+    DataWindow* activeDataWindow() const;
+    // The open data windows: the MDI children and the windows of their own over this window.
+    QList<DataWindow*> dataWindows() const;
+    // A data window has opened: it is the active one, the session is on, the edit mode off, its
+    // own edit switch is the session's edit mode while it is active, and its closing is followed.
+    void dataWindowOpened(DataWindow& window);
 
     // ---- Action states (ActionStates.h) ----
     void UpdateGridActions();
@@ -396,8 +409,17 @@ private:
     void openTableWindow(const QString& title, const QString& kind);
     // A table window opened by the launcher: the session, the edit permission and the tool bar.
     void tableWindowOpened();
-    // The table window closed: its tool bar, its commands and the edit mode go off.
+    // The last data window closed: the tool bar, the table commands and the edit mode go off.
     void tableWindowClosed();
+    // Follows the window that takes the focus and the MDI child that becomes active.
+    void followDataWindows();
+    // Makes a data window the active one: the edit permission, the edit mode and the action
+    // states follow it.
+    void activateDataWindow(DataWindow* window);
+    // A data window was destroyed: another open one takes over, or the session's part ends.
+    void dataWindowClosed();
+    // The table window when it is the active data window (for the commands only it has).
+    TfrmDBGrid* activeTableWindow() const;
     // Registers a new record-form application "创建数据窗口" and its tree node; false when refused.
     bool registerNewForm();
     void openStatistics(const LaunchAction& action, bool ofTable, bool fromMenu = false);
@@ -424,6 +446,7 @@ private:
     void resetWindowMenu();
 
     QMdiArea* mdiArea_ = nullptr;
+    QPointer<QWidget> activeData_; // the data window activated last
     QSplitter* Splitter1 = nullptr;
     QStackedWidget* navigatorStack_ = nullptr;
     std::unique_ptr<zel::text::IniFile> gridIni_;

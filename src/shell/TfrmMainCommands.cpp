@@ -5,7 +5,9 @@
 
 #include "shell/TfrmMain.h"
 
+#include "dataview/DataWindow.h"
 #include "definition/DefinitionServices.h"
+#include "library/directory/AppContext.h"
 #include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
@@ -15,12 +17,9 @@
 #include "library/core/SlotGuard.h"
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/IniFile.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/ui/OutlookBar.h"
 #include "shell/DesktopLaunch.h"
 #include "shell/Login.h"
@@ -28,7 +27,6 @@
 #include "shell/PortalView.h"
 #include "shell/ShellWindows.h"
 #include "shell/SoundPlayer.h"
-#include "tablewindow/DataSource.h"
 #include "tablewindow/TfrmDBGrid.h"
 
 #include <QAbstractItemView>
@@ -57,29 +55,14 @@
 #include <QTimer>
 #include <QToolBar>
 
-using zel::db::DataSet;
-
 namespace {
 
-// The table window's dataset shown in its grid, or null.
-DataSet* gridDataSet()
+// Clicks a menu item of a data window; nothing without one.
+void clickItem(DataWindow* window, const char* name)
 {
-    return frmDBGrid ? frmDBGrid->DataSource1->dataSet() : nullptr;
-}
-
-// Runs a dataset command on the table window's dataset; nothing without a table window.
-void onGridDataSet(void (DataSet::*command)())
-{
-    if (DataSet* ds = gridDataSet())
-        (ds->*command)();
-}
-
-// Clicks a menu item of the table window.
-void clickGridItem(const char* name)
-{
-    if (!frmDBGrid)
+    if (!window)
         return;
-    if (QAction* a = frmDBGrid->item(QString::fromLatin1(name)))
+    if (QAction* a = window->item(QString::fromLatin1(name)))
         a->trigger();
 }
 
@@ -123,77 +106,83 @@ void TfrmMain::createCommandActions()
         return addCommand(name, caption, std::move(handler));
     };
 
-    // ---- Table commands ----
-    QAction* first = cmd("DataSetFirst1", QStringLiteral("第一条记录"), [] { onGridDataSet(&DataSet::first); });
+    // ---- Table commands: on the active data window ----
+    // Runs a command on the active data window; nothing without one.
+    auto onWindow = [this](void (DataWindow::*command)()) {
+        return [this, command] {
+            if (DataWindow* w = activeDataWindow())
+                (w->*command)();
+        };
+    };
+    auto clickWindowItem = [this](const char* name) {
+        return [this, name] { clickItem(activeDataWindow(), name); };
+    };
+    QAction* first = cmd("DataSetFirst1", QStringLiteral("第一条记录"), onWindow(&DataWindow::firstRecord));
     first->setIcon(s->standardIcon(QStyle::SP_MediaSkipBackward));
-    QAction* prior = cmd("DataSetPrior1", QStringLiteral("上一条记录"), [] { onGridDataSet(&DataSet::prior); });
+    QAction* prior = cmd("DataSetPrior1", QStringLiteral("上一条记录"), onWindow(&DataWindow::priorRecord));
     prior->setIcon(s->standardIcon(QStyle::SP_MediaSeekBackward));
-    QAction* next = cmd("DataSetNext1", QStringLiteral("下一条记录"), [] { onGridDataSet(&DataSet::next); });
+    QAction* next = cmd("DataSetNext1", QStringLiteral("下一条记录"), onWindow(&DataWindow::nextRecord));
     next->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
-    QAction* last = cmd("DataSetLast1", QStringLiteral("最后一条记录"), [] { onGridDataSet(&DataSet::last); });
+    QAction* last = cmd("DataSetLast1", QStringLiteral("最后一条记录"), onWindow(&DataWindow::lastRecord));
     last->setIcon(s->standardIcon(QStyle::SP_MediaSkipForward));
-    QAction* add = cmd("AddRecord", QStringLiteral("增加记录(&A)"), [] { onGridDataSet(&DataSet::append); });
+    QAction* add = cmd("AddRecord", QStringLiteral("增加记录(&A)"), onWindow(&DataWindow::addRecord));
     add->setIcon(s->standardIcon(QStyle::SP_FileIcon));
     add->setIconText(QStringLiteral("增加"));
-    QAction* insert = cmd("InsertRecord", QStringLiteral("插入记录(&I)"), [] { onGridDataSet(&DataSet::insert); });
+    QAction* insert = cmd("InsertRecord", QStringLiteral("插入记录(&I)"), onWindow(&DataWindow::insertRecord));
     insert->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
     insert->setIconText(QStringLiteral("插入"));
-    QAction* del = cmd("DelRecord", QStringLiteral("删除记录(&V)..."), [] { onGridDataSet(&DataSet::remove); });
+    QAction* del = cmd("DelRecord", QStringLiteral("删除记录(&V)..."), onWindow(&DataWindow::deleteRecord));
     del->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
     del->setIconText(QStringLiteral("删除"));
-    QAction* cancel = cmd("Cancel", QStringLiteral("取消"), [] { onGridDataSet(&DataSet::cancel); });
+    QAction* cancel = cmd("Cancel", QStringLiteral("取消"), onWindow(&DataWindow::cancelRecord));
     cancel->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
-    QAction* refresh = cmd("DatasetRefresh", QStringLiteral("刷新(&R)"), [] { onGridDataSet(&DataSet::refresh); });
+    QAction* refresh = cmd("DatasetRefresh", QStringLiteral("刷新(&R)"), onWindow(&DataWindow::refreshRecords));
     refresh->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
     refresh->setIconText(QStringLiteral("刷新"));
-    cmd("DataSetRefresh1", QStringLiteral("刷新(&R)"), [] {
+    cmd("DataSetRefresh1", QStringLiteral("刷新(&R)"), [this] {
         try {
-            onGridDataSet(&DataSet::refresh);
+            if (DataWindow* w = activeDataWindow())
+                w->refreshRecords();
         } catch (const zel::db::DbError&) {
             // This refresh is the quiet one: a failure leaves the rows as they were.
         }
     });
-    cmd("EmptyRecord", QStringLiteral("清空记录(&Z)"), [] {
+    cmd("EmptyRecord", QStringLiteral("清空记录(&Z)"), [this] {
         try {
-            clickGridItem("DeleteAll");
+            clickItem(activeDataWindow(), "DeleteAll");
         } catch (const std::exception&) {
             // Emptying reports nothing of its own failure.
         }
     });
-    cmd("AppendCopy", QStringLiteral("添加复制(&O)"), [] { clickGridItem("mnuAddCopy"); });
-    cmd("mnuMutlRecordAppend", QStringLiteral("多行复制添加(&T)"), [] { clickGridItem("mnuMultAddCopy"); });
-    cmd("DeleteLine", QStringLiteral("删除选择行(&M)"), [] { clickGridItem("mnuMutlDelete"); });
-    cmd("InsertCopy", QStringLiteral("插入复制(&D)"), [] { clickGridItem("mnuInsertCopy"); });
-    QAction* print = cmd("Print", QStringLiteral("打印(&P)..."), [] {
-        if (frmDBGrid)
-            frmDBGrid->PrintGrid(false);
+    cmd("AppendCopy", QStringLiteral("添加复制(&O)"), clickWindowItem("mnuAddCopy"));
+    cmd("mnuMutlRecordAppend", QStringLiteral("多行复制添加(&T)"), clickWindowItem("mnuMultAddCopy"));
+    cmd("DeleteLine", QStringLiteral("删除选择行(&M)"), clickWindowItem("mnuMutlDelete"));
+    cmd("InsertCopy", QStringLiteral("插入复制(&D)"), clickWindowItem("mnuInsertCopy"));
+    QAction* print = cmd("Print", QStringLiteral("打印(&P)..."), [this] {
+        if (DataWindow* w = activeDataWindow())
+            w->printRecords(false);
     });
     print->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
     print->setIconText(QStringLiteral("打印"));
-    QAction* preview = cmd("preview", QStringLiteral("打印预览(&V)..."), [] {
-        if (frmDBGrid)
-            frmDBGrid->PrintGrid(true);
+    QAction* preview = cmd("preview", QStringLiteral("打印预览(&V)..."), [this] {
+        if (DataWindow* w = activeDataWindow())
+            w->printRecords(true);
     });
     preview->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     preview->setIconText(QStringLiteral("预览"));
     cmd("printset", QStringLiteral("打印设置(&S)..."), [this] { printsetExecute(); });
-    QAction* find = cmd("Find", QStringLiteral("查找"), [] {
-        if (frmDBGrid)
-            frmDBGrid->ShowLocateDialog();
-    });
+    QAction* find = cmd("Find", QStringLiteral("查找"), onWindow(&DataWindow::findRecord));
     find->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    cmd("replace", QStringLiteral("替换"), [] {
-        if (frmDBGrid)
-            frmDBGrid->ShowReplaceDialog();
-    });
+    cmd("replace", QStringLiteral("替换"), onWindow(&DataWindow::replaceValues));
     cmd("Query", QStringLiteral("查询"), [this] { QueryExecute(); })->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
-    QAction* group = cmd("Group", QStringLiteral("分组显示"), [] {
-        if (frmDBGrid)
-            frmDBGrid->ShowGroupPanel(frmDBGrid->windowTitle());
+    // The grouping panel, the grid's view and lines are the table window's own.
+    QAction* group = cmd("Group", QStringLiteral("分组显示"), [this] {
+        if (TfrmDBGrid* grid = activeTableWindow())
+            grid->ShowGroupPanel(grid->windowTitle());
     });
-    cmd("Action19", QStringLiteral("表格视图"), [] {
-        if (frmDBGrid && frmDBGrid->ShowGridFieldView() == 1)
-            frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
+    cmd("Action19", QStringLiteral("表格视图"), [this] {
+        if (TfrmDBGrid* grid = activeTableWindow(); grid && grid->ShowGridFieldView() == 1)
+            grid->BuildGridColumns(grid->windowTitle());
     });
     group->setIcon(s->standardIcon(QStyle::SP_DirIcon));
     cmd("TJ", QStringLiteral("统计"), [this] { TJExecute(); })->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
@@ -206,9 +195,9 @@ void TfrmMain::createCommandActions()
     setGrid->setToolTip(QStringLiteral("表格设置"));
     setGrid->setIcon(s->standardIcon(QStyle::SP_TitleBarNormalButton));
     auto lines = [&](const char* name, const QString& caption, bool rows, bool columns) {
-        PopupMenuGrid->addAction(cmd(name, caption, [rows, columns] {
-            if (frmDBGrid)
-                frmDBGrid->SetGridLines(rows, columns);
+        PopupMenuGrid->addAction(cmd(name, caption, [this, rows, columns] {
+            if (TfrmDBGrid* grid = activeTableWindow())
+                grid->SetGridLines(rows, columns);
         }));
     };
     lines("SetGrid1", QStringLiteral("水平/垂直网格线"), true, true);
@@ -241,7 +230,7 @@ void TfrmMain::createCommandActions()
     cmd("InsertTime", QStringLiteral("插入时间(&T)"),
         [this] { InsertIntoFocus(QTime::currentTime().toString(QStringLiteral("hh:mm"))); });
     cmd("InsertFile", QStringLiteral("插入文件(&U)..."), [this] {
-        if (!frmDBGrid && mdiArea()->subWindowList().isEmpty())
+        if (!activeDataWindow() && mdiArea()->subWindowList().isEmpty())
             return;
         FileDialogRequest request;
         request.title = QStringLiteral("打开");
@@ -251,16 +240,17 @@ void TfrmMain::createCommandActions()
         if (!file.isEmpty())
             InsertIntoFocus(QDir::toNativeSeparators(file));
     });
-    QAction* symbol = cmd("InsertSymbol", QStringLiteral("插入符号..."), [] {
-        if (!frmDBGrid)
+    QAction* symbol = cmd("InsertSymbol", QStringLiteral("插入符号..."), [this] {
+        if (!activeDataWindow())
             return;
         if (const auto program = CharacterMapProgram(FindProgramOnPath))
             StartDesktopProgram(*program);
     });
     symbol->setVisible(CharacterMapProgram(FindProgramOnPath).has_value());
-    cmd("OpenLnk", QStringLiteral("打开链接"), [] {
+    cmd("OpenLnk", QStringLiteral("打开链接"), [this] {
         // The focused grid's double click: it opens the document of a file field.
-        QWidget* focus = frmDBGrid ? frmDBGrid->focusWidget() : nullptr;
+        DataWindow* window = activeDataWindow();
+        QWidget* focus = window ? window->widget()->focusWidget() : nullptr;
         if (auto* view = qobject_cast<QAbstractItemView*>(focus); view && view->currentIndex().isValid())
             emit view->doubleClicked(view->currentIndex());
     });
@@ -298,7 +288,7 @@ void TfrmMain::createCommandActions()
 
     // ---- Tool bars, status bar, menus ----
     QAction* showTools = cmd("Toolbar", QStringLiteral("显示工具栏"), [this] {
-        if (frmDBGrid)
+        if (activeDataWindow())
             ActionToolBar2->show();
         action(QStringLiteral("Toolbar"))->setVisible(false);
     });
@@ -313,7 +303,7 @@ void TfrmMain::createCommandActions()
             if (area == Qt::TopToolBarArea)
                 addToolBarBreak(area);
             addToolBar(area, ActionToolBar2);
-            ActionToolBar2->setVisible(frmDBGrid != nullptr);
+            ActionToolBar2->setVisible(activeDataWindow() != nullptr);
         };
     };
     cmd("ToolbarLeft", QStringLiteral("左边"), align(Qt::LeftToolBarArea));
@@ -458,52 +448,36 @@ void TfrmMain::createCommandActions()
 
 void TfrmMain::QueryExecute()
 {
-    if (!frmDBGrid)
-        return;
-    TfrmDBGrid* w = frmDBGrid;
-    w->FreeCalcFields();
-    if (w->DataSource1->dataSet() == w->ADOQuery1) {
-        w->ADOQuery1->close();
-        w->DataSource1->setDataSet(w->ADOQuery);
-        w->DBGrid1->setDataSet(w->ADOQuery);
-    } else if (w->ShowQueryDialog()) {
-        try {
-            w->DataSource1->setDataSet(w->ADOQuery1);
-            if (!w->ADOQuery1->isActive())
-                w->ADOQuery1->open();
-            w->DBGrid1->setDataSet(w->ADOQuery1);
-        } catch (const zel::db::DbError&) {
-            // A query result that cannot be opened leaves the grid on the table's records.
-            w->DataSource1->setDataSet(w->ADOQuery);
-            w->DBGrid1->setDataSet(w->ADOQuery);
-        }
-    }
-    w->RebuildCalcFields();
+    if (DataWindow* w = activeDataWindow())
+        w->queryRecords();
 }
 
 void TfrmMain::TJExecute()
 {
-    if (!frmDBGrid)
+    DataWindow* w = activeDataWindow();
+    if (!w)
         return;
     if (ExternalSourceMode || StatDirectSource)
-        ShowStatWizard(frmDBGrid->ADOTable1->tableName());
+        ShowStatWizard(w->tableName());
     else
-        ShowStatWizard(frmDBGrid->windowTitle());
+        ShowStatWizard(w->widget()->windowTitle());
 }
 
 void TfrmMain::StatListExecute()
 {
-    if (!frmDBGrid)
+    DataWindow* w = activeDataWindow();
+    if (!w)
         return;
-    const QString table = frmDBGrid->ADOTable1->tableName();
+    const QString table = w->tableName();
     if (ExternalSourceMode || StatDirectSource) {
         ShowStatWizard(table);
         return;
     }
+    const QString title = w->widget()->windowTitle();
     QString captions, names;
-    GetCountFields(frmDBGrid->windowTitle(), captions, names);
+    GetCountFields(title, captions, names);
     if (!names.isEmpty()) {
-        ShowStatWizard(frmDBGrid->windowTitle());
+        ShowStatWizard(title);
         return;
     }
     const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
@@ -518,13 +492,14 @@ void TfrmMain::StatListExecute()
 
 void TfrmMain::printsetExecute()
 {
-    // The portal page in view, with no table window over it: the page is printed.
-    if (WebPanel && WebPanel->isVisible() && !(frmDBGrid && frmDBGrid->isVisible())) {
+    // The portal page in view, with no data window over it: the page is printed.
+    DataWindow* w = activeDataWindow();
+    if (WebPanel && WebPanel->isVisible() && !(w && w->widget()->isVisible())) {
         WebPanel->print();
         return;
     }
-    if (frmDBGrid) {
-        frmDBGrid->PrintGrid(true);
+    if (w) {
+        w->printRecords(true);
         return;
     }
     ShowMessageBox(QStringLiteral("没有可以打印的表格或网页：请先打开一个表格窗口，或显示门户网页。"), MessageIcon::Information);
@@ -532,26 +507,29 @@ void TfrmMain::printsetExecute()
 
 void TfrmMain::CheckExecute()
 {
-    if (!frmDBGrid)
+    TfrmDBGrid* grid = activeTableWindow();
+    if (!grid)
         return;
-    frmDBGrid->N32Click();
+    grid->N32Click();
     CurAppTitle.clear();
 }
 
 void TfrmMain::RelationExecute()
 {
-    if (!frmDBGrid)
+    TfrmDBGrid* grid = activeTableWindow();
+    if (!grid)
         return;
-    ShowRelationDialog(frmDBGrid->windowTitle(), nullptr);
-    if (frmDBGrid)
-        frmDBGrid->LoadMasterDetail(frmDBGrid->PageControl1);
+    ShowRelationDialog(grid->windowTitle(), nullptr);
+    if ((grid = activeTableWindow()))
+        grid->LoadMasterDetail(grid->PageControl1);
 }
 
 void TfrmMain::N37Click()
 {
-    if (!frmDBGrid)
+    TfrmDBGrid* grid = activeTableWindow();
+    if (!grid)
         return;
-    const QString table = frmDBGrid->ADOTable1->tableName();
+    const QString table = grid->ADOTable1->tableName();
     LibraryQuery count(QStringLiteral("Select count(*) from usys_dict where TableName=:TableName"),
                        {{QStringLiteral("TableName"), table}});
     if (count.field(0)->asInteger() == 0) {
@@ -559,41 +537,40 @@ void TfrmMain::N37Click()
             return;
         CreateDictRowsForTable(table);
     }
-    if (ShowDropDownListEditor(frmDBGrid->windowTitle()) == 1 && frmDBGrid)
-        frmDBGrid->BuildGridColumns(table);
+    if (ShowDropDownListEditor(grid->windowTitle()) == 1 && (grid = activeTableWindow()))
+        grid->BuildGridColumns(table);
 }
 
 void TfrmMain::EditModeExecute()
 {
-    QAction* editMode = action(QStringLiteral("EditMode"));
-    if (frmDBGrid) {
-        frmDBGrid->DBGrid1->setReadOnly(!editMode->isChecked());
-        if (QAction* own = frmDBGrid->item(QStringLiteral("EditMode")))
-            own->setChecked(editMode->isChecked());
-    }
+    if (DataWindow* w = activeDataWindow())
+        w->setEditMode(action(QStringLiteral("EditMode"))->isChecked());
     UpdateEditActions();
 }
 
 void TfrmMain::SetGrid5Execute()
 {
-    if (!frmDBGrid)
+    TfrmDBGrid* grid = activeTableWindow();
+    if (!grid)
         return;
-    if (QAction* own = frmDBGrid->item(QStringLiteral("SetGrid5")))
+    if (QAction* own = grid->item(QStringLiteral("SetGrid5")))
         own->setChecked(action(QStringLiteral("SetGrid5"))->isChecked());
-    frmDBGrid->SetGrid5Click();
+    grid->SetGrid5Click();
 }
 
 void TfrmMain::CloseFormExecute()
 {
-    if (frmDBGrid) {
-        tableWindowClosed();
+    if (DataWindow* w = activeDataWindow()) {
+        // The last data window ends the session's part of it; else another one takes over.
+        if (dataWindows().size() <= 1)
+            tableWindowClosed();
         if (!CurrentUserName.isEmpty())
-            SettingsIni->writeBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey),
+            SettingsIni->writeBool(w->context().title, QString::fromLatin1(settings::GridColorKey),
                                    action(QStringLiteral("SetGrid5"))->isChecked());
-        if (frmDBGrid->isMdiChild())
-            mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frmDBGrid->parentWidget()));
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->widget()->parentWidget()))
+            mdiArea()->setActiveSubWindow(sub);
         else {
-            frmDBGrid->close();
+            w->widget()->close();
             return;
         }
     }
@@ -605,20 +582,22 @@ void TfrmMain::CloseFormExecute()
 
 void TfrmMain::FilterandFindExecute()
 {
-    if (frmDBGrid)
-        frmDBGrid->FindPanel->setVisible(!frmDBGrid->FindPanel->isVisible());
+    if (TfrmDBGrid* grid = activeTableWindow())
+        grid->FindPanel->setVisible(!grid->FindPanel->isVisible());
 }
 
 void TfrmMain::AppendDataExecute()
 {
-    if (frmDBGrid && action(QStringLiteral("EditMode"))->isChecked())
-        frmDBGrid->ImportData(true);
+    TfrmDBGrid* grid = activeTableWindow();
+    if (grid && action(QStringLiteral("EditMode"))->isChecked())
+        grid->ImportData(true);
 }
 
 void TfrmMain::InsertDataExecute()
 {
-    if (frmDBGrid && action(QStringLiteral("EditMode"))->isChecked())
-        frmDBGrid->ImportData(false);
+    TfrmDBGrid* grid = activeTableWindow();
+    if (grid && action(QStringLiteral("EditMode"))->isChecked())
+        grid->ImportData(false);
 }
 
 // ---- Editing ------------------------------------------------------------------------------------
@@ -626,7 +605,8 @@ void TfrmMain::InsertDataExecute()
 void TfrmMain::InsertIntoFocus(const QString& text)
 {
     // The focused editor of the table window, else of the active window.
-    QWidget* focus = frmDBGrid && frmDBGrid->focusWidget() ? frmDBGrid->focusWidget() : QApplication::focusWidget();
+    DataWindow* window = activeDataWindow();
+    QWidget* focus = window && window->widget()->focusWidget() ? window->widget()->focusWidget() : QApplication::focusWidget();
     if (auto* view = qobject_cast<QAbstractItemView*>(focus)) {
         // A grid cell is edited first; the text goes into its editor.
         const QModelIndex index = view->currentIndex();

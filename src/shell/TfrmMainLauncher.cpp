@@ -535,29 +535,14 @@ void TfrmMain::openTableWindow(const QString& title, const QString& kind)
     } hide{this};
     if (OpenTableApplication(title, kind))
         tableWindowOpened();
-    ActionToolBar2->setVisible(frmDBGrid != nullptr);
+    ActionToolBar2->setVisible(activeDataWindow() != nullptr);
     setStatusText(1, QStringLiteral("就绪"));
 }
 
 void TfrmMain::tableWindowOpened()
 {
-    if (!frmDBGrid)
-        return;
-    // Closing the window ends its part of the session.
-    connect(frmDBGrid, &QObject::destroyed, this, [this] { tableWindowClosed(); });
-    AppEditable = CanEditCurrentApp();
-    SessionActive = true;
-    action(QStringLiteral("EditMode"))->setChecked(false);
-    // The window's own editing switch (Ctrl+E, its 编辑 button, 添加 and 修改) is the session's edit
-    // mode: the record commands here follow it.
-    if (QAction* own = frmDBGrid->item(QStringLiteral("EditMode")))
-        connect(own, &QAction::toggled, this, [this](bool on) {
-            action(QStringLiteral("EditMode"))->setChecked(on);
-            UpdateEditActions();
-        });
-    UpdateGridActions();
-    UpdateEditActions();
-    ActionToolBar2->show();
+    if (frmDBGrid)
+        dataWindowOpened(*frmDBGrid);
 }
 
 void TfrmMain::tableWindowClosed()
@@ -848,7 +833,7 @@ void TfrmMain::OpenModuleFromTree()
         const bool opened = OpenTableApplication(CurAppTitle, kind);
         if (opened)
             tableWindowOpened();
-        ActionToolBar2->setVisible(frmDBGrid != nullptr);
+        ActionToolBar2->setVisible(activeDataWindow() != nullptr);
         if (!opened)
             return;
     }

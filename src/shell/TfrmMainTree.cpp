@@ -328,7 +328,7 @@ void TfrmMain::NewGridExecute()
     } catch (const std::exception&) {
         // The new application is registered; the window may be opened later.
     }
-    ActionToolBar2->setVisible(frmDBGrid != nullptr);
+    ActionToolBar2->setVisible(activeDataWindow() != nullptr);
 }
 
 void TfrmMain::NewExtAppExecute()

@@ -6,8 +6,10 @@
 // builds its columns and fonts and may re-point it at another table.
 //
 // The window keeps its application in its own AppContext and writes it back into the
-// current-application variables before it runs a routine that reads them.
+// current-application variables before it runs a routine that reads them. It is a DataWindow: the
+// main window's commands reach it through that interface.
 
+#include "dataview/DataWindow.h"
 #include "platform/db/DbTypes.h"
 #include "tablewindow/ColumnPlan.h"
 #include "library/directory/AppContext.h"
@@ -45,7 +47,7 @@ namespace zel::ui {
 class DataGrid;
 }
 
-class TfrmDBGrid : public QMainWindow {
+class TfrmDBGrid : public QMainWindow, public DataWindow {
     Q_OBJECT
 public:
     // FormCreate: builds the window for the application of the context (its caption is the
@@ -55,7 +57,7 @@ public:
     // FormDestroy: frmDBGrid becomes null.
     ~TfrmDBGrid() override;
 
-    AppContext& context() { return ctx_; }
+    AppContext& context() override { return ctx_; }
     const AppContext& context() const { return ctx_; }
 
     // ---- Components ----
@@ -105,7 +107,7 @@ public:
     QMenu* PopupMenuDBGrid = nullptr;       // menu of the detail grids
 
     // A menu item or button of the window by its name; null when there is none.
-    QAction* item(const QString& name) const;
+    QAction* item(const QString& name) const override;
 
     // ---- State ----
     bool SetupDone = false;         // the first-activation set-up has finished
@@ -171,6 +173,28 @@ public:
     bool ShowQueryDialog();
     void PrintGrid(bool preview);
     int ShowGridFieldView();
+
+    // ---- DataWindow (TfrmDBGridDataWindow.cpp) ----
+    QWidget* widget() override { return this; }
+    zel::db::DataSet* dataSet() const override;
+    QString tableName() const override; // ADOTable1's table
+    void firstRecord() override;
+    void priorRecord() override;
+    void nextRecord() override;
+    void lastRecord() override;
+    void addRecord() override;
+    void insertRecord() override;
+    void deleteRecord() override;
+    void cancelRecord() override;
+    void refreshRecords() override;
+    // The grid takes edits or not; the window's own switch EditMode shows it.
+    void setEditMode(bool on) override;
+    void findRecord() override;     // ShowLocateDialog
+    void replaceValues() override;  // ShowReplaceDialog
+    // The query dialog's result in the grid, or back from it to the table's records; the
+    // calculated fields follow the dataset.
+    void queryRecords() override;
+    void printRecords(bool preview) override; // PrintGrid
 
     // Re-points the open window at another table: calculated and recorded fields dropped,
     // datasets closed, columns cleared, the new statement and filter opened, and, for a new

@@ -1,0 +1,126 @@
+// The main window's data windows: which one is active (the one the user activated last), its
+// opening and closing, and the session state that follows it. The commands act on the active one.
+
+#include "shell/TfrmMain.h"
+
+#include "dataview/DataWindow.h"
+#include "library/directory/AppContext.h"
+#include "tablewindow/TfrmDBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// The data window a widget belongs to: the widget or its nearest parent that is one, or the
+// window an MDI child frame holds (its frame takes the focus of a click on it).
+DataWindow* dataWindowOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* window = dynamic_cast<DataWindow*>(w))
+            return window;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return dynamic_cast<DataWindow*>(sub->widget());
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QList<DataWindow*> TfrmMain::dataWindows() const
+{
+    QList<DataWindow*> windows;
+    const auto subs = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (auto* window = dynamic_cast<DataWindow*>((*it)->widget()))
+            windows << window;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* window = child->isWindow() ? dynamic_cast<DataWindow*>(child) : nullptr)
+            windows << window;
+    if (auto* active = dynamic_cast<DataWindow*>(activeData_.data()); active && !windows.contains(active))
+        windows.prepend(active);
+    return windows;
+}
+
+DataWindow* TfrmMain::activeDataWindow() const
+{
+    // A window being destroyed is no DataWindow any more.
+    if (auto* active = dynamic_cast<DataWindow*>(activeData_.data()))
+        return active;
+    const QList<DataWindow*> windows = dataWindows();
+    return windows.isEmpty() ? nullptr : windows.first();
+}
+
+TfrmDBGrid* TfrmMain::activeTableWindow() const
+{
+    return dynamic_cast<TfrmDBGrid*>(activeDataWindow());
+}
+
+void TfrmMain::followDataWindows()
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (DataWindow* window = dataWindowOf(now))
+            activateDataWindow(window);
+    });
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (DataWindow* window = sub ? dynamic_cast<DataWindow*>(sub->widget()) : nullptr)
+            activateDataWindow(window);
+    });
+}
+
+void TfrmMain::dataWindowOpened(DataWindow& window)
+{
+    QWidget* widget = window.widget();
+    activeData_ = widget;
+    // Closing the window ends its part of the session.
+    connect(widget, &QObject::destroyed, this, [this] { dataWindowClosed(); });
+    AppEditable = CanEditCurrentApp();
+    SessionActive = true;
+    action(QStringLiteral("EditMode"))->setChecked(false);
+    // The window's own editing switch (Ctrl+E, its 编辑 button, 添加 and 修改) is the session's edit
+    // mode while the window is the active one: the record commands here follow it.
+    if (QAction* own = window.item(QStringLiteral("EditMode")))
+        connect(own, &QAction::toggled, this, [this, widget = QPointer<QWidget>(widget)](bool on) {
+            if (!widget || activeData_ != widget)
+                return;
+            action(QStringLiteral("EditMode"))->setChecked(on);
+            UpdateEditActions();
+        });
+    UpdateGridActions();
+    UpdateEditActions();
+    ActionToolBar2->show();
+}
+
+void TfrmMain::activateDataWindow(DataWindow* window)
+{
+    if (!window || activeData_ == window->widget())
+        return;
+    activeData_ = window->widget();
+    // The window's application is the current one again, with its edit permission and edit mode.
+    window->context().publish();
+    AppEditable = CanEditCurrentApp();
+    QAction* own = window->item(QStringLiteral("EditMode"));
+    action(QStringLiteral("EditMode"))->setChecked(own && own->isChecked());
+    UpdateGridActions();
+    UpdateEditActions();
+}
+
+void TfrmMain::dataWindowClosed()
+{
+    if (!activeDataWindow()) {
+        tableWindowClosed();
+        return;
+    }
+    // Another window takes over once the closed one is gone: while it is being destroyed, its
+    // frame's children are not all there to be searched.
+    QTimer::singleShot(0, this, [this] {
+        if (DataWindow* next = activeDataWindow())
+            activateDataWindow(next);
+        else
+            tableWindowClosed();
+    });
+}
