@@ -28,7 +28,7 @@
 #include "shell/PortalView.h"
 #include "shell/ShellWindows.h"
 #include "shell/SoundPlayer.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/TfrmDBGrid.h"
 
 #include <QAbstractItemView>

@@ -9,7 +9,8 @@
 // current-application variables before it runs a routine that reads them.
 
 #include "platform/db/DbTypes.h"
-#include "tablewindow/ColumnPlan.h"
+#include "dataview/ColumnPlan.h"
+#include "dataview/DetailPages.h"
 #include "library/directory/AppContext.h"
 #include "tablewindow/ItemRules.h"
 
@@ -45,7 +46,7 @@ namespace zel::ui {
 class DataGrid;
 }
 
-class TfrmDBGrid : public QMainWindow {
+class TfrmDBGrid : public QMainWindow, public DetailHost {
     Q_OBJECT
 public:
     // FormCreate: builds the window for the application of the context (its caption is the
@@ -57,6 +58,21 @@ public:
 
     AppContext& context() { return ctx_; }
     const AppContext& context() const { return ctx_; }
+
+    // The host of the detail pages (DetailPageSeams.cpp).
+    QObject* detailOwner() override;
+    DataSource* detailMasterSource() const override;
+    QTabWidget* detailPageControl() const override;
+    QWidget* detailGridPanel() const override;
+    QSplitter* detailSplitter() const override;
+    zel::ui::DataGrid* detailMainGrid() const override;
+    const AppContext& detailContext() const override;
+    QString detailTitle() const override;
+    void applyDetailFonts(zel::ui::DataGrid& grid) override;
+    void attachDetailGrid(zel::ui::DataGrid& grid) override;
+    void showDetailMenu(const QPoint& globalPos) override;
+    RecordEditRights detailRights() const override;
+    RecordRules* masterRules() override;
 
     // ---- Components ----
     zel::db::Query* ADOQuery = nullptr;  // the table's records (filtered)

@@ -13,8 +13,8 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 #include "support/ModalDialogs.h"
-#include "tablewindow/DetailPages.h"
-#include "tablewindow/GridFontSettings.h"
+#include "dataview/DetailPages.h"
+#include "dataview/GridFontSettings.h"
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/TableWindow.h"
 
