@@ -4,7 +4,7 @@
 // attachments drawn by the window, the user's rights on the detail rows, the row keys, the
 // detail grids' menu and fonts, and the dictionary's closed lists.
 
-#include "TableFixture.h"
+#include "../tablewindow/TableFixture.h"
 
 #include "library/core/OfficeHooks.h"
 #include "library/core/Settings.h"
