@@ -10,7 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/GridOutput.h"
-#include "tablewindow/GridPrintPreview.h"
+#include "dataview/GridPrintPreview.h"
 
 #include "../BenchCommon.h"
 

@@ -27,7 +27,7 @@
 #include "platform/sources/ExternalTableModule.h"
 #include "platform/sources/XlsSource.h"
 #include "platform/text/GbkCodec.h"
-#include "tablewindow/ImportRows.h"
+#include "library/records/ImportRows.h"
 
 #include "../BenchCommon.h"
 

@@ -1,16 +1,12 @@
 #include "office/OfficeWidgets.h"
 
 #include "library/core/SlotGuard.h"
-#include "platform/db/DataSet.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 
 namespace office {
 
@@ -40,40 +36,9 @@ zel::ui::GridColumn gridColumn(const QString& field, const QString& title, int w
     return column;
 }
 
-void followDataSet(zel::ui::DataGrid* grid, zel::db::DataSet* dataSet)
+void RunCommand(const std::function<void()>& command)
 {
-    auto showCurrent = [grid, dataSet] {
-        if (grid->dataSet() != dataSet || !dataSet->isActive())
-            return;
-        const int row = dataSet->recNo() - 1;
-        if (row < 0 || grid->currentIndex().row() == row)
-            return;
-        const int column = qMax(0, grid->currentIndex().column());
-        grid->setCurrentIndex(grid->model()->index(row, column));
-    };
-    auto showRows = [grid, dataSet, showCurrent] {
-        if (grid->dataSet() != dataSet)
-            return;
-        const int rows = dataSet->isActive() ? dataSet->recordCount() : 0;
-        if (grid->model()->rowCount() != rows)
-            grid->setDataSet(dataSet);
-        else
-            grid->viewport()->update();
-        showCurrent();
-    };
-    QObject::connect(dataSet, &zel::db::DataSet::scrolled, grid, showCurrent);
-    QObject::connect(dataSet, &zel::db::DataSet::layoutChanged, grid, showRows);
-    QObject::connect(dataSet, &zel::db::DataSet::dataChanged, grid, showRows);
-    if (grid->property("followsDataSet").toBool())
-        return;
-    grid->setProperty("followsDataSet", true);
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [grid](const QModelIndex& current) {
-                         zel::db::DataSet* data = grid->dataSet();
-                         if (!data || !data->isActive() || !current.isValid() || current.row() + 1 == data->recNo())
-                             return;
-                         RunGuarded([&] { data->setRecNo(current.row() + 1); });
-                     });
+    RunGuarded(command);
 }
 
 QFrame* titlePanel(const QString& heading, const char* name, QWidget* parent)
@@ -104,51 +69,6 @@ bool askYesNo(const QString& text, const QString& caption, QWidget* parent)
     return QMessageBox::question(parent ? parent : QApplication::activeWindow(), caption, text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
-}
-
-RecordNavigator::RecordNavigator(QWidget* parent) : QFrame(parent)
-{
-    setObjectName(QStringLiteral("DBNavigator1"));
-    auto tool = [this](QStyle::StandardPixmap pixmap, const char* name, const QString& hint) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(style()->standardIcon(pixmap));
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        return b;
-    };
-    firstButton = tool(QStyle::SP_MediaSkipBackward, "nbFirst", QStringLiteral("第一条"));
-    priorButton = tool(QStyle::SP_MediaSeekBackward, "nbPrior", QStringLiteral("上一条"));
-    nextButton = tool(QStyle::SP_MediaSeekForward, "nbNext", QStringLiteral("下一条"));
-    lastButton = tool(QStyle::SP_MediaSkipForward, "nbLast", QStringLiteral("最后一条"));
-    deleteButton = tool(QStyle::SP_TrashIcon, "nbDelete", QStringLiteral("删除"));
-    deleteButton->hide();
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    for (QToolButton* b : {firstButton, priorButton, nextButton, lastButton, deleteButton})
-        layout->addWidget(b);
-    auto move = [this](void (zel::db::DataSet::*step)()) {
-        return Guarded([this, step] {
-            if (dataSet_ && dataSet_->isActive())
-                (dataSet_->*step)();
-        });
-    };
-    connect(firstButton, &QToolButton::clicked, this, move(&zel::db::DataSet::first));
-    connect(priorButton, &QToolButton::clicked, this, move(&zel::db::DataSet::prior));
-    connect(nextButton, &QToolButton::clicked, this, move(&zel::db::DataSet::next));
-    connect(lastButton, &QToolButton::clicked, this, move(&zel::db::DataSet::last));
-    connect(deleteButton, &QToolButton::clicked, this, &RecordNavigator::deleteClicked);
-}
-
-void RecordNavigator::setDataSet(zel::db::DataSet* dataSet)
-{
-    dataSet_ = dataSet;
-}
-
-void RecordNavigator::setDeleteVisible(bool visible)
-{
-    deleteButton->setVisible(visible);
 }
 
 } // namespace office

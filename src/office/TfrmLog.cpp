@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/RecordNavigator.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -94,7 +95,7 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent)
     columns[4] = office::gridColumn(QStringLiteral("时间"), QStringLiteral("时间"), 80);
     DBGrid1->setColumns(columns);
 
-    DBNavigator1 = new office::RecordNavigator(this);
+    DBNavigator1 = new zel::ui::RecordNavigator(office::RunCommand, this);
     DBNavigator1->setDeleteVisible(system);
     btnClear = office::button(QStringLiteral("删除"), "btnClear", this, QStringLiteral("清空"));
     btnClear->setVisible(system);
@@ -124,13 +125,13 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent)
     connect(Delete1, &QAction::triggered, this, Guarded([this] { Delete1Click(); }));
     connect(Clear1, &QAction::triggered, this, Guarded([this] { ClearClick(); }));
     connect(btnClear, &QPushButton::clicked, this, Guarded([this] { ClearClick(); }));
-    connect(DBNavigator1, &office::RecordNavigator::deleteClicked, this, Guarded([this] { NavigatorDelete(); }));
+    connect(DBNavigator1, &zel::ui::RecordNavigator::deleteClicked, this, Guarded([this] { NavigatorDelete(); }));
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     ADOQuery1->open();
     DBGrid1->setDataSet(ADOQuery1);
-    office::followDataSet(DBGrid1, ADOQuery1);
+    zel::ui::followDataSet(DBGrid1, ADOQuery1, office::RunCommand);
     DBNavigator1->setDataSet(ADOQuery1);
 }
 

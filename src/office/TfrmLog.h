@@ -17,8 +17,6 @@ class Query;
 }
 namespace zel::ui {
 class DataGrid;
-}
-namespace office {
 class RecordNavigator;
 }
 
@@ -38,7 +36,7 @@ public:
     QLabel* Panel2 = nullptr;    // the chosen node above the grid
     zel::db::Query* ADOQuery1 = nullptr;
     zel::ui::DataGrid* DBGrid1 = nullptr;
-    office::RecordNavigator* DBNavigator1 = nullptr;
+    zel::ui::RecordNavigator* DBNavigator1 = nullptr;
     QPushButton* btnClear = nullptr;
     QPushButton* btnClose = nullptr;
 

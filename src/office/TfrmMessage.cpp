@@ -11,6 +11,7 @@
 #include "office/UserMessages.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/RecordNavigator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,7 +159,7 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QWidget(parent, Qt::Window)
     PageControl2->addTab(DBGrid1, QStringLiteral("列表"));
 
     lblCount = office::label(QString(), "lblCount", this);
-    DBNavigator1 = new office::RecordNavigator(this);
+    DBNavigator1 = new zel::ui::RecordNavigator(office::RunCommand, this);
     DBNavigator1->hide();
     chkReaders = new QCheckBox(QStringLiteral("已收到用户"), this);
     chkReaders->setObjectName(QStringLiteral("chkReaders"));
@@ -198,13 +199,13 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QWidget(parent, Qt::Window)
         edtReaders->setVisible(on);
     });
     connect(btnOpenAttach, &QPushButton::clicked, this, Guarded([this] { OpenAttachment(); }));
-    connect(DBNavigator1, &office::RecordNavigator::deleteClicked, this, Guarded([this] { DeleteCurrentMessage(); }));
+    connect(DBNavigator1, &zel::ui::RecordNavigator::deleteClicked, this, Guarded([this] { DeleteCurrentMessage(); }));
     connect(btnPrint, &QPushButton::clicked, this, Guarded([this] { PrintMessage(); }));
     connect(btnSend, &QPushButton::clicked, this, Guarded([] { ShowMessageComposer(); }));
     connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
 
-    office::followDataSet(DBGrid1, qryReceived);
-    office::followDataSet(DBGrid1, qrySent);
+    zel::ui::followDataSet(DBGrid1, qryReceived, office::RunCommand);
+    zel::ui::followDataSet(DBGrid1, qrySent, office::RunCommand);
     setDisplayed(qryReceived);
 }
 

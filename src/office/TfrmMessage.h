@@ -21,8 +21,6 @@ class Query;
 }
 namespace zel::ui {
 class DataGrid;
-}
-namespace office {
 class RecordNavigator;
 }
 
@@ -54,7 +52,7 @@ public:
     QPushButton* btnOpenAttach = nullptr;
     zel::ui::DataGrid* DBGrid1 = nullptr;
     QLabel* lblCount = nullptr;
-    office::RecordNavigator* DBNavigator1 = nullptr;
+    zel::ui::RecordNavigator* DBNavigator1 = nullptr;
     QCheckBox* chkReaders = nullptr;
 
     // 0 new messages, 1 history: sets the caption and loads the received messages.

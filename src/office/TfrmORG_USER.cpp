@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/RecordNavigator.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -608,7 +609,7 @@ void TfrmORG_USER::btnFieldDefClick()
     if (!ADOTable1->isActive()) {
         ADOTable1->open();
         DBGrid1->setDataSet(ADOTable1);
-        office::followDataSet(DBGrid1, ADOTable1);
+        zel::ui::followDataSet(DBGrid1, ADOTable1, office::RunCommand);
     }
     Panel2->show();
 }

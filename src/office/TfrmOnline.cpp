@@ -7,6 +7,7 @@
 #include "office/OfficeWidgets.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/RecordNavigator.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -40,7 +41,7 @@ TfrmOnline::TfrmOnline(QWidget* parent) : QDialog(parent)
         grid->setObjectName(QString::fromLatin1(gridName));
         grid->setReadOnly(true);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        office::followDataSet(grid, query);
+        zel::ui::followDataSet(grid, query, office::RunCommand);
         PageControl1->addTab(grid, caption);
     };
     page(QStringLiteral("联机用户"), "qryOnline", "gridOnline", qryOnline, gridOnline);

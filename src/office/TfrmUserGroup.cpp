@@ -6,6 +6,7 @@
 #include "office/OfficeWidgets.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/RecordNavigator.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -62,7 +63,7 @@ TfrmUserGroup::TfrmUserGroup(QWidget* parent) : QDialog(parent)
 
     ADOTable1->open();
     DBGrid1->setDataSet(ADOTable1);
-    office::followDataSet(DBGrid1, ADOTable1);
+    zel::ui::followDataSet(DBGrid1, ADOTable1, office::RunCommand);
 }
 
 TfrmUserGroup::~TfrmUserGroup()

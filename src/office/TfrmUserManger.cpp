@@ -12,6 +12,7 @@
 #include "office/TfrmUserRight.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/RecordNavigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +85,7 @@ TfrmUserManger::TfrmUserManger(QWidget* parent) : QDialog(parent)
 
     qryUsers->open();
     DBGrid1->setDataSet(qryUsers);
-    office::followDataSet(DBGrid1, qryUsers);
+    zel::ui::followDataSet(DBGrid1, qryUsers, office::RunCommand);
     rowChanged();
 }
 

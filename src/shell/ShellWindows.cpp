@@ -4,7 +4,7 @@
 #include "shell/TfrmDataInput.h"
 
 #include "platform/ui/StandInWindow.h"
-#include "tablewindow/TfrmExport.h"
+#include "dataview/TfrmExport.h"
 
 using zel::ui::execStandIn;
 

@@ -11,7 +11,7 @@
 #include "platform/text/IniFile.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmSplash.h"
-#include "tablewindow/DesktopOfficeHooks.h"
+#include "shell/DesktopOfficeHooks.h"
 
 #include <QApplication>
 #include <QDir>

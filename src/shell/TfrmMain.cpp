@@ -18,6 +18,7 @@
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
+#include "recordform/RecordFormServices.h"
 #include "shell/ActionStates.h"
 #include "shell/LibraryOpening.h"
 #include "shell/Login.h"
@@ -525,6 +526,12 @@ void TfrmMain::createNavigatorPanel()
     GridHost().reopenRegistry = [this] { openRegistryCursor(); };
     GridHost().placeWindow = [this](QWidget* window) { placeTableWindow(window); };
     GridHost().changePassword = [](const QString& userId) { ShowChangePassword(userId); };
+    GridHost().showRecordForm = ShowMdiChildNew;
+    GridHost().saveQRCode = [](const QString& text) {
+        const QString file = QStringLiteral("c:\\1.bmp");
+        SaveQRCodeBitmap(text, file, 2, 3, 0, 1, 0, 0, 0, 0, 0xFFFFFF);
+        return QRCodeBitmapPath(file);
+    };
 
     setCentralWidget(central);
 }

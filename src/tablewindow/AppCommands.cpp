@@ -22,7 +22,7 @@
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/RecordEditing.h"
 #include "tablewindow/RowFilter.h"
 #include "tablewindow/TableWindow.h"

@@ -6,7 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "tablewindow/CalcColumnRules.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 #include "tablewindow/TfrmGridField.h"

@@ -3,8 +3,8 @@
 #include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/IniFile.h"
-#include "tablewindow/CarryFields.h"
-#include "tablewindow/DataSource.h"
+#include "library/records/CarryFields.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 

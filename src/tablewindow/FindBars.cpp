@@ -19,9 +19,9 @@
 #include "platform/sys/Paths.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
-#include "tablewindow/DataSource.h"
-#include "tablewindow/FindDialogs.h"
-#include "tablewindow/Pickers.h"
+#include "platform/ui/DataSource.h"
+#include "tablewindow/FindDialogSeams.h"
+#include "dataview/Pickers.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 

@@ -17,14 +17,14 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/AssetLabel.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/EquipmentStats.h"
-#include "tablewindow/GridPrintPreview.h"
+#include "dataview/GridPrintPreview.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 #include "tablewindow/TfrmCacl.h"
-#include "tablewindow/TfrmPrint.h"
-#include "tablewindow/TfrmPrintSet.h"
+#include "dataview/TfrmPrint.h"
+#include "dataview/TfrmPrintSet.h"
 
 #include <QAction>
 #include <QApplication>

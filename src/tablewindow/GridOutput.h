@@ -4,8 +4,8 @@
 // setup, the export of the grid that last had the focus in the format chosen, and the Word and
 // Excel template menus. InstallGridOutput fills the window's seams and commands.
 
-#include "tablewindow/GridExportFormats.h"
-#include "tablewindow/GridPrintLayout.h"
+#include "platform/ui/GridExportFormats.h"
+#include "platform/ui/GridPrintLayout.h"
 
 #include <QPointer>
 #include <memory>

@@ -12,10 +12,10 @@
 #include "platform/db/DataSet.h"
 #include "platform/sources/ExternalTable.h"
 #include "platform/ui/WorkProgress.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/EquipmentImportCheck.h"
-#include "tablewindow/ImportRows.h"
-#include "tablewindow/LibraryFileSource.h"
+#include "library/records/ImportRows.h"
+#include "library/maintenance/LibraryFileSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 

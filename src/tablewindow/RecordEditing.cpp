@@ -12,10 +12,10 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
-#include "recordform/RecordFormServices.h"
 #include "tablewindow/CarryPanel.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/GroupTreePanel.h"
+#include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
@@ -142,9 +142,7 @@ void attachRules(TfrmDBGrid& w)
     if (!rules) {
         RecordRulesOptions options;
         options.saveQRCode = [](const QString& text) {
-            const QString file = QStringLiteral("c:\\1.bmp");
-            SaveQRCodeBitmap(text, file, 2, 3, 0, 1, 0, 0, 0, 0, 0xFFFFFF);
-            return QRCodeBitmapPath(file);
+            return GridHost().saveQRCode ? GridHost().saveQRCode(text) : QString();
         };
         QPointer<TfrmDBGrid> window(&w);
         options.bulkInProgress = [window] { return window && window->ImportInProgress; };
@@ -223,7 +221,8 @@ void recordForm(TfrmDBGrid& w, const QString& mode)
         }
     } restore{detail};
     w.context().publish();
-    ShowMdiChildNew(w.context().openedTable, false, w.windowTitle(), w.context().gridRowFilter, mode, ds);
+    if (GridHost().showRecordForm)
+        GridHost().showRecordForm(w.context().openedTable, false, w.windowTitle(), w.context().gridRowFilter, mode, ds);
     ds->close();
     ds->open();
 }

@@ -7,8 +7,8 @@
 
 class QMdiArea;
 class QWidget;
-namespace zel::ui {
-class DataGrid;
+namespace zel::db {
+class DataSet;
 }
 
 // Set by the main window at its creation.
@@ -24,6 +24,13 @@ struct TableWindowHost {
     std::function<void(QWidget* window)> placeWindow;
     // Shows the change-password dialog for a login id.
     std::function<void(const QString& userId)> changePassword;
+    // The record forms, which the table window does not link: opens the form of a table over the
+    // window's dataset (ShowMdiChildNew: table, in library, caption, row filter, mode, dataset);
+    // writes the QR-code picture of a text and returns the file it wrote.
+    std::function<void(const QString& table, bool inLibrary, const QString& caption, const QString& rowFilter,
+                       const QString& mode, zel::db::DataSet* dataSet)>
+        showRecordForm;
+    std::function<QString(const QString& text)> saveQRCode;
 };
 TableWindowHost& GridHost();
 
@@ -43,10 +50,6 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
 // window opened. Messages: the launcher's when the user may not open the title, and when the
 // registry has no such application.
 bool OpenTableApplication(const QString& title, const QString& kind = QStringLiteral("1"));
-
-// The font dialog on a grid: which 0 the title font, 1 the content font. After "确认" the font is
-// written into [<CurAppTitle>Grid] of "ini\zel.ini" and the result is true; the caller applies it.
-bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which);
 
 // The code-table window "<title>-代码表维护" (TfrmCode) over the lookup tables of an application,
 // shown modally; the second argument is not read. Until the window is built it shows its stand-in

@@ -6,8 +6,8 @@
 #include "tablewindow/GroupTreePanel.h"
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/ImportWindow.h"
-#include "tablewindow/DetailPages.h"
-#include "tablewindow/FileCells.h"
+#include "tablewindow/DetailPageSeams.h"
+#include "tablewindow/FileCellCommands.h"
 #include "tablewindow/GridRowKeys.h"
 #include "tablewindow/RecordEditing.h"
 

@@ -79,8 +79,9 @@ struct TableWindowSeams {
     std::function<void(TfrmDBGrid&, bool append)> importData;
     std::function<void(TfrmDBGrid&, bool preview)> printGrid;
     std::function<int(TfrmDBGrid&)> showGridFieldView;
-    // The duplicate check of a table and the window's dataset.
-    std::function<void(const QString& table, zel::db::DataSet* dataSet, bool readOnly)> showDuplicateCheck;
+    // The duplicate check of a table and the window's dataset under the window's title.
+    std::function<void(const QString& table, zel::db::DataSet* dataSet, bool readOnly, const QString& title)>
+        showDuplicateCheck;
     // The code-table window of an application (its modal result).
     std::function<int(const QString& title)> showCodeTables;
 };

@@ -17,7 +17,7 @@
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/RowFilter.h"
 #include "library/core/SlotGuard.h"
 #include "tablewindow/TableWindow.h"

@@ -11,7 +11,8 @@
 
 #include "dataview/DataWindow.h"
 #include "platform/db/DbTypes.h"
-#include "tablewindow/ColumnPlan.h"
+#include "dataview/ColumnPlan.h"
+#include "dataview/DetailPages.h"
 #include "library/directory/AppContext.h"
 #include "tablewindow/ItemRules.h"
 
@@ -47,7 +48,7 @@ namespace zel::ui {
 class DataGrid;
 }
 
-class TfrmDBGrid : public QMainWindow, public DataWindow {
+class TfrmDBGrid : public QMainWindow, public DataWindow, public DetailHost {
     Q_OBJECT
 public:
     // FormCreate: builds the window for the application of the context (its caption is the
@@ -59,6 +60,21 @@ public:
 
     AppContext& context() override { return ctx_; }
     const AppContext& context() const { return ctx_; }
+
+    // The host of the detail pages (DetailPageSeams.cpp).
+    QObject* detailOwner() override;
+    DataSource* detailMasterSource() const override;
+    QTabWidget* detailPageControl() const override;
+    QWidget* detailGridPanel() const override;
+    QSplitter* detailSplitter() const override;
+    zel::ui::DataGrid* detailMainGrid() const override;
+    const AppContext& detailContext() const override;
+    QString detailTitle() const override;
+    void applyDetailFonts(zel::ui::DataGrid& grid) override;
+    void attachDetailGrid(zel::ui::DataGrid& grid) override;
+    void showDetailMenu(const QPoint& globalPos) override;
+    RecordEditRights detailRights() const override;
+    RecordRules* masterRules() override;
 
     // ---- Components ----
     zel::db::Query* ADOQuery = nullptr;  // the table's records (filtered)

@@ -14,11 +14,11 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/CellColours.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/RowFilter.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
-#include "tablewindow/TfrmFont.h"
+#include "dataview/TfrmFont.h"
 
 #include <QComboBox>
 #include <QHeaderView>

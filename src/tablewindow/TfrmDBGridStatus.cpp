@@ -11,7 +11,7 @@
 #include "platform/db/Table.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/ui/DataGrid.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/LockKeys.h"
 #include "tablewindow/RecordHint.h"
 #include "library/core/SlotGuard.h"
@@ -202,7 +202,7 @@ void TfrmDBGrid::N32Click()
     ctx_.publish();
     CurAppTitle = windowTitle();
     if (GridSeams().showDuplicateCheck)
-        GridSeams().showDuplicateCheck(ADOTable1->tableName(), DataSource1->dataSet(), UserLevel != 0);
+        GridSeams().showDuplicateCheck(ADOTable1->tableName(), DataSource1->dataSet(), UserLevel != 0, windowTitle());
 }
 
 void TfrmDBGrid::btnMobileClick()

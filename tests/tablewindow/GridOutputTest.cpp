@@ -15,12 +15,10 @@
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/GridOutput.h"
-#include "tablewindow/GridPrintPreview.h"
+#include "dataview/GridPrintPreview.h"
 #include "tablewindow/TableWindow.h"
-#include "library/output/FtpDocument.h"
-#include "tablewindow/TfrmDownload.h"
-#include "tablewindow/TfrmPrint.h"
-#include "tablewindow/TfrmPrintSet.h"
+#include "dataview/TfrmPrint.h"
+#include "dataview/TfrmPrintSet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -123,7 +121,6 @@ private Q_SLOTS:
     void excelMenuItemFillsTheSheet();
     void printButtonPreviewsWithoutTemplates();
     void previewPrintsTheWindowHeader();
-    void downloadDialogStoresOnClose();
 };
 
 void GridOutputTest::everyRowPrintedOnce_data()
@@ -706,30 +703,6 @@ void GridOutputTest::previewPrintsTheWindowHeader()
     frmDBGrid->item(QStringLiteral("mnuPreview"))->trigger();
     QCOMPARE(header, QStringLiteral("人员名册"));
     QCOMPARE(size, qreal(qAbs(frmDBGrid->DBGrid1->horizontalHeader()->font().pointSize()) + 4));
-}
-
-void GridOutputTest::downloadDialogStoresOnClose()
-{
-    TableFixture f;
-    {
-        TfrmDownload dialog;
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("模板下载"));
-        QCOMPARE(dialog.Edit1->text(), QStringLiteral("localhost"));
-        QCOMPARE(dialog.Edit4->text(), QStringLiteral("21"));
-        QCOMPARE(dialog.Edit2->text(), QStringLiteral("administrator"));
-        QCOMPARE(dialog.Edit3->text(), QString());
-        // A port that is no number is shown and leaves the dialog open.
-        dialog.Edit4->setText(QStringLiteral("2x1"));
-        dialog.Button1->click();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages.first().text.contains(QStringLiteral("2x1")));
-        dialog.Edit3->setText(QStringLiteral(" 密码 "));
-        dialog.Button3->click();
-    }
-    const FtpSettings s = ReadFtpSettings();
-    QVERIFY(s.confirmed);
-    QCOMPARE(s.port, QStringLiteral("2x1"));
-    QCOMPARE(s.password, QStringLiteral(" 密码 "));
 }
 
 QTEST_MAIN(GridOutputTest)

@@ -13,7 +13,7 @@
 #include "support/ModalDialogs.h"
 #include "tablewindow/RecordHint.h"
 #include "tablewindow/TableWindow.h"
-#include "tablewindow/TfrmFont.h"
+#include "dataview/TfrmFont.h"
 
 #include <QAction>
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "shell/NavigatorModel.h"
 #include "shell/NavigatorTree.h"
 #include "shell/PortalView.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
 

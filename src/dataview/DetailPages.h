@@ -1,0 +1,95 @@
+#pragma once
+// The detail pages of a data window: one page of its page control per detail table of the
+// application, each a data grid over its own table that follows the master record, gives new
+// rows the master's link values and sorts by a click on a column title. A detail grid has the
+// main grid's fonts, the menu PopupMenuDBGrid and the user's rights on the application: it takes
+// edits only where the user may add or change records, and its table refuses the inserts,
+// changes and deletes the rights do not allow.
+
+#include "library/directory/Rights.h"
+#include "library/records/DetailBinding.h"
+
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+class AppContext;
+class DataSource;
+class QLabel;
+class QPoint;
+class QSplitter;
+class QTabWidget;
+class QWidget;
+class RecordRules;
+namespace zel::db {
+class Table;
+}
+namespace zel::ui {
+class DataGrid;
+}
+
+// What the detail pages need of their window, which implements it.
+class DetailHost {
+public:
+    // The window itself (the pages are its child object); the data source of the master records;
+    // the page control of the details, the panel that holds it and the splitter between the main
+    // grid and that panel; the main grid; the window's application and its caption.
+    virtual QObject* detailOwner() = 0;
+    virtual DataSource* detailMasterSource() const = 0;
+    virtual QTabWidget* detailPageControl() const = 0;
+    virtual QWidget* detailGridPanel() const = 0;
+    virtual QSplitter* detailSplitter() const = 0;
+    virtual zel::ui::DataGrid* detailMainGrid() const = 0;
+    virtual const AppContext& detailContext() const = 0;
+    virtual QString detailTitle() const = 0;
+    // A detail grid takes the main grid's fonts; is made ready by the window's parts (cell drawing,
+    // keys); shows the window's menu of the detail grids at a point of the screen.
+    virtual void applyDetailFonts(zel::ui::DataGrid& grid) = 0;
+    virtual void attachDetailGrid(zel::ui::DataGrid& grid) = 0;
+    virtual void showDetailMenu(const QPoint& globalPos) = 0;
+    // What the user may do with the window's records; the rules engine of the master records.
+    virtual RecordEditRights detailRights() const = 0;
+    virtual RecordRules* masterRules() = 0;
+
+protected:
+    ~DetailHost() = default;
+};
+
+// The window's detail pages, kept as a child object of the window.
+class DetailPages : public QObject {
+    Q_OBJECT
+public:
+    struct Page {
+        DetailLink link;
+        zel::db::Table* table = nullptr;
+        DetailPosts* posts = nullptr; // owned by the table
+        QPointer<zel::ui::DataGrid> grid;
+        QPointer<QLabel> reason; // why the page shows no rows; hidden when it does
+        QString sortField;
+        bool sortDescending = false;
+    };
+
+    explicit DetailPages(DetailHost& host);
+
+    // Rebuilds the pages from the application's detail rows; returns their number.
+    int load();
+    // Every detail follows the window's current record.
+    void refilter();
+    void restoreLayouts();
+    void saveLayouts();
+    // Title click on a detail grid's column: descending first, then ascending.
+    void titleClicked(int page, int column);
+
+    const std::vector<Page>& pages() const { return pages_; }
+    static DetailPages* of(const QObject& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupGridColumns(Page& page);
+    void clear();
+
+    DetailHost& host_;
+    std::vector<Page> pages_;
+};

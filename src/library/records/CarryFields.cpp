@@ -1,0 +1,37 @@
+#include "library/records/CarryFields.h"
+
+#include "library/core/TextUtils.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+
+QStringList CarryableFields(const zel::db::DataSet& dataSet)
+{
+    QStringList names;
+    for (zel::db::Field* f : dataSet.fields()) {
+        if (f->isCalculated() || f->type() == zel::db::FieldType::AutoInc)
+            continue;
+        const QString upper = f->name().toUpper();
+        if (upper == QLatin1String("SHAREMEMO") || upper == QLatin1String("USERID"))
+            continue;
+        names << f->name();
+    }
+    return names;
+}
+
+QStringList CarriedFromSetting(const QString& setting, const QStringList& fields)
+{
+    QStringList out;
+    if (setting.isEmpty())
+        return out;
+    for (const QString& name : SplitString(setting, QLatin1Char(','))) {
+        if (!fields.contains(name))
+            break;
+        out << name;
+    }
+    return out;
+}
+
+QString CarrySetting(const QStringList& ticked)
+{
+    return ticked.join(QLatin1Char(','));
+}
