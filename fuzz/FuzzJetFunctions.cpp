@@ -4,6 +4,8 @@
 
 #include "platform/db/Connection.h"
 
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -24,9 +26,9 @@ Connection& library()
         db.execute(QStringLiteral("insert into t values ('张三 abc ', 1234.5, -7,"
                                   " '2018-01-05 10:20:30', -1, 3.25, null)"));
         // Bounds so that an input can neither build a huge value nor loop for long.
-        sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, 1 << 20);
+        sqlite3_limit(zel::db::nativeHandle(db), SQLITE_LIMIT_LENGTH, 1 << 20);
         sqlite3_progress_handler(
-            db.handle(), 10000, [](void*) { return int(++progressCalls > 100); }, nullptr);
+            zel::db::nativeHandle(db), 10000, [](void*) { return int(++progressCalls > 100); }, nullptr);
         return true;
     }();
     (void)ready;

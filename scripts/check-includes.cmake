@@ -2,6 +2,8 @@
 # names a header of its own folder or of a folder its target links. RULES holds one line per
 # folder, "folder: allowed folders" (written when the build is configured); headers of folders
 # that no rule names (generated files, system headers) are not checked.
+# SQLite itself is reached only through the connection: no file below src/ includes <sqlite3.h>
+# or the connection's native handle outside the folders and files in NATIVE_ALLOWED.
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${RULES} lines)
 set(folders)
@@ -31,6 +33,28 @@ foreach(folder ${folders})
     endforeach()
   endforeach()
 endforeach()
+set(NATIVE_ALLOWED platform/db/ platform/sources/ExternalTableModule.cpp)
+file(GLOB_RECURSE files ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+foreach(path ${files})
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${path})
+  set(allowed FALSE)
+  foreach(prefix ${NATIVE_ALLOWED})
+    string(FIND "${rel}" "${prefix}" at)
+    if(at EQUAL 0)
+      set(allowed TRUE)
+    endif()
+  endforeach()
+  if(allowed)
+    continue()
+  endif()
+  file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](sqlite3\\.h|platform/db/NativeHandle\\.h)[>\"]")
+  foreach(line ${includes})
+    string(STRIP "${line}" line)
+    message(SEND_ERROR "${rel}: ${line}: SQLite is reached only through the connection (platform/db)")
+    math(EXPR broken "${broken} + 1")
+  endforeach()
+endforeach()
+
 list(LENGTH folders n)
 if(broken)
   message(FATAL_ERROR "${broken} includes break the folder rule")

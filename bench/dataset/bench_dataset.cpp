@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -144,7 +146,7 @@ int main(int argc, char** argv)
     conn.execute(QStringLiteral(
         "create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
         "dept varchar(20), qty integer, price float, day datetime, memo memo)"));
-    sqlite3* db = conn.handle();
+    sqlite3* db = zel::db::nativeHandle(conn);
     const char* insertSql =
         "insert into t (code, name, dept, qty, price, day, memo) values (?, ?, ?, ?, ?, ?, ?)";
 

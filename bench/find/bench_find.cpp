@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -99,7 +101,7 @@ int main(int argc, char** argv)
     for (const char* t : {"人员", "人员10万", "人员10万异名"})
         conn.execute(QStringLiteral("create table %1 (姓名 varchar(20), 部门 varchar(20), 地址 varchar(40), 编号 integer, "
                                     "工资 float)").arg(QString::fromUtf8(t)));
-    sqlite3* db = conn.handle();
+    sqlite3* db = zel::db::nativeHandle(conn);
     const double built = seconds([&] {
         build(db, "人员", rows);
         build(db, "人员10万", std::min(rows, 100000));

@@ -20,6 +20,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -45,7 +47,7 @@ int main(int argc, char** argv)
             "from (with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) select x from c)")
                                    .arg(rows)
                                    .toUtf8();
-        sqlite3_exec(conn.handle(), sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(zel::db::nativeHandle(conn), sql.constData(), nullptr, nullptr, nullptr);
     });
     std::printf("table: %d rows of 8 columns built in %.2f s\n", rows, build);
 

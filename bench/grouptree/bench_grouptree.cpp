@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -77,7 +79,7 @@ int main(int argc, char** argv)
     conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
     conn.execute(QStringLiteral("create table 设备 (编号 varchar(20), 部门 varchar(20), 科室 varchar(20), 班组 varchar(20), "
                                 "单价 float, 数量 integer)"));
-    sqlite3* db = conn.handle(); // changes when the library is opened again
+    sqlite3* db = zel::db::nativeHandle(conn); // changes when the library is opened again
 
     // 12 departments, 8 sections each, 6 teams each: 576 groups.
     const QStringList depts{"研发部", "销售部", "财务部", "人事部", "生产一车间", "生产二车间", "质量管理部", "采购部",
@@ -133,7 +135,7 @@ int main(int argc, char** argv)
         raw = std::min(raw, seconds([&] { rawTotal = groupBy(db, &groups); }));
         conn.close();
         conn.open(connection);
-        db = conn.handle();
+        db = zel::db::nativeHandle(conn);
         firstTree = std::min(firstTree, seconds(buildTree));
     }
     double laterTree = 1e300;

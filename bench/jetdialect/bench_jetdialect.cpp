@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 using namespace zel::db;
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
                                 {QStringLiteral("on"), i % 2 == 0}});
         db.commit();
     };
-    sqlite3* raw = db.handle();
+    sqlite3* raw = zel::db::nativeHandle(db);
     auto rawInsert = [&] {
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;

@@ -25,6 +25,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -214,7 +216,7 @@ int main(int argc, char** argv)
                                    .arg(name)
                                    .arg(deleted)
                                    .toUtf8();
-        sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(zel::db::nativeHandle(c), sql.constData(), nullptr, nullptr, nullptr);
     };
     int calls = 0;
     auto sqlDeleteRun = [&](int run) {

@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 
 #include <freexl.h>
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -128,7 +130,7 @@ void writeSqlite(Connection& conn, int rows)
 {
     conn.execute(QStringLiteral("create table t (编号 varchar(10), 姓名 varchar(10), 部门 varchar(20), 数量 integer, "
                                 "单价 decimal(10,2), 日期 datetime, 在用 bit)"));
-    sqlite3* db = conn.handle();
+    sqlite3* db = zel::db::nativeHandle(conn);
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* st = nullptr;
     check(sqlite3_prepare_v2(db, "insert into t values (?,?,?,?,?,?,?)", -1, &st, nullptr), db);
@@ -199,7 +201,7 @@ void dbfBench(int rows)
     if (std::getenv("ZEL_BENCH_DETAIL")) {
         auto rawScan = [&](const char* sql) {
             sqlite3_stmt* st = nullptr;
-            check(sqlite3_prepare_v2(conn.handle(), sql, -1, &st, nullptr), conn.handle());
+            check(sqlite3_prepare_v2(zel::db::nativeHandle(conn), sql, -1, &st, nullptr), zel::db::nativeHandle(conn));
             qint64 sink = 0;
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(st); ++c)

@@ -37,6 +37,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -78,7 +80,7 @@ void buildTable(const QString& path, const char* create, const char* insert, int
     Connection conn;
     conn.openFile(path, true);
     conn.execute(QString::fromUtf8(create));
-    sqlite3* db = conn.handle();
+    sqlite3* db = zel::db::nativeHandle(conn);
     sqlite3_stmt* st = nullptr;
     check(sqlite3_prepare_v2(db, insert, -1, &st, nullptr), db);
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
@@ -257,7 +259,7 @@ int runOurs(const QString& path)
     const qint64 held = rss() - before;
     std::printf("first %.2f\nfirstRows %d\nloaded %.2f\nrows %d\nmemory %lld\npageCache %lld\n",
                 first, firstRows, loaded, ds.recordCount(), static_cast<long long>(held),
-                static_cast<long long>(pageCache(conn.handle())));
+                static_cast<long long>(pageCache(zel::db::nativeHandle(conn))));
 
     // Ctrl+End from the first row to the last row painted.
     ds.first();
@@ -359,7 +361,7 @@ int runRaw(const QString& path)
 {
     Connection conn; // the library connection: the JET collation for ORDER BY
     conn.openFile(path);
-    sqlite3* db = conn.handle();
+    sqlite3* db = zel::db::nativeHandle(conn);
     auto scan = [&](const char* sql, bool allColumns) {
         sqlite3_stmt* st = nullptr;
         check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);

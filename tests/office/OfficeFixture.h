@@ -10,6 +10,8 @@
 #include "library/directory/Users.h"
 
 #include <QStringList>
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 class OfficeFixture : public LibraryFixture {
@@ -53,7 +55,7 @@ public:
     void raw(const char* sql)
     {
         char* error = nullptr;
-        if (sqlite3_exec(db().handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        if (sqlite3_exec(zel::db::nativeHandle(db()), sql, nullptr, nullptr, &error) != SQLITE_OK) {
             const QString message = QString::fromUtf8(error);
             sqlite3_free(error);
             qFatal("raw SQL failed: %s", qPrintable(message));

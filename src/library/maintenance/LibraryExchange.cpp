@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
-#include <sqlite3.h>
 
 using zel::db::Connection;
 using zel::db::DbError;
@@ -47,33 +46,6 @@ void renameInto(const QString& from, const QString& to, bool replace)
         throw DbError(QStringLiteral("不能写入文件%1。").arg(to));
 }
 
-void onlineBackup(sqlite3* source, const QString& target)
-{
-    sqlite3* out = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(out);
-        throw DbError(QStringLiteral("不能建立文件%1。").arg(target));
-    }
-    sqlite3_backup* backup = sqlite3_backup_init(out, "main", source, "main");
-    int rc = SQLITE_ERROR;
-    if (backup) {
-        do {
-            rc = sqlite3_backup_step(backup, 256);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                sqlite3_sleep(20);
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(out));
-    sqlite3_close(out);
-    if (rc != SQLITE_DONE) {
-        QFile::remove(target);
-        throw DbError(QStringLiteral("备份失败：%1").arg(message));
-    }
-}
-
 bool tableIn(Connection& c, const QString& table)
 {
     return c.tableExists(table);
@@ -101,21 +73,18 @@ void BackupLibraryFile(const QString& source, const QString& target)
         throw DbError(QStringLiteral("库文件%1不存在。").arg(source));
     if (QFileInfo::exists(target))
         throw DbError(QStringLiteral("文件%1已经存在。").arg(target));
-    sqlite3* in = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &in, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(in);
+    Connection in;
+    try {
+        in.openFile(source);
+    } catch (const DbError&) {
         throw DbError(QStringLiteral("不能打开库文件%1。").arg(source));
     }
-    sqlite3_busy_timeout(in, 5000);
     const QString temp = temporaryBeside(target);
     try {
-        onlineBackup(in, temp);
-        sqlite3_close(in);
-        in = nullptr;
+        in.backupTo(temp);
+        in.close();
         renameInto(temp, target, false);
     } catch (...) {
-        if (in)
-            sqlite3_close(in);
         QFile::remove(temp);
         throw;
     }

@@ -23,8 +23,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <sqlite3.h>
-
 #include <optional>
 #include <tuple>
 
@@ -894,7 +892,7 @@ QString RecordRules::nextInRun(DataSet& ds, const QString& field)
     for (const LastNumber& last : lastNumbers_) {
         if (last.field != field)
             continue;
-        if (last.changes != sqlite3_total_changes64(ds.connection()->handle()) || !sameSequence(last.sequence)
+        if (last.changes != ds.connection()->totalChanges() || !sameSequence(last.sequence)
             || (ds.recordCount() == 0 && last.number.contains(QLatin1String("00001"))))
             return {};
         return IncrementCode(last.number);
@@ -908,7 +906,7 @@ RecordRules::LastNumber* RecordRules::followedNumber(DataSet& ds, const NumberRu
 {
     if (runDepth_ == 0 || ds.connection() != runConnection_ || !runConnection_->inTransaction())
         return nullptr;
-    const qint64 changes = sqlite3_total_changes64(ds.connection()->handle());
+    const qint64 changes = ds.connection()->totalChanges();
     for (LastNumber& last : lastNumbers_) {
         if (last.field != rule.field)
             continue;
@@ -928,7 +926,7 @@ void RecordRules::rememberNumbers(DataSet& ds)
 {
     if (runDepth_ == 0 || ds.connection() != runConnection_)
         return;
-    const qint64 changes = sqlite3_total_changes64(ds.connection()->handle());
+    const qint64 changes = ds.connection()->totalChanges();
     for (const NumberRule& rule : numberRules()) {
         const QString& name = rule.field;
         Field* f = field(ds, name);

@@ -1,27 +1,23 @@
 #pragma once
 // Statements that the record rules run once per record (the highest number, whether a number or
-// a unique value is held already): each text is prepared once on its connection and run again
-// with new values, so a run of a hundred thousand records translates and prepares nothing after
-// its first record.
+// a unique value is held already): each text is kept by the engine (zel::db::KeptStatement),
+// prepared once on its connection and run again with new values, so a run of a hundred thousand
+// records translates and prepares nothing after its first record.
 //
 // The values are bound by position: a text's parameters are numbered in the order their names
-// first appear in it, and the Params given must list each name once, in that order. Values are
-// bound as the connection binds them (texts, whole numbers, dates; an invalid value as Null).
-// A statement is reset after each run, so no read stays open between records.
+// first appear in it, and the Params given must list each name once, in that order. A statement
+// is reset after each run, so no read stays open between records.
 
 #include "platform/db/Connection.h"
+#include "platform/db/KeptStatement.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <vector>
 
-struct sqlite3;
-
 class HeldStatements {
 public:
     HeldStatements() = default;
-    ~HeldStatements();
     HeldStatements(const HeldStatements&) = delete;
     HeldStatements& operator=(const HeldStatements&) = delete;
 
@@ -32,21 +28,12 @@ public:
     bool exists(zel::db::Connection& connection, const QString& jetSql, const zel::db::Params& params);
 
     // Drops every statement (they go back to their connection's pool).
-    void clear();
+    void clear() { held_.clear(); }
 
 private:
-    void dropAll();
-    zel::db::Statement& run(zel::db::Connection& connection, const QString& jetSql, const zel::db::Params& params,
-                            bool& hasRow);
+    zel::db::KeptStatement& find(const QString& jetSql);
 
-    sqlite3* db_ = nullptr; // the library the statements were prepared on
     // Few statements, looked up by the text's data first (the callers keep their texts, so a
     // lookup is mostly a pointer comparison), then by value.
-    struct Held {
-        QString text;
-        zel::db::Statement statement;
-        std::vector<QByteArray> room; // the texts bound, encoded (bound without a copy)
-    };
-    std::vector<Held> held_;
-    Held* find(const QString& jetSql);
+    std::vector<zel::db::KeptStatement> held_;
 };

@@ -15,15 +15,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/text/JetCompare.h"
-
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <array>
-#include <memory>
-#include <optional>
-#include <string>
 
 using zel::db::DataSet;
 using zel::db::DbError;
@@ -31,100 +22,6 @@ using zel::db::Field;
 using zel::db::FieldType;
 
 namespace {
-
-using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
-QString quoted(const QString& name)
-{
-    return zel::db::quotedName(zel::db::unbracketed(name));
-}
-
-StatementPtr prepared(sqlite3* db, const QString& sql)
-{
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return {nullptr, &sqlite3_finalize};
-    }
-    return {raw, &sqlite3_finalize};
-}
-
-// The statements of the check of one field, over the rows up to the run's last (?2); ?1 is
-// the table's highest rowid of before:
-// - whether a value is held twice by rows of which one is new: a reading of the table in the
-//   field's order (its index when it has one);
-// - the first new rowid whose value a lower rowid holds, worked out only when one is held twice;
-// - the first new null after an empty text (a null value is looked for as an empty text).
-std::array<QString, 3> repeatStatements(const QString& table, const QString& field)
-{
-    const QString t = quoted(table);
-    const QString f = quoted(field);
-    return {QStringLiteral("select 1 from %2 where %1 is not null and rowid <= ?2 group by %1 having count(*) > 1 "
-                           "and max(rowid) > ?1 limit 1")
-                .arg(f, t),
-            QStringLiteral("select min(r) from (select rowid as r, row_number() over (partition by %1 order by rowid) "
-                           "as n from %2 where %1 is not null and rowid <= ?2) where n > 1 and r > ?1")
-                .arg(f, t),
-            QStringLiteral("select min(rowid) from %2 where %1 is null and rowid > ?1 and rowid <= ?2 and rowid > "
-                           "(select min(rowid) from %2 where %1 = '')")
-                .arg(f, t)};
-}
-
-// The same as the first two statements of the check, for a column in the library's text order:
-// one reading of the values in their order (the field's index when it has one), equal values
-// found next to each other by the collation's own comparison, which a callback from the
-// library would cost several times over. Nothing for another column.
-std::optional<qint64> firstRepeatInOrder(const zel::db::Connection& c, const QString& table, const QString& field,
-                                         qint64 before, qint64 last)
-{
-    if (!c.isJetTextColumn(table, field))
-        return std::nullopt;
-    sqlite3* db = c.handle();
-    const QString f = quoted(field);
-    const StatementPtr st = prepared(db, QStringLiteral("select %1, rowid from %2 where %1 is not null order by %1, rowid")
-                                             .arg(f, quoted(table)));
-    if (!st)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    qint64 first = 0;
-    std::string group; // the value of the rows read last
-    bool any = false;
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        const qint64 rowid = sqlite3_column_int64(st.get(), 1);
-        if (rowid > last)
-            continue;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-        const QByteArrayView value(text, sqlite3_column_bytes(st.get(), 0));
-        // Rows of one value come in rising rowids: each after the first has a lower one before it.
-        if (any && zel::text::compareJetUtf8(QByteArrayView(group.data(), qsizetype(group.size())), value) == 0) {
-            if (rowid > before && (first == 0 || rowid < first))
-                first = rowid;
-            continue;
-        }
-        group.assign(value.data(), size_t(value.size()));
-        any = true;
-    }
-    if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    return first;
-}
-
-// The lowest rowid above `before` and up to `last` whose value of the field a lower rowid holds
-// as well, by the column's own comparison; 0 for none.
-qint64 firstRepeat(const zel::db::Connection& c, const QString& table, const QString& field, qint64 before, qint64 last)
-{
-    const std::array<QString, 3> sql = repeatStatements(table, field);
-    qint64 repeated = 0;
-    if (const std::optional<qint64> inOrder = firstRepeatInOrder(c, table, field, before, last))
-        repeated = *inOrder;
-    else if (c.nativeNumber(sql[0], {before, last}) != 0)
-        repeated = c.nativeNumber(sql[1], {before, last});
-    const qint64 empty = c.nativeNumber(sql[2], {before, last});
-    if (repeated == 0 || empty == 0)
-        return std::max(repeated, empty);
-    return std::min(repeated, empty);
-}
 
 // Whether the records may give the rowid themselves: a field of the dataset they write is the
 // table's rowid under another name.
@@ -156,7 +53,6 @@ void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
             fields << name;
     if (fields.isEmpty())
         return;
-    sqlite3* db = connection_.handle();
     const QString table = r.ctx_.table;
     try {
         // Rows a trigger writes would pass for the run's own; rowids the records give would not
@@ -165,16 +61,15 @@ void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
             return;
         // The statements of the check must prepare (a table with a rowid, the fields its columns).
         for (const QString& name : std::as_const(fields))
-            for (const QString& sql : repeatStatements(table, name))
-                if (!prepared(db, sql))
-                    return;
+            if (!connection_.canFindRepeats(table, name))
+                return;
         DeferredUnique& d = r.deferred_;
         d = DeferredUnique{};
-        d.rowidBefore = connection_.nativeNumber(QStringLiteral("select max(rowid) from ") + quoted(table));
+        d.rowidBefore = connection_.highestRowid(table);
         d.ds = &dataSet;
         d.table = table;
         d.fields = fields;
-        d.changesBefore = sqlite3_total_changes64(db);
+        d.changesBefore = connection_.totalChanges();
         defers_ = true;
     } catch (const DbError&) {
         // Checked at each post as before.
@@ -227,7 +122,7 @@ void RecordRules::deferredRowWritten(DataSet& ds)
 bool RecordRules::onlyTheRunChanged(DataSet& ds) const
 {
     const DeferredUnique& d = deferred_;
-    return sqlite3_total_changes64(ds.connection()->handle()) == d.changesBefore + d.posts - ds.appendsPending();
+    return ds.connection()->totalChanges() == d.changesBefore + d.posts - ds.appendsPending();
 }
 
 // Checks the records deferred so far and ends the deferral: the first refused record is kept
@@ -242,19 +137,14 @@ void RecordRules::settleDeferred()
         const zel::db::Connection& c = *d.ds->connection();
         // The run's rows are the first rows above the highest of before, one above the other (a
         // change that ended the deferral may have added rows after them).
-        const qint64 firstNew =
-            c.nativeNumber(QStringLiteral("select min(rowid) from ") + quoted(d.table) + QStringLiteral(" where rowid > ?1"),
-                           {d.rowidBefore});
+        const qint64 firstNew = c.nextRowid(d.table, d.rowidBefore);
         const qint64 last = firstNew + d.posts - 1;
-        if (c.nativeNumber(QStringLiteral("select count(*) from ") + quoted(d.table)
-                               + QStringLiteral(" where rowid between ?1 and ?2"),
-                           {firstNew, last})
-            != d.posts)
+        if (c.rowsBetween(d.table, firstNew, last) != d.posts)
             throw DbError(QStringLiteral("表“%1”在导入中被其他操作改动，不能核对唯一字段。").arg(zel::db::unbracketed(d.table)));
         qint64 first = 0;
         QString firstField;
         for (const QString& name : std::as_const(d.fields)) {
-            const qint64 r = firstRepeat(c, d.table, name, d.rowidBefore, last);
+            const qint64 r = c.firstRepeat(d.table, name, d.rowidBefore, last);
             if (r > 0 && (first == 0 || r < first)) {
                 first = r;
                 firstField = name;

@@ -12,7 +12,6 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sqlite3.h>
 
 using zel::db::Connection;
 using zel::db::DbError;
@@ -141,7 +140,7 @@ void CompactLibrary(const QString& file, const QString& password)
     try {
         Connection conn;
         conn.open(JetCreateConnectionString(file, password));
-        sqlite3_exec(conn.handle(), "VACUUM", nullptr, nullptr, nullptr);
+        conn.compact();
     } catch (const DbError&) {
         // Compaction only saves space and runs as the program ends: a file that cannot be
         // opened (in use, say) is left as it is, with nobody left to tell.

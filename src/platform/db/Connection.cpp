@@ -7,6 +7,7 @@
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetTranslator.h"
 #include "platform/db/JetTypes.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/StatementPool.h"
 #include "platform/db/TranslationCache.h"
 
@@ -472,6 +473,16 @@ Statement Connection::rawQuery(const char* sql, const QStringList& texts) const
 qint64 Connection::lastInsertId() const
 {
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+qint64 Connection::totalChanges() const
+{
+    return db_ ? sqlite3_total_changes64(db_) : 0;
+}
+
+sqlite3* nativeHandle(const Connection& connection)
+{
+    return connection.db_;
 }
 
 } // namespace zel::db

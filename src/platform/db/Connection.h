@@ -19,6 +19,8 @@ struct sqlite3_stmt;
 namespace zel::db {
 
 class Connection;
+class DataSet;
+class KeptStatement;
 struct JetTranslation;
 struct StatementPool;
 
@@ -61,6 +63,7 @@ public:
 
 private:
     friend class Connection;
+    friend class KeptStatement;
     Statement(Connection* conn, sqlite3_stmt* stmt, const QString& source,
               std::shared_ptr<StatementPool> pool = {})
         : conn_(conn), stmt_(stmt), source_(source), pool_(std::move(pool)) {}
@@ -118,9 +121,6 @@ public:
     // JET collation): its max() and ORDER BY follow zel::text::compareJetUtf8. Names may be
     // bracketed.
     bool isJetTextColumn(const QString& table, const QString& column) const;
-    // SQLite SQL (not Jet) with integers bound to ?1, ?2, ...: the first column of its first row
-    // as a number, 0 for a null or no row. Throws DbError when the statement fails.
-    qint64 nativeNumber(const QString& sql, std::initializer_list<qint64> values = {}) const;
     // Whether a trigger of the library (or of this connection's temporary schema) fires on the
     // table; true as well when it cannot be told.
     bool hasTriggers(const QString& table) const;
@@ -129,11 +129,38 @@ public:
     // be told.
     bool isRowidAlias(const QString& table, const QString& column) const;
 
+    // Rowids of a table, for checks over the rows a run added one after the other. Names may be
+    // bracketed; each throws DbError when the table cannot be read.
+    // The table's highest rowid, 0 when it has no row.
+    qint64 highestRowid(const QString& table) const;
+    // The lowest rowid above `rowid`, 0 when there is none.
+    qint64 nextRowid(const QString& table, qint64 rowid) const;
+    // The number of rows whose rowids lie from `first` to `last`.
+    qint64 rowsBetween(const QString& table, qint64 first, qint64 last) const;
+    // Whether firstRepeat() can look at the column: the table has rowids and the column is its own.
+    bool canFindRepeats(const QString& table, const QString& column) const;
+    // The lowest rowid above `before` and up to `last` whose value of the column a lower rowid
+    // holds as well, by the column's own comparison (the library's text order for a text column
+    // of it), a null value counting as an empty text; 0 for none.
+    qint64 firstRepeat(const QString& table, const QString& column, qint64 before, qint64 last) const;
+
+    // The rows that statements of this connection inserted, changed or deleted since it was
+    // opened (those of triggers included, those of other connections not).
+    qint64 totalChanges() const;
+
+    // Copies the library, page by page, into a new file `target` while other connections may
+    // read and write it: a write by another one during the copy starts it again, and a copy
+    // started again is finished in one go, holding off writers. A lock held by another writer
+    // is waited for as long as a statement waits (lockWait()); then, or on any other failure,
+    // DbError is thrown and `target` is removed.
+    void backupTo(const QString& target) const;
+    // Rebuilds the library file without its free pages, in one transaction of its own: it
+    // completes or leaves the library as it was. Throws DbError.
+    void compact();
+
     // The translation of a Jet statement into the SQL that runs on SQLite (for tests and
     // error messages).
     QString translate(const QString& jetSql) const;
-
-    sqlite3* handle() const { return db_; }
 
     // The pages read from the file so far (the page cache's misses).
     qint64 pagesRead() const;
@@ -149,7 +176,12 @@ public:
     int lockWait() const { return lockWaitMs_; }
 
 private:
+    friend class DataSet;
+    friend sqlite3* nativeHandle(const Connection& connection);
     struct TranslationCache;
+    // SQLite SQL (not Jet) with integers bound to ?1, ?2, ...: the first column of its first row
+    // as a number, 0 for a null or no row. Throws DbError when the statement fails.
+    qint64 nativeNumber(const QString& sql, std::initializer_list<qint64> values = {}) const;
     const JetTranslation& translated(const QString& jetSql) const;
     sqlite3_stmt* prepareRaw(const QByteArray& sql, const QString& source);
     Statement prepareTranslation(const JetTranslation& t, const Params& params, const QString& source);

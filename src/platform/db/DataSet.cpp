@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/text/PackedText.h"
 
 #include <sqlite3.h>
@@ -328,9 +329,9 @@ bool givesRowid(const Connection* c, const QString& table, const QStringList& co
 // its primary key. When in doubt (a view, a virtual or attached table, a failed look), true.
 bool fillsInColumns(const Connection* c, const QString& table, const QStringList& columns)
 {
-    if (!c || !c->handle())
+    if (!c || !nativeHandle(*c))
         return true;
-    sqlite3* db = c->handle();
+    sqlite3* db = nativeHandle(*c);
     auto rows = [db](const char* sql, const QByteArray& name, const std::function<bool(sqlite3_stmt*)>& row) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
@@ -562,7 +563,7 @@ void DataSet::openAsync()
         if (more) {
             loader_ = std::make_unique<Loader>();
             Loader& l = *loader_;
-            l.db = conn_->handle();
+            l.db = nativeHandle(*conn_);
             l.columns = store_.columnCount();
             l.st = std::move(st);
             l.pagesAtStart = r.pagesAtStart;
@@ -739,7 +740,7 @@ void DataSet::readSlice()
     const int budget = std::min(SliceMs, 4 << std::min(l.turns++, 2));
     bool done;
     try {
-        if (!conn_ || conn_->handle() != l.db)
+        if (!conn_ || nativeHandle(*conn_) != l.db)
             throw DbError(QStringLiteral("数据库连接已经关闭"));
         if (l.more)
             readRows(budget);
@@ -870,7 +871,7 @@ void DataSet::waitForLoaded()
         return;
     Loader& l = *loader_;
     try {
-        if (!conn_ || conn_->handle() != l.db)
+        if (!conn_ || nativeHandle(*conn_) != l.db)
             throw DbError(QStringLiteral("数据库连接已经关闭"));
         readRows(-1);
     } catch (const DbError& e) {
@@ -1701,7 +1702,7 @@ void DataSet::flushAppends()
     const std::vector<int> rows = std::exchange(pendingAppends_, {});
     const InsertPlan& plan = *insertPlan_;
     const size_t columns = plan.storeColumns.size();
-    sqlite3* db = conn_->handle();
+    sqlite3* db = nativeHandle(*conn_);
     // As many rows a statement as its values may take; a row without values is written alone
     // (DEFAULT VALUES adds one row).
     const int limit = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);

@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionInternal.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NativeHandle.h"
 
 #include <sqlite3.h>
 
@@ -42,7 +43,7 @@ int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
     const bool oneRun = last - first == qint64(total) - 1;
     const int chunk = std::max(1, (total + std::max(1, steps) - 1) / std::max(1, steps));
 
-    sqlite3* db = conn_ ? conn_->handle() : nullptr;
+    sqlite3* db = conn_ ? nativeHandle(*conn_) : nullptr;
     if (!db)
         throw DbError(QStringLiteral("数据集没有打开"));
     const QString name = quotedName(table_);

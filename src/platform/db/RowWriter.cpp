@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionInternal.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/RowStore.h"
 
 #include <sqlite3.h>
@@ -43,9 +44,9 @@ void RowWriter::clear()
 
 sqlite3* RowWriter::db()
 {
-    if (!conn_ || !conn_->isOpen() || !conn_->handle())
+    if (!conn_ || !conn_->isOpen() || !nativeHandle(*conn_))
         throw DbError(QStringLiteral("数据库连接没有打开"));
-    sqlite3* h = conn_->handle();
+    sqlite3* h = nativeHandle(*conn_);
     if (h != preparedOn_) {
         // The connection was reopened: statements of the old database are of no use.
         clear();

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetTypes.h"
+#include "platform/db/NativeHandle.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
@@ -354,7 +355,7 @@ void exec(sqlite3* db, const QByteArray& sql)
 
 void attachExternalTable(zel::db::Connection& connection, const QString& name, std::shared_ptr<ExternalTable> table)
 {
-    sqlite3* db = connection.handle();
+    sqlite3* db = zel::db::nativeHandle(connection);
     if (!db)
         throw SourceError(QStringLiteral("数据库没有打开。"));
     if (!table)
@@ -374,7 +375,7 @@ void attachExternalTable(zel::db::Connection& connection, const QString& name, s
 
 void detachExternalTable(zel::db::Connection& connection, const QString& name)
 {
-    sqlite3* db = connection.handle();
+    sqlite3* db = zel::db::nativeHandle(connection);
     if (!db)
         return;
     Registry* registry = nullptr;
@@ -394,7 +395,7 @@ void detachExternalTable(zel::db::Connection& connection, const QString& name)
 
 std::shared_ptr<ExternalTable> attachedExternalTable(zel::db::Connection& connection, const QString& name)
 {
-    sqlite3* db = connection.handle();
+    sqlite3* db = zel::db::nativeHandle(connection);
     if (!db)
         return {};
     std::lock_guard guard(registriesLock);

@@ -4,6 +4,7 @@
 #include "DbTestUtil.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/NativeHandle.h"
 
 #include <sqlite3.h>
 
@@ -314,7 +315,7 @@ void ConnectionTest::statementsKeptForReuseButNotLargeSorts()
     QFETCH(QString, sql);
     QFETCH(int, rowCount);
     QFETCH(bool, kept);
-    QCOMPARE(sqlite3_exec(db_->handle(),
+    QCOMPARE(sqlite3_exec(zel::db::nativeHandle(*db_),
                           "create table 数字 (n integer primary key, t text);"
                           "with recursive k(i) as (select 1 union all select i + 1 from k where i < 40000) "
                           "insert into 数字 select i, 'v' || (i % 400) from k",
@@ -340,7 +341,7 @@ void ConnectionTest::statementsKeptForReuseButNotLargeSorts()
 // goes back; a short reading keeps its pages.
 void ConnectionTest::longReadingGivesTheCacheBack()
 {
-    QCOMPARE(sqlite3_exec(db_->handle(),
+    QCOMPARE(sqlite3_exec(zel::db::nativeHandle(*db_),
                           "create table 大 (b blob);"
                           "with recursive k(i) as (select 1 union all select i + 1 from k where i < 5000) "
                           "insert into 大 select randomblob(8000) from k",
@@ -351,7 +352,7 @@ void ConnectionTest::longReadingGivesTheCacheBack()
     auto cacheUsed = [this] {
         int used = 0;
         int highest = 0;
-        sqlite3_db_status(db_->handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+        sqlite3_db_status(zel::db::nativeHandle(*db_), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
         return used;
     };
     auto read = [this](const char* sql) {

@@ -9,6 +9,8 @@
 
 #include <QStandardItemModel>
 #include <QTest>
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 using zel::db::Params;
@@ -344,7 +346,7 @@ private slots:
     void failedNumberingAddsNoColumn()
     {
         auto& db = lib->db();
-        sqlite3* handle = db.handle();
+        sqlite3* handle = zel::db::nativeHandle(db);
         QCOMPARE(sqlite3_exec(handle, "create trigger refuse before update on usys_org "
                                       "begin select raise(abort, 'refused'); end",
                               nullptr, nullptr, nullptr),

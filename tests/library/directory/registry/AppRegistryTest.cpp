@@ -11,6 +11,8 @@
 #include "platform/db/Query.h"
 
 #include <QTest>
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 using zel::db::DbError;
@@ -60,7 +62,7 @@ int count(const QString& sql, const Params& params = {})
 qint64 storedInteger(const char* sql)
 {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db().handle(), sql, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(zel::db::nativeHandle(db()), sql, -1, &stmt, nullptr);
     const qint64 v = stmt && sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -999;
     sqlite3_finalize(stmt);
     return v;

@@ -11,6 +11,7 @@
 #include "library/store/SystemTables.h"
 #include "library/core/TextUtils.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NativeHandle.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -81,7 +82,7 @@ QByteArray integrityCheck(Connection& c)
 {
     QByteArray result;
     sqlite3_exec(
-        c.handle(), "PRAGMA integrity_check",
+        zel::db::nativeHandle(c), "PRAGMA integrity_check",
         [](void* out, int, char** values, char**) {
             *static_cast<QByteArray*>(out) += values[0];
             return 0;

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTextStream>
 #include <memory>
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 using namespace zel::db;
@@ -75,7 +77,7 @@ QByteArray integrityCheck(Connection& c)
 {
     QByteArray result;
     sqlite3_exec(
-        c.handle(), "PRAGMA integrity_check",
+        zel::db::nativeHandle(c), "PRAGMA integrity_check",
         [](void* out, int, char** values, char**) {
             *static_cast<QByteArray*>(out) += values[0];
             return 0;
@@ -311,7 +313,7 @@ private Q_SLOTS:
         QFETCH(int, refused);
         QFETCH(bool, binary);
         if (binary)
-            QCOMPARE(sqlite3_exec(db().handle(),
+            QCOMPARE(sqlite3_exec(zel::db::nativeHandle(db()),
                                   "drop table 档案; create table 档案 (id integer primary key autoincrement, 编号 varchar(20), "
                                   "姓名 varchar(20), 证号 varchar(20), 类别 varchar(10), 备注 varchar(50), 数量 integer, "
                                   "金额 double, 入职 datetime, 简历 text, 照片 blob, 在职 bit)",

@@ -7,6 +7,8 @@
 
 #include <QTest>
 #include <optional>
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 using zel::db::DbError;
@@ -69,7 +71,7 @@ void currentLibrary()
 void rawExec(const char* sql)
 {
     char* error = nullptr;
-    if (sqlite3_exec(DModule->ADOConnection->handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(zel::db::nativeHandle(*DModule->ADOConnection), sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error);
         sqlite3_free(error);
         QFAIL(qPrintable(message));

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/db/NativeHandle.h"
+
 #include <sqlite3.h>
 
 using namespace zel::db;
@@ -340,7 +342,7 @@ void DataSetTest::appendShowsWhatTheLibraryFilledIn()
     QFETCH(QStringList, schema);
     QFETCH(QStringList, extras);
     for (const QString& sql : schema)
-        QCOMPARE(sqlite3_exec(fx_->db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(zel::db::nativeHandle(fx_->db), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     Table t(&fx_->db);
     t.setTableName(QStringLiteral("t"));
     t.open();
@@ -469,7 +471,7 @@ void DataSetTest::removeAllIsAllOrNothing()
 
     // The library refuses to delete one of the rows: the rows deleted before it come back, for
     // the whole table (one statement) as for runs of rows cut into steps.
-    QCOMPARE(sqlite3_exec(fx_->db.handle(),
+    QCOMPARE(sqlite3_exec(zel::db::nativeHandle(fx_->db),
                           "create trigger keep4 before delete on emp when old.id = 4 "
                           "begin select raise(abort, 'kept'); end",
                           nullptr, nullptr, nullptr),
