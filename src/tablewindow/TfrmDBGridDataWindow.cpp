@@ -7,7 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 
 #include <QAction>
 

@@ -8,7 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/TfrmMain.h"
-#include "tablewindow/DataSource.h"
+#include "platform/ui/DataSource.h"
 #include "tablewindow/TfrmDBGrid.h"
 
 #include "shell/mainwindow/MainFixture.h"
