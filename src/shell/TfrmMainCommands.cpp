@@ -485,10 +485,12 @@ void TfrmMain::TJExecute()
 {
     if (!frmDBGrid)
         return;
+    // The wizard counts under the window's row filter.
+    const QString& condition = frmDBGrid->context().gridRowFilter;
     if (ExternalSourceMode || StatDirectSource)
-        ShowStatWizard(frmDBGrid->ADOTable1->tableName());
+        ShowStatWizard(frmDBGrid->ADOTable1->tableName(), condition);
     else
-        ShowStatWizard(frmDBGrid->windowTitle());
+        ShowStatWizard(frmDBGrid->windowTitle(), condition);
 }
 
 void TfrmMain::StatListExecute()
@@ -496,14 +498,15 @@ void TfrmMain::StatListExecute()
     if (!frmDBGrid)
         return;
     const QString table = frmDBGrid->ADOTable1->tableName();
+    const QString& condition = frmDBGrid->context().gridRowFilter;
     if (ExternalSourceMode || StatDirectSource) {
-        ShowStatWizard(table);
+        ShowStatWizard(table, condition);
         return;
     }
     QString captions, names;
     GetCountFields(frmDBGrid->windowTitle(), captions, names);
     if (!names.isEmpty()) {
-        ShowStatWizard(frmDBGrid->windowTitle());
+        ShowStatWizard(frmDBGrid->windowTitle(), condition);
         return;
     }
     const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
@@ -513,7 +516,7 @@ void TfrmMain::StatListExecute()
     struct Off {
         ~Off() { StatDirectSource = false; }
     } off;
-    ShowStatWizard(table);
+    ShowStatWizard(table, condition);
 }
 
 void TfrmMain::printsetExecute()

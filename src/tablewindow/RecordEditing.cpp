@@ -50,6 +50,9 @@ void fillContext(TfrmDBGrid& w, RecordRulesContext& c)
     c.table = g.openedTable;
     c.fieldList = g.fieldList;
     c.deptCondition = g.deptRowFilter;
+    c.deptField = g.deptField;
+    c.postStatement = g.ddlSql;
+    c.postHint = g.ddlHint;
     c.gridRowFilter = g.gridRowFilter;
     c.appRowFilter = g.appRowFilter;
     c.rightAdd = g.rights.Add;
@@ -207,8 +210,9 @@ void recordForm(TfrmDBGrid& w, const QString& mode)
     DataSet* ds = currentDataSet(w);
     if (!ds)
         return;
+    zel::db::Bookmark current = zel::db::NoBookmark;
     if (mode != QLatin1String("add") && ds->isActive() && !ds->isEmpty())
-        GridBookmark = ds->bookmark();
+        current = ds->bookmark();
     QAction* detail = w.item(QStringLiteral("btnDetail"));
     if (mode == QLatin1String("display") && detail)
         detail->setEnabled(false);
@@ -223,7 +227,7 @@ void recordForm(TfrmDBGrid& w, const QString& mode)
         }
     } restore{detail};
     w.context().publish();
-    ShowMdiChildNew(w.context().openedTable, false, w.windowTitle(), w.context().gridRowFilter, mode, ds);
+    ShowMdiChildNew(w.context().openedTable, false, w.windowTitle(), w.context().gridRowFilter, mode, ds, current);
     ds->close();
     ds->open();
 }

@@ -18,6 +18,7 @@
 #include "tablewindow/GridPrintPreview.h"
 #include "tablewindow/TableWindow.h"
 #include "library/output/FtpDocument.h"
+#include "library/output/TemplateOutput.h"
 #include "tablewindow/TfrmDownload.h"
 #include "tablewindow/TfrmPrint.h"
 #include "tablewindow/TfrmPrintSet.h"
@@ -539,8 +540,6 @@ void GridOutputTest::printSetupCancelKeepsPrinter()
 
 void GridOutputTest::outputOptions()
 {
-    OutputRecordCount = 0;
-    OutputShowDocument = true;
     OutputUseTemplate = false;
     onModal([](QWidget* w) {
         auto* d = qobject_cast<TfrmPrint*>(w);
@@ -554,13 +553,15 @@ void GridOutputTest::outputOptions()
         d->CheckBox3->setChecked(true);
         d->BitBtn1->click();
     });
-    QCOMPARE(ShowOutputOptions(), 2);
-    QCOMPARE(OutputRecordCount, 5);
-    QVERIFY(!OutputShowDocument);
+    OutputChoice choice;
+    QVERIFY(ShowOutputOptions(nullptr, choice));
+    QCOMPARE(choice.range, 2);
+    QCOMPARE(choice.recordCount, 5);
+    QVERIFY(!choice.showDocument);
     QVERIFY(OutputUseTemplate);
     onModal([](QWidget* w) { qobject_cast<TfrmPrint*>(w)->BitBtn2->click(); });
-    QCOMPARE(ShowOutputOptions(), -1);
-    QCOMPARE(OutputRecordCount, 5);
+    QVERIFY(!ShowOutputOptions(nullptr, choice));
+    QCOMPARE(choice.recordCount, 5);
 }
 
 void GridOutputTest::templateMenus()
