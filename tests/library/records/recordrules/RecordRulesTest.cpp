@@ -661,6 +661,27 @@ private Q_SLOTS:
         QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志2")).toInt(), 1);
     }
 
+    // The category noted at one window's insert goes to that window's new records only: a window
+    // of 装备入库, which notes none, does not take another window's.
+    void categoryOfEachWindow()
+    {
+        db().execute(QStringLiteral("insert into 档案 (编号, 类别) values ('1', '甲')"));
+        RecordRulesContext b = baseContext();
+        b.title = QStringLiteral("装备入库");
+        RecordRules rulesA(baseContext(), {});
+        RecordRules rulesB(b, {});
+        auto qa = openTable(db());
+        auto qb = openTable(db());
+        rulesA.attach(*qa);
+        rulesB.attach(*qb);
+        qa->append();
+        QCOMPARE(qa->fieldByName(QStringLiteral("类别"))->asString(), QStringLiteral("甲"));
+        qb->append();
+        QCOMPARE(qb->fieldByName(QStringLiteral("类别"))->asString(), QString());
+        qa->cancel();
+        qb->cancel();
+    }
+
     // Saving a changed record against the library: a failing post statement leaves the library
     // and the record as they were, with what the user typed still being edited; another user's
     // change of the same field since the record was read refuses the save with a message and
