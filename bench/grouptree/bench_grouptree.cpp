@@ -118,10 +118,10 @@ int main(int argc, char** argv)
     // again in one statement, which shows the same slowdown.
     qint64 groups = 0;
     qint64 rawTotal = groupBy(db, &groups); // warm the file cache
-    TreeShowRecordCount = true;
     CurAppTitle = QStringLiteral("设备");
     ExternalSourceMode = true; // no dictionary in this library
     GroupTree tree;
+    tree.showCounts = true;
     auto buildTree = [&] {
         tree.clear();
         BuildClassTree(tree, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("班组"),

@@ -93,8 +93,7 @@ bool ShowRecordPicker(const QString& table, const QString& /*second*/, zel::db::
     // The department condition is kept for every search, not only the opening.
     query->close();
     query->setConnection(OpenLibraryConnection());
-    CurAppSFilter = deptCondition(table);
-    const QString dept = CurAppSFilter;
+    const QString dept = deptCondition(table);
     if (!dept.isEmpty())
         query->setSql(query->sql() + QStringLiteral("\n where ") + dept);
     query->open();
@@ -338,7 +337,7 @@ int ShowCodeTableWindow(const QString& title, const QString& /*second*/)
     return dialog.exec();
 }
 
-int ShowQueryFieldSet(const QString& title, const QString& idText, const QStringList& fieldNames)
+int ShowQueryFieldSet(const QString& title, const QString& idText, const QStringList& fieldNames, QString& chosenText)
 {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("TfrmQueryFiled"));
@@ -415,7 +414,7 @@ int ShowQueryFieldSet(const QString& title, const QString& idText, const QString
         const QString text = chosen.join(u',');
         zel::text::IniFile ini(zel::sys::nativePath(settings::ViewFileName, ProgramDir));
         ini.writeString(title, QString::fromLatin1(settings::QueryFieldListKey), text);
-        CurAppQueryField = text;
+        chosenText = text;
         try {
             OpenLibraryConnection()->execute(QStringLiteral("update usys_system  set  QueryField=:FieldList where ID=:HostID"),
                                              {{QStringLiteral("FieldList"), text}, {QStringLiteral("HostID"), idText}});

@@ -27,5 +27,6 @@ bool ShowCalcFieldDialog(QString& name, QString& formula, bool& round);
 // TfrmCode "代码表维护": one page per lookup table of the application.
 int ShowCodeTableWindow(const QString& title, const QString& second);
 
-// TfrmQueryFiled "查询字段": the application's query fields; 1 after 确定.
-int ShowQueryFieldSet(const QString& title, const QString& idText, const QStringList& fieldNames);
+// TfrmQueryFiled "查询字段": the application's query fields; 1 after 确定, with the fields chosen
+// (comma-separated) in `chosen`.
+int ShowQueryFieldSet(const QString& title, const QString& idText, const QStringList& fieldNames, QString& chosen);

@@ -4,6 +4,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/SlotGuard.h"
+#include "library/output/TemplateOutput.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -70,17 +71,25 @@ int TfrmPrint::selectedRange() const
     return std::max(range->checkedId(), 0);
 }
 
+OutputChoice TfrmPrint::choice() const
+{
+    OutputChoice c;
+    c.range = selectedRange();
+    c.recordCount = Edit1->value();
+    c.showDocument = !CheckBox1->isChecked();
+    return c;
+}
+
 void TfrmPrint::BitBtn1Click()
 {
-    OutputRecordCount = Edit1->value();
-    OutputShowDocument = !CheckBox1->isChecked();
     OutputUseTemplate = CheckBox3->isChecked();
 }
 
-int ShowOutputOptions(QWidget* parent)
+bool ShowOutputOptions(QWidget* parent, OutputChoice& choice)
 {
     TfrmPrint dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
-        return -1;
-    return dialog.selectedRange();
+        return false;
+    choice = dialog.choice();
+    return true;
 }

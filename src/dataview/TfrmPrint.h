@@ -10,6 +10,7 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+struct OutputChoice;
 
 class TfrmPrint : public QDialog {
     Q_OBJECT
@@ -26,10 +27,12 @@ public:
     QPushButton* BitBtn2 = nullptr;
 
     int selectedRange() const;
-    // 确定: the output variables take the dialog's choices.
+    // The range, the N and whether the documents are shown, as the dialog holds them.
+    OutputChoice choice() const;
+    // 确定: OutputUseTemplate takes the overprint choice.
     void BitBtn1Click();
 };
 
-// Shows the dialog modally: the range chosen (0 当前记录, 1 全部, 2 当前的N条记录) after 确定,
-// setting OutputRecordCount, OutputShowDocument and OutputUseTemplate; -1 after 取消.
-int ShowOutputOptions(QWidget* parent = nullptr);
+// Shows the dialog modally: true after 确定, with the dialog's choices in `choice` and
+// OutputUseTemplate set; false after 取消, changing nothing.
+bool ShowOutputOptions(QWidget* parent, OutputChoice& choice);

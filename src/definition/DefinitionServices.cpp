@@ -18,13 +18,14 @@ int showModal(const QString& name, const QString& caption)
 
 } // namespace
 
-void ShowStatWizard(const QString& text)
+void ShowStatWizard(const QString& text, const QString& condition)
 {
     Q_UNUSED(text);
+    zel::ui::StandInWindow wizard(QStringLiteral("frmTJWizard"), QStringLiteral("数据统计"));
     // What the wizard does first when it is activated.
-    if (UserLevel != 0 && UserLevel != 1 && !CurrentUserGroup.isEmpty())
-        ExtraCondition = QStringLiteral("部门=") + QuotedStr(CurrentUserGroup);
-    showModal(QStringLiteral("frmTJWizard"), QStringLiteral("数据统计"));
+    const bool ownDepartment = UserLevel != 0 && UserLevel != 1 && !CurrentUserGroup.isEmpty();
+    wizard.setProperty("condition", ownDepartment ? QStringLiteral("部门=") + QuotedStr(CurrentUserGroup) : condition);
+    wizard.exec();
 }
 
 int ShowDropDownListEditor(const QString& title)

@@ -2,6 +2,8 @@
 // What the shell and the table window call in the record forms: the form openers and the QR-code
 // picture writer.
 
+#include "platform/db/DbTypes.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -13,12 +15,14 @@ class DataSet;
 // is closed. Arguments: the table; a flag the form does not read (the shell passes CurAppInLibrary,
 // the table window false); the caption (the application title or the table window's caption); the
 // row filter (a condition without "where"); the mode ("add", "edit", "display", or empty when the
-// shell opens the form on its own query); the calling window's dataset, or none.
+// shell opens the form on its own query); the calling window's dataset, or none; in the modes
+// "edit" and "display", the record of that dataset the form starts on.
 // Before the form opens, the table goes to FormTableName and the row filter, rewritten by
 // RewriteRowFilter, to CurAppRowFilter. The form reads the current-application variables that
-// the caller set; in the modes "edit" and "display" it starts on GridBookmark.
+// the caller set.
 void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, const QString& rowFilter,
-                     const QString& mode, zel::db::DataSet* dataSet);
+                     const QString& mode, zel::db::DataSet* dataSet,
+                     zel::db::Bookmark startRecord = zel::db::NoBookmark);
 
 // The display form "自定义窗体" (TfrmDisplayForm) of a table, shown modally, its rows filtered with
 // CurAppRowFilter (rewritten by RewriteRowFilter and kept so) and the condition (" where id =" and

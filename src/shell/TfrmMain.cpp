@@ -68,6 +68,23 @@
 
 namespace {
 
+bool ClosingForRelogin = false; // the window closes for a new login, not for the program's end
+QString WindowsDir; // the program's temporary folder with a trailing separator
+
+const std::array<QString, 18> SystemMenuCaptions = {
+    QStringLiteral("事件提醒"), QStringLiteral("组织机构"), QStringLiteral("用户管理"), QStringLiteral("更改密码"),
+    QStringLiteral("数据字典"), QStringLiteral("信息维护"), QStringLiteral("数据导出"), QStringLiteral("数据导入"),
+    QStringLiteral("在线用户"), QStringLiteral("操作日志"), QStringLiteral("信息发布"), QStringLiteral("历史消息"),
+    QStringLiteral("背景音乐"), QStringLiteral("设置音乐"), QStringLiteral("重新登录"), QStringLiteral("锁定应用"),
+    QStringLiteral("数据库维护"), QStringLiteral("退出应用"),
+};
+
+const std::array<QString, 9> UserMenuCaptions = {
+    QStringLiteral("事件提醒"), QStringLiteral("更改密码"), QStringLiteral("信息发布"),
+    QStringLiteral("历史消息"), QStringLiteral("背景音乐"), QStringLiteral("设置音乐"),
+    QStringLiteral("重新登录"), QStringLiteral("锁定应用"), QStringLiteral("退出应用"),
+};
+
 const QString SystemGroupCaption = QStringLiteral("系统管理");
 
 QAction* newAction(QObject* owner, const char* name, const QString& text, const QIcon& icon = QIcon())

@@ -457,10 +457,12 @@ void TfrmMain::TJExecute()
     DataWindow* w = activeDataWindow();
     if (!w)
         return;
+    // The wizard counts under the window's row filter.
+    const QString& condition = w->context().gridRowFilter;
     if (ExternalSourceMode || StatDirectSource)
-        ShowStatWizard(w->tableName());
+        ShowStatWizard(w->tableName(), condition);
     else
-        ShowStatWizard(w->widget()->windowTitle());
+        ShowStatWizard(w->widget()->windowTitle(), condition);
 }
 
 void TfrmMain::StatListExecute()
@@ -469,15 +471,16 @@ void TfrmMain::StatListExecute()
     if (!w)
         return;
     const QString table = w->tableName();
+    const QString& condition = w->context().gridRowFilter;
     if (ExternalSourceMode || StatDirectSource) {
-        ShowStatWizard(table);
+        ShowStatWizard(table, condition);
         return;
     }
     const QString title = w->widget()->windowTitle();
     QString captions, names;
     GetCountFields(title, captions, names);
     if (!names.isEmpty()) {
-        ShowStatWizard(title);
+        ShowStatWizard(title, condition);
         return;
     }
     const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
@@ -487,7 +490,7 @@ void TfrmMain::StatListExecute()
     struct Off {
         ~Off() { StatDirectSource = false; }
     } off;
-    ShowStatWizard(table);
+    ShowStatWizard(table, condition);
 }
 
 void TfrmMain::printsetExecute()

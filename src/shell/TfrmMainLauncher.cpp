@@ -454,6 +454,10 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
         CurAppID = a.entry.id;
         CurAppIDText = QString::number(a.entry.id);
         CurAppTable = a.text;
+        // A shared entry has no post statement: the one of the application opened before is not
+        // carried over to it.
+        CurAppDDLSQL.clear();
+        CurAppDDLHint.clear();
         if (a.what == Launch::SharedTable) {
             OpenApplication(a.text, CurAppTitle, QString());
             if (!GridAlreadyOpen && frmDBGrid) {
@@ -495,8 +499,7 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
                 return;
             }
         }
-        ExtraCondition = condition;
-        ShowStatWizard(a.title);
+        ShowStatWizard(a.title, condition);
         return;
     }
 
@@ -516,8 +519,8 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
     CurAppDeptField = a.entry.id ? table1Text("DeptIDName").trimmed() : QString();
     const bool usable = !administrator && !CurAppDeptField.isEmpty()
         && ColumnSelectable(a.entry.firstTable.trimmed(), CurAppDeptField);
-    ExtraCondition = StatisticsCondition(CurAppRowFilter, CurAppDeptField, CurrentUserGroup, administrator, usable);
-    ShowStatWizard(a.title);
+    ShowStatWizard(a.title,
+                   StatisticsCondition(CurAppRowFilter, CurAppDeptField, CurrentUserGroup, administrator, usable));
 }
 
 // ---- The table window ---------------------------------------------------------------------------
@@ -637,7 +640,9 @@ bool TfrmMain::OpenDataWindow()
         CurAppID = int(field("ID")->asInteger());
         CurAppTable = table1Text("FirstTable").trimmed();
         CurAppFieldList = table1Text("FirstFieldList");
-        // Columns an older registry lacks are skipped.
+        // Columns an older registry lacks are skipped and leave nothing of the application before.
+        CurAppDDLSQL.clear();
+        CurAppDDLHint.clear();
         if (Field* f = field("DDLSQL"))
             CurAppDDLSQL = f->asString();
         if (Field* f = field("DDLHint"))
@@ -668,7 +673,6 @@ bool TfrmMain::OpenDataWindow()
         CurAppIDText = QString::number(CurAppID);
         CurAppRowFilter = ApplicationRowFilter(table1Text("sFilter"));
         CurAppDeptField = table1Text("DeptIDName").trimmed();
-        CategoryFieldName.clear();
         ApplyGroupFields(table1Text("GroupField"));
     }
 
@@ -764,7 +768,7 @@ void TfrmMain::OpenModuleFromTree()
         return;
     }
     switch (picture) {
-    case PictureStatistics: ShowStatWizard(CurAppTitle); return;
+    case PictureStatistics: ShowStatWizard(CurAppTitle, QString()); return; // the tree is the administrator's
     case PictureList: ShowDropDownListEditor(CurAppTitle); return;
     case PictureCodeTable: ShowCodeTables(CurAppTitle, QString()); return;
     case PictureTool: return; // a click on the node opened the tool

@@ -41,6 +41,8 @@ using zel::db::Field;
 
 namespace {
 
+TDBInfo NewTableDBInfo; // filled and used only by the new-table command
+
 // The picture of a registry row in the tree, numbered as the navigator numbers them.
 int nodePictureOf(const RegistryNode& n)
 {

@@ -220,10 +220,11 @@ void ageClick(TfrmDBGrid& w)
         return;
     QAction* menu = w.item(QStringLiteral("mnuAge"));
     const bool birthData = menu && menu->text() == QStringLiteral("出生日期生成");
-    batchPass(w, *ds, [birthData](DataSet& d, int) {
+    const QString title = w.context().title;
+    batchPass(w, *ds, [birthData, title](DataSet& d, int) {
         if (birthData) {
             BatchAgeUpdate = false;
-            FillFromIdNumber(d);
+            FillFromIdNumber(d, title);
             BatchAgeUpdate = true;
         } else {
             FillAgeAndSeniority(d);
@@ -485,7 +486,7 @@ void studentNodeClicked(TfrmDBGrid& w)
     if (!node || !ds)
         return;
     AppState& s = stateOf(w);
-    StripCountSuffix(node->text(0), s.currentClass);
+    StripCountSuffix(node->text(0), w.context().treeShowCount, s.currentClass);
     if (!node->parent() && s.currentClass == w.context().groupHints) {
         s.currentClass.clear();
         ds->close();

@@ -554,8 +554,9 @@ void InstallFindBars()
             if (f->type() != FieldType::AutoInc && !f->isCalculated())
                 names << f->name();
         FindBarState* s = stateOf(w);
-        if (ShowQueryFieldSet(w.context().title, w.context().appIdText, names) == 1) {
-            w.context().queryField = CurAppQueryField;
+        QString chosen;
+        if (ShowQueryFieldSet(w.context().title, w.context().appIdText, names, chosen) == 1) {
+            w.context().queryField = chosen;
             if (s && s->panelBuilt)
                 ShowMessageBox(QStringLiteral("关闭窗口后重新进入,设置的查询字段才有效！"), MessageIcon::Information);
         }
@@ -577,9 +578,9 @@ void InstallFindBars()
     treeCommand("mnuRefresh", rebuildTree);
     treeCommand("mnuRecord", [rebuildTree](TfrmDBGrid& w) {
         QAction* item = w.item(QStringLiteral("mnuRecord"));
-        TreeShowRecordCount = item && item->isChecked();
+        w.context().treeShowCount = item && item->isChecked();
         zel::text::IniFile ini(settings::viewFilePath());
-        ini.writeBool(w.context().title, QString::fromLatin1(settings::RecordCountKey), TreeShowRecordCount);
+        ini.writeBool(w.context().title, QString::fromLatin1(settings::RecordCountKey), w.context().treeShowCount);
         rebuildTree(w);
     });
     treeCommand("N44", [](TfrmDBGrid& w) {

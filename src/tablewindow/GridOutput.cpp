@@ -147,7 +147,7 @@ TemplateOutputHooks outputHooks(TfrmDBGrid& window)
         if (w && w->StatusPanels[0])
             w->StatusPanels[0]->setText(text);
     };
-    hooks.chooseRange = [w] { return ShowOutputOptions(w); };
+    hooks.chooseRange = [w](OutputChoice& choice) { return ShowOutputOptions(w, choice); };
     hooks.fetchTemplate = [](const QString& path) { FtpGetDocument(path); };
     return hooks;
 }

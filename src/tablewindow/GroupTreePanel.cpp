@@ -66,6 +66,13 @@ QString pathOf(const QTreeWidgetItem* item)
     return parts.join(QChar(0x1E));
 }
 
+// The builders follow the window's own choices for its tree.
+void takeLook(GroupTree& tree, const AppContext& ctx)
+{
+    tree.showCounts = ctx.treeShowCount;
+    tree.rootCaption = ctx.groupHints;
+}
+
 } // namespace
 
 GroupTreePanel& GroupTreePanel::of(TfrmDBGrid& window)
@@ -349,6 +356,7 @@ void GroupTreePanel::BuildGroupTree()
     if (ctx.title.isEmpty())
         return;
     ctx.publish();
+    takeLook(tree_, ctx);
     TreeLevelOffset = 0;
     IniFile ini(settings::viewFilePath());
     const QString table = ctx.openedTable;
@@ -618,6 +626,7 @@ void GroupTreePanel::ClassComboxChange()
     if (GroupField1.isEmpty())
         return;
     w_.context().publish();
+    takeLook(tree_, w_.context());
     BuildClassTree(tree_, w_.context().openedTable, GroupField1, QString(), QString(), QString());
     fillTreeView();
     showTree();
@@ -707,6 +716,7 @@ void GroupTreePanel::buildPreset(const QString& table, const QString& fields)
     GroupField2 = parts.value(1).trimmed();
     GroupField3 = parts.value(2).trimmed();
     w_.context().publish();
+    takeLook(tree_, w_.context());
     tree_.clear();
     rootNode();
     BuildClassTree(tree_, table, GroupField1, GroupField2, GroupField3, QString());

@@ -237,7 +237,7 @@ QString chooseAccessTable(TfrmDBGrid& window, zel::sources::ExternalSource& sour
         dialog.accept();
     });
     const bool ok = dialog.exec() == QDialog::Accepted;
-    ImportUniqueField = key->currentText().trimmed();
+    window.context().importKey = key->currentText().trimmed();
     return ok ? chosen : QString();
 }
 
@@ -249,7 +249,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     QStringList captions;
     for (int i = 0; i < window.FieldComboBox->count(); ++i)
         captions << window.FieldComboBox->itemText(i);
-    ImportUniqueField.clear();
+    window.context().importKey.clear();
 
     QDialog dialog(&window);
     dialog.setObjectName(QStringLiteral("TfrmDatatimport"));
@@ -537,7 +537,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     }));
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    ImportUniqueField = title == QStringLiteral("设备报废") ? QStringLiteral("编号") : key->currentText();
+    window.context().importKey = title == QStringLiteral("设备报废") ? QStringLiteral("编号") : key->currentText();
     return sheet;
 }
 
@@ -625,7 +625,7 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
 
     ImportOptions options;
     options.mode = ImportMode;
-    options.keyField = ImportUniqueField;
+    options.keyField = window.context().importKey;
     options.append = append;
     options.title = window.context().title;
     options.captionNames = window.ComboFieldNames;
@@ -746,10 +746,10 @@ void batchReturn(TfrmDBGrid& window)
         } else if (ext == u"MDB" || ext == u"ACCDB" || ext == u"ZEL") {
             // The chooser's mode and key do not apply to a return.
             const int mode = ImportMode;
-            const QString key = ImportUniqueField;
+            const QString key = window.context().importKey;
             const QString name = (ChooseAccessTableHook ? ChooseAccessTableHook : chooseAccessTable)(window, *source, file);
             ImportMode = mode;
-            ImportUniqueField = key;
+            window.context().importKey = key;
             if (name.isEmpty())
                 return;
             table = source->table(name);

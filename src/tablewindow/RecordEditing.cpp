@@ -50,6 +50,9 @@ void fillContext(TfrmDBGrid& w, RecordRulesContext& c)
     c.table = g.openedTable;
     c.fieldList = g.fieldList;
     c.deptCondition = g.deptRowFilter;
+    c.deptField = g.deptField;
+    c.postStatement = g.ddlSql;
+    c.postHint = g.ddlHint;
     c.gridRowFilter = g.gridRowFilter;
     c.appRowFilter = g.appRowFilter;
     c.rightAdd = g.rights.Add;
@@ -205,8 +208,9 @@ void recordForm(TfrmDBGrid& w, const QString& mode)
     DataSet* ds = currentDataSet(w);
     if (!ds)
         return;
+    zel::db::Bookmark current = zel::db::NoBookmark;
     if (mode != QLatin1String("add") && ds->isActive() && !ds->isEmpty())
-        GridBookmark = ds->bookmark();
+        current = ds->bookmark();
     QAction* detail = w.item(QStringLiteral("btnDetail"));
     if (mode == QLatin1String("display") && detail)
         detail->setEnabled(false);
@@ -222,7 +226,8 @@ void recordForm(TfrmDBGrid& w, const QString& mode)
     } restore{detail};
     w.context().publish();
     if (GridHost().showRecordForm)
-        GridHost().showRecordForm(w.context().openedTable, false, w.windowTitle(), w.context().gridRowFilter, mode, ds);
+        GridHost().showRecordForm(w.context().openedTable, false, w.windowTitle(), w.context().gridRowFilter, mode, ds,
+                                  current);
     ds->close();
     ds->open();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What the main window calls to open the table window, and what it gives the window.
 
+#include "platform/db/DbTypes.h"
+
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -25,10 +27,10 @@ struct TableWindowHost {
     // Shows the change-password dialog for a login id.
     std::function<void(const QString& userId)> changePassword;
     // The record forms, which the table window does not link: opens the form of a table over the
-    // window's dataset (ShowMdiChildNew: table, in library, caption, row filter, mode, dataset);
-    // writes the QR-code picture of a text and returns the file it wrote.
+    // window's dataset (ShowMdiChildNew: table, in library, caption, row filter, mode, dataset,
+    // the record to start on); writes the QR-code picture of a text and returns the file it wrote.
     std::function<void(const QString& table, bool inLibrary, const QString& caption, const QString& rowFilter,
-                       const QString& mode, zel::db::DataSet* dataSet)>
+                       const QString& mode, zel::db::DataSet* dataSet, zel::db::Bookmark startRecord)>
         showRecordForm;
     std::function<QString(const QString& text)> saveQRCode;
 };

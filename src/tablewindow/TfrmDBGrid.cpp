@@ -7,6 +7,7 @@
 #include "library/store/FileUtils.h"
 #include "library/query/Conditions.h"
 #include "library/core/Globals.h"
+#include "library/records/RecordRules.h"
 #include "library/core/Messages.h"
 #include "library/core/Settings.h"
 #include "library/store/TDModule.h"
@@ -18,6 +19,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "tablewindow/RecordEditing.h"
 #include "tablewindow/RowFilter.h"
 #include "library/core/SlotGuard.h"
 #include "tablewindow/TableWindow.h"
@@ -217,7 +219,7 @@ void TfrmDBGrid::FormActivate()
     QApplication::restoreOverrideCursor();
     const bool showCount = ini.readBool(ctx_.title, QString::fromLatin1(settings::RecordCountKey), false);
     item(QStringLiteral("mnuRecord"))->setChecked(showCount);
-    TreeShowRecordCount = showCount;
+    ctx_.treeShowCount = showCount;
     placeSizeButton();
     applyItemChanges(TitleKeyedItems(caption));
     if (GridAlreadyOpen)
@@ -448,6 +450,8 @@ void TfrmDBGrid::runSetup()
     else if (UserDeptChain.size() == 2)
         ctx_.deptField = QStringLiteral("二级部门");
     CurAppDeptField = ctx_.deptField;
+    if (RecordRules* rules = WindowRecordRules(*this))
+        rules->context().deptField = ctx_.deptField; // the numbers are read by it
 
     // The buttons and texts show the state the set-up left, also when nothing could be opened.
     RunGuarded([this] { DataSource1DataChange(); });

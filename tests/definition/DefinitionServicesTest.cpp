@@ -52,7 +52,7 @@ void DefinitionServicesTest::openers_data()
     QTest::addColumn<int>("result");
 
     const QString title = QStringLiteral("人员档案");
-    QTest::newRow("statistics") << noResult([=] { ShowStatWizard(title); }) << "frmTJWizard" << "数据统计" << 0;
+    QTest::newRow("statistics") << noResult([=] { ShowStatWizard(title, QString()); }) << "frmTJWizard" << "数据统计" << 0;
     QTest::newRow("value lists") << Opener([=] { return ShowDropDownListEditor(title); }) << "frmCode1"
                                  << "人员档案-下拉列表维护" << 2;
     QTest::newRow("code lists") << Opener(ShowCodeListEditor) << "frmCode2" << "基本信息维护" << 2;
@@ -99,15 +99,14 @@ void DefinitionServicesTest::statWizardDepartment()
 
     UserLevel = level;
     CurrentUserGroup = group;
-    ExtraCondition = QStringLiteral("性别='女'");
     QString seen;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget())
-            seen = ExtraCondition;
+        if (QWidget* wizard = QApplication::activeModalWidget())
+            seen = wizard->property("condition").toString();
     });
     watch.start(5);
-    ShowStatWizard(QStringLiteral("人员档案"));
+    ShowStatWizard(QStringLiteral("人员档案"), QStringLiteral("性别='女'"));
     QCOMPARE(seen, condition);
 }
 

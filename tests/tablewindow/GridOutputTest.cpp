@@ -19,6 +19,8 @@
 #include "tablewindow/TableWindow.h"
 #include "dataview/TfrmPrint.h"
 #include "dataview/TfrmPrintSet.h"
+#include "library/output/FtpDocument.h"
+#include "library/output/TemplateOutput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -536,8 +538,6 @@ void GridOutputTest::printSetupCancelKeepsPrinter()
 
 void GridOutputTest::outputOptions()
 {
-    OutputRecordCount = 0;
-    OutputShowDocument = true;
     OutputUseTemplate = false;
     onModal([](QWidget* w) {
         auto* d = qobject_cast<TfrmPrint*>(w);
@@ -551,13 +551,15 @@ void GridOutputTest::outputOptions()
         d->CheckBox3->setChecked(true);
         d->BitBtn1->click();
     });
-    QCOMPARE(ShowOutputOptions(), 2);
-    QCOMPARE(OutputRecordCount, 5);
-    QVERIFY(!OutputShowDocument);
+    OutputChoice choice;
+    QVERIFY(ShowOutputOptions(nullptr, choice));
+    QCOMPARE(choice.range, 2);
+    QCOMPARE(choice.recordCount, 5);
+    QVERIFY(!choice.showDocument);
     QVERIFY(OutputUseTemplate);
     onModal([](QWidget* w) { qobject_cast<TfrmPrint*>(w)->BitBtn2->click(); });
-    QCOMPARE(ShowOutputOptions(), -1);
-    QCOMPARE(OutputRecordCount, 5);
+    QVERIFY(!ShowOutputOptions(nullptr, choice));
+    QCOMPARE(choice.recordCount, 5);
 }
 
 void GridOutputTest::templateMenus()

@@ -11,10 +11,8 @@ QString LoggedInUser;
 QString CurrentUserGroup;
 QStringList PermittedModules;
 bool AppLocked = false;
-bool ClosingForRelogin = false;
 QString StartTimeText;
 QString ProgramDir;
-QString WindowsDir;
 bool FullUIMode = true;
 TAppInfo SystemSettings;
 QString CurrentLibraryPath;
@@ -53,7 +51,6 @@ bool CurAppHasForm = false;
 bool CurAppExtTable = false;
 bool CurAppInLibrary = false;
 TDBInfo CurAppDBInfo;
-TDBInfo NewTableDBInfo;
 QString CurAppOwner;
 QString CurAppCreateDate;
 QString CurAppCreatePerson;
@@ -69,21 +66,12 @@ QString ExtraCondition;
 bool FieldRuleReadOnly = false;
 bool ChooseGridFlag = false;
 int QueryRecordCount = 0;
-int OutputRecordCount = 0;
-bool OutputShowDocument = false;
 bool OutputUseTemplate = false;
 QString PictureFileName;
-zel::db::Bookmark GridBookmark = zel::db::NoBookmark;
-bool SuppressDeleteConfirm = false;
-bool CopyingRecord = false;
-QString CategoryFieldName;
-QString CategoryFieldValue;
-QString LookupSelectedValue;
 bool StatDirectSource = false;
 bool GridWindowActive = false;
 bool GridAlreadyOpen = false;
 QString OpenWindowTitle;
-bool TreeShowRecordCount = false;
 quint8 TreeDateGrouping = 0;
 bool TreeHasDateLevel = false;
 QString GroupPresetTable;
@@ -91,17 +79,12 @@ QString GroupPresetFields;
 bool IdCardAutoFill = true;
 bool BatchAgeUpdate = false;
 bool ToolEntryShowPanel = false;
-QString RunModeCaption;
-zel::text::IniFile* LayoutIni = nullptr;
 QString LayoutFileName;
 QStringList UserDeptChain;
 QStringList OrgLevelFields;
 bool DeptFilterActive = false;
 int OrgLevelCount = 0;
-std::array<QString, 4> ChosenDeptChain;
-int ChosenDeptLast = 0;
 bool EnterForOtherDept = false;
-QString ImportUniqueField;
 int ImportMode = 0;
 int FileSizeLimitKB = 0;
 
@@ -115,12 +98,6 @@ const std::array<QString, 26> SystemTableNames = {
     QStringLiteral("USYS_EVERYDAY"), QStringLiteral("usys_org"),       QStringLiteral("usys_orginfo"),
     QStringLiteral("usys_backup"),   QStringLiteral("sfz"),            QStringLiteral("USYS_DBStru"),
     QStringLiteral("TJTmp"),         QStringLiteral("一周工作安排"),
-};
-
-const std::array<QString, 8> WeekDayNames = {
-    QString(),
-    QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
-    QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
 };
 
 const std::array<QString, 17> ToolPrograms = {
@@ -143,20 +120,6 @@ const std::array<QString, 17> ToolPrograms = {
     QStringLiteral("Control.exe"),
 };
 
-const std::array<QString, 18> SystemMenuCaptions = {
-    QStringLiteral("事件提醒"), QStringLiteral("组织机构"), QStringLiteral("用户管理"), QStringLiteral("更改密码"),
-    QStringLiteral("数据字典"), QStringLiteral("信息维护"), QStringLiteral("数据导出"), QStringLiteral("数据导入"),
-    QStringLiteral("在线用户"), QStringLiteral("操作日志"), QStringLiteral("信息发布"), QStringLiteral("历史消息"),
-    QStringLiteral("背景音乐"), QStringLiteral("设置音乐"), QStringLiteral("重新登录"), QStringLiteral("锁定应用"),
-    QStringLiteral("数据库维护"), QStringLiteral("退出应用"),
-};
-
-const std::array<QString, 9> UserMenuCaptions = {
-    QStringLiteral("事件提醒"), QStringLiteral("更改密码"), QStringLiteral("信息发布"),
-    QStringLiteral("历史消息"), QStringLiteral("背景音乐"), QStringLiteral("设置音乐"),
-    QStringLiteral("重新登录"), QStringLiteral("锁定应用"), QStringLiteral("退出应用"),
-};
-
 void ResetGlobalState()
 {
     DModule = nullptr;
@@ -168,10 +131,8 @@ void ResetGlobalState()
     CurrentUserGroup = {};
     PermittedModules = {};
     AppLocked = false;
-    ClosingForRelogin = false;
     StartTimeText = {};
     ProgramDir = {};
-    WindowsDir = {};
     FullUIMode = true;
     SystemSettings = {};
     CurrentLibraryPath = {};
@@ -210,7 +171,6 @@ void ResetGlobalState()
     CurAppExtTable = false;
     CurAppInLibrary = false;
     CurAppDBInfo = {};
-    NewTableDBInfo = {};
     CurAppOwner = {};
     CurAppCreateDate = {};
     CurAppCreatePerson = {};
@@ -226,21 +186,12 @@ void ResetGlobalState()
     FieldRuleReadOnly = false;
     ChooseGridFlag = false;
     QueryRecordCount = 0;
-    OutputRecordCount = 0;
-    OutputShowDocument = false;
     OutputUseTemplate = false;
     PictureFileName = {};
-    GridBookmark = zel::db::NoBookmark;
-    SuppressDeleteConfirm = false;
-    CopyingRecord = false;
-    CategoryFieldName = {};
-    CategoryFieldValue = {};
-    LookupSelectedValue = {};
     StatDirectSource = false;
     GridWindowActive = false;
     GridAlreadyOpen = false;
     OpenWindowTitle = {};
-    TreeShowRecordCount = false;
     TreeDateGrouping = 0;
     TreeHasDateLevel = false;
     GroupPresetTable = {};
@@ -248,17 +199,12 @@ void ResetGlobalState()
     IdCardAutoFill = true;
     BatchAgeUpdate = false;
     ToolEntryShowPanel = false;
-    RunModeCaption = {};
-    LayoutIni = nullptr;
     LayoutFileName = {};
     UserDeptChain = {};
     OrgLevelFields = {};
     DeptFilterActive = false;
     OrgLevelCount = 0;
-    ChosenDeptChain = {};
-    ChosenDeptLast = 0;
     EnterForOtherDept = false;
-    ImportUniqueField = {};
     ImportMode = 0;
     FileSizeLimitKB = 0;
 }
@@ -270,7 +216,6 @@ void ClearGlobalTexts()
     CurrentUserGroup.clear();
     StartTimeText.clear();
     ProgramDir.clear();
-    WindowsDir.clear();
     CurrentLibraryPath.clear();
     TableQuoteOpen.clear();
     TableQuoteClose.clear();
@@ -302,17 +247,10 @@ void ClearGlobalTexts()
     PropGroupText.clear();
     ExtraCondition.clear();
     PictureFileName.clear();
-    CategoryFieldName.clear();
-    CategoryFieldValue.clear();
-    LookupSelectedValue.clear();
     OpenWindowTitle.clear();
     GroupPresetTable.clear();
     GroupPresetFields.clear();
-    RunModeCaption.clear();
     LayoutFileName.clear();
-    ImportUniqueField.clear();
     CurAppDBInfo = {};
-    NewTableDBInfo = {};
     SystemSettings = {};
-    ChosenDeptChain = {};
 }

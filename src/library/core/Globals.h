@@ -11,9 +11,6 @@
 class TDModule;
 class TfrmMain;
 class TfrmDBGrid;
-namespace zel::text {
-class IniFile;
-}
 
 // System title and pane caption chosen in the settings dialog.
 struct TAppInfo {
@@ -41,10 +38,8 @@ extern QString LoggedInUser;
 extern QString CurrentUserGroup;
 extern QStringList PermittedModules;
 extern bool AppLocked;
-extern bool ClosingForRelogin;
 extern QString StartTimeText;
 extern QString ProgramDir; // program folder with a trailing separator
-extern QString WindowsDir;
 extern bool FullUIMode;
 extern TAppInfo SystemSettings;
 
@@ -87,7 +82,6 @@ extern bool CurAppHasForm;
 extern bool CurAppExtTable;
 extern bool CurAppInLibrary;
 extern TDBInfo CurAppDBInfo;
-extern TDBInfo NewTableDBInfo; // filled and used only by the new-table command
 
 // Properties hand-over to the application-properties dialog.
 extern QString CurAppOwner;
@@ -107,21 +101,12 @@ extern QString ExtraCondition;
 extern bool FieldRuleReadOnly;
 extern bool ChooseGridFlag;
 extern int QueryRecordCount;
-extern int OutputRecordCount;
-extern bool OutputShowDocument;
 extern bool OutputUseTemplate;
 extern QString PictureFileName;
-extern zel::db::Bookmark GridBookmark;
-extern bool SuppressDeleteConfirm;
-extern bool CopyingRecord;
-extern QString CategoryFieldName;
-extern QString CategoryFieldValue;
-extern QString LookupSelectedValue;
 extern bool StatDirectSource;
 extern bool GridWindowActive;
 extern bool GridAlreadyOpen;
 extern QString OpenWindowTitle;
-extern bool TreeShowRecordCount;
 extern quint8 TreeDateGrouping;
 extern bool TreeHasDateLevel;
 extern QString GroupPresetTable;
@@ -129,8 +114,6 @@ extern QString GroupPresetFields;
 extern bool IdCardAutoFill;
 extern bool BatchAgeUpdate;
 extern bool ToolEntryShowPanel;
-extern QString RunModeCaption;
-extern zel::text::IniFile* LayoutIni;
 extern QString LayoutFileName;
 
 // Department state.
@@ -138,19 +121,13 @@ extern QStringList UserDeptChain;
 extern QStringList OrgLevelFields;
 extern bool DeptFilterActive;
 extern int OrgLevelCount;
-extern std::array<QString, 4> ChosenDeptChain;
-extern int ChosenDeptLast;
 extern bool EnterForOtherDept;
-extern QString ImportUniqueField;
 extern int ImportMode; // 0 append, 1 append and update, 2 update only
 extern int FileSizeLimitKB;
 
 // Constant name arrays.
 extern const std::array<QString, 26> SystemTableNames;
-extern const std::array<QString, 8> WeekDayNames; // indexed 1..7, 1 = Sunday; [0] is empty
 extern const std::array<QString, 17> ToolPrograms;
-extern const std::array<QString, 18> SystemMenuCaptions;
-extern const std::array<QString, 9> UserMenuCaptions;
 
 // Puts every variable back to its start value (program start; also used by tests).
 void ResetGlobalState();

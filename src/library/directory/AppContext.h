@@ -37,6 +37,8 @@ struct AppContext {
     QString openedTitle;   // the title the window was opened for; its caption
     QString gridRowFilter; // the effective row filter (a dataset filter, no "where")
     QString deptRowFilter; // the department condition computed for the window
+    bool treeShowCount = false; // the grouping tree shows record counts (its menu item mnuRecord)
+    QString importKey;          // the key column chosen for the window's import (modes 1 and 2)
 
     TAppRights rights;
 

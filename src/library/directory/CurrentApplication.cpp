@@ -66,7 +66,6 @@ bool LoadTableApplication(const QString& title, const QString& kind, QString& fi
 
     StatDirectSource = false;
     CurAppFormStyle = 0;
-    CategoryFieldName.clear();
     CurAppTitle = title;
     CurAppID = int(q.fieldByName(QStringLiteral("ID"))->asInteger());
     CurAppIDText = QString::number(CurAppID);

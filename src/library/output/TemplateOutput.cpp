@@ -531,19 +531,19 @@ bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSo
     const QString file = definedWordTemplate(templateId, dotName, hooks);
     if (file.isEmpty())
         return false;
-    const int range = hooks.chooseRange ? hooks.chooseRange() : 0;
-    if (range < 0)
+    OutputChoice choice;
+    if (hooks.chooseRange && !hooks.chooseRange(choice))
         return false;
     WordMergeOptions options;
     options.formFields = OutputUseTemplate;
     options.afterRecord = hooks.afterRecord;
-    if (range == 1) {
+    if (choice.range == 1) {
         source.first();
         options.recordCount = INT_MAX;
     } else {
-        options.recordCount = range == 2 ? std::max(OutputRecordCount, 1) : 1;
+        options.recordCount = choice.range == 2 ? std::max(choice.recordCount, 1) : 1;
     }
-    const bool show = OutputShowDocument;
+    const bool show = choice.showDocument;
     const QStringList files = mergeWordDocuments(templateId, file, source, options, hooks);
     setStatus(hooks, QStringLiteral("就绪"));
     if (files.isEmpty())
@@ -558,7 +558,6 @@ bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSou
     const QString file = definedWordTemplate(templateId, dotName, hooks);
     if (file.isEmpty())
         return false;
-    OutputShowDocument = true;
     WordMergeOptions options;
     options.wps = true;
     options.choiceMarks = choiceMarks;

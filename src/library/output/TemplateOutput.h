@@ -119,23 +119,30 @@ struct ExcelMergeResult {
 ExcelMergeResult MergeExcelTemplate(const QString& templateFile, const QString& sheetName, int firstRow,
                                     const QList<ExcelColumnRule>& rules, TemplateRecordSource& source);
 
+// What the user chose in the output options (ShowOutputOptions) for one output.
+struct OutputChoice {
+    int range = 0;            // 0 当前记录, 1 全部, 2 当前的N条记录
+    int recordCount = 1;      // the N of 当前的N条记录
+    bool showDocument = true; // the documents are shown, else printed
+};
+
 // What the windows give the outputs besides the records.
 struct TemplateOutputHooks {
     std::function<void(const QString&)> status; // the status bar's first panel
-    // Asks for the range (0 当前记录, 1 全部, 2 当前的N条记录; -1 cancelled), setting the output
-    // variables (ShowOutputOptions); empty: the current record.
-    std::function<int()> chooseRange;
+    // Asks for the choices (ShowOutputOptions); false when cancelled. Empty: the current
+    // record, shown.
+    std::function<bool(OutputChoice&)> chooseRange;
     // Fetches a missing Word template into the path (FtpGetDocument); empty: the output ends.
     std::function<void(const QString&)> fetchTemplate;
     std::function<void(zel::office::DocxDocument&, TemplateRecordSource&)> afterRecord;
 };
 
-// The Word output of a menu item (template id, stored file name): the messages, the range, the
-// merge with the output variables (OutputUseTemplate, OutputShowDocument, OutputRecordCount),
-// then the documents shown or printed. True when documents were made.
+// The Word output of a menu item (template id, stored file name): the messages, the choices, the
+// merge (the form fields of the template filled when OutputUseTemplate is set), then the
+// documents shown or printed as chosen. True when documents were made.
 bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source,
                         const TemplateOutputHooks& hooks);
-// The WPS variant: the current record only, always shown (OutputShowDocument := True), only the
+// The WPS variant: the current record only, always shown, only the
 // template's rules (none: no document), no date bookmarks.
 bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source, bool choiceMarks,
                        const TemplateOutputHooks& hooks);

@@ -77,18 +77,16 @@ QString nodeText(const QString& value, qint64 count)
     return count < 0 ? value : value + QLatin1Char('(') + QString::number(count) + QLatin1Char(')');
 }
 
-QString rootCaption()
+QString rootCaption(const GroupTree& tree)
 {
-    if (CurAppGroupHints.isEmpty())
-        CurAppGroupHints = QStringLiteral("全部");
-    return CurAppGroupHints;
+    return tree.rootCaption.isEmpty() ? QStringLiteral("全部") : tree.rootCaption;
 }
 
 GroupNode* firstOrRoot(GroupTree& tree)
 {
     if (GroupNode* first = tree.firstNode())
         return first;
-    return tree.addTopLevel(GroupNodeKind::Root, rootCaption());
+    return tree.addTopLevel(GroupNodeKind::Root, rootCaption(tree));
 }
 
 QString whereText(const QString& condition)
@@ -345,7 +343,7 @@ GroupNode* GroupNode::addChild(GroupNodeKind k, const QString& t)
     return children.back().get();
 }
 
-GroupTree::GroupTree(const GroupTree& other) : tag(other.tag)
+GroupTree::GroupTree(const GroupTree& other) : tag(other.tag), showCounts(other.showCounts), rootCaption(other.rootCaption)
 {
     *this = other;
 }
@@ -355,6 +353,8 @@ GroupTree& GroupTree::operator=(const GroupTree& other)
     if (this == &other)
         return *this;
     tag = other.tag;
+    showCounts = other.showCounts;
+    rootCaption = other.rootCaption;
     top_.clear();
     for (const auto& t : other.top_) {
         GroupNode* n = addTopLevel(t->kind, t->text);
@@ -400,11 +400,10 @@ void BuildClassTree(GroupTree& tree, const QString& table, const QString& field,
 
     const QString source = table == QStringLiteral("思想政治建设") ? QStringLiteral("思想政治建设分类") : table;
     const bool dateField = IsDateColumn(column, source);
-    rootCaption();
 
     const QString second = secondField.trimmed();
     const QString third = second.isEmpty() ? QString() : thirdField.trimmed();
-    const bool counts = TreeShowRecordCount;
+    const bool counts = tree.showCounts;
     const bool levels = !secondField.trimmed().isEmpty() || !thirdField.trimmed().isEmpty();
 
     // Everything is read before the tree changes, so a failure leaves it as it was.
@@ -481,7 +480,6 @@ void BuildClassTree(GroupTree& tree, const QString& table, const QString& field,
 
 void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringList& captions)
 {
-    rootCaption();
     GroupNode* root = firstOrRoot(tree);
     TreeHasDateLevel = false;
     const QString deptField = CurAppDeptField.trimmed();
@@ -567,8 +565,8 @@ void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringLis
 void BuildValueTree(GroupTree& tree, const QString& table, const QString& field)
 {
     const QStringList entries = fieldValueList(field);
-    const QString hints = rootCaption();
-    const bool counts = TreeShowRecordCount;
+    const QString hints = rootCaption(tree);
+    const bool counts = tree.showCounts;
     const QString filter = CurAppRowFilter.trimmed();
 
     // Read first: a failure leaves the tree as it was.

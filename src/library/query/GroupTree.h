@@ -22,7 +22,7 @@
 #include <vector>
 
 enum class GroupNodeKind {
-    Root,  // the node that heads the tree ("全部" or CurAppGroupHints)
+    Root,  // the node that heads the tree (the tree's root caption, "全部" when empty)
     Field, // a grouping field; its values lie below it
     Value, // a value of a field
     Date,  // a year, month or day of a date field ("yyyy", "yyyy-MM", "yyyy-MM-dd")
@@ -71,6 +71,10 @@ public:
     // 1: a field-group tree (field nodes under the root, their values below); 0: a tree of
     // levels. The windows keep their click mode here.
     int tag = 0;
+    // The window's choices the builders follow: value nodes show their record counts; the text
+    // of a root node the builders add (the application's group hints; "全部" when empty).
+    bool showCounts = false;
+    QString rootCaption;
 
     const std::vector<std::unique_ptr<GroupNode>>& topLevel() const { return top_; }
     bool isEmpty() const { return top_.empty(); }
@@ -85,14 +89,14 @@ private:
     std::vector<std::unique_ptr<GroupNode>> top_;
 };
 
-// Fills the tree below its first node (a root node with CurAppGroupHints, "全部" when empty, is
-// added when the tree is empty): the values of the field (a caption or a column of CurAppTable's
+// Fills the tree below its first node (a root node with the tree's root caption, "全部" when
+// empty, is added when the tree is empty): the values of the field (a caption or a column of CurAppTable's
 // dictionary, CurAppTitle), each with the distinct values of the second field below it and those
 // of the third field below them (both may be empty). With root mode "0" a field node named by the
 // field is added under the first node first and the values go below it. A date field without a
 // value list gets its years, months or days (TreeDateGrouping 1, 2, 0) and sets TreeHasDateLevel;
 // a date field with a value list gets the entries (ranges). Value-list entries come first (with
-// their real counts when TreeShowRecordCount is set), then the other values in order.
+// their real counts when the tree shows counts), then the other values in order.
 // The values a user other than the system administrator sees are restricted by CurAppRowFilter
 // (except in the tables "固定资产类别", "使用部门" and "部门信息"), at every level; counts count
 // the rows of CurAppRowFilter whenever it is set. ExtraCondition is left holding that
@@ -111,7 +115,7 @@ void BuildClassTree(GroupTree& tree, const QString& table, const QString& field,
 // stays without children.
 void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringList& captions);
 
-// A one-level tree: the tree is cleared, a root (CurAppGroupHints, "全部" when empty) holds the
+// A one-level tree: the tree is cleared, a root (the root caption, "全部" when empty) holds the
 // field's value-list entries or, without a value list, the field's distinct trimmed values of
 // the rows of CurAppRowFilter. With counts the root shows the number of those rows and each node
 // its own (an empty value counts the Null and empty rows together). Database errors throw.

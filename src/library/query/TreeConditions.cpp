@@ -263,9 +263,9 @@ void RangeCondition(const QString& field, const QString& label, QString& text)
         text = years + QStringLiteral(">=") + N + QStringLiteral(" and ") + years + QStringLiteral("<=") + M;
 }
 
-void StripCountSuffix(const QString& text, QString& result)
+void StripCountSuffix(const QString& text, bool counts, QString& result)
 {
-    if (!TreeShowRecordCount) {
+    if (!counts) {
         result = text;
         return;
     }

@@ -36,9 +36,9 @@ void DayCondition(const QString& field, const QString& date, QString& text);
 // read count as 0.
 void RangeCondition(const QString& field, const QString& label, QString& text);
 
-// A node text without its count suffix: with TreeShowRecordCount a trailing "(digits)" or
+// A node text without its count suffix: when the tree shows counts a trailing "(digits)" or
 // " (digits)" is removed ("设备(旧)(3)" gives "设备(旧)"); otherwise the text is unchanged.
-void StripCountSuffix(const QString& text, QString& result);
+void StripCountSuffix(const QString& text, bool counts, QString& result);
 
 // The WHERE text (without "where") of the selected nodes, in selection order; the dataset gives
 // the field types (text values quoted, numbers bare). Nodes that stand for no value (the root,

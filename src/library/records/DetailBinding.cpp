@@ -220,10 +220,10 @@ void GuardDetailRows(DataSet& detail, QObject* owner, std::function<RecordEditRi
         if (!rights().update)
             throw Abort{};
     });
-    detail.beforeDelete.add(owner, [rights](DataSet&) {
+    detail.beforeDelete.add(owner, [rights](DataSet& ds) {
         if (!rights().remove)
             throw Abort{};
-        if (!SuppressDeleteConfirm && !AskYesNo(QStringLiteral("确定要删除这条数据吗?")))
+        if (!RecordRules::deletingQuietly(ds) && !AskYesNo(QStringLiteral("确定要删除这条数据吗?")))
             throw Abort{};
     });
 }

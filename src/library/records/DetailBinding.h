@@ -111,7 +111,7 @@ private:
 // delete (the window's rights may change meanwhile): a new row without the add right, a change
 // without the update right and a delete without the delete right are refused silently
 // (zel::db::Abort), as the main grid's are; a delete the user may make is asked about first
-// ("确定要删除这条数据吗?", not while SuppressDeleteConfirm is set). The handlers end with owner.
+// ("确定要删除这条数据吗?", not while an engine deletes the detail's records quietly). The handlers end with owner.
 void GuardDetailRows(zel::db::DataSet& detail, QObject* owner, std::function<RecordEditRights()> rights);
 
 // The master posted again inside a detail's post, so that its computations see the new detail

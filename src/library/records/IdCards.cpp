@@ -162,7 +162,7 @@ bool IdCardInfo(const QString& number, QString& report)
     return birthDate(n).isValid();
 }
 
-void FillFromIdNumber(DataSet& source)
+void FillFromIdNumber(DataSet& source, const QString& title)
 {
     if (BatchAgeUpdate || !IdCardAutoFill)
         return;
@@ -186,7 +186,7 @@ void FillFromIdNumber(DataSet& source)
 
     FillAgeAndSeniority(source);
 
-    if (CurAppTitle != QStringLiteral("人员档案"))
+    if (title != QStringLiteral("人员档案"))
         return;
     try {
         const QDate birth = source.fieldByName(QStringLiteral("出生年月"))->asDateTime().date();

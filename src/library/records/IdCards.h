@@ -42,7 +42,8 @@ QString Convert15To18(const QString& number);
 // (the birth date plus 60 years for men, 50 for women, as "1960/3/7"). A field the dataset does
 // not have is skipped. Nothing is written when the number is empty or not valid, while
 // BatchAgeUpdate is set or when IdCardAutoFill is off. Never throws.
-void FillFromIdNumber(zel::db::DataSet& source);
+// The title is the application of the window the record belongs to.
+void FillFromIdNumber(zel::db::DataSet& source, const QString& title);
 
 // 年龄 from the birth date (出生年月, or 出生日期 when that is not there or empty) and 工龄 from
 // the start of work (工作时间, or 参加工作时间), each counted by YearsToToday; a target that is

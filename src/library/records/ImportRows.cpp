@@ -118,7 +118,6 @@ public:
         key_ = options_.keyField;
         if (!stockIn && options_.mode == 2 && key_.isEmpty())
             key_ = QStringLiteral("编号");
-        ImportUniqueField = key_;
         keyColumn_ = key_.isEmpty() ? -1 : columns_.indexOf(key_);
 
         zel::db::Connection* connection = target_.connection();
@@ -219,7 +218,7 @@ private:
         const int mode = options_.mode;
         if ((mode == 1 || mode == 2) && !key_.isEmpty()) {
             const QVariant key = keyColumn_ >= 0 ? cursor.value(keyColumn_) : QVariant();
-            if (LocateKeyValue(target_, key.isValid() ? key.toString() : QString())) {
+            if (LocateKeyValue(target_, key_, key.isValid() ? key.toString() : QString())) {
                 target_.edit();
                 ++updated_;
                 if (mode == 2 && options_.title == QStringLiteral("装备出库")) {
@@ -350,7 +349,7 @@ private:
         ++imported_;
         if (target_.state() != DataSet::State::Edit && target_.state() != DataSet::State::Insert)
             target_.edit();
-        FillFromIdNumber(target_);
+        FillFromIdNumber(target_, options_.title);
         post();
         if (scrap_)
             scrapStep(cursor);

@@ -17,7 +17,7 @@ class DataSet;
 
 struct ImportOptions {
     int mode = 0;      // 0 append, 1 append and update, 2 update only
-    QString keyField;  // the key column of modes 1 and 2 (ImportUniqueField)
+    QString keyField;  // the key column of modes 1 and 2
     bool append = true; // new rows at the end, else inserted at the first row
     QString title;     // the application: 设备报废, 装备入库 and 装备出库 have steps of their own
     // The caption map: captionNames[i] is a field of the target, captions[i] its caption.
@@ -53,7 +53,7 @@ QString StructureRefusedMessage();
 
 // Takes the rows of the source into the target (open on its connection). Refused (nothing
 // imported) when the structures differ and no source column is named by a field's caption or
-// name. The key of mode 2 defaults to "编号". ImportUniqueField is set to the key used.
+// name. The key of mode 2 defaults to "编号".
 ImportResult ImportRows(zel::sources::ExternalTable& source, zel::db::DataSet& target,
                         const ImportOptions& options);
 

@@ -95,7 +95,7 @@ struct TextMemo {
 
 // The rows whose numbers MaxAutoNumber compares: by category, else by department.
 Condition highestCondition(const QString& conditionField, const QString& conditionValue,
-                           const QString& extraCondition)
+                           const QString& extraCondition, const QString& deptField)
 {
     Condition c;
     if (!conditionField.isEmpty() && !conditionValue.isEmpty()) {
@@ -107,11 +107,11 @@ Condition highestCondition(const QString& conditionField, const QString& conditi
             return text;
         });
         c.params = {{HostField, conditionValue}};
-    } else if (!CurAppDeptField.trimmed().isEmpty()) {
+    } else if (!deptField.trimmed().isEmpty()) {
         static thread_local TextMemo<1> memo;
         const QString dept = UserDeptChain.isEmpty() ? CurrentUserGroup : lowestDepartment();
-        c.text = memo.get({CurAppDeptField}, [&] {
-            return QStringLiteral(" where ") + BracketName(CurAppDeptField.trimmed()) + QStringLiteral("=:") + HostField;
+        c.text = memo.get({deptField}, [&] {
+            return QStringLiteral(" where ") + BracketName(deptField.trimmed()) + QStringLiteral("=:") + HostField;
         });
         c.params = {{HostField, dept}};
     }
@@ -121,9 +121,10 @@ Condition highestCondition(const QString& conditionField, const QString& conditi
 // MaxAutoNumber; `first` tells whether the number is a first number from the register.
 QString highestNumber(Connection& c, const QString& conditionField, const QString& table,
                       const QString& numberField, const QString& conditionValue,
-                      const QString& extraCondition, bool* first, HeldStatements* held = nullptr)
+                      const QString& extraCondition, const QString& deptField, bool* first,
+                      HeldStatements* held = nullptr)
 {
-    const Condition where = highestCondition(conditionField, conditionValue, extraCondition);
+    const Condition where = highestCondition(conditionField, conditionValue, extraCondition, deptField);
     static thread_local TextMemo<3> memo;
     const QString& sql = memo.get({numberField, table, where.text}, [&] {
         return QStringLiteral("select max(") + BracketName(numberField) + QStringLiteral(") from ")
@@ -169,7 +170,7 @@ QString serialText(qint64 n)
 Condition heldCondition(const NumberRule& rule)
 {
     if (rule.kind == NumberRule::Kind::Highest && !rule.wholeTable && numberedTable(rule.table) == rule.table)
-        return highestCondition(rule.conditionField, rule.conditionValue, rule.extraCondition);
+        return highestCondition(rule.conditionField, rule.conditionValue, rule.extraCondition, rule.deptField);
     return {};
 }
 
@@ -224,23 +225,26 @@ std::optional<QString> HighestHeldNumber(Connection& connection, const NumberRul
 }
 
 QString MaxAutoNumber(const QString& conditionField, const QString& table, const QString& numberField,
-                      const QString& conditionValue, const QString& extraCondition)
+                      const QString& conditionValue, const QString& extraCondition, const QString& deptField)
 {
-    return MaxAutoNumber(LibraryConnection(), conditionField, table, numberField, conditionValue, extraCondition);
-}
-
-QString MaxAutoNumber(Connection& connection, const QString& conditionField, const QString& table,
-                      const QString& numberField, const QString& conditionValue, const QString& extraCondition)
-{
-    return highestNumber(connection, conditionField, table, numberField, conditionValue, extraCondition, nullptr);
+    return MaxAutoNumber(LibraryConnection(), conditionField, table, numberField, conditionValue, extraCondition,
+                         deptField);
 }
 
 QString MaxAutoNumber(Connection& connection, const QString& conditionField, const QString& table,
                       const QString& numberField, const QString& conditionValue, const QString& extraCondition,
-                      HeldStatements& held)
+                      const QString& deptField)
 {
-    return highestNumber(connection, conditionField, table, numberField, conditionValue, extraCondition, nullptr,
-                         &held);
+    return highestNumber(connection, conditionField, table, numberField, conditionValue, extraCondition, deptField,
+                         nullptr);
+}
+
+QString MaxAutoNumber(Connection& connection, const QString& conditionField, const QString& table,
+                      const QString& numberField, const QString& conditionValue, const QString& extraCondition,
+                      const QString& deptField, HeldStatements& held)
+{
+    return highestNumber(connection, conditionField, table, numberField, conditionValue, extraCondition, deptField,
+                         nullptr, &held);
 }
 
 QString NextDatedNumber(const QString& field, const QString& table)
@@ -386,7 +390,7 @@ QString NextNumber(Connection& connection, const NumberRule& rule)
     case NumberRule::Kind::Highest: {
         bool first = false;
         const QString highest = highestNumber(connection, rule.conditionField, rule.table, rule.field,
-                                              rule.conditionValue, rule.extraCondition, &first);
+                                              rule.conditionValue, rule.extraCondition, rule.deptField, &first);
         if (highest.isEmpty())
             return QStringLiteral("1");
         return first ? highest : IncrementCode(highest);

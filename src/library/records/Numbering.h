@@ -26,21 +26,21 @@ class HeldStatements;
 // The highest number of a table, as the new-record rules increment it:
 // "select max(<numberField>) from <table>", from 设备管理 for the tables 装备入库 and 装备台帐;
 // with a condition field and value, only the rows where that field holds the value (and that
-// meet the extra condition, when it is not blank); otherwise, when CurAppDeptField is not blank,
-// only the rows of the user's department: the lowest entry of UserDeptChain (empty when the
+// meet the extra condition, when it is not blank); otherwise, when the department field (the
+// application's department column) is not blank, only the rows of the user's department: the lowest entry of UserDeptChain (empty when the
 // chain is longer than three), or CurrentUserGroup when the chain is empty.
 // When no row has a number, a first number: NextEquipmentNumber of GetDeptInitials + "-" +
 // GetDeptCode + "-" (GetDeptInitials + "-" without a department code), empty when the register
 // cannot be read. A failing statement throws zel::db::DbError.
 QString MaxAutoNumber(const QString& conditionField, const QString& table, const QString& numberField,
-                      const QString& conditionValue, const QString& extraCondition);
+                      const QString& conditionValue, const QString& extraCondition, const QString& deptField);
 QString MaxAutoNumber(zel::db::Connection& connection, const QString& conditionField, const QString& table,
                       const QString& numberField, const QString& conditionValue,
-                      const QString& extraCondition);
+                      const QString& extraCondition, const QString& deptField);
 // The same for a run of records: the statement is prepared once, in `held`.
 QString MaxAutoNumber(zel::db::Connection& connection, const QString& conditionField, const QString& table,
                       const QString& numberField, const QString& conditionValue,
-                      const QString& extraCondition, HeldStatements& held);
+                      const QString& extraCondition, const QString& deptField, HeldStatements& held);
 
 // The next number of today, "yyyymmdd" followed by three digits: IncrementCode of the highest
 // stored number that starts with today's date, else the date followed by "001". A failing
@@ -100,6 +100,7 @@ struct NumberRule {
     QString conditionField;  // Highest: as for MaxAutoNumber
     QString conditionValue;
     QString extraCondition;
+    QString deptField;
     QString prefix;          // Case and Equipment
     // The number must be free in the whole table (the field is also a unique field), not only
     // among the numbers of its own sequence (its category, department or month).

@@ -34,6 +34,13 @@ using zel::db::FieldType;
 
 namespace {
 
+// Indexed 1..7, 1 = Sunday; [0] is empty.
+const std::array<QString, 8> WeekDayNames = {
+    QString(),
+    QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
+    QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
+};
+
 const QString DateText = QStringLiteral("yyyy-MM-dd");
 const QString TimeText = QStringLiteral("HH:mm:ss");
 const QString LockTimeout = QStringLiteral("资源库正被其他用户写入，等待超时，请稍后再试。");
@@ -173,7 +180,32 @@ std::vector<std::pair<RecordRules*, const DataSet*>>& attachments()
     return all;
 }
 
+// The dataset's own mark that its records are being deleted by an engine without the question:
+// the other handlers of its deletes (a detail grid's guard) ask nothing either.
+const char* const QuietDeleteProperty = "zelQuietDelete";
+
+// Sets the mark for as long as it lives and puts back what was there.
+class QuietDeletes {
+public:
+    explicit QuietDeletes(DataSet& ds) : ds_(ds), old_(RecordRules::deletingQuietly(ds))
+    {
+        ds_.setProperty(QuietDeleteProperty, true);
+    }
+    ~QuietDeletes() { ds_.setProperty(QuietDeleteProperty, old_); }
+    QuietDeletes(const QuietDeletes&) = delete;
+    QuietDeletes& operator=(const QuietDeletes&) = delete;
+
+private:
+    DataSet& ds_;
+    bool old_;
+};
+
 } // namespace
+
+bool RecordRules::deletingQuietly(const DataSet& dataSet)
+{
+    return dataSet.property(QuietDeleteProperty).toBool();
+}
 
 RecordRules::RecordRules(RecordRulesContext context, RecordRulesOptions options, QObject* parent)
     : QObject(parent), ctx_(std::move(context)), opt_(std::move(options)), held_(std::make_unique<HeldStatements>()),
@@ -290,21 +322,21 @@ void RecordRules::beforeInsert(DataSet& ds)
         return;
     indexFields(ds);
     indexedForInsert_ = &ds; // the new record's handler that follows needs no second look
-    if (opt_.insertAtEnd && !CopyingRecord)
+    if (opt_.insertAtEnd && !copying_)
         ds.last();
-    if (!opt_.categoryForEveryTitle && CurAppTitle == QStringLiteral("装备入库"))
+    if (!opt_.categoryForEveryTitle && ctx_.title == QStringLiteral("装备入库"))
         return;
-    CategoryFieldName.clear();
+    ctx_.categoryField.clear();
     insertCategoryValue_.clear();
     for (const QString& name : {QStringLiteral("分类"), QStringLiteral("类别")}) {
         if (Field* f = field(ds, name)) {
-            CategoryFieldName = name;
+            ctx_.categoryField = name;
             insertCategoryValue_ = ds.isEmpty() ? QString() : f->asString();
             break;
         }
     }
-    if (!CategoryFieldName.isEmpty())
-        CategoryFieldValue = insertCategoryValue_;
+    if (!ctx_.categoryField.isEmpty())
+        ctx_.categoryValue = insertCategoryValue_;
 }
 
 QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QString& conditionValue,
@@ -312,9 +344,11 @@ QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QStr
 {
     zel::db::Connection& c = *ds.connection();
     try {
-        return MaxAutoNumber(c, CategoryFieldName, ctx_.table, field, conditionValue, ctx_.deptCondition, *held_);
+        return MaxAutoNumber(c, ctx_.categoryField, ctx_.table, field, conditionValue, ctx_.deptCondition, ctx_.deptField,
+                             *held_);
     } catch (const DbError&) {
-        return MaxAutoNumber(c, CategoryFieldName, ctx_.table, field, fallbackValue, ctx_.deptCondition, *held_);
+        return MaxAutoNumber(c, ctx_.categoryField, ctx_.table, field, fallbackValue, ctx_.deptCondition, ctx_.deptField,
+                             *held_);
     }
 }
 
@@ -348,10 +382,10 @@ void RecordRules::newRecord(DataSet& ds)
                     f->setAsString(value);
             }
         });
-    if (!CategoryFieldName.isEmpty() && !CategoryFieldValue.isEmpty())
+    if (!ctx_.categoryField.isEmpty() && !ctx_.categoryValue.isEmpty())
         quietly([&] {
-            if (Field* f = field(ds, CategoryFieldName))
-                f->setAsString(CategoryFieldValue);
+            if (Field* f = field(ds, ctx_.categoryField))
+                f->setAsString(ctx_.categoryValue);
         });
 
     // Automatic numbers: the number the record will probably get; the post makes sure of it.
@@ -375,7 +409,7 @@ void RecordRules::newRecord(DataSet& ds)
                 f->setAsString(next);
                 return;
             }
-            const QString highest = highestNumber(ds, name, insertCategoryValue_, CategoryFieldValue);
+            const QString highest = highestNumber(ds, name, insertCategoryValue_, ctx_.categoryValue);
             if (highest.isEmpty()) {
                 if (f->asString().isEmpty())
                     f->setAsString(QStringLiteral("1"));
@@ -457,9 +491,9 @@ void RecordRules::afterEdit(DataSet& ds)
     });
 }
 
-void RecordRules::beforeDelete(DataSet&)
+void RecordRules::beforeDelete(DataSet& ds)
 {
-    if (quietDelete_ || SuppressDeleteConfirm)
+    if (quietDelete_ || deletingQuietly(ds))
         return;
     const bool yes = opt_.ask ? opt_.ask(QStringLiteral("确定要删除这条数据吗?"))
                               : AskYesNo(QStringLiteral("确定要删除这条数据吗?"));
@@ -510,9 +544,9 @@ const std::vector<NumberRule>& RecordRules::numberRules()
 // The category the record's number is read among.
 QString RecordRules::numberCondition(DataSet& ds, const NumberRule& rule)
 {
-    if (rule.kind == NumberRule::Kind::Dated || CategoryFieldName.isEmpty())
+    if (rule.kind == NumberRule::Kind::Dated || ctx_.categoryField.isEmpty())
         return {};
-    Field* cf = field(ds, CategoryFieldName);
+    Field* cf = field(ds, ctx_.categoryField);
     return cf ? cf->asString() : QString();
 }
 
@@ -526,9 +560,10 @@ void RecordRules::takeNumbers(DataSet& ds)
         if (!f || isDateType(f->type()) || f->type() == FieldType::AutoInc)
             continue;
         if (rule.kind != NumberRule::Kind::Dated) {
-            rule.conditionField = CategoryFieldName;
+            rule.conditionField = ctx_.categoryField;
             rule.conditionValue = numberCondition(ds, rule);
             rule.extraCondition = ctx_.deptCondition;
+            rule.deptField = ctx_.deptField;
         }
         const QString proposed = f->asString();
         if (LastNumber* last = followedNumber(ds, rule)) {
@@ -687,7 +722,7 @@ void RecordRules::computeFields(DataSet& ds)
         quietly([&] { opt_.titleRules(ds); });
 
     if (idCards)
-        quietly([&] { FillFromIdNumber(ds); });
+        quietly([&] { FillFromIdNumber(ds, ctx_.title); });
 }
 
 // The application's post statement, run after the row is written, in the post's transaction.
@@ -696,21 +731,23 @@ void RecordRules::runPostStatement(DataSet& ds, bool& showHint)
 {
     if (ctx_.title.isEmpty())
         return; // records of no application (a detail table): the statement is not theirs
-    if (CurAppDDLHint.isEmpty())
-        CurAppDDLHint = QStringLiteral("记录更新成功!");
-    if (CurAppDDLSQL.isEmpty())
+    if (ctx_.postHint.isEmpty())
+        ctx_.postHint = QStringLiteral("记录更新成功!");
+    if (ctx_.postStatement.isEmpty())
         return;
-    const QString okText = opt_.fullPostStatement ? CurAppDDLSQL.trimmed() : CurAppDDLSQL;
+    const QString okText = opt_.fullPostStatement ? ctx_.postStatement.trimmed() : ctx_.postStatement;
     if (okText.toUpper() == QLatin1String("OK")) {
         showHint = true;
         return;
     }
-    QString sql = CurAppDDLSQL;
-    if (opt_.fullPostStatement && sql.contains(QLatin1Char(';')) && !LookupSelectedValue.isEmpty()
-        && sql.contains(LookupSelectedValue)) {
+    // Narrowed to the statement of the picked lookup table, the window's statement stays so until
+    // the application is opened again.
+    QString sql = ctx_.postStatement;
+    if (opt_.fullPostStatement && sql.contains(QLatin1Char(';')) && !ctx_.lookupValue.isEmpty()
+        && sql.contains(ctx_.lookupValue)) {
         for (const QString& part : sql.split(QLatin1Char(';')))
-            if (part.contains(LookupSelectedValue)) {
-                CurAppDDLSQL = sql = part;
+            if (part.contains(ctx_.lookupValue)) {
+                ctx_.postStatement = sql = part;
                 break;
             }
     }
@@ -719,7 +756,7 @@ void RecordRules::runPostStatement(DataSet& ds, bool& showHint)
     for (const QString& name : std::as_const(names)) {
         Field* f = ds.findField(name);
         QString v = f ? f->asString() : QString();
-        if (opt_.fullPostStatement && CurAppTitle == QStringLiteral("设备维修") && v == QStringLiteral("维修完成"))
+        if (opt_.fullPostStatement && ctx_.title == QStringLiteral("设备维修") && v == QStringLiteral("维修完成"))
             v = QStringLiteral("使用");
         values << v;
     }
@@ -730,9 +767,9 @@ void RecordRules::runPostStatement(DataSet& ds, bool& showHint)
 
 bool RecordRules::hasPostStatement() const
 {
-    if (ctx_.title.isEmpty() || CurAppDDLSQL.isEmpty())
+    if (ctx_.title.isEmpty() || ctx_.postStatement.isEmpty())
         return false;
-    const QString okText = opt_.fullPostStatement ? CurAppDDLSQL.trimmed() : CurAppDDLSQL;
+    const QString okText = opt_.fullPostStatement ? ctx_.postStatement.trimmed() : ctx_.postStatement;
     return okText.compare(QLatin1String("OK"), Qt::CaseInsensitive) != 0;
 }
 
@@ -829,7 +866,7 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
     if (showHint && hasPostStatement() && !c.inTransaction())
         quietly([&] { ds.refreshRecord(); });
     if (showHint)
-        ShowMessageBox(opt_.fullPostStatement ? CurAppDDLHint.trimmed() : CurAppDDLHint, MessageIcon::Information);
+        ShowMessageBox(opt_.fullPostStatement ? ctx_.postHint.trimmed() : ctx_.postHint, MessageIcon::Information);
     return true;
 }
 
@@ -870,15 +907,15 @@ void RecordRules::Run::commit()
 // What the highest number of a field's sequence is read by (MaxAutoNumber's conditions).
 bool RecordRules::sameSequence(const NumberSequence& q) const
 {
-    return q.table == ctx_.table && q.categoryField == CategoryFieldName && q.insertCategory == insertCategoryValue_
-        && q.category == CategoryFieldValue && q.deptCondition == ctx_.deptCondition && q.deptField == CurAppDeptField
+    return q.table == ctx_.table && q.categoryField == ctx_.categoryField && q.insertCategory == insertCategoryValue_
+        && q.category == ctx_.categoryValue && q.deptCondition == ctx_.deptCondition && q.deptField == ctx_.deptField
         && q.group == CurrentUserGroup && q.deptChain == UserDeptChain;
 }
 
 RecordRules::NumberSequence RecordRules::numberSequence() const
 {
-    return {ctx_.table,      CategoryFieldName, insertCategoryValue_, CategoryFieldValue,
-            ctx_.deptCondition, CurAppDeptField,   CurrentUserGroup,     UserDeptChain};
+    return {ctx_.table,         ctx_.categoryField, insertCategoryValue_, ctx_.categoryValue,
+            ctx_.deptCondition, ctx_.deptField,     CurrentUserGroup,     UserDeptChain};
 }
 
 // Within a run, the next number after the one the engine posted last in the same sequence, when
@@ -1012,8 +1049,7 @@ void RecordRules::restoreAfterRollback(DataSet& ds, bool wasInsert, const QVaria
 {
     restoring_ = true;
     quietDelete_ = true;
-    const bool oldSuppress = SuppressDeleteConfirm;
-    SuppressDeleteConfirm = true;
+    QuietDeletes quiet(ds);
     quietly([&] {
         const QList<Field*> fields = ds.fields();
         if (wasInsert) {
@@ -1028,7 +1064,6 @@ void RecordRules::restoreAfterRollback(DataSet& ds, bool wasInsert, const QVaria
                 quietly([&] { fields[i]->setValue(typed[i]); });
     });
     posting_ = false;
-    SuppressDeleteConfirm = oldSuppress;
     quietDelete_ = false;
     restoring_ = false;
 }
@@ -1043,15 +1078,15 @@ void RecordRules::cancel(DataSet& ds)
 
 bool RecordRules::startRecord(DataSet& ds, bool insert)
 {
-    CopyingRecord = true;
+    copying_ = true;
     try {
         insert ? ds.insert() : ds.append();
     } catch (const DbError&) {
-        CopyingRecord = false;
+        copying_ = false;
         ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，无法复制!"), MessageIcon::Error);
         return false;
     }
-    CopyingRecord = false;
+    copying_ = false;
     if (ds.state() != DataSet::State::Insert) {
         ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，无法复制!"), MessageIcon::Error);
         return false;
@@ -1158,8 +1193,7 @@ int RecordRules::deleteRecords(DataSet& ds, const QList<qint64>& bookmarks)
     if (bookmarks.isEmpty() || !ds.isActive() || !ds.checkBrowseMode())
         return 0;
     int deleted = 0;
-    const bool oldSuppress = SuppressDeleteConfirm;
-    SuppressDeleteConfirm = true;
+    std::optional<QuietDeletes> quiet(std::in_place, ds);
     ds.disableControls();
     try {
         zel::db::Transaction t(*ds.connection());
@@ -1178,7 +1212,7 @@ int RecordRules::deleteRecords(DataSet& ds, const QList<qint64>& bookmarks)
         ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!"), MessageIcon::Error);
         deleted = -1;
     }
-    SuppressDeleteConfirm = oldSuppress;
+    quiet.reset();
     if (deleted < 0) {
         quietly([&] { ds.requery(); });
         deleted = 0;
@@ -1197,15 +1231,14 @@ int RecordRules::deleteAll(DataSet& ds, const std::function<void(int, int)>& pro
         return 0;
     // The dataset's listeners hear of the deletion once; the per-record question stands aside.
     int deleted = 0;
-    const bool oldSuppress = SuppressDeleteConfirm;
-    SuppressDeleteConfirm = true;
+    std::optional<QuietDeletes> quiet(std::in_place, ds);
     try {
         deleted = ds.removeAll(progress);
     } catch (const DbError&) {
         ShowMessageBox(QStringLiteral("当前数据表为只读或浏览状态，不能清空当前记录集合!"), MessageIcon::Error);
         deleted = 0;
     }
-    SuppressDeleteConfirm = oldSuppress;
+    quiet.reset();
     if (progress)
         progress(total, total);
     return deleted;

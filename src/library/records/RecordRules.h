@@ -46,10 +46,19 @@ struct RecordRulesContext {
     QString table;          // the table the records are written to
     QString fieldList;      // the application's field list (for the computed defaults)
     QString deptCondition;  // the extra condition of automatic numbers (the user's department)
+    QString deptField;      // the application's department column (numbers without a category)
     QString gridRowFilter;  // the window's row filter, and the application's own filter:
     QString appRowFilter;   // a dataset filter that holds them has the latter cut out first
     bool rightAdd = true;   // rights, read for users other than the system administrator
     bool rightUpdate = true;
+    QString postStatement;  // run after each post ("OK": only the hint is shown)
+    QString postHint;       // shown after the post statement ("记录更新成功!" when empty)
+    QString lookupValue;    // the lookup table last picked in the window's combos, with a blank
+
+    // The category column ("分类", else "类别") and its value in the record current before the
+    // window's last insert; the new record and its numbers take them.
+    QString categoryField;
+    QString categoryValue;
 
     // Dictionary rules of the dataset's fields (one entry per item).
     QStringList requiredFieldNames;
@@ -131,6 +140,9 @@ public:
     // The engine attached to the dataset, when exactly one is (null for none or several): a
     // routine that appends many records posts them through it, in one Run.
     static RecordRules* attachedTo(const zel::db::DataSet& dataSet);
+    // Whether an engine is deleting the dataset's records without asking (a restore after a
+    // rollback, deleteRecords, deleteAll): other handlers of its deletes ask nothing either.
+    static bool deletingQuietly(const zel::db::DataSet& dataSet);
     // Whether posting a new record to the dataset reads the library (numbers, unique values
     // not deferred, computed values, steps after the row): a batch of appends is then of no use.
     bool postsReadTheLibrary(zel::db::DataSet& dataSet);
@@ -237,6 +249,7 @@ private:
     QList<QPointer<zel::db::DataSet>> attached_;
     QStringList uniqueOldValues_;
     QString insertCategoryValue_;
+    bool copying_ = false; // a copy of a record is being started: no move to the last record
     QStringList computedFields_; // fields with a computed default
     bool computedKnown_ = false;
     bool bulk_ = false;

@@ -224,17 +224,17 @@ bool FileWithinImportLimit(const QString& fileName)
     return file.size() / 1024 <= FileSizeLimitKB;
 }
 
-bool LocateKeyValue(DataSet& source, const QString& value)
+bool LocateKeyValue(DataSet& source, const QString& keyField, const QString& value)
 {
     try {
         source.first();
-        zel::db::Field* key = source.fieldByName(ImportUniqueField);
-        if (!source.locate(ImportUniqueField, {value}, DataSet::CaseInsensitive))
+        zel::db::Field* key = source.fieldByName(keyField);
+        if (!source.locate(keyField, {value}, DataSet::CaseInsensitive))
             return false;
         if (key->asString() == value)
             return true;
         // An earlier key differs only in letter case; the exact key may still follow.
-        return source.locate(ImportUniqueField, {value}) && key->asString() == value;
+        return source.locate(keyField, {value}) && key->asString() == value;
     } catch (const zel::db::DbError&) {
         return false; // a source without the key column holds no such key
     }

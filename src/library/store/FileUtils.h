@@ -37,10 +37,10 @@ QString PictureHandOverFile();
 // whole KB does not exceed it. A file that cannot be opened throws FileError.
 bool FileWithinImportLimit(const QString& fileName);
 
-// Goes to the first record of the source whose ImportUniqueField column holds the value, letter
-// case included (the "update" imports match keys exactly). A record whose key differs only in
-// letter case may become current, but gives False. False on any database error.
-bool LocateKeyValue(zel::db::DataSet& source, const QString& value);
+// Goes to the first record of the source whose key column holds the value, letter case included
+// (the "update" imports match keys exactly). A record whose key differs only in letter case may
+// become current, but gives False. False on any database error.
+bool LocateKeyValue(zel::db::DataSet& source, const QString& keyField, const QString& value);
 
 // Appends the dataset's field names in field order.
 void GetFieldNames(QStringList& list, const zel::db::DataSet& dataSet);

@@ -78,13 +78,16 @@ private:
 };
 
 // Checks the caption of the next modal stand-in and closes it.
-void expectStandIn(const QString& caption, bool* shown)
+// condition: where the stand-in's condition property goes (the statistics wizard's), or null.
+void expectStandIn(const QString& caption, bool* shown, QString* condition = nullptr)
 {
-    onModal([caption, shown](QWidget* w) {
+    onModal([caption, shown, condition](QWidget* w) {
         auto* standIn = qobject_cast<zel::ui::StandInWindow*>(w);
         QVERIFY(standIn);
         QCOMPARE(standIn->windowTitle(), caption);
         *shown = true;
+        if (condition)
+            *condition = standIn->property("condition").toString();
         standIn->closeButton->click();
     });
 }
@@ -167,6 +170,7 @@ private slots:
     void closeAllDataWindowsClosesTheTableWindow();
     void statisticsItemOpensWizardStandIn();
     void refusedWithoutPermission();
+    void sharedFormCarriesNoPostStatement();
     void builtinToolOpensItsWindow();
     void systemGroupOpensTheOrganisation();
     void externalEntriesStartOnTheDesktop();
@@ -406,20 +410,42 @@ void LauncherTest::statisticsItemOpensWizardStandIn()
     UserLevel = 1;
     CurrentUserGroup = QStringLiteral("人事科");
     bool shown = false;
-    expectStandIn(QStringLiteral("数据统计"), &shown);
+    QString condition;
+    expectStandIn(QStringLiteral("数据统计"), &shown, &condition);
     main.MenuItemClick(QStringLiteral("人员档案统计"), PictureStatistics);
     QVERIFY(shown);
     QCOMPARE(CurAppTitle, QStringLiteral("人员档案"));
     // The row filter, and the user's department in the application's department column, quoted.
-    QCOMPARE(ExtraCondition, QStringLiteral("性别='男' and [部门]='人事科'"));
+    QCOMPARE(condition, QStringLiteral("性别='男' and [部门]='人事科'"));
 
     // The administrator counts everything from the menu.
     UserLevel = 0;
     shown = false;
-    expectStandIn(QStringLiteral("数据统计"), &shown);
+    condition = QStringLiteral("未变");
+    expectStandIn(QStringLiteral("数据统计"), &shown, &condition);
     main.MenuItemClick(QStringLiteral("人员档案统计"), PictureStatistics);
     QVERIFY(shown);
-    QCOMPARE(ExtraCondition, QString());
+    QCOMPARE(condition, QString());
+}
+
+// A shared application opened before a login is a record form of its own: the post statement
+// of the application opened before does not go with it.
+void LauncherTest::sharedFormCarriesNoPostStatement()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    LibraryReady = false;
+    if (!PermittedModules.contains(QStringLiteral("通讯录")))
+        PermittedModules << QStringLiteral("通讯录");
+    CurAppDDLSQL = QStringLiteral("delete from 人员档案");
+    CurAppDDLHint = QStringLiteral("已删除");
+    bool shown = false;
+    expectStandIn(QStringLiteral("自定义窗体"), &shown);
+    main.OpenModule(QStringLiteral("通讯录"), QStringLiteral("0"));
+    QVERIFY(shown);
+    QCOMPARE(CurAppTitle, QStringLiteral("通讯录"));
+    QCOMPARE(CurAppDDLSQL, QString());
+    QCOMPARE(CurAppDDLHint, QString());
 }
 
 void LauncherTest::refusedWithoutPermission()

@@ -31,9 +31,7 @@ public:
         QDir(program.path()).mkpath(QStringLiteral("模板"));
         for (const char* name : {"人员登记表.docx", "人员登记表.doc", "人员登记表-套打.docx", "人员名册.xlsx"})
             testsupport::copyFixture(QStringLiteral("templates/") + QString::fromUtf8(name), templates());
-        // The output variables as the options dialog leaves them for a shown current record.
-        OutputRecordCount = 1;
-        OutputShowDocument = true;
+        // No overprint of form fields unless a test asks for it.
         OutputUseTemplate = false;
     }
     QString templates() const { return program.filePath(QStringLiteral("模板")); }
@@ -260,7 +258,10 @@ void TemplateOutputTest::wordMergeOfAllRecords()
         DataSetRecordSource source(*people, familyOf(*people));
         TemplateOutputHooks hooks;
         hooks.status = [&](const QString& s) { status << s; };
-        hooks.chooseRange = [] { return 1; };
+        hooks.chooseRange = [](OutputChoice& c) {
+            c.range = 1;
+            return true;
+        };
         QVERIFY(WordTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, hooks));
     }
     QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages[0].text));
@@ -308,9 +309,10 @@ void TemplateOutputTest::wordMergeOfTheCurrentNRecords()
     {
         DataSetRecordSource source(*people);
         TemplateOutputHooks hooks;
-        hooks.chooseRange = [] {
-            OutputRecordCount = 5;
-            return 2;
+        hooks.chooseRange = [](OutputChoice& c) {
+            c.range = 2;
+            c.recordCount = 5;
+            return true;
         };
         QVERIFY(WordTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, hooks));
     }
@@ -325,7 +327,7 @@ void TemplateOutputTest::wordMergeOfTheCurrentNRecords()
     openedDocuments.clear();
     DataSetRecordSource source(*people);
     TemplateOutputHooks hooks;
-    hooks.chooseRange = [] { return -1; };
+    hooks.chooseRange = [](OutputChoice&) { return false; };
     QVERIFY(!WordTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, hooks));
     QVERIFY(openedDocuments.isEmpty());
 }
@@ -435,7 +437,6 @@ void TemplateOutputTest::directPrinting()
     addThreePeople(lib);
     const int id = lib.addWordTemplate(QStringLiteral("模板\\人员登记表.docx"), {{"姓名", "姓名"}});
     auto people = lib.people();
-    OutputShowDocument = false;
     QStringList printed;
     PrintDocumentHook = [&](const QString& f) {
         printed << f;
@@ -444,7 +445,11 @@ void TemplateOutputTest::directPrinting()
     {
         DataSetRecordSource source(*people);
         TemplateOutputHooks hooks;
-        hooks.chooseRange = [] { return 1; };
+        hooks.chooseRange = [](OutputChoice& c) {
+            c.range = 1;
+            c.showDocument = false;
+            return true;
+        };
         QVERIFY(WordTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, hooks));
     }
     QCOMPARE(printed.size(), 3);
@@ -456,7 +461,12 @@ void TemplateOutputTest::directPrinting()
     messages.clear();
     PrintDocumentHook = {};
     DataSetRecordSource source(*people);
-    QVERIFY(WordTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, {}));
+    TemplateOutputHooks hooks;
+    hooks.chooseRange = [](OutputChoice& c) {
+        c.showDocument = false;
+        return true;
+    };
+    QVERIFY(WordTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, hooks));
     QCOMPARE(openedDocuments.size(), 1);
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].text != QStringLiteral("打印完成!"));
@@ -470,14 +480,12 @@ void TemplateOutputTest::wpsVariant()
     addThreePeople(lib);
     auto people = lib.people();
     people->setRecNo(2);
-    OutputShowDocument = false;
     const int none = lib.addWordTemplate(QStringLiteral("模板\\人员登记表.docx"), {});
     {
         DataSetRecordSource source(*people);
         QVERIFY(!WpsTemplateOutput(none, QStringLiteral("模板\\人员登记表.docx"), source, false, {}));
     }
     QVERIFY(openedDocuments.isEmpty());
-    QVERIFY(OutputShowDocument);
 
     const int id = lib.addWordTemplate(QStringLiteral("模板\\人员登记表.docx"),
                                        {{"姓名", "姓名"}, {"部门", "部门"}, {"@grid1", "@GRID1"}});

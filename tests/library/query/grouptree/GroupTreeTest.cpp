@@ -171,10 +171,10 @@ private slots:
         QFETCH(int, userLevel);
         QFETCH(QString, rowFilter);
         QFETCH(QString, tree);
-        TreeShowRecordCount = counts;
         UserLevel = userLevel;
         CurAppRowFilter = rowFilter;
         GroupTree t;
+        t.showCounts = counts;
         BuildClassTree(t, QStringLiteral("人员"), field, second, third, rootMode);
         QCOMPARE(shape(t.topLevel()), tree);
         QCOMPARE(ExtraCondition, userLevel != 0 && !rowFilter.isEmpty() ? "where (" + rowFilter + ")" : QString());
@@ -213,8 +213,8 @@ private slots:
         QFETCH(int, grouping);
         QFETCH(QString, tree);
         TreeDateGrouping = quint8(grouping);
-        TreeShowRecordCount = true; // date entries carry no counts
         GroupTree t;
+        t.showCounts = true; // date entries carry no counts
         BuildClassTree(t, QStringLiteral("人员"), QStringLiteral("出生日期"), QString(), QString(), QString());
         QCOMPARE(shape(t.topLevel()), tree);
         QVERIFY(TreeHasDateLevel);
@@ -253,8 +253,8 @@ private slots:
 
     void valueTree()
     {
-        TreeShowRecordCount = true;
         GroupTree t;
+        t.showCounts = true;
         t.addTopLevel(GroupNodeKind::Root, QStringLiteral("旧的"));
         BuildValueTree(t, QStringLiteral("人员"), QStringLiteral("部门"));
         // Null and '' are one empty node; the root counts every row.
@@ -379,8 +379,8 @@ private slots:
         rows.open();
 
         for (bool counts : {false, true}) {
-            TreeShowRecordCount = counts;
             GroupTree t;
+            t.showCounts = counts;
             BuildValueTree(t, QStringLiteral("特殊"), QStringLiteral("值"));
             const GroupNode* node = nullptr;
             for (const auto& c : t.firstNode()->children)
@@ -577,16 +577,15 @@ private slots:
         QFETCH(bool, counts);
         QFETCH(QString, text);
         QFETCH(QString, stripped);
-        TreeShowRecordCount = counts;
         QString result;
-        StripCountSuffix(text, result);
+        StripCountSuffix(text, counts, result);
         QCOMPARE(result, stripped);
     }
 
     void itemsAndCopies()
     {
-        TreeShowRecordCount = true;
         GroupTree t;
+        t.showCounts = true;
         BuildClassTree(t, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(), QString());
         QStandardItemModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);

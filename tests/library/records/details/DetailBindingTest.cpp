@@ -231,15 +231,14 @@ private Q_SLOTS:
         script({QStringLiteral("alter table 主表 add column 合计 integer"),
                 QStringLiteral("alter table 明细 add column 数量 integer"),
                 QStringLiteral("update 明细 set 数量=2")});
-        CurAppTitle = QStringLiteral("客户资料");
-        CurAppDDLSQL = postStatement;
-        CurAppDDLHint = QStringLiteral("OK");
 
         zel::db::Query master(&lib->db());
         master.setSql(QStringLiteral("select * from 主表 where 编号='A'"));
         master.open();
         RecordRulesContext context;
         context.title = context.table = QStringLiteral("主表");
+        context.postStatement = postStatement;
+        context.postHint = QStringLiteral("OK");
         RecordRulesOptions options;
         options.qrCode = options.idCardFields = false;
         options.titleRules = [this](zel::db::DataSet& ds) {
@@ -284,12 +283,11 @@ private Q_SLOTS:
             QCOMPARE(messages.size(), 2); // the master's failure, then that the detail was not saved
             QCOMPARE(messages.last(), QStringLiteral("主表记录没有保存，子表记录也没有保存。"));
             // Mended, the same detail row posts with its master.
-            CurAppDDLSQL.clear();
+            masterRules.context().postStatement.clear();
             detail.post();
             QCOMPARE(lib->db().scalar(QStringLiteral("select 合计 from 主表 where 编号='A'")).toInt(), 9);
         }
         ShowMessageHook = oldHook;
-        CurAppDDLSQL.clear();
     }
 
     void readLinks()

@@ -65,7 +65,7 @@ private:
     std::unique_ptr<LibraryFixture> lib;
 
     // Adds a row with the given values (field=value), runs the fill on it and posts it.
-    QStringList fillRow(const QString& table, const QStringList& values)
+    QStringList fillRow(const QString& table, const QStringList& values, const QString& title = QString())
     {
         zel::db::Table t(&lib->db());
         t.setTableName(table);
@@ -73,7 +73,7 @@ private:
         t.append();
         for (const QString& v : values)
             t.fieldByName(v.section('=', 0, 0))->setValue(v.section('=', 1));
-        FillFromIdNumber(t);
+        FillFromIdNumber(t, title);
         t.post();
         return storedRow(lib->db(), table);
     }
@@ -236,7 +236,7 @@ private slots:
     // The person fields of a new record, filled before it is posted.
     void fillFromIdNumber_data()
     {
-        QTest::addColumn<QString>("title");     // CurAppTitle
+        QTest::addColumn<QString>("title");     // the window's application
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("typed"); // values the user typed
         QTest::addColumn<QStringList>("stored");
@@ -286,8 +286,7 @@ private slots:
         runScript(lib->db(), QStringLiteral(
             "create table 简表 (身份证号 varchar(18), 出生日期 datetime, 性别 varchar(2), 年龄 integer);"
             "create table 无号表 (出生日期 datetime, 年龄 integer, 参加工作时间 datetime, 工龄 integer)"));
-        CurAppTitle = title;
-        QCOMPARE(fillRow(table, typed), stored);
+        QCOMPARE(fillRow(table, typed, title), stored);
     }
 
     void fillSwitchedOff_data()

@@ -124,8 +124,6 @@ private slots:
         QCOMPARE(r.updated, updated);
         QCOMPARE(ImportSummary(r, QString()), summary);
         QCOMPARE(staff(), rows);
-        if (mode == 2)
-            QCOMPARE(ImportUniqueField, QStringLiteral("编号"));
     }
 
     void structureTest_data()

@@ -119,7 +119,7 @@ private slots:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("rows");       // statements run before the call
         QTest::addColumn<QStringList>("chain");  // UserDeptChain, top first
-        QTest::addColumn<QString>("deptField");  // CurAppDeptField
+        QTest::addColumn<QString>("deptField");  // the application's department column
         QTest::addColumn<QString>("routine");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
@@ -216,12 +216,11 @@ private slots:
         setToday(today);
         runScript(lib->db(), rows);
         UserDeptChain = chain;
-        CurAppDeptField = deptField;
         CurrentUserGroup = QStringLiteral("财务处");
 
         QString result;
         if (routine == "MaxAutoNumber")
-            result = MaxAutoNumber(args[0], args[1], args[2], args[3], args[4]);
+            result = MaxAutoNumber(args[0], args[1], args[2], args[3], args[4], deptField);
         else if (routine == "NextDatedNumber")
             result = NextDatedNumber(args[0], args[1]);
         else if (routine == "NextDayNumber")
@@ -237,7 +236,7 @@ private slots:
 
     void failingStatementsRaise()
     {
-        QVERIFY_THROWS_EXCEPTION(DbError, MaxAutoNumber("", "无此表", "编号", "", ""));
+        QVERIFY_THROWS_EXCEPTION(DbError, MaxAutoNumber("", "无此表", "编号", "", "", ""));
         QVERIFY_THROWS_EXCEPTION(DbError, NextDatedNumber("编号", "无此表"));
     }
 

@@ -233,9 +233,9 @@ private Q_SLOTS:
             q->append();
             QCOMPARE(number->asString(), QStringLiteral("201"));
             QCOMPARE(add(QStringLiteral("D")), QStringLiteral("201"));
-            CurAppDDLSQL = QStringLiteral("insert into 没有的表 (n) values (:证号)");
+            rules.context().postStatement = QStringLiteral("insert into 没有的表 (n) values (:证号)");
             QCOMPARE(add(QStringLiteral("E")), QStringLiteral("refused"));
-            CurAppDDLSQL.clear();
+            rules.context().postStatement.clear();
             QCOMPARE(rowCount(db()), 5); // the run's rows before stay
             QCOMPARE(add(QStringLiteral("E")), QStringLiteral("202"));
             QCOMPARE(add(QStringLiteral("C")), QStringLiteral("refused")); // unique
@@ -589,10 +589,9 @@ private Q_SLOTS:
         QFETCH(int, logRows);
         QFETCH(QString, logged);
         db().execute(QStringLiteral("create table 日志 (n varchar(20))"));
-        CurAppTitle = title;
-        CurAppDDLSQL = sql;
-        CurAppDDLHint.clear();
         RecordRulesContext ctx = baseContext();
+        ctx.title = title;
+        ctx.postStatement = sql;
         ctx.autoAddFields = {QStringLiteral("编号")};
         RecordRules rules(ctx, {});
         auto q = openTable(db());
@@ -614,13 +613,75 @@ private Q_SLOTS:
             QCOMPARE(q->fieldByName(QStringLiteral("证号"))->asString(), QStringLiteral("Z1"));
             QCOMPARE(q->recordCount(), 0);
             // Mended, the same record posts.
-            CurAppDDLSQL.clear();
+            rules.context().postStatement.clear();
             messages.clear();
             QVERIFY(rules.post(*q));
             QCOMPARE(rowCount(db()), 1);
         }
-        CurAppDDLSQL.clear();
+    }
+
+    // Two windows of different applications post in turn: each engine runs the statement, title
+    // and hint of its own window, whatever another window left in the current-application
+    // variables.
+    void postStatementsOfTwoWindows()
+    {
+        db().execute(QStringLiteral("create table 日志 (n varchar(20))"));
+        db().execute(QStringLiteral("create table 日志2 (n varchar(20))"));
+        RecordRulesContext a = baseContext();
+        a.title = QStringLiteral("设备维修");
+        a.postStatement = QStringLiteral("insert into 日志 (n) values (:备注)");
+        a.postHint = QStringLiteral("甲");
+        RecordRulesContext b = baseContext();
+        b.postStatement = QStringLiteral("insert into 日志2 (n) values (:备注)");
+        b.postHint = QStringLiteral("乙");
+        RecordRules rulesA(a, {});
+        RecordRules rulesB(b, {});
+        auto qa = openTable(db());
+        auto qb = openTable(db());
+        rulesA.attach(*qa);
+        rulesB.attach(*qb);
+        // What a third window published last.
+        CurAppTitle = QStringLiteral("其他");
+        CurAppDDLSQL = QStringLiteral("insert into 没有的表 (n) values (:备注)");
+        CurAppDDLHint = QStringLiteral("丙");
+        auto post = [](RecordRules& rules, DataSet& q, const QString& id) {
+            q.append();
+            q.fieldByName(QStringLiteral("证号"))->setAsString(id);
+            q.fieldByName(QStringLiteral("备注"))->setAsString(QStringLiteral("维修完成"));
+            return rules.post(q);
+        };
+        QVERIFY(post(rulesA, *qa, QStringLiteral("A1")));
+        QVERIFY(post(rulesB, *qb, QStringLiteral("B1")));
+        QVERIFY(post(rulesA, *qa, QStringLiteral("A2")));
         CurAppTitle.clear();
+        CurAppDDLSQL.clear();
+        CurAppDDLHint.clear();
+        QCOMPARE(messages, (QStringList{QStringLiteral("2:甲"), QStringLiteral("2:乙"), QStringLiteral("2:甲")}));
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志 where n='使用'")).toInt(), 2);
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志")).toInt(), 2);
+        QCOMPARE(db().scalar(QStringLiteral("select n from 日志2")).toString(), QStringLiteral("维修完成"));
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志2")).toInt(), 1);
+    }
+
+    // The category noted at one window's insert goes to that window's new records only: a window
+    // of 装备入库, which notes none, does not take another window's.
+    void categoryOfEachWindow()
+    {
+        db().execute(QStringLiteral("insert into 档案 (编号, 类别) values ('1', '甲')"));
+        RecordRulesContext b = baseContext();
+        b.title = QStringLiteral("装备入库");
+        RecordRules rulesA(baseContext(), {});
+        RecordRules rulesB(b, {});
+        auto qa = openTable(db());
+        auto qb = openTable(db());
+        rulesA.attach(*qa);
+        rulesB.attach(*qb);
+        qa->append();
+        QCOMPARE(qa->fieldByName(QStringLiteral("类别"))->asString(), QStringLiteral("甲"));
+        qb->append();
+        QCOMPARE(qb->fieldByName(QStringLiteral("类别"))->asString(), QString());
+        qa->cancel();
+        qb->cancel();
     }
 
     // Saving a changed record against the library: a failing post statement leaves the library
@@ -649,10 +710,10 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(int, count);
         db().execute(QStringLiteral("insert into 档案 (编号, 证号, 备注, 数量) values ('1', 'A1', '旧', 1)"));
-        CurAppTitle = QStringLiteral("档案");
-        CurAppDDLSQL = sql;
-        CurAppDDLHint = QStringLiteral("OK");
-        RecordRules rules(baseContext(), {});
+        RecordRulesContext ctx = baseContext();
+        ctx.postStatement = sql;
+        ctx.postHint = QStringLiteral("OK");
+        RecordRules rules(ctx, {});
         auto q = openTable(db());
         rules.attach(*q);
         Field* remark = q->fieldByName(QStringLiteral("备注"));
@@ -683,7 +744,7 @@ private Q_SLOTS:
                 QCOMPARE(q->state(), DataSet::State::Edit);
                 QCOMPARE(remark->asString(), QStringLiteral("新"));
                 QCOMPARE(stored, QStringLiteral("旧"));
-                CurAppDDLSQL.clear();
+                rules.context().postStatement.clear();
                 QVERIFY(rules.post(*q));
                 QCOMPARE(db().scalar(QStringLiteral("select 备注 from 档案")).toString(), QStringLiteral("新"));
             } else {
@@ -693,9 +754,6 @@ private Q_SLOTS:
                 QCOMPARE(stored, shown);
             }
         }
-        CurAppDDLSQL.clear();
-        CurAppDDLHint.clear();
-        CurAppTitle.clear();
     }
 
     // A copy takes every field type as it is, blobs too; a carry writes the chosen fields, a

@@ -197,8 +197,7 @@ private Q_SLOTS:
         q.setSql(QStringLiteral("select * from t order by id"));
         q.open();
         q.last();
-        ImportUniqueField = keyField;
-        QCOMPARE(LocateKeyValue(q, value), found);
+        QCOMPARE(LocateKeyValue(q, keyField, value), found);
         if (currentId)
             QCOMPARE(q.fieldByName(QStringLiteral("id"))->asInteger(), currentId);
     }
