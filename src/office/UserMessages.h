@@ -11,6 +11,8 @@
 // QtCore only. Database errors throw zel::db::DbError; a routine that writes changes nothing when
 // it throws.
 
+#include "platform/base/Error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,7 +20,6 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 inline constexpr int RecipientWidth = 16;
 
@@ -55,13 +56,10 @@ struct OutgoingMessage {
 std::optional<QString> CheckOutgoingMessage(const OutgoingMessage& message);
 
 // A message that cannot be sent, with the reason to show.
-class MessageRefused : public std::runtime_error {
+class MessageRefused : public zel::Error {
 public:
-    explicit MessageRefused(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
-    QString reason() const { return reason_; }
-
-private:
-    QString reason_;
+    using Error::Error;
+    QString reason() const { return message(); }
 };
 
 // Sends the message in one transaction: the message row (sent now, the recipient list in

@@ -2,10 +2,10 @@
 // What the shell and the table window call in the record forms: the form openers and the QR-code
 // picture writer.
 
+#include "platform/base/Error.h"
 #include "platform/db/DbTypes.h"
 
 #include <QString>
-#include <stdexcept>
 
 namespace zel::db {
 class DataSet;
@@ -33,14 +33,9 @@ void ShowDisplayForm(const QString& tableName, const QString& condition);
 extern QString FormTableName;
 
 // Why a QR-code picture was not written. The callers skip their QR step on it.
-class QRCodeError : public std::runtime_error {
+class QRCodeError : public zel::Error {
 public:
-    explicit QRCodeError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // Where SaveQRCodeBitmap writes a given file name. A Windows drive or rooted path ("c:\1.bmp")

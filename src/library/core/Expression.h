@@ -18,11 +18,12 @@
 // operation" (a logarithm or root of a number out of range, an overflow). Nesting deeper than 200
 // brackets or signs is refused at parsing, so no text can exhaust the stack.
 
+#include "platform/base/Error.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
 namespace zel::db {
@@ -30,13 +31,9 @@ class DataSet;
 class Field;
 } // namespace zel::db
 
-class EparserError : public std::runtime_error {
+class EparserError : public zel::Error {
 public:
-    explicit EparserError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // The text as the evaluator reads it: ASCII letters in lower case, every blank removed.

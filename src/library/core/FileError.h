@@ -1,15 +1,11 @@
 #pragma once
 
+#include "platform/base/Error.h"
+
 #include <QString>
-#include <stdexcept>
 
 // A file that cannot be opened, read or written, or that holds no picture.
-class FileError : public std::runtime_error {
+class FileError : public zel::Error {
 public:
-    explicit FileError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };

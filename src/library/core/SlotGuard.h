@@ -1,15 +1,15 @@
 #pragma once
 // The guard of the slots that run commands. An exception must not leave a slot: it would pass
-// through Qt's event loop, which ends the program. A guarded slot reports a database error, a
-// file error or any other exception through ShowApplicationError and returns (a record another
-// user changed meanwhile, or a text too long for its column, through ShowUserNotice); a refusal
-// (zel::db::Abort) that no operation caught ends the command silently.
+// through Qt's event loop, which ends the program. A guarded slot reports any of the program's
+// errors (zel::Error) by its message, or any other exception, through ShowApplicationError and
+// returns (a record another user changed meanwhile, or a text too long for its column, through
+// ShowUserNotice); a refusal (zel::db::Abort) that no operation caught ends the command silently.
 //
 //     connect(action, &QAction::triggered, this, Guarded([this] { OpenDBExecute(); }));
 //
 // The wrapped callable may take fewer arguments than the signal gives, as with any functor slot.
 
-#include "library/core/FileError.h"
+#include "platform/base/Error.h"
 #include "platform/db/DbTypes.h"
 
 #include <QString>
@@ -35,9 +35,7 @@ void RunGuarded(F&& command)
         ShowUserNotice(e.message());
     } catch (const zel::db::ValueTooLongError& e) {
         ShowUserNotice(e.message());
-    } catch (const zel::db::DbError& e) {
-        ShowApplicationError(e.message());
-    } catch (const FileError& e) {
+    } catch (const zel::Error& e) {
         ShowApplicationError(e.message());
     } catch (const zel::db::Abort&) {
     } catch (const std::exception& e) {

@@ -7,21 +7,17 @@
 // Widths and lengths count GBK bytes, as the files and the library hold the texts: a Chinese
 // character is two bytes wide.
 
+#include "platform/base/Error.h"
+
 #include <QFont>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 // A text that does not convert to the number, amount, date or font it should hold.
-class ConversionError : public std::runtime_error {
+class ConversionError : public zel::Error {
 public:
-    explicit ConversionError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // The items of a separated list. Leading separators and separators repeated in the middle give

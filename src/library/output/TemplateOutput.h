@@ -12,27 +12,22 @@
 // OpenDocumentHook or printed through PrintDocumentHook.
 
 #include "library/output/TemplateSource.h"
+#include "platform/base/Error.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace zel::office {
 class DocxDocument;
 }
 
 // A rule or template that cannot be used; the message names it.
-class TemplateError : public std::runtime_error {
+class TemplateError : public zel::Error {
 public:
-    explicit TemplateError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // The bookmark setting of a Word rule (usys_dotab1.BookMark):

@@ -9,7 +9,6 @@
 
 using zel::db::Connection;
 using zel::db::DbError;
-using zel::db::FieldType;
 using zel::db::Params;
 
 namespace {
@@ -38,7 +37,6 @@ enum {
     DownloadTable = 16,
     SetupTable = 17,
     EverydayTable = 18,
-    DbStruTable = 23,
 };
 
 const QString ParadoxMasterPassword = QStringLiteral("kvd");
@@ -797,47 +795,3 @@ QString GetSystemTitle()
         title = query.value(0).toString().trimmed();
     return title;
 }
-
-// ---- Table manager -----------------------------------------------------------------------------
-
-void CreateDbStruTable()
-{
-    const QString id = NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL, ")
-                                   : QStringLiteral("id AUTOINCREMENT, ");
-    // Made on first use, so the table usually exists; a table that can be neither found nor made
-    // shows in the table manager's next statement on it.
-    if (Connection* c = OpenLibraryConnection())
-        tryExecute(*c, QStringLiteral("Create Table ") + tableName(DbStruTable) + QStringLiteral(" (") + id
-                           + QStringLiteral("tablename char(30), EField char(30), Type char(20), fieldsize integer)"));
-}
-
-void FieldTypeName(FieldType type, QString& text)
-{
-    switch (type) {
-    case FieldType::String:
-    case FieldType::WideString: text = QStringLiteral("字符"); break;
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word: text = QStringLiteral("整数"); break;
-    case FieldType::Boolean: text = QStringLiteral("逻辑"); break;
-    case FieldType::Float: text = QStringLiteral("浮点"); break;
-    case FieldType::Currency: text = QStringLiteral("货币"); break;
-    case FieldType::BCD: text = QStringLiteral("BCD"); break;
-    case FieldType::Date: text = QStringLiteral("日期"); break;
-    case FieldType::Time: text = QStringLiteral("时间"); break;
-    case FieldType::DateTime: text = QStringLiteral("日期时间"); break;
-    case FieldType::Bytes: text = QStringLiteral("字节"); break;
-    case FieldType::VarBytes: text = QStringLiteral("变字节"); break;
-    case FieldType::AutoInc: text = QStringLiteral("自动"); break;
-    case FieldType::Blob: text = QStringLiteral("大对象"); break;
-    case FieldType::Memo: text = QStringLiteral("备注"); break;
-    case FieldType::Graphic: text = QStringLiteral("图片"); break;
-    default: break; // fixed char and the others have no name of their own
-    }
-}
-
-const std::array<QString, 9> ColumnTypeNames = {
-    QStringLiteral("Char"),     QStringLiteral("Memo"), QStringLiteral("Time"),
-    QStringLiteral("Short"),    QStringLiteral("Double"), QStringLiteral("Currency"),
-    QStringLiteral("bit"),      QStringLiteral("blob"), QStringLiteral("blob"),
-};

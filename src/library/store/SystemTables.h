@@ -1,14 +1,13 @@
 #pragma once
 // The system tables of a resource library: which tables they are, their creation in the three dialects (the full set
 // for a new library, one table at a time as a fallback, and the recreation of the registry and
-// the dictionary when a system library is applied), the column upgrades of older libraries, the
-// system title, and the names of field and column types.
+// the dictionary when a system library is applied), the column upgrades of older libraries and the
+// system title.
 
 #include "platform/db/DbTypes.h"
 
 #include <QString>
 #include <QStringList>
-#include <array>
 
 namespace zel::db {
 class Connection;
@@ -67,12 +66,3 @@ bool SetSystemTitle(const QString& title);
 // The trimmed stored title, or "泽尔装备管理系统2018" when there is none. Throws when the
 // library has no USYS_SETUP table.
 QString GetSystemTitle();
-
-// The table manager's structure table; errors ignored.
-void CreateDbStruTable();
-
-// The Chinese name of a field type; a type without a name leaves the text unchanged.
-void FieldTypeName(zel::db::FieldType type, QString& text);
-
-// Column types offered by the table manager, by list position.
-extern const std::array<QString, 9> ColumnTypeNames;

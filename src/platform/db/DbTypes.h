@@ -1,23 +1,19 @@
 #pragma once
 // Types shared by the connection, the datasets and their callers.
 
+#include "platform/base/Error.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
-#include <stdexcept>
 
 namespace zel::db {
 
 // A database error carrying the database's own message.
-class DbError : public std::runtime_error {
+class DbError : public zel::Error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // A post or delete that found its row changed or deleted by another user since it was read: the

@@ -2,19 +2,15 @@
 // The error of the office file readers and writers: a file that cannot be read, written or
 // converted, with a message that names the file and says why.
 
+#include "platform/base/Error.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace zel::office {
 
-class OfficeError : public std::runtime_error {
+class OfficeError : public zel::Error {
 public:
-    explicit OfficeError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // Writes the bytes to the file through a temporary file beside it that replaces the file only

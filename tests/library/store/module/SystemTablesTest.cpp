@@ -202,8 +202,6 @@ private slots:
                "choosegrid Event EventName IntervalDay FromTableSQL IsDefine RField childField DocFile FromTable "
                "FromFieldName DefaultValue ChooseInput Maxvalue Minvalue Radio CountFlag DisplayFormat Digit "
                "choosewindow";
-        QTest::newRow("table manager: USYS_DBStru")
-            << Routine(CreateDbStruTable) << "USYS_DBStru" << "id tablename EField Type fieldsize";
     }
 
     void tableColumns()
@@ -241,7 +239,6 @@ private slots:
         QTest::newRow("Blob(0)") << Routine(CreateInformTable) << "USYS_INFORM" << "Content" << FieldType::Memo << 0;
         QTest::newRow("Date") << Routine(CreateLogTable) << "USYS_LOG" << "日期" << FieldType::Date << 0;
         QTest::newRow("untyped identity") << Routine(recreateDict) << "USYS_DICT" << "id" << FieldType::AutoInc << 0;
-        QTest::newRow("AUTOINCREMENT") << Routine(CreateDbStruTable) << "USYS_DBStru" << "id" << FieldType::AutoInc << 0;
     }
 
     void columnTypes()
@@ -465,48 +462,6 @@ private slots:
         QVERIFY(!SetSystemTitle(QStringLiteral("新标题")));
         lock.reset();
         QCOMPARE(GetSystemTitle(), QStringLiteral("旧标题"));
-    }
-
-    void dbStruTableInEitherDialect_data()
-    {
-        QTest::addColumn<bool>("network");
-        QTest::newRow("library file") << false;
-        QTest::newRow("server") << true;
-    }
-
-    void dbStruTableInEitherDialect()
-    {
-        QFETCH(bool, network);
-        NetworkMode = network;
-        CreateDbStruTable();
-        CreateDbStruTable(); // exists: the error is ignored
-        NetworkMode = false;
-        QCOMPARE(lib->columnNames(QStringLiteral("USYS_DBStru")), words(QStringLiteral("id tablename EField Type fieldsize")));
-        QCOMPARE(lib->db().columns(QStringLiteral("USYS_DBStru")).at(0).type, FieldType::AutoInc);
-    }
-
-    void fieldTypeNames_data()
-    {
-        QTest::addColumn<FieldType>("type");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("string") << FieldType::String << "字符";
-        QTest::newRow("wide string") << FieldType::WideString << "字符";
-        QTest::newRow("word") << FieldType::Word << "整数";
-        QTest::newRow("date-time") << FieldType::DateTime << "日期时间";
-        QTest::newRow("var-bytes") << FieldType::VarBytes << "变字节";
-        QTest::newRow("auto-increment") << FieldType::AutoInc << "自动";
-        QTest::newRow("graphic") << FieldType::Graphic << "图片";
-        QTest::newRow("fixed char: unchanged") << FieldType::FixedChar << "原文";
-        QTest::newRow("large integer: unchanged") << FieldType::LargeInt << "原文";
-    }
-
-    void fieldTypeNames()
-    {
-        QFETCH(FieldType, type);
-        QFETCH(QString, expected);
-        QString text = QStringLiteral("原文");
-        FieldTypeName(type, text);
-        QCOMPARE(text, expected);
     }
 };
 
