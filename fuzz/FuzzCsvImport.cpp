@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace zel;
+
 namespace {
 
 zel::db::Connection& library()

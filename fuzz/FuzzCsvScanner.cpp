@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace zel;
+
 using namespace zel::db;
 
 namespace {

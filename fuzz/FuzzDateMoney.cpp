@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace zel;
+
 namespace {
 
 bool onlyOf(const QString& text, QStringView alphabet)

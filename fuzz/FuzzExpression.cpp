@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+using namespace zel;
+
 namespace {
 
 // The record: field names (normalized) and their values; "x" is a field and hides the variable.

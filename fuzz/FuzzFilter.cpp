@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+using namespace zel;
+
 using namespace zel::db;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -11,6 +11,8 @@
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 
+using namespace zel;
+
 using namespace zel::db;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "FuzzSupport.h"
 
+using namespace zel;
+
 using namespace zel::sources;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace zel;
+
 using namespace zel::db;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "platform/sources/ParadoxSource.h"
 
+using namespace zel;
+
 using namespace zel::sources;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

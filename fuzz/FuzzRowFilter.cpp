@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace zel;
+
 using namespace zel::db;
 
 namespace {

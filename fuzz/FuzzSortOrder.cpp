@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace zel;
+
 using namespace zel::db;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -15,6 +15,8 @@
 #include <QBuffer>
 #include <QImage>
 
+using namespace zel;
+
 using namespace zel::office;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/sources/CompoundFile.h"
 #include "platform/sources/XlsWorkbook.h"
 
+using namespace zel;
+
 using namespace zel::sources;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace zel;
+
 using namespace zel::db;
 using zel::bench::best;
 using zel::bench::check;

@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace zel;
+
 using namespace zel::bench;
 
 int main(int argc, char** argv)

@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace zel;
+
 using namespace zel::db;
 
 using namespace zel::bench;

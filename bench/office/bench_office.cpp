@@ -35,6 +35,8 @@
 #include <memory>
 #include <vector>
 
+using namespace zel;
+
 using namespace zel::bench;
 
 namespace {

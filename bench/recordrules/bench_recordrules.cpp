@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace zel;
+
 using namespace zel::db;
 
 namespace {

@@ -51,6 +51,8 @@
 #include <sys/resource.h>
 #include <time.h>
 
+using namespace zel;
+
 using namespace zel::db;
 using namespace zel::sources;
 

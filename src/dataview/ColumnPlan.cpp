@@ -10,6 +10,8 @@
 
 using zel::db::FieldType;
 
+namespace zel {
+
 bool IsSummableType(FieldType type)
 {
     switch (type) {
@@ -259,3 +261,5 @@ ColumnPlan PlanGridColumns(const QString& title, const QList<FieldInfo>& fields,
         }
     return plan;
 }
+
+} // namespace zel

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace zel {
+
 // What a footer row shows in a column.
 enum class FooterCellKind { None, Sum, Average, Count, Label };
 // The kinds of footer rows, in the order they appear.
@@ -96,3 +98,5 @@ int DefaultDisplayWidth(zel::db::FieldType type, int size);
 // dictionary of the title (titles, rules, footers); its errors leave the column as it is.
 ColumnPlan PlanGridColumns(const QString& title, const QList<FieldInfo>& fields, const QString& fieldList,
                            const ColumnPlanOptions& options);
+
+} // namespace zel

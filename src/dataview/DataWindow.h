@@ -5,10 +5,13 @@
 
 #include <QString>
 
-struct AppContext;
 class QAction;
 class QWidget;
-namespace zel::db {
+
+namespace zel {
+
+struct AppContext;
+namespace db {
 class DataSet;
 }
 
@@ -56,3 +59,5 @@ protected:
     DataWindow(const DataWindow&) = default;
     DataWindow& operator=(const DataWindow&) = default;
 };
+
+} // namespace zel

@@ -29,6 +29,8 @@ using zel::db::DbError;
 using zel::db::FieldType;
 using zel::text::IniFile;
 
+namespace zel {
+
 namespace {
 
 bool sortableType(FieldType type)
@@ -274,3 +276,5 @@ void DetailPages::saveLayouts()
         if (pages_[size_t(i)].grid)
             pages_[size_t(i)].grid->saveLayout(ini, host_.detailPageControl()->tabText(i));
 }
+
+} // namespace zel

@@ -13,18 +13,21 @@
 #include <QPointer>
 #include <vector>
 
-class AppContext;
 class DataSource;
 class QLabel;
 class QPoint;
 class QSplitter;
 class QTabWidget;
 class QWidget;
+
+namespace zel {
+
+class AppContext;
 class RecordRules;
-namespace zel::db {
+namespace db {
 class Table;
 }
-namespace zel::ui {
+namespace ui {
 class DataGrid;
 }
 
@@ -93,3 +96,5 @@ private:
     DetailHost& host_;
     std::vector<Page> pages_;
 };
+
+} // namespace zel

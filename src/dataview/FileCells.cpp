@@ -21,6 +21,8 @@ using zel::db::Field;
 using zel::db::FieldType;
 using zel::ui::DataGrid;
 
+namespace zel {
+
 namespace {
 
 QByteArray bytesAt(const Field* f, int position)
@@ -187,3 +189,5 @@ void OpenDocumentValue(const QString& value)
     if (t.kind != DocumentTarget::None)
         OpenDocument(t.target);
 }
+
+} // namespace zel

@@ -18,6 +18,8 @@ namespace zel::ui {
 class DataGrid;
 }
 
+namespace zel {
+
 // True for the fields that hold a picture or an attachment.
 bool IsFileField(const zel::db::Field& field);
 
@@ -43,3 +45,5 @@ void ClearPictureField(zel::db::DataSet& dataSet, const QString& field);
 // Opens a document field's file (below the program folder) or address; a program or script is
 // refused with a message.
 void OpenDocumentValue(const QString& value);
+
+} // namespace zel

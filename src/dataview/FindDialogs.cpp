@@ -38,6 +38,8 @@
 using zel::db::DataSet;
 using zel::db::Field;
 
+namespace zel {
+
 void OfferedFields(DataSet& ds, const QString& title, QStringList& names, QStringList& captions)
 {
     for (Field* f : ds.fields()) {
@@ -95,3 +97,5 @@ bool MoveNext(DataSet& ds)
     ds.next();
     return ds.recNo() != before;
 }
+
+} // namespace zel

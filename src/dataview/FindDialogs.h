@@ -16,6 +16,8 @@ namespace zel::db {
 class Field;
 }
 
+namespace zel {
+
 // The fields the dialogs offer (not auto-increment; texts, numbers, Booleans, dates, bytes) with
 // their captions for the application title.
 void OfferedFields(zel::db::DataSet& dataSet, const QString& title, QStringList& names, QStringList& captions);
@@ -43,3 +45,5 @@ int FindFrom(zel::db::DataSet& dataSet, zel::db::Field* field, const std::functi
 
 // Moves to the next record; false at the last one, where the dataset stays.
 bool MoveNext(zel::db::DataSet& dataSet);
+
+} // namespace zel

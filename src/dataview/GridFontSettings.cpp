@@ -3,6 +3,8 @@
 #include "library/core/Settings.h"
 #include "platform/text/IniFile.h"
 
+namespace zel {
+
 namespace {
 
 QString section(const QString& appTitle)
@@ -61,3 +63,5 @@ bool WriteGridFont(zel::text::IniFile& ini, const QString& appTitle, bool titleF
         && ini.writeString(sec, key(titleFont, "FontName"), name)
         && ini.writeInteger(sec, key(titleFont, "Color"), int(color));
 }
+
+} // namespace zel

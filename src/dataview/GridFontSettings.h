@@ -9,6 +9,8 @@ namespace zel::text {
 class IniFile;
 }
 
+namespace zel {
+
 struct GridFontSetting {
     int size = 8;
     QString style = QStringLiteral("常规");
@@ -27,3 +29,5 @@ GridFontSetting ReadGridFont(const zel::text::IniFile& ini, const QString& appTi
 // Writes the four keys; false when the file cannot be written.
 bool WriteGridFont(zel::text::IniFile& ini, const QString& appTitle, bool titleFont, const QString& size,
                    const QString& style, const QString& name, qint64 color);
+
+} // namespace zel

@@ -19,6 +19,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace zel {
+
 namespace {
 constexpr qreal kScreenDpi = 96.0;
 }
@@ -160,3 +162,5 @@ void GridPrintPreview::exportPdf()
     if (!PrintGridLayoutToPdf(layout_, name, &error))
         ShowMessageBox(error, MessageIcon::Warning);
 }
+
+} // namespace zel

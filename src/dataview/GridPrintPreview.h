@@ -10,6 +10,8 @@ class QScrollArea;
 class QSpinBox;
 class QComboBox;
 
+namespace zel {
+
 class GridPrintPreview : public QDialog {
     Q_OBJECT
 public:
@@ -37,3 +39,5 @@ private:
     QLabel* countLabel_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
 };
+
+} // namespace zel

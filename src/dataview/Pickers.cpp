@@ -38,6 +38,8 @@
 
 using zel::db::Field;
 
+namespace zel {
+
 namespace {
 
 QPushButton* pushButton(QWidget* parent, QBoxLayout* layout, const char* name, const QString& text)
@@ -424,3 +426,5 @@ int ShowQueryFieldSet(const QString& title, const QString& idText, const QString
     }));
     return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }
+
+} // namespace zel

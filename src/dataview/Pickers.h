@@ -10,6 +10,8 @@ namespace zel::db {
 class Query;
 }
 
+namespace zel {
+
 // TfrmDisplayRecord "选择": true after 选中; the query (whose SQL selects the candidates) stays
 // open on the chosen row. The department condition of a user other than the administrator is
 // kept in the opening and in every search.
@@ -30,3 +32,5 @@ int ShowCodeTableWindow(const QString& title, const QString& second);
 // TfrmQueryFiled "查询字段": the application's query fields; 1 after 确定, with the fields chosen
 // (comma-separated) in `chosen`.
 int ShowQueryFieldSet(const QString& title, const QString& idText, const QStringList& fieldNames, QString& chosen);
+
+} // namespace zel

@@ -39,6 +39,8 @@
 using zel::db::DataSet;
 using zel::db::Field;
 
+namespace zel {
+
 namespace {
 
 zel::ui::GridColumn gridColumn(const QString& field, const QString& title)
@@ -253,3 +255,5 @@ void ShowDuplicateCheck(const QString& table, DataSet* dataSet, bool readOnly, c
     TfrmCheck dialog(table, readOnly, title);
     dialog.exec();
 }
+
+} // namespace zel

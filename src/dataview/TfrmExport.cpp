@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+namespace zel {
+
 TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmExport"));
@@ -81,7 +83,7 @@ TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent)
 void TfrmExport::LoadExportModules()
 {
     CheckListBox1->clear();
-    for (const QString& title : ::LoadExportModules()) {
+    for (const QString& title : zel::LoadExportModules()) {
         auto* item = new QListWidgetItem(title, CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
@@ -142,3 +144,5 @@ void ShowDataExportWindow(QWidget* parent)
     TfrmExport dialog(parent ? parent : QApplication::activeWindow());
     dialog.exec();
 }
+
+} // namespace zel

@@ -13,6 +13,8 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
+namespace zel {
+
 class TfrmExport : public QDialog {
     Q_OBJECT
 public:
@@ -37,3 +39,5 @@ public:
 };
 
 void ShowDataExportWindow(QWidget* parent = nullptr);
+
+} // namespace zel

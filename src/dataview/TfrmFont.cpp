@@ -23,6 +23,8 @@
 
 using zel::text::colorFromDelphi;
 
+namespace zel {
+
 namespace {
 
 const int ScalableSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
@@ -209,3 +211,5 @@ bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which)
     TfrmFont dialog(grid, which);
     return dialog.exec() == QDialog::Accepted;
 }
+
+} // namespace zel

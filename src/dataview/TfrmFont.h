@@ -17,6 +17,8 @@ namespace zel::ui {
 class DataGrid;
 }
 
+namespace zel {
+
 class TfrmFont : public QDialog {
     Q_OBJECT
 public:
@@ -63,3 +65,5 @@ inline constexpr const char* GridTitleColorProperty = "zelTitleColor";
 // The font dialog on a grid: which 0 the title font, 1 the content font. After "确认" the font is
 // written into [<CurAppTitle>Grid] of "ini\zel.ini" and the result is true; the caller applies it.
 bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which);
+
+} // namespace zel

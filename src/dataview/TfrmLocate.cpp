@@ -39,6 +39,8 @@
 using zel::db::DataSet;
 using zel::db::Field;
 
+namespace zel {
+
 TfrmLocate::TfrmLocate(DataSet* target, const QString& title) : TargetDataSet(target)
 {
     setObjectName(QStringLiteral("TfrmLocate"));
@@ -110,3 +112,5 @@ void TfrmLocate::btnNextClick()
     if (!FindMatch())
         ShowMessageBox(QStringLiteral("对不起，没找到你指定的记录!"), MessageIcon::Information);
 }
+
+} // namespace zel

@@ -13,6 +13,8 @@ class DataSet;
 class Query;
 }
 
+namespace zel {
+
 class TfrmLocate : public QDialog {
     Q_OBJECT
 public:
@@ -28,3 +30,5 @@ public:
     void btnFirstClick();
     void btnNextClick();
 };
+
+} // namespace zel

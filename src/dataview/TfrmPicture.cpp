@@ -22,6 +22,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+namespace zel {
+
 TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPicture"));
@@ -258,3 +260,5 @@ bool ShowPictureForm(const QImage& picture, const QString& caption, QByteArray& 
     bytes = form.pictureBytes();
     return !bytes.isEmpty();
 }
+
+} // namespace zel

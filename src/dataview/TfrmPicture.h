@@ -16,6 +16,8 @@ class QPushButton;
 class QScrollArea;
 class QVideoSink;
 
+namespace zel {
+
 class TfrmPicture : public QDialog {
     Q_OBJECT
 public:
@@ -61,3 +63,5 @@ private:
 
 // Shows the picture in the viewer with the caption; true after 导出图片, with the bytes to store.
 bool ShowPictureForm(const QImage& picture, const QString& caption, QByteArray& bytes, QWidget* parent = nullptr);
+
+} // namespace zel

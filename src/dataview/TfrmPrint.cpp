@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+namespace zel {
+
 TfrmPrint::TfrmPrint(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPrint"));
@@ -93,3 +95,5 @@ bool ShowOutputOptions(QWidget* parent, OutputChoice& choice)
     choice = dialog.choice();
     return true;
 }
+
+} // namespace zel

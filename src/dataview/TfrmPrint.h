@@ -10,6 +10,9 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+
+namespace zel {
+
 struct OutputChoice;
 
 class TfrmPrint : public QDialog {
@@ -36,3 +39,5 @@ public:
 // Shows the dialog modally: true after 确定, with the dialog's choices in `choice` and
 // OutputUseTemplate set; false after 取消, changing nothing.
 bool ShowOutputOptions(QWidget* parent, OutputChoice& choice);
+
+} // namespace zel

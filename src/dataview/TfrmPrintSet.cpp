@@ -19,6 +19,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+namespace zel {
+
 namespace {
 
 QPlainTextEdit* memo(const char* name, QWidget* parent)
@@ -208,3 +210,5 @@ bool ShowGridPrintSetup(GridPrintTexts& printer, QWidget* parent)
     dialog.FormActivate();
     return dialog.exec() == QDialog::Accepted;
 }
+
+} // namespace zel

@@ -12,6 +12,8 @@ class QPushButton;
 class QTabWidget;
 class QTextEdit;
 
+namespace zel {
+
 class TfrmPrintSet : public QDialog {
     Q_OBJECT
 public:
@@ -54,3 +56,5 @@ private:
 
 // Shows the setup for the texts modally; true after 确认.
 bool ShowGridPrintSetup(GridPrintTexts& printer, QWidget* parent = nullptr);
+
+} // namespace zel

@@ -39,6 +39,8 @@
 using zel::db::DataSet;
 using zel::db::Field;
 
+namespace zel {
+
 TfrmQuery::TfrmQuery(DataSet* baseTable, const QString& baseTableName, DataSet* fieldSource,
                      zel::db::Query* resultQuery, const QString& rowFilter, const QString& title)
     : BaseTableName(baseTableName), RowFilter(rowFilter), ResultQuery(resultQuery)
@@ -327,3 +329,5 @@ bool ShowQueryDialog(DataSet* baseTable, const QString& baseTableName, DataSet* 
     dialog->exec();
     return dialog->QueryApplied;
 }
+
+} // namespace zel

@@ -15,6 +15,8 @@ class DataSet;
 class Query;
 }
 
+namespace zel {
+
 class TfrmQuery : public QDialog {
     Q_OBJECT
 public:
@@ -51,3 +53,5 @@ private:
 // application title; true when applied.
 bool ShowQueryDialog(zel::db::DataSet* baseTable, const QString& baseTableName, zel::db::DataSet* fieldSource,
                      zel::db::Query* resultQuery, const QString& rowFilter, const QString& title);
+
+} // namespace zel

@@ -39,6 +39,8 @@
 using zel::db::DataSet;
 using zel::db::Field;
 
+namespace zel {
+
 TfrmReplace::TfrmReplace(DataSet* target, const QString& title) : TargetDataSet(target)
 {
     setObjectName(QStringLiteral("TfrmReplace"));
@@ -254,3 +256,5 @@ int TfrmReplace::ReplaceAll()
     }
     return n;
 }
+
+} // namespace zel

@@ -15,6 +15,8 @@ class DataSet;
 class Query;
 }
 
+namespace zel {
+
 class TfrmReplace : public QDialog {
     Q_OBJECT
 public:
@@ -41,3 +43,5 @@ public:
     int ReplaceAll();
     void chkFieldClick();
 };
+
+} // namespace zel

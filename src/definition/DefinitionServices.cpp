@@ -4,6 +4,8 @@
 #include "library/core/SqlText.h"
 #include "platform/ui/StandInWindow.h"
 
+using namespace zel;
+
 namespace {
 
 constexpr int ModalCancel = 2;

@@ -8,6 +8,8 @@ using zel::db::Connection;
 using zel::db::DbError;
 using zel::db::FieldType;
 
+using namespace zel;
+
 namespace {
 
 // The structure table's position in SystemTableNames.

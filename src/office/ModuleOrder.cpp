@@ -4,6 +4,8 @@
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
+using namespace zel;
+
 QList<ModuleEntry> SiblingModules(int appId)
 {
     zel::db::Connection& c = LibraryConnection();

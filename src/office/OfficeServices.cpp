@@ -2,6 +2,8 @@
 
 #include "platform/ui/StandInWindow.h"
 
+using namespace zel;
+
 namespace {
 
 // The windows that are not built yet: each opener shows the stand-in of its window, named as the

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+using namespace zel;
+
 namespace office {
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent, const QString& hint)

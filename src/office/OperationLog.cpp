@@ -6,6 +6,8 @@
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
+using namespace zel;
+
 bool LogModuleShown(const QString& title, const QString& flag)
 {
     const QString t = title.trimmed();

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 OrderListDialog::OrderListDialog(const char* name, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::fromLatin1(name));

@@ -20,6 +20,8 @@ using zel::db::Connection;
 using zel::db::DbError;
 using zel::db::Statement;
 
+using namespace zel;
+
 namespace {
 
 const QString InitialPassword = QStringLiteral("804297");

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 int UserEditorMode = UserEditorSaved;
 
 namespace {

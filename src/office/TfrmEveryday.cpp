@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmEveryday::TfrmEveryday(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEveryday"));

@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 const QString AllRows = QStringLiteral("全部记录");
 }

@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 QPointer<TfrmMessage> frmMessage;
 
 namespace {

@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 const QString HelpText = QStringLiteral(

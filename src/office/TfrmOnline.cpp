@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 QVariant onlineState(bool online)

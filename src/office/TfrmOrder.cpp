@@ -4,6 +4,8 @@
 #include "office/OfficeServices.h"
 #include "office/OrgAdmin.h"
 
+using namespace zel;
+
 TfrmOrder::TfrmOrder(int appId, QWidget* parent) : OrderListDialog("frmOrder", parent)
 {
     for (const ModuleEntry& entry : SiblingModules(appId))

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 QStringList readColumn(const QString& sql, const QString& column)

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmToolAdd::TfrmToolAdd(const QString& title, const QString& program, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmToolAdd"));

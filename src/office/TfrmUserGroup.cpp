@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmUserGroup::TfrmUserGroup(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmUserGroup"));

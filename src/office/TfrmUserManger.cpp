@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmUserManger* frmUserManger = nullptr;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TFormFrame::TFormFrame(int n, const RightsRow& row, QWidget* parent) : QFrame(parent), row_(row)
 {
     setObjectName(QStringLiteral("FieldEdit%1").arg(n));

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmpubInform::TfrmpubInform(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmpubInform"));

@@ -10,6 +10,8 @@
 using zel::db::Connection;
 using zel::db::Params;
 
+using namespace zel;
+
 namespace {
 
 QVariant levelDigit(int index)

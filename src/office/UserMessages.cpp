@@ -23,6 +23,8 @@
 using zel::db::Connection;
 using zel::db::Params;
 
+using namespace zel;
+
 namespace {
 
 bool sameText(const QString& a, const QString& b)

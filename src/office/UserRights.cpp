@@ -10,6 +10,8 @@
 
 using zel::db::Connection;
 
+using namespace zel;
+
 namespace {
 
 bool linksBrowse(Right right)

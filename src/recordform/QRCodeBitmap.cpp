@@ -17,6 +17,8 @@
 #include <memory>
 #include <qrencode.h>
 
+using namespace zel;
+
 namespace {
 
 constexpr int kBmpHeaderSize = 14 + 40;

@@ -4,6 +4,8 @@
 #include "library/core/RowFilterText.h"
 #include "platform/ui/StandInWindow.h"
 
+using namespace zel;
+
 QString FormTableName;
 
 // The record forms are not built yet: each opener does what its callers rely on before the form

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 std::function<void()> RestoreDoneHook = [] { QCoreApplication::exit(0); };
 std::function<bool(const QString&)> BackupQuestionHook = [](const QString& text) {
     return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("系统提示"), text,

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+using namespace zel;
+
 DesktopCalls& Desktop()
 {
     static DesktopCalls calls{

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+using namespace zel;
+
 QStringList PrintDocumentArguments(const QString& file, const QString& printer, const QString& profileDir)
 {
     QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileDir).toString(),

@@ -8,6 +8,8 @@
 
 using zel::sources::SourceError;
 
+using namespace zel;
+
 std::unique_ptr<zel::sources::ExternalSource> OpenExternalSource(int kind, const QString& fileOrConnection)
 {
     const QString ext = QFileInfo(fileOrConnection).suffix().toLower();

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QHash>
 
+using namespace zel;
+
 namespace {
 
 const QString MissingApplication = QStringLiteral("程序不存在，或打开错误！");

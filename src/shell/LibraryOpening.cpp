@@ -37,6 +37,8 @@
 using zel::db::Connection;
 using zel::db::DbError;
 
+using namespace zel;
+
 // ---- Rules --------------------------------------------------------------------------------------
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+using namespace zel;
+
 namespace {
 
 void exitApplication()

@@ -10,6 +10,8 @@
 using zel::db::DbError;
 using zel::db::Params;
 
+using namespace zel;
+
 namespace {
 
 constexpr int FirstTickMs = 1000;

@@ -18,6 +18,8 @@
 
 using zel::ui::OutlookBar;
 
+using namespace zel;
+
 namespace {
 
 // The holder of the menus and items of the current build; replaced by the next build.

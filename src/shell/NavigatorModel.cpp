@@ -17,9 +17,11 @@ using zel::db::DbError;
 using zel::db::Params;
 using zel::db::Statement;
 
+using namespace zel;
+
 namespace {
 
-QString text(const Statement& st, const QString& name)
+QString columnText(const Statement& st, const QString& name)
 {
     const int i = st.columnIndex(name);
     return i < 0 ? QString() : st.value(i).toString();
@@ -48,14 +50,14 @@ QList<RegistryRow> rowsUnder(const QString& parent)
     QList<RegistryRow> rows;
     while (st.step()) {
         RegistryRow r;
-        r.id = text(st, QStringLiteral("ID")).trimmed();
-        r.child = text(st, QStringLiteral("Child")).trimmed();
-        r.parent = text(st, QStringLiteral("Parent")).trimmed();
-        r.title = text(st, QStringLiteral("Apptitle")).trimmed();
-        r.firstTable = text(st, QStringLiteral("FirstTable"));
-        r.flag = text(st, QStringLiteral("Flag"));
-        r.exeFileName = text(st, QStringLiteral("ExeFileName"));
-        r.owner = text(st, QStringLiteral("Owner")).trimmed();
+        r.id = columnText(st, QStringLiteral("ID")).trimmed();
+        r.child = columnText(st, QStringLiteral("Child")).trimmed();
+        r.parent = columnText(st, QStringLiteral("Parent")).trimmed();
+        r.title = columnText(st, QStringLiteral("Apptitle")).trimmed();
+        r.firstTable = columnText(st, QStringLiteral("FirstTable"));
+        r.flag = columnText(st, QStringLiteral("Flag"));
+        r.exeFileName = columnText(st, QStringLiteral("ExeFileName"));
+        r.owner = columnText(st, QStringLiteral("Owner")).trimmed();
         const int share = st.columnIndex(QStringLiteral("ShareFlag"));
         if (share >= 0) {
             r.shareFlag = zel::db::storedTruth(st.value(share));
@@ -397,7 +399,7 @@ QString ChildCodeOfId(int id)
 {
     Statement st = LibraryConnection().prepare(QStringLiteral("select * from usys_system  where id=:HostIndex"),
                                      Params{{QStringLiteral("HostIndex"), id}});
-    return st.step() ? text(st, QStringLiteral("child")) : QString();
+    return st.step() ? columnText(st, QStringLiteral("child")) : QString();
 }
 
 QStringList AcceleratedMenuCaptions(const QStringList& captions)

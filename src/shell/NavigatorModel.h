@@ -99,7 +99,7 @@ void BuildNavigationTree(const QString& parent);
 // Overwrites the six rights from the usys_dispList row of LoggedInUser on the application (id as
 // text); returns whether there was a row. Without a row the record is left as it was. When the
 // table cannot be read it is created (when missing) and the record stays.
-bool ReadModuleRights(const QString& appId, TAppRights& rights);
+bool ReadModuleRights(const QString& appId, zel::TAppRights& rights);
 
 // The picture index stored with the application title (IconIndex; empty gives 0), the default
 // when no row has the title, and 1 when the value cannot be read.

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QtMath>
 
+using namespace zel;
+
 namespace {
 
 // Every picture is drawn on a 32 by 32 grid and scaled to the size asked for.

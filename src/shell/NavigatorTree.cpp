@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+using namespace zel;
+
 NavigatorTree::NavigatorTree(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+using namespace zel;
+
 QString FavoriteMenuCaption(const QString& caption)
 {
     return caption.size() > 25 ? caption.left(25) + QStringLiteral("...") : caption;

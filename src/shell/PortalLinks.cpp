@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <stdexcept>
 
+using namespace zel;
+
 QString PortalLinkLastPart(const QString& link)
 {
     QString n = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);

@@ -18,6 +18,8 @@
 #include <QWebEngineView>
 #include <memory>
 
+using namespace zel;
+
 // The page asks the portal before every navigation of its main frame.
 class PortalPage : public QWebEnginePage {
 public:

@@ -8,6 +8,8 @@
 
 using zel::ui::execStandIn;
 
+using namespace zel;
+
 void ShowDataExport()
 {
     ShowDataExportWindow();

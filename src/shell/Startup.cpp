@@ -26,6 +26,8 @@
 #include <QTranslator>
 #include <memory>
 
+using namespace zel;
+
 QString ExecutableDir()
 {
     // Read before the application object exists, so take the path from the process itself.

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 const QString Section = QStringLiteral("DATABASE");

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmDataInput::TfrmDataInput(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDataInput"));

@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+using namespace zel;
+
 TfrmDownload::TfrmDownload(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDownload"));

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmExit::TfrmExit(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmExit"));

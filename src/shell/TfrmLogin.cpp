@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 const QString LoginCaption = QStringLiteral("登录消息");

@@ -66,6 +66,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+using namespace zel;
+
 namespace {
 
 bool ClosingForRelogin = false; // the window closes for a new login, not for the program's end
@@ -255,7 +257,7 @@ TfrmMain::~TfrmMain()
     // activation here.
     QObject::disconnect(qApp, nullptr, this, nullptr);
     QObject::disconnect(mdiArea_, nullptr, this, nullptr);
-    for (DataWindow* window : dataWindows())
+    for (zel::DataWindow* window : dataWindows())
         QObject::disconnect(window->widget(), nullptr, this, nullptr);
 }
 
@@ -975,7 +977,7 @@ static ActionStateInput TfrmMainStateInput(const TfrmMain& w, bool editMode)
     in.networkMode = NetworkMode;
     in.editMode = editMode;
     in.mayEdit = UserLevel == 0 || w.AppEditable;
-    if (DataWindow* window = w.activeDataWindow())
+    if (zel::DataWindow* window = w.activeDataWindow())
         in.mayEdit = in.mayEdit && !window->context().queryMode && !window->context().updateMode;
     return in;
 }
@@ -1030,7 +1032,7 @@ void TfrmMain::CloseAllDataWindows()
     mdiArea_->closeAllSubWindows();
     // The table window is a window of its own outside the external-source mode: it goes too, so
     // that the next user does not see the last user's records.
-    for (DataWindow* window : dataWindows())
+    for (zel::DataWindow* window : dataWindows())
         if (window->widget()->isWindow())
             window->widget()->close();
     ActionToolBar2->hide();

@@ -16,7 +16,9 @@
 #include <array>
 #include <memory>
 
+namespace zel {
 class DataWindow;
+}
 class QAction;
 class QButtonGroup;
 class QFrame;
@@ -156,12 +158,12 @@ public:
     // ---- Data windows (TfrmMainDataWindows.cpp) ----
     // The data window the record, table and print commands act on: the one the user activated
     // last, else one that is open; null without any.
-    DataWindow* activeDataWindow() const;
+    zel::DataWindow* activeDataWindow() const;
     // The open data windows: the MDI children and the windows of their own over this window.
-    QList<DataWindow*> dataWindows() const;
+    QList<zel::DataWindow*> dataWindows() const;
     // A data window has opened: it is the active one, the session is on, the edit mode off, its
     // own edit switch is the session's edit mode while it is active, and its closing is followed.
-    void dataWindowOpened(DataWindow& window);
+    void dataWindowOpened(zel::DataWindow& window);
 
     // ---- Action states (ActionStates.h) ----
     void UpdateGridActions();
@@ -415,7 +417,7 @@ private:
     void followDataWindows();
     // Makes a data window the active one: the edit permission, the edit mode and the action
     // states follow it.
-    void activateDataWindow(DataWindow* window);
+    void activateDataWindow(zel::DataWindow* window);
     // A data window was destroyed: another open one takes over, or the session's part ends.
     void dataWindowClosed();
     // The table window when it is the active data window (for the commands only it has).

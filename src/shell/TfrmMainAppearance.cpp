@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 QString chooseFile(const QString& title, const QString& filter)

@@ -55,10 +55,12 @@
 #include <QTimer>
 #include <QToolBar>
 
+using namespace zel;
+
 namespace {
 
 // Clicks a menu item of a data window; nothing without one.
-void clickItem(DataWindow* window, const char* name)
+void clickItem(zel::DataWindow* window, const char* name)
 {
     if (!window)
         return;
@@ -110,7 +112,7 @@ void TfrmMain::createCommandActions()
     // Runs a command on the active data window; nothing without one.
     auto onWindow = [this](void (DataWindow::*command)()) {
         return [this, command] {
-            if (DataWindow* w = activeDataWindow())
+            if (zel::DataWindow* w = activeDataWindow())
                 (w->*command)();
         };
     };
@@ -141,7 +143,7 @@ void TfrmMain::createCommandActions()
     refresh->setIconText(QStringLiteral("刷新"));
     cmd("DataSetRefresh1", QStringLiteral("刷新(&R)"), [this] {
         try {
-            if (DataWindow* w = activeDataWindow())
+            if (zel::DataWindow* w = activeDataWindow())
                 w->refreshRecords();
         } catch (const zel::db::DbError&) {
             // This refresh is the quiet one: a failure leaves the rows as they were.
@@ -159,13 +161,13 @@ void TfrmMain::createCommandActions()
     cmd("DeleteLine", QStringLiteral("删除选择行(&M)"), clickWindowItem("mnuMutlDelete"));
     cmd("InsertCopy", QStringLiteral("插入复制(&D)"), clickWindowItem("mnuInsertCopy"));
     QAction* print = cmd("Print", QStringLiteral("打印(&P)..."), [this] {
-        if (DataWindow* w = activeDataWindow())
+        if (zel::DataWindow* w = activeDataWindow())
             w->printRecords(false);
     });
     print->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
     print->setIconText(QStringLiteral("打印"));
     QAction* preview = cmd("preview", QStringLiteral("打印预览(&V)..."), [this] {
-        if (DataWindow* w = activeDataWindow())
+        if (zel::DataWindow* w = activeDataWindow())
             w->printRecords(true);
     });
     preview->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -249,7 +251,7 @@ void TfrmMain::createCommandActions()
     symbol->setVisible(CharacterMapProgram(FindProgramOnPath).has_value());
     cmd("OpenLnk", QStringLiteral("打开链接"), [this] {
         // The focused grid's double click: it opens the document of a file field.
-        DataWindow* window = activeDataWindow();
+        zel::DataWindow* window = activeDataWindow();
         QWidget* focus = window ? window->widget()->focusWidget() : nullptr;
         if (auto* view = qobject_cast<QAbstractItemView*>(focus); view && view->currentIndex().isValid())
             emit view->doubleClicked(view->currentIndex());
@@ -448,13 +450,13 @@ void TfrmMain::createCommandActions()
 
 void TfrmMain::QueryExecute()
 {
-    if (DataWindow* w = activeDataWindow())
+    if (zel::DataWindow* w = activeDataWindow())
         w->queryRecords();
 }
 
 void TfrmMain::TJExecute()
 {
-    DataWindow* w = activeDataWindow();
+    zel::DataWindow* w = activeDataWindow();
     if (!w)
         return;
     // The wizard counts under the window's row filter.
@@ -467,7 +469,7 @@ void TfrmMain::TJExecute()
 
 void TfrmMain::StatListExecute()
 {
-    DataWindow* w = activeDataWindow();
+    zel::DataWindow* w = activeDataWindow();
     if (!w)
         return;
     const QString table = w->tableName();
@@ -496,7 +498,7 @@ void TfrmMain::StatListExecute()
 void TfrmMain::printsetExecute()
 {
     // The portal page in view, with no data window over it: the page is printed.
-    DataWindow* w = activeDataWindow();
+    zel::DataWindow* w = activeDataWindow();
     if (WebPanel && WebPanel->isVisible() && !(w && w->widget()->isVisible())) {
         WebPanel->print();
         return;
@@ -546,7 +548,7 @@ void TfrmMain::N37Click()
 
 void TfrmMain::EditModeExecute()
 {
-    if (DataWindow* w = activeDataWindow())
+    if (zel::DataWindow* w = activeDataWindow())
         w->setEditMode(action(QStringLiteral("EditMode"))->isChecked());
     UpdateEditActions();
 }
@@ -563,7 +565,7 @@ void TfrmMain::SetGrid5Execute()
 
 void TfrmMain::CloseFormExecute()
 {
-    if (DataWindow* w = activeDataWindow()) {
+    if (zel::DataWindow* w = activeDataWindow()) {
         // The last data window ends the session's part of it; else another one takes over.
         if (dataWindows().size() <= 1)
             tableWindowClosed();
@@ -608,7 +610,7 @@ void TfrmMain::InsertDataExecute()
 void TfrmMain::InsertIntoFocus(const QString& text)
 {
     // The focused editor of the table window, else of the active window.
-    DataWindow* window = activeDataWindow();
+    zel::DataWindow* window = activeDataWindow();
     QWidget* focus = window && window->widget()->focusWidget() ? window->widget()->focusWidget() : QApplication::focusWidget();
     if (auto* view = qobject_cast<QAbstractItemView*>(focus)) {
         // A grid cell is edited first; the text goes into its editor.

@@ -14,44 +14,46 @@
 #include <QTimer>
 #include <QToolBar>
 
+using namespace zel;
+
 namespace {
 
 // The data window a widget belongs to: the widget or its nearest parent that is one, or the
 // window an MDI child frame holds (its frame takes the focus of a click on it).
-DataWindow* dataWindowOf(QWidget* widget)
+zel::DataWindow* dataWindowOf(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* window = dynamic_cast<DataWindow*>(w))
+        if (auto* window = dynamic_cast<zel::DataWindow*>(w))
             return window;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-            return dynamic_cast<DataWindow*>(sub->widget());
+            return dynamic_cast<zel::DataWindow*>(sub->widget());
     }
     return nullptr;
 }
 
 } // namespace
 
-QList<DataWindow*> TfrmMain::dataWindows() const
+QList<zel::DataWindow*> TfrmMain::dataWindows() const
 {
-    QList<DataWindow*> windows;
+    QList<zel::DataWindow*> windows;
     const auto subs = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (auto* window = dynamic_cast<DataWindow*>((*it)->widget()))
+        if (auto* window = dynamic_cast<zel::DataWindow*>((*it)->widget()))
             windows << window;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (auto* window = child->isWindow() ? dynamic_cast<DataWindow*>(child) : nullptr)
+        if (auto* window = child->isWindow() ? dynamic_cast<zel::DataWindow*>(child) : nullptr)
             windows << window;
-    if (auto* active = dynamic_cast<DataWindow*>(activeData_.data()); active && !windows.contains(active))
+    if (auto* active = dynamic_cast<zel::DataWindow*>(activeData_.data()); active && !windows.contains(active))
         windows.prepend(active);
     return windows;
 }
 
-DataWindow* TfrmMain::activeDataWindow() const
+zel::DataWindow* TfrmMain::activeDataWindow() const
 {
     // A window being destroyed is no DataWindow any more.
-    if (auto* active = dynamic_cast<DataWindow*>(activeData_.data()))
+    if (auto* active = dynamic_cast<zel::DataWindow*>(activeData_.data()))
         return active;
-    const QList<DataWindow*> windows = dataWindows();
+    const QList<zel::DataWindow*> windows = dataWindows();
     return windows.isEmpty() ? nullptr : windows.first();
 }
 
@@ -63,16 +65,16 @@ TfrmDBGrid* TfrmMain::activeTableWindow() const
 void TfrmMain::followDataWindows()
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (DataWindow* window = dataWindowOf(now))
+        if (zel::DataWindow* window = dataWindowOf(now))
             activateDataWindow(window);
     });
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (DataWindow* window = sub ? dynamic_cast<DataWindow*>(sub->widget()) : nullptr)
+        if (zel::DataWindow* window = sub ? dynamic_cast<zel::DataWindow*>(sub->widget()) : nullptr)
             activateDataWindow(window);
     });
 }
 
-void TfrmMain::dataWindowOpened(DataWindow& window)
+void TfrmMain::dataWindowOpened(zel::DataWindow& window)
 {
     QWidget* widget = window.widget();
     activeData_ = widget;
@@ -95,7 +97,7 @@ void TfrmMain::dataWindowOpened(DataWindow& window)
     ActionToolBar2->show();
 }
 
-void TfrmMain::activateDataWindow(DataWindow* window)
+void TfrmMain::activateDataWindow(zel::DataWindow* window)
 {
     if (!window || activeData_ == window->widget())
         return;
@@ -118,7 +120,7 @@ void TfrmMain::dataWindowClosed()
     // Another window takes over once the closed one is gone: while it is being destroyed, its
     // frame's children are not all there to be searched.
     QTimer::singleShot(0, this, [this] {
-        if (DataWindow* next = activeDataWindow())
+        if (zel::DataWindow* next = activeDataWindow())
             activateDataWindow(next);
         else
             tableWindowClosed();

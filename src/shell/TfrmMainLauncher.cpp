@@ -50,6 +50,8 @@
 using zel::db::DbError;
 using zel::db::Field;
 
+using namespace zel;
+
 namespace {
 
 const QString NewApplicationTitle = QStringLiteral("创建数据窗口");

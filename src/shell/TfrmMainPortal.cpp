@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <functional>
 
+using namespace zel;
+
 namespace {
 
 const QString AddressPrompt = QStringLiteral("输入模块名称或网页地址");

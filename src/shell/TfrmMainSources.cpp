@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using namespace zel;
+
 bool TfrmMain::OpenExternalFile(int kind, const QString& fileOrConnection)
 {
     // A source that does not open leaves nothing open: no library, no source, LibraryReady off.

@@ -39,6 +39,8 @@
 using zel::db::DbError;
 using zel::db::Field;
 
+using namespace zel;
+
 namespace {
 
 TDBInfo NewTableDBInfo; // filled and used only by the new-table command

@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 QLineEdit* passwordEdit(const char* name, QWidget* parent)

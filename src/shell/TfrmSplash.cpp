@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmSplash::TfrmSplash(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {

@@ -35,6 +35,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 QCheckBox* check(const QString& text, const char* name, QWidget* parent)

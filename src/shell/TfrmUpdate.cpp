@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmUpdate::TfrmUpdate(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmUpdate"));

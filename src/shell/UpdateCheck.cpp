@@ -12,6 +12,8 @@
 #define ZEL_FILE_VERSION "0.0.0.0"
 #endif
 
+using namespace zel;
+
 QString TextBetween(const QString& text, const QString& open, const QString& close)
 {
     const qsizetype start = text.indexOf(open);

@@ -13,6 +13,8 @@
 using zel::db::DbError;
 using zel::db::FieldType;
 
+using namespace zel;
+
 QStringList WorkbookModuleTitles(zel::sources::ExternalSource& workbook, zel::db::Connection& library)
 {
     QStringList titles;

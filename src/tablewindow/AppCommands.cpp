@@ -47,6 +47,8 @@ using zel::db::DataSet;
 using zel::db::DbError;
 using zel::db::Field;
 
+using namespace zel;
+
 namespace {
 
 DataSet* currentDataSet(TfrmDBGrid& w)

@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <zint.h>
 
+using namespace zel;
+
 BarcodeDrawing MakeCode128(const QString& data)
 {
     BarcodeDrawing out;

@@ -4,6 +4,8 @@
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/IniFile.h"
 
+using namespace zel;
+
 QString CalcExpressionOf(const QString& stored)
 {
     const qsizetype colon = stored.indexOf(QLatin1Char(':'));

@@ -20,6 +20,8 @@
 using zel::db::DataSet;
 using zel::db::Field;
 
+using namespace zel;
+
 namespace {
 
 // A field's expression, parsed once, and its binding to the dataset's fields, made again when

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 QWidget* panelOf(TfrmDBGrid& w)

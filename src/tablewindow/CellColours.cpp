@@ -1,5 +1,7 @@
 #include "tablewindow/CellColours.h"
 
+using namespace zel;
+
 namespace {
 
 bool isNull(const std::optional<QVariant>& v)
@@ -12,7 +14,7 @@ bool isEmpty(const std::optional<QVariant>& v)
     return isNull(v) || v->toString().isEmpty();
 }
 
-QString text(const std::optional<QVariant>& v)
+QString textOf(const std::optional<QVariant>& v)
 {
     return isNull(v) ? QString() : v->toString();
 }
@@ -39,14 +41,14 @@ std::optional<qint64> RowBackground(const RowColourInput& in)
             *in.equipmentCheck = false;
             return std::nullopt;
         }
-        if (oneOf(text(state), {"维修中", "维修"}))
+        if (oneOf(textOf(state), {"维修中", "维修"}))
             return RowColorGrey;
         return std::nullopt;
     }
     if (t == QStringLiteral("请假登记"))
         return isNull(field("销假时间")) ? std::optional<qint64>(RowColorYellow) : std::nullopt;
     if (t == QStringLiteral("车辆派遣"))
-        return isNull(field("回车时间")) && text(field("车辆状态")) == QStringLiteral("已派出")
+        return isNull(field("回车时间")) && textOf(field("车辆状态")) == QStringLiteral("已派出")
                    ? std::optional<qint64>(RowColorYellow)
                    : std::nullopt;
     if (oneOf(t, {"密件借出", "密件归还"}))
@@ -59,7 +61,7 @@ std::optional<qint64> RowBackground(const RowColourInput& in)
         return dueTime.isValid() && dueTime > in.now ? RowColorRed : RowColorYellow;
     }
     if (oneOf(t, {"三知工作", "基层三知工作"})) {
-        const QString conclusion = text(field("总体分析结论")).trimmed();
+        const QString conclusion = textOf(field("总体分析结论")).trimmed();
         if (oneOf(conclusion, {"亚健康", "稍关注"}))
             return RowColorBlue;
         if (conclusion == QStringLiteral("关注"))

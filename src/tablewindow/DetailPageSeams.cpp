@@ -10,6 +10,8 @@
 
 #include <QMenu>
 
+using namespace zel;
+
 QObject* TfrmDBGrid::detailOwner()
 {
     return this;

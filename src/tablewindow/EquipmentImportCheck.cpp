@@ -3,6 +3,8 @@
 #include "library/core/SqlText.h"
 #include "platform/db/Connection.h"
 
+using namespace zel;
+
 QString EquipmentDeptCondition(const QStringList& chain)
 {
     if (chain.isEmpty() || chain.size() > 3)

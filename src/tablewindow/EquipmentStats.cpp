@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+using namespace zel;
+
 EquipmentCrossTable CrossTabulate(const QList<EquipmentRecord>& records)
 {
     QMap<QString, QMap<QString, int>> cells;

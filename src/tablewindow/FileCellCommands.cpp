@@ -21,6 +21,8 @@ using zel::db::DataSet;
 using zel::db::Field;
 using zel::ui::DataGrid;
 
+using namespace zel;
+
 namespace {
 
 // The window's state of the file commands: the last clicked binary field and its grid.

@@ -43,6 +43,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 
 // The bars' state of one window, kept as a child of the window.

@@ -15,6 +15,8 @@
 
 using zel::db::DataSet;
 
+using namespace zel;
+
 namespace {
 
 template <typename D>

@@ -45,6 +45,8 @@ using zel::db::Field;
 using zel::db::FieldType;
 using zel::ui::DataGrid;
 
+using namespace zel;
+
 namespace {
 
 // Holds a window's printer as a child of the window, so that it lives as long as the window.

@@ -11,7 +11,9 @@
 #include <memory>
 
 class TfrmDBGrid;
+namespace zel {
 class TemplateRecordSource;
+}
 namespace zel::ui {
 class DataGrid;
 }
@@ -47,7 +49,7 @@ bool ExportGridFile(TfrmDBGrid& window, zel::ui::DataGrid& grid, const QString& 
 void DataExportClick(TfrmDBGrid& window);
 
 // The window's records for the template outputs (detail grids GRID1..GRID8 as its tables).
-std::unique_ptr<TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window);
+std::unique_ptr<zel::TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window);
 // Builds the Word and Excel template menus under mnuDataToDoc and mnuDataToxls.
 void LoadTemplateMenus(TfrmDBGrid& window);
 

@@ -13,6 +13,8 @@
 using zel::db::DataSet;
 using zel::ui::DataGrid;
 
+using namespace zel;
+
 namespace {
 
 enum class RowKey { None, Append, Delete };

@@ -10,7 +10,7 @@ class TfrmDBGrid;
 
 // What the user may do with the records of the window's grids: GridRecordRights of the window's
 // rights and modes.
-RecordEditRights WindowRecordRights(const TfrmDBGrid& window);
+zel::RecordEditRights WindowRecordRights(const TfrmDBGrid& window);
 
 // Gives every grid of the table window its row keys (through the gridAttached seam).
 void InstallGridRowKeys();

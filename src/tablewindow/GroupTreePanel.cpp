@@ -41,6 +41,8 @@
 
 using zel::text::IniFile;
 
+using namespace zel;
+
 namespace {
 
 constexpr int NodeRole = Qt::UserRole + 11;

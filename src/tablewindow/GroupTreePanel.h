@@ -31,9 +31,9 @@ public:
     // The panel of the window, made on first use.
     static GroupTreePanel& of(TfrmDBGrid& window);
 
-    const GroupTree& tree() const { return tree_; }
+    const zel::GroupTree& tree() const { return tree_; }
     // The item of TreeView1 that shows a node.
-    QTreeWidgetItem* itemOf(const GroupNode* node) const;
+    QTreeWidgetItem* itemOf(const zel::GroupNode* node) const;
 
     void InitGroupTree();
     void ShowGroupPanel(const QString& title);
@@ -97,14 +97,14 @@ private:
     void showDateItems();
     void rootNode();
     void buildPreset(const QString& table, const QString& fields);
-    bool levelClickMode(const GroupNode& node) const;
+    bool levelClickMode(const zel::GroupNode& node) const;
     // Puts the window's own statement back after a click that read the table with a condition.
     void restoreStatement();
     // Moves the group settings panel with the mouse; true when the event was used.
     bool dragGroupPanel(QEvent* event);
 
     TfrmDBGrid& w_;
-    GroupTree tree_;
+    zel::GroupTree tree_;
     QString savedSql_;   // the window's statement while a condition replaces it
     QString appliedSql_; // the statement with the condition
     zel::db::Params savedParams_;

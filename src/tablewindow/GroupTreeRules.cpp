@@ -3,6 +3,8 @@
 #include "library/query/GroupTree.h"
 #include "library/query/TreeConditions.h"
 
+using namespace zel;
+
 GroupLevels ReadGroupLevels(const QString& classField, const QString& classField1, const QString& classField2,
                             const QStringList& comboItems, const QStringList& fieldNames)
 {

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QList>
 
+namespace zel {
 struct GroupNode;
+}
 namespace zel::db {
 class DataSet;
 }
@@ -57,5 +59,5 @@ QString CombineFilters(const QString& rowFilter, const QString& condition);
 // the selected nodes (ConditionFromTree, values of one field or-ed, fields and-ed). The row
 // filter stays in force in both. False, with the filter unchanged, when the click sets no filter
 // (a field node, nothing usable selected).
-bool TreeClickFilter(bool levelMode, const GroupNode& clicked, const QList<const GroupNode*>& selected,
+bool TreeClickFilter(bool levelMode, const zel::GroupNode& clicked, const QList<const zel::GroupNode*>& selected,
                      const QString& rowFilter, const zel::db::DataSet* dataSet, QString& filter);

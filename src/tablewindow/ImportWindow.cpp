@@ -47,6 +47,8 @@
 
 using zel::sources::ExternalTable;
 
+using namespace zel;
+
 std::function<QString(TfrmDBGrid&)> ChooseImportFileHook;
 ChooseSourceTableFn ChooseAccessTableHook;
 ChooseSourceTableFn PreviewExcelImportHook;

@@ -1,5 +1,7 @@
 #include "tablewindow/ItemRules.h"
 
+using namespace zel;
+
 namespace {
 
 void set(ItemChanges& out, const QString& item, ItemProperty p, const QVariant& v)

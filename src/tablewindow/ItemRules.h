@@ -35,7 +35,7 @@ ItemChanges TitleKeyedButtons(const QString& caption);
 struct RightsInput {
     bool administrator = false;
     bool externalSource = false;
-    TAppRights rights;         // the user's rights (read for users other than an administrator)
+    zel::TAppRights rights;         // the user's rights (read for users other than an administrator)
     bool updateMode = false;   // the application is read-only
     bool queryMode = false;    // the application is shown for querying only
     bool hasLookupFields = false;
@@ -55,7 +55,7 @@ ItemChanges TitleEditItems(const RightsInput& in);
 // grids' alike: an administrator and a user of an external source everything the application
 // allows, other users what their Add, Update and Delete rights allow. A read-only application
 // takes no new records and loses none; one shown for querying takes no change at all.
-RecordEditRights GridRecordRights(const RightsInput& in);
+zel::RecordEditRights GridRecordRights(const RightsInput& in);
 
 struct RecordInput {
     QString caption;

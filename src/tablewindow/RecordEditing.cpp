@@ -34,6 +34,8 @@
 
 using zel::db::DataSet;
 
+using namespace zel;
+
 namespace {
 
 const char* const RulesName = "RecordRules";

@@ -5,10 +5,12 @@
 // deleting the whole record set with a progress bar, select all, refresh and the Enter key.
 
 class TfrmDBGrid;
+namespace zel {
 class RecordRules;
+}
 
 // Fills the window's seams and commands of record editing.
 void InstallRecordEditing();
 
 // The rules engine attached to the window (null before its field rules are read).
-RecordRules* WindowRecordRules(TfrmDBGrid& window);
+zel::RecordRules* WindowRecordRules(TfrmDBGrid& window);

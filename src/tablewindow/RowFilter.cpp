@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 
+using namespace zel;
 
 QString ComposeRowFilter(bool administrator, const QString& deptCondition, const QString& extraFilter)
 {

@@ -2,6 +2,8 @@
 
 using State = zel::db::DataSet::State;
 
+using namespace zel;
+
 QString RecordPositionText(int recNo, int recordCount)
 {
     if (recNo == -1)

@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 
+using namespace zel;
+
 TableWindowHost& GridHost()
 {
     static TableWindowHost host;

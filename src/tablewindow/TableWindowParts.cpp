@@ -11,6 +11,8 @@
 #include "tablewindow/GridRowKeys.h"
 #include "tablewindow/RecordEditing.h"
 
+using namespace zel;
+
 void InstallTableWindowParts()
 {
     static bool installed = false;

@@ -1,5 +1,7 @@
 #include "tablewindow/TableWindowSeams.h"
 
+using namespace zel;
+
 TableWindowSeams& GridSeams()
 {
     static TableWindowSeams seams;

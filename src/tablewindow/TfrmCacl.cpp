@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmCacl::TfrmCacl(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCacl"));

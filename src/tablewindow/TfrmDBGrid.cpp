@@ -50,6 +50,8 @@ using zel::db::Field;
 using zel::db::FieldType;
 using zel::text::IniFile;
 
+using namespace zel;
+
 namespace {
 
 QStringList crLfList(const QString& text)

@@ -48,18 +48,18 @@ namespace zel::ui {
 class DataGrid;
 }
 
-class TfrmDBGrid : public QMainWindow, public DataWindow, public DetailHost {
+class TfrmDBGrid : public QMainWindow, public zel::DataWindow, public zel::DetailHost {
     Q_OBJECT
 public:
     // FormCreate: builds the window for the application of the context (its caption is the
     // context's openedTitle), writes the log row "进入", and becomes a stay-on-top window, or an
     // MDI child of the main window in external-source mode. Sets frmDBGrid.
-    explicit TfrmDBGrid(const AppContext& context, QWidget* parent = nullptr);
+    explicit TfrmDBGrid(const zel::AppContext& context, QWidget* parent = nullptr);
     // FormDestroy: frmDBGrid becomes null.
     ~TfrmDBGrid() override;
 
-    AppContext& context() override { return ctx_; }
-    const AppContext& context() const { return ctx_; }
+    zel::AppContext& context() override { return ctx_; }
+    const zel::AppContext& context() const { return ctx_; }
 
     // The host of the detail pages (DetailPageSeams.cpp).
     QObject* detailOwner() override;
@@ -68,13 +68,13 @@ public:
     QWidget* detailGridPanel() const override;
     QSplitter* detailSplitter() const override;
     zel::ui::DataGrid* detailMainGrid() const override;
-    const AppContext& detailContext() const override;
+    const zel::AppContext& detailContext() const override;
     QString detailTitle() const override;
     void applyDetailFonts(zel::ui::DataGrid& grid) override;
     void attachDetailGrid(zel::ui::DataGrid& grid) override;
     void showDetailMenu(const QPoint& globalPos) override;
-    RecordEditRights detailRights() const override;
-    RecordRules* masterRules() override;
+    zel::RecordEditRights detailRights() const override;
+    zel::RecordRules* masterRules() override;
 
     // ---- Components ----
     zel::db::Query* ADOQuery = nullptr;  // the table's records (filtered)
@@ -254,7 +254,7 @@ private:
     void closeWindow();
     void rowColour(int position, QColor& background);
 
-    AppContext ctx_;
+    zel::AppContext ctx_;
     QHash<QString, QAction*> items_;
     QList<zel::db::ColumnInfo> persistentFields_;
     QStringList computedDefaults_; // fields whose dictionary default is an expression

@@ -34,6 +34,8 @@ using zel::text::IniFile;
 using zel::ui::FooterKind;
 using zel::ui::GridColumn;
 
+using namespace zel;
+
 namespace {
 
 FooterKind footerKind(FooterCellKind kind)

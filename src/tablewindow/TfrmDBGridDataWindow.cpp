@@ -13,6 +13,8 @@
 
 using zel::db::DataSet;
 
+using namespace zel;
+
 DataSet* TfrmDBGrid::dataSet() const
 {
     return DataSource1 ? DataSource1->dataSet() : nullptr;

@@ -30,6 +30,8 @@ using zel::db::DataSet;
 using zel::db::Field;
 using zel::db::FieldType;
 
+using namespace zel;
+
 namespace {
 
 void setPanelColor(QLabel* panel, const QColor& color)

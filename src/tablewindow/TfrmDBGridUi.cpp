@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <tuple>
 
+using namespace zel;
+
 namespace {
 
 template <class W>

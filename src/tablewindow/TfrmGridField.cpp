@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace {
 constexpr int FieldRole = Qt::UserRole + 1;
 }

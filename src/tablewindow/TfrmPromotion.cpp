@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 TfrmPromotion::TfrmPromotion(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPromotion"));

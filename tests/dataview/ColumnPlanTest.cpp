@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace zel;
+
 namespace {
 
 const QString App = QStringLiteral("档案");

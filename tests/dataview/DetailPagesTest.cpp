@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+using namespace zel;
+
 using testsupport::messages;
 
 namespace {

@@ -24,6 +24,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+using namespace zel;
+
 class FindDialogsTest : public QObject {
     Q_OBJECT
 private:

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace zel;
+
 using testsupport::messages;
 using zel::office::XlsxDocument;
 

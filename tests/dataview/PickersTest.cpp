@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTreeView>
 
+using namespace zel;
+
 namespace {
 
 class Staff : public TableFixture {

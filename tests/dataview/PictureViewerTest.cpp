@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace zel;
+
 using testsupport::messages;
 
 class PictureViewerTest : public QObject {

@@ -9,6 +9,8 @@
 
 using zel::db::FieldType;
 
+using namespace zel;
+
 Q_DECLARE_METATYPE(FieldType)
 
 class TableManagerTest : public QObject {

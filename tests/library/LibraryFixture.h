@@ -10,13 +10,15 @@
 #include <memory>
 #include <sqlite3.h>
 
+using namespace zel;
+
 class LibraryFixture {
 public:
     explicit LibraryFixture(const QString& fileName = QStringLiteral("test.zel"))
     {
         ResetGlobalState();
         NetworkMode = false; // a library file speaks the Jet dialect
-        module = std::make_unique<TDModule>();
+        module = std::make_unique<zel::TDModule>();
         DModule = module.get();
         path = dir.filePath(fileName);
         module->ADOConnection->open(LibraryConnectionString(path), true);
@@ -34,7 +36,7 @@ public:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<TDModule> module;
+    std::unique_ptr<zel::TDModule> module;
     QString path;
 };
 

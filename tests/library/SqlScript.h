@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+using namespace zel;
+
 inline void RunSqlScript(zel::db::Connection& db, const QString& script)
 {
     static const QRegularExpression end(QStringLiteral(";\\s*(\\n|$)"));

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+using namespace zel;
+
 class OfficeFixture : public LibraryFixture {
 public:
     OfficeFixture()

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <functional>
 
+using namespace zel;
+
 using Opener = std::function<int()>;
 Q_DECLARE_METATYPE(Opener)
 

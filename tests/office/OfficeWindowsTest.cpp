@@ -29,6 +29,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace zel;
+
 using testsupport::messages;
 using testsupport::onModal;
 

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+using namespace zel;
+
 class OrderAndLogTest : public QObject {
     Q_OBJECT
 

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace zel;
+
 Q_DECLARE_METATYPE(OrgChange)
 Q_DECLARE_METATYPE(OrgNode)
 

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+using namespace zel;
+
 class UserAdminTest : public QObject {
     Q_OBJECT
 

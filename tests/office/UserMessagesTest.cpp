@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace zel;
+
 namespace {
 
 QString pad(const char* id)

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace zel;
+
 using Rights = std::array<bool, RightCount>;
 Q_DECLARE_METATYPE(Rights)
 

@@ -16,6 +16,8 @@
 
 #ifdef ZEL_HAVE_ZBAR
 #include <zbar.h>
+
+using namespace zel;
 using namespace zbar; // the C interface, which zbar.h puts in a namespace under C++
 #endif
 

@@ -14,6 +14,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace zel;
+
 using Thrower = std::function<void()>;
 Q_DECLARE_METATYPE(Thrower)
 

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace zel;
+
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+using namespace zel;
+
 namespace testsupport {
 
 // A file of the shared fixtures ("templates/人员登记表.docx"), or empty when they are not there.

@@ -7,17 +7,19 @@
 #include <QList>
 #include <QString>
 
+using namespace zel;
+
 namespace testsupport {
 
 struct Message {
     QString text;
     QString caption;
-    MessageIcon icon;
+    zel::MessageIcon icon;
 };
 
 inline QList<Message> messages;
 
-inline void recordMessage(const QString& text, const QString& caption, MessageIcon icon)
+inline void recordMessage(const QString& text, const QString& caption, zel::MessageIcon icon)
 {
     messages.append({text, caption, icon});
 }

@@ -32,6 +32,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+using namespace zel;
+
 using testsupport::messages;
 
 namespace {

@@ -31,6 +31,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+using namespace zel;
+
 namespace {
 
 const QString App = QStringLiteral("人员档案");

@@ -42,6 +42,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+using namespace zel;
+
 using testsupport::messages;
 using testsupport::onModal;
 

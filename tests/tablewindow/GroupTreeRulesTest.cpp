@@ -13,6 +13,8 @@
 
 using zel::db::FieldType;
 
+using namespace zel;
+
 class GroupTreeRulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:

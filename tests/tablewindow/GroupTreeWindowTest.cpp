@@ -33,6 +33,8 @@
 
 using zel::text::IniFile;
 
+using namespace zel;
+
 namespace {
 
 const QString App = QStringLiteral("人员档案");

@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace zel;
+
 using testsupport::messages;
 using testsupport::onModal;
 

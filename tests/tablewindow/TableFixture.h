@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QVariantMap>
 
+using namespace zel;
+
 class TableFixture : public LibraryFixture {
 public:
     TableFixture()

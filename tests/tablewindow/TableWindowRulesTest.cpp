@@ -18,6 +18,8 @@
 
 using State = zel::db::DataSet::State;
 
+using namespace zel;
+
 namespace {
 
 // The final value of each item property after a list of changes, as "item.property=value".

@@ -33,6 +33,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using namespace zel;
+
 using testsupport::messages;
 using testsupport::onModal;
 

@@ -1,5 +1,7 @@
 #include "library/core/Clock.h"
 
+namespace zel {
+
 ClockFunction ClockHook;
 
 QDateTime CurrentDateTime()
@@ -11,3 +13,5 @@ QDate CurrentDate()
 {
     return CurrentDateTime().date();
 }
+
+} // namespace zel

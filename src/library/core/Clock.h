@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <functional>
 
+namespace zel {
+
 using ClockFunction = std::function<QDateTime()>;
 
 // The time source; empty means the system clock.
@@ -14,3 +16,5 @@ extern ClockFunction ClockHook;
 // The current local date and time, and today's date, from ClockHook or the system clock.
 QDateTime CurrentDateTime();
 QDate CurrentDate();
+
+} // namespace zel

@@ -12,6 +12,8 @@
 
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 constexpr int MaxNesting = 200;
@@ -545,3 +547,5 @@ double EvaluateExpression(const QString& expression, const zel::db::DataSet* dat
         return 0; // division by zero, a logarithm of a non-positive number, an overflow
     }
 }
+
+} // namespace zel

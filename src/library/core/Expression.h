@@ -31,6 +31,8 @@ class DataSet;
 class Field;
 } // namespace zel::db
 
+namespace zel {
+
 class EparserError : public zel::Error {
 public:
     using Error::Error;
@@ -132,3 +134,5 @@ private:
 // The value of an expression over the current record of a dataset (null: no fields); 0 on any
 // error. Parsed expressions are kept, so evaluating the same text again does not parse it again.
 double EvaluateExpression(const QString& expression, const zel::db::DataSet* dataSet);
+
+} // namespace zel

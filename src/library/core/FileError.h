@@ -4,8 +4,12 @@
 
 #include <QString>
 
+namespace zel {
+
 // A file that cannot be opened, read or written, or that holds no picture.
 class FileError : public zel::Error {
 public:
     using Error::Error;
 };
+
+} // namespace zel

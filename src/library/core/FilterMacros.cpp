@@ -3,6 +3,8 @@
 #include "library/core/Globals.h"
 #include "library/core/SqlText.h"
 
+namespace zel {
+
 namespace {
 
 const QString DateText = QStringLiteral("yyyy-MM-dd");
@@ -29,3 +31,5 @@ void ExpandMacros(const QString& text, QString& result, const QDate& today)
     s = replaceMacro(s, QStringLiteral("&Now"), today.toString(DateText));
     result = s;
 }
+
+} // namespace zel

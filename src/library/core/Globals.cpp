@@ -2,6 +2,8 @@
 
 #include "library/core/Globals.h"
 
+namespace zel {
+
 TDModule* DModule = nullptr;
 TfrmMain* frmMain = nullptr;
 TfrmDBGrid* frmDBGrid = nullptr;
@@ -254,3 +256,5 @@ void ClearGlobalTexts()
     CurAppDBInfo = {};
     SystemSettings = {};
 }
+
+} // namespace zel

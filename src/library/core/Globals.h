@@ -8,9 +8,13 @@
 #include <QStringList>
 #include <array>
 
-class TDModule;
+// The main window and the table window, which the shell makes.
 class TfrmMain;
 class TfrmDBGrid;
+
+namespace zel {
+
+class TDModule;
 
 // System title and pane caption chosen in the settings dialog.
 struct TAppInfo {
@@ -133,3 +137,5 @@ extern const std::array<QString, 17> ToolPrograms;
 void ResetGlobalState();
 // Program exit: every text variable is cleared.
 void ClearGlobalTexts();
+
+} // namespace zel

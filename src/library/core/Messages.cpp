@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace zel {
+
 namespace {
 
 void printMessage(const QString& text, const QString& caption, MessageIcon)
@@ -18,3 +20,5 @@ void ShowMessageBox(const QString& text, MessageIcon icon, const QString& captio
 {
     (ShowMessageHook ? ShowMessageHook : printMessage)(text, caption, icon);
 }
+
+} // namespace zel

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace zel {
+
 enum class MessageIcon { Error, Warning, Information, Question };
 
 using ShowMessageFn = void (*)(const QString& text, const QString& caption, MessageIcon icon);
@@ -14,3 +16,5 @@ extern ShowMessageFn ShowMessageHook;
 // Shows a message through the hook, with the system's usual caption unless another is given.
 void ShowMessageBox(const QString& text, MessageIcon icon,
                     const QString& caption = QStringLiteral("系统提示"));
+
+} // namespace zel

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+namespace zel {
+
 OpenDocumentFn OpenDocumentHook = [](const QString& file) {
     const QByteArray line = (QStringLiteral("open: ") + file + QLatin1Char('\n')).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
@@ -57,3 +59,5 @@ QString NewOutputFile(const QString& name, const QString& suffix)
 {
     return QDir(NewOutputFolder()).filePath(zel::office::safeFileName(name + suffix));
 }
+
+} // namespace zel

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+namespace zel {
+
 // Opens the file with the desktop's program; false when nothing could open it.
 using OpenDocumentFn = std::function<bool(const QString& file)>;
 // Never empty; until the shell sets it, no document opens (the default reports on stderr).
@@ -37,3 +39,5 @@ bool AskYesNo(const QString& text, MessageIcon icon, const QString& caption = QS
 QString NewOutputFile(const QString& name, const QString& suffix);
 // A fresh folder inside the documents folder; throws zel::office::OfficeError.
 QString NewOutputFolder();
+
+} // namespace zel

@@ -1,5 +1,7 @@
 #include "library/core/RecordPass.h"
 
+namespace zel {
+
 RecordPass::RecordPass(zel::db::DataSet& dataSet)
     : dataSet_(dataSet), mark_(dataSet.isActive() && !dataSet.isEmpty() ? dataSet.bookmark() : zel::db::NoBookmark)
 {
@@ -17,3 +19,5 @@ RecordPass::~RecordPass()
     }
     dataSet_.enableControls();
 }
+
+} // namespace zel

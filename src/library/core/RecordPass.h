@@ -4,6 +4,8 @@
 
 #include "platform/db/DataSet.h"
 
+namespace zel {
+
 class RecordPass {
 public:
     explicit RecordPass(zel::db::DataSet& dataSet);
@@ -15,3 +17,5 @@ private:
     zel::db::DataSet& dataSet_;
     zel::db::Bookmark mark_;
 };
+
+} // namespace zel

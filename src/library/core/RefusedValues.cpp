@@ -1,5 +1,7 @@
 #include "library/core/RefusedValues.h"
 
+namespace zel {
+
 void RefusedValues::add(qint64 record, const QString& field)
 {
     ++count_;
@@ -15,3 +17,5 @@ QString RefusedValues::text() const
         .arg(count_)
         .arg(places_.join(QStringLiteral("、")), count_ > places_.size() ? QStringLiteral("等") : QString());
 }
+
+} // namespace zel

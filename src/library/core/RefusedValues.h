@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zel {
+
 class RefusedValues {
 public:
     // A value of the source's record (counted from 1) that the field (named by its caption)
@@ -21,3 +23,5 @@ private:
     int count_ = 0;
     QStringList places_;
 };
+
+} // namespace zel

@@ -1,5 +1,7 @@
 #include "library/core/RowFilterText.h"
 
+namespace zel {
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -107,3 +109,5 @@ QString RewriteRowFilter(const QString& filter, const QDate& today)
     }
     return out;
 }
+
+} // namespace zel

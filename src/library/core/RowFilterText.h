@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+namespace zel {
+
 // Rewrites a stored row filter for a dataset filter:
 //   - the operator IS (any letter case) becomes "=", and IS NOT becomes "<>", so "x IS NULL" reads
 //     "x = NULL" and "x IS NOT NULL" reads "x <> NULL";
@@ -13,3 +15,5 @@
 // Quoted texts ('...' or "..."), bracketed names ([...]) and date literals (#...#) are data and stay
 // as they are, as does NOW inside a longer word ("KNOWN") and IS inside a name ("ISBN").
 QString RewriteRowFilter(const QString& filter, const QDate& today = QDate::currentDate());
+
+} // namespace zel

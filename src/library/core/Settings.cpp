@@ -3,6 +3,8 @@
 #include "library/core/Globals.h"
 #include "platform/sys/Paths.h"
 
+namespace zel {
+
 namespace settings {
 
 using zel::text::IniFile;
@@ -62,3 +64,5 @@ bool TextKey::write(IniFile& ini, const QString& value) const
 }
 
 } // namespace settings
+
+} // namespace zel

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+namespace zel {
+
 namespace settings {
 
 inline const QString ProgramFileName = QStringLiteral("ini\\zel2000.ini");
@@ -143,3 +145,5 @@ inline constexpr TextKey ViewHCenterText{"Grid", "HCenterText", ""};
 inline constexpr TextKey ViewSkinFileName{"SKN", "FileName", ""};
 
 } // namespace settings
+
+} // namespace zel

@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace zel {
+
 // The application-wide error report: "错误如下：", two line ends and the message (caption
 // "错误提示", error icon).
 void ShowApplicationError(const QString& message);
@@ -67,3 +69,5 @@ SlotGuard<std::decay_t<F>> Guarded(F&& command)
 {
     return SlotGuard<std::decay_t<F>>(std::forward<F>(command));
 }
+
+} // namespace zel

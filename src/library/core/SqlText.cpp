@@ -2,6 +2,8 @@
 
 #include "library/core/Globals.h"
 
+namespace zel {
+
 QString QuotedStr(const QString& text)
 {
     QString s = text;
@@ -32,3 +34,5 @@ QString DateLiteral(const QDate& date)
         return QLatin1Char('#') + text + QLatin1Char('#');
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
+
+} // namespace zel

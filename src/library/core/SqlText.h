@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+namespace zel {
+
 // 'text' with every quote doubled.
 QString QuotedStr(const QString& text);
 
@@ -16,3 +18,5 @@ QString BoolTrueTest();
 
 // A date literal of the dialect: #yyyy-mm-dd# when JetSqlMode, else 'yyyy-mm-dd'.
 QString DateLiteral(const QDate& date);
+
+} // namespace zel

@@ -6,6 +6,8 @@
 #include "platform/db/Connection.h"
 #include "platform/text/DelphiFormat.h"
 
+namespace zel {
+
 inline QString StatementText(const zel::db::Statement& st, int column)
 {
     switch (st.storageClass(column)) {
@@ -22,3 +24,5 @@ inline QString StatementText(const zel::db::Statement& st, int column)
     const QByteArrayView bytes = st.utf8(column);
     return QString::fromUtf8(bytes.data(), bytes.size());
 }
+
+} // namespace zel

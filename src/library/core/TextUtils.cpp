@@ -10,6 +10,8 @@
 
 using zel::text::Gbk;
 
+namespace zel {
+
 namespace {
 
 // Trims control characters and blanks (everything up to U+0020) at both ends, as the stored
@@ -425,3 +427,5 @@ QString SpaceCaption(const QString& caption)
         return QString(caption.at(0)) + u' ' + caption.at(1) + u' ' + caption.at(2);
     return caption;
 }
+
+} // namespace zel

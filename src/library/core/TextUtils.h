@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zel {
+
 // A text that does not convert to the number, amount, date or font it should hold.
 class ConversionError : public zel::Error {
 public:
@@ -91,3 +93,5 @@ QString YearInWords(int year);
 // A caption of two Chinese characters gets four blanks between them ("姓    名"), one of three
 // gets a blank between each ("出 生 地"); any other caption comes back unchanged.
 QString SpaceCaption(const QString& caption);
+
+} // namespace zel

@@ -2,6 +2,8 @@
 
 #include "library/core/Globals.h"
 
+namespace zel {
+
 AppContext AppContext::fromCurrentApp()
 {
     AppContext c;
@@ -51,3 +53,5 @@ void AppContext::publish() const
     CurAppUpdateMode = updateMode;
     CurAppShareFlag = shareFlag;
 }
+
+} // namespace zel

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zel {
+
 struct AppContext {
     // The application.
     QString title;       // CurAppTitle: key of the dictionary and of the view settings
@@ -58,3 +60,5 @@ struct AppContext {
     // Writes the application back into the current-application variables.
     void publish() const;
 };
+
+} // namespace zel

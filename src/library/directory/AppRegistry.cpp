@@ -14,6 +14,8 @@ using zel::db::DbError;
 using zel::db::Params;
 using zel::db::Statement;
 
+namespace zel {
+
 namespace {
 
 int maxId(const QString& sql)
@@ -292,3 +294,5 @@ int MasterDetailCount(const QString& appId)
                 Params{{QStringLiteral("hostID"), id}})
         .toInt();
 }
+
+} // namespace zel

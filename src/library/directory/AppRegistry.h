@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace zel {
+
 // Adds a folder "新目录" under the parent code with the next free tree code; returns its dispid,
 // which is also its id in the Oracle dialect.
 int InsertFolder(const QString& parent);
@@ -78,3 +80,5 @@ int MasterDetailCount(const QString& appId);
 // the Oracle dialect writes the id itself.
 QString InsertFolderSql();
 QString InsertProgramEntrySql();
+
+} // namespace zel

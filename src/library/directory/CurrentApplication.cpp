@@ -11,6 +11,8 @@
 
 using zel::db::Field;
 
+namespace zel {
+
 QString ApplicationRowFilter(const QString& sFilter)
 {
     if (UserLevel >= 0 && UserLevel <= 2
@@ -115,3 +117,5 @@ bool LoadTableApplication(const QString& title, const QString& kind, QString& fi
         CurAppQueryMode = true;
     return true;
 }
+
+} // namespace zel

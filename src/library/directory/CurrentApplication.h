@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace zel {
+
 // The row filter of an application from its stored sFilter: empty for a user of level 0 to 2 when
 // the filter is "USERID=USERNAME" (any case), else the filter with its macros expanded.
 QString ApplicationRowFilter(const QString& sFilter);
@@ -23,3 +25,5 @@ void ApplyGroupFields(const QString& groupField);
 // and writes the grouping fields. Gives the row's table in firstTable; false,
 // changing nothing, when there is no row of that title. Database errors throw zel::db::DbError.
 bool LoadTableApplication(const QString& title, const QString& kind, QString& firstTable);
+
+} // namespace zel

@@ -26,6 +26,8 @@ using zel::db::FieldType;
 using zel::db::Params;
 using zel::db::Query;
 
+namespace zel {
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -790,3 +792,5 @@ void MemoFieldText(const QString& fieldName, zel::db::DataSet* dataSet, QString&
     const QByteArray bytes = zel::text::Gbk::encode(s);
     text = zel::text::isRtf(bytes) ? zel::text::rtfToPlainText(bytes) : s;
 }
+
+} // namespace zel

@@ -24,6 +24,8 @@ class DataSet;
 class Query;
 } // namespace zel::db
 
+namespace zel {
+
 // The rule of a field, filled by GetFieldRule.
 struct TFieldRule {
     bool ChooseInput = false; // the value must be chosen from the list
@@ -165,3 +167,5 @@ void DoubleQuotes(const QString& text, QString& result);
 // The plain text of a memo field of the dataset's current record, which may hold rich text; a
 // null dataset gives an empty text. An unknown field throws zel::db::DbError.
 void MemoFieldText(const QString& fieldName, zel::db::DataSet* dataSet, QString& text);
+
+} // namespace zel

@@ -14,6 +14,8 @@ using zel::db::Params;
 using zel::db::Statement;
 using zel::db::Transaction;
 
+namespace zel {
+
 namespace {
 
 QString text(const Statement& st, const char* name)
@@ -213,3 +215,5 @@ void SetEntriesOrder(const QList<int>& ids)
         SetEntryOrder(ids.at(i), i);
     work.commit();
 }
+
+} // namespace zel

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+namespace zel {
+
 // One registry row as the navigator tree shows it.
 struct RegistryNode {
     int id = 0;
@@ -95,3 +97,5 @@ QList<ChildEntry> ChildEntries(const QString& parent);
 void SetEntryOrder(int id, int position);
 // Writes the positions 0, 1, ... of the ids in that order, in one transaction.
 void SetEntriesOrder(const QList<int>& ids);
+
+} // namespace zel

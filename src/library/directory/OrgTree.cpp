@@ -15,6 +15,8 @@
 using zel::db::Connection;
 using zel::db::DbError;
 
+namespace zel {
+
 namespace {
 
 const QString RootCode = QStringLiteral("00");
@@ -270,3 +272,5 @@ void NextDeptCode(QString& code)
         // departments (AssignDeptCodes) and tries again.
     }
 }
+
+} // namespace zel

@@ -14,6 +14,8 @@
 class QStandardItem;
 class QStandardItemModel;
 
+namespace zel {
+
 // Creates usys_org (with its root row: Parent "00", child "1", NAME "机构名称") and usys_orginfo,
 // and adds usys_users.pid and usys_org.bm. Each of the four steps ignores its own failure (the
 // table or column exists already).
@@ -62,3 +64,5 @@ void AssignDeptCodes();
 // The department number after the highest usys_org.bmid ("01" when there is none), counting
 // a longer number as higher ("100" after "99"). Errors leave the code unchanged.
 void NextDeptCode(QString& code);
+
+} // namespace zel

@@ -12,6 +12,8 @@ using zel::db::DbError;
 using zel::db::Params;
 using zel::db::Statement;
 
+namespace zel {
+
 namespace {
 
 bool rightColumn(const Statement& st, const QString& name)
@@ -150,3 +152,5 @@ void LoadSharedApps()
         // applications, never more.
     }
 }
+
+} // namespace zel

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace zel {
+
 // A user's rights on one application. The windows keep one each, all False until read.
 struct TAppRights {
     bool Add = false;
@@ -55,3 +57,5 @@ void LoadSharedApps();
 // The query of one field right ("WriteRight" or "ReadRight") in the open library's dialect; the
 // Oracle dialect writes the column uid between double quotes.
 QString FieldRightSql(const QString& rightColumn);
+
+} // namespace zel

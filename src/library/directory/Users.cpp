@@ -18,6 +18,8 @@ using zel::db::Params;
 using zel::db::Statement;
 using zel::text::Gbk;
 
+namespace zel {
+
 namespace {
 
 constexpr int PasswordShift = 123;
@@ -367,3 +369,5 @@ void WriteLog(const QString& kind, const QString& appName)
         // The log only records; a library without usys_log does not stop the operation logged.
     }
 }
+
+} // namespace zel

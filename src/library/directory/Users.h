@@ -27,6 +27,8 @@ namespace zel::text {
 class IniFile;
 }
 
+namespace zel {
+
 // ---- Password forms ----
 
 QByteArray EncodePasswordShift(const QString& text);
@@ -94,3 +96,5 @@ void MarkUserOffline();
 // the local IP address when it is empty), the kind, CurrentUserName, and the date and time of the
 // call. Errors are swallowed.
 void WriteLog(const QString& kind, const QString& appName);
+
+} // namespace zel

@@ -21,6 +21,8 @@
 using zel::db::Connection;
 using zel::db::DbError;
 
+namespace zel {
+
 namespace {
 
 // A file name in the folder of path that does not exist yet, for a write renamed at the end.
@@ -267,3 +269,5 @@ bool UpdateFromSystemLibrary(bool replaceApplications, bool replaceDictionary, c
     LibraryReady = true;
     return true;
 }
+
+} // namespace zel

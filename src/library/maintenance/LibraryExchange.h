@@ -10,6 +10,8 @@ class Connection;
 class DataSet;
 }
 
+namespace zel {
+
 // True when the file opens with the library connection string and has the table usys_system.
 bool CanOpenLibraryFile(const QString& file);
 
@@ -47,3 +49,5 @@ void CopyRowsExceptId(zel::db::DataSet& source, zel::db::DataSet& target);
 // Copies every row of a table from one connection to another, ids included, with bound values.
 // Throws zel::db::DbError.
 void CopyTableRows(zel::db::Connection& from, zel::db::Connection& to, const QString& table);
+
+} // namespace zel

@@ -8,6 +8,8 @@
 #include "platform/db/Query.h"
 #include "platform/sources/MemoryTable.h"
 
+namespace zel {
+
 namespace {
 
 class LibraryFileSource : public zel::sources::ExternalSource {
@@ -57,3 +59,5 @@ std::unique_ptr<zel::sources::ExternalSource> OpenLibraryFileSource(const QStrin
         return nullptr;
     return std::make_unique<LibraryFileSource>();
 }
+
+} // namespace zel

@@ -4,6 +4,10 @@
 
 #include "platform/sources/ExternalTable.h"
 
+namespace zel {
+
 // Connects AccessConnection to the file (OpenAccessForImport) and gives its tables; null when
 // the file cannot be opened (OpenAccessForImport has said so).
 std::unique_ptr<zel::sources::ExternalSource> OpenLibraryFileSource(const QString& path);
+
+} // namespace zel

@@ -17,6 +17,8 @@
 using zel::db::Connection;
 using zel::db::DbError;
 
+namespace zel {
+
 namespace {
 
 QString cancelledDialog(FileDialogRequest&)
@@ -249,3 +251,5 @@ bool StampBackupDate(const QDateTime& now)
         return false; // the old date stays, so the next exit offers the backup again
     }
 }
+
+} // namespace zel

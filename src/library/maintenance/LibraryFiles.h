@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace zel {
+
 // What a routine asks the file dialog for. The filter is written "描述|*.ext|描述|*.ext".
 struct FileDialogRequest {
     bool save = false;
@@ -72,3 +74,5 @@ bool BackupIsDue(const QDateTime& now = QDateTime::currentDateTime());
 
 // Writes now into the first usys_backup row (adding one to an empty table); false on any error.
 bool StampBackupDate(const QDateTime& now = QDateTime::currentDateTime());
+
+} // namespace zel

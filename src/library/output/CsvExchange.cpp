@@ -27,6 +27,8 @@ using zel::db::DataSet;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 bool isMemo(const Field* f)
@@ -574,3 +576,5 @@ void CsvNextValue(QString& line, QString& value)
         value = (comma < 0 ? line : line.left(comma)).trimmed();
     line = comma < 0 ? QString() : line.mid(comma + 1);
 }
+
+} // namespace zel

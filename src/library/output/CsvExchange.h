@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace zel {
+
 // Writes the dataset's records into the file (replaced only when the whole file was written).
 // Blob and picture fields are written as empty values, memos as their plain text. A dataset
 // without records writes no file and gives false without a message. A failed write is shown
@@ -41,3 +43,5 @@ bool ImportCsv(const QString& fileName, zel::db::DataSet* dataSet, const CsvProg
 // which goes with it. Without a further "," the value is the whole rest and the line becomes
 // empty.
 void CsvNextValue(QString& line, QString& value);
+
+} // namespace zel

@@ -23,6 +23,8 @@ using zel::db::FieldType;
 using zel::office::OfficeError;
 using zel::office::XlsxWriter;
 
+namespace zel {
+
 namespace {
 
 // Numbers go to a sheet as numbers; Booleans stay texts.
@@ -314,3 +316,5 @@ int GetExcelTemplate(int templateId, QString& fileName, QString& sheetName, int&
         return 0;
     }
 }
+
+} // namespace zel

@@ -12,10 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+namespace zel {
+
 // The field names whose columns get the text format "@", so that long digit strings stay exact.
 bool IsTextFormattedColumn(const QString& fieldName);
 
-namespace zel::office { class XlsxWriter; }
+namespace office { class XlsxWriter; }
 // Row 1 of the current sheet: the field names, the auto-increment field left out (its entry in
 // the result is -1); the result gives each field's column. With textColumns the columns of
 // IsTextFormattedColumn get the text format.
@@ -50,3 +52,5 @@ bool OpenExcelImportTemplate(const QString& title, zel::db::DataSet* dataSet);
 // sheet name and first row. The template id, or 0 when there is none (the values then empty
 // and 0). Errors leave the values read so far.
 int GetExcelTemplate(int templateId, QString& fileName, QString& sheetName, int& firstRow);
+
+} // namespace zel

@@ -13,6 +13,8 @@
 #include <curl/curl.h>
 #include <mutex>
 
+namespace zel {
+
 std::function<void()> ShowTemplateDownloadHook;
 std::function<std::function<bool(qint64, qint64)>(const QString&)> DownloadProgressHook;
 
@@ -217,3 +219,5 @@ bool FtpGetDocument(const QString& path)
         ShowTemplateDownloadHook();
     return false;
 }
+
+} // namespace zel

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+namespace zel {
+
 struct FtpSettings {
     QString address = QStringLiteral("localhost");
     QString port = QStringLiteral("21");
@@ -56,3 +58,5 @@ extern std::function<std::function<bool(qint64, qint64)>(const QString& fileName
 // time (DOCDIR false) the download dialog is shown before connecting. A failed download is
 // shown with its reason and the download dialog is shown again; true when the file is there.
 bool FtpGetDocument(const QString& path);
+
+} // namespace zel

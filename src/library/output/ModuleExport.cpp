@@ -18,6 +18,8 @@
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 bool isBlob(FieldType t)
@@ -167,3 +169,5 @@ bool ExportModulesToExcel(const QStringList& titles, const QString& fileName, co
     }
     return true;
 }
+
+} // namespace zel

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace zel {
+
 // The applications offered for export: the titles of usys_system with a Flag other than empty,
 // "2" and "3", without 邮编大全, 航班查询 and 生日提醒, query and update modes, statistics
 // (Flag "1" with "统计" in the title) and lists over "-4" tables.
@@ -27,3 +29,5 @@ struct ModuleExportOptions {
 // listed in a warning, their cells empty. False, after a message, when the workbook could not
 // be written.
 bool ExportModulesToExcel(const QStringList& titles, const QString& fileName, const ModuleExportOptions& options);
+
+} // namespace zel

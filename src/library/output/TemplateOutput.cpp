@@ -22,6 +22,8 @@ using zel::office::DocxDocument;
 using zel::office::OfficeError;
 using zel::office::XlsxDocument;
 
+namespace zel {
+
 namespace {
 
 const QString ChineseDateSuffix = QStringLiteral("日期大写");
@@ -608,3 +610,5 @@ bool ExcelTemplateOutput(int templateId, TemplateRecordSource& source, const Tem
     setStatus(hooks, QStringLiteral("报表输出完成，共输出数据%1条").arg(result.rows));
     return true;
 }
+
+} // namespace zel

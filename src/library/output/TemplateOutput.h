@@ -24,6 +24,8 @@ namespace zel::office {
 class DocxDocument;
 }
 
+namespace zel {
+
 // A rule or template that cannot be used; the message names it.
 class TemplateError : public zel::Error {
 public:
@@ -144,3 +146,5 @@ bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSou
 // The Excel output of a menu item: the template row, its column rules, the merge, the workbook
 // shown, status "报表输出完成，共输出数据N条". True when the workbook was made.
 bool ExcelTemplateOutput(int templateId, TemplateRecordSource& source, const TemplateOutputHooks& hooks);
+
+} // namespace zel

@@ -8,6 +8,8 @@ using zel::db::DataSet;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 TemplateValue valueOf(const Field* f)
@@ -97,3 +99,5 @@ DetailTable DetailTableOf(DataSet& dataSet, const QList<DetailColumn>& columns)
     }
     return table;
 }
+
+} // namespace zel

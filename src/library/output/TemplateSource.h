@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+namespace zel {
+
 // A field's value in the current record.
 struct TemplateValue {
     enum class Kind { Missing, Text, Number, Date, Memo, Picture };
@@ -72,3 +74,5 @@ struct DetailColumn {
     QString fieldName;
 };
 DetailTable DetailTableOf(zel::db::DataSet& dataSet, const QList<DetailColumn>& columns);
+
+} // namespace zel

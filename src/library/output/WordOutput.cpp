@@ -12,6 +12,8 @@ using zel::db::DataSet;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace zel {
+
 bool ExportGridToWord(const QList<GridColumnInfo>& columns, DataSet* dataSet, const QStringList& skipList)
 {
     if (!dataSet)
@@ -59,3 +61,5 @@ bool ExportGridToWord(const QList<GridColumnInfo>& columns, DataSet* dataSet, co
     }
     return OpenDocument(file);
 }
+
+} // namespace zel

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zel {
+
 // A column of a grid as the output routines see it: its title and the field it shows.
 struct GridColumnInfo {
     QString title;
@@ -20,3 +22,5 @@ struct GridColumnInfo {
 // current. The document is shown; false after a message when it could not be written.
 bool ExportGridToWord(const QList<GridColumnInfo>& columns, zel::db::DataSet* dataSet,
                       const QStringList& skipList = {});
+
+} // namespace zel

@@ -16,6 +16,8 @@ using zel::db::Connection;
 using zel::db::DbError;
 using zel::db::Params;
 
+namespace zel {
+
 namespace {
 
 bool isNameChar(QChar c)
@@ -327,3 +329,5 @@ QDate NextDay(const QDate& date)
 {
     return date.addDays(1);
 }
+
+} // namespace zel

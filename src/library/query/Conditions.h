@@ -17,6 +17,8 @@ namespace zel::db {
 class DataSet;
 }
 
+namespace zel {
+
 // A field as conditions name it: in brackets ([单价]) for the library, SQL Server and xBase, as it
 // is in the Oracle dialect and with PlainFieldNames.
 QString ConditionFieldName(const QString& field);
@@ -81,3 +83,5 @@ int WeekOfDate(const QDate& day);
 
 // The day after the date: 31 December gives 1 January of the next year.
 QDate NextDay(const QDate& date);
+
+} // namespace zel

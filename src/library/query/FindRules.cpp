@@ -15,6 +15,8 @@
 
 using zel::text::Gbk;
 
+namespace zel {
+
 namespace {
 
 QString bracket(const QString& name, bool oracle = false)
@@ -658,3 +660,5 @@ QString MultiChooseResult(const QStringList& choices, const QList<bool>& checked
             out << choices.at(i);
     return out.join(u',');
 }
+
+} // namespace zel

@@ -20,6 +20,8 @@
 
 using zel::db::FieldType;
 
+namespace zel {
+
 // ---- Field-type groups ----
 
 // Small integer, integer, float, date, large integer: a non-empty text is taken as a number and
@@ -207,3 +209,5 @@ QString FieldExpressionValue(const QString& text,
 QString PickerSearchCondition(const QList<FindField>& fields, const QString& value, bool jetDates);
 // The multi-pick result: the checked choices in list order joined with ",".
 QString MultiChooseResult(const QStringList& choices, const QList<bool>& checked);
+
+} // namespace zel

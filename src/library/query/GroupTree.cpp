@@ -19,6 +19,8 @@ using zel::db::DbError;
 using zel::db::FieldType;
 using zel::db::Statement;
 
+namespace zel {
+
 namespace {
 
 const QString MoreChoices = QStringLiteral("更多选择...");
@@ -672,3 +674,5 @@ void SaveGroupFields(const QString& title, const QString& text)
                                 {{QStringLiteral("HostGroup"), text.isEmpty() ? QStringLiteral(" ") : text},
                                  {QStringLiteral("HostTitle"), title}});
 }
+
+} // namespace zel

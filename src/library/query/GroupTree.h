@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace zel {
+
 enum class GroupNodeKind {
     Root,  // the node that heads the tree (the tree's root caption, "全部" when empty)
     Field, // a grouping field; its values lie below it
@@ -139,3 +141,5 @@ void LoadGroupFields(const QString& title, QStringList& list);
 // Stores the captions (lines of text); an empty text is stored as a single blank. Database
 // errors throw.
 void SaveGroupFields(const QString& title, const QString& text);
+
+} // namespace zel

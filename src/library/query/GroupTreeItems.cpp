@@ -4,6 +4,8 @@
 
 #include <QStandardItemModel>
 
+namespace zel {
+
 namespace {
 
 QStandardItem* itemOf(const GroupNode& node)
@@ -40,3 +42,5 @@ const GroupNode* GroupNodeOf(const QModelIndex& index)
         return nullptr;
     return reinterpret_cast<const GroupNode*>(index.data(GroupNodeRole).value<quintptr>());
 }
+
+} // namespace zel

@@ -9,6 +9,9 @@
 class QModelIndex;
 class QStandardItem;
 class QStandardItemModel;
+
+namespace zel {
+
 class GroupTree;
 struct GroupNode;
 
@@ -24,3 +27,5 @@ void FillGroupItems(const GroupTree& tree, QStandardItemModel& model);
 // The node an item or index stands for; null for anything else.
 const GroupNode* GroupNodeOf(const QStandardItem* item);
 const GroupNode* GroupNodeOf(const QModelIndex& index);
+
+} // namespace zel

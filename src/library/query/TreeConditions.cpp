@@ -16,6 +16,8 @@
 
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 const QString DateText = QStringLiteral("yyyy-MM-dd");
@@ -327,3 +329,5 @@ bool NodeFilter(const GroupNode& node, const QString& rowFilter, const zel::db::
     filter = base.isEmpty() ? terms : QLatin1Char('(') + base + QStringLiteral(") and ") + terms;
     return true;
 }
+
+} // namespace zel

@@ -9,8 +9,10 @@
 #include <QList>
 #include <QString>
 
+namespace zel {
+
 struct GroupNode;
-namespace zel::db {
+namespace db {
 class DataSet;
 }
 
@@ -57,3 +59,5 @@ void ConditionFromTree(const QList<const GroupNode*>& selected, const zel::db::D
 // unchanged, for a node that sets no filter (a field node, a range entry). A field the dataset
 // lacks throws zel::db::DbError, a date node whose date does not read ConversionError.
 bool NodeFilter(const GroupNode& node, const QString& rowFilter, const zel::db::DataSet* dataSet, QString& filter);
+
+} // namespace zel

@@ -3,6 +3,8 @@
 #include "library/query/Conditions.h"
 #include "library/core/TextUtils.h"
 
+namespace zel {
+
 namespace {
 
 // units × numerator ÷ denominator, rounded half away from zero.
@@ -158,3 +160,5 @@ QStringList ClassChoices(const QStringList& classes, const QString& currentClass
     }
     return choices;
 }
+
+} // namespace zel

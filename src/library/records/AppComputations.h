@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace zel {
+
 // The taxable amount of CR221工资表: 应发合计 less the deductions (基本养老险, 补储保险, 失业保险,
 // 住房公积, 基本医疗, 大额医疗, 独子费) less the allowance of 1600. Exact.
 Amount WageTaxableAmount(Amount gross, const QList<Amount>& deductions);
@@ -71,3 +73,5 @@ bool StudentListField(const QString& field);
 // The classes a student may be moved to: the class names in their order, trimmed, without blanks,
 // repeats and the class the students are in now.
 QStringList ClassChoices(const QStringList& classes, const QString& currentClass);
+
+} // namespace zel

@@ -4,6 +4,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 
+namespace zel {
+
 QStringList CarryableFields(const zel::db::DataSet& dataSet)
 {
     QStringList names;
@@ -35,3 +37,5 @@ QString CarrySetting(const QStringList& ticked)
 {
     return ticked.join(QLatin1Char(','));
 }
+
+} // namespace zel

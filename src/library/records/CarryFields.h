@@ -7,6 +7,8 @@ namespace zel::db {
 class DataSet;
 }
 
+namespace zel {
+
 // The dataset's fields in field order, without auto-increment and calculated fields and without
 // "SHAREMEMO" and "USERID" (letter case ignored).
 QStringList CarryableFields(const zel::db::DataSet& dataSet);
@@ -15,3 +17,5 @@ QStringList CarryableFields(const zel::db::DataSet& dataSet);
 QStringList CarriedFromSetting(const QString& setting, const QStringList& fields);
 // The setting of the ticked names: joined with ",", no trailing comma, empty for none.
 QString CarrySetting(const QStringList& ticked);
+
+} // namespace zel

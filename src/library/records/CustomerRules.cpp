@@ -14,6 +14,8 @@ using zel::db::Params;
 using zel::db::Statement;
 using zel::db::StorageClass;
 
+namespace zel {
+
 namespace {
 
 // Values beyond this many ten-thousandths are refused, so that sums of a few stay in range.
@@ -383,3 +385,5 @@ void PurgeDepartedCadres(const QString& table)
         }
     }
 }
+
+} // namespace zel

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+namespace zel {
+
 // An exact decimal amount with four places.
 class Amount {
 public:
@@ -89,3 +91,5 @@ bool ArchiveScrapRequests();
 // whose name and unit (姓名 and 单位名称 together) match one departed row. Does nothing for any
 // other table; a missing table is skipped.
 void PurgeDepartedCadres(const QString& table);
+
+} // namespace zel

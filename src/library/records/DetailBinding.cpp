@@ -13,6 +13,8 @@ using zel::db::DataSet;
 using zel::db::DbError;
 using zel::db::Field;
 
+namespace zel {
+
 QList<DetailLink> ReadDetailLinks(int applicationId)
 {
     QList<DetailLink> links;
@@ -251,3 +253,5 @@ void RepostMaster(DataSet& master, RecordRules* rules)
         master.cancel();
     throw DbError(QStringLiteral("主表记录没有保存，子表记录也没有保存。"));
 }
+
+} // namespace zel

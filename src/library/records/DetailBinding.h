@@ -19,8 +19,10 @@
 #include <memory>
 #include <optional>
 
+namespace zel {
+
 class RecordRules;
-namespace zel::db {
+namespace db {
 class DataSet;
 }
 
@@ -120,3 +122,5 @@ void GuardDetailRows(zel::db::DataSet& detail, QObject* owner, std::function<Rec
 // master post that is refused or fails leaves the master as it was stored and throws
 // zel::db::DbError, so that the detail's post is undone as well.
 void RepostMaster(zel::db::DataSet& master, RecordRules* rules);
+
+} // namespace zel

@@ -17,6 +17,8 @@
 using zel::db::DataSet;
 using zel::db::Field;
 
+namespace zel {
+
 namespace {
 
 const QStringList ExecutableExtensions{
@@ -292,3 +294,5 @@ QByteArray EncodeCameraJpeg(const QImage& image)
     image.save(&buffer, "JPG", CameraJpegQuality);
     return bytes;
 }
+
+} // namespace zel

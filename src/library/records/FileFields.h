@@ -19,6 +19,8 @@ class DataSet;
 class Field;
 }
 
+namespace zel {
+
 enum class PictureFormat { None, Jpeg, Png, Bmp, Gif };
 
 // The picture format the bytes begin with; None for anything else.
@@ -84,3 +86,5 @@ DocumentTarget DocumentFieldTarget(const QString& value, const QString& programD
 inline constexpr int CameraJpegQuality = 30;
 // A picture encoded as JPEG at the camera's quality.
 QByteArray EncodeCameraJpeg(const QImage& image);
+
+} // namespace zel

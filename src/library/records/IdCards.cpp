@@ -13,6 +13,8 @@ using zel::db::DataSet;
 using zel::db::DbError;
 using zel::db::Field;
 
+namespace zel {
+
 QString IdCardNumber;
 QString IdCardRegion;
 
@@ -233,3 +235,5 @@ bool FieldReadable(const QString& name, const DataSet& source)
         return false;
     }
 }
+
+} // namespace zel

@@ -15,6 +15,8 @@ namespace zel::db {
 class DataSet;
 }
 
+namespace zel {
+
 // The number last examined by IdCardInfo, in eighteen digits, and the native place (JG) of its
 // region; both empty after a number that is not valid.
 extern QString IdCardNumber;
@@ -57,3 +59,5 @@ int YearsToToday(const QDate& date);
 
 // Whether the dataset has the field and its value can be read.
 bool FieldReadable(const QString& name, const zel::db::DataSet& source);
+
+} // namespace zel

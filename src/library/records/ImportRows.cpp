@@ -17,6 +17,8 @@ using zel::db::DataSet;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 struct Cancelled {};
@@ -600,3 +602,5 @@ ImportResult BatchReturnRows(zel::sources::ExternalTable& source, DataSet& targe
     target.enableControls();
     return result;
 }
+
+} // namespace zel

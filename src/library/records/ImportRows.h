@@ -15,6 +15,8 @@ namespace zel::db {
 class DataSet;
 }
 
+namespace zel {
+
 struct ImportOptions {
     int mode = 0;      // 0 append, 1 append and update, 2 update only
     QString keyField;  // the key column of modes 1 and 2
@@ -67,3 +69,5 @@ ImportResult ImportStockInRows(zel::sources::ExternalTable& source, zel::db::Dat
 // 归还日期 := now; imported counts them. One transaction, like the import.
 ImportResult BatchReturnRows(zel::sources::ExternalTable& source, zel::db::DataSet& target,
                              const std::function<bool(qint64 done, qint64 total)>& progress = {});
+
+} // namespace zel

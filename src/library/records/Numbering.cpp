@@ -16,6 +16,8 @@ using zel::db::Connection;
 using zel::db::DbError;
 using zel::db::Params;
 
+namespace zel {
+
 namespace {
 
 const QString HostField = QStringLiteral("Hostfield");
@@ -434,3 +436,5 @@ QString TakeNextNumber(Connection& connection, const NumberRule& rule, const QSt
     }
     throw DbError(QStringLiteral("找不到可用的自动编号: %1.%2").arg(rule.table, rule.field));
 }
+
+} // namespace zel

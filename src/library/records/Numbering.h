@@ -21,6 +21,9 @@
 namespace zel::db {
 class Connection;
 }
+
+namespace zel {
+
 class HeldStatements;
 
 // The highest number of a table, as the new-record rules increment it:
@@ -126,3 +129,5 @@ QString TakeNextNumber(zel::db::Connection& connection, const NumberRule& rule, 
 // in `held` (null: prepared each time).
 QString TakeNextNumber(zel::db::Connection& connection, const NumberRule& rule, const QString& proposed,
                        HeldStatements* held);
+
+} // namespace zel

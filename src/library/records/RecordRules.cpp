@@ -32,6 +32,8 @@ using zel::db::DbError;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 // Indexed 1..7, 1 = Sunday; [0] is empty.
@@ -1243,3 +1245,5 @@ int RecordRules::deleteAll(DataSet& ds, const std::function<void(int, int)>& pro
         progress(total, total);
     return deleted;
 }
+
+} // namespace zel

@@ -31,10 +31,12 @@
 #include <utility>
 #include <vector>
 
+namespace zel {
+
 class HeldStatements;
 struct NumberRule;
 
-namespace zel::db {
+namespace db {
 class Connection;
 class DataSet;
 class Field;
@@ -332,3 +334,5 @@ private:
     QVariantList typed_;
     bool typedKept_ = false;
 };
+
+} // namespace zel

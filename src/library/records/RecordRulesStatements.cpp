@@ -4,6 +4,8 @@ using zel::db::Connection;
 using zel::db::KeptStatement;
 using zel::db::Params;
 
+namespace zel {
+
 KeptStatement& HeldStatements::find(const QString& jetSql)
 {
     for (KeptStatement& h : held_)
@@ -35,3 +37,5 @@ bool HeldStatements::exists(Connection& connection, const QString& jetSql, const
     st.reset();
     return hasRow;
 }
+
+} // namespace zel

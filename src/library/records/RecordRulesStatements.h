@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <vector>
 
+namespace zel {
+
 class HeldStatements {
 public:
     HeldStatements() = default;
@@ -37,3 +39,5 @@ private:
     // lookup is mostly a pointer comparison), then by value.
     std::vector<zel::db::KeptStatement> held_;
 };
+
+} // namespace zel

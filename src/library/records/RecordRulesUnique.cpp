@@ -21,6 +21,8 @@ using zel::db::DbError;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 // Whether the records may give the rowid themselves: a field of the dataset they write is the
@@ -159,3 +161,5 @@ void RecordRules::settleDeferred()
     d.posts = 0;
     d.ds = nullptr;
 }
+
+} // namespace zel

@@ -11,6 +11,8 @@ using zel::db::DataSet;
 using zel::db::Field;
 using zel::db::FieldType;
 
+namespace zel {
+
 namespace {
 
 bool is(const QString& title, std::initializer_list<const char*> titles)
@@ -146,3 +148,5 @@ void RunTitleNumbering(const QString& caption, DataSet& ds, const QStringList& a
             });
     }
 }
+
+} // namespace zel

@@ -14,6 +14,8 @@ namespace zel::db {
 class DataSet;
 }
 
+namespace zel {
+
 // Before a post of a record of the application (its title, CurAppTitle): 装备出库, 案卷内容,
 // 客户资料, 合同信息, 住院档案, 礼品领用登记, the vouchers with an amount in capitals, 来访登记,
 // 案件办理, 来信登记 and CR221工资表. Totals from related tables are exact decimals.
@@ -28,3 +30,5 @@ void StampTitleEdit(const QString& title, zel::db::DataSet& record, const QDateT
 // "LX", each looked up in its own table).
 void RunTitleNumbering(const QString& caption, zel::db::DataSet& record, const QStringList& autoAddFields,
                        int loanDays, const QDate& today);
+
+} // namespace zel

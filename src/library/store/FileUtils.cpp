@@ -30,6 +30,8 @@
 
 using zel::db::DataSet;
 
+namespace zel {
+
 namespace {
 
 QByteArray readWholeFile(const QString& fileName)
@@ -456,3 +458,5 @@ void CreateDesktopShortcut(const QString& linkName, const QString& targetProgram
                                         | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                         | QFile::ExeOther);
 }
+
+} // namespace zel

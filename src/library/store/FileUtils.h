@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zel {
+
 // A picture control of a record form as the picture routines see it. Its hint names the blob
 // field whose picture it shows; the sign of its tag tells the next post whether to store the
 // picture shown (positive) or an empty value (negative). The form's image widget implements it.
@@ -122,3 +124,5 @@ bool DeleteFolder(const QString& path);
 // into the user's desktop folder (created when missing), replacing an older one. An invalid
 // name or a file that cannot be written throws FileError.
 void CreateDesktopShortcut(const QString& linkName, const QString& targetProgram);
+
+} // namespace zel

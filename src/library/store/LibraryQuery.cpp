@@ -2,6 +2,8 @@
 
 #include "library/store/TDModule.h"
 
+namespace zel {
+
 LibraryQuery::LibraryQuery(const QString& sql, const zel::db::Params& params) : Query(&LibraryConnection())
 {
     setSql(sql);
@@ -9,3 +11,5 @@ LibraryQuery::LibraryQuery(const QString& sql, const zel::db::Params& params) : 
         setParam(name, value);
     open();
 }
+
+} // namespace zel

@@ -4,6 +4,8 @@
 
 #include "platform/db/Query.h"
 
+namespace zel {
+
 class LibraryQuery : public zel::db::Query {
 public:
     // Binds the parameters and opens the statement. Throws zel::db::DbError when it cannot be
@@ -14,3 +16,5 @@ public:
     QString trimmed(const QString& field) const { return text(field).trimmed(); }
     bool flag(const QString& field) const { return fieldByName(field)->asBoolean(); }
 };
+
+} // namespace zel

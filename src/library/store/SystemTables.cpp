@@ -11,6 +11,8 @@ using zel::db::Connection;
 using zel::db::DbError;
 using zel::db::Params;
 
+namespace zel {
+
 namespace {
 
 // Table names, by their position in SystemTableNames.
@@ -795,3 +797,5 @@ QString GetSystemTitle()
         title = query.value(0).toString().trimmed();
     return title;
 }
+
+} // namespace zel

@@ -13,6 +13,8 @@ namespace zel::db {
 class Connection;
 }
 
+namespace zel {
+
 // Whether the table is one of SystemTableNames (compared without regard to letter case).
 bool IsSystemTableName(const QString& table);
 
@@ -66,3 +68,5 @@ bool SetSystemTitle(const QString& title);
 // The trimmed stored title, or "泽尔装备管理系统2018" when there is none. Throws when the
 // library has no USYS_SETUP table.
 QString GetSystemTitle();
+
+} // namespace zel

@@ -16,6 +16,8 @@
 using zel::db::Connection;
 using zel::db::DbError;
 
+namespace zel {
+
 TDModule::TDModule(QObject* parent)
     : QObject(parent),
       adoConnection_(std::make_unique<Connection>()),
@@ -146,3 +148,5 @@ void CompactLibrary(const QString& file, const QString& password)
         // opened (in use, say) is left as it is, with nobody left to tell.
     }
 }
+
+} // namespace zel

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <memory>
 
+namespace zel {
+
 class TDModule : public QObject {
     Q_OBJECT
 public:
@@ -73,3 +75,5 @@ QString MakeTempFileName();
 // "{debug}". Never copies a file over the library: on any failure the file is as it was.
 // Reports nothing.
 void CompactLibrary(const QString& file, const QString& password = LibraryPassword);
+
+} // namespace zel

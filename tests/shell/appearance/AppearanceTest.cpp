@@ -25,6 +25,8 @@
 #include <QImage>
 #include <QtTest>
 
+using namespace zel;
+
 using namespace shelltest;
 using zel::ui::OutlookBar;
 

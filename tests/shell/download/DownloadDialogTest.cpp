@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace zel;
+
 using testsupport::messages;
 
 class DownloadDialogTest : public QObject {

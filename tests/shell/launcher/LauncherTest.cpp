@@ -27,6 +27,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+using namespace zel;
+
 using namespace shelltest;
 using testsupport::Message;
 
@@ -779,7 +781,6 @@ void LauncherTest::treeOpenerRepointsInExternalSourceMode()
     QVERIFY(frmDBGrid->isMdiChild());
     TfrmDBGrid* window = frmDBGrid;
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 2); // the stored filter 性别='男'
-
 
     // Another table application: the open window shows it instead of a second window opening.
     tree->setCurrentItem(node(tree, QStringLiteral("通讯录")));

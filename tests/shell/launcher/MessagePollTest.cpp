@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace zel;
+
 class MessagePollTest : public QObject {
     Q_OBJECT
 

@@ -29,6 +29,8 @@
 
 using zel::text::IniFile;
 
+using namespace zel;
+
 namespace {
 
 using testsupport::Message;

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolBar>
 
+using namespace zel;
+
 using namespace shelltest;
 
 namespace {
@@ -129,7 +131,7 @@ void DataWindowCommandsTest::commandsReachTheActiveWindow()
 
     // The table window activated: the commands act on it, and the edit mode is its own (off).
     table->activateWindow();
-    QTRY_COMPARE(main.activeDataWindow(), static_cast<DataWindow*>(table));
+    QTRY_COMPARE(main.activeDataWindow(), static_cast<zel::DataWindow*>(table));
     QVERIFY(!main.action(QStringLiteral("EditMode"))->isChecked());
     QVERIFY(!main.action(QStringLiteral("AddRecord"))->isEnabled());
     QVERIFY(!main.action(QStringLiteral("DelRecord"))->isEnabled());
@@ -157,7 +159,7 @@ void DataWindowCommandsTest::commandsReachTheActiveWindow()
     trigger("CloseForm");
     deleteClosedWindows();
     QVERIFY(frmDBGrid);
-    QCOMPARE(main.activeDataWindow(), static_cast<DataWindow*>(table));
+    QCOMPARE(main.activeDataWindow(), static_cast<zel::DataWindow*>(table));
     QVERIFY(main.SessionActive);
     QVERIFY(main.ActionToolBar2->isVisibleTo(&main));
     QTRY_VERIFY(main.action(QStringLiteral("EditMode"))->isEnabled());

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <memory>
 
+using namespace zel;
+
 namespace shelltest {
 
 using testsupport::messages;
@@ -38,7 +40,7 @@ inline QString dialogAnswer;
 inline int dialogFilter = 1;
 inline int dialogCount = 0;
 
-inline QString answerDialog(FileDialogRequest& request)
+inline QString answerDialog(zel::FileDialogRequest& request)
 {
     ++dialogCount;
     request.filterIndex = dialogFilter;
@@ -104,7 +106,7 @@ public:
         QDir::setCurrent(work.path());
         QDir(program.path()).mkpath(QStringLiteral("ini"));
         setting("Control", "Link", QStringLiteral("1"));
-        module = std::make_unique<TDModule>();
+        module = std::make_unique<zel::TDModule>();
         DModule = module.get();
         messages.clear();
         dialogAnswer.clear();
@@ -156,9 +158,9 @@ public:
                             const QStringList& statements = {})
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        TDModule scratch;
+        zel::TDModule scratch;
         scratch.ADOConnection->open(LibraryConnectionString(path), true);
-        TDModule* saved = DModule;
+        zel::TDModule* saved = DModule;
         DModule = &scratch;
         CreateSystemTables();
         DModule = saved;
@@ -176,7 +178,7 @@ public:
     QTemporaryDir work;
     QTemporaryDir program;
     QString oldCurrent;
-    std::unique_ptr<TDModule> module;
+    std::unique_ptr<zel::TDModule> module;
     std::unique_ptr<TfrmMain> main;
 };
 

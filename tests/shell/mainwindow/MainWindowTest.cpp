@@ -53,6 +53,8 @@
 
 using zel::text::IniFile;
 
+using namespace zel;
+
 namespace {
 
 using testsupport::Message;

@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QTest>
 
+using namespace zel;
+
 namespace {
 
 QString column(RegistryFixture& lib, const char* column, int id)

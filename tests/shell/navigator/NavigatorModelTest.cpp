@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace zel;
+
 namespace {
 
 const NavigatorMenuEntry* findEntry(const NavigatorPlan& plan, const QString& caption, const QString& parentName = QString(),

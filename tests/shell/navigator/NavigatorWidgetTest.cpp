@@ -18,6 +18,8 @@
 
 using zel::ui::OutlookBar;
 
+using namespace zel;
+
 namespace {
 
 QStringList texts(const QList<QAction*>& actions)

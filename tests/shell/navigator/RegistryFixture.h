@@ -8,6 +8,8 @@
 
 #include <QVariantMap>
 
+using namespace zel;
+
 class RegistryFixture : public LibraryFixture {
 public:
     RegistryFixture()

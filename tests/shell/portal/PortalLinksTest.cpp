@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace zel;
+
 Q_DECLARE_METATYPE(PortalAction)
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+using namespace zel;
+
 using namespace shelltest;
 
 class PortalMainTest : public QObject {

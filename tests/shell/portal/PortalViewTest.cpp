@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <unistd.h>
 
+using namespace zel;
+
 class PortalViewTest : public QObject {
     Q_OBJECT
 private slots:

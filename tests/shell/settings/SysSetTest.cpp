@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace zel;
+
 using testsupport::messages;
 
 class SysSetTest : public QObject {

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace zel;
+
 using testsupport::messages;
 
 class BackupWindowTest : public QObject {

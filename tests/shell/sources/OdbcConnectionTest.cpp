@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <sqlite3.h>
 
+using namespace zel;
+
 namespace {
 }
 

@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+using namespace zel;
+
 class WorkbookImportTest : public QObject {
     Q_OBJECT
 

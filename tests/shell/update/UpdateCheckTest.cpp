@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+using namespace zel;
+
 using testsupport::messages;
 
 namespace {

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace zel;
+
 using testsupport::messages;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <cmath>
 
+using namespace zel;
+
 class TestExpression : public QObject {
     Q_OBJECT
 

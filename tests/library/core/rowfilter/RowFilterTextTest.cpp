@@ -9,6 +9,8 @@
 
 using zel::db::FieldType;
 
+using namespace zel;
+
 class RowFilterTextTest : public QObject {
     Q_OBJECT
 

@@ -10,6 +10,8 @@
 
 using zel::text::Gbk;
 
+using namespace zel;
+
 namespace {
 
 // The character with the given GBK bytes, so that a test names the exact code position.

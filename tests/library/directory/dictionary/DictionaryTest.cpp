@@ -18,6 +18,8 @@
 
 using zel::db::Params;
 
+using namespace zel;
+
 namespace {
 
 const QString App = QStringLiteral("人员档案");

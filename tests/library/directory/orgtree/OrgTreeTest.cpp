@@ -15,6 +15,8 @@
 
 using zel::db::Params;
 
+using namespace zel;
+
 namespace {
 
 // 机构名称 (1) ─ 财务处 (11) ─ 会计科 (111)

@@ -18,9 +18,11 @@
 using zel::db::DbError;
 using zel::db::Params;
 
+using namespace zel;
+
 namespace {
 
-zel::db::Connection& db()
+zel::db::Connection& library()
 {
     return *DModule->ADOConnection;
 }
@@ -34,7 +36,7 @@ void insert(const QString& table, const Params& values)
         columns << column;
         names << QLatin1Char(':') + column;
     }
-    db().execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), names.join(u',')),
+    library().execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), names.join(u',')),
                  values);
 }
 
@@ -48,21 +50,21 @@ void addApp(int id, const QString& title, const QString& parent, const QString& 
 
 QString column(int id, const QString& name)
 {
-    return db()
+    return library()
         .scalar(QStringLiteral("select %1 from usys_system where id=:id").arg(name), Params{{QStringLiteral("id"), id}})
         .toString();
 }
 
 int count(const QString& sql, const Params& params = {})
 {
-    return db().scalar(sql, params).toInt();
+    return library().scalar(sql, params).toInt();
 }
 
 // The value as SQLite stores it, below the dialect layer.
 qint64 storedInteger(const char* sql)
 {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(zel::db::nativeHandle(db()), sql, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(zel::db::nativeHandle(library()), sql, -1, &stmt, nullptr);
     const qint64 v = stmt && sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -999;
     sqlite3_finalize(stmt);
     return v;
@@ -287,7 +289,7 @@ private slots:
         insert(QStringLiteral("usys_dict"), {{QStringLiteral("TableName"), QStringLiteral("甲")}});
         QVERIFY_THROWS_EXCEPTION(DbError, RenameTableNameRefs(table, QStringLiteral("甲"), QStringLiteral("乙")));
         QVERIFY_THROWS_EXCEPTION(DbError, RenameAppNameRefs(table, QStringLiteral("甲"), QStringLiteral("乙")));
-        QVERIFY(db().tableExists(QStringLiteral("usys_system")));
+        QVERIFY(library().tableExists(QStringLiteral("usys_system")));
         QCOMPARE(count(QStringLiteral("select count(*) from usys_dict where TableName='甲'")), 1);
     }
 
@@ -389,7 +391,7 @@ private slots:
     void firstTable()
     {
         buildTree();
-        db().execute(QStringLiteral("update usys_system set FirstTable='sbtz' where id=3"));
+        library().execute(QStringLiteral("update usys_system set FirstTable='sbtz' where id=3"));
         QCOMPARE(GetAppFirstTable(QStringLiteral("设备台帐")), QStringLiteral("sbtz"));
         QCOMPARE(GetAppFirstTable(QStringLiteral("台帐")), QString());
         QCOMPARE(GetAppFirstTable(QStringLiteral("没有")), QString());
@@ -435,9 +437,9 @@ private slots:
     void appSourceWithoutTable()
     {
         addApp(1, QStringLiteral("目录"), QStringLiteral("0"), QStringLiteral("1"));
-        db().execute(QStringLiteral("update usys_system set DatabasAlias='甲库', ExtTable=true"));
+        library().execute(QStringLiteral("update usys_system set DatabasAlias='甲库', ExtTable=true"));
         addApp(2, QStringLiteral("目录"), QStringLiteral("0"), QStringLiteral("2"));
-        db().execute(QStringLiteral("update usys_system set DatabasAlias='乙库', ExtTable=true where id=2"));
+        library().execute(QStringLiteral("update usys_system set DatabasAlias='乙库', ExtTable=true where id=2"));
         CurAppTitle = QStringLiteral("目录");
         QString name = QStringLiteral("x");
         QString table = QStringLiteral("x");
@@ -449,8 +451,8 @@ private slots:
     void ownerAppFilter()
     {
         buildTree();
-        db().execute(QStringLiteral("update usys_system set Owner='王''五' where id in (2, 3)"));
-        db().execute(QStringLiteral("update usys_system set AppTitle='O''Neil表' where id=2"));
+        library().execute(QStringLiteral("update usys_system set Owner='王''五' where id in (2, 3)"));
+        library().execute(QStringLiteral("update usys_system set AppTitle='O''Neil表' where id=2"));
         for (const QString& t : {QStringLiteral("O'Neil表"), QStringLiteral("设备台帐"), QStringLiteral("人事")})
             insert(QStringLiteral("usys_dotab"), {{QStringLiteral("AppName"), t}});
 
@@ -458,7 +460,7 @@ private slots:
         OwnerAppFilter(QStringLiteral("王'五"), filter);
         QCOMPARE(filter, QStringLiteral("AppName='O''Neil表' or AppName='设备台帐'"));
         // The filter selects exactly the owner's templates.
-        zel::db::Query q(&db());
+        zel::db::Query q(&library());
         q.setSql(QStringLiteral("select * from usys_dotab"));
         q.open();
         q.setFilter(filter);

@@ -12,6 +12,8 @@
 using zel::db::DbError;
 using zel::db::Params;
 
+using namespace zel;
+
 namespace {
 
 const QString loginId = QStringLiteral("zhang");

@@ -18,6 +18,8 @@ using zel::db::Params;
 using zel::text::Gbk;
 using zel::text::IniFile;
 
+using namespace zel;
+
 namespace {
 
 QByteArray hex(const char* text)

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using namespace zel;
+
 using testsupport::messages;
 using testsupport::recordMessage;
 

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+using namespace zel;
+
 namespace {
 
 using testsupport::Message;

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace zel;
+
 using testsupport::messages;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+using namespace zel;
+
 using testsupport::messages;
 using testsupport::OfficeLibrary;
 

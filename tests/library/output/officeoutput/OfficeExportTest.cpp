@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+using namespace zel;
+
 using testsupport::messages;
 using testsupport::OfficeLibrary;
 using testsupport::openedDocuments;

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+using namespace zel;
+
 namespace testsupport {
 
 struct Question {
@@ -60,7 +62,7 @@ public:
             openedDocuments << file;
             return true;
         };
-        AskYesNoHook = [](const QString& text, const QString& caption, MessageIcon) {
+        AskYesNoHook = [](const QString& text, const QString& caption, zel::MessageIcon) {
             questions << Question{text, caption};
             return answerYes;
         };

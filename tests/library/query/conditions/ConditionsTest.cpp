@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+using namespace zel;
+
 using DayList = QList<QPair<int, int>>;
 
 namespace {

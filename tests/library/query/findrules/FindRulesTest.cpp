@@ -8,6 +8,8 @@
 #include <QtTest>
 
 using zel::db::FieldType;
+
+using namespace zel;
 Q_DECLARE_METATYPE(FieldType)
 Q_DECLARE_METATYPE(QueryOperator)
 Q_DECLARE_METATYPE(FindComparison)

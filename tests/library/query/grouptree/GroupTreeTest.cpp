@@ -18,6 +18,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+using namespace zel;
+
 namespace {
 
 const QString App = QStringLiteral("人员");

@@ -13,6 +13,8 @@
 using zel::db::Connection;
 using zel::db::DbError;
 
+using namespace zel;
+
 namespace {
 
 void runScript(Connection& db, const QString& script)

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace zel;
+
 namespace {
 Amount a(const char* text)
 {

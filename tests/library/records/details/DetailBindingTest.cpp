@@ -16,6 +16,8 @@
 
 using zel::db::Table;
 
+using namespace zel;
+
 namespace {
 
 // The values of one field over the visible records, in order.

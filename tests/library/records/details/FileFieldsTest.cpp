@@ -19,6 +19,8 @@
 
 using zel::db::Table;
 
+using namespace zel;
+
 namespace {
 
 QByteArray encoded(const QImage& image, const char* format)

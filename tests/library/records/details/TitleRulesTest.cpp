@@ -13,6 +13,8 @@
 
 using zel::db::Query;
 
+using namespace zel;
+
 class TitleRulesTest : public QObject {
     Q_OBJECT
 

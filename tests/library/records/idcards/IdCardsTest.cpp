@@ -14,6 +14,8 @@
 
 using zel::db::Connection;
 
+using namespace zel;
+
 namespace {
 
 const QString Regions = QStringLiteral(

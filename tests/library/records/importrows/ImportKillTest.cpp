@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+using namespace zel;
+
 namespace {
 
 constexpr int Rows = 4000;

@@ -18,6 +18,8 @@
 using zel::sources::ExternalColumn;
 using zel::sources::MemoryTable;
 
+using namespace zel;
+
 namespace {
 
 std::shared_ptr<MemoryTable> memory(const QStringList& names, const QList<QVariantList>& rows)

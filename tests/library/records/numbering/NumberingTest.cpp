@@ -23,6 +23,8 @@ using zel::db::Connection;
 using zel::db::DbError;
 using zel::db::Transaction;
 
+using namespace zel;
+
 namespace {
 
 // 机构名称 (bmid 01) ─ 信息处 (02) ─ 网络中心 (03); 财务处 (04) beside 信息处.

@@ -26,6 +26,8 @@
 
 #include <sqlite3.h>
 
+using namespace zel;
+
 using namespace zel::db;
 
 namespace {

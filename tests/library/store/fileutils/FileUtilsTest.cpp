@@ -21,6 +21,8 @@ using zel::db::DataSet;
 using zel::db::DbError;
 using zel::db::Query;
 
+using namespace zel;
+
 namespace {
 
 // A library for a test; the fixture starts from fresh globals, so the program folder is set again.
@@ -85,7 +87,6 @@ bool isRed(QRgb c)
 {
     return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
 }
-
 
 } // namespace
 

@@ -14,6 +14,8 @@
 using zel::db::DbError;
 using zel::db::FieldType;
 
+using namespace zel;
+
 using Routine = void (*)();
 using Upgrade = bool (*)();
 Q_DECLARE_METATYPE(Routine)

@@ -17,6 +17,8 @@
 
 using zel::db::DbError;
 
+using namespace zel;
+
 namespace {
 
 using testsupport::messages;
