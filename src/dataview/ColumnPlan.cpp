@@ -1,10 +1,10 @@
 #include "dataview/ColumnPlan.h"
 
+#include "library/core/Globals.h"
+#include "library/core/TextUtils.h"
 #include "library/directory/AppRegistry.h"
 #include "library/directory/Dictionary.h"
-#include "library/core/Globals.h"
 #include "library/directory/Rights.h"
-#include "library/core/TextUtils.h"
 
 #include <QRegularExpression>
 
@@ -227,8 +227,7 @@ ColumnPlan PlanGridColumns(const QString& title, const QList<FieldInfo>& fields,
         }
         c.centreTitle = options.centreTitles;
         const int titleWidth = options.titleWidth ? options.titleWidth(c.title) + 4 : 0;
-        c.width = qMin(MaxColumnWidth,
-                       qMax(DefaultDisplayWidth(f->type, f->size) * options.charWidth + 4, titleWidth));
+        c.width = qMin(MaxColumnWidth, qMax(DefaultDisplayWidth(f->type, f->size) * options.charWidth + 4, titleWidth));
 
         const ColumnRule rule = GridColumnRule(title, name, f->type, options);
         c.readOnly = rule.readOnly;

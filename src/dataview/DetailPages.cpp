@@ -1,18 +1,18 @@
 #include "dataview/DetailPages.h"
 
-#include "library/records/AppComputations.h"
-#include "library/directory/Dictionary.h"
+#include "dataview/ColumnPlan.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/directory/AppContext.h"
+#include "library/directory/Dictionary.h"
+#include "library/records/AppComputations.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Table.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "dataview/ColumnPlan.h"
-#include "library/directory/AppContext.h"
 #include "platform/ui/DataSource.h"
 
 #include <QEvent>
@@ -134,12 +134,15 @@ int DetailPages::load()
         });
         // Each detail post is one write with the master's post after it, for the applications
         // whose master computes from its details.
-        page.posts = new DetailPosts(*page.table, link.table, [this](DataSet&) {
-            if (!RepostsMasterAfterDetail(host_.detailContext().title))
-                return;
-            if (DataSet* master = host_.detailMasterSource()->dataSet())
-                RepostMaster(*master, host_.masterRules());
-        }, page.table);
+        page.posts = new DetailPosts(
+            *page.table, link.table,
+            [this](DataSet&) {
+                if (!RepostsMasterAfterDetail(host_.detailContext().title))
+                    return;
+                if (DataSet* master = host_.detailMasterSource()->dataSet())
+                    RepostMaster(*master, host_.masterRules());
+            },
+            page.table);
         GuardDetailRows(*page.table, page.table, [this] { return host_.detailRights(); });
         const RecordEditRights rights = host_.detailRights();
         page.grid->setReadOnly(!rights.add && !rights.update);
@@ -237,8 +240,7 @@ void DetailPages::refilter()
             reason = RefilterDetail(page.link, *master, *page.table);
         }
         if (page.reason) {
-            page.reason->setText(reason.isEmpty() ? QString()
-                                                  : QStringLiteral("子表不显示记录：") + reason);
+            page.reason->setText(reason.isEmpty() ? QString() : QStringLiteral("子表不显示记录：") + reason);
             page.reason->setVisible(!reason.isEmpty());
         }
     }
@@ -257,8 +259,8 @@ void DetailPages::titleClicked(int index, int column)
     page.sortDescending = page.sortField == f->name() ? !page.sortDescending : true;
     page.sortField = f->name();
     page.table->setSort(DetailTitleSort(f->name(), page.sortDescending));
-    page.grid->setSortMarker(column, page.sortDescending ? zel::ui::SortMarker::Descending
-                                                         : zel::ui::SortMarker::Ascending);
+    page.grid->setSortMarker(column,
+                             page.sortDescending ? zel::ui::SortMarker::Descending : zel::ui::SortMarker::Ascending);
 }
 
 void DetailPages::restoreLayouts()

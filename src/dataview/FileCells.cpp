@@ -88,7 +88,8 @@ bool PaintFileCell(DataGrid& grid, QPainter* painter, const QStyleOptionViewItem
         painter->setPen(QColor(0, 0, 255));
         const QString text = position >= 0 ? f->displayTextAt(position) : f->displayText();
         const QRect tr = r.adjusted(3, 0, -3, 0);
-        painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideRight, tr.width()));
+        painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(text, Qt::ElideRight, tr.width()));
         return true;
     }
     return false;
@@ -122,7 +123,8 @@ void SaveAttachmentFile(QWidget* parent, DataSet& ds, const QString& field)
 {
     const Field* name = ds.findField(QStringLiteral("附件名称"));
     const Field* ext = ds.findField(AttachmentExtensionField(field));
-    const QString suggested = AttachmentFileName(name ? name->asString() : QString(), ext ? ext->asString() : QString());
+    const QString suggested = AttachmentFileName(name ? name->asString() : QString(),
+                                                 ext ? ext->asString() : QString());
     const QString path = QFileDialog::getSaveFileName(parent, QString(), suggested);
     if (path.isEmpty())
         return;
@@ -132,7 +134,8 @@ void SaveAttachmentFile(QWidget* parent, DataSet& ds, const QString& field)
 void InsertPictureFile(QWidget* parent, DataSet& ds, const QString& field)
 {
     const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                      QStringLiteral("All Picture Files (*.bmp *.jpg *.jpeg *.png *.gif)"));
+                                                      QStringLiteral(
+                                                          "All Picture Files (*.bmp *.jpg *.jpeg *.png *.gif)"));
     if (path.isEmpty())
         return;
     showFailure(InsertPicture(ds, field, path));
@@ -182,7 +185,8 @@ void OpenDocumentValue(const QString& value)
         QFile file(t.target);
         const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
         if (IsExecutableFile(t.target, head)) {
-            ShowMessageBox(QStringLiteral("【%1】是可执行的程序或脚本，不能打开。").arg(t.target), MessageIcon::Warning);
+            ShowMessageBox(QStringLiteral("【%1】是可执行的程序或脚本，不能打开。").arg(t.target),
+                           MessageIcon::Warning);
             return;
         }
     }

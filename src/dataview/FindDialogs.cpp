@@ -57,8 +57,7 @@ void OfferedFields(DataSet& ds, const QString& title, QStringList& names, QStrin
     }
 }
 
-QPushButton* AddFindButton(QWidget* parent, QLayout* layout, const char* name, const QString& text,
-                          const QString& hint)
+QPushButton* AddFindButton(QWidget* parent, QLayout* layout, const char* name, const QString& text, const QString& hint)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -68,7 +67,7 @@ QPushButton* AddFindButton(QWidget* parent, QLayout* layout, const char* name, c
 }
 
 QCheckBox* AddFindCheck(QWidget* parent, QLayout* layout, const char* name, const QString& text, bool checked,
-                       const QString& hint)
+                        const QString& hint)
 {
     auto* c = new QCheckBox(text, parent);
     c->setObjectName(QString::fromLatin1(name));

@@ -9,8 +9,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -157,7 +157,8 @@ void GridPrintPreview::exportPdf()
                                                       QStringLiteral("PDF文档(*.pdf)"));
     if (file.isEmpty())
         return;
-    const QString name = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".pdf");
+    const QString name = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file
+                                                                                    : file + QStringLiteral(".pdf");
     QString error;
     if (!PrintGridLayoutToPdf(layout_, name, &error))
         ShowMessageBox(error, MessageIcon::Warning);

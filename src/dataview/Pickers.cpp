@@ -1,15 +1,15 @@
 #include "dataview/Pickers.h"
 
-#include "library/directory/Dictionary.h"
-#include "library/output/ExcelOutput.h"
-#include "library/query/FindRules.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
-#include "library/directory/OrgTree.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
+#include "library/directory/Dictionary.h"
+#include "library/directory/OrgTree.h"
+#include "library/output/ExcelOutput.h"
+#include "library/query/FindRules.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -125,24 +125,26 @@ bool ShowRecordPicker(const QString& table, const QString& /*second*/, zel::db::
     zel::text::IniFile ini(zel::sys::nativePath(settings::ViewFileName, ProgramDir));
     grid->restoreLayout(ini, table);
     QObject::connect(search, &QPushButton::clicked, &dialog, Guarded([&] {
-        const QString terms = PickerSearchCondition(searchable, edit->text(), JetSqlMode);
-        QStringList where;
-        if (!dept.isEmpty())
-            where << u'(' + dept + u')';
-        if (!terms.isEmpty())
-            where << u'(' + terms + u')';
-        query->close();
-        query->setSql(QStringLiteral("select * from  ") + BracketName(table)
-                      + (where.isEmpty() ? QString() : QStringLiteral("\n where ") + where.join(QStringLiteral(" and "))));
-        try {
-            query->open();
-        } catch (...) {
-            ok->setEnabled(false);
-            throw;
-        }
-        columns();
-        edit->setFocus();
-    }));
+                         const QString terms = PickerSearchCondition(searchable, edit->text(), JetSqlMode);
+                         QStringList where;
+                         if (!dept.isEmpty())
+                             where << u'(' + dept + u')';
+                         if (!terms.isEmpty())
+                             where << u'(' + terms + u')';
+                         query->close();
+                         query->setSql(QStringLiteral("select * from  ") + BracketName(table)
+                                       + (where.isEmpty()
+                                              ? QString()
+                                              : QStringLiteral("\n where ") + where.join(QStringLiteral(" and "))));
+                         try {
+                             query->open();
+                         } catch (...) {
+                             ok->setEnabled(false);
+                             throw;
+                         }
+                         columns();
+                         edit->setFocus();
+                     }));
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
         grid->saveLayout(ini, table);
         dialog.accept();
@@ -302,8 +304,10 @@ int ShowCodeTableWindow(const QString& title, const QString& /*second*/)
     zel::db::Connection* db = OpenLibraryConnection();
     QList<QPair<QString, QString>> rows;
     {
-        auto st = db->prepare(QStringLiteral("Select FromTable,EField from usys_dict where TableName=:HostTitle and FromTable<>:HostFromTable "),
-                              {{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostFromTable"), QString()}});
+        auto st = db->prepare(
+            QStringLiteral(
+                "Select FromTable,EField from usys_dict where TableName=:HostTitle and FromTable<>:HostFromTable "),
+            {{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostFromTable"), QString()}});
         while (st.step())
             rows << qMakePair(st.value(0).toString().trimmed(), st.value(1).toString().trimmed());
     }
@@ -332,9 +336,9 @@ int ShowCodeTableWindow(const QString& title, const QString& /*second*/)
     showCount();
     QObject::connect(pages, &QTabWidget::currentChanged, &dialog, showCount);
     QObject::connect(excel, &QPushButton::clicked, &dialog, Guarded([&] {
-        if (current() && AskYesNo(QStringLiteral("确定要保存数据到Excel吗?")))
-            ExportDataSourceToExcel(current(), QString(), QString());
-    }));
+                         if (current() && AskYesNo(QStringLiteral("确定要保存数据到Excel吗?")))
+                             ExportDataSourceToExcel(current(), QString(), QString());
+                     }));
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     return dialog.exec();
 }
@@ -409,21 +413,22 @@ int ShowQueryFieldSet(const QString& title, const QString& idText, const QString
     QObject::connect(down, &QPushButton::clicked, list, [=] { move(1); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &dialog, Guarded([&] {
-        QStringList chosen;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->checkState() == Qt::Checked)
-                chosen << list->item(i)->data(Qt::UserRole).toString().trimmed();
-        const QString text = chosen.join(u',');
-        zel::text::IniFile ini(zel::sys::nativePath(settings::ViewFileName, ProgramDir));
-        ini.writeString(title, QString::fromLatin1(settings::QueryFieldListKey), text);
-        chosenText = text;
-        try {
-            OpenLibraryConnection()->execute(QStringLiteral("update usys_system  set  QueryField=:FieldList where ID=:HostID"),
-                                             {{QStringLiteral("FieldList"), text}, {QStringLiteral("HostID"), idText}});
-        } catch (const std::exception&) {
-        }
-        dialog.accept();
-    }));
+                         QStringList chosen;
+                         for (int i = 0; i < list->count(); ++i)
+                             if (list->item(i)->checkState() == Qt::Checked)
+                                 chosen << list->item(i)->data(Qt::UserRole).toString().trimmed();
+                         const QString text = chosen.join(u',');
+                         zel::text::IniFile ini(zel::sys::nativePath(settings::ViewFileName, ProgramDir));
+                         ini.writeString(title, QString::fromLatin1(settings::QueryFieldListKey), text);
+                         chosenText = text;
+                         try {
+                             OpenLibraryConnection()->execute(
+                                 QStringLiteral("update usys_system  set  QueryField=:FieldList where ID=:HostID"),
+                                 {{QStringLiteral("FieldList"), text}, {QStringLiteral("HostID"), idText}});
+                         } catch (const std::exception&) {
+                         }
+                         dialog.accept();
+                     }));
     return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }
 

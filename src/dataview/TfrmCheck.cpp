@@ -53,7 +53,8 @@ zel::ui::GridColumn gridColumn(const QString& field, const QString& title)
 
 class TfrmCheck : public QDialog {
 public:
-    TfrmCheck(const QString& table, bool readOnly, const QString& title) : table_(table), title_(title), readOnly_(readOnly)
+    TfrmCheck(const QString& table, bool readOnly, const QString& title)
+        : table_(table), title_(title), readOnly_(readOnly)
     {
         setObjectName(QStringLiteral("TfrmCheck"));
         setWindowTitle(QStringLiteral("数据查重"));
@@ -74,9 +75,9 @@ public:
         auto* side = new QVBoxLayout;
         auto* check = AddFindButton(this, side, "btnCheck", QStringLiteral("查重"), QStringLiteral("单个数据表查重"));
         includeUnique_ = AddFindCheck(this, side, "CheckBox2", QStringLiteral("包括不重复"), false,
-                                  QStringLiteral("查重结果包括不重复的记录"));
+                                      QStringLiteral("查重结果包括不重复的记录"));
         delete_ = AddFindButton(this, side, "btnDelete", QStringLiteral("删除"),
-                            QStringLiteral("删除查重结果重复的记录，只保留最开始的一条！"));
+                                QStringLiteral("删除查重结果重复的记录，只保留最开始的一条！"));
         delete_->hide();
         side->addStretch();
         body->addLayout(side);
@@ -141,10 +142,10 @@ public:
         includeUnique_->setEnabled(false);
         connect(check, &QPushButton::clicked, this, Guarded([this] { runCheck(); }));
         connect(resultGrid_, &QAbstractItemView::doubleClicked, this, Guarded([this](const QModelIndex& index) {
-            if (hasResult() && index.isValid() && index.row() < result_->recordCount())
-                result_->setRecNo(index.row() + 1);
-            showGroup();
-        }));
+                    if (hasResult() && index.isValid() && index.row() < result_->recordCount())
+                        result_->setRecNo(index.row() + 1);
+                    showGroup();
+                }));
         connect(delete_, &QPushButton::clicked, this, Guarded([this] { deleteSurplus(); }));
     }
 

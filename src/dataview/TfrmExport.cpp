@@ -1,9 +1,9 @@
 #include "dataview/TfrmExport.h"
 
 #include "library/core/Messages.h"
-#include "library/output/ModuleExport.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/SlotGuard.h"
+#include "library/output/ModuleExport.h"
 #include "platform/office/OfficeError.h"
 
 #include <QApplication>
@@ -130,7 +130,8 @@ void TfrmExport::exportClick(bool emptyTemplate)
     }
     QString file;
     try {
-        file = NewOutputFile(emptyTemplate ? QStringLiteral("数据模板") : QStringLiteral("数据导出"), QStringLiteral(".xlsx"));
+        file = NewOutputFile(emptyTemplate ? QStringLiteral("数据模板") : QStringLiteral("数据导出"),
+                             QStringLiteral(".xlsx"));
     } catch (const zel::office::OfficeError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;

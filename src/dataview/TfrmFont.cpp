@@ -2,10 +2,10 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "library/core/SlotGuard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,7 +101,8 @@ TfrmFont::TfrmFont(zel::ui::DataGrid* grid, int which, QWidget* parent) : QDialo
     FontNameList = list("FontNameList");
     FontStyleList = list("FontStyleList");
     FontSizeList = list("FontSizeList");
-    FontStyleList->addItems({QStringLiteral("常规"), QStringLiteral("倾斜"), QStringLiteral("加粗"), QStringLiteral("加粗 倾斜")});
+    FontStyleList->addItems(
+        {QStringLiteral("常规"), QStringLiteral("倾斜"), QStringLiteral("加粗"), QStringLiteral("加粗 倾斜")});
     FontColor = new QComboBox(page);
     FontColor->setObjectName(QStringLiteral("FontColor"));
     for (const NamedColor& color : ColorNames) {
@@ -144,8 +145,10 @@ TfrmFont::TfrmFont(zel::ui::DataGrid* grid, int which, QWidget* parent) : QDialo
         FontName->setText(i->text());
         fillSizes(i->text());
     });
-    connect(FontStyleList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { FontStyle->setText(i->text()); });
-    connect(FontSizeList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { FontSize->setText(i->text()); });
+    connect(FontStyleList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* i) { FontStyle->setText(i->text()); });
+    connect(FontSizeList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* i) { FontSize->setText(i->text()); });
     connect(btnOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -158,7 +161,8 @@ void TfrmFont::FormActivate()
     FontNameList->addItems(QFontDatabase::families());
     const bool title = which_ == 0;
     const QFont f = !grid_ ? QApplication::font() : title ? grid_->horizontalHeader()->font() : grid_->font();
-    const QVariant colorValue = grid_ ? grid_->property(title ? GridTitleColorProperty : GridTextColorProperty) : QVariant();
+    const QVariant colorValue = grid_ ? grid_->property(title ? GridTitleColorProperty : GridTextColorProperty)
+                                      : QVariant();
     const qint64 color = colorValue.isValid() ? colorValue.toLongLong() : settings::clWindowText;
 
     FontName->setText(f.family());
@@ -166,8 +170,8 @@ void TfrmFont::FormActivate()
     FontSize->setText(QString::number(f.pointSize()));
     int index = FontColor->findData(color);
     if (index < 0) {
-        FontColor->addItem(swatch(color), QStringLiteral("$%1").arg(color & 0xFFFFFFFF, 8, 16, QLatin1Char('0')).toUpper(),
-                           color);
+        FontColor->addItem(swatch(color),
+                           QStringLiteral("$%1").arg(color & 0xFFFFFFFF, 8, 16, QLatin1Char('0')).toUpper(), color);
         index = FontColor->count() - 1;
     }
     FontColor->setCurrentIndex(index);
@@ -202,7 +206,8 @@ qint64 TfrmFont::selectedColor() const
 void TfrmFont::btnOkClick()
 {
     zel::text::IniFile ini(settings::viewFilePath());
-    WriteGridFont(ini, CurAppTitle, which_ == 0, FontSize->text(), FontStyle->text(), FontName->text(), selectedColor());
+    WriteGridFont(ini, CurAppTitle, which_ == 0, FontSize->text(), FontStyle->text(), FontName->text(),
+                  selectedColor());
     accept();
 }
 

@@ -58,7 +58,8 @@ TfrmLocate::TfrmLocate(DataSet* target, const QString& title) : TargetDataSet(ta
     layout->addLayout(form);
     auto* checks = new QHBoxLayout;
     chkMatch = AddFindCheck(this, checks, "chkMatch", QStringLiteral("模糊查找"), true, QStringLiteral("包含查找内容"));
-    chkMatch1 = AddFindCheck(this, checks, "chkMatch1", QStringLiteral("前方一致"), true, QStringLiteral("前方字符匹配"));
+    chkMatch1 = AddFindCheck(this, checks, "chkMatch1", QStringLiteral("前方一致"), true,
+                             QStringLiteral("前方字符匹配"));
     chkMatch1->setEnabled(false);
     layout->addLayout(checks);
     auto* buttons = new QHBoxLayout;

@@ -11,7 +11,7 @@ class QLineEdit;
 namespace zel::db {
 class DataSet;
 class Query;
-}
+} // namespace zel::db
 
 namespace zel {
 

@@ -1,10 +1,10 @@
 #include "dataview/TfrmPicture.h"
 
-#include "library/records/FileFields.h"
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/SlotGuard.h"
+#include "library/records/FileFields.h"
+#include "library/store/FileUtils.h"
 
 #include <QCamera>
 #include <QComboBox>
@@ -72,19 +72,20 @@ TfrmPicture::TfrmPicture(QWidget* parent) : QDialog(parent)
     connect(larger, &QPushButton::clicked, this, Guarded([this] { grow(10); }));
     connect(smaller, &QPushButton::clicked, this, Guarded([this] { grow(-10); }));
     connect(importButton, &QPushButton::clicked, this, Guarded([this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("All Picture Files (*.bmp *.jpg *.jpeg *.png *.gif)"));
-        if (!path.isEmpty())
-            importFile(path);
-    }));
+                const QString path = QFileDialog::getOpenFileName(
+                    this, QString(), QString(), QStringLiteral("All Picture Files (*.bmp *.jpg *.jpeg *.png *.gif)"));
+                if (!path.isEmpty())
+                    importFile(path);
+            }));
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { startCamera(); }));
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { exportPicture(); }));
     connect(save, &QPushButton::clicked, this, Guarded([this] {
-        const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                          QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
-        if (!path.isEmpty())
-            saveTo(path);
-    }));
+                const QString path = QFileDialog::getSaveFileName(
+                    this, QString(), QString(),
+                    QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
+                if (!path.isEmpty())
+                    saveTo(path);
+            }));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -130,7 +131,8 @@ bool TfrmPicture::importFile(const QString& path)
 {
     try {
         if (!FileWithinImportLimit(path)) {
-            ShowMessageBox(QStringLiteral("文件大小不要超过%1K，请编辑后再上传!").arg(FileSizeLimitKB), MessageIcon::Warning);
+            ShowMessageBox(QStringLiteral("文件大小不要超过%1K，请编辑后再上传!").arg(FileSizeLimitKB),
+                           MessageIcon::Warning);
             return false;
         }
     } catch (const FileError& e) {

@@ -21,8 +21,8 @@ public:
     explicit TfrmPrint(QWidget* parent = nullptr);
 
     QGroupBox* RadioGroup1 = nullptr;
-    QButtonGroup* range = nullptr; // ids 0 当前记录, 1 全部, 2 当前的N条记录
-    QSpinBox* Edit1 = nullptr;     // the N of 当前的N条记录 (1 to 100; with UpDown1)
+    QButtonGroup* range = nullptr;  // ids 0 当前记录, 1 全部, 2 当前的N条记录
+    QSpinBox* Edit1 = nullptr;      // the N of 当前的N条记录 (1 to 100; with UpDown1)
     QCheckBox* CheckBox1 = nullptr; // 直接打印
     QCheckBox* CheckBox2 = nullptr; // 生成文件
     QCheckBox* CheckBox3 = nullptr; // 模板文件/套打

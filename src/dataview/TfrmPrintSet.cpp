@@ -100,8 +100,10 @@ TfrmPrintSet::TfrmPrintSet(QWidget* parent) : QDialog(parent)
     };
     bandPage(QStringLiteral("页头"), PageHeaderLeft, PageHeaderCenter, PageHeaderRight, "PageHeaderLeft",
              "PageHeaderCenter", "PageHeaderRight", HeaderFont, "HeaderFont");
-    richPage(QStringLiteral("开始"), QStringLiteral("表格打印前输出的内容"), RichEdit1, "RichEdit1", SpeedButton2, "SpeedButton2");
-    richPage(QStringLiteral("结束"), QStringLiteral("表格打印后输出的内容"), RichEdit2, "RichEdit2", SpeedButton3, "SpeedButton3");
+    richPage(QStringLiteral("开始"), QStringLiteral("表格打印前输出的内容"), RichEdit1, "RichEdit1", SpeedButton2,
+             "SpeedButton2");
+    richPage(QStringLiteral("结束"), QStringLiteral("表格打印后输出的内容"), RichEdit2, "RichEdit2", SpeedButton3,
+             "SpeedButton3");
     QGridLayout* footer = bandPage(QStringLiteral("页尾"), PageFooterLEft, PageFooterCenter, PageFooterRight,
                                    "PageFooterLEft", "PageFooterCenter", "PageFooterRight", FooterFont, "FooterFont");
     SpeedButton1 = speedButton("SpeedButton1", QStringLiteral("插入页码"), this);

@@ -160,10 +160,12 @@ TfrmQuery::TfrmQuery(DataSet* baseTable, const QString& baseTableName, DataSet* 
         to->addItem(item);
         to->setCurrentItem(item);
     };
-    connect(right, &QPushButton::clicked, this, [=, this] { moveItem(UnsortListBox, SortListBox, UnsortListBox->currentRow(), true); });
+    connect(right, &QPushButton::clicked, this,
+            [=, this] { moveItem(UnsortListBox, SortListBox, UnsortListBox->currentRow(), true); });
     connect(UnsortListBox, &QListWidget::itemDoubleClicked, this,
             [=, this] { moveItem(UnsortListBox, SortListBox, UnsortListBox->currentRow(), true); });
-    connect(left, &QPushButton::clicked, this, [=, this] { moveItem(SortListBox, UnsortListBox, SortListBox->currentRow(), false); });
+    connect(left, &QPushButton::clicked, this,
+            [=, this] { moveItem(SortListBox, UnsortListBox, SortListBox->currentRow(), false); });
     connect(allRight, &QPushButton::clicked, this, [=, this] {
         while (UnsortListBox->count() > 0)
             moveItem(UnsortListBox, SortListBox, 0, true);
@@ -201,9 +203,9 @@ TfrmQuery::TfrmQuery(DataSet* baseTable, const QString& baseTableName, DataSet* 
     });
     connect(editButton, &QPushButton::toggled, Memo1, [this](bool on) { Memo1->setReadOnly(!on); });
     connect(ok, &QPushButton::clicked, this, Guarded([this] {
-        if (ApplyQuery())
-            accept();
-    }));
+                if (ApplyQuery())
+                    accept();
+            }));
     connect(cancel, &QPushButton::clicked, this, [this] {
         QueryApplied = false;
         reject();
@@ -263,7 +265,9 @@ bool TfrmQuery::Button1Click()
         LowEdit->setFocus();
         return false;
     }
-    const QString prefix = ListBox1->count() == 0 ? QString() : orJoin ? QStringLiteral("或者") : QStringLiteral("并且");
+    const QString prefix = ListBox1->count() == 0 ? QString()
+        : orJoin                                  ? QStringLiteral("或者")
+                                                  : QStringLiteral("并且");
     ListBox1->addItem(prefix + FieldComboBox->currentText() + OpCombo->currentText() + value
                       + (value.isEmpty() ? QStringLiteral(" 空") : QString()));
     Memo1->append(condition);

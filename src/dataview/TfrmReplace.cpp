@@ -65,19 +65,22 @@ TfrmReplace::TfrmReplace(DataSet* target, const QString& title) : TargetDataSet(
     grid->addWidget(edtTarget, 2, 1);
     layout->addLayout(grid);
     auto* checks = new QHBoxLayout;
-    chkMatch = AddFindCheck(this, checks, "chkMatch", QStringLiteral("模糊查找"), false, QStringLiteral("是否包含关系"));
-    chkMatch1 = AddFindCheck(this, checks, "chkMatch1", QStringLiteral("区分大小写"), true, QStringLiteral("是否大小写敏感"));
+    chkMatch = AddFindCheck(this, checks, "chkMatch", QStringLiteral("模糊查找"), false,
+                            QStringLiteral("是否包含关系"));
+    chkMatch1 = AddFindCheck(this, checks, "chkMatch1", QStringLiteral("区分大小写"), true,
+                             QStringLiteral("是否大小写敏感"));
     chkMatch2 = AddFindCheck(this, checks, "chkMatch2", QStringLiteral("整个内容"), false,
-                         QStringLiteral("是否替换值更新字段整个内容"));
+                             QStringLiteral("是否替换值更新字段整个内容"));
     chkField = AddFindCheck(this, checks, "chkField", QStringLiteral("字段"), false,
-                        QStringLiteral("是否是按指定的替换值来更新字段内容(无条件)"));
+                            QStringLiteral("是否是按指定的替换值来更新字段内容(无条件)"));
     layout->addLayout(checks);
     auto* buttons = new QHBoxLayout;
     auto* first = AddFindButton(this, buttons, "btnFirst", QStringLiteral("第一条"));
     auto* next = AddFindButton(this, buttons, "btnNext", QStringLiteral("下一条"));
     btnReplace = AddFindButton(this, buttons, "btnReplace", QStringLiteral("替换"));
     btnReplaceAll = AddFindButton(this, buttons, "btnReplaceAll", QStringLiteral("全部替换"));
-    auto* cancel = AddFindButton(this, buttons, "btnCancel", QStringLiteral("取消"), QStringLiteral("取消对当前记录的操作"));
+    auto* cancel = AddFindButton(this, buttons, "btnCancel", QStringLiteral("取消"),
+                                 QStringLiteral("取消对当前记录的操作"));
     auto* close = AddFindButton(this, buttons, "btnClose", QStringLiteral("关闭"));
     btnReplace->setEnabled(false);
     btnReplaceAll->setEnabled(false);
@@ -86,16 +89,16 @@ TfrmReplace::TfrmReplace(DataSet* target, const QString& title) : TargetDataSet(
     connect(next, &QPushButton::clicked, this, Guarded([this] { btnNextClick(); }));
     connect(btnReplace, &QPushButton::clicked, this, Guarded([this] { btnReplaceClick(); }));
     connect(btnReplaceAll, &QPushButton::clicked, this, Guarded([this] {
-        if (!AskYesNo(QStringLiteral("确定要替换当前集合的数据记录吗？")))
-            return;
-        const int n = ReplaceAll();
-        if (n >= 0)
-            ShowMessageBox(QStringLiteral("有%1条数据被替换！").arg(n), MessageIcon::Information);
-    }));
+                if (!AskYesNo(QStringLiteral("确定要替换当前集合的数据记录吗？")))
+                    return;
+                const int n = ReplaceAll();
+                if (n >= 0)
+                    ShowMessageBox(QStringLiteral("有%1条数据被替换！").arg(n), MessageIcon::Information);
+            }));
     connect(cancel, &QPushButton::clicked, this, Guarded([this] {
-        if (TargetDataSet && TargetDataSet->isActive())
-            TargetDataSet->cancel();
-    }));
+                if (TargetDataSet && TargetDataSet->isActive())
+                    TargetDataSet->cancel();
+            }));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(chkField, &QCheckBox::clicked, this, [this] { chkFieldClick(); });
     connect(FieldComboBox, &QComboBox::currentIndexChanged, this, [this] {
@@ -185,8 +188,8 @@ bool TfrmReplace::ReplaceCurrent()
             return std::nullopt;
         });
     } else {
-        const auto replaced = ReplacedValue(f->asString(), edtSource->text(), edtTarget->text(),
-                                            chkMatch1->isChecked(), chkMatch2->isChecked());
+        const auto replaced = ReplacedValue(f->asString(), edtSource->text(), edtTarget->text(), chkMatch1->isChecked(),
+                                            chkMatch2->isChecked());
         if (!replaced)
             return true; // the search text does not occur: nothing to replace here
         value = *replaced;

@@ -13,7 +13,7 @@ class QPushButton;
 namespace zel::db {
 class DataSet;
 class Query;
-}
+} // namespace zel::db
 
 namespace zel {
 

@@ -37,29 +37,60 @@ void FieldTypeName(FieldType type, QString& text)
 {
     switch (type) {
     case FieldType::String:
-    case FieldType::WideString: text = QStringLiteral("字符"); break;
+    case FieldType::WideString:
+        text = QStringLiteral("字符");
+        break;
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::Word: text = QStringLiteral("整数"); break;
-    case FieldType::Boolean: text = QStringLiteral("逻辑"); break;
-    case FieldType::Float: text = QStringLiteral("浮点"); break;
-    case FieldType::Currency: text = QStringLiteral("货币"); break;
-    case FieldType::BCD: text = QStringLiteral("BCD"); break;
-    case FieldType::Date: text = QStringLiteral("日期"); break;
-    case FieldType::Time: text = QStringLiteral("时间"); break;
-    case FieldType::DateTime: text = QStringLiteral("日期时间"); break;
-    case FieldType::Bytes: text = QStringLiteral("字节"); break;
-    case FieldType::VarBytes: text = QStringLiteral("变字节"); break;
-    case FieldType::AutoInc: text = QStringLiteral("自动"); break;
-    case FieldType::Blob: text = QStringLiteral("大对象"); break;
-    case FieldType::Memo: text = QStringLiteral("备注"); break;
-    case FieldType::Graphic: text = QStringLiteral("图片"); break;
-    default: break; // fixed char and the others have no name of their own
+    case FieldType::Word:
+        text = QStringLiteral("整数");
+        break;
+    case FieldType::Boolean:
+        text = QStringLiteral("逻辑");
+        break;
+    case FieldType::Float:
+        text = QStringLiteral("浮点");
+        break;
+    case FieldType::Currency:
+        text = QStringLiteral("货币");
+        break;
+    case FieldType::BCD:
+        text = QStringLiteral("BCD");
+        break;
+    case FieldType::Date:
+        text = QStringLiteral("日期");
+        break;
+    case FieldType::Time:
+        text = QStringLiteral("时间");
+        break;
+    case FieldType::DateTime:
+        text = QStringLiteral("日期时间");
+        break;
+    case FieldType::Bytes:
+        text = QStringLiteral("字节");
+        break;
+    case FieldType::VarBytes:
+        text = QStringLiteral("变字节");
+        break;
+    case FieldType::AutoInc:
+        text = QStringLiteral("自动");
+        break;
+    case FieldType::Blob:
+        text = QStringLiteral("大对象");
+        break;
+    case FieldType::Memo:
+        text = QStringLiteral("备注");
+        break;
+    case FieldType::Graphic:
+        text = QStringLiteral("图片");
+        break;
+    default:
+        break; // fixed char and the others have no name of their own
     }
 }
 
 const std::array<QString, 9> ColumnTypeNames = {
-    QStringLiteral("Char"),     QStringLiteral("Memo"), QStringLiteral("Time"),
-    QStringLiteral("Short"),    QStringLiteral("Double"), QStringLiteral("Currency"),
-    QStringLiteral("bit"),      QStringLiteral("blob"), QStringLiteral("blob"),
+    QStringLiteral("Char"),  QStringLiteral("Memo"),   QStringLiteral("Time"),
+    QStringLiteral("Short"), QStringLiteral("Double"), QStringLiteral("Currency"),
+    QStringLiteral("bit"),   QStringLiteral("blob"),   QStringLiteral("blob"),
 };

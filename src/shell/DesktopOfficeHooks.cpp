@@ -1,7 +1,7 @@
 #include "shell/DesktopOfficeHooks.h"
 
-#include "library/output/FtpDocument.h"
 #include "library/core/OfficeHooks.h"
+#include "library/output/FtpDocument.h"
 #include "platform/office/LibreOffice.h"
 #include "shell/TfrmDownload.h"
 
@@ -53,10 +53,10 @@ void InstallDesktopOfficeHooks()
 {
     OpenDocumentHook = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     AskYesNoHook = [](const QString& text, const QString& caption, MessageIcon icon) {
-        const QMessageBox::Icon shown = icon == MessageIcon::Error     ? QMessageBox::Critical
-                                        : icon == MessageIcon::Warning ? QMessageBox::Warning
-                                        : icon == MessageIcon::Question ? QMessageBox::Question
-                                                                        : QMessageBox::Information;
+        const QMessageBox::Icon shown = icon == MessageIcon::Error ? QMessageBox::Critical
+            : icon == MessageIcon::Warning                         ? QMessageBox::Warning
+            : icon == MessageIcon::Question                        ? QMessageBox::Question
+                                                                   : QMessageBox::Information;
         QMessageBox box(shown, caption, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;

@@ -1,8 +1,8 @@
 #include "shell/TfrmDownload.h"
 
-#include "library/output/FtpDocument.h"
 #include "library/core/Messages.h"
 #include "library/core/SlotGuard.h"
+#include "library/output/FtpDocument.h"
 
 #include <QApplication>
 #include <QFormLayout>

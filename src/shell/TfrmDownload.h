@@ -16,12 +16,12 @@ class TfrmDownload : public QDialog {
 public:
     explicit TfrmDownload(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1 = nullptr; // 主机地址
-    QLineEdit* Edit4 = nullptr; // 端口
-    QLineEdit* Edit2 = nullptr; // 用户名称
-    QLineEdit* Edit3 = nullptr; // 密码
-    QPushButton* Button1 = nullptr; // 连接
-    QPushButton* Button3 = nullptr; // 关闭
+    QLineEdit* Edit1 = nullptr;      // 主机地址
+    QLineEdit* Edit4 = nullptr;      // 端口
+    QLineEdit* Edit2 = nullptr;      // 用户名称
+    QLineEdit* Edit3 = nullptr;      // 密码
+    QPushButton* Button1 = nullptr;  // 连接
+    QPushButton* Button3 = nullptr;  // 关闭
     QListWidget* ListBox1 = nullptr; // the server's files after 连接
     QLabel* Status = nullptr;
 

@@ -115,7 +115,7 @@ void cellDoubleClicked(TfrmDBGrid& w, DataGrid& grid, int column)
     const QString value = f->asString().trimmed();
     const QString name = f->name();
     const bool fileField = name == QStringLiteral("附件名称") || name == QStringLiteral("文件名称")
-                           || name == QStringLiteral("文件");
+        || name == QStringLiteral("文件");
     const bool docField = w.context().docFields.contains(name, Qt::CaseInsensitive);
     if (fileField && !value.isEmpty()) {
         OpenDocumentValue(value);

@@ -24,8 +24,14 @@ enum Function : uint8_t { Sin, Cos, Tan, Arctan, Log, Ln, Exp, Sqrt };
 std::optional<Function> functionNamed(QStringView name)
 {
     static const std::array<std::pair<const char16_t*, Function>, 8> names{{
-        {u"sin", Sin}, {u"cos", Cos}, {u"tan", Tan}, {u"arctan", Arctan},
-        {u"log", Log}, {u"ln", Ln}, {u"exp", Exp}, {u"sqrt", Sqrt},
+        {u"sin", Sin},
+        {u"cos", Cos},
+        {u"tan", Tan},
+        {u"arctan", Arctan},
+        {u"log", Log},
+        {u"ln", Ln},
+        {u"exp", Exp},
+        {u"sqrt", Sqrt},
     }};
     for (const auto& [n, f] : names)
         if (name == QStringView(n))
@@ -327,7 +333,8 @@ private:
         if (!at(')')) {
             if (pos_ >= s_.size())
                 throw EparserError(QStringLiteral("missing ')'"));
-            throw EparserError(QStringLiteral("syntax error at %1: ')' expected for the '(' at %2").arg(pos_ + 1).arg(open + 1));
+            throw EparserError(
+                QStringLiteral("syntax error at %1: ')' expected for the '(' at %2").arg(pos_ + 1).arg(open + 1));
         }
         ++pos_;
     }
@@ -451,7 +458,9 @@ BoundExpression::BoundExpression(const Expression& expression, const ExpressionR
         } else {
             // Only the exact names x, y, z are variables; any other unknown name reads 0.
             op.code = Expression::Op::Number;
-            op.number = (name == QLatin1String("x") || name == QLatin1String("y") || name == QLatin1String("z")) ? Variable : 0.0;
+            op.number = (name == QLatin1String("x") || name == QLatin1String("y") || name == QLatin1String("z"))
+                ? Variable
+                : 0.0;
         }
     }
 }

@@ -73,7 +73,8 @@ private:
 class CallbackRecord : public ExpressionRecord {
 public:
     CallbackRecord(std::function<int(const QString&)> slotOf, std::function<double(int)> valueOf)
-        : slotOf_(std::move(slotOf)), valueOf_(std::move(valueOf)) {}
+        : slotOf_(std::move(slotOf)), valueOf_(std::move(valueOf))
+    {}
     int fieldSlot(const QString& name) const override { return slotOf_ ? slotOf_(name) : -1; }
     double fieldValue(int slot) const override { return valueOf_ ? valueOf_(slot) : 0; }
 

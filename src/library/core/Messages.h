@@ -14,7 +14,6 @@ using ShowMessageFn = void (*)(const QString& text, const QString& caption, Mess
 extern ShowMessageFn ShowMessageHook;
 
 // Shows a message through the hook, with the system's usual caption unless another is given.
-void ShowMessageBox(const QString& text, MessageIcon icon,
-                    const QString& caption = QStringLiteral("系统提示"));
+void ShowMessageBox(const QString& text, MessageIcon icon, const QString& caption = QStringLiteral("系统提示"));
 
 } // namespace zel

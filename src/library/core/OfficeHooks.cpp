@@ -49,8 +49,8 @@ QString NewOutputFolder()
         root = zel::sys::programTempDir();
     QTemporaryDir dir(QDir(root).filePath(QStringLiteral("output-XXXXXX")));
     if (!dir.isValid())
-        throw zel::office::OfficeError(QStringLiteral("文件夹“%1”中不能建立文件夹：%2")
-                                           .arg(QDir::toNativeSeparators(root), dir.errorString()));
+        throw zel::office::OfficeError(
+            QStringLiteral("文件夹“%1”中不能建立文件夹：%2").arg(QDir::toNativeSeparators(root), dir.errorString()));
     dir.setAutoRemove(false);
     return dir.path();
 }

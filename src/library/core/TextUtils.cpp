@@ -64,12 +64,10 @@ qint64 mulDiv(qint64 a, qint64 b, qint64 c)
     return product >= 0 ? (product + half) / c : (product - half) / c;
 }
 
-constexpr std::array<char16_t, 10> capitalDigits{u'零', u'壹', u'贰', u'叁', u'肆',
-                                                 u'伍', u'陆', u'柒', u'捌', u'玖'};
+constexpr std::array<char16_t, 10> capitalDigits{u'零', u'壹', u'贰', u'叁', u'肆', u'伍', u'陆', u'柒', u'捌', u'玖'};
 constexpr std::array<char16_t, 5> groupUnits{u'圆', u'万', u'亿', u'万', u'亿'};
 constexpr std::array<char16_t, 4> positionUnits{0, u'拾', u'佰', u'仟'};
-constexpr std::array<char16_t, 10> plainDigits{u'〇', u'一', u'二', u'三', u'四',
-                                               u'五', u'六', u'七', u'八', u'九'};
+constexpr std::array<char16_t, 10> plainDigits{u'〇', u'一', u'二', u'三', u'四', u'五', u'六', u'七', u'八', u'九'};
 
 constexpr int maxIntegerDigits = 4 * int(groupUnits.size());
 
@@ -101,8 +99,7 @@ QString integerInWords(const QString& digits)
         if (position == 0) {
             if (digit != 0)
                 piece += capitalDigits[digit];
-            const bool writeUnit = digit != 0 || group == 0 || (group == 2 && length > 8)
-                                   || groupHasDigit(group);
+            const bool writeUnit = digit != 0 || group == 0 || (group == 2 && length > 8) || groupHasDigit(group);
             if (writeUnit)
                 piece += groupUnits[group];
         } else if (digit != 0) {
@@ -161,7 +158,7 @@ QString IncrementCode(const QString& code)
 
     QString result;
     const bool signedNumber = (code.startsWith(u'-') || code.startsWith(u'+')) && code.size() > 1
-                              && allAsciiDigits(QStringView(code).mid(1));
+        && allAsciiDigits(QStringView(code).mid(1));
     bool ok = false;
     const qint64 value = signedNumber ? code.toLongLong(&ok) : 0;
     if (allAsciiDigits(code)) {
@@ -222,9 +219,8 @@ QString FontToString(const QFont& font, qint64 color)
     auto flag = [](bool on) { return on ? u'y' : u'n'; };
     // Joined piece by piece: the family name may hold any character.
     return QString::number(color) + u'|' + QString::number(-pixels) + u'|' + font.family() + u'|'
-           + QString::number(pitch & 0x7F) + u'|' + QString::number(pixelsPerInch) + u'|'
-           + QString::number(size) + u'|' + flag(font.bold()) + flag(font.italic())
-           + flag(font.underline()) + flag(font.strikeOut());
+        + QString::number(pitch & 0x7F) + u'|' + QString::number(pixelsPerInch) + u'|' + QString::number(size) + u'|'
+        + flag(font.bold()) + flag(font.italic()) + flag(font.underline()) + flag(font.strikeOut());
 }
 
 void FontFromString(const QString& text, QFont& font, qint64* color)
@@ -248,8 +244,7 @@ void FontFromString(const QString& text, QFont& font, qint64* color)
         bool ok = false;
         const qint64 value = token.toLongLong(&ok);
         if (!ok || value < low || value > high)
-            throw ConversionError(
-                QStringLiteral("字体“%1”中的“%2”不是有效的数字").arg(text, token));
+            throw ConversionError(QStringLiteral("字体“%1”中的“%2”不是有效的数字").arg(text, token));
         return value;
     };
     constexpr qint64 intMin = std::numeric_limits<int>::min();
@@ -299,8 +294,7 @@ QString PinyinInitial(const QString& character)
         return character;
     if (bytes.isEmpty())
         return QStringLiteral("?");
-    return QString(QChar::fromLatin1(
-        zel::text::pinyinInitial(uchar(bytes.at(0)), uchar(bytes.at(1)))));
+    return QString(QChar::fromLatin1(zel::text::pinyinInitial(uchar(bytes.at(0)), uchar(bytes.at(1)))));
 }
 
 QStringList FilterByPinyinInitials(const QStringList& strings, const QString& pattern)
@@ -313,8 +307,7 @@ QStringList FilterByPinyinInitials(const QStringList& strings, const QString& pa
                 const QChar wanted = pattern.at(j);
                 if (wanted == u'?' || wanted == u' ')
                     continue;
-                take = j < string.size()
-                       && PinyinInitial(string.at(j)).toUpper() == QString(wanted.toUpper());
+                take = j < string.size() && PinyinInitial(string.at(j)).toUpper() == QString(wanted.toUpper());
             }
         }
         if (take)
@@ -333,8 +326,8 @@ QString MoneyInWords(const QString& amount)
     const qsizetype dot = text.indexOf(u'.');
     QString integerPart = dot < 0 ? text : text.left(dot);
     const QString afterDot = dot < 0 ? QString() : text.mid(dot + 1);
-    if (text.isEmpty() || (integerPart.isEmpty() && afterDot.isEmpty())
-        || !allAsciiDigits(integerPart) || !allAsciiDigits(afterDot))
+    if (text.isEmpty() || (integerPart.isEmpty() && afterDot.isEmpty()) || !allAsciiDigits(integerPart)
+        || !allAsciiDigits(afterDot))
         throw ConversionError(invalidAmount(amount));
 
     // Leading zeros do not count ("007" is seven, ".5" is half).
@@ -345,8 +338,7 @@ QString MoneyInWords(const QString& amount)
     if (integerPart.isEmpty())
         integerPart = QStringLiteral("0");
     if (integerPart.size() > maxIntegerDigits)
-        throw ConversionError(
-            QStringLiteral("金额“%1”太大：大写金额最多%2位整数").arg(amount).arg(maxIntegerDigits));
+        throw ConversionError(QStringLiteral("金额“%1”太大：大写金额最多%2位整数").arg(amount).arg(maxIntegerDigits));
 
     QString decimals = afterDot.left(2);
     const bool integerZero = integerPart == u"0";
@@ -384,8 +376,7 @@ QString ChineseDate(const QString& date)
     const int year = part(0, 4);
     const int month = part(5, 2);
     const int day = part(8, 2);
-    return YearInWords(year) + u'年' + NumberInWords(month) + u'月' + NumberInWords(day)
-           + u'日';
+    return YearInWords(year) + u'年' + NumberInWords(month) + u'月' + NumberInWords(day) + u'日';
 }
 
 QString NumberInWords(int n)

@@ -13,32 +13,32 @@ namespace zel {
 
 struct AppContext {
     // The application.
-    QString title;       // CurAppTitle: key of the dictionary and of the view settings
-    int appId = 0;       // CurAppID
-    QString appIdText;   // CurAppIDText
-    QString appTable;    // CurAppTable
-    QString fieldList;   // CurAppFieldList: the fields of the window's statement
-    QString appRowFilter; // CurAppRowFilter
-    QString deptField;   // CurAppDeptField
-    QString groupHints;  // CurAppGroupHints
-    QString reportTitle; // CurAppReportTitle
-    QString recordHints; // CurAppRecordHints
-    QString queryField;  // CurAppQueryField
-    QString ddlSql;      // CurAppDDLSQL
-    QString ddlHint;     // CurAppDDLHint
-    int pageCount = 0;   // CurAppPageCount
-    QString pageField;   // CurAppPageField
-    QString pageCaption; // CurAppPageCaption
+    QString title;           // CurAppTitle: key of the dictionary and of the view settings
+    int appId = 0;           // CurAppID
+    QString appIdText;       // CurAppIDText
+    QString appTable;        // CurAppTable
+    QString fieldList;       // CurAppFieldList: the fields of the window's statement
+    QString appRowFilter;    // CurAppRowFilter
+    QString deptField;       // CurAppDeptField
+    QString groupHints;      // CurAppGroupHints
+    QString reportTitle;     // CurAppReportTitle
+    QString recordHints;     // CurAppRecordHints
+    QString queryField;      // CurAppQueryField
+    QString ddlSql;          // CurAppDDLSQL
+    QString ddlHint;         // CurAppDDLHint
+    int pageCount = 0;       // CurAppPageCount
+    QString pageField;       // CurAppPageField
+    QString pageCaption;     // CurAppPageCaption
     bool hasForm = false;    // CurAppHasForm
     bool queryMode = false;  // CurAppQueryMode
     bool updateMode = false; // CurAppUpdateMode: the application is read-only
     bool shareFlag = false;  // CurAppShareFlag
 
     // The window's own opening state.
-    QString openedTable;   // the FROM table of the window's statement
-    QString openedTitle;   // the title the window was opened for; its caption
-    QString gridRowFilter; // the effective row filter (a dataset filter, no "where")
-    QString deptRowFilter; // the department condition computed for the window
+    QString openedTable;        // the FROM table of the window's statement
+    QString openedTitle;        // the title the window was opened for; its caption
+    QString gridRowFilter;      // the effective row filter (a dataset filter, no "where")
+    QString deptRowFilter;      // the department condition computed for the window
     bool treeShowCount = false; // the grouping tree shows record counts (its menu item mnuRecord)
     QString importKey;          // the key column chosen for the window's import (modes 1 and 2)
 

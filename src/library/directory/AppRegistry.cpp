@@ -2,10 +2,10 @@
 
 #include "library/core/Globals.h"
 #include "library/core/SqlText.h"
-#include "library/store/TDModule.h"
-#include "platform/db/FieldValues.h"
 #include "library/core/TextUtils.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldValues.h"
 
 #include <QSet>
 
@@ -40,8 +40,10 @@ const QString& plainTableName(const QString& table)
 void renameRefs(const QString& table, const QString& column, const QString& oldTitle, const QString& newTitle)
 {
     LibraryConnection().execute(QStringLiteral("Update ") + plainTableName(table) + QStringLiteral(" Set ") + column
-                          + QStringLiteral(" =:HostNewTitle where ") + column + QStringLiteral("= :HostOldTitle"),
-                      Params{{QStringLiteral("HostNewTitle"), newTitle}, {QStringLiteral("HostOldTitle"), oldTitle}});
+                                    + QStringLiteral(" =:HostNewTitle where ") + column
+                                    + QStringLiteral("= :HostOldTitle"),
+                                Params{{QStringLiteral("HostNewTitle"), newTitle},
+                                       {QStringLiteral("HostOldTitle"), oldTitle}});
 }
 
 // Tree codes compare as the library compares texts: without letter case or trailing blanks.
@@ -117,12 +119,9 @@ QString InsertProgramEntrySql()
 void InsertProgramEntry(const QString& file, const QString& title, const QString& parent, const QString& child)
 {
     Params params{
-        {QStringLiteral("Apptitle"), title},
-        {QStringLiteral("ExeFileName"), file},
-        {QStringLiteral("owner"), CurrentUserName},
-        {QStringLiteral("flag"), QStringLiteral("2")},
-        {QStringLiteral("HostOrderID"), 0},
-        {QStringLiteral("parent"), parent},
+        {QStringLiteral("Apptitle"), title},        {QStringLiteral("ExeFileName"), file},
+        {QStringLiteral("owner"), CurrentUserName}, {QStringLiteral("flag"), QStringLiteral("2")},
+        {QStringLiteral("HostOrderID"), 0},         {QStringLiteral("parent"), parent},
         {QStringLiteral("child"), child},
     };
     if (OracleMode)
@@ -147,14 +146,15 @@ int NextInformId()
 
 QString NextChildCode()
 {
-    const QString code = IncrementCode(LibraryConnection().scalar(QStringLiteral("select max(child) from usys_system")).toString());
+    const QString code = IncrementCode(
+        LibraryConnection().scalar(QStringLiteral("select max(child) from usys_system")).toString());
     return code == u"10" ? QStringLiteral("A00001") : code;
 }
 
 void RenameApplication(int id, const QString& title)
 {
     LibraryConnection().execute(QStringLiteral("Update usys_system set  Apptitle=:hostcaption where id=:HostIndex"),
-                      Params{{QStringLiteral("hostcaption"), title}, {QStringLiteral("HostIndex"), id}});
+                                Params{{QStringLiteral("hostcaption"), title}, {QStringLiteral("HostIndex"), id}});
 }
 
 void RenameApplicationFile(int id, const QString& title, const QString& file)
@@ -199,13 +199,13 @@ void MoveApplication(int targetId, int movedId)
 void DeleteApplication(int id)
 {
     LibraryConnection().execute(QStringLiteral("delete from usys_system where id=:HostIndex"),
-                      Params{{QStringLiteral("HostIndex"), id}});
+                                Params{{QStringLiteral("HostIndex"), id}});
 }
 
 void SetAppOrder(const QString& title, int position)
 {
     LibraryConnection().execute(QStringLiteral("update  usys_system  set DispId=:HostID where apptitle=:HostApptitle"),
-                      Params{{QStringLiteral("HostID"), position}, {QStringLiteral("HostApptitle"), title}});
+                                Params{{QStringLiteral("HostID"), position}, {QStringLiteral("HostApptitle"), title}});
 }
 
 QString GetAppParent(int id)
@@ -219,8 +219,9 @@ QString GetAppParent(int id)
 QString GetChildAppTitles(const QString& parent)
 {
     QString text;
-    Statement st = LibraryConnection().prepare(QStringLiteral("select AppTitle from  usys_system where Parent=:HostIndex order by dispid"),
-                                     Params{{QStringLiteral("HostIndex"), parent}});
+    Statement st = LibraryConnection().prepare(
+        QStringLiteral("select AppTitle from  usys_system where Parent=:HostIndex order by dispid"),
+        Params{{QStringLiteral("HostIndex"), parent}});
     while (st.step())
         text += st.value(0).toString() + QStringLiteral("\r\n");
     return text;
@@ -229,10 +230,9 @@ QString GetChildAppTitles(const QString& parent)
 void SetAppGroupText(int id, const QString& groupText, bool groupRecordCount)
 {
     const QVariant recn = OracleMode ? QVariant(groupRecordCount ? 1 : 0) : QVariant(groupRecordCount);
-    LibraryConnection().execute(QStringLiteral("Update  usys_system set grouptext=:group,grouprecn=:grouprecn where id=:id"),
-                      Params{{QStringLiteral("group"), groupText},
-                             {QStringLiteral("grouprecn"), recn},
-                             {QStringLiteral("id"), id}});
+    LibraryConnection().execute(
+        QStringLiteral("Update  usys_system set grouptext=:group,grouprecn=:grouprecn where id=:id"),
+        Params{{QStringLiteral("group"), groupText}, {QStringLiteral("grouprecn"), recn}, {QStringLiteral("id"), id}});
 }
 
 QString GetAppFirstTable(const QString& title)
@@ -269,8 +269,9 @@ void GetAppSource(QString& database, QString& table)
 
 void OwnerAppFilter(const QString& owner, QString& filter)
 {
-    Statement st = LibraryConnection().prepare(QStringLiteral("Select AppTitle from  usys_system where Owner =:HostOwner"),
-                                     Params{{QStringLiteral("HostOwner"), owner}});
+    Statement st = LibraryConnection().prepare(QStringLiteral(
+                                                   "Select AppTitle from  usys_system where Owner =:HostOwner"),
+                                               Params{{QStringLiteral("HostOwner"), owner}});
     QStringList terms;
     while (st.step())
         terms << QStringLiteral("AppName=") + QuotedStr(st.value(0).toString());

@@ -2,8 +2,8 @@
 
 #include "library/core/FilterMacros.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/Settings.h"
+#include "library/store/LibraryQuery.h"
 #include "platform/db/Field.h"
 #include "platform/text/IniFile.h"
 
@@ -59,7 +59,8 @@ int chooseRow(LibraryQuery& q, const QString& flag)
 
 bool LoadTableApplication(const QString& title, const QString& kind, QString& firstTable)
 {
-    LibraryQuery q(QStringLiteral("select * from usys_system where AppTitle=:AppTitle"), {{QStringLiteral("AppTitle"), title}});
+    LibraryQuery q(QStringLiteral("select * from usys_system where AppTitle=:AppTitle"),
+                   {{QStringLiteral("AppTitle"), title}});
     const bool gridKind = kind == QStringLiteral("1") || kind == QStringLiteral("6");
     const int row = chooseRow(q, gridKind ? QStringLiteral("1") : QStringLiteral("0"));
     if (row < 0)

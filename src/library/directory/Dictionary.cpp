@@ -1,12 +1,12 @@
 #include "library/directory/Dictionary.h"
 
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
-#include "library/directory/OrgTree.h"
 #include "library/core/Settings.h"
 #include "library/core/SqlText.h"
-#include "library/store/TDModule.h"
 #include "library/core/TextUtils.h"
+#include "library/directory/OrgTree.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
@@ -81,8 +81,7 @@ QString stripItem(QString item)
 // The condition part of a "where ..." text.
 QString withoutWhere(const QString& condition)
 {
-    static const QRegularExpression where(QStringLiteral("^\\s*where\\s+"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression where(QStringLiteral("^\\s*where\\s+"), QRegularExpression::CaseInsensitiveOption);
     QString c = condition;
     c.remove(where);
     return c.trimmed();
@@ -109,9 +108,10 @@ std::unique_ptr<LibraryQuery> defaultsQuery(const QString& key)
 {
     const QString empty = OracleMode ? QStringLiteral("'") : QString();
     return std::make_unique<LibraryQuery>(QStringLiteral("Select EField,defaultValue from  usys_dict "
-                                                      "where ((TableName is null) or(TableName=:Tablestr)) "
-                                                      "and defaultValue<>:Default"),
-                                       Params{{QStringLiteral("Tablestr"), key}, {QStringLiteral("Default"), empty}});
+                                                         "where ((TableName is null) or(TableName=:Tablestr)) "
+                                                         "and defaultValue<>:Default"),
+                                          Params{{QStringLiteral("Tablestr"), key},
+                                                 {QStringLiteral("Default"), empty}});
 }
 
 // The statistics-field condition of an application.
@@ -252,9 +252,9 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
     rule.Radio = false;
     try {
         LibraryQuery q(QStringLiteral("Select isDefine,FromTable,FromFieldName,Range,chooseInput,MaxValue,MinValue,"
-                                   "radio,readonly,choosegrid,FromTableSQL from  usys_dict "
-                                   "where TableName=:Tablestr and EField=:HostFieldName"),
-                    {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
+                                      "radio,readonly,choosegrid,FromTableSQL from  usys_dict "
+                                      "where TableName=:Tablestr and EField=:HostFieldName"),
+                       {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
         const bool found = !q.isEmpty();
         if (found && !q.trimmed(QStringLiteral("FromTableSQL")).isEmpty())
             ExtraCondition = q.text(QStringLiteral("FromTableSQL"));
@@ -294,8 +294,9 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
 bool FieldChooseWindow(const QString& key, const QString& field)
 {
     try {
-        LibraryQuery q(QStringLiteral("Select chooseWindow from  usys_dict where TableName=:Tablestr and EField=:HostFieldName"),
-                    {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
+        LibraryQuery q(QStringLiteral(
+                           "Select chooseWindow from  usys_dict where TableName=:Tablestr and EField=:HostFieldName"),
+                       {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
         return !q.isEmpty() && q.flag(QStringLiteral("chooseWindow"));
     } catch (const DbError&) {
         return false; // no choice window: the field is typed into as usual
@@ -305,7 +306,7 @@ bool FieldChooseWindow(const QString& key, const QString& field)
 void GetFieldRange(const QString& key, const QString& field, QString& text)
 {
     LibraryQuery q(QStringLiteral("Select Range from  usys_dict where TableName=:Tablestr and EField=:HostFieldName"),
-                {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
+                   {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
     text = q.isEmpty() ? QString() : q.trimmed(QStringLiteral("Range"));
 }
 
@@ -313,7 +314,7 @@ bool FieldIsDocFile(const QString& key, const QString& field)
 {
     try {
         LibraryQuery q(QStringLiteral("Select DocFile from  usys_dict where TableName=:Tablestr and EField=:FieldName"),
-                    {{QStringLiteral("Tablestr"), key}, {QStringLiteral("FieldName"), field}});
+                       {{QStringLiteral("Tablestr"), key}, {QStringLiteral("FieldName"), field}});
         return !q.isEmpty() && q.flag(QStringLiteral("DocFile"));
     } catch (const DbError&) {
         return false; // shown as a plain field, its value kept as it is
@@ -324,8 +325,8 @@ void GetRequiredFields(const QString& key, const QString& fieldList, QString& ca
 {
     names.clear();
     LibraryQuery q(QStringLiteral("Select EField,CField from  usys_dict "
-                               "where ((TableName is null) or (TableName=:Tablestr)) and isNull<>0"),
-                {{QStringLiteral("Tablestr"), key}});
+                                  "where ((TableName is null) or (TableName=:Tablestr)) and isNull<>0"),
+                   {{QStringLiteral("Tablestr"), key}});
     QStringList n;
     QStringList c;
     for (q.first(); !q.eof(); q.next()) {
@@ -343,18 +344,19 @@ void GetRequiredFields(const QString& key, const QString& fieldList, QString& ca
 void GetUniqueFields(const QString& key, const QString& fieldList, QString& names)
 {
     LibraryQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr)) "
-                               "and ISUnique")
-                    + BoolTrueTest(),
-                {{QStringLiteral("Tablestr"), key}});
+                                  "and ISUnique")
+                       + BoolTrueTest(),
+                   {{QStringLiteral("Tablestr"), key}});
     names = lines(membersOf(q, fieldList, false));
 }
 
 void GetAutoAddFields(const QString& key, const QString& fieldList, QString& names)
 {
     const QString test = (OracleMode ? QStringLiteral(" and abs(AutoAdd)") : QStringLiteral(" and AutoAdd"))
-                         + BoolTrueTest();
-    LibraryQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr))") + test,
-                {{QStringLiteral("Tablestr"), key}});
+        + BoolTrueTest();
+    LibraryQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr))")
+                       + test,
+                   {{QStringLiteral("Tablestr"), key}});
     names = lines(membersOf(q, fieldList, true));
 }
 
@@ -410,14 +412,14 @@ void WriteComputedDefaults(const QString& key, QStringList& list)
 bool AppHasDictionary(const QString& key)
 {
     LibraryQuery q(QStringLiteral("Select EField from  usys_dict where TableName=:Tablestr"),
-                {{QStringLiteral("Tablestr"), key}});
+                   {{QStringLiteral("Tablestr"), key}});
     return !q.isEmpty();
 }
 
 bool DictHasField(const QString& title, const QString& field)
 {
     LibraryQuery q(QStringLiteral("Select EField from  usys_dict where TableName=:AppTitle and EField =:FieldName"),
-                {{QStringLiteral("AppTitle"), title}, {QStringLiteral("FieldName"), field}});
+                   {{QStringLiteral("AppTitle"), title}, {QStringLiteral("FieldName"), field}});
     return !q.isEmpty();
 }
 
@@ -428,8 +430,9 @@ void CaptionOfField(const QString& title, const QString& field, QString& caption
         return;
     }
     try {
-        LibraryQuery q(QStringLiteral("select CField from  usys_dict  where eField=:HostFieldName and TableName =:HostApptitle"),
-                    {{QStringLiteral("HostFieldName"), field}, {QStringLiteral("HostApptitle"), title}});
+        LibraryQuery q(QStringLiteral(
+                           "select CField from  usys_dict  where eField=:HostFieldName and TableName =:HostApptitle"),
+                       {{QStringLiteral("HostFieldName"), field}, {QStringLiteral("HostApptitle"), title}});
         const QString c = q.isEmpty() ? QString() : q.text(QStringLiteral("CField"));
         caption = c.trimmed().isEmpty() ? field : c;
     } catch (const DbError&) {
@@ -444,8 +447,9 @@ void FieldOfCaption(const QString& title, const QString& caption, QString& field
         return;
     }
     try {
-        LibraryQuery q(QStringLiteral("select EField from  usys_dict  where CField=:HostFieldName and TableName =:HostApptitle"),
-                    {{QStringLiteral("HostFieldName"), caption}, {QStringLiteral("HostApptitle"), title}});
+        LibraryQuery q(QStringLiteral(
+                           "select EField from  usys_dict  where CField=:HostFieldName and TableName =:HostApptitle"),
+                       {{QStringLiteral("HostFieldName"), caption}, {QStringLiteral("HostApptitle"), title}});
         const QString f = q.isEmpty() ? QString() : q.text(QStringLiteral("EField"));
         field = f.trimmed().isEmpty() ? caption : f;
     } catch (const DbError&) {
@@ -456,8 +460,8 @@ void FieldOfCaption(const QString& title, const QString& caption, QString& field
 void GridTitleOfField(const QString& title, const QString& field, QString& gridTitle)
 {
     LibraryQuery q(QStringLiteral("select GridTitleCaption,CField from  usys_dict  "
-                               "where eField=:HostFieldName and TableName =:HostApptitle"),
-                {{QStringLiteral("HostFieldName"), field}, {QStringLiteral("HostApptitle"), title}});
+                                  "where eField=:HostFieldName and TableName =:HostApptitle"),
+                   {{QStringLiteral("HostFieldName"), field}, {QStringLiteral("HostApptitle"), title}});
     QString t;
     if (!q.isEmpty()) {
         t = q.trimmed(QStringLiteral("GridTitleCaption"));
@@ -476,7 +480,7 @@ void GridTitleOfField(const QString& title, const QString& field, QString& gridT
 QStringList FieldCaptionMap(const QString& title)
 {
     LibraryQuery q(QStringLiteral("select CField,EField from  usys_dict  where  TableName =:HostApptitle"),
-                {{QStringLiteral("HostApptitle"), title}});
+                   {{QStringLiteral("HostApptitle"), title}});
     QStringList map;
     for (q.first(); !q.eof(); q.next()) {
         const QString f = q.trimmed(QStringLiteral("EField"));
@@ -500,12 +504,13 @@ void CaptionFromValueList(const QStringList& valueList, const QString& field, QS
     caption = field;
 }
 
-void GetFieldLookupSource(QString& table, QString& fields, QString& condition, const QString& key,
-                          const QString& field)
+void GetFieldLookupSource(QString& table, QString& fields, QString& condition, const QString& key, const QString& field)
 {
     LibraryQuery q(QStringLiteral("select * from usys_dict  where TableName =:appName and EField =:FieldName "
-                               "and IsDefine=:hostIsDefine"),
-                {{QStringLiteral("appName"), key}, {QStringLiteral("FieldName"), field}, {QStringLiteral("hostIsDefine"), 0}});
+                                  "and IsDefine=:hostIsDefine"),
+                   {{QStringLiteral("appName"), key},
+                    {QStringLiteral("FieldName"), field},
+                    {QStringLiteral("hostIsDefine"), 0}});
     const bool found = !q.isEmpty();
     table = found ? q.text(QStringLiteral("FromTable")) : QString();
     fields = found ? q.trimmed(QStringLiteral("FromFieldName")) : QString();
@@ -524,9 +529,10 @@ void OpenLookupQuery(zel::db::Query*& query, const QString& table, const QString
 
 bool ValueIsUnique(const QString& table, const QString& field, const QVariant& value)
 {
-    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("Select * from ") + table + QStringLiteral(" where ")
-                                                  + fieldReference(field) + QStringLiteral("=:Hostvalue"),
-                                              {{QStringLiteral("Hostvalue"), value}});
+    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("Select * from ") + table
+                                                            + QStringLiteral(" where ") + fieldReference(field)
+                                                            + QStringLiteral("=:Hostvalue"),
+                                                        {{QStringLiteral("Hostvalue"), value}});
     return !st.step();
 }
 
@@ -550,7 +556,8 @@ void CreateDictRowsForTable(const QString& table)
 
 bool AppHasValueLists(const QString& title)
 {
-    LibraryQuery q(QStringLiteral("Select range from  usys_dict where TableName=:Title"), {{QStringLiteral("Title"), title}});
+    LibraryQuery q(QStringLiteral("Select range from  usys_dict where TableName=:Title"),
+                   {{QStringLiteral("Title"), title}});
     for (q.first(); !q.eof(); q.next())
         if (!q.trimmed(QStringLiteral("range")).isEmpty())
             return true;
@@ -559,8 +566,9 @@ bool AppHasValueLists(const QString& title)
 
 bool AppHasLookupFields(const QString& title)
 {
-    LibraryQuery q(QStringLiteral("Select FromTable,EField from  usys_dict where TableName=:Title and FromTable<>:HostFromTable"),
-                {{QStringLiteral("Title"), title}, {QStringLiteral("HostFromTable"), QString()}});
+    LibraryQuery q(QStringLiteral(
+                       "Select FromTable,EField from  usys_dict where TableName=:Title and FromTable<>:HostFromTable"),
+                   {{QStringLiteral("Title"), title}, {QStringLiteral("HostFromTable"), QString()}});
     return !q.isEmpty();
 }
 
@@ -569,7 +577,8 @@ bool AppHasCountFields(const QString& title)
     try {
         Params params;
         const QString where = countFlagCondition(params, title);
-        return LibraryConnection().scalar(QStringLiteral("Select count(*) from  usys_dict ") + where, params).toInt() > 0;
+        return LibraryConnection().scalar(QStringLiteral("Select count(*) from  usys_dict ") + where, params).toInt()
+            > 0;
     } catch (const DbError&) {
         return false; // the navigator then offers no statistics entry for the application
     }
@@ -608,7 +617,7 @@ void GetSummaryFields(const QString& title, QStringList& sums, QStringList& aver
 {
     try {
         LibraryQuery q(QStringLiteral("Select fvtsum,fvtavg,fvtcount,Efield from  usys_dict where TableName=:Title "),
-                    {{QStringLiteral("Title"), title}});
+                       {{QStringLiteral("Title"), title}});
         for (q.first(); !q.eof(); q.next()) {
             const QString f = q.trimmed(QStringLiteral("Efield"));
             if (q.flag(QStringLiteral("fvtsum")))
@@ -646,7 +655,8 @@ void GetDateCountFields(const QString& title, QString& names)
     Params params{{QStringLiteral("Title"), title}};
     QString where;
     if (OracleMode) {
-        where = QStringLiteral("where TableName=:Title and abs(CountFlag)=1 and type=:DateStr and Range  not like :HostRange");
+        where = QStringLiteral(
+            "where TableName=:Title and abs(CountFlag)=1 and type=:DateStr and Range  not like :HostRange");
     } else {
         where = QStringLiteral("where TableName=:Title and CountFlag=:HostCountFlag and (type=:DateStr or Range like  "
                                "'%以上') and Range  not like :HostRange");
@@ -664,7 +674,7 @@ void GetDateCountFields(const QString& title, QString& names)
 void GetFieldRangeText(const QString& title, const QString& field, QString& text)
 {
     LibraryQuery q(QStringLiteral("Select Range from  usys_dict where TableName=:Title and EField=:Field"),
-                {{QStringLiteral("Title"), title}, {QStringLiteral("Field"), field}});
+                   {{QStringLiteral("Title"), title}, {QStringLiteral("Field"), field}});
     QStringList ranges;
     for (q.first(); !q.eof(); q.next())
         ranges << q.trimmed(QStringLiteral("Range"));
@@ -674,9 +684,10 @@ void GetFieldRangeText(const QString& title, const QString& field, QString& text
 bool HasPermittedReminders()
 {
     try {
-        LibraryQuery q(QStringLiteral("select event,eventname,intervalday,EField,CField,t2.FirstTable,t2.sFilter,t2.Apptitle "
-                                   "from usys_dict t1,usys_system t2 where t2.Apptitle=t1.TableName and Event")
-                    + BoolTrueTest());
+        LibraryQuery q(
+            QStringLiteral("select event,eventname,intervalday,EField,CField,t2.FirstTable,t2.sFilter,t2.Apptitle "
+                           "from usys_dict t1,usys_system t2 where t2.Apptitle=t1.TableName and Event")
+            + BoolTrueTest());
         for (q.first(); !q.eof(); q.next())
             if (PermittedModules.contains(q.trimmed(QStringLiteral("Apptitle")), Qt::CaseInsensitive))
                 return true;
@@ -742,11 +753,13 @@ void ApplyDisplayFormats(zel::db::DataSet* dataSet, const QString& key)
         default:
             continue;
         }
-        LibraryQuery q(QStringLiteral("Select displayformat,digit from usys_dict where TableName=:HostTable and EField=:HostEField"),
-                    {{QStringLiteral("HostTable"), key}, {QStringLiteral("HostEField"), field->name().trimmed()}});
-        field->setDisplayFormat(q.isEmpty() ? QStringLiteral("#")
-                                            : DisplayFormatMask(q.text(QStringLiteral("displayformat")),
-                                                                q.text(QStringLiteral("digit"))));
+        LibraryQuery q(
+            QStringLiteral(
+                "Select displayformat,digit from usys_dict where TableName=:HostTable and EField=:HostEField"),
+            {{QStringLiteral("HostTable"), key}, {QStringLiteral("HostEField"), field->name().trimmed()}});
+        field->setDisplayFormat(
+            q.isEmpty() ? QStringLiteral("#")
+                        : DisplayFormatMask(q.text(QStringLiteral("displayformat")), q.text(QStringLiteral("digit"))));
     }
 }
 

@@ -31,7 +31,7 @@ struct TFieldRule {
     bool ChooseInput = false; // the value must be chosen from the list
     double MaxValue = 0;
     double MinValue = 0;
-    bool Radio = false;       // show the list as radio buttons
+    bool Radio = false; // show the list as radio buttons
 };
 
 // True when the field is an item of the comma-separated field list (items trimmed, compared

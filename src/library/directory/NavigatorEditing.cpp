@@ -1,7 +1,7 @@
 #include "library/directory/NavigatorEditing.h"
 
-#include "library/directory/AppRegistry.h"
 #include "library/core/Globals.h"
+#include "library/directory/AppRegistry.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
@@ -74,7 +74,8 @@ RenameResult RenameNavigatorEntry(int id, const QString& newTitle)
         throw DbError(QStringLiteral("没有找到要改名的应用 (id=%1)").arg(id));
     if (node.title == title)
         return RenameResult::Unchanged;
-    const int others = db.scalar(QStringLiteral("select count(*) from usys_system where AppTitle=:HostTitle and id<>:HostIndex"),
+    const int others = db.scalar(QStringLiteral(
+                                     "select count(*) from usys_system where AppTitle=:HostTitle and id<>:HostIndex"),
                                  Params{{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostIndex"), id}})
                            .toInt();
     if (others > 0)
@@ -118,10 +119,11 @@ int InsertGridEntry(const NewGridEntry& e)
     Connection& db = LibraryConnection();
     Transaction work(db);
     const int dispId = NextAppId();
-    db.execute(QStringLiteral("insert into usys_system (FirstTable, AppTitle, FirstFieldlist, Flag, OrderID, UserName, "
-                              "DispID, shareflag, ShortCut, countflag, ExtTable, GroupRecn, GroupCoding, Parent, child) "
-                              "values (:FirstTable, :AppTitle, :FirstFieldlist, '1', 0, :UserName, :DispID, :shareflag, "
-                              ":ShortCut, :countflag, :ExtTable, :GroupRecn, :GroupCoding, :Parent, :child)"),
+    db.execute(QStringLiteral(
+                   "insert into usys_system (FirstTable, AppTitle, FirstFieldlist, Flag, OrderID, UserName, "
+                   "DispID, shareflag, ShortCut, countflag, ExtTable, GroupRecn, GroupCoding, Parent, child) "
+                   "values (:FirstTable, :AppTitle, :FirstFieldlist, '1', 0, :UserName, :DispID, :shareflag, "
+                   ":ShortCut, :countflag, :ExtTable, :GroupRecn, :GroupCoding, :Parent, :child)"),
                Params{{QStringLiteral("FirstTable"), e.table},
                       {QStringLiteral("AppTitle"), QStringLiteral("创建数据窗口")},
                       {QStringLiteral("FirstFieldlist"), e.fieldList},
@@ -145,12 +147,13 @@ int InsertFormEntry(const NewFormEntry& e)
     Connection& db = LibraryConnection();
     Transaction work(db);
     const bool pages = e.pageCount > 1;
-    db.execute(QStringLiteral("insert into usys_system (FirstTable, AppTitle, FirstFieldList, Owner, CreatePerson, Description, "
-                              "ShareFlag, Flag, PageCount, FormStyle, ShortCut, ExtTable, Countflag, GroupRecn, GroupCoding, "
-                              "PageField, PageCaption, child, Parent, CreateDate, DispID, UserName) "
-                              "values (:FirstTable, :AppTitle, :FirstFieldList, :Owner, :CreatePerson, :Description, "
-                              ":ShareFlag, '0', :PageCount, :FormStyle, :ShortCut, :ExtTable, :Countflag, :GroupRecn, "
-                              ":GroupCoding, :PageField, :PageCaption, :child, :Parent, :CreateDate, :DispID, :UserName)"),
+    db.execute(QStringLiteral(
+                   "insert into usys_system (FirstTable, AppTitle, FirstFieldList, Owner, CreatePerson, Description, "
+                   "ShareFlag, Flag, PageCount, FormStyle, ShortCut, ExtTable, Countflag, GroupRecn, GroupCoding, "
+                   "PageField, PageCaption, child, Parent, CreateDate, DispID, UserName) "
+                   "values (:FirstTable, :AppTitle, :FirstFieldList, :Owner, :CreatePerson, :Description, "
+                   ":ShareFlag, '0', :PageCount, :FormStyle, :ShortCut, :ExtTable, :Countflag, :GroupRecn, "
+                   ":GroupCoding, :PageField, :PageCaption, :child, :Parent, :CreateDate, :DispID, :UserName)"),
                Params{{QStringLiteral("FirstTable"), e.table},
                       {QStringLiteral("AppTitle"), e.title},
                       {QStringLiteral("FirstFieldList"), e.fieldList},

@@ -1,10 +1,10 @@
 #include "library/directory/OrgTree.h"
 
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/SqlText.h"
-#include "library/store/TDModule.h"
 #include "library/core/TextUtils.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
 #include <QSet>
@@ -128,8 +128,9 @@ void CreateOrgTables()
 
 void GetDeptChain(const QString& loginId, QStringList& list)
 {
-    QString code = LibraryConnection().scalar(QStringLiteral("Select pid from usys_users where uid=:hostid"),
-                            {{QStringLiteral("hostid"), loginId}})
+    QString code = LibraryConnection()
+                       .scalar(QStringLiteral("Select pid from usys_users where uid=:hostid"),
+                               {{QStringLiteral("hostid"), loginId}})
                        .toString()
                        .trimmed();
     QSet<QString> visited;
@@ -140,7 +141,8 @@ void GetDeptChain(const QString& loginId, QStringList& list)
         visited.insert(codeKey(code));
         QString name;
         parent.clear();
-        const LibraryQuery q(QStringLiteral("Select * from usys_org where child=:hostid"), {{QStringLiteral("hostid"), code}});
+        const LibraryQuery q(QStringLiteral("Select * from usys_org where child=:hostid"),
+                             {{QStringLiteral("hostid"), code}});
         if (!q.isEmpty()) {
             name = q.trimmed(QStringLiteral("NAME"));
             parent = q.trimmed(QStringLiteral("Parent"));
@@ -214,7 +216,8 @@ bool DetectDeptLevels(const QString& table)
 
 void GetUserOrgCode(const QString& loginId, QString& code)
 {
-    const LibraryQuery q(QStringLiteral("Select * from usys_Users where uid=:hostid"), {{QStringLiteral("hostid"), loginId}});
+    const LibraryQuery q(QStringLiteral("Select * from usys_Users where uid=:hostid"),
+                         {{QStringLiteral("hostid"), loginId}});
     const QString pid = q.isEmpty() ? QString() : q.trimmed(QStringLiteral("pid"));
     const QString level = q.isEmpty() ? QString() : q.trimmed(QStringLiteral("ulevel"));
     code = (pid.isEmpty() || level == QStringLiteral("0")) ? RootCode : pid;

@@ -1,11 +1,11 @@
 #include "library/directory/Rights.h"
 
-#include "library/directory/AppRegistry.h"
 #include "library/core/Globals.h"
+#include "library/directory/AppRegistry.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
-#include "platform/db/FieldValues.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldValues.h"
 
 using zel::db::Connection;
 using zel::db::DbError;
@@ -37,11 +37,12 @@ FieldRight readFieldRight(const QString& column, int tableId, const QString& fie
 {
     FieldRight result;
     try {
-        Statement st = LibraryConnection().prepare(FieldRightSql(column), Params{
-                                                                    {QStringLiteral("hostUid"), LoggedInUser},
-                                                                    {QStringLiteral("hostTableID"), tableId},
-                                                                    {QStringLiteral("HostFieldName"), field},
-                                                                });
+        Statement st = LibraryConnection().prepare(FieldRightSql(column),
+                                                   Params{
+                                                       {QStringLiteral("hostUid"), LoggedInUser},
+                                                       {QStringLiteral("hostTableID"), tableId},
+                                                       {QStringLiteral("HostFieldName"), field},
+                                                   });
         if (st.step()) {
             result.found = true;
             result.right = zel::db::storedTruth(st.value(0));
@@ -92,7 +93,8 @@ bool CanUpdateCurrentApp(bool& owner)
     Connection& db = LibraryConnection();
     {
         Statement st = db.prepare(
-            QStringLiteral("select AppTitle,UserName from usys_system  where apptitle=:HostTitle and Owner=:HostOwner "),
+            QStringLiteral(
+                "select AppTitle,UserName from usys_system  where apptitle=:HostTitle and Owner=:HostOwner "),
             Params{{QStringLiteral("HostTitle"), CurAppTitle}, {QStringLiteral("HostOwner"), CurrentUserName}});
         if (st.step()) {
             owner = true;

@@ -218,8 +218,7 @@ QByteArray ReadPasswordIni(const zel::text::IniFile& ini, const QString& section
     return UnescapeIniBytes(ini.readBytes(section, key));
 }
 
-bool WritePasswordIni(zel::text::IniFile& ini, const QString& section, const QString& key,
-                      const QByteArray& form)
+bool WritePasswordIni(zel::text::IniFile& ini, const QString& section, const QString& key, const QByteArray& form)
 {
     return ini.writeBytes(section, key, EscapeIniBytes(form));
 }
@@ -266,9 +265,10 @@ int SetUserPassword(const QString& userId, const QString& newPassword)
 
 bool UserExists(const QString& userId)
 {
-    const QString condition = OracleMode ? QStringLiteral("where \"uid\" =:userID") : QStringLiteral("where uId =:userID");
+    const QString condition = OracleMode ? QStringLiteral("where \"uid\" =:userID")
+                                         : QStringLiteral("where uId =:userID");
     const QVariant count = LibraryConnection().scalar(QStringLiteral("SELECT count(*) FROM  usys_Users ") + condition,
-                                            {{QStringLiteral("userID"), userId}});
+                                                      {{QStringLiteral("userID"), userId}});
     return count.toLongLong() > 0;
 }
 
@@ -339,11 +339,11 @@ void MarkUserOnline()
 void MarkUserOffline()
 {
     LibraryConnection().execute(QStringLiteral("Update usys_online set 在线情况 =:state,最后一次在线时间=:LastDate"
-                                     " where 用户 =:UserName and 计算机名称=:computer "),
-                      {{QStringLiteral("state"), false},
-                       {QStringLiteral("LastDate"), currentDateTimeText()},
-                       {QStringLiteral("UserName"), CurrentUserName},
-                       {QStringLiteral("computer"), GetLocalComputerName()}});
+                                               " where 用户 =:UserName and 计算机名称=:computer "),
+                                {{QStringLiteral("state"), false},
+                                 {QStringLiteral("LastDate"), currentDateTimeText()},
+                                 {QStringLiteral("UserName"), CurrentUserName},
+                                 {QStringLiteral("computer"), GetLocalComputerName()}});
 }
 
 // ---- Operation log ----
@@ -359,12 +359,12 @@ void WriteLog(const QString& kind, const QString& appName)
     const QDateTime now = QDateTime::currentDateTime();
     try {
         LibraryConnection().execute(QStringLiteral("insert into usys_log(应用名称,类型,用户,日期,时间)"
-                                         " Values(:HostApp,:HostType,:HostUser,:HostDate,:HostTime)"),
-                          {{QStringLiteral("HostApp"), appName.isEmpty() ? GetLocalIp() : appName},
-                           {QStringLiteral("HostType"), kind},
-                           {QStringLiteral("HostUser"), CurrentUserName},
-                           {QStringLiteral("HostDate"), now.date()},
-                           {QStringLiteral("HostTime"), now.time().toString(QStringLiteral("hh:mm:ss"))}});
+                                                   " Values(:HostApp,:HostType,:HostUser,:HostDate,:HostTime)"),
+                                    {{QStringLiteral("HostApp"), appName.isEmpty() ? GetLocalIp() : appName},
+                                     {QStringLiteral("HostType"), kind},
+                                     {QStringLiteral("HostUser"), CurrentUserName},
+                                     {QStringLiteral("HostDate"), now.date()},
+                                     {QStringLiteral("HostTime"), now.time().toString(QStringLiteral("hh:mm:ss"))}});
     } catch (const DbError&) {
         // The log only records; a library without usys_log does not stop the operation logged.
     }

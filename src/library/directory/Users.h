@@ -49,8 +49,7 @@ QByteArray UnescapeIniBytes(const QByteArray& value);
 // file cannot be written or the names cannot stand in it.
 QByteArray ReadPasswordIni(const zel::text::IniFile& ini, const QString& section, const QString& key,
                            const QByteArray& defaultValue = QByteArray());
-bool WritePasswordIni(zel::text::IniFile& ini, const QString& section, const QString& key,
-                      const QByteArray& form);
+bool WritePasswordIni(zel::text::IniFile& ini, const QString& section, const QString& key, const QByteArray& form);
 
 // ---- Users ----
 

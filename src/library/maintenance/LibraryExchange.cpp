@@ -1,10 +1,10 @@
 #include "library/maintenance/LibraryExchange.h"
 
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/SqlText.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/store/FileUtils.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -221,10 +221,12 @@ bool ExportSystemLibrary(bool withApplications, bool withDictionary)
     } catch (const DbError& e) {
         if (!temp.isEmpty())
             QFile::remove(temp);
-        ShowMessageBox(QStringLiteral("导出系统库文件创建失败!") + QStringLiteral("\r\n") + e.message(), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("导出系统库文件创建失败!") + QStringLiteral("\r\n") + e.message(),
+                       MessageIcon::Error);
         return false;
     }
-    ShowMessageBox(QStringLiteral("系统库文件\"%1\"导出完成!").arg(QFileInfo(target).fileName()), MessageIcon::Information);
+    ShowMessageBox(QStringLiteral("系统库文件\"%1\"导出完成!").arg(QFileInfo(target).fileName()),
+                   MessageIcon::Information);
     LibraryReady = true;
     return true;
 }

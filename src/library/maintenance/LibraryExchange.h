@@ -8,7 +8,7 @@
 namespace zel::db {
 class Connection;
 class DataSet;
-}
+} // namespace zel::db
 
 namespace zel {
 

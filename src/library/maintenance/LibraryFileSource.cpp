@@ -1,8 +1,8 @@
 #include "library/maintenance/LibraryFileSource.h"
 
 #include "library/core/Globals.h"
-#include "library/store/TDModule.h"
 #include "library/core/SqlText.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

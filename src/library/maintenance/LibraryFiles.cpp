@@ -2,10 +2,10 @@
 
 #include "library/maintenance/LibraryExchange.h"
 
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
+#include "library/store/FileUtils.h"
+#include "library/store/LibraryQuery.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"

@@ -16,8 +16,8 @@ struct FileDialogRequest {
     bool save = false;
     QString title;
     QString filter;
-    QString folder;   // start folder
-    QString fileName; // proposed name (save dialogs)
+    QString folder;      // start folder
+    QString fileName;    // proposed name (save dialogs)
     int filterIndex = 1; // in: the filter shown first; out: the filter chosen (1-based)
 };
 

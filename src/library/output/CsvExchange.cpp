@@ -1,10 +1,10 @@
 #include "library/output/CsvExchange.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/Messages.h"
 #include "library/core/RecordPass.h"
-#include "library/records/RecordRules.h"
 #include "library/core/RefusedValues.h"
+#include "library/directory/Dictionary.h"
+#include "library/records/RecordRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorText.h"
 #include "platform/db/Field.h"
@@ -94,7 +94,8 @@ bool ExportCsv(DataSet* dataSet, const QString& fileName)
             return false;
         QSaveFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
-            throw zel::office::OfficeError(QStringLiteral("文件“%1”不能写入：%2").arg(shown(fileName), file.errorString()));
+            throw zel::office::OfficeError(
+                QStringLiteral("文件“%1”不能写入：%2").arg(shown(fileName), file.errorString()));
         bool exact = true;
         QString chunk;
         auto flush = [&](bool force) {
@@ -137,10 +138,12 @@ bool ExportCsv(DataSet* dataSet, const QString& fileName)
         }
         flush(true);
         if (!file.commit())
-            throw zel::office::OfficeError(QStringLiteral("文件“%1”写入失败：%2").arg(shown(fileName), file.errorString()));
+            throw zel::office::OfficeError(
+                QStringLiteral("文件“%1”写入失败：%2").arg(shown(fileName), file.errorString()));
         if (!exact)
-            ShowMessageBox(QStringLiteral("文件“%1”已写入，但其中有些字符不能用 GBK 表示，已写为“?”。").arg(shown(fileName)),
-                           MessageIcon::Warning);
+            ShowMessageBox(
+                QStringLiteral("文件“%1”已写入，但其中有些字符不能用 GBK 表示，已写为“?”。").arg(shown(fileName)),
+                MessageIcon::Warning);
         return true;
     } catch (const zel::office::OfficeError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
@@ -221,7 +224,7 @@ private:
     static constexpr qint64 BlockBytes = qint64(1) << 20;
     QFile& file_;
     QString fileName_;
-    QByteArray carry_; // read, not yet decoded
+    QByteArray carry_;   // read, not yet decoded
     qint64 decoded_ = 0; // bytes
     qint64 chars_ = 0;   // what they decoded to
     qint64 lines_ = 0;   // line ends decoded
@@ -394,7 +397,8 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
         return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessageBox(QStringLiteral("文件“%1”不能打开：%2").arg(shown(fileName), file.errorString()), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("文件“%1”不能打开：%2").arg(shown(fileName), file.errorString()),
+                       MessageIcon::Error);
         return false;
     }
     CsvBlocks blocks(file, fileName);

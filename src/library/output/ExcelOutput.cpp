@@ -1,11 +1,11 @@
 #include "library/output/ExcelOutput.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/RecordPass.h"
+#include "library/directory/Dictionary.h"
+#include "library/store/LibraryQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/office/OfficeError.h"
@@ -148,8 +148,9 @@ QList<int> WriteXlsxTitleRow(zel::office::XlsxWriter& w, const DataSet& ds, bool
 
 bool IsTextFormattedColumn(const QString& fieldName)
 {
-    static const QStringList names = {QStringLiteral("身份证号"), QStringLiteral("联系电话"), QStringLiteral("手机"),
-                                      QStringLiteral("社保编号"), QStringLiteral("银行账号"), QStringLiteral("银行帐号")};
+    static const QStringList names = {QStringLiteral("身份证号"), QStringLiteral("联系电话"),
+                                      QStringLiteral("手机"),     QStringLiteral("社保编号"),
+                                      QStringLiteral("银行账号"), QStringLiteral("银行帐号")};
     return names.contains(fieldName);
 }
 
@@ -160,7 +161,8 @@ bool ExportDataSourceToExcel(DataSet* dataSet, const QString& /*fileName*/, cons
         return false;
     QString file;
     try {
-        file = NewOutputFile(title.trimmed().isEmpty() ? QStringLiteral("工作簿1") : title.trimmed(), QStringLiteral(".xlsx"));
+        file = NewOutputFile(title.trimmed().isEmpty() ? QStringLiteral("工作簿1") : title.trimmed(),
+                             QStringLiteral(".xlsx"));
         XlsxWriter w(file);
         w.addSheet(QStringLiteral("sheet1"));
         QList<const Field*> fields;
@@ -236,8 +238,8 @@ bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, Dat
                     }
                     const QString person = nameField ? nameField->asString().trimmed() : QString();
                     const QString name = zel::office::safeFileName(
-                        (person.isEmpty() ? QString() : person + QLatin1Char('_')) + f->name()
-                        + QString::number(row) + extension);
+                        (person.isEmpty() ? QString() : person + QLatin1Char('_')) + f->name() + QString::number(row)
+                        + extension);
                     if (!downloadReady && !downloadFailed) {
                         downloadReady = QDir().mkpath(downloadDir);
                         downloadFailed = !downloadReady;
@@ -272,8 +274,8 @@ bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, Dat
     if (writtenFile)
         *writtenFile = target;
     showWarnings(warnings);
-    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(QDir::toNativeSeparators(target)), MessageIcon::Information,
-                 QStringLiteral("系统提示！")))
+    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(QDir::toNativeSeparators(target)),
+                 MessageIcon::Information, QStringLiteral("系统提示！")))
         OpenDocument(target);
     return true;
 }

@@ -17,7 +17,9 @@ namespace zel {
 // The field names whose columns get the text format "@", so that long digit strings stay exact.
 bool IsTextFormattedColumn(const QString& fieldName);
 
-namespace office { class XlsxWriter; }
+namespace office {
+class XlsxWriter;
+}
 // Row 1 of the current sheet: the field names, the auto-increment field left out (its entry in
 // the result is -1); the result gives each field's column. With textColumns the columns of
 // IsTextFormattedColumn get the text format.

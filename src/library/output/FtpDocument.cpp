@@ -65,8 +65,9 @@ int progress(void* user, curl_off_t total, curl_off_t done, curl_off_t, curl_off
 QString reason(CURLcode code, const char* detail, const FtpSettings& s)
 {
     const QString server = QStringLiteral("%1:%2").arg(s.address, s.port);
-    const QString extra = detail && *detail ? QStringLiteral("（%1）").arg(QString::fromLocal8Bit(detail).trimmed())
-                                            : QStringLiteral("（%1）").arg(QString::fromLatin1(curl_easy_strerror(code)));
+    const QString extra = detail && *detail
+        ? QStringLiteral("（%1）").arg(QString::fromLocal8Bit(detail).trimmed())
+        : QStringLiteral("（%1）").arg(QString::fromLatin1(curl_easy_strerror(code)));
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("找不到FTP服务器%1").arg(s.address) + extra;
@@ -128,7 +129,9 @@ FtpResult run(const FtpSettings& s, const QString& remotePath, Transfer& t, cons
     if (t.cancelled)
         return {false, QStringLiteral("下载已取消")};
     if (t.writeFailed)
-        return {false, QStringLiteral("文件\"%1\"无法写入：%2").arg(QDir::toNativeSeparators(t.file->fileName()), t.file->errorString())};
+        return {false,
+                QStringLiteral("文件\"%1\"无法写入：%2")
+                    .arg(QDir::toNativeSeparators(t.file->fileName()), t.file->errorString())};
     return {false, reason(code, errorText, s)};
 }
 
@@ -149,11 +152,11 @@ FtpSettings ReadFtpSettings(const QString& programDir)
 bool WriteFtpSettings(const FtpSettings& s, const QString& programDir)
 {
     zel::text::IniFile ini(settings::programFilePath(programDir));
-    return ini.writeString(kSection, QStringLiteral("address"), s.address) &&
-           ini.writeString(kSection, QStringLiteral("port"), s.port) &&
-           ini.writeString(kSection, QStringLiteral("username"), s.username) &&
-           ini.writeString(kSection, QStringLiteral("password"), s.password) &&
-           ini.writeBool(kSection, QStringLiteral("DOCDIR"), true);
+    return ini.writeString(kSection, QStringLiteral("address"), s.address)
+        && ini.writeString(kSection, QStringLiteral("port"), s.port)
+        && ini.writeString(kSection, QStringLiteral("username"), s.username)
+        && ini.writeString(kSection, QStringLiteral("password"), s.password)
+        && ini.writeBool(kSection, QStringLiteral("DOCDIR"), true);
 }
 
 FtpResult FtpDownload(const FtpSettings& settings, const QString& remoteName, const QString& localPath,
@@ -166,18 +169,21 @@ FtpResult FtpDownload(const FtpSettings& settings, const QString& remoteName, co
         return {false, QStringLiteral("无法建立文件夹\"%1\"").arg(QDir::toNativeSeparators(target.absolutePath()))};
     QTemporaryFile part(target.absolutePath() + QStringLiteral("/.download-XXXXXX"));
     if (!part.open())
-        return {false, QStringLiteral("文件\"%1\"无法写入：%2").arg(QDir::toNativeSeparators(localPath), part.errorString())};
+        return {false,
+                QStringLiteral("文件\"%1\"无法写入：%2").arg(QDir::toNativeSeparators(localPath), part.errorString())};
     Transfer t;
     t.file = &part;
     FtpResult r = run(settings, remoteName, t, options);
     if (!r.ok)
         return r; // the temporary file goes with `part`
     if (!part.flush())
-        return {false, QStringLiteral("文件\"%1\"无法写入：%2").arg(QDir::toNativeSeparators(localPath), part.errorString())};
+        return {false,
+                QStringLiteral("文件\"%1\"无法写入：%2").arg(QDir::toNativeSeparators(localPath), part.errorString())};
     part.close();
     // QFile::rename does not replace an existing file: a file made meanwhile is kept.
     if (!part.rename(localPath))
-        return {false, QStringLiteral("文件\"%1\"无法写入：%2").arg(QDir::toNativeSeparators(localPath), part.errorString())};
+        return {false,
+                QStringLiteral("文件\"%1\"无法写入：%2").arg(QDir::toNativeSeparators(localPath), part.errorString())};
     part.setAutoRemove(false);
     return {true, {}};
 }

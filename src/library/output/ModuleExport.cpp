@@ -1,10 +1,10 @@
 #include "library/output/ModuleExport.h"
 
-#include "library/output/ExcelOutput.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/SqlText.h"
+#include "library/output/ExcelOutput.h"
+#include "library/store/LibraryQuery.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
 #include "platform/office/OfficeError.h"
@@ -47,13 +47,15 @@ QStringList LoadExportModules()
                                   "where Flag<>'' and Flag<>'3' and Flag<>'2'"));
     for (q.first(); !q.eof(); q.next()) {
         const QString title = q.text(QStringLiteral("AppTitle"));
-        if (title == QStringLiteral("邮编大全") || title == QStringLiteral("航班查询") || title == QStringLiteral("生日提醒"))
+        if (title == QStringLiteral("邮编大全") || title == QStringLiteral("航班查询")
+            || title == QStringLiteral("生日提醒"))
             continue;
         if (q.flag(QStringLiteral("querymode")) || q.flag(QStringLiteral("updateMode")))
             continue;
         if (q.trimmed(QStringLiteral("flag")) == QStringLiteral("1") && title.contains(QStringLiteral("统计")))
             continue;
-        if (title.contains(QStringLiteral("列表")) && q.text(QStringLiteral("firsttable")).contains(QStringLiteral("-4")))
+        if (title.contains(QStringLiteral("列表"))
+            && q.text(QStringLiteral("firsttable")).contains(QStringLiteral("-4")))
             continue;
         if (!titles.contains(title))
             titles << title;

@@ -17,8 +17,8 @@ namespace zel {
 QStringList LoadExportModules();
 
 struct ModuleExportOptions {
-    bool emptyTemplate = false; // row 1 only
-    bool withFiles = true;      // blob fields into the download folder
+    bool emptyTemplate = false;                           // row 1 only
+    bool withFiles = true;                                // blob fields into the download folder
     std::function<void(const QString&)> status;           // status panel 0
     std::function<void(int value, int maximum)> progress; // the progress bar
 };

@@ -1,11 +1,11 @@
 #include "library/output/TemplateOutput.h"
 
-#include "library/output/ExcelOutput.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/TextUtils.h"
+#include "library/output/ExcelOutput.h"
+#include "library/store/LibraryQuery.h"
 #include "platform/office/DocxDocument.h"
 #include "platform/office/LibreOffice.h"
 #include "platform/office/OfficeError.h"
@@ -206,7 +206,8 @@ BookmarkSpec ParseBookmarkSpec(const QString& spec)
     if (numbers.size() > 1)
         s.length = numbers.value(1).trimmed().toInt(&okLength);
     if (!okStart || !okLength || numbers.size() > 2 || s.length < 0)
-        throw TemplateError(QStringLiteral("书签设置“%1”不正确：逗号后应是起始位置和长度（数字），或“日期大写”。").arg(text));
+        throw TemplateError(
+            QStringLiteral("书签设置“%1”不正确：逗号后应是起始位置和长度（数字），或“日期大写”。").arg(text));
     return s;
 }
 
@@ -423,7 +424,8 @@ ExcelMergeResult MergeExcelTemplate(const QString& templateFile, const QString& 
         bool ok = false;
         const int c = r.column.toInt(&ok);
         if (!ok || c < 1 || c > 16384)
-            throw TemplateError(QStringLiteral("Excel模板中字段“%1”的列号“%2”不正确。").arg(r.field.trimmed(), r.column));
+            throw TemplateError(
+                QStringLiteral("Excel模板中字段“%1”的列号“%2”不正确。").arg(r.field.trimmed(), r.column));
         columns << Column{r.field.trimmed(), c};
         lastColumn = std::max(lastColumn, c);
     }

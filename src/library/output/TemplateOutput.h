@@ -92,10 +92,10 @@ struct ExcelColumnRule {
 QList<ExcelColumnRule> ExcelColumnRules(int templateId);
 
 struct WordMergeOptions {
-    int recordCount = 1;          // documents to make from the current record on
-    bool formFields = false;      // fill the template's text form fields (overprinting)
-    bool wps = false;             // the WPS variant: only the rules, no date bookmarks
-    bool choiceMarks = false;     // the WPS variant of the record forms: "√" into choice bookmarks
+    int recordCount = 1;      // documents to make from the current record on
+    bool formFields = false;  // fill the template's text form fields (overprinting)
+    bool wps = false;         // the WPS variant: only the rules, no date bookmarks
+    bool choiceMarks = false; // the WPS variant of the record forms: "√" into choice bookmarks
     QDate today = QDate::currentDate();
     // Called for each document after its rules (the title-specific additions).
     std::function<void(zel::office::DocxDocument&, TemplateRecordSource&)> afterRecord;

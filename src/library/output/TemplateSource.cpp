@@ -1,7 +1,7 @@
 #include "library/output/TemplateSource.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/RecordPass.h"
+#include "library/directory/Dictionary.h"
 #include "platform/db/Field.h"
 
 using zel::db::DataSet;
@@ -57,8 +57,7 @@ TemplateValue valueOf(const Field* f)
 
 DataSetRecordSource::DataSetRecordSource(DataSet& dataSet, DetailFn details)
     : dataSet_(dataSet), details_(std::move(details)), pass_(dataSet)
-{
-}
+{}
 
 QStringList DataSetRecordSource::fieldNames() const
 {

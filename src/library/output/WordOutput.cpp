@@ -1,9 +1,9 @@
 #include "library/output/WordOutput.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/RecordPass.h"
+#include "library/directory/Dictionary.h"
 #include "platform/db/Field.h"
 #include "platform/office/DocxTableWriter.h"
 #include "platform/office/OfficeError.h"

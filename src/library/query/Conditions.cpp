@@ -1,10 +1,10 @@
 #include "library/query/Conditions.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/SqlText.h"
 #include "library/core/StatementText.h"
+#include "library/directory/Dictionary.h"
+#include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"

@@ -1,9 +1,9 @@
 #include "library/query/FindRules.h"
 
-#include "library/query/Conditions.h"
 #include "library/core/Expression.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
+#include "library/query/Conditions.h"
 #include "platform/db/FieldValues.h"
 #include "platform/text/GbkCodec.h"
 
@@ -138,7 +138,8 @@ QString FuzzyQueryCondition(const QList<FindField>& fields, int chosen, const QS
         return chosen < 0 ? QString() : bracket(fields.at(chosen).name) + QStringLiteral(" is null");
     const auto whole = WholeNumberText(text);
     const auto date = DateText(text);
-    static const QStringList skipped = {QStringLiteral("书报费"), QStringLiteral("片组长津贴"), QStringLiteral("生活补贴")};
+    static const QStringList skipped = {QStringLiteral("书报费"), QStringLiteral("片组长津贴"),
+                                        QStringLiteral("生活补贴")};
     QStringList terms;
     const int from = chosen < 0 ? 0 : chosen;
     const int to = chosen < 0 ? int(fields.size()) : chosen + 1;
@@ -318,10 +319,14 @@ bool FindTest::textMatches(const QString& value) const
         return value != text_;
     const int c = Gbk::encode(value).compare(gbk_); // byte order of code page 936, case-sensitive
     switch (comparison_) {
-    case FindComparison::Greater: return c > 0;
-    case FindComparison::GreaterEqual: return c >= 0;
-    case FindComparison::Less: return c < 0;
-    default: return c <= 0;
+    case FindComparison::Greater:
+        return c > 0;
+    case FindComparison::GreaterEqual:
+        return c >= 0;
+    case FindComparison::Less:
+        return c < 0;
+    default:
+        return c <= 0;
     }
 }
 
@@ -334,12 +339,18 @@ bool FindTest::matches(const QVariant& value) const
             return textMatches(FindValueText(value));
         const double v = value.isNull() ? 0.0 : value.toDouble();
         switch (comparison_) {
-        case FindComparison::Equal: return v == number_;
-        case FindComparison::Greater: return v > number_;
-        case FindComparison::GreaterEqual: return v >= number_;
-        case FindComparison::Less: return v < number_;
-        case FindComparison::LessEqual: return v <= number_;
-        default: return v != number_;
+        case FindComparison::Equal:
+            return v == number_;
+        case FindComparison::Greater:
+            return v > number_;
+        case FindComparison::GreaterEqual:
+            return v >= number_;
+        case FindComparison::Less:
+            return v < number_;
+        case FindComparison::LessEqual:
+            return v <= number_;
+        default:
+            return v != number_;
         }
     }
     if (value.typeId() == QMetaType::QString)
@@ -457,11 +468,21 @@ QString QueryPanelCondition(const QList<QueryPanelSlot>& cells, const QStringLis
             return dateLiteral(*d, jetDates);
         };
         switch (s.tag) {
-        case 1: terms << f + (nextFilled ? QStringLiteral(">=") : QStringLiteral("=")) + number(); break;
-        case 2: terms << f + QStringLiteral("<=") + number(); break;
-        case 3: terms << f + (nextFilled ? QStringLiteral(">=") : QStringLiteral("=")) + date(); break;
-        case 4: terms << f + QStringLiteral("<=") + date(); break;
-        default: terms << f + QStringLiteral(" like ") + LikeContainsLiteral(v); break;
+        case 1:
+            terms << f + (nextFilled ? QStringLiteral(">=") : QStringLiteral("=")) + number();
+            break;
+        case 2:
+            terms << f + QStringLiteral("<=") + number();
+            break;
+        case 3:
+            terms << f + (nextFilled ? QStringLiteral(">=") : QStringLiteral("=")) + date();
+            break;
+        case 4:
+            terms << f + QStringLiteral("<=") + date();
+            break;
+        default:
+            terms << f + QStringLiteral(" like ") + LikeContainsLiteral(v);
+            break;
         }
     }
     return terms.join(QStringLiteral(" and "));
@@ -471,8 +492,8 @@ QString QueryPanelCondition(const QList<QueryPanelSlot>& cells, const QStringLis
 
 QStringList QueryOperatorCaptions(FieldType t)
 {
-    QStringList ops = {QStringLiteral("等于"), QStringLiteral("不等于"), QStringLiteral("大于"),
-                       QStringLiteral("大于等于"), QStringLiteral("小于"), QStringLiteral("小于等于")};
+    QStringList ops = {QStringLiteral("等于"),     QStringLiteral("不等于"), QStringLiteral("大于"),
+                       QStringLiteral("大于等于"), QStringLiteral("小于"),   QStringLiteral("小于等于")};
     const bool plain = t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::Word
         || t == FieldType::Boolean || t == FieldType::Float || t == FieldType::Currency || t == FieldType::Date
         || t == FieldType::Time || t == FieldType::DateTime || t == FieldType::Bytes || t == FieldType::AutoInc;
@@ -640,8 +661,8 @@ QString PickerSearchCondition(const QList<FindField>& fields, const QString& val
     const auto date = DateText(value);
     QStringList terms;
     for (const FindField& f : fields) {
-        const bool integer = f.type == FieldType::SmallInt || f.type == FieldType::Integer
-            || f.type == FieldType::Word || f.type == FieldType::LargeInt || f.type == FieldType::Float;
+        const bool integer = f.type == FieldType::SmallInt || f.type == FieldType::Integer || f.type == FieldType::Word
+            || f.type == FieldType::LargeInt || f.type == FieldType::Float;
         if (integer && whole)
             terms << BracketName(f.name) + QStringLiteral(" =") + QString::number(*whole);
         else if ((f.type == FieldType::Date || f.type == FieldType::DateTime) && date)

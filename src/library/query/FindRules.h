@@ -147,7 +147,7 @@ std::optional<QString> ReplacedValue(const QString& current, const QString& sour
 
 struct QueryPanelSlot {
     QString field;
-    int tag = 0;       // 0 text, 1 number from, 2 number/date to, 3 date from, 4 date to
+    int tag = 0; // 0 text, 1 number from, 2 number/date to, 3 date from, 4 date to
     int left = 140;
     int top = 8;
     bool browse = false; // a "选择" button after the edit

@@ -1,10 +1,10 @@
 #include "library/query/GroupTree.h"
 
-#include "library/query/Conditions.h"
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/StatementText.h"
+#include "library/directory/Dictionary.h"
+#include "library/query/Conditions.h"
+#include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/text/JetCompare.h"
@@ -144,7 +144,8 @@ void listDates(const QString& field, const QString& table, const QString& where,
     const QString w = where.trimmed();
     Statement st = LibraryConnection().prepare(QStringLiteral("select ") + cols + QStringLiteral(" from ")
                                                + tableName(table) + (w.isEmpty() ? QString() : QLatin1Char(' ') + w)
-                                               + QStringLiteral(" group by ") + cols + QStringLiteral(" order by ") + cols);
+                                               + QStringLiteral(" group by ") + cols + QStringLiteral(" order by ")
+                                               + cols);
     while (st.step()) {
         if (st.isNull(0))
             continue;
@@ -345,7 +346,8 @@ GroupNode* GroupNode::addChild(GroupNodeKind k, const QString& t)
     return children.back().get();
 }
 
-GroupTree::GroupTree(const GroupTree& other) : tag(other.tag), showCounts(other.showCounts), rootCaption(other.rootCaption)
+GroupTree::GroupTree(const GroupTree& other)
+    : tag(other.tag), showCounts(other.showCounts), rootCaption(other.rootCaption)
 {
     *this = other;
 }
@@ -504,7 +506,8 @@ void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringLis
 
         const QStringList entries = fieldValueList(column);
         ExtraCondition = filter.isEmpty() ? QString() : QStringLiteral("where (") + filter + QLatin1Char(')');
-        const bool dateField = IsDateColumn(column, table) || (column == QStringLiteral("出生年月") && !entries.isEmpty());
+        const bool dateField = IsDateColumn(column, table)
+            || (column == QStringLiteral("出生年月") && !entries.isEmpty());
 
         // The values found in the table, each once (in the library's text order).
         QStringList found;
@@ -516,9 +519,9 @@ void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringLis
                 foundValues = found;
             } else if (!dateField) {
                 const QString f = ConditionFieldName(column);
-                Statement st = LibraryConnection().prepare(QStringLiteral("select distinct ") + f + QStringLiteral(" from ")
-                                                           + tableName(table) + whereText(filter)
-                                                           + QStringLiteral(" order by ") + f);
+                Statement st = LibraryConnection().prepare(QStringLiteral("select distinct ") + f
+                                                           + QStringLiteral(" from ") + tableName(table)
+                                                           + whereText(filter) + QStringLiteral(" order by ") + f);
                 QSet<QString> seen;
                 while (st.step()) {
                     const QString v = StatementText(st, 0);
@@ -670,7 +673,8 @@ void LoadGroupFields(const QString& title, QStringList& list)
 
 void SaveGroupFields(const QString& title, const QString& text)
 {
-    LibraryConnection().execute(QStringLiteral("update usys_system  set  grouptext =:HostGroup where apptitle=:HostTitle"),
+    LibraryConnection().execute(QStringLiteral(
+                                    "update usys_system  set  grouptext =:HostGroup where apptitle=:HostTitle"),
                                 {{QStringLiteral("HostGroup"), text.isEmpty() ? QStringLiteral(" ") : text},
                                  {QStringLiteral("HostTitle"), title}});
 }

@@ -41,10 +41,10 @@ inline constexpr int GroupImageLevelValue = 14;
 
 struct GroupNode {
     GroupNodeKind kind = GroupNodeKind::Value;
-    QString text;          // as shown
-    QString field;         // Field: the column it names; Value, Date, Range: the column of the value
-    QString value;         // Value: the stored value; Date, Range: the entry
-    qint64 count = -1;     // the record count shown in the text, -1 without
+    QString text;      // as shown
+    QString field;     // Field: the column it names; Value, Date, Range: the column of the value
+    QString value;     // Value: the stored value; Date, Range: the entry
+    qint64 count = -1; // the record count shown in the text, -1 without
     int image = GroupImageRoot;
     int selectedImage = GroupImageRoot;
     GroupNode* parent = nullptr; // null for a top-level node

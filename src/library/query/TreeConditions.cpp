@@ -1,10 +1,10 @@
 #include "library/query/TreeConditions.h"
 
-#include "library/query/Conditions.h"
 #include "library/core/Globals.h"
-#include "library/query/GroupTree.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
+#include "library/query/Conditions.h"
+#include "library/query/GroupTree.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldValues.h"
 #include "platform/text/DelphiFormat.h"
@@ -120,7 +120,8 @@ QString nodeTerm(const GroupNode& node, const zel::db::DataSet* dataSet, bool fo
     case GroupNodeKind::Date: {
         if (forFilter) {
             const Period p = periodOrThrow(node.value, 1, 3);
-            return QStringLiteral("(%1>=#%2# and %1<#%3#)").arg(f, p.first.toString(DateText), p.after.toString(DateText));
+            return QStringLiteral("(%1>=#%2# and %1<#%3#)")
+                .arg(f, p.first.toString(DateText), p.after.toString(DateText));
         }
         if (readPeriod(node.value).value_or(Period{}).parts == 3)
             DayCondition(node.field, node.value, text);
@@ -147,7 +148,8 @@ QString nodeTerm(const GroupNode& node, const zel::db::DataSet* dataSet, bool fo
         const std::optional<zel::db::DateTimeText> dt = zel::db::parseDateTimeText(node.value);
         if (!dt || !dt->date.isValid())
             throw ConversionError(QStringLiteral("'%1' 不是有效的日期").arg(node.value));
-        const QString stamp = dt->date.toString(DateText) + (dt->time.isValid() ? QLatin1Char(' ') + dt->time.toString(QStringLiteral("HH:mm:ss")) : QString());
+        const QString stamp = dt->date.toString(DateText)
+            + (dt->time.isValid() ? QLatin1Char(' ') + dt->time.toString(QStringLiteral("HH:mm:ss")) : QString());
         return f + QLatin1Char('=') + (JetSqlMode ? QLatin1Char('#') + stamp + QLatin1Char('#') : QuotedStr(stamp));
     }
     return f + QLatin1Char('=') + valueLiteral(node.value, type);
@@ -252,8 +254,8 @@ void RangeCondition(const QString& field, const QString& label, QString& text)
         else if (kind == Kind::Above)
             text = QStringLiteral(" DateDiff(\"yyyy\", ") + born + QStringLiteral(">=") + N;
         else
-            text = QStringLiteral(" DateDiff(\"yyyy\",") + born + QStringLiteral(">=") + N + QStringLiteral(" and  DateDiff(\"yyyy\",")
-                 + born + QStringLiteral("<=") + M;
+            text = QStringLiteral(" DateDiff(\"yyyy\",") + born + QStringLiteral(">=") + N
+                + QStringLiteral(" and  DateDiff(\"yyyy\",") + born + QStringLiteral("<=") + M;
         return;
     }
     const QString years = QStringLiteral(" DateDiff(\"yyyy\", %1,Now())").arg(f);
@@ -289,8 +291,9 @@ void ConditionFromTree(const QList<const GroupNode*>& selected, const zel::db::D
             if (!node || !node->isValueNode())
                 continue;
             const QStringList terms = pathTerms(*node, dataSet, false);
-            const QString term = terms.size() == 1 ? terms.front()
-                                                   : QLatin1Char('(') + terms.join(QStringLiteral(" and ")) + QLatin1Char(')');
+            const QString term = terms.size() == 1
+                ? terms.front()
+                : QLatin1Char('(') + terms.join(QStringLiteral(" and ")) + QLatin1Char(')');
             qsizetype at = -1;
             for (qsizetype i = 0; i < columns.size() && at < 0; ++i)
                 if (columns[i].compare(node->field, Qt::CaseInsensitive) == 0)
@@ -304,7 +307,8 @@ void ConditionFromTree(const QList<const GroupNode*>& selected, const zel::db::D
         }
         if (conditions.isEmpty())
             return;
-        QString result = conditions.size() > 1 ? QLatin1Char('(') + conditions.front() + QLatin1Char(')') : conditions.front();
+        QString result = conditions.size() > 1 ? QLatin1Char('(') + conditions.front() + QLatin1Char(')')
+                                               : conditions.front();
         for (qsizetype i = 1; i < conditions.size(); ++i)
             result += QStringLiteral(" and (") + conditions[i] + QLatin1Char(')');
         condition = result;

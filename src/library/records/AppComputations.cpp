@@ -1,7 +1,7 @@
 #include "library/records/AppComputations.h"
 
-#include "library/query/Conditions.h"
 #include "library/core/TextUtils.h"
+#include "library/query/Conditions.h"
 
 namespace zel {
 
@@ -82,7 +82,7 @@ QString AmountInCapitals(Amount amount)
     const qint64 whole = cents / 100;
     const qint64 rest = cents % 100;
     const QString text = QString::number(whole < 0 ? -whole : whole) + QLatin1Char('.')
-                         + QStringLiteral("%1").arg(rest < 0 ? -rest : rest, 2, 10, QLatin1Char('0'));
+        + QStringLiteral("%1").arg(rest < 0 ? -rest : rest, 2, 10, QLatin1Char('0'));
     return MoneyInWords(text);
 }
 
@@ -117,8 +117,10 @@ QString BirthdayListCondition(BirthdayRange range, SqlDialect dialect, const QSt
         now = QStringLiteral("now");
         break;
     }
-    const QString monthOfNow = oracle ? QStringLiteral("extract(month from %1)").arg(now) : QStringLiteral("month(%1)").arg(now);
-    const QString dayOfNow = oracle ? QStringLiteral("extract(day from %1)").arg(now) : QStringLiteral("day(%1)").arg(now);
+    const QString monthOfNow = oracle ? QStringLiteral("extract(month from %1)").arg(now)
+                                      : QStringLiteral("month(%1)").arg(now);
+    const QString dayOfNow = oracle ? QStringLiteral("extract(day from %1)").arg(now)
+                                    : QStringLiteral("day(%1)").arg(now);
     switch (range) {
     case BirthdayRange::Today:
         return month + QLatin1Char('=') + monthOfNow + QStringLiteral(" and ") + day + QLatin1Char('=') + dayOfNow;
@@ -146,7 +148,7 @@ QString StudentKeyField(const QString& table)
 bool StudentListField(const QString& field)
 {
     return field.compare(QStringLiteral("当前状态"), Qt::CaseInsensitive) != 0
-           && field.compare(QLatin1String("state"), Qt::CaseInsensitive) != 0;
+        && field.compare(QLatin1String("state"), Qt::CaseInsensitive) != 0;
 }
 
 QStringList ClassChoices(const QStringList& classes, const QString& currentClass)

@@ -1,8 +1,8 @@
 #include "library/records/CustomerRules.h"
 
 #include "library/core/SqlText.h"
-#include "library/store/TDModule.h"
 #include "library/core/TextUtils.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -190,15 +190,16 @@ Amount ContractFeeTotal(const QString& contractNumber)
 
 Amount ServiceBalance(const QString& contractNumber)
 {
-    const QList<Amount> sums = columnSums(
-        QStringLiteral("select 预交工资, 支付工资 from 服务纪录表 where 合同编号=:htid"),
-        {{QStringLiteral("htid"), contractNumber}});
+    const QList<Amount> sums = columnSums(QStringLiteral(
+                                              "select 预交工资, 支付工资 from 服务纪录表 where 合同编号=:htid"),
+                                          {{QStringLiteral("htid"), contractNumber}});
     return sums.value(0) - sums.value(1);
 }
 
 Amount OutboundTotal(const QString& column, const QString& billNumber)
 {
-    return columnSum(QStringLiteral("select ") + BracketName(column) + QStringLiteral(" from 出库明细 where 出库单号=:id"),
+    return columnSum(QStringLiteral("select ") + BracketName(column)
+                         + QStringLiteral(" from 出库明细 where 出库单号=:id"),
                      {{QStringLiteral("id"), billNumber}});
 }
 
@@ -218,12 +219,13 @@ QString CaseStatus(const QString& table, const QString& caseNumber)
 {
     Connection& c = LibraryConnection();
     const QString rows = QStringLiteral("select count(*) from ") + BracketName(table)
-                         + QStringLiteral(" where 案件编号=:ajbh");
+        + QStringLiteral(" where 案件编号=:ajbh");
     const auto count = [&](const QString& state) {
         if (state.isEmpty())
             return c.scalar(rows, {{QStringLiteral("ajbh"), caseNumber}}).toLongLong();
-        return c.scalar(rows + QStringLiteral(" and 是否完结=:sfwj"),
-                        {{QStringLiteral("ajbh"), caseNumber}, {QStringLiteral("sfwj"), state}})
+        return c
+            .scalar(rows + QStringLiteral(" and 是否完结=:sfwj"),
+                    {{QStringLiteral("ajbh"), caseNumber}, {QStringLiteral("sfwj"), state}})
             .toLongLong();
     };
     for (const QString& state : {QStringLiteral("失败"), QStringLiteral("办理中")})
@@ -253,11 +255,13 @@ void FillLoanFromEquipment()
         return; // one of the tables is missing
 
     const QString loanKey = hasColumn(loanColumns, QStringLiteral("设备编号")) ? QStringLiteral("设备编号")
-                                                                             : QStringLiteral("编号");
+                                                                               : QStringLiteral("编号");
     const QString loanName = hasColumn(loanColumns, QStringLiteral("设备名称")) ? QStringLiteral("设备名称")
-                                                                              : QStringLiteral("名称");
-    const QString registerKey = firstPresent(registerColumns, {loanKey, QStringLiteral("设备编号"), QStringLiteral("编号")});
-    const QString registerName = firstPresent(registerColumns, {loanName, QStringLiteral("设备名称"), QStringLiteral("名称")});
+                                                                                : QStringLiteral("名称");
+    const QString registerKey = firstPresent(registerColumns,
+                                             {loanKey, QStringLiteral("设备编号"), QStringLiteral("编号")});
+    const QString registerName = firstPresent(registerColumns,
+                                              {loanName, QStringLiteral("设备名称"), QStringLiteral("名称")});
     if (!hasColumn(loanColumns, loanKey) || !hasColumn(loanColumns, loanName) || registerKey.isEmpty())
         return;
 
@@ -266,7 +270,8 @@ void FillLoanFromEquipment()
     if (!registerName.isEmpty())
         copied.append({loanName, registerName});
     const QString loanClass = firstPresent(loanColumns, {QStringLiteral("设备分类"), QStringLiteral("类别")});
-    const QString registerClass = firstPresent(registerColumns, {loanClass, QStringLiteral("设备分类"), QStringLiteral("类别")});
+    const QString registerClass = firstPresent(registerColumns,
+                                               {loanClass, QStringLiteral("设备分类"), QStringLiteral("类别")});
     if (!loanClass.isEmpty() && !registerClass.isEmpty())
         copied.append({loanClass, registerClass});
     for (const QString& column : {QStringLiteral("型号"), QStringLiteral("出厂编号"), QStringLiteral("生产厂家")})
@@ -279,7 +284,7 @@ void FillLoanFromEquipment()
                 + BracketName(loanName) + QStringLiteral(" is null"));
     rows.open();
     const QString lookup = QStringLiteral("select * from ") + BracketName(register_) + QStringLiteral(" where ")
-                           + BracketName(registerKey) + QStringLiteral("=:bh");
+        + BracketName(registerKey) + QStringLiteral("=:bh");
     for (rows.first(); !rows.eof(); rows.next()) {
         const QVariant key = rows.fieldByName(loanKey)->value();
         if (key.isNull())
@@ -302,8 +307,8 @@ void FillLoanFromEquipment()
 bool DeleteScrappedEquipment()
 {
     try {
-        LibraryConnection().execute(QStringLiteral(
-            "delete from 设备管理 where 编号 in (select 编号 from 设备报废申请 where 同意报废='同意')"));
+        LibraryConnection().execute(
+            QStringLiteral("delete from 设备管理 where 编号 in (select 编号 from 设备报废申请 where 同意报废='同意')"));
         return true;
     } catch (const DbError&) {
         return false;
@@ -314,13 +319,20 @@ bool ArchiveScrapRequests()
 {
     // Request column -> archive column.
     static const QList<QPair<QString, QString>> Columns{
-        {QStringLiteral("编号"), QStringLiteral("编号")},         {QStringLiteral("类别"), QStringLiteral("类别")},
-        {QStringLiteral("名称"), QStringLiteral("名称")},         {QStringLiteral("品牌"), QStringLiteral("品牌")},
-        {QStringLiteral("型号"), QStringLiteral("型号")},         {QStringLiteral("购买日期"), QStringLiteral("购买日期")},
-        {QStringLiteral("单价"), QStringLiteral("单价")},         {QStringLiteral("密级"), QStringLiteral("密级")},
-        {QStringLiteral("部门"), QStringLiteral("部门")},         {QStringLiteral("使用情况"), QStringLiteral("使用情况")},
-        {QStringLiteral("审批日期"), QStringLiteral("报废时间")}, {QStringLiteral("登记人"), QStringLiteral("登记人")},
-        {QStringLiteral("备注"), QStringLiteral("备注")},         {QStringLiteral("二级部门"), QStringLiteral("二级部门")},
+        {QStringLiteral("编号"), QStringLiteral("编号")},
+        {QStringLiteral("类别"), QStringLiteral("类别")},
+        {QStringLiteral("名称"), QStringLiteral("名称")},
+        {QStringLiteral("品牌"), QStringLiteral("品牌")},
+        {QStringLiteral("型号"), QStringLiteral("型号")},
+        {QStringLiteral("购买日期"), QStringLiteral("购买日期")},
+        {QStringLiteral("单价"), QStringLiteral("单价")},
+        {QStringLiteral("密级"), QStringLiteral("密级")},
+        {QStringLiteral("部门"), QStringLiteral("部门")},
+        {QStringLiteral("使用情况"), QStringLiteral("使用情况")},
+        {QStringLiteral("审批日期"), QStringLiteral("报废时间")},
+        {QStringLiteral("登记人"), QStringLiteral("登记人")},
+        {QStringLiteral("备注"), QStringLiteral("备注")},
+        {QStringLiteral("二级部门"), QStringLiteral("二级部门")},
         {QStringLiteral("三级部门"), QStringLiteral("三级部门")},
     };
     try {
@@ -350,7 +362,7 @@ bool ArchiveScrapRequests()
         for (int i = 0; i < targets.size(); ++i)
             names << QStringLiteral(":v%1").arg(i);
         const QString insert = QStringLiteral("insert into 设备报废 (") + targets.join(QStringLiteral(", "))
-                               + QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+            + QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
 
         zel::db::Transaction work(c);
         for (requests.first(); !requests.eof(); requests.next()) {
@@ -377,9 +389,9 @@ void PurgeDepartedCadres(const QString& table)
     for (const QString& cadres : {QStringLiteral("干部信息"), QStringLiteral("干部信息_县处")}) {
         try {
             const QString t = BracketName(cadres);
-            LibraryConnection().execute(
-                QStringLiteral("delete from ") + t + QStringLiteral(" where exists (select 1 from 干部离职 d where d.姓名 = ")
-                + t + QStringLiteral(".姓名 and d.单位名称 = ") + t + QStringLiteral(".单位名称)"));
+            LibraryConnection().execute(QStringLiteral("delete from ") + t
+                                        + QStringLiteral(" where exists (select 1 from 干部离职 d where d.姓名 = ") + t
+                                        + QStringLiteral(".姓名 and d.单位名称 = ") + t + QStringLiteral(".单位名称)"));
         } catch (const DbError&) {
             // No such table in this library.
         }

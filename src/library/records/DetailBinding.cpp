@@ -1,11 +1,11 @@
 #include "library/records/DetailBinding.h"
 
-#include "library/query/Conditions.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/OfficeHooks.h"
-#include "library/records/RecordRules.h"
 #include "library/core/SqlText.h"
+#include "library/query/Conditions.h"
+#include "library/records/RecordRules.h"
+#include "library/store/LibraryQuery.h"
 #include "platform/db/DataSet.h"
 
 using zel::db::Abort;
@@ -41,15 +41,14 @@ QList<DetailLink> ReadDetailLinks(int applicationId)
     return links;
 }
 
-std::optional<QString> DetailFilter(const DetailLink& link, const QString& masterValue1,
-                                    const QString& masterValue2)
+std::optional<QString> DetailFilter(const DetailLink& link, const QString& masterValue1, const QString& masterValue2)
 {
     if (!link.hasFirstLink())
         return std::nullopt;
     QString filter = ConditionFieldName(link.detailField1) + QLatin1Char('=') + QuotedStr(masterValue1);
     if (link.hasSecondLink())
         filter += QStringLiteral(" and ") + ConditionFieldName(link.detailField2) + QLatin1Char('=')
-                  + QuotedStr(masterValue2);
+            + QuotedStr(masterValue2);
     if (!link.filter.isEmpty())
         filter += QStringLiteral(" and (") + link.filter + QLatin1Char(')');
     return filter;
@@ -74,9 +73,8 @@ QString ApplyDetailFilter(DataSet& detail, const QString& filter)
         detail.setFiltered(true);
         return {};
     } catch (const std::exception& e) {
-        const QString reason = dynamic_cast<const DbError*>(&e)
-                                   ? static_cast<const DbError&>(e).message()
-                                   : QString::fromLocal8Bit(e.what());
+        const QString reason = dynamic_cast<const DbError*>(&e) ? static_cast<const DbError&>(e).message()
+                                                                : QString::fromLocal8Bit(e.what());
         try {
             if (detail.isActive()) {
                 if (detail.state() != DataSet::State::Browse)
@@ -93,8 +91,7 @@ QString RefilterDetail(const DetailLink& link, const DataSet& master, DataSet& d
 {
     if (!link.hasFirstLink())
         return {};
-    const bool hasRecord = master.isActive()
-                           && (master.state() == DataSet::State::Insert || master.recNo() >= 1);
+    const bool hasRecord = master.isActive() && (master.state() == DataSet::State::Insert || master.recNo() >= 1);
     if (!hasRecord) {
         // No master record: no detail row belongs to it.
         if (detail.isActive()) {
@@ -167,7 +164,8 @@ QStringList DetailColumnFields(const QString& savedList, const QList<DetailField
             || name == QStringLiteral("三级单位"))
             continue;
         if (!keepLinks
-            && ((!firstDetail.detailField1.isEmpty() && name.compare(firstDetail.detailField1, Qt::CaseInsensitive) == 0)
+            && ((!firstDetail.detailField1.isEmpty()
+                 && name.compare(firstDetail.detailField1, Qt::CaseInsensitive) == 0)
                 || (!firstDetail.detailField2.isEmpty()
                     && name.compare(firstDetail.detailField2, Qt::CaseInsensitive) == 0)))
             continue;

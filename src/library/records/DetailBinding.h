@@ -30,12 +30,12 @@ class DataSet;
 inline constexpr int MaxDetailTables = 10;
 
 struct DetailLink {
-    int number = 0;       // 1 .. MaxDetailTables, counting the rows with a table
-    QString table;        // SecondTable
-    QString title;        // DetailTitle: the page caption
+    int number = 0;                     // 1 .. MaxDetailTables, counting the rows with a table
+    QString table;                      // SecondTable
+    QString title;                      // DetailTitle: the page caption
     QString masterField1, detailField1; // first link pair (either may be empty)
     QString masterField2, detailField2; // second link pair
-    QString filter;       // sFilter: the detail's own filter (dataset filter syntax)
+    QString filter;                     // sFilter: the detail's own filter (dataset filter syntax)
 
     bool hasFirstLink() const { return !masterField1.isEmpty() && !detailField1.isEmpty(); }
     bool hasSecondLink() const { return !masterField2.isEmpty() && !detailField2.isEmpty(); }
@@ -49,8 +49,7 @@ QList<DetailLink> ReadDetailLinks(int applicationId);
 // The filter of a detail for the master's link values (as texts): "[d1]='v1'", " and
 // [d2]='v2'" when the second pair is set, then the detail's own filter joined with " and " (in
 // brackets). No value without a first link pair: such a detail is left as it is.
-std::optional<QString> DetailFilter(const DetailLink& link, const QString& masterValue1,
-                                    const QString& masterValue2);
+std::optional<QString> DetailFilter(const DetailLink& link, const QString& masterValue1, const QString& masterValue2);
 
 // The master's link values read from its current record and the filter built from them. Throws
 // zel::db::DbError when a master link field is missing.
@@ -97,8 +96,8 @@ QString DetailTitleSort(const QString& field, bool descending);
 // afterWrite throws, the row is not written either and the detail keeps what the user typed.
 class DetailPosts : public QObject {
 public:
-    DetailPosts(zel::db::DataSet& detail, const QString& table,
-                std::function<void(zel::db::DataSet&)> afterWrite, QObject* parent = nullptr);
+    DetailPosts(zel::db::DataSet& detail, const QString& table, std::function<void(zel::db::DataSet&)> afterWrite,
+                QObject* parent = nullptr);
     ~DetailPosts() override;
 
     // Whether a post of the detail is under way (its afterWrite may be running).

@@ -1,8 +1,8 @@
 #include "library/records/FileFields.h"
 
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/Settings.h"
+#include "library/store/FileUtils.h"
 #include "platform/db/DataSet.h"
 #include "platform/office/SafeFileName.h"
 #include "platform/sys/TempFolder.h"
@@ -23,19 +23,65 @@ namespace {
 
 const QStringList ExecutableExtensions{
     // Windows programs, installers, shortcuts and scripts
-    "exe", "com", "bat", "cmd", "scr", "pif", "msi", "msp", "cpl", "vbs", "vbe", "js", "jse", "wsf", "wsh", "hta",
-    "ps1", "psm1", "reg", "lnk", "inf", "jar",
+    "exe",
+    "com",
+    "bat",
+    "cmd",
+    "scr",
+    "pif",
+    "msi",
+    "msp",
+    "cpl",
+    "vbs",
+    "vbe",
+    "js",
+    "jse",
+    "wsf",
+    "wsh",
+    "hta",
+    "ps1",
+    "psm1",
+    "reg",
+    "lnk",
+    "inf",
+    "jar",
     // programs, packages and scripts of this desktop
-    "sh", "bash", "csh", "ksh", "zsh", "fish", "run", "bin", "appimage", "desktop", "py", "pyc", "pl", "rb", "php",
-    "out", "elf", "so", "deb", "rpm", "apk", "flatpakref", "command",
+    "sh",
+    "bash",
+    "csh",
+    "ksh",
+    "zsh",
+    "fish",
+    "run",
+    "bin",
+    "appimage",
+    "desktop",
+    "py",
+    "pyc",
+    "pl",
+    "rb",
+    "php",
+    "out",
+    "elf",
+    "so",
+    "deb",
+    "rpm",
+    "apk",
+    "flatpakref",
+    "command",
 };
 
 const QStringList ExecutableMimeTypes{
-    QStringLiteral("application/x-executable"),     QStringLiteral("application/x-sharedlib"),
-    QStringLiteral("application/x-pie-executable"), QStringLiteral("application/x-shellscript"),
-    QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-msdownload"),
-    QStringLiteral("application/x-desktop"),        QStringLiteral("application/x-perl"),
-    QStringLiteral("text/x-python"),                QStringLiteral("application/x-java-archive"),
+    QStringLiteral("application/x-executable"),
+    QStringLiteral("application/x-sharedlib"),
+    QStringLiteral("application/x-pie-executable"),
+    QStringLiteral("application/x-shellscript"),
+    QStringLiteral("application/x-ms-dos-executable"),
+    QStringLiteral("application/x-msdownload"),
+    QStringLiteral("application/x-desktop"),
+    QStringLiteral("application/x-perl"),
+    QStringLiteral("text/x-python"),
+    QStringLiteral("application/x-java-archive"),
 };
 
 bool executableMime(const QMimeType& type)
@@ -106,11 +152,20 @@ QImage DecodePicture(const QByteArray& bytes)
 {
     const char* format = nullptr;
     switch (DetectPictureFormat(bytes)) {
-    case PictureFormat::Jpeg: format = "JPG"; break;
-    case PictureFormat::Png: format = "PNG"; break;
-    case PictureFormat::Gif: format = "GIF"; break;
-    case PictureFormat::Bmp: format = "BMP"; break;
-    case PictureFormat::None: return QImage();
+    case PictureFormat::Jpeg:
+        format = "JPG";
+        break;
+    case PictureFormat::Png:
+        format = "PNG";
+        break;
+    case PictureFormat::Gif:
+        format = "GIF";
+        break;
+    case PictureFormat::Bmp:
+        format = "BMP";
+        break;
+    case PictureFormat::None:
+        return QImage();
     }
     return QImage::fromData(bytes, format);
 }
@@ -126,7 +181,7 @@ bool IsPictureExtension(const QString& extension)
     if (!ext.startsWith(QLatin1Char('.')))
         ext.prepend(QLatin1Char('.'));
     return ext == QLatin1String(".BMP") || ext == QLatin1String(".JPG") || ext == QLatin1String(".JPGE")
-           || ext == QLatin1String(".JPEG") || ext == QLatin1String(".PNG") || ext == QLatin1String(".GIF");
+        || ext == QLatin1String(".JPEG") || ext == QLatin1String(".PNG") || ext == QLatin1String(".GIF");
 }
 
 QString AttachmentCellText(bool hasContent, const QString& extension)
@@ -164,8 +219,8 @@ bool IsExecutableFile(const QString& name, const QByteArray& content)
     if (executableMime(mime.mimeTypeForFile(name, QMimeDatabase::MatchExtension)))
         return true;
     return executableMime(mime.mimeTypeForData(content)) || content.startsWith("#!") || content.startsWith("MZ")
-           || content.startsWith("\x7f"
-                                 "ELF");
+        || content.startsWith("\x7f"
+                              "ELF");
 }
 
 FileFieldResult InsertAttachment(DataSet& dataSet, const QString& field, const QString& filePath)
@@ -201,7 +256,8 @@ FileFieldResult OpenAttachment(const DataSet& dataSet, const QString& field)
     const QString extension = ext ? ext->asString().trimmed() : QStringLiteral(".doc");
     const QString name = AttachmentFileName(stored ? stored->asString() : QString(), extension);
     if (IsExecutableFile(name, content))
-        return refused(QStringLiteral("附件【%1】是可执行的程序或脚本，不能打开。请用“保存附件”存为文件后自行检查。").arg(name));
+        return refused(
+            QStringLiteral("附件【%1】是可执行的程序或脚本，不能打开。请用“保存附件”存为文件后自行检查。").arg(name));
     const QString path = QDir(zel::sys::programTempDir()).filePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
@@ -228,7 +284,8 @@ FileFieldResult SaveFieldToFile(const DataSet& dataSet, const QString& field, co
     const QByteArray content = dataSet.fieldByName(field)->asBytes();
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return refused(QStringLiteral("文件【%1】不能写入：%2").arg(QDir::toNativeSeparators(filePath), file.errorString()));
+        return refused(
+            QStringLiteral("文件【%1】不能写入：%2").arg(QDir::toNativeSeparators(filePath), file.errorString()));
     return done(filePath);
 }
 

@@ -17,7 +17,7 @@
 namespace zel::db {
 class DataSet;
 class Field;
-}
+} // namespace zel::db
 
 namespace zel {
 

@@ -2,8 +2,8 @@
 
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
-#include "library/store/TDModule.h"
 #include "library/core/TextUtils.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 
@@ -154,7 +154,7 @@ bool IdCardInfo(const QString& number, QString& report)
     if (!regionName.isEmpty())
         lines << QStringLiteral("原户籍地：") + regionName;
     lines << QStringLiteral("出生日期：") + n.mid(6, 4) + QStringLiteral("年") + n.mid(10, 2) + QStringLiteral("月")
-                 + n.mid(12, 2) + QStringLiteral("日");
+            + n.mid(12, 2) + QStringLiteral("日");
     if (converted)
         lines << QStringLiteral("新身份证：") + n;
     lines << (sexDigit % 2 == 1 ? QStringLiteral("性　  别：男") : QStringLiteral("性　  别: 女"));
@@ -169,22 +169,23 @@ void FillFromIdNumber(DataSet& source, const QString& title)
     if (BatchAgeUpdate || !IdCardAutoFill)
         return;
     // Without a 身份证号 in this dataset only the ages are counted.
-    if (const Field* idField = source.findField(QStringLiteral("身份证号"))) try {
-        const QString number = idField->asString().trimmed();
-        QString report;
-        if (number.isEmpty() || !IdCardInfo(number, report))
-            return; // nothing to derive, not even the ages
-        // Each field on its own: a table without one of them still gets the others.
-        const QDate birth = birthDate(IdCardNumber);
-        setIfPresent(source, QStringLiteral("出生年月"), birth);
-        setIfPresent(source, QStringLiteral("出生日期"), birth);
-        if (!IdCardRegion.isEmpty())
-            setIfPresent(source, QStringLiteral("籍贯"), IdCardRegion);
-        setIfPresent(source, QStringLiteral("性别"),
-                     digitsAt(IdCardNumber, 16, 1) % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女"));
-    } catch (const std::exception&) {
-        // A value that cannot be read: only the ages are counted.
-    }
+    if (const Field* idField = source.findField(QStringLiteral("身份证号")))
+        try {
+            const QString number = idField->asString().trimmed();
+            QString report;
+            if (number.isEmpty() || !IdCardInfo(number, report))
+                return; // nothing to derive, not even the ages
+            // Each field on its own: a table without one of them still gets the others.
+            const QDate birth = birthDate(IdCardNumber);
+            setIfPresent(source, QStringLiteral("出生年月"), birth);
+            setIfPresent(source, QStringLiteral("出生日期"), birth);
+            if (!IdCardRegion.isEmpty())
+                setIfPresent(source, QStringLiteral("籍贯"), IdCardRegion);
+            setIfPresent(source, QStringLiteral("性别"),
+                         digitsAt(IdCardNumber, 16, 1) % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女"));
+        } catch (const std::exception&) {
+            // A value that cannot be read: only the ages are counted.
+        }
 
     FillAgeAndSeniority(source);
 
@@ -197,7 +198,8 @@ void FillFromIdNumber(DataSet& source, const QString& title)
         if (birth.isValid() && years > 0) {
             const QDate retirement = birth.addYears(years);
             source.fieldByName(QStringLiteral("退休时间"))
-                ->setValue(QStringLiteral("%1/%2/%3").arg(retirement.year()).arg(retirement.month()).arg(retirement.day()));
+                ->setValue(
+                    QStringLiteral("%1/%2/%3").arg(retirement.year()).arg(retirement.month()).arg(retirement.day()));
         }
     } catch (const std::exception&) {
         // No birth date or no retirement field in this table.

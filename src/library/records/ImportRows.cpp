@@ -1,9 +1,9 @@
 #include "library/records/ImportRows.h"
 
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/records/IdCards.h"
 #include "library/records/Numbering.h"
+#include "library/store/FileUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -95,8 +95,8 @@ private:
 // How each target field gets its value when the structures differ.
 struct NameMapping {
     int field = 0;
-    int byCaption = -1; // the source column named by the field's caption, when it is mapped
-    int byName = -1;    // the source column named like the field
+    int byCaption = -1;  // the source column named by the field's caption, when it is mapped
+    int byName = -1;     // the source column named like the field
     bool mapped = false; // the field is in the caption map
 };
 
@@ -104,8 +104,7 @@ class Importer {
 public:
     Importer(zel::sources::ExternalTable& source, DataSet& target, const ImportOptions& options)
         : source_(source), target_(target), options_(options), columns_(source.columns())
-    {
-    }
+    {}
 
     ImportResult run(bool stockIn)
     {
@@ -402,8 +401,13 @@ private:
     bool numericColumn(int i) const
     {
         switch (columns_.type(i)) {
-        case FieldType::SmallInt: case FieldType::Integer: case FieldType::Word: case FieldType::LargeInt:
-        case FieldType::Float: case FieldType::Currency: case FieldType::BCD:
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::Word:
+        case FieldType::LargeInt:
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::BCD:
             return true;
         default:
             return false;

@@ -18,10 +18,10 @@ class DataSet;
 namespace zel {
 
 struct ImportOptions {
-    int mode = 0;      // 0 append, 1 append and update, 2 update only
-    QString keyField;  // the key column of modes 1 and 2
+    int mode = 0;       // 0 append, 1 append and update, 2 update only
+    QString keyField;   // the key column of modes 1 and 2
     bool append = true; // new rows at the end, else inserted at the first row
-    QString title;     // the application: 设备报废, 装备入库 and 装备出库 have steps of their own
+    QString title;      // the application: 设备报废, 装备入库 and 装备出库 have steps of their own
     // The caption map: captionNames[i] is a field of the target, captions[i] its caption.
     QStringList captionNames;
     QStringList captions;
@@ -35,7 +35,7 @@ struct ImportResult {
     Outcome outcome = Outcome::Done;
     int imported = 0; // rows taken (appended and updated)
     int updated = 0;
-    QString message;  // the reason of a refusal or failure
+    QString message;       // the reason of a refusal or failure
     RefusedValues refused; // values the fields could not take (left out)
 };
 
@@ -56,8 +56,7 @@ QString StructureRefusedMessage();
 // Takes the rows of the source into the target (open on its connection). Refused (nothing
 // imported) when the structures differ and no source column is named by a field's caption or
 // name. The key of mode 2 defaults to "编号".
-ImportResult ImportRows(zel::sources::ExternalTable& source, zel::db::DataSet& target,
-                        const ImportOptions& options);
+ImportResult ImportRows(zel::sources::ExternalTable& source, zel::db::DataSet& target, const ImportOptions& options);
 
 // The stock-in twin: every source row appended 数量 times (1 when it cannot be read, none when
 // 0 or less), each with a new equipment number; no key lookup.

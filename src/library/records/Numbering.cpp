@@ -2,11 +2,11 @@
 
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
+#include "library/core/SqlText.h"
+#include "library/core/TextUtils.h"
 #include "library/directory/OrgTree.h"
 #include "library/records/RecordRulesStatements.h"
-#include "library/core/SqlText.h"
 #include "library/store/TDModule.h"
-#include "library/core/TextUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
 
@@ -96,8 +96,8 @@ struct TextMemo {
 };
 
 // The rows whose numbers MaxAutoNumber compares: by category, else by department.
-Condition highestCondition(const QString& conditionField, const QString& conditionValue,
-                           const QString& extraCondition, const QString& deptField)
+Condition highestCondition(const QString& conditionField, const QString& conditionValue, const QString& extraCondition,
+                           const QString& deptField)
 {
     Condition c;
     if (!conditionField.isEmpty() && !conditionValue.isEmpty()) {
@@ -121,10 +121,9 @@ Condition highestCondition(const QString& conditionField, const QString& conditi
 }
 
 // MaxAutoNumber; `first` tells whether the number is a first number from the register.
-QString highestNumber(Connection& c, const QString& conditionField, const QString& table,
-                      const QString& numberField, const QString& conditionValue,
-                      const QString& extraCondition, const QString& deptField, bool* first,
-                      HeldStatements* held = nullptr)
+QString highestNumber(Connection& c, const QString& conditionField, const QString& table, const QString& numberField,
+                      const QString& conditionValue, const QString& extraCondition, const QString& deptField,
+                      bool* first, HeldStatements* held = nullptr)
 {
     const Condition where = highestCondition(conditionField, conditionValue, extraCondition, deptField);
     static thread_local TextMemo<3> memo;
@@ -150,9 +149,10 @@ QString todayDigits()
 
 QString highestOfToday(Connection& c, const QString& field, const QString& table, const QString& day)
 {
-    return maximumText(c, QStringLiteral("select max(") + BracketName(field) + QStringLiteral(") from ")
-                              + BracketName(table) + QStringLiteral(" where ") + BracketName(field)
-                              + QStringLiteral(" like :pattern"),
+    return maximumText(c,
+                       QStringLiteral("select max(") + BracketName(field) + QStringLiteral(") from ")
+                           + BracketName(table) + QStringLiteral(" where ") + BracketName(field)
+                           + QStringLiteral(" like :pattern"),
                        {{QStringLiteral("pattern"), startsWithPattern(day)}});
 }
 
@@ -292,10 +292,10 @@ QString NextMonthlySerial(Connection& connection, const QString& table)
 {
     try {
         // Read as numbers: the text maximum would put "99" above "100".
-        const QVariant highest = connection.scalar(
-            QStringLiteral("select max(Val(序号)) as val from ") + BracketName(table)
-                + QStringLiteral(" where 填表日期 >=:hostdate"),
-            {{QStringLiteral("hostdate"), firstOfMonth()}});
+        const QVariant highest = connection.scalar(QStringLiteral("select max(Val(序号)) as val from ")
+                                                       + BracketName(table)
+                                                       + QStringLiteral(" where 填表日期 >=:hostdate"),
+                                                   {{QStringLiteral("hostdate"), firstOfMonth()}});
         if (!highest.isNull())
             return serialText(highest.toLongLong() + 1);
     } catch (const DbError&) {
@@ -344,11 +344,11 @@ QString NextEquipmentNumber(Connection& connection, const QString& prefix)
 {
     for (const QString& column : {QStringLiteral("编号"), QStringLiteral("设备编号")}) {
         try {
-            const QString highest = maximumText(
-                connection,
-                QStringLiteral("select max(") + column + QStringLiteral(") from 设备管理 where ") + column
-                    + QStringLiteral(" like :pattern"),
-                {{QStringLiteral("pattern"), startsWithPattern(prefix)}});
+            const QString highest = maximumText(connection,
+                                                QStringLiteral("select max(") + column
+                                                    + QStringLiteral(") from 设备管理 where ") + column
+                                                    + QStringLiteral(" like :pattern"),
+                                                {{QStringLiteral("pattern"), startsWithPattern(prefix)}});
             return highest.isEmpty() ? prefix + QStringLiteral("00001") : IncrementCode(highest);
         } catch (const DbError&) {
             // No such column (or no register): the other name, then nothing.

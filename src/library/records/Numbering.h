@@ -38,12 +38,12 @@ class HeldStatements;
 QString MaxAutoNumber(const QString& conditionField, const QString& table, const QString& numberField,
                       const QString& conditionValue, const QString& extraCondition, const QString& deptField);
 QString MaxAutoNumber(zel::db::Connection& connection, const QString& conditionField, const QString& table,
-                      const QString& numberField, const QString& conditionValue,
-                      const QString& extraCondition, const QString& deptField);
+                      const QString& numberField, const QString& conditionValue, const QString& extraCondition,
+                      const QString& deptField);
 // The same for a run of records: the statement is prepared once, in `held`.
 QString MaxAutoNumber(zel::db::Connection& connection, const QString& conditionField, const QString& table,
-                      const QString& numberField, const QString& conditionValue,
-                      const QString& extraCondition, const QString& deptField, HeldStatements& held);
+                      const QString& numberField, const QString& conditionValue, const QString& extraCondition,
+                      const QString& deptField, HeldStatements& held);
 
 // The next number of today, "yyyymmdd" followed by three digits: IncrementCode of the highest
 // stored number that starts with today's date, else the date followed by "001". A failing
@@ -98,13 +98,13 @@ struct NumberRule {
         Equipment,     // NextEquipmentNumber (table and field: the register's)
     };
     Kind kind = Kind::Highest;
-    QString table;           // the table the record is posted to
-    QString field;           // the numbered field
-    QString conditionField;  // Highest: as for MaxAutoNumber
+    QString table;          // the table the record is posted to
+    QString field;          // the numbered field
+    QString conditionField; // Highest: as for MaxAutoNumber
     QString conditionValue;
     QString extraCondition;
     QString deptField;
-    QString prefix;          // Case and Equipment
+    QString prefix; // Case and Equipment
     // The number must be free in the whole table (the field is also a unique field), not only
     // among the numbers of its own sequence (its category, department or month).
     bool wholeTable = false;

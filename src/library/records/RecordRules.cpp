@@ -1,23 +1,23 @@
 #include "library/records/RecordRules.h"
 
 #include "library/core/Clock.h"
-#include "library/query/Conditions.h"
-#include "library/directory/Dictionary.h"
 #include "library/core/Expression.h"
 #include "library/core/Globals.h"
-#include "library/records/IdCards.h"
 #include "library/core/Messages.h"
-#include "library/records/Numbering.h"
 #include "library/core/OfficeHooks.h"
-#include "library/records/RecordRulesStatements.h"
 #include "library/core/Settings.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
+#include "library/directory/Dictionary.h"
+#include "library/query/Conditions.h"
+#include "library/records/IdCards.h"
+#include "library/records/Numbering.h"
+#include "library/records/RecordRulesStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/text/JetCompare.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/JetCompare.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -39,8 +39,13 @@ namespace {
 // Indexed 1..7, 1 = Sunday; [0] is empty.
 const std::array<QString, 8> WeekDayNames = {
     QString(),
-    QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
-    QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
+    QStringLiteral("星期日"),
+    QStringLiteral("星期一"),
+    QStringLiteral("星期二"),
+    QStringLiteral("星期三"),
+    QStringLiteral("星期四"),
+    QStringLiteral("星期五"),
+    QStringLiteral("星期六"),
 };
 
 const QString DateText = QStringLiteral("yyyy-MM-dd");
@@ -212,8 +217,7 @@ bool RecordRules::deletingQuietly(const DataSet& dataSet)
 RecordRules::RecordRules(RecordRulesContext context, RecordRulesOptions options, QObject* parent)
     : QObject(parent), ctx_(std::move(context)), opt_(std::move(options)), held_(std::make_unique<HeldStatements>()),
       index_(std::make_unique<FieldIndex>())
-{
-}
+{}
 
 RecordRules::~RecordRules()
 {
@@ -286,8 +290,8 @@ void RecordRules::attach(DataSet& ds)
 
 void RecordRules::detach(DataSet& ds)
 {
-    for (auto* e : {&ds.beforeInsert, &ds.onNewRecord, &ds.beforeEdit, &ds.afterEdit, &ds.beforePost,
-                    &ds.beforeDelete, &ds.afterOpen, &ds.afterClose})
+    for (auto* e : {&ds.beforeInsert, &ds.onNewRecord, &ds.beforeEdit, &ds.afterEdit, &ds.beforePost, &ds.beforeDelete,
+                    &ds.afterOpen, &ds.afterClose})
         e->removeAll(this);
     attached_.removeAll(QPointer<DataSet>(&ds));
     std::erase(attachments(), std::pair<RecordRules*, const DataSet*>(this, &ds));
@@ -346,11 +350,11 @@ QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QStr
 {
     zel::db::Connection& c = *ds.connection();
     try {
-        return MaxAutoNumber(c, ctx_.categoryField, ctx_.table, field, conditionValue, ctx_.deptCondition, ctx_.deptField,
-                             *held_);
+        return MaxAutoNumber(c, ctx_.categoryField, ctx_.table, field, conditionValue, ctx_.deptCondition,
+                             ctx_.deptField, *held_);
     } catch (const DbError&) {
-        return MaxAutoNumber(c, ctx_.categoryField, ctx_.table, field, fallbackValue, ctx_.deptCondition, ctx_.deptField,
-                             *held_);
+        return MaxAutoNumber(c, ctx_.categoryField, ctx_.table, field, fallbackValue, ctx_.deptCondition,
+                             ctx_.deptField, *held_);
     }
 }
 
@@ -596,7 +600,8 @@ void RecordRules::checkRecord(DataSet& ds)
             ShowMessageBox(name + QLatin1Char('(') + caption + QStringLiteral(")字段不能为空,请检查!"),
                            MessageIcon::Warning);
         else
-            ShowMessageBox(QStringLiteral("【") + caption + QStringLiteral("】字段不能为空,请检查!"), MessageIcon::Error);
+            ShowMessageBox(QStringLiteral("【") + caption + QStringLiteral("】字段不能为空,请检查!"),
+                           MessageIcon::Error);
         throw Abort{};
     }
     for (qsizetype i = 0; i < ctx_.uniqueFields.size(); ++i) {
@@ -629,9 +634,11 @@ bool RecordRules::valueIsUnique(DataSet& ds, const QString& field, const QString
             sql = &text;
     if (!sql) {
         const QString name = field.trimmed();
-        const bool plain = name == QLatin1String("*") || (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')));
-        uniqueStatements_.emplace_back(field, QStringLiteral("Select 1 from ") + ctx_.table + QStringLiteral(" where ")
-                                                  + (plain ? name : BracketName(name)) + QStringLiteral("=:Hostvalue"));
+        const bool plain = name == QLatin1String("*")
+            || (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')));
+        uniqueStatements_.emplace_back(field,
+                                       QStringLiteral("Select 1 from ") + ctx_.table + QStringLiteral(" where ")
+                                           + (plain ? name : BracketName(name)) + QStringLiteral("=:Hostvalue"));
         sql = &uniqueStatements_.back().second;
     }
     return !held_->exists(*ds.connection(), *sql, {{QStringLiteral("Hostvalue"), value}});
@@ -653,8 +660,8 @@ bool RecordRules::computesFields(DataSet& ds)
     // the fields it reads or writes is left alone.
     int& known = index_->idCardFields;
     if (known < 0 || index_->ds != &ds)
-        known = field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄")) || field(ds, QStringLiteral("工龄"))
-            || field(ds, QStringLiteral("退休时间"));
+        known = field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄"))
+            || field(ds, QStringLiteral("工龄")) || field(ds, QStringLiteral("退休时间"));
     const bool idCards = opt_.idCardFields && known > 0;
     return !opt_.moreChoiceFields.isEmpty() || (opt_.qrCode && opt_.saveQRCode) || !computedFields_.isEmpty()
         || opt_.titleRules || idCards;

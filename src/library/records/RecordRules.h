@@ -40,22 +40,22 @@ namespace db {
 class Connection;
 class DataSet;
 class Field;
-} // namespace zel::db
+} // namespace db
 
 // The application's state that the rules read, filled by the window.
 struct RecordRulesContext {
-    QString title;          // the application: key of the dictionary (CurAppTitle)
-    QString table;          // the table the records are written to
-    QString fieldList;      // the application's field list (for the computed defaults)
-    QString deptCondition;  // the extra condition of automatic numbers (the user's department)
-    QString deptField;      // the application's department column (numbers without a category)
-    QString gridRowFilter;  // the window's row filter, and the application's own filter:
-    QString appRowFilter;   // a dataset filter that holds them has the latter cut out first
-    bool rightAdd = true;   // rights, read for users other than the system administrator
+    QString title;         // the application: key of the dictionary (CurAppTitle)
+    QString table;         // the table the records are written to
+    QString fieldList;     // the application's field list (for the computed defaults)
+    QString deptCondition; // the extra condition of automatic numbers (the user's department)
+    QString deptField;     // the application's department column (numbers without a category)
+    QString gridRowFilter; // the window's row filter, and the application's own filter:
+    QString appRowFilter;  // a dataset filter that holds them has the latter cut out first
+    bool rightAdd = true;  // rights, read for users other than the system administrator
     bool rightUpdate = true;
-    QString postStatement;  // run after each post ("OK": only the hint is shown)
-    QString postHint;       // shown after the post statement ("记录更新成功!" when empty)
-    QString lookupValue;    // the lookup table last picked in the window's combos, with a blank
+    QString postStatement; // run after each post ("OK": only the hint is shown)
+    QString postHint;      // shown after the post statement ("记录更新成功!" when empty)
+    QString lookupValue;   // the lookup table last picked in the window's combos, with a blank
 
     // The category column ("分类", else "类别") and its value in the record current before the
     // window's last insert; the new record and its numbers take them.
@@ -251,7 +251,7 @@ private:
     QList<QPointer<zel::db::DataSet>> attached_;
     QStringList uniqueOldValues_;
     QString insertCategoryValue_;
-    bool copying_ = false; // a copy of a record is being started: no move to the last record
+    bool copying_ = false;       // a copy of a record is being started: no move to the last record
     QStringList computedFields_; // fields with a computed default
     bool computedKnown_ = false;
     bool bulk_ = false;
@@ -295,13 +295,13 @@ private:
     struct DeferredUnique {
         zel::db::DataSet* ds = nullptr; // null: nothing is deferred
         QString table;
-        QStringList fields;             // the unique text fields whose checks wait
+        QStringList fields; // the unique text fields whose checks wait
         qint64 rowidBefore = 0;
-        qint64 changesBefore = 0;       // the library's count of changes when the deferral began
-        qint64 posts = 0;               // records posted since
-        qint64 refused = 0;             // the first refused record (from 1), 0: none yet
+        qint64 changesBefore = 0; // the library's count of changes when the deferral began
+        qint64 posts = 0;         // records posted since
+        qint64 refused = 0;       // the first refused record (from 1), 0: none yet
         QString refusedField;
-        qint64 recordsBefore = 0;       // records posted before an earlier end of the deferral
+        qint64 recordsBefore = 0; // records posted before an earlier end of the deferral
     };
     DeferredUnique deferred_;
     bool uniqueCheckWaits(zel::db::DataSet& ds, const QString& field);

@@ -142,7 +142,8 @@ void RecordRules::settleDeferred()
         const qint64 firstNew = c.nextRowid(d.table, d.rowidBefore);
         const qint64 last = firstNew + d.posts - 1;
         if (c.rowsBetween(d.table, firstNew, last) != d.posts)
-            throw DbError(QStringLiteral("表“%1”在导入中被其他操作改动，不能核对唯一字段。").arg(zel::db::unbracketed(d.table)));
+            throw DbError(
+                QStringLiteral("表“%1”在导入中被其他操作改动，不能核对唯一字段。").arg(zel::db::unbracketed(d.table)));
         qint64 first = 0;
         QString firstField;
         for (const QString& name : std::as_const(d.fields)) {

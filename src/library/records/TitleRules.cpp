@@ -1,9 +1,9 @@
 #include "library/records/TitleRules.h"
 
+#include "library/core/TextUtils.h"
 #include "library/records/AppComputations.h"
 #include "library/records/CustomerRules.h"
 #include "library/records/Numbering.h"
-#include "library/core/TextUtils.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 
@@ -62,8 +62,9 @@ void RunTitleComputations(const QString& title, DataSet& ds)
         });
     if (title == QStringLiteral("案卷内容"))
         rule([&] {
-            field(ds, "类别号").setAsString(FileClassNumber(field(ds, "分类号").asString(), field(ds, "目录号").asString(),
-                                                            field(ds, "案卷号").asString()));
+            field(ds, "类别号")
+                .setAsString(FileClassNumber(field(ds, "分类号").asString(), field(ds, "目录号").asString(),
+                                             field(ds, "案卷号").asString()));
         });
     if (title == QStringLiteral("客户资料"))
         rule([&] { setAmount(field(ds, "缴纳费用"), ServiceBalance(field(ds, "合同编号").asString())); });
@@ -72,7 +73,8 @@ void RunTitleComputations(const QString& title, DataSet& ds)
             Field& amount = field(ds, "合同金额");
             const double value = ContractAmount(field(ds, "投资概算").asFloat(), field(ds, "监理费率").asFloat());
             amount.setAsFloat(value);
-            if (const std::optional<double> ratio = FeeRatio(ContractFeeTotal(field(ds, "合同号").asString()), amount.asFloat()))
+            if (const std::optional<double> ratio = FeeRatio(ContractFeeTotal(field(ds, "合同号").asString()),
+                                                             amount.asFloat()))
                 field(ds, "完成收费比率").setAsFloat(*ratio);
         });
     if (title == QStringLiteral("住院档案"))
@@ -98,15 +100,25 @@ void RunTitleComputations(const QString& title, DataSet& ds)
             const Amount visitors = amountOf(field(ds, "来访人数"));
             setAmount(field(ds, "总来访人次"), visitors + VisitTotal(field(ds, "案件编号").asString()));
         });
-        rule([&] { field(ds, "是否完结").setAsString(CaseStatus(QStringLiteral("案件办理过程"), field(ds, "案件编号").asString())); });
-        rule([&] { field(ds, "是否重访").setAsString(CaseRevisited(QStringLiteral("重访信息"), field(ds, "案件编号").asString())); });
+        rule([&] {
+            field(ds, "是否完结")
+                .setAsString(CaseStatus(QStringLiteral("案件办理过程"), field(ds, "案件编号").asString()));
+        });
+        rule([&] {
+            field(ds, "是否重访")
+                .setAsString(CaseRevisited(QStringLiteral("重访信息"), field(ds, "案件编号").asString()));
+        });
     }
     if (title == QStringLiteral("来信登记"))
-        rule([&] { field(ds, "是否完结").setAsString(CaseStatus(QStringLiteral("信件办理过程"), field(ds, "案件编号").asString())); });
+        rule([&] {
+            field(ds, "是否完结")
+                .setAsString(CaseStatus(QStringLiteral("信件办理过程"), field(ds, "案件编号").asString()));
+        });
     if (title == QStringLiteral("CR221工资表"))
         rule([&] {
             QList<Amount> deductions;
-            for (const char* name : {"基本养老险", "补储保险", "失业保险", "住房公积", "基本医疗", "大额医疗", "独子费"})
+            for (const char* name :
+                 {"基本养老险", "补储保险", "失业保险", "住房公积", "基本医疗", "大额医疗", "独子费"})
                 deductions << amountOf(field(ds, name));
             setAmount(field(ds, "代扣税"), WageTax(WageTaxableAmount(amountOf(field(ds, "应发合计")), deductions)));
         });
@@ -133,7 +145,8 @@ void RunTitleNumbering(const QString& caption, DataSet& ds, const QStringList& a
             rule([&] { f->setAsDateTime(QDateTime(today.addDays(loanDays), QTime(0, 0))); });
     } else if (caption == QStringLiteral("领用申请")) {
         if (Field* f = numbered("申请编号"))
-            rule([&] { f->setAsString(NextDayNumber(*c, QStringLiteral("申请编号"), QStringLiteral("涉密物品领用"))); });
+            rule(
+                [&] { f->setAsString(NextDayNumber(*c, QStringLiteral("申请编号"), QStringLiteral("涉密物品领用"))); });
     } else if (is(caption, {"礼品领用登记", "礼品领用审批"})) {
         if (Field* f = numbered("出库单号"))
             rule([&] { f->setAsString(NextDayNumber(*c, QStringLiteral("出库单号"), QStringLiteral("出库主表"))); });
@@ -144,7 +157,8 @@ void RunTitleNumbering(const QString& caption, DataSet& ds, const QStringList& a
         const bool visit = caption == QStringLiteral("来访登记");
         if (Field* f = numbered("案件编号"))
             rule([&] {
-                f->setAsString(IncrementCode(LastCaseNumber(*c, visit ? QStringLiteral("LF") : QStringLiteral("LX"), caption)));
+                f->setAsString(
+                    IncrementCode(LastCaseNumber(*c, visit ? QStringLiteral("LF") : QStringLiteral("LX"), caption)));
             });
     }
 }

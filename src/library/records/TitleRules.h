@@ -28,7 +28,7 @@ void StampTitleEdit(const QString& title, zel::db::DataSet& record, const QDateT
 // 借阅登记 (应归还时间: today plus the loan days), 领用申请, 礼品领用登记/礼品领用审批 (numbers of the
 // day), 设备故障事故 (the month's serial), 来访登记 and 来信登记 (the day's case numbers, "LF" and
 // "LX", each looked up in its own table).
-void RunTitleNumbering(const QString& caption, zel::db::DataSet& record, const QStringList& autoAddFields,
-                       int loanDays, const QDate& today);
+void RunTitleNumbering(const QString& caption, zel::db::DataSet& record, const QStringList& autoAddFields, int loanDays,
+                       const QDate& today);
 
 } // namespace zel

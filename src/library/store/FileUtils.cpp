@@ -22,11 +22,11 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using zel::db::DataSet;
 
@@ -54,8 +54,7 @@ QImage pictureFromBytes(const QByteArray& bytes, const QString& fileName)
     reader.setDecideFormatFromContent(true);
     QImage picture = reader.read();
     if (picture.isNull())
-        throw FileError(QStringLiteral("文件 '%1' 不是可以读取的图片: %2")
-                            .arg(fileName, reader.errorString()));
+        throw FileError(QStringLiteral("文件 '%1' 不是可以读取的图片: %2").arg(fileName, reader.errorString()));
     return picture;
 }
 
@@ -188,8 +187,8 @@ QString execArgument(const QString& arg)
         quote = quote || reserved.contains(c);
     QString out;
     for (const QChar c : arg) {
-        if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
-                      || c == QLatin1Char('\\')))
+        if (quote
+            && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
             out += QLatin1Char('\\');
         out += c;
         if (c == QLatin1Char('%'))
@@ -346,9 +345,8 @@ bool ColumnSelectable(const QString& table, const QString& columns)
                 return false;
             names.append(BracketName(c.trimmed()));
         }
-        zel::db::Statement st = LibraryConnection().prepare(
-            QStringLiteral("select ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-            + BracketName(table.trimmed()));
+        zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("select ") + names.join(QStringLiteral(", "))
+                                                            + QStringLiteral(" from ") + BracketName(table.trimmed()));
         st.step();
         return true;
     } catch (const zel::db::DbError&) {
@@ -384,9 +382,9 @@ bool ListFiles(const QString& mask, int attributes, QStringList& list)
 
 int GetAppIconIndex(const QString& appTitle, int defaultIndex)
 {
-    zel::db::Statement st = LibraryConnection().prepare(
-        QStringLiteral("Select * from   usys_system  where Apptitle=:Apptitle  "),
-        {{QStringLiteral("Apptitle"), appTitle}});
+    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral(
+                                                            "Select * from   usys_system  where Apptitle=:Apptitle  "),
+                                                        {{QStringLiteral("Apptitle"), appTitle}});
     if (!st.step())
         return defaultIndex;
     const int column = st.columnIndex(QStringLiteral("IconIndex"));
@@ -424,9 +422,8 @@ bool DeleteFolder(const QString& path)
 
 void CreateDesktopShortcut(const QString& linkName, const QString& targetProgram)
 {
-    if (linkName.trimmed().isEmpty() || linkName.contains(QLatin1Char('/'))
-        || linkName == QLatin1String(".") || linkName == QLatin1String("..")
-        || hasControlCharacter(linkName))
+    if (linkName.trimmed().isEmpty() || linkName.contains(QLatin1Char('/')) || linkName == QLatin1String(".")
+        || linkName == QLatin1String("..") || hasControlCharacter(linkName))
         throw FileError(QStringLiteral("快捷方式名称 '%1' 无效").arg(linkName));
     if (targetProgram.trimmed().isEmpty() || hasControlCharacter(targetProgram))
         throw FileError(QStringLiteral("快捷方式的目标程序 '%1' 无效").arg(targetProgram));
@@ -446,17 +443,16 @@ void CreateDesktopShortcut(const QString& linkName, const QString& targetProgram
                                         "Exec=%2\n"
                                         "Path=%3\n"
                                         "Terminal=false\n")
-                             .arg(desktopString(linkName), desktopString(execArgument(program)),
-                                  desktopString(folder));
+                             .arg(desktopString(linkName), desktopString(execArgument(program)), desktopString(folder));
 
     const QString fileName = QDir(desktop).filePath(linkName + QStringLiteral(".desktop"));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         throw FileError(QStringLiteral("无法写入快捷方式 '%1': %2").arg(fileName, file.errorString()));
     // Desktops start only launchers that are executable.
-    QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                        | QFile::ExeOther);
+    QFile::setPermissions(fileName,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                              | QFile::ReadOther | QFile::ExeOther);
 }
 
 } // namespace zel

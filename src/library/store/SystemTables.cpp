@@ -94,71 +94,73 @@ void createMissing(int index, const QString& createSql, const QStringList& rows 
 
 QString systemTableJ()
 {
-    return createTable(tableName(SystemTable), {
-        "id int IDENTITY(1,1) PRIMARY KEY",
-        "parent varchar(50) NULL",
-        "child varchar(50) NULL",
-        "AppTitle varchar(50) NULL",
-        "FirstTable varchar(100) NULL",
-        "FirstFieldlist Text NULL",
-        "SecondTable varchar(100) NULL",
-        "SecondFieldList Text NULL",
-        "EqualField varchar(40) NULL",
-        "FormData Text NULL",
-        "FormData1 Text NULL",
-        "UserName varchar(40) NULL",
-        "Passwd varchar(20) NULL",
-        "DatabasAlias varchar(255) NULL",
-        "ServerType varchar(10) NULL",
-        "CreatePerson varchar(12) NULL",
-        "Owner varchar(12) NULL",
-        "CreateDate DateTime NULL",
-        "Description varchar(255) NULL",
-        "ShareFlag bit NULL",
-        "ExeFileName varchar(100) NULL",
-        "OrderID integer NULL",
-        "dispID integer NULL",
-        "Flag varchar(1) NULL",
-        "PageField varchar(40) NULL",
-        "PageCount integer NULL",
-        "PageCaption text NULL",
-        "ShortCut bit NULL",
-        "CountFlag bit NULL",
-        "FormStyle integer NULL",
-        "GroupText varchar(80) NULL",
-        "GroupRecn bit NULL",
-        "ExtTable bit NULL",
-        "sFilter varchar(60) NULL",
-        "hasMenu char(1) NULL",
-        "Toolbar char(1) NULL",
-        "button text NULL",
-        "Navigator char(1) NULL",
-        "RecordHints char(10) NULL",
-        "WindowStyle char(10) NULL",
-        "GroupCoding bit NULL",
-        "IconIndex integer NULL",
-        "GroupHints char(20) NULL",
-        "DDLSQL char(255) NULL",
-        "DDLHint char(30) NULL",
-        "QueryField char(255) NULL",
-        "DetailTable bit",
-        "QueryMode bit NULL",
-        "UpdateMode bit NULL",
-        "ReportTitle char(50)",
-        "DeptidName char(30)",
-    });
+    return createTable(tableName(SystemTable),
+                       {
+                           "id int IDENTITY(1,1) PRIMARY KEY",
+                           "parent varchar(50) NULL",
+                           "child varchar(50) NULL",
+                           "AppTitle varchar(50) NULL",
+                           "FirstTable varchar(100) NULL",
+                           "FirstFieldlist Text NULL",
+                           "SecondTable varchar(100) NULL",
+                           "SecondFieldList Text NULL",
+                           "EqualField varchar(40) NULL",
+                           "FormData Text NULL",
+                           "FormData1 Text NULL",
+                           "UserName varchar(40) NULL",
+                           "Passwd varchar(20) NULL",
+                           "DatabasAlias varchar(255) NULL",
+                           "ServerType varchar(10) NULL",
+                           "CreatePerson varchar(12) NULL",
+                           "Owner varchar(12) NULL",
+                           "CreateDate DateTime NULL",
+                           "Description varchar(255) NULL",
+                           "ShareFlag bit NULL",
+                           "ExeFileName varchar(100) NULL",
+                           "OrderID integer NULL",
+                           "dispID integer NULL",
+                           "Flag varchar(1) NULL",
+                           "PageField varchar(40) NULL",
+                           "PageCount integer NULL",
+                           "PageCaption text NULL",
+                           "ShortCut bit NULL",
+                           "CountFlag bit NULL",
+                           "FormStyle integer NULL",
+                           "GroupText varchar(80) NULL",
+                           "GroupRecn bit NULL",
+                           "ExtTable bit NULL",
+                           "sFilter varchar(60) NULL",
+                           "hasMenu char(1) NULL",
+                           "Toolbar char(1) NULL",
+                           "button text NULL",
+                           "Navigator char(1) NULL",
+                           "RecordHints char(10) NULL",
+                           "WindowStyle char(10) NULL",
+                           "GroupCoding bit NULL",
+                           "IconIndex integer NULL",
+                           "GroupHints char(20) NULL",
+                           "DDLSQL char(255) NULL",
+                           "DDLHint char(30) NULL",
+                           "QueryField char(255) NULL",
+                           "DetailTable bit",
+                           "QueryMode bit NULL",
+                           "UpdateMode bit NULL",
+                           "ReportTitle char(50)",
+                           "DeptidName char(30)",
+                       });
 }
 
 QString usersTableJ()
 {
-    return createTable(tableName(UsersTable), {
-        "id int IDENTITY(1,1) PRIMARY KEY",
-        "uid varchar(16) NULL",
-        "pwd varchar(8) NULL",
-        "ulevel varchar(1) NULL",
-        "ugroup varchar(20) NULL",
-        "descrip varchar(10) NULL",
-    });
+    return createTable(tableName(UsersTable),
+                       {
+                           "id int IDENTITY(1,1) PRIMARY KEY",
+                           "uid varchar(16) NULL",
+                           "pwd varchar(8) NULL",
+                           "ulevel varchar(1) NULL",
+                           "ugroup varchar(20) NULL",
+                           "descrip varchar(10) NULL",
+                       });
 }
 
 QString adminRowJ()
@@ -169,207 +171,223 @@ QString adminRowJ()
 
 QString dispListTableJ()
 {
-    return createTable(tableName(DispListTable), {
-        "Appid integer NULL",
-        "UserID char(10) NULL",
-        "browseRight bit NULL",
-        "updateRight bit NULL",
-        "addRight bit NULL",
-        "deleteRight bit NULL",
-        "printRight bit NULL",
-        "exportRight bit NULL",
-    });
+    return createTable(tableName(DispListTable),
+                       {
+                           "Appid integer NULL",
+                           "UserID char(10) NULL",
+                           "browseRight bit NULL",
+                           "updateRight bit NULL",
+                           "addRight bit NULL",
+                           "deleteRight bit NULL",
+                           "printRight bit NULL",
+                           "exportRight bit NULL",
+                       });
 }
 
 QString dictTableJ()
 {
-    return createTable(tableName(DictTable), {
-        "id int IDENTITY(1, 1) PRIMARY KEY",
-        "EField varchar(20) NULL",
-        "Type varchar(8) NULL",
-        "FieldSize integer NULL",
-        "Fieldkey varchar(1) NULL",
-        "Cfield varchar(20) NULL",
-        "EqualField varchar(40) NULL",
-        "TableName varchar(100) NULL",
-        "Range text NULL",
-        "IsNull bit NULL",
-        "AutoAdd bit NULL",
-        "isUnique bit NULL",
-        "IsDefine integer NULL",
-        "RField varchar(20) NULL",
-        "childField varchar(20) NULL",
-        "DocFile bit NULL",
-        "FromTable varchar(100) NULL",
-        "FromFieldName varchar(50) NULL",
-        "DefaultValue varchar(100) NULL",
-        "ChooseInput bit NULL",
-        "Maxvalue float NULL",
-        "Minvalue float NULL",
-        "Radio bit NULL",
-        "CountFlag bit NULL",
-        "fvtSum bit NULL",
-        "fvtAvg bit NULL",
-        "fvtCount bit NULL",
-        "DisplayFormat varchar(20) NULL",
-        "GridTitleCaption varchar(80) NULL",
-        "Digit varchar(1) NULL",
-        "readonly bit NULL",
-        "choosegrid bit NULL",
-        "Event bit NULL",
-        "FromTableSQL Char(255) NULL",
-        "EventName Char(30) NULL",
-        "IntervalDay integer NULL",
-        "choosewindow bit NULL",
-    });
+    return createTable(tableName(DictTable),
+                       {
+                           "id int IDENTITY(1, 1) PRIMARY KEY",
+                           "EField varchar(20) NULL",
+                           "Type varchar(8) NULL",
+                           "FieldSize integer NULL",
+                           "Fieldkey varchar(1) NULL",
+                           "Cfield varchar(20) NULL",
+                           "EqualField varchar(40) NULL",
+                           "TableName varchar(100) NULL",
+                           "Range text NULL",
+                           "IsNull bit NULL",
+                           "AutoAdd bit NULL",
+                           "isUnique bit NULL",
+                           "IsDefine integer NULL",
+                           "RField varchar(20) NULL",
+                           "childField varchar(20) NULL",
+                           "DocFile bit NULL",
+                           "FromTable varchar(100) NULL",
+                           "FromFieldName varchar(50) NULL",
+                           "DefaultValue varchar(100) NULL",
+                           "ChooseInput bit NULL",
+                           "Maxvalue float NULL",
+                           "Minvalue float NULL",
+                           "Radio bit NULL",
+                           "CountFlag bit NULL",
+                           "fvtSum bit NULL",
+                           "fvtAvg bit NULL",
+                           "fvtCount bit NULL",
+                           "DisplayFormat varchar(20) NULL",
+                           "GridTitleCaption varchar(80) NULL",
+                           "Digit varchar(1) NULL",
+                           "readonly bit NULL",
+                           "choosegrid bit NULL",
+                           "Event bit NULL",
+                           "FromTableSQL Char(255) NULL",
+                           "EventName Char(30) NULL",
+                           "IntervalDay integer NULL",
+                           "choosewindow bit NULL",
+                       });
 }
 
 QString dotabTableJ()
 {
-    return createTable(tableName(DotabTable), {
-        "[Tableid] int IDENTITY(1, 1)",
-        "TableName varchar(100) NULL",
-        "AppName varchar(50) NULL",
-        "DotName varchar(100) NULL",
-    });
+    return createTable(tableName(DotabTable),
+                       {
+                           "[Tableid] int IDENTITY(1, 1)",
+                           "TableName varchar(100) NULL",
+                           "AppName varchar(50) NULL",
+                           "DotName varchar(100) NULL",
+                       });
 }
 
 QString dotab1TableJ()
 {
-    return createTable(tableName(Dotab1Table), {
-        "[Tableid] integer",
-        "Field varchar(20) NULL",
-        "BookMark varchar(20) NULL",
-    });
+    return createTable(tableName(Dotab1Table),
+                       {
+                           "[Tableid] integer",
+                           "Field varchar(20) NULL",
+                           "BookMark varchar(20) NULL",
+                       });
 }
 
 QString dispFieldTableJ()
 {
-    return createTable(tableName(DispFieldTable), {
-        "Uid varchar(10)",
-        "[TableID] integer NULL",
-        "FieldName varchar(20) NULL",
-        "WriteRight bit NULL",
-        "ReadRight bit NULL",
-    });
+    return createTable(tableName(DispFieldTable),
+                       {
+                           "Uid varchar(10)",
+                           "[TableID] integer NULL",
+                           "FieldName varchar(20) NULL",
+                           "WriteRight bit NULL",
+                           "ReadRight bit NULL",
+                       });
 }
 
 QString xlsTableJ()
 {
-    return createTable(tableName(XlsTable), {
-        "[Tableid] int IDENTITY (1, 1)",
-        "TableName varchar(100) NULL",
-        "AppName varchar(50) NULL",
-        "xlsFileName varchar(100) NULL",
-        "Firstrow integer NULL",
-        "sheetname varchar(30) NULL",
-        "reportname varchar(40) NULL",
-    });
+    return createTable(tableName(XlsTable),
+                       {
+                           "[Tableid] int IDENTITY (1, 1)",
+                           "TableName varchar(100) NULL",
+                           "AppName varchar(50) NULL",
+                           "xlsFileName varchar(100) NULL",
+                           "Firstrow integer NULL",
+                           "sheetname varchar(30) NULL",
+                           "reportname varchar(40) NULL",
+                       });
 }
 
 QString xls1TableJ()
 {
-    return createTable(tableName(Xls1Table), {
-        "[Tableid] integer",
-        "Field varchar(20) NULL",
-        "col integer NULL",
-    });
+    return createTable(tableName(Xls1Table),
+                       {
+                           "[Tableid] integer",
+                           "Field varchar(20) NULL",
+                           "col integer NULL",
+                       });
 }
 
 QString mastDetailTableJ()
 {
-    return createTable(tableName(MastDetailTable), {
-        "ID integer",
-        "MField1 varchar(40) NULL",
-        "MField2 varchar(40) NULL",
-        "SecondTable varchar(100) NULL",
-        "FieldList text NULL",
-        "DetailId integer NULL",
-        "FormData text NULL",
-        "DField1 varchar(40) NULL",
-        "DField2 varchar(40) NULL",
-        "DetailTitle varchar(50) NULL",
-        "sFilter varchar(80) NULL",
-    });
+    return createTable(tableName(MastDetailTable),
+                       {
+                           "ID integer",
+                           "MField1 varchar(40) NULL",
+                           "MField2 varchar(40) NULL",
+                           "SecondTable varchar(100) NULL",
+                           "FieldList text NULL",
+                           "DetailId integer NULL",
+                           "FormData text NULL",
+                           "DField1 varchar(40) NULL",
+                           "DField2 varchar(40) NULL",
+                           "DetailTitle varchar(50) NULL",
+                           "sFilter varchar(80) NULL",
+                       });
 }
 
 QString userGroupTableJ()
 {
-    return createTable(tableName(UserGroupTable), {
-        "GroupName varchar(50)",
-    });
+    return createTable(tableName(UserGroupTable),
+                       {
+                           "GroupName varchar(50)",
+                       });
 }
 
 QString logTableJ()
 {
-    return createTable(tableName(LogTable), {
-        "编号 int IDENTITY (1, 1)",
-        "应用名称 varchar(50) NULL",
-        "类型 varchar(10) NULL",
-        "用户 varchar(10) NULL",
-        "日期 DateTime NULL",
-        "时间 varchar(20) NULL",
-    });
+    return createTable(tableName(LogTable),
+                       {
+                           "编号 int IDENTITY (1, 1)",
+                           "应用名称 varchar(50) NULL",
+                           "类型 varchar(10) NULL",
+                           "用户 varchar(10) NULL",
+                           "日期 DateTime NULL",
+                           "时间 varchar(20) NULL",
+                       });
 }
 
 QString onlineTableJ()
 {
-    return createTable(tableName(OnlineTable), {
-        "用户 varchar(12)",
-        "登录时间 varchar(30) NULL",
-        "登录次数 integer NULL",
-        "计算机名称 varchar(20) NULL",
-        "在线情况 bit NULL",
-        "最后一次在线时间 varchar(30) NULL",
-    });
+    return createTable(tableName(OnlineTable),
+                       {
+                           "用户 varchar(12)",
+                           "登录时间 varchar(30) NULL",
+                           "登录次数 integer NULL",
+                           "计算机名称 varchar(20) NULL",
+                           "在线情况 bit NULL",
+                           "最后一次在线时间 varchar(30) NULL",
+                       });
 }
 
 QString informTableJ()
 {
-    return createTable(tableName(InformTable), {
-        "ID int IDENTITY (1, 1)",
-        "Title varchar(40) NULL",
-        "Content text NULL",
-        "Editor varchar(16) NULL",
-        "InformDate DateTime NULL",
-        "ShareMemo Text NULL",
-        "attatch image NULL",
-        "attatchFilename char(50) NULL",
-    });
+    return createTable(tableName(InformTable),
+                       {
+                           "ID int IDENTITY (1, 1)",
+                           "Title varchar(40) NULL",
+                           "Content text NULL",
+                           "Editor varchar(16) NULL",
+                           "InformDate DateTime NULL",
+                           "ShareMemo Text NULL",
+                           "attatch image NULL",
+                           "attatchFilename char(50) NULL",
+                       });
 }
 
 QString inform1TableJ()
 {
-    return createTable(tableName(Inform1Table), {
-        "ID integer",
-        "UserName varchar(20) NULL",
-        "AlreadyRead bit NULL",
-    });
+    return createTable(tableName(Inform1Table),
+                       {
+                           "ID integer",
+                           "UserName varchar(20) NULL",
+                           "AlreadyRead bit NULL",
+                       });
 }
 
 QString downloadTableJ()
 {
-    return createTable(tableName(DownloadTable), {
-        "[address] varchar(20) NULL",
-        "[port] varchar(20) NULL",
-        "username varchar(20) NULL",
-        "[password] varchar(20) NULL",
-    });
+    return createTable(tableName(DownloadTable),
+                       {
+                           "[address] varchar(20) NULL",
+                           "[port] varchar(20) NULL",
+                           "username varchar(20) NULL",
+                           "[password] varchar(20) NULL",
+                       });
 }
 
 QString setupTableJ()
 {
-    return createTable(tableName(SetupTable), {
-        "title varchar(120) NULL",
-    });
+    return createTable(tableName(SetupTable),
+                       {
+                           "title varchar(120) NULL",
+                       });
 }
 
 QString everydayTableJ()
 {
-    return createTable(tableName(EverydayTable), {
-        "ID int IDENTITY (1, 1)",
-        "hints varchar(200) NULL",
-    });
+    return createTable(tableName(EverydayTable),
+                       {
+                           "ID int IDENTITY (1, 1)",
+                           "hints varchar(200) NULL",
+                       });
 }
 
 } // namespace
@@ -388,25 +406,10 @@ void CreateSystemTables()
 QStringList SystemTableStatements()
 {
     return {
-        systemTableJ(),
-        usersTableJ(),
-        adminRowJ(),
-        dispListTableJ(),
-        dictTableJ(),
-        dotabTableJ(),
-        dotab1TableJ(),
-        dispFieldTableJ(),
-        xlsTableJ(),
-        xls1TableJ(),
-        mastDetailTableJ(),
-        userGroupTableJ(),
-        logTableJ(),
-        onlineTableJ(),
-        informTableJ(),
-        inform1TableJ(),
-        downloadTableJ(),
-        setupTableJ(),
-        everydayTableJ(),
+        systemTableJ(),     usersTableJ(),     adminRowJ(),       dispListTableJ(), dictTableJ(),
+        dotabTableJ(),      dotab1TableJ(),    dispFieldTableJ(), xlsTableJ(),      xls1TableJ(),
+        mastDetailTableJ(), userGroupTableJ(), logTableJ(),       onlineTableJ(),   informTableJ(),
+        inform1TableJ(),    downloadTableJ(),  setupTableJ(),     everydayTableJ(),
     };
 }
 
@@ -417,14 +420,15 @@ void CreateUsersTable()
     const QString& name = tableName(UsersTable);
     try {
         createMissing(UsersTable,
-                      createTable(name, {
-                          "id AUTOINC",
-                          "uid char(16)",
-                          "pwd char(8)",
-                          "ulevel char(1)",
-                          "ugroup char(20)",
-                          "descrip char(10)",
-                      }),
+                      createTable(name,
+                                  {
+                                      "id AUTOINC",
+                                      "uid char(16)",
+                                      "pwd char(8)",
+                                      "ulevel char(1)",
+                                      "ugroup char(20)",
+                                      "descrip char(10)",
+                                  }),
                       {QStringLiteral("insert into ") + doubleQuoted(name)
                        + QStringLiteral(" (uid,ulevel,pwd,descrip) values (\"admin\",\"0\",\"\",\"系统用户\")")});
     } catch (const DbError&) {
@@ -435,138 +439,135 @@ void CreateUsersTable()
 
 void CreateDispListTable()
 {
-    createMissing(DispListTable, createTable(doubleQuoted(tableName(DispListTable)), {
-        "Appid integer",
-        "UserID char(10)",
-        "browseRight bit NULL",
-        "updateRight bit NULL",
-        "addRight bit NULL",
-        "deleteRight bit NULL",
-        "printRight bit NULL",
-        "exportRight bit NULL",
-    }));
+    createMissing(DispListTable,
+                  createTable(doubleQuoted(tableName(DispListTable)),
+                              {
+                                  "Appid integer",
+                                  "UserID char(10)",
+                                  "browseRight bit NULL",
+                                  "updateRight bit NULL",
+                                  "addRight bit NULL",
+                                  "deleteRight bit NULL",
+                                  "printRight bit NULL",
+                                  "exportRight bit NULL",
+                              }));
 }
 
 void CreateDictTable()
 {
-    createMissing(DictTable, createTable(doubleQuoted(tableName(DictTable)), {
-        "id AUTOINC",
-        "EField char(20)",
-        "Type char(8)",
-        "FieldSize integer",
-        "Fieldkey char(1)",
-        "Cfield char(20)",
-        "EqualField char(40)",
-        "TableName char(100)",
-        "Range BLOB(100,1)",
-        "IsNull boolean",
-        "AutoAdd boolean",
-        "isUnique boolean",
-        "readonly bit NULL",
-        "choosegrid bit NULL",
-        "IsDefine integer",
-        "RField Char(20)",
-        "childField Char(20)",
-        "DocFile boolean",
-        "FromTable char(100)",
-        "FromFieldName char(50)",
-        "DefaultValue char(100)",
-        "ChooseInput boolean",
-        "Maxvalue float",
-        "Minvalue float",
-        "Radio boolean",
-        "CountFlag Boolean",
-        "DisplayFormat char(20)",
-        "Digit char(1)",
-        "choosewindow bit",
-    }));
+    createMissing(DictTable,
+                  createTable(doubleQuoted(tableName(DictTable)),
+                              {
+                                  "id AUTOINC",          "EField char(20)",        "Type char(8)",
+                                  "FieldSize integer",   "Fieldkey char(1)",       "Cfield char(20)",
+                                  "EqualField char(40)", "TableName char(100)",    "Range BLOB(100,1)",
+                                  "IsNull boolean",      "AutoAdd boolean",        "isUnique boolean",
+                                  "readonly bit NULL",   "choosegrid bit NULL",    "IsDefine integer",
+                                  "RField Char(20)",     "childField Char(20)",    "DocFile boolean",
+                                  "FromTable char(100)", "FromFieldName char(50)", "DefaultValue char(100)",
+                                  "ChooseInput boolean", "Maxvalue float",         "Minvalue float",
+                                  "Radio boolean",       "CountFlag Boolean",      "DisplayFormat char(20)",
+                                  "Digit char(1)",       "choosewindow bit",
+                              }));
 }
 
 void CreateDotabTable()
 {
-    createMissing(DotabTable, createTable(tableName(DotabTable), {
-        "Tableid AUTOINC",
-        "TableName char(100)",
-        "AppName char(50)",
-        "DotName char(100)",
-    }));
+    createMissing(DotabTable,
+                  createTable(tableName(DotabTable),
+                              {
+                                  "Tableid AUTOINC",
+                                  "TableName char(100)",
+                                  "AppName char(50)",
+                                  "DotName char(100)",
+                              }));
 }
 
 void CreateDotab1Table()
 {
-    createMissing(Dotab1Table, createTable(tableName(Dotab1Table), {
-        "Tableid integer",
-        "Field char(20)",
-        "BookMark char(20)",
-    }));
+    createMissing(Dotab1Table,
+                  createTable(tableName(Dotab1Table),
+                              {
+                                  "Tableid integer",
+                                  "Field char(20)",
+                                  "BookMark char(20)",
+                              }));
 }
 
 void CreateDispFieldTable()
 {
-    createMissing(DispFieldTable, createTable(doubleQuoted(tableName(DispFieldTable)), {
-        "Uid char(10)",
-        "TableID integer",
-        "FieldName char(20)",
-        "WriteRight boolean",
-        "ReadRight boolean",
-    }));
+    createMissing(DispFieldTable,
+                  createTable(doubleQuoted(tableName(DispFieldTable)),
+                              {
+                                  "Uid char(10)",
+                                  "TableID integer",
+                                  "FieldName char(20)",
+                                  "WriteRight boolean",
+                                  "ReadRight boolean",
+                              }));
 }
 
 void CreateMastDetailTable()
 {
-    createMissing(MastDetailTable, createTable(tableName(MastDetailTable), {
-        "ID integer",
-        "MField1 char(40)",
-        "MField2 char(40)",
-        "SecondTable char(100)",
-        "FieldList BLOB(0)",
-        "DetailId integer",
-        "FormData BLOB(0)",
-        "DField1 char(40)",
-        "DField2 char(40)",
-        "DetailTitle char(50)",
-        "sFilter char(80)",
-    }));
+    createMissing(MastDetailTable,
+                  createTable(tableName(MastDetailTable),
+                              {
+                                  "ID integer",
+                                  "MField1 char(40)",
+                                  "MField2 char(40)",
+                                  "SecondTable char(100)",
+                                  "FieldList BLOB(0)",
+                                  "DetailId integer",
+                                  "FormData BLOB(0)",
+                                  "DField1 char(40)",
+                                  "DField2 char(40)",
+                                  "DetailTitle char(50)",
+                                  "sFilter char(80)",
+                              }));
 }
 
 void CreateLogTable()
 {
-    createMissing(LogTable, createTable(tableName(LogTable), {
-        "编号 AUTOINC",
-        "应用名称 char(50)",
-        "类型 char(10)",
-        "用户 char(10)",
-        "日期 Date",
-        "时间 char(20)",
-    }));
+    createMissing(LogTable,
+                  createTable(tableName(LogTable),
+                              {
+                                  "编号 AUTOINC",
+                                  "应用名称 char(50)",
+                                  "类型 char(10)",
+                                  "用户 char(10)",
+                                  "日期 Date",
+                                  "时间 char(20)",
+                              }));
 }
 
 void CreateInformTable()
 {
-    createMissing(InformTable, createTable(tableName(InformTable), {
-        "ID AUTOINC",
-        "Title char(40)",
-        "Content Blob(0)",
-        "Editor char(16)",
-        "InformDate Date",
-        "ShareMemo Blob(0)",
-        "attatch image NULL",
-        "attatchFilename char(50) NULL",
-    }));
+    createMissing(InformTable,
+                  createTable(tableName(InformTable),
+                              {
+                                  "ID AUTOINC",
+                                  "Title char(40)",
+                                  "Content Blob(0)",
+                                  "Editor char(16)",
+                                  "InformDate Date",
+                                  "ShareMemo Blob(0)",
+                                  "attatch image NULL",
+                                  "attatchFilename char(50) NULL",
+                              }));
 }
 
 void CreateInform1Table()
 {
-    createMissing(Inform1Table, createTable(tableName(Inform1Table), {
-        "ID integer",
-        "UserName char(20)",
-        "AlreadyRead bit",
-    }));
+    createMissing(Inform1Table,
+                  createTable(tableName(Inform1Table),
+                              {
+                                  "ID integer",
+                                  "UserName char(20)",
+                                  "AlreadyRead bit",
+                              }));
 }
 
-void ProtectParadoxTable(const QString&, const QString&)
-{
-}
+void ProtectParadoxTable(const QString&, const QString&) {}
 
 // ---- C dialect: recreation when a system library is applied --------------------------------------
 
@@ -574,100 +575,102 @@ void RecreateSystemTable(Connection& connection)
 {
     const QString& name = tableName(SystemTable);
     tryExecute(connection, QStringLiteral("drop Table ") + name); // fails on a new file, which has none
-    connection.execute(createTable(name, {
-        "id IDENTITY(1,1) PRIMARY KEY",
-        "parent Char(50) NULL",
-        "child Char(50) NULL",
-        "AppTitle Char(50) NULL",
-        "FirstTable Char(100) NULL",
-        "FirstFieldlist Text NULL",
-        "SecondTable Char(100) NULL",
-        "SecondFieldList Text NULL",
-        "EqualField Char(40) NULL",
-        "FormData Text NULL",
-        "FormData1 Text NULL",
-        "UserName Char(40) NULL",
-        "Passwd Char(20) NULL",
-        "DatabasAlias Char(255) NULL",
-        "ServerType Char(10) NULL",
-        "CreatePerson Char(12) NULL",
-        "Owner Char(12) NULL",
-        "CreateDate DateTime NULL",
-        "Description Char(255) NULL",
-        "ShareFlag bit NULL",
-        "ExeFileName Char(100) NULL",
-        "OrderID integer NULL",
-        "dispID integer NULL",
-        "Flag Char(1) NULL",
-        "PageField Char(40) NULL",
-        "PageCount integer NULL",
-        "PageCaption text NULL",
-        "ShortCut bit NULL",
-        "CountFlag bit NULL",
-        "FormStyle integer NULL",
-        "ExtTable bit NULL",
-        "GroupText Char(80) NULL",
-        "GroupRecn bit NULL",
-        "sFilter Char(60) NULL",
-        "hasMenu char(1) NULL",
-        "Toolbar char(1) NULL",
-        "button text NULL",
-        "Navigator char(1) NULL",
-        "RecordHints char(10) NULL",
-        "WindowStyle char(10) NULL",
-        "GroupCoding bit NULL",
-        "IconIndex integer NULL",
-        "GroupHints char(20) NULL",
-        "DDLSQL char(255) NULL",
-        "DDLHint char(30) NULL",
-        "QueryField char(255) NULL",
-        "DetailTable bit NULL",
-        "QueryMode bit NULL",
-        "UpdateMode bit NULL",
-        "ReportTitle char(50)",
-        "DeptidName char(30)",
-    }));
+    connection.execute(createTable(name,
+                                   {
+                                       "id IDENTITY(1,1) PRIMARY KEY",
+                                       "parent Char(50) NULL",
+                                       "child Char(50) NULL",
+                                       "AppTitle Char(50) NULL",
+                                       "FirstTable Char(100) NULL",
+                                       "FirstFieldlist Text NULL",
+                                       "SecondTable Char(100) NULL",
+                                       "SecondFieldList Text NULL",
+                                       "EqualField Char(40) NULL",
+                                       "FormData Text NULL",
+                                       "FormData1 Text NULL",
+                                       "UserName Char(40) NULL",
+                                       "Passwd Char(20) NULL",
+                                       "DatabasAlias Char(255) NULL",
+                                       "ServerType Char(10) NULL",
+                                       "CreatePerson Char(12) NULL",
+                                       "Owner Char(12) NULL",
+                                       "CreateDate DateTime NULL",
+                                       "Description Char(255) NULL",
+                                       "ShareFlag bit NULL",
+                                       "ExeFileName Char(100) NULL",
+                                       "OrderID integer NULL",
+                                       "dispID integer NULL",
+                                       "Flag Char(1) NULL",
+                                       "PageField Char(40) NULL",
+                                       "PageCount integer NULL",
+                                       "PageCaption text NULL",
+                                       "ShortCut bit NULL",
+                                       "CountFlag bit NULL",
+                                       "FormStyle integer NULL",
+                                       "ExtTable bit NULL",
+                                       "GroupText Char(80) NULL",
+                                       "GroupRecn bit NULL",
+                                       "sFilter Char(60) NULL",
+                                       "hasMenu char(1) NULL",
+                                       "Toolbar char(1) NULL",
+                                       "button text NULL",
+                                       "Navigator char(1) NULL",
+                                       "RecordHints char(10) NULL",
+                                       "WindowStyle char(10) NULL",
+                                       "GroupCoding bit NULL",
+                                       "IconIndex integer NULL",
+                                       "GroupHints char(20) NULL",
+                                       "DDLSQL char(255) NULL",
+                                       "DDLHint char(30) NULL",
+                                       "QueryField char(255) NULL",
+                                       "DetailTable bit NULL",
+                                       "QueryMode bit NULL",
+                                       "UpdateMode bit NULL",
+                                       "ReportTitle char(50)",
+                                       "DeptidName char(30)",
+                                   }));
 }
 
 void RecreateDictTable(Connection& connection)
 {
     const QString& name = tableName(DictTable);
     tryExecute(connection, QStringLiteral("drop Table ") + name); // fails on a new file, which has none
-    connection.execute(createTable(name, {
-        "id IDENTITY(1,1)",
-        "EField char(20)",
-        "Type char(8)",
-        "FieldSize integer",
-        "Fieldkey char(1)",
-        "Cfield char(20)",
-        "EqualField char(40)",
-        "TableName char(100)",
-        "Range text",
-        "IsNull bit",
-        "AutoAdd bit",
-        "isUnique bit",
-        "readonly bit",
-        "choosegrid bit",
-        "Event bit",
-        "EventName Char(30)",
-        "IntervalDay integer",
-        "FromTableSQL Char(255)",
-        "IsDefine integer",
-        "RField Char(20)",
-        "childField Char(20)",
-        "DocFile bit",
-        "FromTable char(100)",
-        "FromFieldName char(50)",
-        "DefaultValue char(100)",
-        "ChooseInput bit",
-        "Maxvalue float",
-        "Minvalue float",
-        "Radio bit",
-        "CountFlag bit",
-        "DisplayFormat char(20)",
-        "Digit char(1)",
-        "choosewindow bit",
-    }));
+    connection.execute(createTable(name,
+                                   {
+                                       "id IDENTITY(1,1)",
+                                       "EField char(20)",
+                                       "Type char(8)",
+                                       "FieldSize integer",
+                                       "Fieldkey char(1)",
+                                       "Cfield char(20)",
+                                       "EqualField char(40)",
+                                       "TableName char(100)",
+                                       "Range text",
+                                       "IsNull bit",
+                                       "AutoAdd bit",
+                                       "isUnique bit",
+                                       "readonly bit",
+                                       "choosegrid bit",
+                                       "Event bit",
+                                       "EventName Char(30)",
+                                       "IntervalDay integer",
+                                       "FromTableSQL Char(255)",
+                                       "IsDefine integer",
+                                       "RField Char(20)",
+                                       "childField Char(20)",
+                                       "DocFile bit",
+                                       "FromTable char(100)",
+                                       "FromFieldName char(50)",
+                                       "DefaultValue char(100)",
+                                       "ChooseInput bit",
+                                       "Maxvalue float",
+                                       "Minvalue float",
+                                       "Radio bit",
+                                       "CountFlag bit",
+                                       "DisplayFormat char(20)",
+                                       "Digit char(1)",
+                                       "choosewindow bit",
+                                   }));
 }
 
 // ---- Upgrades of older libraries -------------------------------------------------------------------
@@ -700,29 +703,31 @@ bool addColumns(const QString& table, std::initializer_list<const char*> columns
 
 bool UpgradeDictTable()
 {
-    return addColumns(QStringLiteral("usys_dict"), {
-        "readonly bit null",
-        "ChooseGrid bit null",
-        "choosewindow bit null",
-        "Event bit null",
-        "FromTableSQL char(255) null",
-        "EventName char(30) null",
-        "EventField char(255) null",
-    });
+    return addColumns(QStringLiteral("usys_dict"),
+                      {
+                          "readonly bit null",
+                          "ChooseGrid bit null",
+                          "choosewindow bit null",
+                          "Event bit null",
+                          "FromTableSQL char(255) null",
+                          "EventName char(30) null",
+                          "EventField char(255) null",
+                      });
 }
 
 bool UpgradeSystemTable()
 {
-    return addColumns(QStringLiteral("usys_system"), {
-        "DDLSQL char(255) null",
-        "DDLHint char(255) null",
-        "QueryField char(255) null",
-        "DeptIDName char(30) null",
-        "QueryMode bit null",
-        "UpdateMode bit null",
-        "ReportTitle  char(50) null",
-        "GroupField  char(50) null",
-    });
+    return addColumns(QStringLiteral("usys_system"),
+                      {
+                          "DDLSQL char(255) null",
+                          "DDLHint char(255) null",
+                          "QueryField char(255) null",
+                          "DeptIDName char(30) null",
+                          "QueryMode bit null",
+                          "UpdateMode bit null",
+                          "ReportTitle  char(50) null",
+                          "GroupField  char(50) null",
+                      });
 }
 
 void UpgradeUsersTable()
@@ -765,7 +770,8 @@ bool SetAppGroupField(const QString& appId, const QString& field)
 bool SetAppReportTitle(const QString& appId, const QString& title)
 {
     Connection* c = OpenLibraryConnection();
-    return c && tryExecute(*c, QStringLiteral("update usys_system set ReportTitle =:HostTitle where id=:hostID"),
+    return c
+        && tryExecute(*c, QStringLiteral("update usys_system set ReportTitle =:HostTitle where id=:hostID"),
                       {{QStringLiteral("HostTitle"), title}, {QStringLiteral("hostID"), appId}});
 }
 

@@ -19,15 +19,10 @@ using zel::db::DbError;
 namespace zel {
 
 TDModule::TDModule(QObject* parent)
-    : QObject(parent),
-      adoConnection_(std::make_unique<Connection>()),
-      adoConnection1_(std::make_unique<Connection>()),
-      accessConnection_(std::make_unique<Connection>()),
-      ADOConnection(adoConnection_.get()),
-      ADOConnection1(adoConnection1_.get()),
-      AccessConnection(accessConnection_.get())
-{
-}
+    : QObject(parent), adoConnection_(std::make_unique<Connection>()), adoConnection1_(std::make_unique<Connection>()),
+      accessConnection_(std::make_unique<Connection>()), ADOConnection(adoConnection_.get()),
+      ADOConnection1(adoConnection1_.get()), AccessConnection(accessConnection_.get())
+{}
 
 TDModule::~TDModule()
 {

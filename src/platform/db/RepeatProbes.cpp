@@ -64,8 +64,8 @@ std::array<QString, 3> repeatStatements(const QString& table, const QString& col
 qint64 firstRepeatInOrder(sqlite3* db, const QString& table, const QString& column, qint64 before, qint64 last)
 {
     const QString f = quoted(column);
-    const StatementPtr st =
-        prepared(db, QStringLiteral("select %1, rowid from %2 where %1 is not null order by %1, rowid").arg(f, quoted(table)));
+    const StatementPtr st = prepared(
+        db, QStringLiteral("select %1, rowid from %2 where %1 is not null order by %1, rowid").arg(f, quoted(table)));
     if (!st)
         throw DbError(internal::dbMessage(db));
     qint64 first = 0;
@@ -107,7 +107,8 @@ qint64 Connection::nextRowid(const QString& table, qint64 rowid) const
 
 qint64 Connection::rowsBetween(const QString& table, qint64 first, qint64 last) const
 {
-    return nativeNumber(QStringLiteral("select count(*) from ") + quoted(table) + QStringLiteral(" where rowid between ?1 and ?2"),
+    return nativeNumber(QStringLiteral("select count(*) from ") + quoted(table)
+                            + QStringLiteral(" where rowid between ?1 and ?2"),
                         {first, last});
 }
 

@@ -41,9 +41,10 @@ const GridExportChoice* choiceOfName(const QString& fileName)
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix.isEmpty())
         return nullptr;
-    const QString dotted = QLatin1Char('.') + (suffix == QStringLiteral("html") ? QStringLiteral("htm")
-                                               : suffix == QStringLiteral("xls") ? QStringLiteral("xlsx")
-                                                                                 : suffix);
+    const QString dotted = QLatin1Char('.')
+        + (suffix == QStringLiteral("html")      ? QStringLiteral("htm")
+               : suffix == QStringLiteral("xls") ? QStringLiteral("xlsx")
+                                                 : suffix);
     for (const GridExportChoice& c : GridExportChoices())
         if (c.suffix == dotted)
             return &c;
@@ -158,12 +159,13 @@ bool WriteGridExport(const GridExportTable& table, GridExportFormat format, cons
         bytes = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\uc1\\f0\\fs20\r\n";
         QByteArray rowDef = "\\trowd\\trgaph60";
         for (int c = 0; c < columns; ++c)
-            rowDef += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
-                      QByteArray::number((c + 1) * 1800);
+            rowDef += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx"
+                + QByteArray::number((c + 1) * 1800);
         auto row = [&](const QStringList& values, bool bold) {
             bytes += rowDef + "\r\n";
             for (const QString& v : values)
-                bytes += "\\pard\\intbl" + QByteArray(bold ? "\\b " : " ") + rtfText(v) + (bold ? "\\b0" : "") + "\\cell\r\n";
+                bytes += "\\pard\\intbl" + QByteArray(bold ? "\\b " : " ") + rtfText(v) + (bold ? "\\b0" : "")
+                    + "\\cell\r\n";
             bytes += "\\row\r\n";
         };
         row(table.titles, true);
@@ -186,7 +188,8 @@ bool WriteGridExport(const GridExportTable& table, GridExportFormat format, cons
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = QStringLiteral("文件\"%1\"无法写入：%2").arg(QFileInfo(fileName).absoluteFilePath(), file.errorString());
+            *error = QStringLiteral("文件\"%1\"无法写入：%2")
+                         .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString());
         return false;
     }
     return true;

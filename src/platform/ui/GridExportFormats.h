@@ -37,5 +37,4 @@ struct GridExportTable {
 // Writes the table as tab-separated GBK text (CR LF lines; tabs and line breaks in a value
 // become blanks), an HTML page (UTF-8) or an RTF table. The file is replaced only when the whole
 // file was written. False, with the reason in *error, when it could not be written.
-bool WriteGridExport(const GridExportTable& table, GridExportFormat format, const QString& fileName,
-                     QString* error);
+bool WriteGridExport(const GridExportTable& table, GridExportFormat format, const QString& fileName, QString* error);

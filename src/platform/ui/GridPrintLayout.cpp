@@ -138,7 +138,8 @@ void GridPrintLayout::layout()
     colW_.clear();
     qreal total = 0;
     for (int c = 0; c < columns_.size(); ++c) {
-        qreal w = std::max(std::max(columns_[c].width, 8) * 0.75, titleMetrics.horizontalAdvance(columns_[c].title) + 6);
+        qreal w = std::max(std::max(columns_[c].width, 8) * 0.75,
+                           titleMetrics.horizontalAdvance(columns_[c].title) + 6);
         for (int r = 0; footerCell_ && r < footerRows_; ++r)
             w = std::max(w, bodyMetrics.horizontalAdvance(footerCell_(r, c)) + 6);
         colW_ << w;
@@ -307,7 +308,8 @@ void GridPrintLayout::paintPage(QPainter& painter, int page, qreal dpi) const
                 text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
                 const Qt::Alignment alignment = footer && footerAlignment_ ? footerAlignment_(at - rowCount_, c)
                                                                            : columns_[c].alignment;
-                painter.drawText(r.adjusted(2, 0, -2, 0), (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                painter.drawText(r.adjusted(2, 0, -2, 0),
+                                 (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
                                  fm.elidedText(text, Qt::ElideRight, int(r.width() - 4)));
                 x += colW_[c];
             }

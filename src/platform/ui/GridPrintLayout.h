@@ -93,15 +93,15 @@ private:
     std::unique_ptr<QTextDocument> after_;
 
     // Geometry in points.
-    QRectF paint_;       // the printable area within the margins
-    qreal headerH_ = 0;  // header band
-    qreal footerH_ = 0;  // footer band
-    qreal bodyTop_ = 0;  // top of the body band, from the paper's top
+    QRectF paint_;      // the printable area within the margins
+    qreal headerH_ = 0; // header band
+    qreal footerH_ = 0; // footer band
+    qreal bodyTop_ = 0; // top of the body band, from the paper's top
     qreal bodyH_ = 0;
-    qreal titleH_ = 0;   // column title row
+    qreal titleH_ = 0; // column title row
     qreal rowH_ = 0;
     QList<qreal> colW_;  // column widths, scaled to fit the width
-    QFont gridBodyFont_;  // the body and title fonts, scaled with the columns
+    QFont gridBodyFont_; // the body and title fonts, scaled with the columns
     QFont gridTitleFont_;
     qreal beforeH_ = 0, afterH_ = 0;
     int gridStartPage_ = 0; // page of the first grid row
