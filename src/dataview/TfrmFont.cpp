@@ -74,7 +74,8 @@ QFont GridFontFromSetting(const GridFontSetting& setting, const QFont& base)
     return f;
 }
 
-TfrmFont::TfrmFont(zel::ui::DataGrid* grid, int which, QWidget* parent) : QDialog(parent), grid_(grid), which_(which)
+TfrmFont::TfrmFont(zel::ui::DataGrid* grid, int which, const QString& title, QWidget* parent)
+    : QDialog(parent), grid_(grid), which_(which), title_(title)
 {
     setObjectName(QStringLiteral("frmFont"));
     setWindowTitle(QStringLiteral("字体设置"));
@@ -206,14 +207,13 @@ qint64 TfrmFont::selectedColor() const
 void TfrmFont::btnOkClick()
 {
     zel::text::IniFile ini(settings::viewFilePath());
-    WriteGridFont(ini, CurAppTitle, which_ == 0, FontSize->text(), FontStyle->text(), FontName->text(),
-                  selectedColor());
+    WriteGridFont(ini, title_, which_ == 0, FontSize->text(), FontStyle->text(), FontName->text(), selectedColor());
     accept();
 }
 
-bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which)
+bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which, const QString& title)
 {
-    TfrmFont dialog(grid, which);
+    TfrmFont dialog(grid, which, title);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The font dialog "字体设置" of the grids: name, style and size edits above their lists, and a
 // colour box. It shows the grid's content or title font and, on "确认", writes the choice into
-// [<CurAppTitle>Grid] of the view settings; the caller applies it (ApplyGridFonts).
+// [<title>Grid] of the view settings (title: the window's application); the caller applies it (ApplyGridFonts).
 
 #include "dataview/GridFontSettings.h"
 
@@ -23,7 +23,7 @@ class TfrmFont : public QDialog {
     Q_OBJECT
 public:
     // which: 0 the title font, 1 the content font of the grid.
-    TfrmFont(zel::ui::DataGrid* grid, int which, QWidget* parent = nullptr);
+    TfrmFont(zel::ui::DataGrid* grid, int which, const QString& title, QWidget* parent = nullptr);
 
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* FontName = nullptr;
@@ -51,6 +51,7 @@ protected:
 private:
     zel::ui::DataGrid* grid_;
     int which_;
+    QString title_; // the application whose view settings take the font
 };
 
 // The font a setting gives, from the base font: the family (the application's own font when the
@@ -63,7 +64,7 @@ inline constexpr const char* GridTextColorProperty = "zelTextColor";
 inline constexpr const char* GridTitleColorProperty = "zelTitleColor";
 
 // The font dialog on a grid: which 0 the title font, 1 the content font. After "确认" the font is
-// written into [<CurAppTitle>Grid] of "ini\zel.ini" and the result is true; the caller applies it.
-bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which);
+// written into [<title>Grid] of "ini\zel.ini" and the result is true; the caller applies it.
+bool ShowGridFontDialog(zel::ui::DataGrid* grid, int which, const QString& title);
 
 } // namespace zel

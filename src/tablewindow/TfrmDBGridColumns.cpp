@@ -233,15 +233,13 @@ void TfrmDBGrid::ApplyGridFonts(zel::ui::DataGrid* grid)
 
 void TfrmDBGrid::ContentFontClick()
 {
-    ctx_.publish();
-    if (ShowGridFontDialog(DBGrid1, 1))
+    if (ShowGridFontDialog(DBGrid1, 1, ctx_.title))
         ApplyGridFonts(DBGrid1);
 }
 
 void TfrmDBGrid::TitleFontClick()
 {
-    ctx_.publish();
-    if (ShowGridFontDialog(DBGrid1, 0))
+    if (ShowGridFontDialog(DBGrid1, 0, ctx_.title))
         ApplyGridFonts(DBGrid1);
 }
 
