@@ -277,3 +277,15 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
 }
 
 } // namespace zel::text
+
+// Placeholder until the in-memory document lands.
+namespace zel::text {
+std::unique_ptr<IniFile> IniFile::fromText(const QString&)
+{
+    return std::make_unique<IniFile>(QString());
+}
+QString IniFile::text() const
+{
+    return {};
+}
+} // namespace zel::text

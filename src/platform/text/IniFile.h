@@ -27,6 +27,12 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
+    // A document held in memory only, read from text (lines separated by CR LF, LF or CR): reads
+    // and writes act on it and never touch a file.
+    static std::unique_ptr<IniFile> fromText(const QString& text);
+    // The document's lines joined by CR LF.
+    QString text() const;
+
     QString fileName() const { return fileName_; }
 
     // Values are returned with the blanks around them removed and without one pair of

@@ -1,0 +1,46 @@
+#pragma once
+// One set of field editors for both data windows: for each kind of control, the control a record
+// form places for a field and the way a grid draws and edits a cell of such a field.
+
+#include <QString>
+#include <QStringList>
+
+class DataSource;
+class QWidget;
+
+namespace zel {
+
+enum class ControlKind {
+    Edit,         // DbEdit
+    ComboBox,     // DbComboBox
+    RadioGroup,   // DbRadioGroup
+    CheckBox,     // DbCheckBox
+    Memo,         // DbMemo
+    Picture,      // PictureBox
+    Attachment,   // AttachmentEdit
+    BinaryObject, // BinaryObjectView
+};
+
+// What a record form asks for one field.
+struct FieldEditorSpec {
+    ControlKind kind = ControlKind::Edit;
+    QString field;          // the field it shows
+    QStringList items;      // combo box and radio group entries
+    int columns = 1;        // radio group columns
+    bool dropDownList = false; // combo box: only listed values can be chosen
+    bool readOnly = false;
+    bool bound = true;      // false: not linked to the field at all (a field the user may not read)
+    int maxLength = 0;      // edits: at most this many characters, 0 no limit
+};
+
+class FieldEditorRegistry {
+public:
+    // The registry with every kind of this program.
+    static const FieldEditorRegistry& standard();
+
+    // A new control for the field, linked to the source's dataset (unless spec.bound is false), a
+    // child of parent. The caller names, places and styles it.
+    QWidget* createControl(const FieldEditorSpec& spec, DataSource* source, QWidget* parent) const;
+};
+
+} // namespace zel

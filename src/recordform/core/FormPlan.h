@@ -1,0 +1,98 @@
+#pragma once
+// The plan of a record form: from the fields of its record query, the dictionary's rules and the
+// stored layout text, which control every field gets, where it and its label stand, on which page,
+// and the layout's own elements (user labels, pictures, videos, lines, shapes, calculated fields).
+// Needs QtCore only: text is measured through TextMetrics, the dictionary is asked through
+// PlanInput's callbacks.
+
+#include "platform/db/DbTypes.h"
+#include "recordform/core/LayoutModel.h"
+
+#include <functional>
+
+namespace zel::text {
+class IniFile;
+}
+
+namespace zel::form {
+
+// Text measured in a font as the form draws it.
+class TextMetrics {
+public:
+    virtual ~TextMetrics() = default;
+    virtual int width(const QString& text, const FontText& font) const = 0;
+    // The font's character height in pixels (the magnitude of Delphi's Font.Height).
+    virtual int height(const FontText& font) const = 0;
+};
+
+// A field of the record query.
+struct PlanField {
+    QString name;
+    zel::db::FieldType type = zel::db::FieldType::String;
+    int size = 0; // declared size of a text field, 0 for other types
+};
+
+// What the dictionary says of a field (GetFieldRule, DictHasField, FieldChooseWindow,
+// FieldIsDocFile together).
+struct PlanRule {
+    QStringList valueList;
+    bool chooseInput = false;
+    double minValue = 0;
+    double maxValue = 0;
+    bool radio = false;
+    bool moreChoices = false;
+    bool readOnly = false;
+    bool chooseWindow = false;
+    bool docFile = false;
+};
+
+struct PlanInput {
+    QList<PlanField> fields;
+    const zel::text::IniFile* layout = nullptr; // the form's layout text
+    QString section;                            // its layout section
+    QStringList captionMap;                     // FieldCaptionMap: "field=caption" lines
+    std::function<PlanRule(const QString& field)> rule;      // none: no rules
+    std::function<bool(const QString& field)> readAllowed;   // none: every field readable
+    std::function<bool(const QString& field)> writeDenied;   // none: no field denied
+    const TextMetrics* metrics = nullptr;
+
+    QString appTitle;        // CurAppTitle
+    int pageCount = 1;       // CurAppPageCount (0 counts as 1)
+    QString pageFields;      // CurAppPageField
+    QString pageCaptions;    // CurAppPageCaption
+    int detailCount = 0;     // MasterDetailCount
+    int formStyle = 0;       // CurAppFormStyle
+    bool shortCut = false;   // CurAppShortCut
+    bool showDesignToolbar = false;
+    bool autoLayoutActive = false;
+    int autoLayoutColumns = 0;
+    bool oracleMode = false;
+    bool queryMode = false;  // CurAppQueryMode
+    int userLevel = 0;
+    bool modifyHidden = false; // the form's modify button is hidden: every field read-only
+
+    // View settings (ini\zel.ini).
+    QString fontName = QStringLiteral("宋体"); // [Control] FontName
+    int fontSize = 12;                          // [Control] FontSize
+    bool labelColon = false;                    // [Label] Colon
+    bool labelAlign = true;                     // [Label] LabelAlign
+    int labelLeft = 5;                          // [Label] Left
+};
+
+struct FormPlan {
+    LayoutModel model;           // pages and elements, in creation order per page
+    QStringList controlFieldMap; // two lines per bound edit and combo box: field, component name
+    QStringList rangeCheckList;  // three lines per range-checked edit: name, minimum, maximum
+    QStringList moreChoiceFields;
+    int maxCaptionLength = 0;
+    FontText controlFont;        // FormControlFont
+    int defaultControlWidth = 180;
+};
+
+FormPlan PlanFormControls(const PlanInput& input);
+
+// The tab order of the controls of one page: indexes into `bounds`, top to bottom, then left to
+// right.
+QList<int> SortTabOrder(const QList<QRect>& bounds);
+
+} // namespace zel::form
