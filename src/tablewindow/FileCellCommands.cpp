@@ -66,12 +66,6 @@ void deleteAttachment(TfrmDBGrid& w)
         DeleteAttachmentFile(*ds, FileCellState::of(w)->currentBlobField);
 }
 
-void saveAttachment(TfrmDBGrid& w)
-{
-    if (DataSet* ds = attachmentData(w))
-        SaveAttachmentFile(&w, *ds, FileCellState::of(w)->currentBlobField);
-}
-
 void insertPicture(TfrmDBGrid& w)
 {
     FileCellState* s = FileCellState::of(w);
