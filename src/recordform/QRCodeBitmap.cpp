@@ -150,8 +150,7 @@ QString QRCodeBitmapPath(const QString& fileName)
 }
 
 void SaveQRCodeBitmap(const QString& text, const QString& fileName, int margin, int moduleSize, int eightBit,
-                      int caseSensitive, int structured, int level, int rawBytes, qint64 foreground,
-                      qint64 background)
+                      int caseSensitive, int structured, int level, int rawBytes, qint64 foreground, qint64 background)
 {
     Q_UNUSED(caseSensitive); // the encoder always runs case-sensitive
     if (text.isEmpty())
@@ -177,7 +176,8 @@ void SaveQRCodeBitmap(const QString& text, const QString& fileName, int margin, 
     errno = 0;
     if (structured == 1) {
         std::unique_ptr<QRcode_List, QRcodeListFree> list(
-            dataForm ? QRcode_encodeDataStructured(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
+            dataForm ? QRcode_encodeDataStructured(int(bytes.size()),
+                                                   reinterpret_cast<const unsigned char*>(bytes.constData()),
                                                    minimumVersion, ecLevel)
                      : QRcode_encodeStringStructured(bytes.constData(), minimumVersion, ecLevel, QR_MODE_8, 1));
         if (!list)

@@ -6,23 +6,8 @@
 
 using namespace zel;
 
-QString FormTableName;
-
-// The record forms are not built yet: each opener does what its callers rely on before the form
-// opens, then shows the form's stand-in.
-
-void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, const QString& rowFilter,
-                     const QString& mode, zel::db::DataSet* dataSet, zel::db::Bookmark startRecord)
-{
-    Q_UNUSED(inLibrary); // not read by the form
-    Q_UNUSED(caption);   // the form's own caption is "自定义窗体" until it is built
-    Q_UNUSED(mode);
-    Q_UNUSED(dataSet);
-    Q_UNUSED(startRecord);
-    FormTableName = tableName;
-    CurAppRowFilter = RewriteRowFilter(rowFilter);
-    zel::ui::execStandIn(QStringLiteral("frmMdiChildNew"), QStringLiteral("自定义窗体"));
-}
+// The display form is not built yet: its opener does what its callers rely on, then shows the
+// form's stand-in.
 
 void ShowDisplayForm(const QString& tableName, const QString& condition)
 {

@@ -6,23 +6,34 @@
 #include "platform/db/DbTypes.h"
 
 #include <QString>
+#include <functional>
 
 namespace zel::db {
 class DataSet;
-}
+class Table;
+} // namespace zel::db
 
 // The record form "自定义窗体" (TfrmMdiChildNew) of one application, shown modally; returns when it
-// is closed. Arguments: the table; a flag the form does not read (the shell passes CurAppInLibrary,
-// the table window false); the caption (the application title or the table window's caption); the
-// row filter (a condition without "where"); the mode ("add", "edit", "display", or empty when the
-// shell opens the form on its own query); the calling window's dataset, or none; in the modes
-// "edit" and "display", the record of that dataset the form starts on.
-// Before the form opens, the table goes to FormTableName and the row filter, rewritten by
-// RewriteRowFilter, to CurAppRowFilter. The form reads the current-application variables that
-// the caller set.
-void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, const QString& rowFilter,
-                     const QString& mode, zel::db::DataSet* dataSet,
+// is closed and freed. Arguments: the table; a flag the form does not read (the shell passes
+// CurAppInLibrary, the table window false); the caption (the application title or the table
+// window's caption); the calling window's dataset, or none; the mode ("add", "edit", "display",
+// or empty when the shell opens the form on its own query); the row filter (a condition without
+// "where"); in the modes "edit" and "display", the record of that dataset the form starts on.
+// The table goes to FormTableName, the row filter (joined with the user's department condition,
+// rewritten by RewriteRowFilter) to CurAppRowFilter. The form reads the current-application
+// variables that the caller set. A form whose record query cannot be opened says why ("系统提示")
+// and opens nothing.
+void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
+                     const QString& mode, const QString& rowFilter,
                      zel::db::Bookmark startRecord = zel::db::NoBookmark);
+
+// What the record forms use of the main window, which fills it at its creation.
+struct RecordFormHostSeams {
+    // The main window's cursor on usys_system (Table1), positioned on the current application's
+    // row by the opener; none outside the program.
+    std::function<zel::db::Table*()> registry;
+};
+RecordFormHostSeams& RecordFormHost();
 
 // The display form "自定义窗体" (TfrmDisplayForm) of a table, shown modally, its rows filtered with
 // CurAppRowFilter (rewritten by RewriteRowFilter and kept so) and the condition (" where id =" and
@@ -65,5 +76,4 @@ QString QRCodeBitmapPath(const QString& fileName);
 // Throws QRCodeError, writing no file, for an empty text, a text too long for any symbol, a bad
 // setting, or a file that cannot be written. A file is replaced as a whole or left as it was.
 void SaveQRCodeBitmap(const QString& text, const QString& fileName, int margin, int moduleSize, int eightBit,
-                      int caseSensitive, int structured, int level, int rawBytes, qint64 foreground,
-                      qint64 background);
+                      int caseSensitive, int structured, int level, int rawBytes, qint64 foreground, qint64 background);

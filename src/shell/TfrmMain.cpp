@@ -70,7 +70,6 @@ using namespace zel;
 
 namespace {
 
-bool ClosingForRelogin = false; // the window closes for a new login, not for the program's end
 QString WindowsDir; // the program's temporary folder with a trailing separator
 
 const std::array<QString, 18> SystemMenuCaptions = {
@@ -546,6 +545,7 @@ void TfrmMain::createNavigatorPanel()
     GridHost().placeWindow = [this](QWidget* window) { placeTableWindow(window); };
     GridHost().changePassword = [](const QString& userId) { ShowChangePassword(userId); };
     GridHost().showRecordForm = ShowMdiChildNew;
+    RecordFormHost().registry = [this] { return Table1; };
     GridHost().saveQRCode = [](const QString& text) {
         const QString file = QStringLiteral("c:\\1.bmp");
         SaveQRCodeBitmap(text, file, 2, 3, 0, 1, 0, 0, 0, 0, 0xFFFFFF);

@@ -467,7 +467,8 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
                 ActionToolBar2->show();
             }
         } else {
-            ShowMdiChildNew(CurAppTable, CurAppInLibrary, CurAppTitle, CurAppRowFilter, QString(), nullptr);
+            ShowDesignToolbar = false;
+            ShowMdiChildNew(CurAppTable, CurAppInLibrary, CurAppTitle, nullptr, QString(), CurAppRowFilter);
         }
         return;
     }
@@ -679,7 +680,7 @@ bool TfrmMain::OpenDataWindow()
     }
 
     if (!CurAppTable.isEmpty())
-        ShowMdiChildNew(CurAppTable, CurAppInLibrary, CurAppTitle, CurAppRowFilter, QString(), nullptr);
+        ShowMdiChildNew(CurAppTable, CurAppInLibrary, CurAppTitle, nullptr, QString(), CurAppRowFilter);
     else
         ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
     QCoreApplication::processEvents();

@@ -275,7 +275,11 @@ void TfrmMain::mkCDIRExecute()
 void TfrmMain::NewFormExecute()
 {
     CurAppTitle = QStringLiteral("创建数据窗口");
-    if (OpenDataWindow()) {
+    // The new form opens with its design tool bar; every other opener leaves it hidden.
+    ShowDesignToolbar = true;
+    const bool opened = OpenDataWindow();
+    ShowDesignToolbar = false;
+    if (opened) {
         QCoreApplication::processEvents();
         if (!PermittedModules.contains(CurAppTitle))
             PermittedModules.append(CurAppTitle);
@@ -291,6 +295,10 @@ void TfrmMain::NewGridExecute()
         return;
     }
     CurAppTitle = QStringLiteral("创建数据窗口");
+    ShowDesignToolbar = true;
+    struct ClearDesignToolbar {
+        ~ClearDesignToolbar() { ShowDesignToolbar = false; }
+    } clearDesignToolbar;
     NewTableDBInfo = TDBInfo();
     QTreeWidgetItem* folder = nearestFolder();
     QString code = QStringLiteral("0");

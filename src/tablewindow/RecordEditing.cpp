@@ -228,7 +228,7 @@ void recordForm(TfrmDBGrid& w, const QString& mode)
     } restore{detail};
     w.context().publish();
     if (GridHost().showRecordForm)
-        GridHost().showRecordForm(w.context().openedTable, false, w.windowTitle(), w.context().gridRowFilter, mode, ds,
+        GridHost().showRecordForm(w.context().openedTable, false, w.windowTitle(), ds, mode, w.context().gridRowFilter,
                                   current);
     ds->close();
     ds->open();

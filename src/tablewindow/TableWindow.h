@@ -27,10 +27,10 @@ struct TableWindowHost {
     // Shows the change-password dialog for a login id.
     std::function<void(const QString& userId)> changePassword;
     // The record forms, which the table window does not link: opens the form of a table over the
-    // window's dataset (ShowMdiChildNew: table, in library, caption, row filter, mode, dataset,
+    // window's dataset (ShowMdiChildNew: table, in library, caption, dataset, mode, row filter,
     // the record to start on); writes the QR-code picture of a text and returns the file it wrote.
-    std::function<void(const QString& table, bool inLibrary, const QString& caption, const QString& rowFilter,
-                       const QString& mode, zel::db::DataSet* dataSet, zel::db::Bookmark startRecord)>
+    std::function<void(const QString& table, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
+                       const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)>
         showRecordForm;
     std::function<QString(const QString& text)> saveQRCode;
 };

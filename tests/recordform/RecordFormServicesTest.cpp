@@ -1,4 +1,4 @@
-// The record-form openers: each leaves the table and the rewritten row filter where the form reads
+// The display-form opener leaves the table and the rewritten row filter where the form reads
 // them, then shows the form's stand-in "自定义窗体" until it is closed.
 
 #include "library/core/Globals.h"
@@ -64,18 +64,6 @@ void RecordFormServicesTest::openers_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("rowFilter");
 
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    QTest::newRow("record form from the table window")
-        << Opener([] {
-               ShowMdiChildNew(QStringLiteral("人员档案"), false, QStringLiteral("人员档案"),
-                               QStringLiteral("姓名 IS NOT NULL and 出生日期<NOW and 备注<>'KNOWN'"),
-                               QStringLiteral("edit"), nullptr);
-           })
-        << "部门='x'" << "frmMdiChildNew" << "人员档案"
-        << "姓名 <> NULL and 出生日期<" + today + " and 备注<>'KNOWN'";
-    QTest::newRow("record form from the shell, no filter")
-        << Opener([] { ShowMdiChildNew(QStringLiteral("tbl1"), true, QStringLiteral("设备"), {}, {}, nullptr); })
-        << "部门='x'" << "frmMdiChildNew" << "tbl1" << "";
     QTest::newRow("display form rewrites the portal's filter")
         << Opener([] { ShowDisplayForm(QStringLiteral("人员档案"), QStringLiteral(" where id =12")); })
         << "部门 is null or 部门='IS'" << "frmDisplayForm" << "人员档案" << "部门 = null or 部门='IS'";

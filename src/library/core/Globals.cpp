@@ -82,6 +82,14 @@ bool IdCardAutoFill = true;
 bool BatchAgeUpdate = false;
 bool ToolEntryShowPanel = false;
 QString LayoutFileName;
+bool ShowDesignToolbar = false;
+bool AutoLayoutActive = false;
+bool GroupCodingChecked = false;
+QString FormControlFont;
+int DefaultControlWidth = 180;
+int AutoLayoutColumns = 0;
+QString RunModeCaption;
+bool ClosingForRelogin = false;
 QStringList UserDeptChain;
 QStringList OrgLevelFields;
 bool DeptFilterActive = false;
@@ -219,6 +227,14 @@ void ResetGlobalState()
     BatchAgeUpdate = false;
     ToolEntryShowPanel = false;
     LayoutFileName = {};
+    ShowDesignToolbar = false;
+    AutoLayoutActive = false;
+    GroupCodingChecked = false;
+    FormControlFont = {};
+    DefaultControlWidth = 180;
+    AutoLayoutColumns = 0;
+    RunModeCaption = {};
+    ClosingForRelogin = false;
     UserDeptChain = {};
     OrgLevelFields = {};
     DeptFilterActive = false;
@@ -270,6 +286,8 @@ void ClearGlobalTexts()
     GroupPresetTable.clear();
     GroupPresetFields.clear();
     LayoutFileName.clear();
+    FormControlFont.clear();
+    RunModeCaption.clear();
     CurAppDBInfo = {};
     SystemSettings = {};
 }

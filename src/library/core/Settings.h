@@ -142,6 +142,19 @@ inline constexpr const char* GridFontSectionSuffix = "Grid";       // section: <
 inline constexpr BoolKey ViewGridTitleAlign{"Control", "GridTitleAlign", false};
 inline constexpr BoolKey ViewCloseDataWindow{"Control", "CloseDataWindow", false};
 inline constexpr TextKey ViewHCenterText{"Grid", "HCenterText", ""};
+// The record forms' controls and labels.
+inline constexpr IntKey ViewControlFontSize{"Control", "FontSize", 12};
+inline constexpr TextKey ViewControlFontName{"Control", "FontName", "宋体"};
+inline constexpr IntKey ViewFormBG{"Control", "FormBG", clBtnFace};
+inline constexpr TextKey ViewImeName{"Control", "imename", ""};
+inline constexpr BoolKey ViewLabelColon{"Label", "Colon", false};
+inline constexpr BoolKey ViewLabelAlign{"Label", "LabelAlign", true};
+inline constexpr IntKey ViewLabelLeft{"Label", "Left", 5};
+// Sections named by the record form's caption.
+inline constexpr bool ClassDisplayDefault = true;
+inline constexpr const char* TreeviewWidthKey = "TreeviewWidth";
+inline constexpr const char* TabStyleKey = "TabStyle";       // "0" tabs, "1" buttons, "2" flat buttons
+inline constexpr const char* TabPositionKey = "TabPosition"; // "0" top, "1" bottom, "2" left, "3" right
 inline constexpr TextKey ViewSkinFileName{"SKN", "FileName", ""};
 
 } // namespace settings

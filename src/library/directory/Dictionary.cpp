@@ -251,10 +251,16 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
     rule.MinValue = 0;
     rule.Radio = false;
     try {
-        LibraryQuery q(QStringLiteral("Select isDefine,FromTable,FromFieldName,Range,chooseInput,MaxValue,MinValue,"
-                                      "radio,readonly,choosegrid,FromTableSQL from  usys_dict "
-                                      "where TableName=:Tablestr and EField=:HostFieldName"),
-                       {{QStringLiteral("Tablestr"), key}, {QStringLiteral("HostFieldName"), field}});
+        // An empty key reads the public attributes of the field (rows without a table name).
+        const QString select = QStringLiteral("Select isDefine,FromTable,FromFieldName,Range,chooseInput,MaxValue,"
+                                              "MinValue,radio,readonly,choosegrid,FromTableSQL from  usys_dict ");
+        LibraryQuery q(key.isEmpty() ? select
+                               + QStringLiteral("where (TableName is null or TableName='') and "
+                                                "EField=:HostFieldName")
+                                     : select + QStringLiteral("where TableName=:Tablestr and EField=:HostFieldName"),
+                       key.isEmpty() ? zel::db::Params{{QStringLiteral("HostFieldName"), field}}
+                                     : zel::db::Params{{QStringLiteral("Tablestr"), key},
+                                                       {QStringLiteral("HostFieldName"), field}});
         const bool found = !q.isEmpty();
         if (found && !q.trimmed(QStringLiteral("FromTableSQL")).isEmpty())
             ExtraCondition = q.text(QStringLiteral("FromTableSQL"));

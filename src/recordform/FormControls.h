@@ -1,0 +1,15 @@
+#pragma once
+// The widget of one planned element of a record form's page.
+
+#include "recordform/core/LayoutModel.h"
+
+class DataSource;
+class QWidget;
+
+// A new widget for the element on the page's surface: a data control from the field editor
+// registry (linked to the source's dataset unless the element is unbound; read-only when the
+// element is), a label, a calculated field (read-only edit; its "expression" property holds
+// "<title>:<expression>"), a picture (the file's pixmap), a video (a frame naming the file), a
+// bevel or a filled shape. Null for the kinds placed elsewhere (grids). The caller names, places
+// and styles it.
+QWidget* CreateElementControl(const zel::form::LayoutElement& e, DataSource* source, QWidget* surface);

@@ -1,0 +1,356 @@
+// The record form: building the window, its creation (FormCreate) and its opener.
+
+#include "recordform/TfrmMdiChildNew.h"
+
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
+#include "library/core/SqlText.h"
+#include "library/directory/AppRegistry.h"
+#include "library/directory/Dictionary.h"
+#include "library/directory/Rights.h"
+#include "library/query/Conditions.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/RecordNavigator.h"
+#include "recordform/FormRowFilter.h"
+#include "recordform/RecordFormServices.h"
+#include "recordform/TSizerPanel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace zel;
+using zel::form::Answer;
+using zel::form::FormMode;
+
+namespace {
+
+Answer askWithMessageBox(QWidget* parent, const QString& text, bool withCancel)
+{
+    const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                    : QMessageBox::Yes | QMessageBox::No;
+    const auto r = QMessageBox::question(parent, QStringLiteral("系统提示"), text, buttons,
+                                         withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
+} // namespace
+
+TfrmMdiChildNew::TfrmMdiChildNew(const FormOpening& opening, QWidget* parent)
+    : QDialog(parent), context_(AppContext::fromCurrentApp())
+{
+    setObjectName(QStringLiteral("frmMdiChildNew"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    askQuestion = [this](const QString& text, bool withCancel) { return askWithMessageBox(this, text, withCancel); };
+    FormTableName = ::FormTableName;
+    OpenMode = opening.mode;
+    CallerDataSet = opening.callerDataSet;
+    StartRecord = opening.startRecord;
+    AppCaption = opening.caption;
+    buildWindow();
+    FormCreate();
+}
+
+TfrmMdiChildNew::~TfrmMdiChildNew()
+{
+    // The controls let go of the data source before the query they may still show goes.
+    for (TSizerPanel* panel : PagePanels)
+        if (panel != SizerPanel1)
+            delete panel;
+    PagePanels.clear();
+}
+
+QAction* TfrmMdiChildNew::addButton(QToolBar* bar, const char* name, const QString& text)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(QLatin1String(name));
+    if (bar)
+        bar->addAction(a);
+    actions_ << a;
+    return a;
+}
+
+void TfrmMdiChildNew::buildWindow()
+{
+    setWindowTitle(QStringLiteral("自定义窗体"));
+    resize(800, 600);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    MainArea = new QMainWindow(nullptr, Qt::Widget);
+    MainArea->setObjectName(QStringLiteral("MainArea"));
+    outer->addWidget(MainArea);
+
+    CoolBar = new QToolBar(QStringLiteral("CoolBar"), MainArea);
+    CoolBar->setObjectName(QStringLiteral("CoolBar"));
+    CoolBar->setMovable(false);
+    MainArea->addToolBar(Qt::TopToolBarArea, CoolBar);
+    ToolBar4 = new QToolBar(CoolBar);
+    ToolBar4->setObjectName(QStringLiteral("ToolBar4"));
+    ToolBar4->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    CoolBar->addWidget(ToolBar4);
+
+    auto guarded = [this](QAction* a, std::function<void()> f) { connect(a, &QAction::triggered, this, Guarded(f)); };
+    btnAdd = addButton(ToolBar4, "btnAdd", QStringLiteral("添加"));
+    guarded(btnAdd, [this] { addRecord(); });
+    btnDel = addButton(ToolBar4, "btnDel", QStringLiteral("删除"));
+    guarded(btnDel, [this] { deleteRecord(); });
+    btnModi = addButton(ToolBar4, "btnModi", QStringLiteral("修改"));
+    guarded(btnModi, [this] {
+        if (zel::db::DataSet* ds = dataSet(); ds && ds->isActive() && !ds->isEmpty())
+            ds->edit();
+    });
+    btnSave = addButton(ToolBar4, "btnSave", QStringLiteral("保存"));
+    guarded(btnSave, [this] {
+        if (zel::db::DataSet* ds = dataSet(); ds && ds->isActive())
+            ds->post();
+    });
+    btnCan = addButton(ToolBar4, "btnCan", QStringLiteral("取消"));
+    guarded(btnCan, [this] { cancelRecord(); });
+    ToolBar4->addSeparator();
+    btnPrint = addButton(ToolBar4, "btnPrint", QStringLiteral("打印"));
+    guarded(btnPrint, [this] { printRecords(true); });
+    FormPrint = addButton(ToolBar4, "FormPrint", QStringLiteral("窗体打印"));
+    ToolButton12 = addButton(ToolBar4, "ToolButton12", QStringLiteral("刷新窗口"));
+    guarded(ToolButton12, [this] { updateCalcFields(); });
+    mnuStat = addButton(nullptr, "mnuStat", QStringLiteral("统计"));
+    InsertOLEFile = addButton(nullptr, "InsertOLEFile", QStringLiteral("插入文件"));
+    DeleteOLEFile = addButton(nullptr, "DeleteOLEFile", QStringLiteral("删除文件"));
+    DetailEdit = addButton(nullptr, "DetailEdit", QStringLiteral("明细编辑"));
+    ToolBar4->addSeparator();
+    btnClose = addButton(ToolBar4, "btnClose", QStringLiteral("关闭"));
+    connect(btnClose, &QAction::triggered, this, [this] { close(); });
+    DBNavigator2 = new zel::ui::RecordNavigator([](const std::function<void()>& f) { RunGuarded(f); }, ToolBar4);
+    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
+    ToolBar4->addWidget(DBNavigator2);
+
+    ToolBarRight = new QToolBar(MainArea);
+    ToolBarRight->setObjectName(QStringLiteral("ToolBarRight"));
+    MainArea->addToolBar(Qt::RightToolBarArea, ToolBarRight);
+    btns1 = addButton(ToolBarRight, "btns1", QStringLiteral("确定"));
+    btns2 = addButton(ToolBarRight, "btns2", QStringLiteral("取消"));
+    ToolBarRight->hide();
+    ToolBarbottom = new QToolBar(MainArea);
+    ToolBarbottom->setObjectName(QStringLiteral("ToolBarbottom"));
+    MainArea->addToolBar(Qt::BottomToolBarArea, ToolBarbottom);
+    ToolBarbottom->hide();
+    Dock972 = new QToolBar(QStringLiteral("设计"), MainArea);
+    Dock972->setObjectName(QStringLiteral("Dock972"));
+    MainArea->addToolBarBreak(Qt::TopToolBarArea);
+    MainArea->addToolBar(Qt::TopToolBarArea, Dock972);
+    Dock972->hide();
+
+    StatusBar = new QStatusBar(MainArea);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    MainArea->setStatusBar(StatusBar);
+
+    DataSource1 = new DataSource(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    Splitter1 = new QSplitter(Qt::Vertical, MainArea);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    auto* scrollBox = new QWidget;
+    scrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    auto* scrollLayout = new QVBoxLayout(scrollBox);
+    scrollLayout->setContentsMargins(0, 0, 0, 0);
+    PageControl2 = new QTabWidget(scrollBox);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    SizerPanel1 = new TSizerPanel(scrollBox);
+    SizerPanel1->setObjectName(QStringLiteral("SizerPanel1"));
+    scrollLayout->addWidget(PageControl2);
+    scrollLayout->addWidget(SizerPanel1);
+    Splitter1->addWidget(scrollBox);
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->hide();
+    Splitter1->addWidget(PageControl1);
+    auto* gridPanel = new QWidget;
+    gridPanel->setObjectName(QStringLiteral("GridPanel"));
+    auto* gridLayout = new QVBoxLayout(gridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    DBGridEh1 = new zel::ui::DataGrid(gridPanel);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setReadOnly(true);
+    gridLayout->addWidget(DBGridEh1);
+    Splitter1->addWidget(gridPanel);
+    gridPanel->hide();
+    MainArea->setCentralWidget(Splitter1);
+
+    FieldComboBox = new QComboBox(this);
+    FieldComboBox1 = new QComboBox(this);
+    FieldComboBox2 = new QComboBox(this);
+    ClassCombox = new QComboBox(this);
+    for (QComboBox* c : {FieldComboBox, FieldComboBox1, FieldComboBox2, ClassCombox})
+        c->hide();
+    FieldComboBox->setObjectName(QStringLiteral("FieldComboBox"));
+    FieldComboBox1->setObjectName(QStringLiteral("FieldComboBox1"));
+    FieldComboBox2->setObjectName(QStringLiteral("FieldComboBox2"));
+    ClassCombox->setObjectName(QStringLiteral("ClassCombox"));
+
+    connect(DataSource1, &DataSource::dataChange, this, [this] {
+        updateCalcFields();
+        applyButtons();
+    });
+}
+
+void TfrmMdiChildNew::FormCreate()
+{
+    // Department condition: ordinary users see their department's records only.
+    QString deptField;
+    if (UserLevel != 0 && UserLevel != 1 && !CurAppDeptField.trimmed().isEmpty()
+        && ColumnUsable(FormTableName, CurAppDeptField)) {
+        deptField = CurAppDeptField.trimmed();
+        DeptCondition = BracketName(deptField) + QLatin1Char('=') + QuotedStr(CurrentUserGroup);
+    }
+    CurAppRowFilter = FormRowFilter(CurAppRowFilter, deptField, CurrentUserGroup);
+    context_.appRowFilter = CurAppRowFilter;
+    context_.gridRowFilter = CurAppRowFilter;
+    context_.deptRowFilter = DeptCondition;
+    context_.openedTable = FormTableName;
+    context_.openedTitle = AppCaption;
+
+    // Rights and modes decide the buttons.
+    zel::form::ButtonInput in;
+    in.userLevel = UserLevel;
+    if (UserLevel != 0) {
+        GetApplicationRights(CurAppIDText, context_.rights);
+        in.rights = {context_.rights.Add, context_.rights.Delete, context_.rights.Update, context_.rights.Print};
+    }
+    in.queryMode = CurAppQueryMode;
+    in.updateMode = CurAppUpdateMode;
+    in.mode = zel::form::FormModeFromText(OpenMode);
+    in.coolBarVisible = true;
+    Buttons = zel::form::DecideFormButtons(in);
+
+    zel::db::Table* registry = RecordFormHost().registry ? RecordFormHost().registry() : nullptr;
+    if (registry && registry->isActive()
+        && (registry->state() == zel::db::DataSet::State::Insert || registry->state() == zel::db::DataSet::State::Edit))
+        registry->post();
+
+    LayoutSection = FormTableName + QLatin1Char('-') + CurAppIDText;
+    OwnLayoutSection = LayoutSection;
+    loadLayoutText();
+
+    if (CurAppFieldList.trimmed().isEmpty())
+        CurAppFieldList = QStringLiteral(" * ");
+    context_.fieldList = CurAppFieldList;
+    try {
+        bool owner = false;
+        CanUpdate = CanUpdateCurrentApp(owner);
+    } catch (const zel::db::DbError&) {
+        CanUpdate = false;
+    }
+
+    // The record query. On the table window's dataset it only gives the field definitions: the
+    // form shows that dataset's rows, and reading a large table twice would be slow.
+    Query1 = new zel::db::Query(DModule ? DModule->ADOConnection : nullptr, this);
+    Query1->setObjectName(QStringLiteral("Query1"));
+    QString sql = QStringLiteral("select ") + CurAppFieldList + QStringLiteral(" from ") + BracketName(FormTableName);
+    if (CallerDataSet)
+        sql += QStringLiteral(" where 1=0");
+    Query1->setSql(sql);
+    Query1->open(); // a bad field list or a missing table ends the creation
+    if (!CallerDataSet && !CurAppRowFilter.isEmpty()) {
+        Query1->setFilter(CurAppRowFilter);
+        Query1->setFiltered(true);
+    }
+    DataSource1->setDataSet(Query1);
+    DBGridEh1->setDataSet(Query1);
+    DBNavigator2->setDataSet(Query1);
+    FillFieldCombos();
+
+    PageCount = CurAppPageCount <= 0 ? 1 : CurAppPageCount;
+    try {
+        DetailCount = MasterDetailCount(CurAppIDText);
+    } catch (const zel::db::DbError&) {
+        DetailCount = 0;
+    }
+    SizerPanel1->setVisible(PageCount + DetailCount < 2);
+    PageControl2->setVisible(PageCount + DetailCount >= 2);
+    CreateLayoutPages(PageCount);
+    setProperty("hasRecords", !Query1->isEmpty());
+
+    CreateFormControls();
+    SortTabOrder();
+    CurrentPage = 1;
+
+    LoadMasterDetail();
+    Splitter1->handle(1)->setVisible(PageControl2->count() > 1);
+    FillTemplateMenus();
+    Dock972->setVisible(ShowDesignToolbar);
+    {
+        const zel::text::IniFile view(settings::viewFilePath());
+        if (view.readBool(CurAppTitle, QLatin1String(settings::ClassDisplayKey), settings::ClassDisplayDefault))
+            BuildGroupTree();
+    }
+    try {
+        ApplyDisplayFormats(Query1, CurAppTitle);
+    } catch (const zel::db::DbError&) {
+    }
+    SetupGridColumns();
+    applyButtons();
+}
+
+void TfrmMdiChildNew::applyButtons()
+{
+    zel::db::DataSet* ds = dataSet();
+    const bool editing = ds
+        && (ds->state() == zel::db::DataSet::State::Edit || ds->state() == zel::db::DataSet::State::Insert);
+    btnAdd->setVisible(Buttons.add);
+    btnDel->setVisible(Buttons.remove);
+    btnModi->setVisible(Buttons.modify);
+    btnSave->setVisible(Buttons.save);
+    btnCan->setVisible(Buttons.cancel);
+    btnPrint->setVisible(Buttons.print);
+    btnSave->setEnabled(editing);
+    btnCan->setEnabled(editing);
+    btns1->setEnabled(Buttons.confirmEnabled);
+    btns2->setEnabled(Buttons.confirmEnabled);
+    DBNavigator2->setDeleteVisible(Buttons.fullNavigator && Buttons.remove);
+    InsertOLEFile->setEnabled(Buttons.fileCommands);
+    DeleteOLEFile->setEnabled(Buttons.fileCommands);
+    DetailEdit->setEnabled(Buttons.editMenus);
+}
+
+// ---- The opener ----
+
+QString FormTableName;
+
+RecordFormHostSeams& RecordFormHost()
+{
+    static RecordFormHostSeams host;
+    return host;
+}
+
+void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
+                     const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+{
+    Q_UNUSED(inLibrary); // not read by the form
+    FormTableName = tableName;
+    CurAppRowFilter = rowFilter;
+    std::unique_ptr<TfrmMdiChildNew> form;
+    try {
+        form = std::make_unique<TfrmMdiChildNew>(FormOpening{mode, dataSet, startRecord, caption});
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        return;
+    }
+    form->LoadWindowSettings(caption);
+    form->setWindowTitle(caption);
+    form->exec();
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The record form "自定义窗体" of one application: the records of its table (or of the calling
+// table window's dataset) on the pages of its stored layout, one generated control per field.
+// A parentless dialog run by exec() from ShowMdiChildNew and freed on return.
+
+#include "dataview/DataWindow.h"
+#include "library/directory/AppContext.h"
+#include "platform/db/DbTypes.h"
+#include "recordform/core/FormPlan.h"
+#include "recordform/core/FormRules.h"
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+#include <memory>
+
+class DataSource;
+class QAction;
+class QComboBox;
+class QMainWindow;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class TSizerPanel;
+
+namespace zel::db {
+class DataSet;
+class Query;
+} // namespace zel::db
+namespace zel::text {
+class IniFile;
+}
+namespace zel::ui {
+class DataGrid;
+class RecordNavigator;
+} // namespace zel::ui
+
+// How the form is opened: what ShowMdiChildNew hands it.
+struct FormOpening {
+    QString mode;                              // "add", "edit", "display" or "" (standalone)
+    zel::db::DataSet* callerDataSet = nullptr; // the table window's dataset in the caller modes
+    zel::db::Bookmark startRecord = zel::db::NoBookmark;
+    QString caption;
+};
+
+class TfrmMdiChildNew : public QDialog, public zel::DataWindow {
+    Q_OBJECT
+public:
+    // Builds the form (FormCreate). Throws zel::db::DbError when the record query cannot be opened.
+    explicit TfrmMdiChildNew(const FormOpening& opening, QWidget* parent = nullptr);
+    ~TfrmMdiChildNew() override;
+
+    // ---- DataWindow ----
+    QWidget* widget() override { return this; }
+    zel::AppContext& context() override { return context_; }
+    zel::db::DataSet* dataSet() const override;
+    QString tableName() const override { return FormTableName; }
+    QAction* item(const QString& name) const override;
+    void firstRecord() override;
+    void priorRecord() override;
+    void nextRecord() override;
+    void lastRecord() override;
+    void addRecord() override;
+    void insertRecord() override;
+    void deleteRecord() override;
+    void cancelRecord() override;
+    void refreshRecords() override;
+    void setEditMode(bool on) override;
+    void findRecord() override;
+    void replaceValues() override;
+    void queryRecords() override;
+    void printRecords(bool preview) override;
+
+    // ---- Handlers and routines ----
+    void FormCreate();
+    void FormActivate();
+    void LoadWindowSettings(const QString& caption);
+    void FillFieldCombos();
+    void CreateLayoutPages(int count);
+    void CreateFormControls();
+    void SortTabOrder();
+    // Writes the layout of the live controls into the application's registry row; false when
+    // there is no such row (said to the user) or the row cannot be written.
+    bool SaveFormLayout();
+    // The closing questions and their consequences; false keeps the window open.
+    bool FormClose();
+    // The layout the form would write now.
+    zel::form::LayoutModel CurrentLayout() const;
+
+    // Later parts of the form hook in here.
+    void BuildGroupTree() {}
+    void LoadMasterDetail() {}
+    void SetupGridColumns() {}
+    void FillTemplateMenus() {}
+    void SaveCarryFieldList() {}
+
+    // Asks a question (caption "系统提示"); with cancel, Yes/No/Cancel, else Yes/No. Replaced by tests.
+    std::function<zel::form::Answer(const QString& text, bool withCancel)> askQuestion;
+
+    // ---- State ----
+    QString FormTableName;
+    QString OpenMode;
+    zel::db::DataSet* CallerDataSet = nullptr;
+    zel::db::Bookmark StartRecord = zel::db::NoBookmark;
+    QString AppCaption;
+    QString LayoutSection;
+    QString OwnLayoutSection;
+    QString DeptCondition;
+    std::unique_ptr<zel::text::IniFile> LayoutIni;
+    int PageCount = 1;
+    int DetailCount = 0;
+    int CurrentPage = 1;
+    bool LayoutChanged = false;
+    bool Activated = false;
+    bool StandaloneBrowse = false;
+    bool CanUpdate = false;
+    zel::form::FormButtons Buttons;
+    zel::form::FormPlan Plan;
+    QStringList FindFieldNames;
+    QList<TSizerPanel*> PagePanels;
+
+    // ---- Components ----
+    QMainWindow* MainArea = nullptr;
+    QToolBar* CoolBar = nullptr;
+    QToolBar* ToolBar4 = nullptr;
+    QToolBar* ToolBarRight = nullptr;
+    QToolBar* ToolBarbottom = nullptr;
+    QToolBar* Dock972 = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QAction* btnAdd = nullptr;
+    QAction* btnDel = nullptr;
+    QAction* btnModi = nullptr;
+    QAction* btnSave = nullptr;
+    QAction* btnCan = nullptr;
+    QAction* btnPrint = nullptr;
+    QAction* FormPrint = nullptr;
+    QAction* ToolButton12 = nullptr;
+    QAction* btns1 = nullptr;
+    QAction* btns2 = nullptr;
+    QAction* btnClose = nullptr;
+    QAction* InsertOLEFile = nullptr;
+    QAction* DeleteOLEFile = nullptr;
+    QAction* DetailEdit = nullptr;
+    QAction* mnuStat = nullptr;
+    zel::ui::RecordNavigator* DBNavigator2 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    TSizerPanel* SizerPanel1 = nullptr;
+    zel::ui::DataGrid* DBGridEh1 = nullptr;
+    QComboBox* FieldComboBox = nullptr;
+    QComboBox* FieldComboBox1 = nullptr;
+    QComboBox* FieldComboBox2 = nullptr;
+    QComboBox* ClassCombox = nullptr;
+    DataSource* DataSource1 = nullptr;
+    zel::db::Query* Query1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildWindow();
+    void applyButtons();
+    void loadLayoutText();
+    void startUp();
+    void showRecordCount();
+    void updateCalcFields();
+    QAction* addButton(QToolBar* bar, const char* name, const QString& text);
+
+    zel::AppContext context_;
+    QList<QAction*> actions_;
+    bool startedUp_ = false;
+    bool closing_ = false;
+};

@@ -1,0 +1,476 @@
+// The record form's layout: loading its layout text, its pages, the controls of the plan, the tab
+// order and writing the layout of the live controls back into the registry row.
+
+#include "recordform/TfrmMdiChildNew.h"
+
+#include "dataview/FieldEditorRegistry.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/directory/Dictionary.h"
+#include "library/directory/Rights.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/text/DelphiColor.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataSource.h"
+#include "recordform/FormControls.h"
+#include "recordform/RecordFormServices.h"
+#include "recordform/TSizerPanel.h"
+#include "recordform/core/LayoutText.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace zel;
+using zel::form::ElementKind;
+using zel::form::FontText;
+using zel::form::LayoutElement;
+
+namespace {
+
+const qint64 ReadOnlyColor = 0xF0FBFF;
+
+QFont fontOf(const FontText& f)
+{
+    QFont font(f.name);
+    font.setPointSize(f.size > 0 ? f.size : 12);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    return font;
+}
+
+// Text measured in the form's fonts, for the planner.
+class WidgetMetrics : public zel::form::TextMetrics {
+public:
+    int width(const QString& text, const FontText& font) const override
+    {
+        return QFontMetrics(fontOf(font)).horizontalAdvance(text);
+    }
+    int height(const FontText& font) const override { return QFontMetrics(fontOf(font)).height(); }
+};
+
+void setColors(QWidget* w, qint64 back, qint64 text)
+{
+    QPalette pal = w->palette();
+    const QColor b = zel::text::colorFromDelphi(back);
+    const QColor t = zel::text::colorFromDelphi(text);
+    if (b.isValid()) {
+        pal.setColor(QPalette::Base, b);
+        pal.setColor(QPalette::Window, b);
+    }
+    if (t.isValid()) {
+        pal.setColor(QPalette::Text, t);
+        pal.setColor(QPalette::WindowText, t);
+    }
+    w->setPalette(pal);
+}
+
+std::optional<ControlKind> controlKindOf(ElementKind kind)
+{
+    switch (kind) {
+    case ElementKind::DataEdit:
+        return ControlKind::Edit;
+    case ElementKind::Memo:
+        return ControlKind::Memo;
+    case ElementKind::ComboBox:
+        return ControlKind::ComboBox;
+    case ElementKind::CheckBox:
+        return ControlKind::CheckBox;
+    case ElementKind::RadioGroup:
+        return ControlKind::RadioGroup;
+    case ElementKind::FieldPicture:
+        return ControlKind::Picture;
+    case ElementKind::AttachmentEdit:
+        return ControlKind::Attachment;
+    case ElementKind::OleContainer:
+        return ControlKind::BinaryObject;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString programFile(const QString& name)
+{
+    if (name.isEmpty() || QFileInfo(name).isAbsolute())
+        return name;
+    return ProgramDir + name;
+}
+
+} // namespace
+
+QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidget* surface)
+{
+    QWidget* w = nullptr;
+    if (const auto kind = controlKindOf(e.kind)) {
+        FieldEditorSpec spec;
+        spec.kind = *kind;
+        spec.field = e.field;
+        spec.items = e.items;
+        spec.columns = e.columns;
+        spec.dropDownList = e.dropDownList;
+        spec.readOnly = e.readOnly || !e.bound;
+        spec.bound = e.bound;
+        spec.maxLength = e.maxLength;
+        w = FieldEditorRegistry::standard().createControl(spec, source, surface);
+        setColors(w, e.readOnly || !e.bound ? ReadOnlyColor : e.backColor, e.font.color);
+    } else {
+        switch (e.kind) {
+        case ElementKind::FieldLabel:
+        case ElementKind::UserLabel: {
+            auto* label = new QLabel(e.caption, surface);
+            label->setWordWrap(true);
+            label->setAlignment(e.alignment == 0       ? Qt::AlignLeft | Qt::AlignVCenter
+                                    : e.alignment == 1 ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignCenter);
+            setColors(label, zel::text::clNone, e.font.color);
+            w = label;
+            break;
+        }
+        case ElementKind::CalcField: {
+            auto* edit = new QLineEdit(surface);
+            edit->setReadOnly(true);
+            edit->setProperty("expression", e.hint);
+            edit->setFrame(e.borderStyle != 0);
+            setColors(edit, e.backColor, e.font.color);
+            w = edit;
+            break;
+        }
+        case ElementKind::Picture: {
+            auto* label = new QLabel(surface);
+            label->setScaledContents(true);
+            label->setPixmap(QPixmap(programFile(e.hint)));
+            w = label;
+            break;
+        }
+        case ElementKind::Video: {
+            // No video player here: a frame naming the file stands for it.
+            auto* frame = new QLabel(QFileInfo(e.hint).fileName(), surface);
+            frame->setFrameShape(QFrame::Box);
+            frame->setAlignment(Qt::AlignCenter);
+            w = frame;
+            break;
+        }
+        case ElementKind::Bevel: {
+            auto* frame = new QFrame(surface);
+            frame->setFrameShape(e.bounds.height() <= 4      ? QFrame::HLine
+                                     : e.bounds.width() <= 4 ? QFrame::VLine
+                                                             : QFrame::Box);
+            frame->setFrameShadow(e.style == 1 ? QFrame::Raised : QFrame::Sunken);
+            w = frame;
+            break;
+        }
+        case ElementKind::Shape: {
+            auto* frame = new QFrame(surface);
+            frame->setAutoFillBackground(true);
+            QPalette pal = frame->palette();
+            const QColor c = zel::text::colorFromDelphi(e.color);
+            pal.setColor(QPalette::Window, c.isValid() ? c : QColor(Qt::black));
+            frame->setPalette(pal);
+            w = frame;
+            break;
+        }
+        default: // grids are placed by the detail loader
+            break;
+        }
+    }
+    if (w && (e.readOnly || !e.bound)) {
+        // A field the user may not change (or not read) is shown read-only, whatever control
+        // the registry made for it.
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setReadOnly(true);
+        else if (auto* text = qobject_cast<QTextEdit*>(w))
+            text->setReadOnly(true);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+            plain->setReadOnly(true);
+        else if (controlKindOf(e.kind))
+            w->setEnabled(false);
+    }
+    if (w && !e.bound) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->clear();
+    }
+    return w;
+}
+
+void TfrmMdiChildNew::loadLayoutText()
+{
+    std::optional<QString> formData;
+    std::optional<QString> formData1;
+    zel::db::Table* registry = RecordFormHost().registry ? RecordFormHost().registry() : nullptr;
+    if (registry && registry->isActive()) {
+        // The opener positions the cursor; when it is elsewhere the application's row is found.
+        const zel::db::Field* id = registry->findField(QStringLiteral("ID"));
+        if (!id || registry->isEmpty() || id->asString() != CurAppIDText)
+            registry->locate(QStringLiteral("ID"), {CurAppIDText.toLongLong()});
+        auto read = [registry](const char* name) -> std::optional<QString> {
+            try {
+                if (const zel::db::Field* f = registry->findField(QLatin1String(name)); f && !registry->isEmpty())
+                    return f->asString();
+            } catch (const zel::db::DbError&) {
+            }
+            return std::nullopt;
+        };
+        formData = read("FormData");
+        if (!formData)
+            formData1 = read("FormData1");
+    }
+    LayoutIni = zel::text::IniFile::fromText(zel::form::LayoutTextForForm(formData, formData1, LayoutSection));
+    LayoutFileName = QStringLiteral("VodeRaro.Ini");
+
+    const QString masterDetail = LayoutIni->readString(LayoutSection, QStringLiteral("MasterDetail"), QString());
+    const QString secondTable = LayoutIni->readString(LayoutSection, QStringLiteral("SecondTable"), QString());
+    if (registry && registry->isActive() && !registry->isEmpty() && !masterDetail.isEmpty() && !secondTable.isEmpty()) {
+        zel::db::Field* equal = registry->findField(QStringLiteral("EqualField"));
+        zel::db::Field* second = registry->findField(QStringLiteral("SecondTable"));
+        if (equal && second && (equal->asString() != masterDetail || second->asString() != secondTable)) {
+            registry->edit();
+            equal->setAsString(masterDetail);
+            second->setAsString(secondTable);
+            registry->post();
+        }
+    }
+}
+
+void TfrmMdiChildNew::CreateLayoutPages(int count)
+{
+    const QStringList captions = CurAppPageCaption.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    PagePanels.clear();
+    if (count != 0 && count != 1) {
+        for (int i = 0; i < count; ++i) {
+            auto* panel = new TSizerPanel;
+            panel->setObjectName(QStringLiteral("SizerPanel_%1").arg(i + 1));
+            PageControl2->addTab(panel, i < captions.size() ? captions[i] : QString());
+            PagePanels << panel;
+        }
+        return;
+    }
+    if (DetailCount <= 0) {
+        PageControl2->addTab(new QWidget, QStringLiteral("基本信息"));
+        PagePanels << SizerPanel1;
+    } else {
+        auto* panel = new TSizerPanel;
+        panel->setObjectName(QStringLiteral("SizerPanel_1"));
+        PageControl2->addTab(panel, QStringLiteral("基本信息"));
+        PagePanels << panel;
+    }
+}
+
+void TfrmMdiChildNew::CreateFormControls()
+{
+    using zel::form::PlanField;
+    zel::form::PlanInput in;
+    for (zel::db::Field* f : Query1->fields())
+        if (!f->isCalculated())
+            in.fields << PlanField{f->name(), f->type(), f->size()};
+    in.layout = LayoutIni.get();
+    in.section = LayoutSection;
+    const QString title = CurAppTitle;
+    in.captionMap = FieldCaptionMap(title);
+    in.rule = [title](const QString& field) {
+        zel::form::PlanRule rule;
+        TFieldRule r;
+        bool listOpened = false;
+        QString text;
+        GetFieldRule(title, field, r, listOpened, text);
+        rule.valueList = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+        rule.chooseInput = r.ChooseInput;
+        rule.minValue = r.MinValue;
+        rule.maxValue = r.MaxValue;
+        rule.radio = r.Radio;
+        rule.moreChoices = ChooseGridFlag;
+        rule.readOnly = FieldRuleReadOnly;
+        rule.chooseWindow = FieldChooseWindow(title, field);
+        rule.docFile = FieldIsDocFile(title, field);
+        return rule;
+    };
+    const int appId = CurAppIDText.toInt();
+    in.readAllowed = [](const QString& field) { return FieldReadAllowed(field); };
+    in.writeDenied = [appId](const QString& field) { return FieldWriteDenied(appId, field); };
+    WidgetMetrics metrics;
+    in.metrics = &metrics;
+    in.appTitle = title;
+    in.pageCount = PageCount;
+    in.pageFields = CurAppPageField;
+    in.pageCaptions = CurAppPageCaption;
+    in.detailCount = DetailCount;
+    in.formStyle = CurAppFormStyle;
+    in.shortCut = CurAppShortCut;
+    in.showDesignToolbar = ShowDesignToolbar;
+    in.autoLayoutActive = AutoLayoutActive;
+    in.autoLayoutColumns = AutoLayoutColumns;
+    in.oracleMode = OracleMode;
+    in.queryMode = CurAppQueryMode;
+    in.userLevel = UserLevel;
+    in.modifyHidden = !Buttons.modify;
+    {
+        const zel::text::IniFile view(settings::viewFilePath());
+        in.fontName = settings::ViewControlFontName.read(view);
+        in.fontSize = settings::ViewControlFontSize.read(view);
+        in.labelColon = settings::ViewLabelColon.read(view);
+        in.labelAlign = settings::ViewLabelAlign.read(view);
+        in.labelLeft = settings::ViewLabelLeft.read(view);
+    }
+    Plan = zel::form::PlanFormControls(in);
+    FormControlFont = Plan.controlFont.toString();
+    DefaultControlWidth = Plan.defaultControlWidth;
+
+    QHash<int, QWidget*> controlOfField;
+    QList<QLabel*> fieldLabels;
+    for (int p = 0; p < Plan.model.pages.size(); ++p) {
+        // More pages in the plan than surfaces: the last surface takes them.
+        TSizerPanel* panel = PagePanels.value(std::min<int>(p, int(PagePanels.size()) - 1));
+        if (!panel)
+            break;
+        QWidget* surface = panel->surface();
+        int order = 0;
+        for (const LayoutElement& e : Plan.model.pages[p].elements) {
+            QWidget* w = CreateElementControl(e, DataSource1, surface);
+            if (w && controlKindOf(e.kind) && e.fieldIndex >= 0)
+                controlOfField.insert(e.fieldIndex, w);
+            if (e.kind == ElementKind::FieldLabel)
+                if (auto* label = qobject_cast<QLabel*>(w))
+                    fieldLabels << label;
+            if (!w)
+                continue;
+            w->setObjectName(e.name);
+            w->setGeometry(e.bounds);
+            w->setFont(fontOf(e.font));
+            w->setToolTip(e.toolTip);
+            w->setProperty("fontText", e.font.toString());
+            w->setProperty("elementKind", int(e.kind));
+            w->setProperty("layoutOrder", order++);
+            w->setProperty("elementNumber", e.number);
+            w->setProperty("fieldIndex", e.fieldIndex);
+            w->setProperty("moreChoices", e.moreChoices);
+            w->setProperty("alignment", e.alignment);
+            w->setProperty("backColor", e.backColor);
+            w->setProperty("borderStyle", e.borderStyle);
+            w->setProperty("style", e.style);
+            w->setProperty("shapeColor", e.color);
+            w->setProperty("hint", e.hint);
+            if (zel::form::IsDataControl(e.kind))
+                w->setProperty("controlNumber", e.number);
+            w->show();
+        }
+        panel->fitChildren();
+    }
+    // A field label's accelerator ("&") moves to its field's control.
+    for (QLabel* label : fieldLabels)
+        if (QWidget* control = controlOfField.value(label->property("fieldIndex").toInt()))
+            label->setBuddy(control);
+    updateCalcFields();
+}
+
+void TfrmMdiChildNew::SortTabOrder()
+{
+    TSizerPanel* panel = PagePanels.value(CurrentPage - 1);
+    if (!panel)
+        return;
+    QList<QWidget*> controls;
+    QList<QRect> bounds;
+    for (QObject* o : panel->surface()->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->focusPolicy() != Qt::NoFocus) {
+            controls << w;
+            bounds << w->geometry();
+        }
+    const QList<int> order = zel::form::SortTabOrder(bounds);
+    QWidget* previous = nullptr;
+    for (int i : order) {
+        if (i < 0 || i >= controls.size())
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, controls[i]);
+        previous = controls[i];
+    }
+}
+
+zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
+{
+    zel::form::LayoutModel model;
+    model.section = LayoutSection;
+    model.window = geometry();
+    for (int p = 0; p < PagePanels.size(); ++p) {
+        zel::form::LayoutPage page;
+        page.caption = p < PageControl2->count() ? PageControl2->tabText(p) : QString();
+        const QColor bg = PagePanels[p]->surface()->palette().color(QPalette::Window);
+        page.backgroundColor = PagePanels[p]->surface()->autoFillBackground() ? zel::text::colorToDelphi(bg)
+                                                                              : qint64(-16777201);
+        QList<QWidget*> controls;
+        for (QObject* o : PagePanels[p]->surface()->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->property("elementKind").isValid())
+                controls << w;
+        // The order the elements were laid out in, not the order the objects were made in.
+        std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
+            return a->property("layoutOrder").toInt() < b->property("layoutOrder").toInt();
+        });
+        for (QWidget* w : controls) {
+            LayoutElement e;
+            e.kind = ElementKind(w->property("elementKind").toInt());
+            e.name = w->objectName();
+            e.number = w->property("elementNumber").toInt();
+            e.bounds = w->geometry();
+            if (auto* label = qobject_cast<QLabel*>(w);
+                label && (e.kind == ElementKind::FieldLabel || e.kind == ElementKind::UserLabel))
+                e.caption = label->text();
+            e.hint = w->property("hint").toString();
+            if (e.kind == ElementKind::CalcField)
+                e.hint = w->property("expression").toString();
+            e.font = FontText::parse(w->property("fontText").toString()).value_or(FontText{});
+            e.alignment = w->property("alignment").toInt();
+            e.backColor = w->property("backColor").toLongLong();
+            e.borderStyle = w->property("borderStyle").toInt();
+            e.style = w->property("style").toInt();
+            e.color = w->property("shapeColor").toLongLong();
+            e.fieldIndex = w->property("fieldIndex").toInt();
+            page.elements << e;
+        }
+        model.pages << page;
+    }
+    return model;
+}
+
+bool TfrmMdiChildNew::SaveFormLayout()
+{
+    zel::db::Table* registry = RecordFormHost().registry ? RecordFormHost().registry() : nullptr;
+    if (!registry) {
+        ShowMessageBox(QStringLiteral("没有找到应用【%1】的登记记录，窗体布局没有保存！").arg(CurAppTitle),
+                       MessageIcon::Warning);
+        return false;
+    }
+    registry->close();
+    registry->open();
+    // Only the application's own row (flag 0) takes the layout.
+    if (!registry->locate(QStringLiteral("AppTitle;Flag"), {CurAppTitle, 0})) {
+        ShowMessageBox(QStringLiteral("没有找到应用【%1】的登记记录，窗体布局没有保存！").arg(CurAppTitle),
+                       MessageIcon::Warning);
+        return false;
+    }
+    CurAppIDText = registry->fieldByName(QStringLiteral("ID"))->asString();
+    LayoutSection = FormTableName + QLatin1Char('-') + CurAppIDText;
+    zel::form::LayoutModel model = CurrentLayout();
+    model.section = LayoutSection;
+    auto text = [registry](const char* name) {
+        const zel::db::Field* f = registry->findField(QLatin1String(name));
+        return f ? f->asString() : QString();
+    };
+    model.masterDetail = text("EqualField");
+    model.secondTable = text("SecondTable");
+    model.fieldList = text("FirstFieldlist");
+    const QString layout = zel::form::WriteLayoutText(model, ProgramDir);
+    registry->edit();
+    registry->fieldByName(QStringLiteral("FormData"))->setAsString(layout);
+    registry->post();
+    LayoutChanged = false;
+    return true;
+}

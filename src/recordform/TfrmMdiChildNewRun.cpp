@@ -1,0 +1,383 @@
+// The record form while it runs: activation (its start-up steps once), closing with its questions,
+// the window settings of the web mode, the field combos, and the record commands of a data window.
+
+#include "recordform/TfrmMdiChildNew.h"
+
+#include "library/core/Expression.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
+#include "library/directory/Dictionary.h"
+#include "library/directory/Users.h"
+#include "library/store/LibraryQuery.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/RecordNavigator.h"
+#include "recordform/TSizerPanel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+using namespace zel;
+using zel::db::DataSet;
+using zel::form::Answer;
+using zel::form::CloseStep;
+
+namespace {
+
+bool isEditing(const DataSet* ds)
+{
+    return ds && (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert);
+}
+
+} // namespace
+
+void TfrmMdiChildNew::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TfrmMdiChildNew::FormActivate()
+{
+    // The start-up steps run once: a dialog of the form that closes activates it again.
+    if (startedUp_)
+        return;
+    startedUp_ = true;
+    RunGuarded([this] { startUp(); });
+}
+
+void TfrmMdiChildNew::startUp()
+{
+    static const QStringList labelPrinting{QStringLiteral("固定资产"), QStringLiteral("资产登记"),
+                                           QStringLiteral("计算机类资产")};
+    FormPrint->setText(labelPrinting.contains(AppCaption) ? QStringLiteral("标签打印") : QStringLiteral("窗体打印"));
+    Activated = true;
+
+    if (CallerDataSet) {
+        DataSource1->setDataSet(CallerDataSet);
+        DBGridEh1->setDataSet(CallerDataSet);
+        DBNavigator2->setDataSet(CallerDataSet);
+        if (StartRecord != zel::db::NoBookmark && CallerDataSet->bookmarkValid(StartRecord))
+            CallerDataSet->gotoBookmark(StartRecord);
+    }
+    DataSet* ds = dataSet();
+    switch (zel::form::FormModeFromText(OpenMode)) {
+    case zel::form::FormMode::Add:
+        if (ds && ds->isActive())
+            ds->append();
+        break;
+    case zel::form::FormMode::Edit:
+        if (ds && ds->isActive() && !ds->isEmpty())
+            ds->edit();
+        break;
+    case zel::form::FormMode::Display:
+        if (CoolBar->isHidden())
+            ToolBarRight->show();
+        break;
+    case zel::form::FormMode::Standalone:
+        StandaloneBrowse = true;
+        if (ds && ds->isActive()) {
+            ds->first();
+            // The new record of this application comes after the move, so no empty record is
+            // posted by the move.
+            if (CurAppTitle == QLatin1String("人事档案登记")) {
+                try {
+                    ds->append();
+                } catch (const zel::db::DbError&) {
+                }
+            }
+        }
+        showRecordCount();
+        break;
+    }
+    if (!CoolBar->isHidden()) {
+        try {
+            QString captions, names;
+            GetCountFields(AppCaption, captions, names);
+            mnuStat->setEnabled(!names.trimmed().isEmpty());
+        } catch (const zel::db::DbError&) {
+            mnuStat->setEnabled(false);
+        }
+    }
+    setWindowTitle(AppCaption + RunModeCaption);
+    ToolButton12->trigger();
+    applyButtons();
+}
+
+void TfrmMdiChildNew::showRecordCount()
+{
+    DataSet* ds = dataSet();
+    const QString hint = CurAppRecordHints.isEmpty() ? QStringLiteral("记录数") : CurAppRecordHints;
+    StatusBar->showMessage(hint + QLatin1Char(':') + QString::number(ds && ds->isActive() ? ds->recordCount() : 0));
+}
+
+void TfrmMdiChildNew::updateCalcFields()
+{
+    DataSet* ds = dataSet();
+    for (TSizerPanel* panel : PagePanels) {
+        for (QLineEdit* e : panel->surface()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+            if (e->property("elementKind").toInt() != int(zel::form::ElementKind::CalcField))
+                continue;
+            const QString hint = e->property("expression").toString();
+            const int colon = hint.indexOf(QLatin1Char(':'));
+            const QString expr = colon >= 0 ? hint.mid(colon + 1).trimmed() : hint;
+            e->setText(ds && ds->isActive() && !ds->isEmpty() ? QString::number(EvaluateExpression(expr, ds))
+                                                              : QString());
+        }
+    }
+}
+
+void TfrmMdiChildNew::LoadWindowSettings(const QString& caption)
+{
+    if (FullUIMode)
+        return;
+    try {
+        LibraryQuery q(QStringLiteral("select * from usys_system  where apptitle=:HostTitle and flag=:Hostflag "),
+                       {{QStringLiteral("HostTitle"), caption}, {QStringLiteral("Hostflag"), 0}});
+        if (q.isEmpty())
+            return;
+        auto text = [&q](const char* name) {
+            const zel::db::Field* f = q.findField(QLatin1String(name));
+            return f ? f->asString().trimmed() : QString();
+        };
+        const QString toolBar = text("ToolBar");
+        CoolBar->setVisible(toolBar == QLatin1String("0") || toolBar.isEmpty() || toolBar == QLatin1String("3"));
+        if (toolBar == QLatin1String("3")) {
+            MainArea->removeToolBar(CoolBar);
+            MainArea->addToolBar(Qt::BottomToolBarArea, CoolBar);
+            CoolBar->show();
+        }
+        ToolBarRight->setVisible(toolBar == QLatin1String("1") || toolBar == QLatin1String("2"));
+        if (toolBar == QLatin1String("4"))
+            ToolBarbottom->show();
+        const QString style = text("WindowStyle");
+        Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        if (style == QLatin1String("bsNone"))
+            flags = Qt::Dialog | Qt::FramelessWindowHint;
+        else if (style != QLatin1String("bsDialog") && style != QLatin1String("bsSingle"))
+            flags |= Qt::WindowMinMaxButtonsHint;
+        setWindowFlags(flags);
+        DBNavigator2->setVisible(text("Navigator") == QLatin1String("1"));
+    } catch (const zel::db::DbError&) {
+    }
+}
+
+void TfrmMdiChildNew::FillFieldCombos()
+{
+    using zel::db::FieldType;
+    FieldComboBox->clear();
+    ClassCombox->clear();
+    FieldComboBox1->clear();
+    FieldComboBox2->clear();
+    FindFieldNames.clear();
+    FieldComboBox1->addItem(QStringLiteral("全部"));
+    DataSet* ds = DataSource1->dataSet();
+    if (!ds)
+        return;
+    for (zel::db::Field* f : ds->fields()) {
+        switch (f->type()) {
+        case FieldType::String:
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::Word:
+        case FieldType::Boolean:
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+        case FieldType::Bytes:
+        case FieldType::FixedChar:
+        case FieldType::WideString: {
+            QString caption;
+            CaptionOfField(CurAppTitle, f->name(), caption);
+            caption = caption.trimmed();
+            FindFieldNames << f->name();
+            for (QComboBox* c : {FieldComboBox, FieldComboBox1, FieldComboBox2, ClassCombox})
+                c->addItem(caption);
+            break;
+        }
+        case FieldType::Memo:
+            FieldComboBox2->addItem(f->name());
+            break;
+        default:
+            break;
+        }
+    }
+    FieldComboBox1->setCurrentIndex(0);
+}
+
+void TfrmMdiChildNew::reject()
+{
+    close();
+}
+
+void TfrmMdiChildNew::closeEvent(QCloseEvent* event)
+{
+    bool close = true;
+    RunGuarded([&] { close = FormClose(); });
+    if (close) {
+        event->accept();
+        QDialog::done(QDialog::Rejected);
+    } else {
+        event->ignore();
+    }
+}
+
+bool TfrmMdiChildNew::FormClose()
+{
+    DataSet* ds = dataSet();
+    const zel::text::IniFile viewRead(settings::viewFilePath());
+    zel::form::CloseFacts facts;
+    facts.editing = isEditing(ds);
+    facts.layoutChanged = LayoutChanged;
+    facts.confirmClose = settings::ViewCloseDataWindow.read(viewRead);
+    facts.closingForRelogin = ClosingForRelogin;
+    zel::form::ClosingMachine machine(facts);
+    for (CloseStep step = machine.start();;) {
+        switch (step) {
+        case CloseStep::AskSaveRecord:
+            step = machine.answer(askQuestion(QStringLiteral("正在编辑当前的数据记录，要保存退出吗?"), true));
+            break;
+        case CloseStep::PostRecord: {
+            // A post the entry rules refuse leaves the record in edit state: the form stays open
+            // with it, so nothing the user typed is lost.
+            try {
+                ds->post();
+            } catch (const zel::db::DbError& e) {
+                ShowMessageBox(e.message(), MessageIcon::Error);
+            }
+            step = machine.postDone(!isEditing(ds));
+            break;
+        }
+        case CloseStep::CancelRecord:
+            cancelRecord();
+            step = machine.recordCancelled();
+            break;
+        case CloseStep::AskSaveLayout:
+            for (TSizerPanel* panel : PagePanels)
+                panel->ensureVisible(0, 0);
+            step = machine.answer(askQuestion(QStringLiteral("保存定义的屏幕吗?"), true));
+            break;
+        case CloseStep::SaveLayout:
+            step = machine.layoutSaved(SaveFormLayout());
+            break;
+        case CloseStep::AskConfirm:
+            step = machine.answer(askQuestion(QStringLiteral("是否确定关闭窗体?"), false));
+            break;
+        case CloseStep::KeepOpen:
+            return false;
+        case CloseStep::Close: {
+            if (PageCount > 1 || PageControl2->count() > 0) {
+                zel::text::IniFile view(settings::viewFilePath());
+                const QString tabStyle = PageControl2->documentMode() ? QStringLiteral("2") : QStringLiteral("0");
+                view.writeString(AppCaption, QLatin1String(settings::TabStyleKey), tabStyle);
+                static const char* positions[] = {"0", "1", "2", "3"};
+                view.writeString(AppCaption, QLatin1String(settings::TabPositionKey),
+                                 QLatin1String(positions[int(PageControl2->tabPosition())]));
+            }
+            StatusBar->showMessage(QStringLiteral("记录数"));
+            CurAppShortCut = false;
+            SaveCarryFieldList();
+            WriteLog(QStringLiteral("退出"), AppCaption);
+            return true;
+        }
+        }
+    }
+}
+
+// ---- DataWindow ----
+
+DataSet* TfrmMdiChildNew::dataSet() const
+{
+    return DataSource1 ? DataSource1->dataSet() : nullptr;
+}
+
+QAction* TfrmMdiChildNew::item(const QString& name) const
+{
+    for (QAction* a : actions_)
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+void TfrmMdiChildNew::firstRecord()
+{
+    if (DataSet* ds = dataSet(); ds && ds->isActive())
+        ds->first();
+}
+
+void TfrmMdiChildNew::priorRecord()
+{
+    if (DataSet* ds = dataSet(); ds && ds->isActive())
+        ds->prior();
+}
+
+void TfrmMdiChildNew::nextRecord()
+{
+    if (DataSet* ds = dataSet(); ds && ds->isActive())
+        ds->next();
+}
+
+void TfrmMdiChildNew::lastRecord()
+{
+    if (DataSet* ds = dataSet(); ds && ds->isActive())
+        ds->last();
+}
+
+void TfrmMdiChildNew::addRecord()
+{
+    if (DataSet* ds = dataSet(); ds && ds->isActive())
+        ds->append();
+}
+
+void TfrmMdiChildNew::insertRecord()
+{
+    if (DataSet* ds = dataSet(); ds && ds->isActive())
+        ds->insert();
+}
+
+void TfrmMdiChildNew::deleteRecord()
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return;
+    if (askQuestion(QStringLiteral("确定要删除当前记录吗?"), false) == Answer::Yes)
+        ds->remove();
+}
+
+void TfrmMdiChildNew::cancelRecord()
+{
+    if (DataSet* ds = dataSet(); ds && ds->isActive())
+        ds->cancel();
+}
+
+void TfrmMdiChildNew::refreshRecords()
+{
+    if (DataSet* ds = dataSet(); ds && ds->isActive())
+        ds->refresh();
+}
+
+void TfrmMdiChildNew::setEditMode(bool on)
+{
+    if (DataSet* ds = dataSet(); on && ds && ds->isActive() && !ds->isEmpty() && !isEditing(ds))
+        ds->edit();
+}
+
+// Finding, replacing, querying and printing come with the form's later commands.
+void TfrmMdiChildNew::findRecord() {}
+void TfrmMdiChildNew::replaceValues() {}
+void TfrmMdiChildNew::queryRecords() {}
+void TfrmMdiChildNew::printRecords(bool) {}

@@ -1,0 +1,272 @@
+// The record form window on a library: its row filter, opening on its own query and on the table
+// window's dataset (one dataset, two listeners), refused posts, closing and field rights.
+
+#include "../library/LibraryFixture.h"
+
+#include "library/core/Globals.h"
+#include "library/store/SystemTables.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "recordform/FormControls.h"
+#include "recordform/FormRowFilter.h"
+#include "recordform/RecordFormServices.h"
+#include "recordform/TfrmMdiChildNew.h"
+#include "support/RecordedMessages.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace zel;
+using zel::form::Answer;
+
+namespace {
+
+class FormFixture : public LibraryFixture {
+public:
+    FormFixture()
+    {
+        CreateSystemTables();
+        ProgramDir = dir.path() + QLatin1Char('/');
+        QDir(dir.path()).mkpath(QStringLiteral("ini"));
+        ShowMessageHook = testsupport::recordMessage;
+        testsupport::messages.clear();
+        FullUIMode = true;
+        UserLevel = 0;
+        db().execute(QStringLiteral("create table 设备 (编号 char(10), 名称 char(20), 数量 integer)"));
+        for (const auto& [no, name, count] : {std::tuple{"A1", "车床", 2}, {"A2", "铣床", 1}, {"A3", "钻床", 5}})
+            db().execute(QStringLiteral("insert into 设备 (编号, 名称, 数量) values (:a, :b, :c)"),
+                         {{"a", QString::fromUtf8(no)}, {"b", QString::fromUtf8(name)}, {"c", count}});
+        CurAppTitle = QStringLiteral("设备登记");
+        CurAppID = 7;
+        CurAppIDText = QStringLiteral("7");
+        CurAppFieldList.clear();
+        CurAppPageCount = 1;
+        ::FormTableName = QStringLiteral("设备");
+    }
+
+    QString stored(const QString& no)
+    {
+        zel::db::Query q(&db());
+        q.setSql(QStringLiteral("select 名称 from 设备 where 编号=:n"));
+        q.setParam(QStringLiteral("n"), no);
+        q.open();
+        return q.fieldByName(QStringLiteral("名称"))->asString();
+    }
+};
+
+} // namespace
+
+class RecordFormWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowFilter_data();
+    void rowFilter();
+    void standaloneShowsTheFirstRecord();
+    void failingQueryOpensNothing();
+    void editOnTheGridsDataSet();
+    void closingWithARefusedPost_data();
+    void closingWithARefusedPost();
+    void fieldRights_data();
+    void fieldRights();
+};
+
+void RecordFormWindowTest::rowFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("dept");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two IS NULL") << "a IS NULL and b is null"
+                                 << ""
+                                 << ""
+                                 << "a = NULL and b = null";
+    QTest::newRow("IS NOT and NOW, KNOWN stays") << "d<NOW and c IS NOT NULL and e='KNOWN'"
+                                                 << ""
+                                                 << ""
+                                                 << "d<2024-05-06 and c <> NULL and e='KNOWN'";
+    QTest::newRow("department joined to a filter") << "x=1 or y=2"
+                                                   << "部门"
+                                                   << "设备科"
+                                                   << "(x=1 or y=2) and [部门]='设备科'";
+    QTest::newRow("department alone") << "  "
+                                      << "部门"
+                                      << "设备科"
+                                      << "[部门]='设备科'";
+    QTest::newRow("a quote in the group") << ""
+                                          << "部门"
+                                          << "O'Neil IS"
+                                          << "[部门]='O''Neil IS'";
+}
+
+void RecordFormWindowTest::rowFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, dept);
+    QFETCH(QString, group);
+    QFETCH(QString, expected);
+    QCOMPARE(FormRowFilter(filter, dept, group, QDate(2024, 5, 6)), expected);
+}
+
+void RecordFormWindowTest::standaloneShowsTheFirstRecord()
+{
+    FormFixture lib;
+    CurAppRowFilter = QStringLiteral("数量 > 1");
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    form.show();
+    zel::db::DataSet* ds = form.dataSet();
+    QCOMPARE(ds, static_cast<zel::db::DataSet*>(form.Query1));
+    QCOMPARE(ds->recordCount(), 2);
+    QCOMPARE(ds->recNo(), 1);
+    QCOMPARE(ds->fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("A1"));
+    QCOMPARE(form.StatusBar->currentMessage(), QStringLiteral("记录数:2"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("设备登记"));
+    QCOMPARE(form.PagePanels.size(), 1);
+    QCOMPARE(form.PagePanels[0], form.SizerPanel1);
+}
+
+void RecordFormWindowTest::failingQueryOpensNothing()
+{
+    FormFixture lib;
+    CurAppFieldList = QStringLiteral("编号, 没有的字段");
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shown = true;
+            w->close();
+        }
+    });
+    watch.start(5);
+    ShowMdiChildNew(QStringLiteral("设备"), true, QStringLiteral("设备登记"), nullptr, QString(), QString());
+    QVERIFY(!shown);
+    QCOMPARE(testsupport::messages.size(), 1);
+    QCOMPARE(testsupport::messages[0].caption, QStringLiteral("系统提示"));
+    QVERIFY(!testsupport::messages[0].text.isEmpty());
+}
+
+void RecordFormWindowTest::editOnTheGridsDataSet()
+{
+    FormFixture lib;
+    zel::db::Query grid(&lib.db());
+    grid.setSql(QStringLiteral("select * from 设备"));
+    grid.open();
+    zel::ui::DataGrid view;
+    view.setDataSet(&grid);
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+    grid.setRecNo(2);
+    const zel::db::Bookmark second = grid.bookmark();
+    grid.first();
+
+    TfrmMdiChildNew form(FormOpening{QStringLiteral("edit"), &grid, second, QStringLiteral("设备登记")});
+    QCOMPARE(form.Query1->recordCount(), 0); // field definitions only
+    form.show();
+    QCOMPARE(form.dataSet(), static_cast<zel::db::DataSet*>(&grid));
+    QCOMPARE(grid.state(), zel::db::DataSet::State::Edit);
+    QCOMPARE(grid.fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("A2"));
+
+    // A refused post changes neither window.
+    grid.beforePost = [](zel::db::DataSet&) { throw zel::db::Abort(); };
+    grid.fieldByName(QStringLiteral("名称"))->setAsString(QStringLiteral("刨床"));
+    form.btnSave->trigger();
+    QCOMPARE(grid.state(), zel::db::DataSet::State::Edit);
+    QCOMPARE(lib.stored(QStringLiteral("A2")), QStringLiteral("铣床"));
+
+    // An accepted post is in the grid's row at once, without a reset.
+    grid.beforePost = nullptr;
+    form.btnSave->trigger();
+    QCOMPARE(grid.state(), zel::db::DataSet::State::Browse);
+    QCOMPARE(lib.stored(QStringLiteral("A2")), QStringLiteral("刨床"));
+    const int nameColumn = grid.fieldByName(QStringLiteral("名称"))->index();
+    QCOMPARE(view.model()->index(1, nameColumn).data().toString(), QStringLiteral("刨床"));
+    QCOMPARE(resets.count(), 0);
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    form.close();
+}
+
+void RecordFormWindowTest::closingWithARefusedPost_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<bool>("open");      // the window stays open
+    QTest::addColumn<bool>("editing");   // the record is still being entered
+    QTest::addColumn<QString>("stored"); // the library's value afterwards
+    QTest::newRow("yes, post refused") << int(Answer::Yes) << true << true << true << "铣床";
+    QTest::newRow("yes, posted") << int(Answer::Yes) << false << false << false << "刨床";
+    QTest::newRow("no cancels") << int(Answer::No) << false << false << false << "铣床";
+    QTest::newRow("cancel keeps editing") << int(Answer::Cancel) << false << true << true << "铣床";
+}
+
+void RecordFormWindowTest::closingWithARefusedPost()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, refuse);
+    QFETCH(bool, open);
+    QFETCH(bool, editing);
+    QFETCH(QString, stored);
+
+    FormFixture lib;
+    zel::db::Query grid(&lib.db());
+    grid.setSql(QStringLiteral("select * from 设备"));
+    grid.open();
+    grid.setRecNo(2);
+    TfrmMdiChildNew form(FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
+    form.show();
+    if (refuse)
+        grid.beforePost = [](zel::db::DataSet&) { throw zel::db::Abort(); };
+    QStringList asked;
+    form.askQuestion = [&](const QString& text, bool) {
+        asked << text;
+        return Answer(answer);
+    };
+    grid.fieldByName(QStringLiteral("名称"))->setAsString(QStringLiteral("刨床"));
+    form.close();
+    QCOMPARE(asked, QStringList{QStringLiteral("正在编辑当前的数据记录，要保存退出吗?")});
+    QCOMPARE(form.isVisible(), open);
+    QCOMPARE(grid.state() == zel::db::DataSet::State::Edit, editing);
+    QCOMPARE(lib.stored(QStringLiteral("A2")), stored);
+    grid.beforePost = nullptr;
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    form.close();
+}
+
+void RecordFormWindowTest::fieldRights_data()
+{
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("readable and writable") << true << false << true;
+    QTest::newRow("write denied") << true << true << false;
+    QTest::newRow("read denied") << false << false << false;
+}
+
+void RecordFormWindowTest::fieldRights()
+{
+    QFETCH(bool, bound);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, editable);
+    QWidget surface;
+    zel::form::LayoutElement e;
+    e.kind = zel::form::ElementKind::DataEdit;
+    e.name = QStringLiteral("DBEdit0");
+    e.field = QStringLiteral("名称");
+    e.bound = bound;
+    e.readOnly = readOnly;
+    QWidget* w = CreateElementControl(e, nullptr, &surface);
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    QVERIFY(edit);
+    QCOMPARE(!edit->isReadOnly() && edit->isEnabled(), editable);
+    if (!bound)
+        QVERIFY(edit->text().isEmpty());
+}
+
+QTEST_MAIN(RecordFormWindowTest)
+#include "RecordFormWindowTest.moc"
