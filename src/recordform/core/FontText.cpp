@@ -1,5 +1,7 @@
 #include "recordform/core/LayoutModel.h"
 
+#include "platform/text/FontTextParts.h"
+
 #include <limits>
 
 namespace zel::form {
@@ -23,45 +25,30 @@ std::optional<FontText> FontText::parse(const QString& text)
     if (text.isEmpty())
         return std::nullopt;
 
-    // Six tokens, each after any "|" before it and up to the next "|".
-    qsizetype pos = 0;
-    auto nextToken = [&] {
-        while (pos < text.size() && text.at(pos) == u'|')
-            ++pos;
-        qsizetype end = text.indexOf(u'|', pos);
-        if (end < 0)
-            end = text.size();
-        const QStringView token = QStringView(text).sliced(pos, end - pos);
-        pos = end;
-        return token;
-    };
+    const text::FontTextParts parts = text::SplitFontText(text);
     constexpr qint64 intMin = std::numeric_limits<int>::min();
     constexpr qint64 intMax = std::numeric_limits<int>::max();
 
     // A colour is a 32-bit value, written signed or unsigned.
-    const auto color = number(nextToken(), intMin, 0xFFFFFFFFLL);
-    const auto height = number(nextToken(), intMin, intMax);
-    const QStringView name = nextToken();
-    const auto pitch = number(nextToken(), intMin, intMax);
-    const auto pixelsPerInch = number(nextToken(), intMin, intMax);
-    const auto size = number(nextToken(), intMin, intMax);
+    const auto color = number(parts.color, intMin, 0xFFFFFFFFLL);
+    const auto height = number(parts.height, intMin, intMax);
+    const auto pitch = number(parts.pitch, intMin, intMax);
+    const auto pixelsPerInch = number(parts.pixelsPerInch, intMin, intMax);
+    const auto size = number(parts.size, intMin, intMax);
     if (!color || !height || !pitch || !pixelsPerInch || !size)
         return std::nullopt;
 
     FontText font;
     font.color = *color;
     font.height = int(*height);
-    font.name = name.toString();
+    font.name = parts.name.toString();
     font.pitch = int(*pitch);
     font.pixelsPerInch = int(*pixelsPerInch);
     font.size = int(*size);
-    // The styles follow the "|" after Size; a missing character is "n".
-    const QStringView styles = QStringView(text).sliced(pos);
-    auto styleOn = [&](qsizetype i) { return i < styles.size() && styles.at(i) == u'y'; };
-    font.bold = styleOn(1);
-    font.italic = styleOn(2);
-    font.underline = styleOn(3);
-    font.strikeOut = styleOn(4);
+    font.bold = parts.style(0);
+    font.italic = parts.style(1);
+    font.underline = parts.style(2);
+    font.strikeOut = parts.style(3);
     return font;
 }
 
