@@ -2,6 +2,7 @@
 
 #include "library/core/TextUtils.h"
 
+#include "platform/text/FontTextParts.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/Pinyin.h"
 
@@ -228,19 +229,8 @@ void FontFromString(const QString& text, QFont& font, qint64* color)
     if (text.isEmpty())
         return;
 
-    // Six tokens, each after any "|" before it and up to the next "|".
-    qsizetype pos = 0;
-    auto nextToken = [&] {
-        while (pos < text.size() && text.at(pos) == u'|')
-            ++pos;
-        qsizetype end = text.indexOf(u'|', pos);
-        if (end < 0)
-            end = text.size();
-        const QString token = text.mid(pos, end - pos);
-        pos = end;
-        return token;
-    };
-    auto number = [&](const QString& token, qint64 low, qint64 high) {
+    const zel::text::FontTextParts parts = zel::text::SplitFontText(text);
+    auto number = [&](QStringView token, qint64 low, qint64 high) {
         bool ok = false;
         const qint64 value = token.toLongLong(&ok);
         if (!ok || value < low || value > high)
@@ -251,13 +241,11 @@ void FontFromString(const QString& text, QFont& font, qint64* color)
     constexpr qint64 intMax = std::numeric_limits<int>::max();
 
     // A colour is a 32-bit value, written signed or unsigned.
-    const qint64 newColor = number(nextToken(), intMin, 0xFFFFFFFFLL);
-    number(nextToken(), intMin, intMax); // Height: Size below decides the size
-    const QString name = nextToken();
-    const qint64 pitch = number(nextToken(), intMin, intMax);
-    qint64 pixelsPerInch = number(nextToken(), intMin, intMax);
-    const qint64 size = number(nextToken(), intMin, intMax);
-    const QString styles = text.mid(pos); // still starts with the "|" after Size
+    const qint64 newColor = number(parts.color, intMin, 0xFFFFFFFFLL);
+    number(parts.height, intMin, intMax); // Height: Size below decides the size
+    const qint64 pitch = number(parts.pitch, intMin, intMax);
+    qint64 pixelsPerInch = number(parts.pixelsPerInch, intMin, intMax);
+    const qint64 size = number(parts.size, intMin, intMax);
 
     if (pixelsPerInch <= 0)
         pixelsPerInch = 96;
@@ -267,15 +255,14 @@ void FontFromString(const QString& text, QFont& font, qint64* color)
 
     if (color)
         *color = newColor;
-    font.setFamily(name);
+    font.setFamily(parts.name.toString());
     font.setFixedPitch((pitch & 0x7F) == 2);
     if (pixels > 0)
         font.setPixelSize(int(pixels));
-    auto styleOn = [&](qsizetype i) { return i < styles.size() && styles.at(i) == u'y'; };
-    font.setBold(styleOn(1));
-    font.setItalic(styleOn(2));
-    font.setUnderline(styleOn(3));
-    font.setStrikeOut(styleOn(4));
+    font.setBold(parts.style(0));
+    font.setItalic(parts.style(1));
+    font.setUnderline(parts.style(2));
+    font.setStrikeOut(parts.style(3));
 }
 
 int CompareControlPosition(const QRect& a, const QRect& b)

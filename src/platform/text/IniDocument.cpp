@@ -124,6 +124,14 @@ qsizetype IniDocument::indexOfBracket(QByteArrayView bytes)
     return -1;
 }
 
+std::shared_ptr<IniDocument> IniDocument::inMemory(const QByteArray& content)
+{
+    auto doc = std::make_shared<IniDocument>(QString());
+    doc->memoryOnly_ = true;
+    doc->load(content);
+    return doc;
+}
+
 IniDocument::IniDocument(const QString& path) : path_(path), nativePath_(QFile::encodeName(path))
 {
 }
@@ -146,6 +154,8 @@ bool IniDocument::readStamp(FileStamp* stamp, bool* regular) const
 // Brings the cached content up to date with the file.
 void IniDocument::refresh()
 {
+    if (memoryOnly_)
+        return;
     FileStamp stamp;
     bool regular = false;
     if (!readStamp(&stamp, &regular)) {
@@ -238,6 +248,10 @@ bool IniDocument::save(const QList<QByteArray>& lines)
     QByteArray content;
     for (const QByteArray& line : lines)
         content += line;
+    if (memoryOnly_) {
+        load(content);
+        return true;
+    }
     if (stamp_.exists && content == content_)
         return true;
 
@@ -306,6 +320,13 @@ QStringList IniDocument::sectionNames()
             names.append(sections_[i].name);
     }
     return names;
+}
+
+QByteArray IniDocument::content()
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    return content_;
 }
 
 bool IniDocument::setValue(const QString& section, const QByteArray& sectionBytes,

@@ -1,5 +1,6 @@
 #pragma once
-// The in-memory image of one INI file, shared by every IniFile on that file in this process.
+// The in-memory image of one INI file, shared by every IniFile on that file in this process, or a
+// document held in memory only (no file behind it: reads and writes act on the lines alone).
 // Internal to IniFile: all names here are already trimmed, values are raw GBK bytes.
 
 #include <QByteArray>
@@ -19,6 +20,9 @@ public:
     // The document of a file, shared with every other holder of the same file.
     static std::shared_ptr<IniDocument> forFile(const QString& fileName);
 
+    // A document of the given content that lives in memory only.
+    static std::shared_ptr<IniDocument> inMemory(const QByteArray& content);
+
     explicit IniDocument(const QString& path);
     IniDocument(const IniDocument&) = delete;
     IniDocument& operator=(const IniDocument&) = delete;
@@ -28,6 +32,8 @@ public:
     // Key names and values of a section in file order, each key once.
     QList<std::pair<QString, QByteArray>> entries(const QString& section);
     QStringList sectionNames();
+    // The whole content, each line with its own line end.
+    QByteArray content();
 
     // Writers; false when the file could not be written (nothing is changed then).
     bool setValue(const QString& section, const QByteArray& sectionBytes, const QString& key,
@@ -70,6 +76,7 @@ private:
     bool readStamp(FileStamp* stamp, bool* regular) const;
 
     QMutex mutex_;
+    bool memoryOnly_ = false; // no file: nothing is read from or written to disk
     QString path_;
     QByteArray nativePath_;
     FileStamp stamp_;

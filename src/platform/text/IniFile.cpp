@@ -161,7 +161,43 @@ IniFile::IniFile(const QString& fileName)
 {
 }
 
+IniFile::IniFile(std::shared_ptr<IniDocument> doc) : doc_(std::move(doc))
+{
+}
+
 IniFile::~IniFile() = default;
+
+std::unique_ptr<IniFile> IniFile::fromText(const QString& text)
+{
+    const QStringList lines = IniTextLines(text);
+    QByteArray content;
+    for (const QString& line : lines)
+        content += Gbk::encode(line) + "\r\n";
+    return std::unique_ptr<IniFile>(new IniFile(IniDocument::inMemory(content)));
+}
+
+QString IniFile::text() const
+{
+    return Gbk::decode(doc_->content());
+}
+
+QStringList IniTextLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.sliced(begin, i - begin));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        begin = i + 1;
+    }
+    if (begin < text.size())
+        lines.append(text.sliced(begin));
+    return lines;
+}
 
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const
@@ -276,16 +312,4 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
     return doc_->removeKey(trimmedName(section), trimmedName(key));
 }
 
-} // namespace zel::text
-
-// Placeholder until the in-memory document lands.
-namespace zel::text {
-std::unique_ptr<IniFile> IniFile::fromText(const QString&)
-{
-    return std::make_unique<IniFile>(QString());
-}
-QString IniFile::text() const
-{
-    return {};
-}
 } // namespace zel::text

@@ -28,9 +28,10 @@ public:
     IniFile& operator=(const IniFile&) = delete;
 
     // A document held in memory only, read from text (lines separated by CR LF, LF or CR): reads
-    // and writes act on it and never touch a file.
+    // and writes act on it and never touch a file. Its fileName() is empty. The text is held as
+    // GBK, as a file would hold it: a character GBK cannot hold reads back as "?".
     static std::unique_ptr<IniFile> fromText(const QString& text);
-    // The document's lines joined by CR LF.
+    // The document's lines joined by CR LF, each line ended by CR LF.
     QString text() const;
 
     QString fileName() const { return fileName_; }
@@ -76,8 +77,14 @@ public:
     bool deleteKey(const QString& section, const QString& key);
 
 private:
+    explicit IniFile(std::shared_ptr<IniDocument> doc);
+
     QString fileName_;
     std::shared_ptr<IniDocument> doc_;
 };
+
+// The lines of a text whose lines end in CR LF, LF or CR; a line end at the very end starts no
+// further line.
+QStringList IniTextLines(const QString& text);
 
 } // namespace zel::text

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,6 +70,9 @@ private Q_SLOTS:
     void objectsShareWrites();
     void otherProcessWriteSeen();
     void concurrentWriters();
+    void memoryDocumentReadsAndWrites();
+    void memoryDocumentLineEnds_data();
+    void memoryDocumentLineEnds();
 
 private:
     QString path(const QString& name = u"test.ini"_qs) const { return dir_->filePath(name); }
@@ -519,6 +523,77 @@ void TestIniFile::concurrentWriters()
         QCOMPARE(ini.readSection(u"T"_qs + QString::number(t)).size(), keys);
         QCOMPARE(ini.readInteger(u"t"_qs + QString::number(t), u"K24"_qs, -1), 24);
     }
+}
+
+// A document made from text: Windows reading rules (names without case, the first of two keys
+// with one name), a write that changes the first of them and keeps every other line as it was,
+// and no file anywhere.
+void TestIniFile::memoryDocumentReadsAndWrites()
+{
+    const QString previous = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    const QString text = u"[人员-12]\r\n"
+                         "Formwidth = 800\r\n"
+                         "; 注释\r\n"
+                         "DBEdit1_Left=10\r\n"
+                         "dbedit1_left=99\r\n"
+                         "Caption=\"  带空格  \"\r\n"
+                         "[CalcField]\r\n"
+                         "CalcFieldCount=1\r\n"_qs;
+    auto ini = IniFile::fromText(text);
+    QVERIFY(ini->fileName().isEmpty());
+    QCOMPARE(ini->text(), text);
+    QCOMPARE(ini->readInteger(u"人员-12"_qs, u"DBEDIT1_LEFT"_qs, -1), 10);
+    QCOMPARE(ini->readInteger(u"人员-12"_qs, u"formWIDTH"_qs, -1), 800);
+    QCOMPARE(ini->readString(u"人员-12"_qs, u"Caption"_qs), u"  带空格  "_qs);
+    QCOMPARE(ini->readSection(u"人员-12"_qs), QStringList({u"Formwidth"_qs, u"DBEdit1_Left"_qs, u"Caption"_qs}));
+    QCOMPARE(ini->readSections(), QStringList({u"人员-12"_qs, u"CalcField"_qs}));
+
+    QVERIFY(ini->writeInteger(u"人员-12"_qs, u"dbEdit1_LEFT"_qs, 42));
+    QVERIFY(ini->writeString(u"calcfield"_qs, u"CalcField0"_qs, u"合计:[a]+[b]"_qs));
+    QVERIFY(ini->writeInteger(u"TitlePanel"_qs, u"k"_qs, 1));
+    QCOMPARE(ini->text(), u"[人员-12]\r\n"
+                          "Formwidth = 800\r\n"
+                          "; 注释\r\n"
+                          "DBEdit1_Left=42\r\n"
+                          "dbedit1_left=99\r\n"
+                          "Caption=\"  带空格  \"\r\n"
+                          "[CalcField]\r\n"
+                          "CalcFieldCount=1\r\n"
+                          "CalcField0=合计:[a]+[b]\r\n"
+                          "\r\n"
+                          "[TitlePanel]\r\n"
+                          "k=1\r\n"_qs);
+    QVERIFY(ini->deleteKey(u"人员-12"_qs, u"DBEdit1_Left"_qs));
+    QCOMPARE(ini->readInteger(u"人员-12"_qs, u"DBEdit1_Left"_qs, -1), -1);
+    QVERIFY(ini->eraseSection(u"TitlePanel"_qs));
+    QVERIFY(!ini->sectionExists(u"TitlePanel"_qs));
+
+    // Another document of the same text is a document of its own.
+    QCOMPARE(IniFile::fromText(text)->readInteger(u"人员-12"_qs, u"DBEdit1_Left"_qs, -1), 10);
+    QVERIFY(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestIniFile::memoryDocumentLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("LF") << u"[S]\nk=1\n"_qs << u"[S]\r\nk=1\r\n"_qs;
+    QTest::newRow("CR") << u"[S]\rk=1"_qs << u"[S]\r\nk=1\r\n"_qs;
+    QTest::newRow("mixed, blank line kept") << u"[S]\r\n\nk=1\r"_qs << u"[S]\r\n\r\nk=1\r\n"_qs;
+}
+
+// Whatever line ends the text comes with, the document's lines end in CR LF.
+void TestIniFile::memoryDocumentLineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    auto ini = IniFile::fromText(text);
+    QCOMPARE(ini->text(), expected);
+    if (!text.isEmpty())
+        QCOMPARE(ini->readInteger(u"s"_qs, u"K"_qs, -1), 1);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
