@@ -155,7 +155,7 @@ FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, 
 {
     const QString& name = in.fields.at(i).name;
     LayoutElement e = fieldElement(ElementKind::ComboBox, numberedName(QStringLiteral("DBComboBox")), i, n);
-    if (name == QLatin1String("条形码")) {
+    if (name == QStringLiteral("条形码")) {
         e.items = QStringList{QStringLiteral("条形码扫描")};
     } else {
         e.items = rule.valueList;
