@@ -120,6 +120,10 @@ private slots:
     void decisionTable_data();
     void decisionTable();
     void chooseWindowDropsTheList();
+    void editDetails_data();
+    void editDetails();
+    void radioGroupSize_data();
+    void radioGroupSize();
     void moreChoices_data();
     void moreChoices();
     void commonRuleForFieldsOutsideTheDictionary();
@@ -262,6 +266,102 @@ void FormPlanTest::chooseWindowDropsTheList()
     QVERIFY(edit.chooseWindow);
     QVERIFY(edit.items.isEmpty());
     QCOMPARE(element(plan, QStringLiteral("DBComboBox0")).field, QStringLiteral("备注"));
+}
+
+void FormPlanTest::editDetails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<bool>("docFile");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("maxLength");
+
+    const QString docHint = QStringLiteral(
+        "资料:\"文件型\"字段，可对应文件、目录、Http、Email\r\n双击左键或单击右键菜单打开");
+    QTest::newRow("text") << "资料" << FieldType::String << false << QStringList() << "DBEdit0"
+                          << "资料" << QStringList() << 20;
+    QTest::newRow("file") << "资料" << FieldType::String << true << QStringList() << "DBEdit0" << docHint
+                          << QStringList() << 20;
+    QTest::newRow("file in a combo box") << "资料" << FieldType::String << true << QStringList{"a", "b"}
+                                         << "DBComboBox0" << docHint << QStringList{"a", "b"} << 0;
+    QTest::newRow("date") << "生日" << FieldType::DateTime << true << QStringList() << "DBEdit0"
+                          << "生日:日期型字段，输入格式:年-月-日(YYYY-MM-DD)\r\n"
+                          << QStringList() << 0;
+    QTest::newRow("bar code") << "条形码" << FieldType::String << false << QStringList{"a", "b"} << "DBComboBox0"
+                              << "条形码" << QStringList{"条形码扫描"} << 0;
+}
+
+void FormPlanTest::editDetails()
+{
+    QFETCH(QString, name);
+    QFETCH(FieldType, type);
+    QFETCH(bool, docFile);
+    QFETCH(QStringList, values);
+    QFETCH(QString, control);
+    QFETCH(QString, toolTip);
+    QFETCH(QStringList, items);
+    QFETCH(int, maxLength);
+    Form form;
+    form.add(name, type);
+    form.add(QStringLiteral("备注"));
+    form.input.rule = [&](const QString& field) {
+        PlanRule rule;
+        if (field == name) {
+            rule.valueList = values;
+            rule.docFile = docFile;
+        }
+        return rule;
+    };
+    const LayoutElement e = element(form.plan(), control);
+    QCOMPARE(e.field, name);
+    QCOMPARE(e.toolTip, toolTip);
+    QCOMPARE(e.items, items);
+    QCOMPARE(e.maxLength, maxLength);
+    QCOMPARE(e.docFile, docFile);
+    QCOMPARE(e.dateField, type == FieldType::DateTime);
+}
+
+void FormPlanTest::radioGroupSize_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("height");
+    QTest::newRow("2 values") << 2 << 2 << 40;
+    QTest::newRow("7 values") << 7 << 5 << 40;
+    QTest::newRow("23 values") << 23 << 5 << 40;
+    QTest::newRow("24 values") << 24 << 5 << 88;
+    QTest::newRow("48 values") << 48 << 5 << 200;
+}
+
+void FormPlanTest::radioGroupSize()
+{
+    QFETCH(int, count);
+    QFETCH(int, columns);
+    QFETCH(int, height);
+    QStringList values;
+    for (int v = 0; v < count; ++v)
+        values << QString::number(v);
+    Form form;
+    form.add(QStringLiteral("等级"));
+    form.add(QStringLiteral("备注"));
+    form.input.rule = [&](const QString& field) {
+        PlanRule rule;
+        if (field == QStringLiteral("等级")) {
+            rule.valueList = values;
+            rule.radio = true;
+        }
+        return rule;
+    };
+    const FormPlan plan = form.plan();
+    const LayoutElement radio = element(plan, QStringLiteral("DBRadioGroup0"));
+    QCOMPARE(radio.items, values);
+    QCOMPARE(radio.columns, columns);
+    QCOMPARE(radio.bounds, QRect(100, 30, 150, height));
+    QCOMPARE(element(plan, QStringLiteral("DBEdit0")).bounds.y(), 30 + height + 2);
+    QVERIFY(plan.controlFieldMap.indexOf(QStringLiteral("DBRadioGroup0")) < 0);
 }
 
 void FormPlanTest::moreChoices_data()
@@ -472,7 +572,7 @@ void FormPlanTest::lowestTopOnTheNextPage()
         form.add(QString::fromUtf8(name));
     form.input.rule = [&](const QString& field) {
         return field == QStringLiteral("单位") && combo ? listRule({QStringLiteral("x"), QStringLiteral("y")})
-                                                       : PlanRule{};
+                                                        : PlanRule{};
     };
     const FormPlan plan = form.plan();
     QCOMPARE(controlOf(plan, 2)->bounds.y(), 92);
