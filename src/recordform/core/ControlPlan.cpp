@@ -133,7 +133,7 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
 
     // Without a stored top the edit goes no higher than the lowest row reached so far.
     const QString key = QStringLiteral("DBEdit") + QString::number(n);
-    const int storedTop = cx.readInt(key + QStringLiteral("_Top"), rowTop_);
+    const int storedTop = cx.readCoordinate(key + QStringLiteral("_Top"), rowTop_);
     const int top = storedTop != rowTop_ ? storedTop : qMax(rowTop_, lowestTop_);
     e.bounds = place(key, QRect(labelColumn_ + columnOffset_, top, plan.defaultControlWidth, cx.fontHeight + 8));
 
@@ -187,10 +187,10 @@ FieldPlanner::Placed FieldPlanner::checkBox(int i, int n)
     e.caption = cx.readString(e.name, name);
     // Left, top and width only: the box keeps its own height.
     const QString key = QStringLiteral("DBEdit") + QString::number(n);
-    const int h = cx.readInt(key + QStringLiteral("_Height"), cx.fontHeight + 8);
-    e.bounds = QRect(cx.readInt(key + QStringLiteral("_Left"), labelColumn_ + columnOffset_),
-                     cx.readInt(key + QStringLiteral("_Top"), rowTop_ + (h - 21) / 2 + 5),
-                     cx.readInt(key + QStringLiteral("_Width"), 14), 17);
+    const int h = cx.readCoordinate(key + QStringLiteral("_Height"), cx.fontHeight + 8);
+    e.bounds = QRect(cx.readCoordinate(key + QStringLiteral("_Left"), labelColumn_ + columnOffset_),
+                     cx.readCoordinate(key + QStringLiteral("_Top"), rowTop_ + (h - 21) / 2 + 5),
+                     cx.readCoordinate(key + QStringLiteral("_Width"), 14), 17);
     e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(e.name + QStringLiteral("_BackColor"), ButtonFaceColor);
     applyLayoutFont(e);
     rowHeight_ = 18;
@@ -201,7 +201,7 @@ FieldPlanner::Placed FieldPlanner::memo(int i, int n, FieldText& text)
 {
     LayoutElement e = fieldElement(ElementKind::Memo, numberedName(QStringLiteral("DBMemo")), i, n);
     const QString key = QStringLiteral("DBEdit") + QString::number(n);
-    const int left = cx.readInt(key + QStringLiteral("_Left"), labelColumn_);
+    const int left = cx.readCoordinate(key + QStringLiteral("_Left"), labelColumn_);
     const int columns = in.autoLayoutColumns;
     const int width = columns == 3 ? 10 * cx.w1 + 3 * lastWidth_ + left : columns == 4 ? 749 : columns == 5 ? 896 : 500;
     e.bounds = place(key, QRect(left, rowTop_, width, 120));

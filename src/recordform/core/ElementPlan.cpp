@@ -16,9 +16,22 @@ QString Key(const QString& name, const char* suffix)
 
 QRect ReadBounds(const PlanContext& cx, const QString& name, const QRect& defaults)
 {
-    return QRect(cx.readInt(Key(name, "_Left"), defaults.x()), cx.readInt(Key(name, "_Top"), defaults.y()),
-                 cx.readInt(Key(name, "_Width"), defaults.width()),
-                 cx.readInt(Key(name, "_Height"), defaults.height()));
+    return QRect(cx.readCoordinate(Key(name, "_Left"), defaults.x()),
+                 cx.readCoordinate(Key(name, "_Top"), defaults.y()),
+                 cx.readCoordinate(Key(name, "_Width"), defaults.width()),
+                 cx.readCoordinate(Key(name, "_Height"), defaults.height()));
+}
+
+// An element named prefix + number, placed by its keys or the defaults.
+LayoutElement NumberedElement(const PlanContext& cx, ElementKind kind, const QString& prefix, int number,
+                              const QRect& defaults)
+{
+    LayoutElement element;
+    element.kind = kind;
+    element.number = number;
+    element.name = prefix + QString::number(number);
+    element.bounds = ReadBounds(cx, element.name, defaults);
+    return element;
 }
 
 void AddUserLabels(PlanContext& cx, int first, int count)
@@ -44,12 +57,10 @@ void AddFileElement(PlanContext& cx, ElementKind kind, int k)
     const QString file = cx.readString((picture ? QStringLiteral("Picture") : QStringLiteral("NewAnimate")) + number);
     if (file.isEmpty() || (picture && IsQueryField(cx.in, file)))
         return;
-    LayoutElement element;
-    element.kind = kind;
-    element.number = k;
-    element.name = (picture ? QStringLiteral("picture") : QStringLiteral("NewAnimate")) + number;
+    LayoutElement element = NumberedElement(cx, kind,
+                                            picture ? QStringLiteral("picture") : QStringLiteral("NewAnimate"), k,
+                                            QRect(100, 0, 50, 50));
     element.hint = file;
-    element.bounds = ReadBounds(cx, element.name, QRect(100, 0, 50, 50));
     cx.page().elements.append(element);
 }
 
@@ -82,22 +93,16 @@ void AddBevelsAndShapes(PlanContext& cx)
         const QString page = QString::number(p);
         const int bevelCount = cx.takeCount(cx.readInt(QStringLiteral("PanelLine") + page, 0));
         for (int b = bevels + 1; b <= bevels + bevelCount; ++b) {
-            LayoutElement bevel;
-            bevel.kind = ElementKind::Bevel;
-            bevel.number = b;
-            bevel.name = QStringLiteral("BevelLine") + QString::number(b);
-            bevel.bounds = ReadBounds(cx, bevel.name, QRect(200, 80, 500, 2));
+            LayoutElement bevel = NumberedElement(cx, ElementKind::Bevel, QStringLiteral("BevelLine"), b,
+                                                  QRect(200, 80, 500, 2));
             bevel.style = cx.readInt(Key(bevel.name, "_Style"), 0) != 0 ? 1 : 0;
             cx.page().elements.append(bevel);
         }
         bevels += bevelCount;
         const int shapeCount = cx.takeCount(cx.readInt(QStringLiteral("ShapeLine") + page, 0));
         for (int s = shapes + 1; s <= shapes + shapeCount; ++s) {
-            LayoutElement shape;
-            shape.kind = ElementKind::Shape;
-            shape.number = s;
-            shape.name = QStringLiteral("ShapeLine") + QString::number(s);
-            shape.bounds = ReadBounds(cx, shape.name, QRect(100, 20, 500, 22));
+            LayoutElement shape = NumberedElement(cx, ElementKind::Shape, QStringLiteral("ShapeLine"), s,
+                                                  QRect(100, 20, 500, 22));
             shape.style = cx.readInt(Key(shape.name, "_Style"), 0);
             shape.color = cx.readInt(Key(shape.name, "_Color"), 0);
             cx.page().elements.append(shape);
@@ -113,11 +118,8 @@ void AddCalcFields(PlanContext& cx)
         cx.currentPage = p;
         const int count = cx.takeCount(cx.readInt(QStringLiteral("CalcCount") + QString::number(p), 0));
         for (int end = c + count; c < end; ++c) {
-            LayoutElement calc;
-            calc.kind = ElementKind::CalcField;
-            calc.number = c;
-            calc.name = QStringLiteral("CalcField") + QString::number(c);
-            calc.bounds = ReadBounds(cx, calc.name, QRect(160, 0, 80, 21));
+            LayoutElement calc = NumberedElement(cx, ElementKind::CalcField, QStringLiteral("CalcField"), c,
+                                                 QRect(160, 0, 80, 21));
             calc.backColor = cx.readInt(Key(calc.name, "_BackColor"), 0xFFFFFF);
             calc.borderStyle = cx.readInt(Key(calc.name, "_BorderStyle"), 1) == 0 ? 0 : 1;
             calc.font = cx.plan.controlFont;

@@ -25,7 +25,7 @@ bool IsBlobType(FieldType type)
 void FieldPlanner::prepare()
 {
     plan.controlFont.name = in.fontName;
-    plan.controlFont = FontOfSize(plan.controlFont, in.fontSize);
+    plan.controlFont = FontOfSize(plan.controlFont, qBound(1, in.fontSize, 1000));
     cx.fontHeight = cx.textHeight(plan.controlFont);
     cx.w1 = cx.textWidth(QStringLiteral("1"), plan.controlFont);
 
@@ -116,10 +116,10 @@ int FieldPlanner::sizeStep(int value) const
 // Place: the bounds stored under the key, else the defaults; the row top follows.
 QRect FieldPlanner::place(const QString& key, QRect defaults)
 {
-    QRect bounds(cx.readInt(key + QStringLiteral("_Left"), defaults.x()),
-                 cx.readInt(key + QStringLiteral("_Top"), defaults.y()),
-                 cx.readInt(key + QStringLiteral("_Width"), defaults.width()),
-                 cx.readInt(key + QStringLiteral("_Height"), defaults.height()));
+    QRect bounds(cx.readCoordinate(key + QStringLiteral("_Left"), defaults.x()),
+                 cx.readCoordinate(key + QStringLiteral("_Top"), defaults.y()),
+                 cx.readCoordinate(key + QStringLiteral("_Width"), defaults.width()),
+                 cx.readCoordinate(key + QStringLiteral("_Height"), defaults.height()));
     rowTop_ = bounds.y();
     return bounds;
 }

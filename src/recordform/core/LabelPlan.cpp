@@ -44,8 +44,10 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
     int left;
     if (in.labelAlign && in.formStyle == 0) {
         // Labels of one column start at the same x.
-        if (cx.plan.maxCaptionLength < 2 * in.labelLeft)
-            left = anchorLeft - in.labelLeft * cx.textWidth(QStringLiteral("11"), canvas);
+        // (A setting beyond a thousand widths would only put the label outside the surface.)
+        const int labelLeft = qBound(-1000, in.labelLeft, 1000);
+        if (cx.plan.maxCaptionLength < 2 * labelLeft)
+            left = anchorLeft - labelLeft * cx.textWidth(QStringLiteral("11"), canvas);
         else
             left = anchorLeft - cx.w1 * cx.plan.maxCaptionLength;
     } else {
@@ -73,10 +75,10 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
     }
 
     // A stored position counts only when it is complete.
-    const int l = cx.readInt(label.name + QStringLiteral("_Left"), -1);
-    const int t = cx.readInt(label.name + QStringLiteral("_Top"), -1);
-    const int w = cx.readInt(label.name + QStringLiteral("_Width"), -1);
-    const int h = cx.readInt(label.name + QStringLiteral("_Height"), -1);
+    const int l = cx.readCoordinate(label.name + QStringLiteral("_Left"), -1);
+    const int t = cx.readCoordinate(label.name + QStringLiteral("_Top"), -1);
+    const int w = cx.readCoordinate(label.name + QStringLiteral("_Width"), -1);
+    const int h = cx.readCoordinate(label.name + QStringLiteral("_Height"), -1);
     if (l != -1 && t != -1 && w != -1 && h != -1)
         label.bounds = QRect(l, t, w, h);
 

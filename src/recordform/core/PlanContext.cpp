@@ -21,6 +21,11 @@ int PlanContext::readInt(const QString& key, int defaultValue) const
     return in.layout ? in.layout->readInteger(section, key, defaultValue) : defaultValue;
 }
 
+int PlanContext::readCoordinate(const QString& key, int defaultValue) const
+{
+    return qBound(-MaxCoordinate, readInt(key, defaultValue), MaxCoordinate);
+}
+
 QString PlanContext::readString(const QString& key, const QString& defaultValue) const
 {
     return in.layout ? in.layout->readString(section, key, defaultValue) : defaultValue;

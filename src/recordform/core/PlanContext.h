@@ -6,6 +6,8 @@
 
 namespace zel::form::detail {
 
+constexpr int MaxCoordinate = 1 << 24;
+
 // The control beside which a label is placed.
 struct LabelAnchor {
     QRect bounds;
@@ -27,6 +29,8 @@ public:
     LayoutPage& page() { return plan.model.pages[currentPage - 1]; }
 
     int readInt(const QString& key, int defaultValue) const;
+    // A position or size: kept within MaxCoordinate, so that sums of a few stay integers.
+    int readCoordinate(const QString& key, int defaultValue) const;
     QString readString(const QString& key, const QString& defaultValue = QString()) const;
     QString readCalcString(const QString& key) const; // from [CalcField]
     // The font "<name>_Font" gives; none when the key is missing, empty or no font text.
