@@ -131,10 +131,11 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
         text.hintSuffix = QStringLiteral(":日期型字段，输入格式:年-月-日(YYYY-MM-DD)\r\n");
     }
 
-    // Without a stored top the edit goes no higher than the lowest row reached so far.
+    // Without a stored top the edit goes no higher than the lowest row reached so far; a stored
+    // top holds even where it equals the row top.
     const QString key = QStringLiteral("DBEdit") + QString::number(n);
-    const int storedTop = cx.readCoordinate(key + QStringLiteral("_Top"), rowTop_);
-    const int top = storedTop != rowTop_ ? storedTop : qMax(rowTop_, lowestTop_);
+    const int top = cx.hasKey(key + QStringLiteral("_Top")) ? cx.readCoordinate(key + QStringLiteral("_Top"), rowTop_)
+                                                            : qMax(rowTop_, lowestTop_);
     e.bounds = place(key, QRect(labelColumn_ + columnOffset_, top, plan.defaultControlWidth, cx.fontHeight + 8));
 
     e.chooseWindow = chooseWindow;

@@ -31,6 +31,11 @@ QString PlanContext::readString(const QString& key, const QString& defaultValue)
     return in.layout ? in.layout->readString(section, key, defaultValue) : defaultValue;
 }
 
+bool PlanContext::hasKey(const QString& key) const
+{
+    return in.layout && in.layout->valueExists(section, key);
+}
+
 QString PlanContext::readCalcString(const QString& key) const
 {
     return in.layout ? in.layout->readString(QStringLiteral("CalcField"), key) : QString();

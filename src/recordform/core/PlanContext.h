@@ -32,6 +32,7 @@ public:
     // A position or size: kept within MaxCoordinate, so that sums of a few stay integers.
     int readCoordinate(const QString& key, int defaultValue) const;
     QString readString(const QString& key, const QString& defaultValue = QString()) const;
+    bool hasKey(const QString& key) const;
     QString readCalcString(const QString& key) const; // from [CalcField]
     // The font "<name>_Font" gives; none when the key is missing, empty or no font text.
     std::optional<FontText> layoutFont(const QString& name) const;

@@ -553,16 +553,20 @@ void FormPlanTest::accelerators()
 void FormPlanTest::lowestTopOnTheNextPage_data()
 {
     QTest::addColumn<bool>("combo");
+    QTest::addColumn<QString>("layout");
     QTest::addColumn<int>("top");
     QTest::addColumn<int>("nextTop");
-    QTest::newRow("edit at the lowest top") << false << 92 << 92 + 31;
+    QTest::newRow("edit at the lowest top") << false << "" << 92 << 92 + 31;
     // The lowest top holds for the whole form: the next edit goes no higher than page 1 went.
-    QTest::newRow("combo box at 30") << true << 30 << 92;
+    QTest::newRow("combo box at 30") << true << "" << 30 << 92;
+    // A stored top is kept, also where it equals the row top.
+    QTest::newRow("stored edit at 30") << false << "DBEdit3_Top=30\r\n" << 30 << 92;
 }
 
 void FormPlanTest::lowestTopOnTheNextPage()
 {
     QFETCH(bool, combo);
+    QFETCH(QString, layout);
     QFETCH(int, top);
     QFETCH(int, nextTop);
     Form form;
@@ -570,6 +574,7 @@ void FormPlanTest::lowestTopOnTheNextPage()
     form.input.pageFields = QStringLiteral("单位");
     for (const char* name : {"甲", "乙", "丙", "单位", "备注"})
         form.add(QString::fromUtf8(name));
+    form.layout(layout);
     form.input.rule = [&](const QString& field) {
         return field == QStringLiteral("单位") && combo ? listRule({QStringLiteral("x"), QStringLiteral("y")})
                                                         : PlanRule{};
