@@ -57,6 +57,12 @@ struct Form {
         input.fields.append(PlanField{name, type, type == FieldType::String ? size : 0});
     }
 
+    // The dictionary gives this rule for the field and none for the others.
+    void ruleFor(const QString& field, const PlanRule& rule)
+    {
+        input.rule = [field, rule](const QString& name) { return name == field ? rule : PlanRule{}; };
+    }
+
     FormPlan plan() const { return PlanFormControls(input); }
 
     QTemporaryDir dir;
@@ -227,16 +233,11 @@ void FormPlanTest::decisionTable()
         form.add(name + QStringLiteral("kzm"));
     form.add(QStringLiteral("备注"));
     form.input.oracleMode = oracle;
-    form.input.rule = [&](const QString& field) {
-        PlanRule rule;
-        if (field == name) {
-            rule.valueList = values;
-            rule.radio = radio;
-            rule.minValue = minValue;
-            rule.maxValue = minValue != 0 ? 100 : 0;
-        }
-        return rule;
-    };
+    PlanRule rule = listRule(values);
+    rule.radio = radio;
+    rule.minValue = minValue;
+    rule.maxValue = minValue != 0 ? 100 : 0;
+    form.ruleFor(name, rule);
     const FormPlan plan = form.plan();
     const std::optional<LayoutElement> made = controlOf(plan, 0);
     QCOMPARE(made ? made->name : QString(), control);
@@ -307,14 +308,9 @@ void FormPlanTest::editDetails()
     Form form;
     form.add(name, type);
     form.add(QStringLiteral("备注"));
-    form.input.rule = [&](const QString& field) {
-        PlanRule rule;
-        if (field == name) {
-            rule.valueList = values;
-            rule.docFile = docFile;
-        }
-        return rule;
-    };
+    PlanRule rule = listRule(values);
+    rule.docFile = docFile;
+    form.ruleFor(name, rule);
     const LayoutElement e = element(form.plan(), control);
     QCOMPARE(e.field, name);
     QCOMPARE(e.toolTip, toolTip);
@@ -347,14 +343,9 @@ void FormPlanTest::radioGroupSize()
     Form form;
     form.add(QStringLiteral("等级"));
     form.add(QStringLiteral("备注"));
-    form.input.rule = [&](const QString& field) {
-        PlanRule rule;
-        if (field == QStringLiteral("等级")) {
-            rule.valueList = values;
-            rule.radio = true;
-        }
-        return rule;
-    };
+    PlanRule rule = listRule(values);
+    rule.radio = true;
+    form.ruleFor(QStringLiteral("等级"), rule);
     const FormPlan plan = form.plan();
     const LayoutElement radio = element(plan, QStringLiteral("DBRadioGroup0"));
     QCOMPARE(radio.items, values);
@@ -388,14 +379,9 @@ void FormPlanTest::moreChoices()
     Form form;
     form.add(QStringLiteral("类别"));
     form.add(QStringLiteral("备注"));
-    form.input.rule = [&](const QString& field) {
-        PlanRule rule;
-        if (field == QStringLiteral("类别")) {
-            rule.valueList = values;
-            rule.moreChoices = flag;
-        }
-        return rule;
-    };
+    PlanRule rule = listRule(values);
+    rule.moreChoices = flag;
+    form.ruleFor(QStringLiteral("类别"), rule);
     const FormPlan plan = form.plan();
     const LayoutElement combo = element(plan, QStringLiteral("DBComboBox0"));
     QCOMPARE(combo.items, items);
@@ -518,14 +504,10 @@ void FormPlanTest::valueRangeCheck()
     Form form;
     form.add(QStringLiteral("分数"), FieldType::Float);
     form.add(QStringLiteral("备注"));
-    form.input.rule = [&](const QString& field) {
-        PlanRule rule;
-        if (field == QStringLiteral("分数")) {
-            rule.minValue = minValue;
-            rule.maxValue = maxValue;
-        }
-        return rule;
-    };
+    PlanRule rule;
+    rule.minValue = minValue;
+    rule.maxValue = maxValue;
+    form.ruleFor(QStringLiteral("分数"), rule);
     const FormPlan plan = form.plan();
     QCOMPARE(element(plan, QStringLiteral("DBEdit0")).field, QStringLiteral("分数"));
     QCOMPARE(plan.rangeCheckList, checks);
@@ -575,10 +557,8 @@ void FormPlanTest::lowestTopOnTheNextPage()
     for (const char* name : {"甲", "乙", "丙", "单位", "备注"})
         form.add(QString::fromUtf8(name));
     form.layout(layout);
-    form.input.rule = [&](const QString& field) {
-        return field == QStringLiteral("单位") && combo ? listRule({QStringLiteral("x"), QStringLiteral("y")})
-                                                        : PlanRule{};
-    };
+    if (combo)
+        form.ruleFor(QStringLiteral("单位"), listRule({QStringLiteral("x"), QStringLiteral("y")}));
     const FormPlan plan = form.plan();
     QCOMPARE(controlOf(plan, 2)->bounds.y(), 92);
     const auto [control, page] = find(plan, controlOf(plan, 3)->name);
@@ -959,9 +939,7 @@ void FormPlanTest::creationOrder()
     form.add(QStringLiteral("党员"), FieldType::Boolean);
     form.add(QStringLiteral("简历"), FieldType::Memo);
     form.add(QStringLiteral("编号"), FieldType::Integer);
-    form.input.rule = [](const QString& f) {
-        return f == QStringLiteral("性别") ? listRule({QStringLiteral("男"), QStringLiteral("女")}) : PlanRule{};
-    };
+    form.ruleFor(QStringLiteral("性别"), listRule({QStringLiteral("男"), QStringLiteral("女")}));
     const FormPlan plan = form.plan();
     QCOMPARE(names(plan.model.pages.at(0)),
              QStringList({"DBImage0", "DynaLabel0", "DBComboBox0", "DynaLabel1", "DBCheckBox2", "DynaLabel2", "DBMemo0",
