@@ -394,16 +394,4 @@ QString YearInWords(int year)
     return words;
 }
 
-QString SpaceCaption(const QString& caption)
-{
-    // Only captions of two or three two-byte characters; a Latin caption of four or six letters
-    // keeps all its letters.
-    const qsizetype bytes = Gbk::byteLength(caption);
-    if (caption.size() == 2 && bytes == 4)
-        return caption.at(0) + QStringLiteral("    ") + caption.at(1);
-    if (caption.size() == 3 && bytes == 6)
-        return QString(caption.at(0)) + u' ' + caption.at(1) + u' ' + caption.at(2);
-    return caption;
-}
-
 } // namespace zel

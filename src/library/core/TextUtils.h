@@ -8,6 +8,7 @@
 // character is two bytes wide.
 
 #include "platform/base/Error.h"
+#include "platform/text/FieldText.h"
 
 #include <QFont>
 #include <QRect>
@@ -90,8 +91,6 @@ QString NumberInWords(int n);
 // ConversionError.
 QString YearInWords(int year);
 
-// A caption of two Chinese characters gets four blanks between them ("姓    名"), one of three
-// gets a blank between each ("出 生 地"); any other caption comes back unchanged.
-QString SpaceCaption(const QString& caption);
+using zel::text::SpaceCaption;
 
 } // namespace zel

@@ -497,19 +497,6 @@ QStringList FieldCaptionMap(const QString& title)
     return map;
 }
 
-void CaptionFromValueList(const QStringList& valueList, const QString& field, QString& caption)
-{
-    for (const QString& line : valueList) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).compare(field, Qt::CaseInsensitive) == 0) {
-            const QString value = line.mid(eq + 1);
-            caption = value.isEmpty() ? field : value;
-            return;
-        }
-    }
-    caption = field;
-}
-
 void GetFieldLookupSource(QString& table, QString& fields, QString& condition, const QString& key, const QString& field)
 {
     LibraryQuery q(QStringLiteral("select * from usys_dict  where TableName =:appName and EField =:FieldName "

@@ -13,6 +13,8 @@
 // reach the caller unless a routine says it swallows them. Lists given back as text hold one item
 // a line, separated by CR LF.
 
+#include "platform/text/FieldText.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -108,9 +110,7 @@ void GridTitleOfField(const QString& title, const QString& field, QString& gridT
 // A name=value list: one "field=caption" line for every row of the title whose trimmed caption
 // differs from the field name.
 QStringList FieldCaptionMap(const QString& title);
-// The caption the list gives for the field (names compared ignoring letter case), else the
-// field name.
-void CaptionFromValueList(const QStringList& valueList, const QString& field, QString& caption);
+using zel::text::CaptionFromValueList;
 
 // The lookup source of a field (rows with IsDefine 0): table (untrimmed), field list and condition
 // (trimmed); all empty when there is none.

@@ -297,15 +297,6 @@ void StorePictureFile(const QString& fieldName, DataSet& dataSet, const QString&
     deleteHandOverFile();
 }
 
-bool IsPictureFieldName(const QString& fieldName)
-{
-    static const std::array<QString, 6> names = {
-        QStringLiteral("照片"),    QStringLiteral("图片"),  QStringLiteral("图像"),
-        QStringLiteral("pictuer"), QStringLiteral("image"), QStringLiteral("photo"),
-    };
-    return std::find(names.begin(), names.end(), fieldName) != names.end();
-}
-
 void GetUserTableNames(QStringList& list)
 {
     zel::db::Connection& db = LibraryConnection();

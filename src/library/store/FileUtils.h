@@ -11,6 +11,7 @@
 
 #include "library/core/FileError.h"
 #include "platform/db/DataSet.h"
+#include "platform/text/FieldText.h"
 
 #include <QImage>
 #include <QString>
@@ -69,8 +70,7 @@ void LoadPictureField(PictureControl& image, zel::db::DataSet& dataSet, const QS
 // state (unless it is inserting). Afterwards the hand-over file is deleted when it exists.
 void StorePictureFile(const QString& fieldName, zel::db::DataSet& dataSet, const QString& fileName);
 
-// True exactly for the field names 照片, 图片, 图像, pictuer, image and photo (letter case as written).
-bool IsPictureFieldName(const QString& fieldName);
+using zel::text::IsPictureFieldName;
 
 // Replaces the list by the tables of the open library (in the Oracle dialect the names of
 // "select TName from tab"), without the system tables (compared without regard to letter case).

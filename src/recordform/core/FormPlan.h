@@ -44,14 +44,21 @@ struct PlanRule {
     bool readOnly = false;
     bool chooseWindow = false;
     bool docFile = false;
+    bool inDictionary = true; // DictHasField: the application's dictionary lists the field
 };
 
 struct PlanInput {
     QList<PlanField> fields;
     const zel::text::IniFile* layout = nullptr; // the form's layout text
     QString section;                            // its layout section
+    // The form's own section, read after the field loop (an automatic layout reads its controls
+    // from an empty section); empty: section.
+    QString ownSection;
     QStringList captionMap;                     // FieldCaptionMap: "field=caption" lines
     std::function<PlanRule(const QString& field)> rule;      // none: no rules
+    // The rule under the empty dictionary key, asked when the application's dictionary has no
+    // entry for the field and its rule gives no value list; none: not asked.
+    std::function<PlanRule(const QString& field)> commonRule;
     std::function<bool(const QString& field)> readAllowed;   // none: every field readable
     std::function<bool(const QString& field)> writeDenied;   // none: no field denied
     const TextMetrics* metrics = nullptr;

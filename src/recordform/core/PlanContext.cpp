@@ -1,0 +1,80 @@
+#include "recordform/core/PlanContext.h"
+
+#include "platform/text/GbkCodec.h"
+#include "platform/text/IniFile.h"
+
+namespace zel::form::detail {
+
+PlanContext::PlanContext(const PlanInput& input, FormPlan& formPlan) : in(input), plan(formPlan), section(input.section)
+{
+    if (in.layout) {
+        // Lines of both sections that may carry elements.
+        elementBudget_ = int(in.layout->readSection(section).size());
+        if (!in.ownSection.isEmpty() && in.ownSection.compare(section, Qt::CaseInsensitive) != 0)
+            elementBudget_ += int(in.layout->readSection(in.ownSection).size());
+        elementBudget_ += int(in.layout->readSection(QStringLiteral("CalcField")).size());
+    }
+}
+
+int PlanContext::readInt(const QString& key, int defaultValue) const
+{
+    return in.layout ? in.layout->readInteger(section, key, defaultValue) : defaultValue;
+}
+
+int PlanContext::readCoordinate(const QString& key, int defaultValue) const
+{
+    return qBound(-MaxCoordinate, readInt(key, defaultValue), MaxCoordinate);
+}
+
+QString PlanContext::readString(const QString& key, const QString& defaultValue) const
+{
+    return in.layout ? in.layout->readString(section, key, defaultValue) : defaultValue;
+}
+
+bool PlanContext::hasKey(const QString& key) const
+{
+    return in.layout && in.layout->valueExists(section, key);
+}
+
+QString PlanContext::readCalcString(const QString& key) const
+{
+    return in.layout ? in.layout->readString(QStringLiteral("CalcField"), key) : QString();
+}
+
+std::optional<FontText> PlanContext::layoutFont(const QString& name) const
+{
+    const QString text = readString(name + QStringLiteral("_Font"));
+    if (text.isEmpty())
+        return std::nullopt;
+    return FontText::parse(text);
+}
+
+int PlanContext::takeCount(int count)
+{
+    const int taken = qBound(0, count, elementBudget_);
+    elementBudget_ -= taken;
+    return taken;
+}
+
+int PlanContext::textWidth(const QString& text, const FontText& font) const
+{
+    if (in.metrics)
+        return in.metrics->width(text, font);
+    // Without metrics: half the character height per byte of the text.
+    return int(zel::text::Gbk::byteLength(text)) * textHeight(font) / 2;
+}
+
+int PlanContext::textHeight(const FontText& font) const
+{
+    return in.metrics ? in.metrics->height(font) : qAbs(font.height);
+}
+
+FontText FontOfSize(FontText font, int size)
+{
+    font.size = size;
+    // Delphi's MulDiv(size, pixels per inch, 72), rounded.
+    font.height = -int((qint64(size) * font.pixelsPerInch + 36) / 72);
+    return font;
+}
+
+} // namespace zel::form::detail

@@ -1,0 +1,62 @@
+#pragma once
+// What the planner's steps share while one form is planned: the input, the plan being filled,
+// the layout section read, the current page and the fonts. Internal to the planner.
+
+#include "recordform/core/FormPlan.h"
+
+namespace zel::form::detail {
+
+constexpr int MaxCoordinate = 1 << 24;
+
+// The control beside which a label is placed.
+struct LabelAnchor {
+    QRect bounds;
+    std::optional<ElementKind> kind; // none: the page surface itself (user labels)
+};
+
+class PlanContext {
+public:
+    PlanContext(const PlanInput& input, FormPlan& plan);
+
+    const PlanInput& in;
+    FormPlan& plan;
+    QString section;     // the section read now (the automatic layout's, then the form's own)
+    int currentPage = 1; // 1-based
+    int fontHeight = 16; // the character height of the control font in pixels
+    int w1 = 8;          // the width of "1" in the control font
+
+    int pageCount() const { return int(plan.model.pages.size()); }
+    LayoutPage& page() { return plan.model.pages[currentPage - 1]; }
+
+    int readInt(const QString& key, int defaultValue) const;
+    // A position or size: kept within MaxCoordinate, so that sums of a few stay integers.
+    int readCoordinate(const QString& key, int defaultValue) const;
+    QString readString(const QString& key, const QString& defaultValue = QString()) const;
+    bool hasKey(const QString& key) const;
+    QString readCalcString(const QString& key) const; // from [CalcField]
+    // The font "<name>_Font" gives; none when the key is missing, empty or no font text.
+    std::optional<FontText> layoutFont(const QString& name) const;
+    // How many elements a layout count may still make: every element of a text stands on one of
+    // its lines at least, so a count beyond the lines is cut to them.
+    int takeCount(int count);
+
+    int textWidth(const QString& text, const FontText& font) const;
+    int textHeight(const FontText& font) const;
+
+private:
+    int elementBudget_ = 0;
+};
+
+// The font of the given point size (the height follows at the font's pixels per inch).
+FontText FontOfSize(FontText font, int size);
+
+// CreateFieldLabel: a field label (kind FieldLabel, number = field index) or a user label (kind
+// UserLabel, number m) on the current page, placed beside the anchor and then by the layout;
+// the label as it stands on the page.
+LayoutElement& AddLabel(PlanContext& cx, int number, const QString& text, ElementKind kind, const LabelAnchor& anchor);
+
+// The steps after the field loop: user labels, the title label, layout pictures and videos,
+// bevels, shapes and calculated fields.
+void AddLayoutElements(PlanContext& cx);
+
+} // namespace zel::form::detail
