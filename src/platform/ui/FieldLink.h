@@ -8,12 +8,13 @@
 // focus. A read-only control never starts an edit. Without an active dataset or the field the
 // control is empty and disabled.
 
+#include "platform/ui/DataSource.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <functional>
 
-class DataSource;
 class QWidget;
 
 namespace zel::db {
