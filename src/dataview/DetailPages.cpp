@@ -1,5 +1,7 @@
 #include "dataview/DetailPages.h"
 
+#include "dataview/FieldEditorRegistry.h"
+
 #include "dataview/ColumnPlan.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -109,6 +111,7 @@ int DetailPages::load()
         layout->addWidget(page.reason);
         page.grid = new zel::ui::DataGrid(host);
         page.grid->setObjectName(QStringLiteral("GRID%1").arg(link.number));
+        FieldEditorRegistry::standard().installOn(*page.grid); // pick lists, check boxes, pictures
         host_.applyDetailFonts(*page.grid);
         page.grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(page.grid.data(), &QWidget::customContextMenuRequested, this,

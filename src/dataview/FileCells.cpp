@@ -25,17 +25,6 @@ namespace zel {
 
 namespace {
 
-QByteArray bytesAt(const Field* f, int position)
-{
-    const QVariant v = position >= 0 ? f->valueAt(position) : f->value();
-    return v.toByteArray();
-}
-
-QString textAt(const Field* f, int position)
-{
-    return position >= 0 ? f->asStringAt(position) : f->asString();
-}
-
 void showFailure(const FileFieldResult& r)
 {
     if (!r.ok)
@@ -61,38 +50,16 @@ bool PaintFileCell(DataGrid& grid, QPainter* painter, const QStyleOptionViewItem
                    const QStringList& docFields)
 {
     const Field* f = grid.columnField(column);
-    DataSet* ds = grid.dataSet();
-    if (!f || !ds)
+    if (!f || !docFields.contains(f->name(), Qt::CaseInsensitive))
         return false;
-    const QRect r = option.rect;
-    if (IsFileField(*f)) {
-        const QByteArray bytes = bytesAt(f, position);
-        const Field* ext = ds->findField(AttachmentExtensionField(f->name()));
-        const QString extension = ext ? textAt(ext, position).trimmed() : QString();
-        if (ext && !IsPictureExtension(extension)) {
-            painter->setPen(option.palette.color(QPalette::Text));
-            painter->setFont(option.font);
-            painter->drawText(r.adjusted(3, 1, -3, 0), Qt::AlignLeft | Qt::AlignTop,
-                              AttachmentCellText(!bytes.isEmpty(), extension));
-            return true;
-        }
-        const QImage image = DecodePicture(bytes);
-        if (!image.isNull())
-            painter->drawImage(r.adjusted(1, 1, -1, -1), image);
-        return true;
-    }
-    if (docFields.contains(f->name(), Qt::CaseInsensitive)) {
-        QFont font = option.font;
-        font.setUnderline(true);
-        painter->setFont(font);
-        painter->setPen(QColor(0, 0, 255));
-        const QString text = position >= 0 ? f->displayTextAt(position) : f->displayText();
-        const QRect tr = r.adjusted(3, 0, -3, 0);
-        painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(text, Qt::ElideRight, tr.width()));
-        return true;
-    }
-    return false;
+    QFont font = option.font;
+    font.setUnderline(true);
+    painter->setFont(font);
+    painter->setPen(QColor(0, 0, 255));
+    const QString text = position >= 0 ? f->displayTextAt(position) : f->displayText();
+    const QRect tr = option.rect.adjusted(3, 0, -3, 0);
+    painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideRight, tr.width()));
+    return true;
 }
 
 void InsertAttachmentFile(QWidget* parent, DataSet& ds, const QString& field)

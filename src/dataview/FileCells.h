@@ -1,6 +1,6 @@
 #pragma once
-// Picture, attachment and document cells of a data window's grids, over a grid and its dataset:
-// pictures drawn in their cells, attachment cells with their text, document fields as links; the
+// File cells of a data window's grids, over a grid and its dataset: document fields drawn as links
+// (pictures and attachment texts are drawn by the grid's field editors, FieldEditorRegistry); the
 // attachment menu and the picture viewer of a clicked cell; the attachment and picture commands on
 // a field of a dataset; a document cell's file or address opened.
 
@@ -23,8 +23,7 @@ namespace zel {
 // True for the fields that hold a picture or an attachment.
 bool IsFileField(const zel::db::Field& field);
 
-// Draws the cell of a picture, an attachment, or a document field named in docFields; false for
-// any other cell, which the grid draws itself.
+// Draws the cell of a document field named in docFields as a link; false for any other cell.
 bool PaintFileCell(zel::ui::DataGrid& grid, QPainter* painter, const QStyleOptionViewItem& option, int position,
                    int column, const QStringList& docFields);
 

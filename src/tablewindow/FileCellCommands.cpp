@@ -1,5 +1,6 @@
 #include "tablewindow/FileCellCommands.h"
 
+#include "dataview/FieldEditorRegistry.h"
 #include "dataview/FileCells.h"
 #include "library/core/Globals.h"
 #include "library/core/SlotGuard.h"
@@ -160,6 +161,7 @@ void AttachFileCells(TfrmDBGrid& window, DataGrid& grid)
 {
     TfrmDBGrid* w = &window;
     DataGrid* g = &grid;
+    FieldEditorRegistry::standard().installOn(grid); // drop-downs, check boxes, pictures, attachments
     grid.paintCell = [w, g](QPainter* painter, const QStyleOptionViewItem& option, int position, int column) {
         try {
             // Document fields are the application's own: the main grid's.

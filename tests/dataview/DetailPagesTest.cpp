@@ -14,6 +14,8 @@
 #include "platform/ui/DataGridModel.h"
 #include "support/ModalDialogs.h"
 #include "dataview/DetailPages.h"
+#include "dataview/FieldEditorRegistry.h"
+#include "platform/ui/CellEditors.h"
 #include "dataview/GridFontSettings.h"
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/TableWindow.h"
@@ -380,7 +382,11 @@ private Q_SLOTS:
         OpenApplication(QStringLiteral("人员"), App, QString());
         QVERIFY(frmDBGrid);
         zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
-        QVERIFY(grid->paintCell);
+        QVERIFY(grid->cellEditors()); // the field editors draw the file cells
+        auto paint = [grid](QPainter* painter, const QStyleOptionViewItem& option, int position, int column) {
+            return grid->cellEditors()->paint(grid->editorKind(column), painter, option, *grid->columnField(column),
+                                              position);
+        };
         const int photo = grid->findColumn(QStringLiteral("照片"));
         QVERIFY(photo >= 0);
         QImage canvas(40, 20, QImage::Format_RGB32);
@@ -391,13 +397,15 @@ private Q_SLOTS:
         option.font = grid->font();
         option.fontMetrics = QFontMetrics(option.font);
         const int position = grid->recordPosition(0);
-        QVERIFY(grid->paintCell(&painter, option, position, photo));
+        QCOMPARE(grid->editorKind(photo), int(zel::ControlKind::Picture));
+        QVERIFY(paint(&painter, option, position, photo));
         painter.end();
         QCOMPARE(canvas.pixelColor(20, 10), QColor(Qt::red));
         const int attachment = grid->findColumn(QStringLiteral("附件"));
         if (attachment >= 0) {
             QPainter p2(&canvas);
-            QVERIFY(grid->paintCell(&p2, option, position, attachment));
+            QCOMPARE(grid->editorKind(attachment), int(zel::ControlKind::Attachment));
+            QVERIFY(paint(&p2, option, position, attachment));
         }
     }
 };

@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/CellEditors.h"
 #include "platform/ui/DataGridEditing.h"
 #include "platform/ui/DataGridHeader.h"
 #include "platform/ui/DataGridModel.h"
@@ -69,6 +70,7 @@ struct DataGrid::Private {
     std::vector<QMetaObject::Connection> dsConnections;
     int sizedColumns = -1; // column count the widths were last set for
     std::vector<bool> sizedByField; // per column: its width is its own or comes from its field
+    std::shared_ptr<const CellEditors> editors;
 };
 
 DataGrid::DataGrid(QWidget* parent)
@@ -456,6 +458,28 @@ void DataGrid::setAlternateRowColor(const QColor& color)
 
 QColor DataGrid::alternateRowColor() const { return d->alternate; }
 
+void DataGrid::setCellEditors(std::shared_ptr<const CellEditors> editors)
+{
+    d->editors = std::move(editors);
+    viewport()->update();
+}
+
+const CellEditors* DataGrid::cellEditors() const
+{
+    return d->editors.get();
+}
+
+int DataGrid::editorKind(int column) const
+{
+    if (!d->editors || column < 0 || column >= gridColumnCount())
+        return 0;
+    const GridColumn& col = gridColumn(column);
+    if (col.editorKind >= 0)
+        return col.editorKind;
+    const Field* f = columnField(column);
+    return f ? d->editors->kindOf(col, *f) : 0;
+}
+
 void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const
 {
@@ -483,12 +507,15 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->fillRect(r, background);
 
     bool drawn = false;
-    if (grid_->paintCell) {
-        QStyleOptionViewItem opt = option;
-        opt.palette.setColor(QPalette::Base, background);
-        opt.palette.setColor(QPalette::Text, text);
-        drawn = grid_->paintCell(painter, opt, position, column);
+    QStyleOptionViewItem opt = option;
+    opt.palette.setColor(QPalette::Base, background);
+    opt.palette.setColor(QPalette::Text, text);
+    if (const int kind = grid_->editorKind(column); kind > 0) {
+        const Field* f = grid_->columnField(column);
+        drawn = f && d.editors->paint(kind, painter, opt, *f, position);
     }
+    if (!drawn && grid_->paintCell)
+        drawn = grid_->paintCell(painter, opt, position, column);
     if (!drawn) {
         if (d.model.isCheckColumn(column)) {
             QStyleOptionButton check;

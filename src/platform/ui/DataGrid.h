@@ -37,6 +37,7 @@ class IniFile;
 
 namespace zel::ui {
 
+class CellEditors;
 class DataGridModel;
 
 enum class FooterKind { None, Sum, Average, Count, Static };
@@ -59,6 +60,7 @@ struct GridColumn {
     Qt::Alignment alignment;  // zero: numbers right, the rest left
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     std::vector<FooterCell> footers; // one entry per footer row (missing entries are empty)
+    int editorKind = -1;      // the kind of the installed cell editors; -1: as they choose
 };
 
 enum class SortMarker { None, Ascending, Descending };
@@ -110,6 +112,13 @@ public:
     std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, int position,
                        int column)>
         paintCell;
+    // The cell editors beyond plain text (drop-down lists, check boxes, pictures), shared by the
+    // grids that install them; without them every cell is drawn and edited as text.
+    void setCellEditors(std::shared_ptr<const CellEditors> editors);
+    const CellEditors* cellEditors() const;
+    // The kind of the installed editors for a column's cells (0: plain text).
+    int editorKind(int column) const;
+
     // Shows the message of a refused edit (a text that is no date of a date field, a post the
     // library refused); without it, a warning box captioned "系统提示".
     std::function<void(const QString& message)> showRefusal;

@@ -14,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
+#include "platform/ui/CellEditors.h"
 #include "platform/ui/DataGridModel.h"
 
 #include <QAbstractItemView>
@@ -81,19 +82,18 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 {
     const GridColumn& col = grid_->gridColumn(index.column());
     QWidget* editor = nullptr;
-    if (!col.pickList.isEmpty()) {
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(!col.pickListOnly); // a closed list takes no other text
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->addItems(col.pickList);
+    // The installed editors make the cell's editor of its kind (a drop-down list of the pick list).
+    if (const int kind = grid_->editorKind(index.column()); kind > 0)
+        if (const Field* f = grid_->columnField(index.column()))
+            editor = grid_->cellEditors()->createEditor(kind, parent, col, *f);
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         combo->setFont(option.font);
         combo->setFrame(false);
         // Its keys come here first: Tab and Enter are the grid's, not the edit's.
         if (combo->lineEdit())
             combo->lineEdit()->installEventFilter(const_cast<DataGridDelegate*>(this));
         connect(combo, &QComboBox::activated, grid_, [g = grid_, combo] { g->beginRecordEdit(combo); });
-        editor = combo;
-    } else {
+    } else if (!editor) {
         editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
     if (QLineEdit* line = lineEditOf(editor)) {
@@ -164,23 +164,11 @@ void DataGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
 bool DataGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                    const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (!(model->flags(index) & Qt::ItemIsUserCheckable))
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    bool toggle = false;
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* me = static_cast<QMouseEvent*>(event);
-        toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
-        return true; // the release already toggled
-    } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        toggle = key == Qt::Key_Space || key == Qt::Key_Select;
-    }
-    if (!toggle)
-        return false;
-    const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-    model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-    return true;
+    // A kind that takes clicks and keys itself (a check box toggled by a click anywhere in its cell).
+    if (const int kind = grid_->editorKind(index.column());
+        kind > 0 && grid_->cellEditors()->cellEvent(kind, event, model, option, index))
+        return true;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 // Enter and Tab are handled here once, for the editor and for a drop-down's own edit alike: the

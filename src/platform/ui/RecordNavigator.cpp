@@ -46,28 +46,18 @@ void followDataSet(DataGrid* grid, zel::db::DataSet* dataSet, const CommandGuard
                      });
 }
 
-RecordNavigator::RecordNavigator(const CommandGuard& guard, QWidget* parent) : QFrame(parent)
+RecordNavigator::RecordNavigator(const CommandGuard& guard, QWidget* parent) : QFrame(parent), guard_(guard)
 {
     setObjectName(QStringLiteral("DBNavigator1"));
-    auto tool = [this](QStyle::StandardPixmap pixmap, const char* name, const QString& hint) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(style()->standardIcon(pixmap));
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        return b;
-    };
-    firstButton = tool(QStyle::SP_MediaSkipBackward, "nbFirst", QStringLiteral("第一条"));
-    priorButton = tool(QStyle::SP_MediaSeekBackward, "nbPrior", QStringLiteral("上一条"));
-    nextButton = tool(QStyle::SP_MediaSeekForward, "nbNext", QStringLiteral("下一条"));
-    lastButton = tool(QStyle::SP_MediaSkipForward, "nbLast", QStringLiteral("最后一条"));
-    deleteButton = tool(QStyle::SP_TrashIcon, "nbDelete", QStringLiteral("删除"));
-    deleteButton->hide();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    for (QToolButton* b : {firstButton, priorButton, nextButton, lastButton, deleteButton})
-        layout->addWidget(b);
+    firstButton = addButton(QStyle::SP_MediaSkipBackward, "nbFirst", QStringLiteral("第一条"));
+    priorButton = addButton(QStyle::SP_MediaSeekBackward, "nbPrior", QStringLiteral("上一条"));
+    nextButton = addButton(QStyle::SP_MediaSeekForward, "nbNext", QStringLiteral("下一条"));
+    lastButton = addButton(QStyle::SP_MediaSkipForward, "nbLast", QStringLiteral("最后一条"));
+    deleteButton = addButton(QStyle::SP_TrashIcon, "nbDelete", QStringLiteral("删除"));
+    deleteButton->hide();
     auto move = [this, guard](void (zel::db::DataSet::*step)()) {
         return [this, guard, step] {
             guard([this, step] {
@@ -81,6 +71,17 @@ RecordNavigator::RecordNavigator(const CommandGuard& guard, QWidget* parent) : Q
     connect(nextButton, &QToolButton::clicked, this, move(&zel::db::DataSet::next));
     connect(lastButton, &QToolButton::clicked, this, move(&zel::db::DataSet::last));
     connect(deleteButton, &QToolButton::clicked, this, &RecordNavigator::deleteClicked);
+}
+
+QToolButton* RecordNavigator::addButton(QStyle::StandardPixmap pixmap, const char* name, const QString& hint)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(style()->standardIcon(pixmap));
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    layout()->addWidget(b);
+    return b;
 }
 
 void RecordNavigator::setDataSet(zel::db::DataSet* dataSet)

@@ -4,6 +4,7 @@
 // runs each move and reports what it throws.
 
 #include <QFrame>
+#include <QStyle>
 #include <functional>
 
 class QToolButton;
@@ -43,8 +44,15 @@ public:
 Q_SIGNALS:
     void deleteClicked();
 
+protected:
+    zel::db::DataSet* dataSet() const { return dataSet_; }
+    // A new button at the end of the row.
+    QToolButton* addButton(QStyle::StandardPixmap pixmap, const char* name, const QString& hint);
+    const CommandGuard& guard() const { return guard_; }
+
 private:
     zel::db::DataSet* dataSet_ = nullptr;
+    CommandGuard guard_;
 };
 
 } // namespace zel::ui

@@ -3,6 +3,7 @@
 // selection across a sort, the current record in both directions, and cell editing as a user
 // types it (the edit state, refused texts, the editor's keys and its size).
 
+#include "dataview/FieldEditorRegistry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
@@ -128,6 +129,7 @@ void DataGridTest::init()
                        column("pay", "工资"), column("age", "其他|年龄"),
                        column("active", "其他|在职")});
     grid_->setDataSet(t_.get());
+    zel::FieldEditorRegistry::standard().installOn(*grid_); // the window's drop-downs and check boxes
     shown_.clear();
     grid_->showRefusal = [this](const QString& message) { shown_ << message; };
 }

@@ -1,0 +1,130 @@
+#pragma once
+// The data-aware controls of a record form, each bound to one field through its FieldLink (see
+// FieldLink.h): a line edit, a combo box, a radio group, a check box, a memo, and the attachment
+// line. bind() links a control to a field of a DataSource; an unbound control shows nothing and
+// writes nothing. The window names, places and colours them.
+
+#include "platform/ui/FieldLink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+class QButtonGroup;
+class QGridLayout;
+
+namespace zel::ui {
+
+// A text field in a line edit; maxLength limits what can be typed (0: no limit).
+class DbEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DbEdit(QWidget* parent = nullptr);
+    void bind(DataSource* source, const QString& fieldName);
+    FieldLink* link() const { return link_; }
+    void setLimit(int maxLength);
+
+private:
+    FieldLink* link_ = nullptr;
+};
+
+// A combo box of values; editable unless it is a drop-down list. The field gets the chosen item's
+// value: its Qt::UserRole data when it has some, else its text. A value no item has shows as
+// typed text in an editable box, as no choice in a drop-down list.
+class DbComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DbComboBox(QWidget* parent = nullptr);
+    void bind(DataSource* source, const QString& fieldName);
+    FieldLink* link() const { return link_; }
+    void setDropDownList(bool on);
+    bool isDropDownList() const { return !isEditable(); }
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return readOnly_; }
+
+    // The item that stands for a value (-1: none).
+    int findValue(const QString& value) const;
+    // The value the box holds now (Null for no choice in a drop-down list).
+    QVariant heldValue() const;
+    void showPopup() override;
+
+private:
+    FieldLink* link_ = nullptr;
+    bool readOnly_ = false;
+};
+
+// Radio buttons for the items in a number of columns (filled column by column); the field gets
+// the chosen item's text. No button is checked when the value is none of the items.
+class DbRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit DbRadioGroup(QWidget* parent = nullptr);
+    void bind(DataSource* source, const QString& fieldName);
+    FieldLink* link() const { return link_; }
+    void setItems(const QStringList& items);
+    QStringList items() const { return items_; }
+    void setColumns(int columns);
+    int columns() const { return columns_; }
+    void setReadOnly(bool on);
+    // The index of the checked item, -1 when none is.
+    int itemIndex() const;
+    void setItemIndex(int index);
+
+private:
+    void arrange();
+
+    FieldLink* link_ = nullptr;
+    QStringList items_;
+    int columns_ = 1;
+    QButtonGroup* buttons_;
+    QGridLayout* grid_;
+};
+
+// A Boolean field in a check box.
+class DbCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DbCheckBox(QWidget* parent = nullptr);
+    void bind(DataSource* source, const QString& fieldName);
+    FieldLink* link() const { return link_; }
+    void setReadOnly(bool on);
+
+private:
+    FieldLink* link_ = nullptr;
+};
+
+// A multi-line text field.
+class DbMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DbMemo(QWidget* parent = nullptr);
+    void bind(DataSource* source, const QString& fieldName);
+    FieldLink* link() const { return link_; }
+
+private:
+    FieldLink* link_ = nullptr;
+};
+
+// The line of an attachment field: read-only, it says how to reach the attachment; the window
+// attaches its commands (double click, context menu).
+class AttachmentEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit AttachmentEdit(QWidget* parent = nullptr);
+    // The attachment field it stands for.
+    void setFieldName(const QString& fieldName) { fieldName_ = fieldName; }
+    QString fieldName() const { return fieldName_; }
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QString fieldName_;
+};
+
+} // namespace zel::ui

@@ -1,0 +1,41 @@
+#pragma once
+// The picture stored in a blob field, scaled to the control's size and drawn anew on every
+// change of the record. An empty or undecodable blob shows nothing. It never writes: the window's
+// picture commands store pictures.
+
+#include <QFrame>
+#include <QImage>
+#include <functional>
+
+class DataSource;
+
+namespace zel::ui {
+
+class FieldLink;
+
+class PictureBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    void bind(DataSource* source, const QString& fieldName);
+    FieldLink* link() const { return link_; }
+
+    // Turns a blob into a picture; without it the bytes are read by their content as Qt knows it.
+    std::function<QImage(const QByteArray& bytes)> decode;
+
+    QImage picture() const { return picture_; }
+    void setPicture(const QImage& picture);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    FieldLink* link_ = nullptr;
+    QImage picture_;
+};
+
+} // namespace zel::ui
