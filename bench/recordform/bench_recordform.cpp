@@ -182,7 +182,7 @@ EditFigures editFromGrid(zel::db::Connection& conn)
         form.resize(1000, 700);
         paintNow(form);
         f.ms = msSince(t);
-        f.growthMB = double(rss() - before) / 1024.0;
+        f.growthMB = double(rss() - before) / (1024.0 * 1024.0);
         form.close();
     }
     ds.cancel();

@@ -264,10 +264,27 @@ void TfrmMdiChildNew::FormCreate()
     if (CallerDataSet)
         sql += QStringLiteral(" where 1=0");
     Query1->setSql(sql);
-    Query1->open(); // a bad field list or a missing table ends the creation
     if (!CallerDataSet && !CurAppRowFilter.isEmpty()) {
         Query1->setFilter(CurAppRowFilter);
         Query1->setFiltered(true);
+    }
+    // A bad field list, a missing table or a bad filter ends the creation. On its own the form
+    // opens with the first rows and reads the others while the user works, as the table window
+    // does; the record count follows.
+    if (CallerDataSet) {
+        Query1->open();
+    } else {
+        Query1->openAsync();
+        connect(Query1, &zel::db::DataSet::loadProgress, this,
+                [this](int rows) { StatusBar->showMessage(QStringLiteral("正在读取数据…已读 %1 条").arg(rows)); });
+        connect(Query1, &zel::db::DataSet::loadFinished, this, [this] {
+            if (StandaloneBrowse)
+                showRecordCount();
+        });
+        connect(Query1, &zel::db::DataSet::loadFailed, this, [this](const QString& message) {
+            StatusBar->clearMessage();
+            ShowMessageBox(QStringLiteral("读取数据失败，窗体中不显示任何记录：\n") + message, MessageIcon::Error);
+        });
     }
     DataSource1->setDataSet(Query1);
     DBGridEh1->setDataSet(Query1);

@@ -277,12 +277,14 @@ void TfrmMdiChildNew::CreateFormControls()
     in.section = LayoutSection;
     const QString title = CurAppTitle;
     in.captionMap = FieldCaptionMap(title);
-    in.rule = [title](const QString& field) {
+    // The dictionary's rule of a field under a key (the application, or empty for the public
+    // attributes).
+    auto ruleOf = [](const QString& key, const QString& field) {
         zel::form::PlanRule rule;
         TFieldRule r;
         bool listOpened = false;
         QString text;
-        GetFieldRule(title, field, r, listOpened, text);
+        GetFieldRule(key, field, r, listOpened, text);
         rule.valueList = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
         rule.chooseInput = r.ChooseInput;
         rule.minValue = r.MinValue;
@@ -290,13 +292,27 @@ void TfrmMdiChildNew::CreateFormControls()
         rule.radio = r.Radio;
         rule.moreChoices = ChooseGridFlag;
         rule.readOnly = FieldRuleReadOnly;
-        rule.chooseWindow = FieldChooseWindow(title, field);
-        rule.docFile = FieldIsDocFile(title, field);
         return rule;
     };
+    // The dictionary rows of the application and the public ones are read once; a field's rule
+    // is read only when its key lists the field.
+    const DictionaryFields own(title);
+    const DictionaryFields common{QString()};
+    in.rule = [&](const QString& field) {
+        zel::form::PlanRule rule = own.has(field) ? ruleOf(title, field) : zel::form::PlanRule{};
+        rule.inDictionary = own.has(field);
+        rule.chooseWindow = own.has(field) && own.chooseWindow(field);
+        rule.docFile = own.has(field) && own.docFile(field);
+        return rule;
+    };
+    in.commonRule = [&](const QString& field) {
+        return common.has(field) ? ruleOf(QString(), field) : zel::form::PlanRule{};
+    };
+    in.ownSection = OwnLayoutSection;
     const int appId = CurAppIDText.toInt();
-    in.readAllowed = [](const QString& field) { return FieldReadAllowed(field); };
-    in.writeDenied = [appId](const QString& field) { return FieldWriteDenied(appId, field); };
+    const FieldRights rights(appId);
+    in.readAllowed = [&rights](const QString& field) { return rights.readAllowed(field); };
+    in.writeDenied = [&rights](const QString& field) { return rights.writeDenied(field); };
     WidgetMetrics metrics;
     in.metrics = &metrics;
     in.appTitle = title;
@@ -347,18 +363,12 @@ void TfrmMdiChildNew::CreateFormControls()
             w->setGeometry(e.bounds);
             w->setFont(fontOf(e.font));
             w->setToolTip(e.toolTip);
-            w->setProperty("fontText", e.font.toString());
+            // What the layout keeps of the element beyond the widget's own geometry and caption.
+            w->setProperty("layoutElement", QVariant::fromValue(e));
             w->setProperty("elementKind", int(e.kind));
             w->setProperty("layoutOrder", order++);
-            w->setProperty("elementNumber", e.number);
             w->setProperty("fieldIndex", e.fieldIndex);
             w->setProperty("moreChoices", e.moreChoices);
-            w->setProperty("alignment", e.alignment);
-            w->setProperty("backColor", e.backColor);
-            w->setProperty("borderStyle", e.borderStyle);
-            w->setProperty("style", e.style);
-            w->setProperty("shapeColor", e.color);
-            w->setProperty("hint", e.hint);
             if (zel::form::IsDataControl(e.kind))
                 w->setProperty("controlNumber", e.number);
             w->show();
@@ -415,24 +425,12 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
             return a->property("layoutOrder").toInt() < b->property("layoutOrder").toInt();
         });
         for (QWidget* w : controls) {
-            LayoutElement e;
-            e.kind = ElementKind(w->property("elementKind").toInt());
+            LayoutElement e = w->property("layoutElement").value<LayoutElement>();
             e.name = w->objectName();
-            e.number = w->property("elementNumber").toInt();
             e.bounds = w->geometry();
             if (auto* label = qobject_cast<QLabel*>(w);
                 label && (e.kind == ElementKind::FieldLabel || e.kind == ElementKind::UserLabel))
                 e.caption = label->text();
-            e.hint = w->property("hint").toString();
-            if (e.kind == ElementKind::CalcField)
-                e.hint = w->property("expression").toString();
-            e.font = FontText::parse(w->property("fontText").toString()).value_or(FontText{});
-            e.alignment = w->property("alignment").toInt();
-            e.backColor = w->property("backColor").toLongLong();
-            e.borderStyle = w->property("borderStyle").toInt();
-            e.style = w->property("style").toInt();
-            e.color = w->property("shapeColor").toLongLong();
-            e.fieldIndex = w->property("fieldIndex").toInt();
             page.elements << e;
         }
         model.pages << page;

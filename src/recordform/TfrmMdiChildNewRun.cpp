@@ -186,6 +186,14 @@ void TfrmMdiChildNew::FillFieldCombos()
     DataSet* ds = DataSource1->dataSet();
     if (!ds)
         return;
+    // The captions of the dictionary, read once (the field name where it gives none).
+    QStringList captions;
+    if (!ExternalSourceMode) {
+        try {
+            captions = FieldCaptionMap(CurAppTitle);
+        } catch (const zel::db::DbError&) {
+        }
+    }
     for (zel::db::Field* f : ds->fields()) {
         switch (f->type()) {
         case FieldType::String:
@@ -202,7 +210,7 @@ void TfrmMdiChildNew::FillFieldCombos()
         case FieldType::FixedChar:
         case FieldType::WideString: {
             QString caption;
-            CaptionOfField(CurAppTitle, f->name(), caption);
+            CaptionFromValueList(captions, f->name(), caption);
             caption = caption.trimmed();
             FindFieldNames << f->name();
             for (QComboBox* c : {FieldComboBox, FieldComboBox1, FieldComboBox2, ClassCombox})

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
 #include "recordform/FormControls.h"
 #include "recordform/FormRowFilter.h"
 #include "recordform/RecordFormServices.h"
@@ -253,6 +254,12 @@ void RecordFormWindowTest::fieldRights()
     QFETCH(bool, bound);
     QFETCH(bool, readOnly);
     QFETCH(bool, editable);
+    FormFixture lib;
+    zel::db::Query records(&lib.db());
+    records.setSql(QStringLiteral("select * from 设备"));
+    records.open();
+    DataSource source;
+    source.setDataSet(&records);
     QWidget surface;
     zel::form::LayoutElement e;
     e.kind = zel::form::ElementKind::DataEdit;
@@ -260,12 +267,11 @@ void RecordFormWindowTest::fieldRights()
     e.field = QStringLiteral("名称");
     e.bound = bound;
     e.readOnly = readOnly;
-    QWidget* w = CreateElementControl(e, nullptr, &surface);
+    QWidget* w = CreateElementControl(e, &source, &surface);
     auto* edit = qobject_cast<QLineEdit*>(w);
     QVERIFY(edit);
     QCOMPARE(!edit->isReadOnly() && edit->isEnabled(), editable);
-    if (!bound)
-        QVERIFY(edit->text().isEmpty());
+    QCOMPARE(edit->text().isEmpty(), !bound); // the first record's 名称 unless unreadable
 }
 
 QTEST_MAIN(RecordFormWindowTest)

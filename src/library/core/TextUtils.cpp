@@ -394,4 +394,12 @@ QString YearInWords(int year)
     return words;
 }
 
+QString NameKey(const QString& name)
+{
+    QString key = name;
+    while (!key.isEmpty() && key.back() == QLatin1Char(' '))
+        key.chop(1);
+    return key.toCaseFolded();
+}
+
 } // namespace zel

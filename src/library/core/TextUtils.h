@@ -28,6 +28,10 @@ public:
 // the last item is trimmed.  ",a,b," gives a, b, "";  " a , b " gives " a ", "b".
 QStringList SplitString(const QString& text, QChar separator);
 
+// A field or table name as the library compares names (letter case and trailing blanks ignored),
+// for keys of a hash.
+QString NameKey(const QString& name);
+
 // The code after the given one: "" gives "1", "9" gives "BH0001", a number gives the number
 // plus one, otherwise the last digit run that follows other characters (else the first run) is
 // incremented within the code ("AB12" gives "AB13", "12AB" gives "13AB", "ZX099" gives "ZX100").

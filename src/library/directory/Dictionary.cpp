@@ -297,6 +297,47 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
     }
 }
 
+DictionaryFields::DictionaryFields(const QString& key) : key_(key)
+{
+    if (ExternalSourceMode)
+        return;
+    try {
+        const QString sql = key.isEmpty()
+            ? QStringLiteral("Select * from usys_dict where TableName is null or TableName=''")
+            : QStringLiteral("Select * from usys_dict where TableName=:Tablestr");
+        LibraryQuery q(sql, key.isEmpty() ? Params{} : Params{{QStringLiteral("Tablestr"), key}});
+        zel::db::Field* choose = q.findField(QStringLiteral("chooseWindow"));
+        zel::db::Field* doc = q.findField(QStringLiteral("DocFile"));
+        for (q.first(); !q.eof(); q.next()) {
+            Flags& f = fields_[NameKey(q.text(QStringLiteral("EField")))];
+            f.chooseWindow = f.chooseWindow || (choose && choose->asBoolean());
+            f.docFile = f.docFile || (doc && doc->asBoolean());
+        }
+        complete_ = true;
+    } catch (const DbError&) {
+        fields_.clear();
+    }
+}
+
+bool DictionaryFields::has(const QString& field) const
+{
+    return !complete_ ? !ExternalSourceMode : fields_.contains(NameKey(field));
+}
+
+bool DictionaryFields::chooseWindow(const QString& field) const
+{
+    if (!complete_)
+        return FieldChooseWindow(key_, field);
+    return fields_.value(NameKey(field)).chooseWindow;
+}
+
+bool DictionaryFields::docFile(const QString& field) const
+{
+    if (!complete_)
+        return FieldIsDocFile(key_, field);
+    return fields_.value(NameKey(field)).docFile;
+}
+
 bool FieldChooseWindow(const QString& key, const QString& field)
 {
     try {

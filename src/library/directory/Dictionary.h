@@ -16,6 +16,7 @@
 #include "platform/text/FieldText.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,28 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
 // for users of level 0 and 1, for a condition on "DEPTID"; otherwise the part from "where " on,
 // without its "Order by", with the first "deptid" replaced by the quoted CurrentUserGroup.
 void UserWhereClause(const QString& condition, QString& text);
+
+// The dictionary rows of one key read at once, for a window that asks about every field of its
+// record: which fields the key lists (an empty key: the public attributes, TableName null or
+// empty) and their choose-window and file flags. Field names compare without letter case and
+// trailing blanks. When the rows cannot be read every field counts as listed, so that the caller
+// asks the dictionary field by field as before.
+class DictionaryFields {
+public:
+    explicit DictionaryFields(const QString& key);
+    bool has(const QString& field) const;
+    bool chooseWindow(const QString& field) const; // FieldChooseWindow
+    bool docFile(const QString& field) const;      // FieldIsDocFile
+
+private:
+    struct Flags {
+        bool chooseWindow = false;
+        bool docFile = false;
+    };
+    QHash<QString, Flags> fields_;
+    bool complete_ = false;
+    QString key_;
+};
 
 // usys_dict.chooseWindow of the field; False when missing, null or on any error.
 bool FieldChooseWindow(const QString& key, const QString& field);

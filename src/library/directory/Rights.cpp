@@ -1,6 +1,7 @@
 #include "library/directory/Rights.h"
 
 #include "library/core/Globals.h"
+#include "library/core/TextUtils.h"
 #include "library/directory/AppRegistry.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -137,6 +138,38 @@ bool FieldReadAllowed(const QString& field)
 {
     const FieldRight r = readFieldRight(QStringLiteral("ReadRight"), AppIdNumber(CurAppIDText), field);
     return !r.found || r.right;
+}
+
+FieldRights::FieldRights(int appId)
+{
+    const QString user = OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uId");
+    try {
+        Statement st = LibraryConnection().prepare(
+            QStringLiteral("Select FieldName, ReadRight, WriteRight FROM  usys_dispField where %1=:hostUid and "
+                           "Tableid=:hostTableID")
+                .arg(user),
+            Params{{QStringLiteral("hostUid"), LoggedInUser}, {QStringLiteral("hostTableID"), appId}});
+        while (st.step()) {
+            const QString key = NameKey(st.value(0).toString());
+            if (!rows_.contains(key)) // the first row of a field counts, as a single read finds it
+                rows_.insert(key, Row{zel::db::storedTruth(st.value(1)), zel::db::storedTruth(st.value(2))});
+        }
+    } catch (const DbError&) {
+        // An unreadable rights table counts as no row: it neither hides a field nor locks it.
+        rows_.clear();
+    }
+}
+
+bool FieldRights::writeDenied(const QString& field) const
+{
+    const auto it = rows_.constFind(NameKey(field));
+    return it != rows_.cend() && !it->write;
+}
+
+bool FieldRights::readAllowed(const QString& field) const
+{
+    const auto it = rows_.constFind(NameKey(field));
+    return it == rows_.cend() || it->read;
 }
 
 void LoadSharedApps()

@@ -3,6 +3,7 @@
 // usys_displist, the field rights of usys_dispfield, the owner of an application and the shared
 // applications that everybody may open.
 
+#include <QHash>
 #include <QString>
 
 namespace zel {
@@ -49,6 +50,23 @@ bool FieldWriteDenied(const QString& field);
 // The same for the application with the number appId (a window's own application).
 bool FieldWriteDenied(int appId, const QString& field);
 bool FieldReadAllowed(const QString& field);
+
+// The same field rights of LoggedInUser read at once for every field of one application, for a
+// window that asks about all of its fields. Field names compare without letter case and trailing
+// blanks.
+class FieldRights {
+public:
+    explicit FieldRights(int appId);
+    bool writeDenied(const QString& field) const; // FieldWriteDenied
+    bool readAllowed(const QString& field) const; // FieldReadAllowed
+
+private:
+    struct Row {
+        bool read = false;
+        bool write = false;
+    };
+    QHash<QString, Row> rows_;
+};
 
 // Replaces PermittedModules by the trimmed titles of the shared applications (ShareFlag 1 or -1).
 // A database error ends the list silently with the titles read so far.

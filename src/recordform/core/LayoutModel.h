@@ -5,6 +5,7 @@
 // controls when it saves its layout.
 
 #include <QList>
+#include <QMetaType>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -108,3 +109,5 @@ struct LayoutModel {
 };
 
 } // namespace zel::form
+
+Q_DECLARE_METATYPE(zel::form::LayoutElement)

@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/StandInWindow.h"
+#include "recordform/TfrmMdiChildNew.h"
 #include "shell/DesktopLaunch.h"
 #include "shell/NavigatorModel.h"
 #include "shell/NavigatorTree.h"
@@ -91,6 +92,22 @@ void expectStandIn(const QString& caption, bool* shown, QString* condition = nul
         if (condition)
             *condition = standIn->property("condition").toString();
         standIn->closeButton->click();
+    });
+}
+
+// Checks the caption of the next modal record form, whether it shows its design tool bar, and
+// closes it.
+void expectRecordForm(const QString& caption, bool* shown, bool* designToolbar = nullptr)
+{
+    onModal([caption, shown, designToolbar](QWidget* w) {
+        auto* form = qobject_cast<TfrmMdiChildNew*>(w);
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), caption);
+        *shown = true;
+        if (designToolbar)
+            *designToolbar = !form->Dock972->isHidden();
+        form->askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
+        form->close();
     });
 }
 
@@ -442,7 +459,7 @@ void LauncherTest::sharedFormCarriesNoPostStatement()
     CurAppDDLSQL = QStringLiteral("delete from 人员档案");
     CurAppDDLHint = QStringLiteral("已删除");
     bool shown = false;
-    expectStandIn(QStringLiteral("自定义窗体"), &shown);
+    expectRecordForm(QStringLiteral("通讯录"), &shown);
     main.OpenModule(QStringLiteral("通讯录"), QStringLiteral("0"));
     QVERIFY(shown);
     QCOMPARE(CurAppTitle, QStringLiteral("通讯录"));
@@ -655,9 +672,12 @@ void LauncherTest::newFormRegistersRowAndNode()
     main.TreeView1->setCurrentItem(node(main.TreeView1, QStringLiteral("人员档案")));
 
     bool shown = false;
-    expectStandIn(QStringLiteral("自定义窗体"), &shown);
+    bool designToolbar = false;
+    expectRecordForm(QStringLiteral("创建数据窗口"), &shown, &designToolbar);
     main.NewFormExecute();
     QVERIFY(shown);
+    QVERIFY(designToolbar);
+    QVERIFY(!ShowDesignToolbar);
     QTreeWidgetItem* created = node(main.TreeView1, QStringLiteral("创建数据窗口"));
     QVERIFY(created);
     QCOMPARE(created->parent(), node(main.TreeView1, QStringLiteral("人事管理")));
