@@ -1,88 +1,114 @@
 -- 设备登记: a record-form application on two pages, with a stored layout that uses every kind of
 -- control: edits, a combo box (value list), a radio group, a check box, a memo, a picture field,
--- an attachment field with its "kzm" companion, a binary object, a user label on page 2 and a
--- calculated field.
-Create Table 设备登记 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(20) NULL, 设备名称 varchar(40) NULL, 类别 varchar(20) NULL, 状态 varchar(10) NULL, 在用 bit NULL, 单价 Currency NULL, 数量 integer NULL, 说明 Text NULL, 照片 Image NULL, 说明书 varchar(200) NULL, 说明书kzm varchar(10) NULL, 档案 Image NULL);
+-- an attachment field with its "kzm" companion, a second picture field, user labels on both pages,
+-- a line, a shape and a calculated field.
+Create Table 设备登记 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(20) NULL, 设备名称 varchar(40) NULL, 类别 varchar(20) NULL, 状态 varchar(10) NULL, 在用 bit NULL, 单价 Currency NULL, 数量 integer NULL, 说明 Text NULL, 照片 Image NULL, 说明书 Image NULL, 说明书kzm varchar(10) NULL, 档案 Image NULL);
 insert into 设备登记 (编号, 设备名称, 类别, 状态, 在用, 单价, 数量, 说明) values ('DJ-001', '数控车床', '机床', '完好', true, 185000.00, 1, '一号车间');
 insert into 设备登记 (编号, 设备名称, 类别, 状态, 在用, 单价, 数量, 说明) values ('DJ-002', '台式计算机', '办公设备', '完好', true, 4999.00, 3, '办公室');
 insert into 设备登记 (编号, 设备名称, 类别, 状态, 在用, 单价, 数量, 说明) values ('DJ-003', '叉车', '运输设备', '待修', false, 68000.00, 2, '仓库');
 
-insert into usys_system (Parent, child, AppTitle, FirstTable, FirstFieldlist, Flag, dispID, Owner, ShareFlag, OrderID, CreatePerson, CreateDate, Description, IconIndex, PageCount, PageField, PageCaption, FormData) values ('4', '7', '设备登记', '设备登记', ' * ', '0', 3, 'admin', true, 0, 'admin', #2018-01-01#, '设备登记表', 2, 2, '说明', '基本情况
+insert into usys_system (Parent, child, AppTitle, FirstTable, FirstFieldlist, Flag, dispID, Owner, ShareFlag, OrderID, CreatePerson, CreateDate, Description, IconIndex, PageCount, PageField, PageCaption, FormData) values ('4', '7', '设备登记', '设备登记', ' * ', '0', 3, 'admin', true, 0, 'admin', #2018-01-01#, '设备登记表', 1, 2, '说明', '基本情况
 资料', '[设备登记-0]
-DynaLabel1=编号
-DBEdit1_Left=100
-DBEdit1_Top=20
-DBEdit1_Width=180
+Formwidth=760
+FormHeight=560
+FormLeft=120
+Formtop=80
+UserDefineLabel1=设备资料
+UserDefineLabel1_Font=8388608|-21|宋体|0|96|16|ynnn
+UserDefineLabel1_Left=20
+UserDefineLabel1_Top=14
+UserDefineLabel1_Width=200
+UserDefineLabel1_Height=24
+BevelLine1_Style=0
+BevelLine1_Left=20
+BevelLine1_Top=46
+BevelLine1_Width=560
+BevelLine1_Height=2
+DBEdit0_Left=120
+DBEdit0_Top=60
+DBEdit0_Width=180
+DBEdit0_Height=24
+DBEdit1_Left=120
+DBEdit1_Top=96
+DBEdit1_Width=260
 DBEdit1_Height=24
-DynaLabel2=设备名称
-DBEdit2_Left=100
-DBEdit2_Top=56
-DBEdit2_Width=260
+DBEdit2_Left=120
+DBEdit2_Top=132
+DBEdit2_Width=180
 DBEdit2_Height=24
-DBEdit3_Left=100
-DBEdit3_Top=92
-DBEdit3_Width=180
-DBEdit3_Height=24
-DBEdit4_Left=100
-DBEdit4_Top=128
-DBEdit4_Width=260
-DBEdit4_Height=40
+DBEdit3_Left=120
+DBEdit3_Top=168
+DBEdit3_Width=260
+DBEdit3_Height=40
 DBCheckBox5=在用
-DBEdit5_Left=100
-DBEdit5_Top=180
+DBEdit4_Left=120
+DBEdit4_Top=222
+DBEdit4_Width=14
+DBEdit4_Height=17
+DBEdit5_Left=120
+DBEdit5_Top=252
 DBEdit5_Width=120
 DBEdit5_Height=24
-DBEdit6_Left=100
-DBEdit6_Top=216
+DBEdit6_Left=120
+DBEdit6_Top=288
 DBEdit6_Width=120
 DBEdit6_Height=24
-DBEdit7_Left=100
-DBEdit7_Top=252
-DBEdit7_Width=120
-DBEdit7_Height=24
+UserDefineLabel2=金额:
+UserDefineLabel2_Left=280
+UserDefineLabel2_Top=291
+UserDefineLabel2_Width=48
+UserDefineLabel2_Height=21
+CalcField0_BackColor=15794175
+CalcField0_BorderStyle=1
 CalcField0_Left=330
-CalcField0_Top=252
+CalcField0_Top=288
 CalcField0_Width=120
 CalcField0_Height=24
 ImageIDCount1=0
-PanelLine1=0
-NewLabel1=0
+PanelLine1=1
+NewLabel1=2
 AviCount1=0
 CalcCount1=1
 ShapeLine1=0
 BackgroundColor1=-16777201
-UserDefineLabel1=设备资料
-UserDefineLabel1_Left=20
-UserDefineLabel1_Top=10
-UserDefineLabel1_Width=120
-UserDefineLabel1_Height=21
-DBEdit8_Left=100
-DBEdit8_Top=40
-DBEdit8_Width=300
-DBEdit8_Height=80
-DBImage0_Left=420
-DBImage0_Top=40
+DBEdit7_Left=120
+DBEdit7_Top=20
+DBEdit7_Width=260
+DBEdit7_Height=100
+DBImage0_Left=500
+DBImage0_Top=20
 DBImage0_Width=151
 DBImage0_Height=150
-DBEdit10_Left=100
-DBEdit10_Top=140
-DBEdit10_Width=300
-DBEdit10_Height=24
-DBEdit12_Left=100
-DBEdit12_Top=180
-DBEdit12_Width=151
-DBEdit12_Height=100
+DBEdit9_Left=120
+DBEdit9_Top=140
+DBEdit9_Width=260
+DBEdit9_Height=24
+DBImage1_Left=500
+DBImage1_Top=190
+DBImage1_Width=151
+DBImage1_Height=120
+UserDefineLabel3=请填写设备的说明和资料。
+UserDefineLabel3_Left=120
+UserDefineLabel3_Top=190
+UserDefineLabel3_Width=260
+UserDefineLabel3_Height=21
+ShapeLine1_Style=0
+ShapeLine1_Left=120
+ShapeLine1_Top=216
+ShapeLine1_Width=260
+ShapeLine1_Height=3
+ShapeLine1_Color=32768
 ImageIDCount2=0
 PanelLine2=0
 NewLabel2=1
 AviCount2=0
 CalcCount2=0
-ShapeLine2=0
+ShapeLine2=1
 BackgroundColor2=-16777201
 ImageIDCount=0
-PanelLine=0
-ShapeLine=0
-NewLabel=1
+PanelLine=1
+ShapeLine=1
+NewLabel=3
 AviCount=0
 MasterDetail=
 SecondTable=
@@ -106,5 +132,5 @@ insert into usys_dict (EField, Type, FieldSize, Cfield, TableName) values ('单�
 insert into usys_dict (EField, Type, FieldSize, Cfield, TableName) values ('数量', '整数', 4, '数量', '设备登记');
 insert into usys_dict (EField, Type, FieldSize, Cfield, TableName) values ('说明', '备注', 0, '说明', '设备登记');
 insert into usys_dict (EField, Type, FieldSize, Cfield, TableName) values ('照片', '图片', 0, '照片', '设备登记');
-insert into usys_dict (EField, Type, FieldSize, Cfield, TableName, DocFile) values ('说明书', '字符', 200, '说明书', '设备登记', true);
+insert into usys_dict (EField, Type, FieldSize, Cfield, TableName) values ('说明书', '大对象', 0, '说明书', '设备登记');
 insert into usys_dict (EField, Type, FieldSize, Cfield, TableName) values ('档案', 'OLE对象', 0, '档案', '设备登记');

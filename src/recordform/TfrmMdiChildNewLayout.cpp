@@ -184,6 +184,9 @@ QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidge
             break;
         }
     }
+    if (e.kind == ElementKind::FieldPicture)
+        if (auto* frame = qobject_cast<QFrame*>(w))
+            frame->setFrameShape(e.borderStyle != 0 ? QFrame::Box : QFrame::NoFrame);
     if (w && (e.readOnly || !e.bound)) {
         // A field the user may not change (or not read) is shown read-only, whatever control
         // the registry made for it.
