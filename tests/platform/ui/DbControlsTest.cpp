@@ -40,6 +40,7 @@ private Q_SLOTS:
     void eachKindWritesAndShows();
     void readOnlyControlsNeverEdit_data();
     void readOnlyControlsNeverEdit();
+    void newRecordShowsNoChoice();
     void navigatorButtons();
     void picturesAndBlobs();
 
@@ -106,6 +107,27 @@ void DbControlsTest::init()
     source_->setDataSet(t_.get());
     shown_.clear();
     source_->showRefusal = [this](const QString& message) { shown_ << message; };
+}
+
+void DbControlsTest::newRecordShowsNoChoice()
+{
+    // A new record's empty field shows no item of the list, in an open and in a closed list.
+    auto* open = new DbComboBox(window_.get());
+    auto* closed = new DbComboBox(window_.get());
+    for (DbComboBox* c : {open, closed}) {
+        window_->layout()->addWidget(c);
+        c->addItems({QStringLiteral("研发部"), QStringLiteral("销售部")});
+        c->setCurrentIndex(-1);
+        c->bind(source_, QStringLiteral("dept"));
+    }
+    closed->setDropDownList(true);
+    showActive();
+    QCOMPARE(open->currentText(), QStringLiteral("研发部"));
+    t_->append();
+    QCOMPARE(open->currentText(), QString());
+    QCOMPARE(closed->currentText(), QString());
+    t_->cancel();
+    QCOMPARE(closed->currentText(), QStringLiteral("研发部"));
 }
 
 void DbControlsTest::cleanup()
