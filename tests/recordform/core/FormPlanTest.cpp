@@ -2,6 +2,7 @@
 // elements, measured with fixed metrics (8 pixels an ASCII character, 16 a Chinese one, height 16).
 
 #include "recordform/core/FormPlan.h"
+#include "FixedMetrics.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
 
@@ -17,18 +18,6 @@ Q_DECLARE_METATYPE(zel::db::FieldType)
 Q_DECLARE_METATYPE(zel::form::ElementKind)
 
 namespace {
-
-class FixedMetrics : public TextMetrics {
-public:
-    int width(const QString& text, const FontText&) const override
-    {
-        int w = 0;
-        for (const QChar c : text)
-            w += c.unicode() < 128 ? 8 : 16;
-        return w;
-    }
-    int height(const FontText& font) const override { return qAbs(font.height); }
-};
 
 // A form to plan: its fields, settings and layout text (written to a file and read through it).
 struct Form {

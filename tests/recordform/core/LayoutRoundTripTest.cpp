@@ -3,6 +3,7 @@
 
 #include "platform/text/IniFile.h"
 #include "recordform/core/FormPlan.h"
+#include "FixedMetrics.h"
 #include "recordform/core/LayoutText.h"
 
 #include <QTest>
@@ -11,18 +12,6 @@ using namespace zel::form;
 using zel::db::FieldType;
 
 namespace {
-
-class FixedMetrics : public TextMetrics {
-public:
-    int width(const QString& text, const FontText&) const override
-    {
-        int w = 0;
-        for (const QChar c : text)
-            w += c.unicode() < 128 ? 8 : 16;
-        return w;
-    }
-    int height(const FontText& font) const override { return qAbs(font.height); }
-};
 
 // Plans the form from a stored layout text, as the form opens it, and writes the plan's layout.
 QString planAndWrite(PlanInput input, const QString& stored)
