@@ -180,7 +180,9 @@ void TfrmMdiChildNew::buildWindow()
     PageControl1->hide();
     Splitter1->addWidget(PageControl1);
     auto* gridPanel = new QWidget;
+    GridPanel = gridPanel;
     gridPanel->setObjectName(QStringLiteral("GridPanel"));
+    gridPanel->installEventFilter(this);
     auto* gridLayout = new QVBoxLayout(gridPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     DBGridEh1 = new zel::ui::DataGrid(gridPanel);
@@ -287,7 +289,7 @@ void TfrmMdiChildNew::FormCreate()
         });
     }
     DataSource1->setDataSet(Query1);
-    DBGridEh1->setDataSet(Query1);
+    followGridView();
     DBNavigator2->setDataSet(Query1);
     FillFieldCombos();
 

@@ -149,6 +149,7 @@ public:
     QTabWidget* PageControl1 = nullptr;
     TSizerPanel* SizerPanel1 = nullptr;
     zel::ui::DataGrid* DBGridEh1 = nullptr;
+    QWidget* GridPanel = nullptr;
     QComboBox* FieldComboBox = nullptr;
     QComboBox* FieldComboBox1 = nullptr;
     QComboBox* FieldComboBox2 = nullptr;
@@ -160,9 +161,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
+    // The grid view shows the records while its panel is shown; hidden, it holds no dataset (a
+    // grid on a large dataset keeps memory for every row).
+    void followGridView();
     void applyButtons();
     void loadLayoutText();
     void startUp();

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -58,6 +59,18 @@ void TfrmMdiChildNew::FormActivate()
     RunGuarded([this] { startUp(); });
 }
 
+void TfrmMdiChildNew::followGridView()
+{
+    DBGridEh1->setDataSet(GridPanel && GridPanel->isVisible() ? DataSource1->dataSet() : nullptr);
+}
+
+bool TfrmMdiChildNew::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GridPanel && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        followGridView();
+    return QDialog::eventFilter(watched, event);
+}
+
 void TfrmMdiChildNew::startUp()
 {
     static const QStringList labelPrinting{QStringLiteral("固定资产"), QStringLiteral("资产登记"),
@@ -67,7 +80,7 @@ void TfrmMdiChildNew::startUp()
 
     if (CallerDataSet) {
         DataSource1->setDataSet(CallerDataSet);
-        DBGridEh1->setDataSet(CallerDataSet);
+        followGridView();
         DBNavigator2->setDataSet(CallerDataSet);
         if (StartRecord != zel::db::NoBookmark && CallerDataSet->bookmarkValid(StartRecord))
             CallerDataSet->gotoBookmark(StartRecord);
