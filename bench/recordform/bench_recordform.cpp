@@ -1,7 +1,6 @@
 // Record form benchmark (offscreen, one run). Four measures, each with its reference:
 // - a record form opened on its own query of a 1,000,000-row table of 8 columns, to its first
-//   record painted, against the table window's grid opened on the same table to its first rows
-//   painted (a DataGrid over the table read progressively, as the table window opens it);
+//   record painted, against the table window opened on the same table to its first rows painted;
 // - "修改" on that table: the form opened in the edit mode on the grid's own dataset, to the
 //   record painted, and how much the process grew meanwhile;
 // - a form of 200 fields (200 controls, 200 labels) built and painted, against 400 bare line
@@ -22,6 +21,8 @@
 #include "platform/ui/DataGrid.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmDBGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -138,19 +139,23 @@ double standaloneForm()
     return ms;
 }
 
-// The table window's grid on the same table, read progressively, to its first rows painted; ms.
-double gridWindow(zel::db::Connection& conn)
+// The table window opened on the same table (it reads the rows progressively), to its first rows
+// painted; ms.
+double tableWindow()
 {
+    openApplication(QStringLiteral("设备台帐"), QStringLiteral("t"));
     QElapsedTimer t;
     t.start();
-    zel::db::Table ds(&conn);
-    ds.setTableName(QStringLiteral("t"));
-    zel::ui::DataGrid grid;
-    grid.setDataSet(&ds);
-    ds.openAsync();
-    grid.resize(1000, 700);
-    paintNow(grid);
-    return msSince(t);
+    OpenApplication(QStringLiteral("t"), QStringLiteral("设备台帐"), QString());
+    TfrmDBGrid* w = frmDBGrid;
+    if (!w)
+        return 1e300;
+    w->resize(1000, 700);
+    paintNow(*w);
+    const double ms = msSince(t);
+    delete frmDBGrid;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
 }
 
 struct EditFigures {
@@ -263,14 +268,14 @@ int main(int argc, char** argv)
 
     // Warm-up: fonts, styles and the painting path.
     bareControls();
-    gridWindow(conn);
+    tableWindow();
 
     double form = 1e300, grid = 1e300, bare = 1e300;
     EditFigures edit;
     WideFigures wide;
     for (int i = 0; i < 3; ++i) {
         form = std::min(form, standaloneForm());
-        grid = std::min(grid, gridWindow(conn));
+        grid = std::min(grid, tableWindow());
     }
     for (int i = 0; i < 3; ++i) {
         const EditFigures e = editFromGrid(conn);

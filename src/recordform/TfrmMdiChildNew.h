@@ -117,6 +117,8 @@ public:
     bool CanUpdate = false;
     zel::form::FormButtons Buttons;
     zel::form::FormPlan Plan;
+    // Every element made into a widget, in the order made; a widget's "layoutOrder" is its index.
+    QList<zel::form::LayoutElement> PlannedElements;
     QStringList FindFieldNames;
     QList<TSizerPanel*> PagePanels;
 

@@ -60,20 +60,25 @@ public:
     int height(const FontText& font) const override { return QFontMetrics(fontOf(font)).height(); }
 };
 
+// Sets the colours that differ from the widget's own; a form of many fields mostly keeps them.
 void setColors(QWidget* w, qint64 back, qint64 text)
 {
     QPalette pal = w->palette();
     const QColor b = zel::text::colorFromDelphi(back);
     const QColor t = zel::text::colorFromDelphi(text);
-    if (b.isValid()) {
-        pal.setColor(QPalette::Base, b);
-        pal.setColor(QPalette::Window, b);
-    }
-    if (t.isValid()) {
-        pal.setColor(QPalette::Text, t);
-        pal.setColor(QPalette::WindowText, t);
-    }
-    w->setPalette(pal);
+    bool changed = false;
+    auto set = [&](QPalette::ColorRole role, const QColor& c) {
+        if (c.isValid() && pal.color(role) != c) {
+            pal.setColor(role, c);
+            changed = true;
+        }
+    };
+    set(QPalette::Base, b);
+    set(QPalette::Window, b);
+    set(QPalette::Text, t);
+    set(QPalette::WindowText, t);
+    if (changed)
+        w->setPalette(pal);
 }
 
 std::optional<ControlKind> controlKindOf(ElementKind kind)
@@ -129,7 +134,8 @@ QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidge
         case ElementKind::FieldLabel:
         case ElementKind::UserLabel: {
             auto* label = new QLabel(e.caption, surface);
-            label->setWordWrap(true);
+            // The label is as wide as its text: it wraps only where its stored width is smaller.
+            label->setWordWrap(QFontMetrics(fontOf(e.font)).horizontalAdvance(e.caption) > e.bounds.width());
             label->setAlignment(e.alignment == 0       ? Qt::AlignLeft | Qt::AlignVCenter
                                     : e.alignment == 1 ? Qt::AlignRight | Qt::AlignVCenter
                                                        : Qt::AlignCenter);
@@ -346,13 +352,15 @@ void TfrmMdiChildNew::CreateFormControls()
 
     QHash<int, QWidget*> controlOfField;
     QList<QLabel*> fieldLabels;
+    PlannedElements.clear();
     for (int p = 0; p < Plan.model.pages.size(); ++p) {
         // More pages in the plan than surfaces: the last surface takes them.
         TSizerPanel* panel = PagePanels.value(std::min<int>(p, int(PagePanels.size()) - 1));
         if (!panel)
             break;
         QWidget* surface = panel->surface();
-        int order = 0;
+        // The controls take the form's control font from their page unless they have their own.
+        surface->setFont(fontOf(Plan.controlFont));
         for (const LayoutElement& e : Plan.model.pages[p].elements) {
             QWidget* w = CreateElementControl(e, DataSource1, surface);
             if (w && controlKindOf(e.kind) && e.fieldIndex >= 0)
@@ -364,12 +372,14 @@ void TfrmMdiChildNew::CreateFormControls()
                 continue;
             w->setObjectName(e.name);
             w->setGeometry(e.bounds);
-            w->setFont(fontOf(e.font));
+            if (!(e.font == Plan.controlFont))
+                w->setFont(fontOf(e.font));
             w->setToolTip(e.toolTip);
-            // What the layout keeps of the element beyond the widget's own geometry and caption.
-            w->setProperty("layoutElement", QVariant::fromValue(e));
+            // What the layout keeps of the element beyond the widget's own geometry and caption
+            // stays in the plan; the widget knows its place there.
             w->setProperty("elementKind", int(e.kind));
-            w->setProperty("layoutOrder", order++);
+            w->setProperty("layoutOrder", int(PlannedElements.size()));
+            PlannedElements << e;
             w->setProperty("fieldIndex", e.fieldIndex);
             w->setProperty("moreChoices", e.moreChoices);
             if (zel::form::IsDataControl(e.kind))
@@ -428,7 +438,7 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
             return a->property("layoutOrder").toInt() < b->property("layoutOrder").toInt();
         });
         for (QWidget* w : controls) {
-            LayoutElement e = w->property("layoutElement").value<LayoutElement>();
+            LayoutElement e = PlannedElements.value(w->property("layoutOrder").toInt());
             e.name = w->objectName();
             e.bounds = w->geometry();
             if (auto* label = qobject_cast<QLabel*>(w);

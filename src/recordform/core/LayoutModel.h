@@ -5,7 +5,6 @@
 // controls when it saves its layout.
 
 #include <QList>
-#include <QMetaType>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -109,5 +108,3 @@ struct LayoutModel {
 };
 
 } // namespace zel::form
-
-Q_DECLARE_METATYPE(zel::form::LayoutElement)
