@@ -132,6 +132,11 @@ void TfrmMdiChildNew::buildWindow()
     InsertOLEFile = addButton(nullptr, "InsertOLEFile", QStringLiteral("插入文件"));
     DeleteOLEFile = addButton(nullptr, "DeleteOLEFile", QStringLiteral("删除文件"));
     DetailEdit = addButton(nullptr, "DetailEdit", QStringLiteral("明细编辑"));
+    // Buttons of two customer applications, shown by their titles at start-up.
+    btnFz = addButton(ToolBar4, "btnFz", QStringLiteral("转正"));
+    btnFz->setVisible(false);
+    btnAjsb = addButton(ToolBar4, "btnAjsb", QStringLiteral("案件上报"));
+    btnAjsb->setVisible(false);
     ToolBar4->addSeparator();
     btnClose = addButton(ToolBar4, "btnClose", QStringLiteral("关闭"));
     connect(btnClose, &QAction::triggered, this, [this] { close(); });
@@ -291,6 +296,21 @@ void TfrmMdiChildNew::FormCreate()
     DataSource1->setDataSet(Query1);
     followGridView();
     DBNavigator2->setDataSet(Query1);
+    // The dictionary's lists of the record's fields, which the entry rules use.
+    {
+        QStringList names;
+        for (const zel::db::Field* f : Query1->fields())
+            names << f->name();
+        const QString fieldList = names.join(QLatin1Char(','));
+        try {
+            GetRequiredFields(CurAppTitle, fieldList, RequiredCaptions, RequiredFields);
+            GetDefaultValues(CurAppTitle, fieldList, DefaultValues);
+            GetUniqueFields(CurAppTitle, fieldList, UniqueFields);
+            GetAutoAddFields(CurAppTitle, fieldList, AutoNumberFields);
+        } catch (const zel::db::DbError&) {
+            // A source without a dictionary (an external database) has no such rules.
+        }
+    }
     FillFieldCombos();
 
     PageCount = CurAppPageCount <= 0 ? 1 : CurAppPageCount;

@@ -120,6 +120,13 @@ public:
     // Every element made into a widget, in the order made; a widget's "layoutOrder" is its index.
     QList<zel::form::LayoutElement> PlannedElements;
     QStringList FindFieldNames;
+    // The dictionary's required (names and captions), default-valued (name and value lines), unique
+    // and auto-number fields among the record's fields, one per CR LF line.
+    QString RequiredFields;
+    QString RequiredCaptions;
+    QString DefaultValues;
+    QString UniqueFields;
+    QString AutoNumberFields;
     QList<TSizerPanel*> PagePanels;
 
     // ---- Components ----
@@ -141,6 +148,8 @@ public:
     QAction* btns1 = nullptr;
     QAction* btns2 = nullptr;
     QAction* btnClose = nullptr;
+    QAction* btnFz = nullptr;
+    QAction* btnAjsb = nullptr;
     QAction* InsertOLEFile = nullptr;
     QAction* DeleteOLEFile = nullptr;
     QAction* DetailEdit = nullptr;

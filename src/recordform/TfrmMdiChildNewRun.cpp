@@ -75,6 +75,11 @@ void TfrmMdiChildNew::startUp()
 {
     static const QStringList labelPrinting{QStringLiteral("固定资产"), QStringLiteral("资产登记"),
                                            QStringLiteral("计算机类资产")};
+    // Title rules of the customer applications (their commands come with those applications).
+    btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表") && (UserLevel == 0 || UserLevel == 1));
+    btnAjsb->setVisible(AppCaption == QStringLiteral("信息上报") || AppCaption == QStringLiteral("信息分类"));
+    if (AppCaption == QStringLiteral("信息分类"))
+        btnAjsb->setText(QStringLiteral("案件下发"));
     FormPrint->setText(labelPrinting.contains(AppCaption) ? QStringLiteral("标签打印") : QStringLiteral("窗体打印"));
     Activated = true;
 
@@ -105,7 +110,7 @@ void TfrmMdiChildNew::startUp()
             ds->first();
             // The new record of this application comes after the move, so no empty record is
             // posted by the move.
-            if (CurAppTitle == QLatin1String("人事档案登记")) {
+            if (CurAppTitle == QStringLiteral("人事档案登记")) {
                 try {
                     ds->append();
                 } catch (const zel::db::DbError&) {
@@ -127,6 +132,9 @@ void TfrmMdiChildNew::startUp()
     setWindowTitle(AppCaption + RunModeCaption);
     ToolButton12->trigger();
     applyButtons();
+    if ((AppCaption == QStringLiteral("退休在册人员") || AppCaption == QStringLiteral("二线退休干部"))
+        && UserLevel != 0)
+        showMaximized();
 }
 
 void TfrmMdiChildNew::showRecordCount()

@@ -77,6 +77,10 @@ private slots:
     void closingWithARefusedPost();
     void fieldRights_data();
     void fieldRights();
+    void titleRules_data();
+    void titleRules();
+    void dictionaryListsOfTheRecord();
+    void personnelFormStartsANewRecord();
 };
 
 void RecordFormWindowTest::rowFilter_data()
@@ -272,6 +276,65 @@ void RecordFormWindowTest::fieldRights()
     QVERIFY(edit);
     QCOMPARE(!edit->isReadOnly() && edit->isEnabled(), editable);
     QCOMPARE(edit->text().isEmpty(), !bound); // the first record's 名称 unless unreadable
+}
+
+void RecordFormWindowTest::titleRules_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("fz");
+    QTest::addColumn<QString>("ajsb"); // the caption when shown, empty when hidden
+    QTest::newRow("拟入党信息表, administrator") << "拟入党信息表" << 0 << true << "";
+    QTest::newRow("拟入党信息表, ordinary user") << "拟入党信息表" << 2 << false << "";
+    QTest::newRow("信息上报") << "信息上报" << 2 << false << "案件上报";
+    QTest::newRow("信息分类") << "信息分类" << 2 << false << "案件下发";
+    QTest::newRow("another title") << "设备登记" << 0 << false << "";
+}
+
+void RecordFormWindowTest::titleRules()
+{
+    QFETCH(QString, title);
+    QFETCH(int, level);
+    QFETCH(bool, fz);
+    QFETCH(QString, ajsb);
+    FormFixture lib;
+    UserLevel = level;
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, title});
+    form.show();
+    QCOMPARE(form.btnFz->isVisible(), fz);
+    QCOMPARE(form.btnAjsb->isVisible(), !ajsb.isEmpty());
+    if (!ajsb.isEmpty())
+        QCOMPARE(form.btnAjsb->text(), ajsb);
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    form.close();
+}
+
+void RecordFormWindowTest::dictionaryListsOfTheRecord()
+{
+    FormFixture lib;
+    lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, IsNull, isUnique) values "
+                                    "('设备登记', '编号', '设备编号', true, true)"));
+    lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, IsNull) values "
+                                    "('设备登记', '别的字段', '不在表中', true)"));
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    QCOMPARE(form.RequiredFields, QStringLiteral("编号"));
+    QCOMPARE(form.RequiredCaptions, QStringLiteral("设备编号"));
+    QCOMPARE(form.UniqueFields, QStringLiteral("编号"));
+    QCOMPARE(form.FieldComboBox->itemText(0), QStringLiteral("设备编号"));
+}
+
+void RecordFormWindowTest::personnelFormStartsANewRecord()
+{
+    // The personnel form opens on a new record, entered after the move to the first one: the
+    // move posts nothing, and closing without saving leaves the table as it was.
+    FormFixture lib;
+    CurAppTitle = QStringLiteral("人事档案登记");
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, CurAppTitle});
+    form.show();
+    QCOMPARE(form.dataSet()->state(), zel::db::DataSet::State::Insert);
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    form.close();
+    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 设备")).toInt(), 3);
 }
 
 QTEST_MAIN(RecordFormWindowTest)

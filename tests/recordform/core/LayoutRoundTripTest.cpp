@@ -74,9 +74,9 @@ void LayoutRoundTripTest::roundTrip()
     input.pageCaptions = QStringLiteral("基本\r\n其他");
     input.rule = [](const QString& field) {
         PlanRule rule;
-        if (field == QLatin1String("名称"))
+        if (field == QStringLiteral("名称"))
             rule.valueList = QStringList{QStringLiteral("车床"), QStringLiteral("铣床")};
-        if (field == QLatin1String("类别")) {
+        if (field == QStringLiteral("类别")) {
             rule.valueList = QStringList{QStringLiteral("甲"), QStringLiteral("乙")};
             rule.radio = true;
         }
