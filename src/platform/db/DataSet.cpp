@@ -1323,11 +1323,7 @@ QList<Field*> DataSet::fields() const
 
 Field* DataSet::findField(const QString& name) const
 {
-    const QString n = name.trimmed();
-    for (Field* f : fields_)
-        if (f->name().compare(n, Qt::CaseInsensitive) == 0)
-            return f;
-    return nullptr;
+    return fieldsByName_.value(name.trimmed().toCaseFolded(), nullptr);
 }
 
 Field* DataSet::fieldByName(const QString& name) const
@@ -1353,10 +1349,14 @@ Field* DataSet::addCalculatedField(const QString& name, std::function<QString(Fi
 void DataSet::listFields()
 {
     fields_.clear();
+    fieldsByName_.clear();
     for (const auto* list : {&dataFields_, &calcFields_}) {
         for (const auto& f : *list) {
             f->index_ = int(fields_.size());
             fields_.push_back(f.get());
+            const QString key = f->name().toCaseFolded();
+            if (!fieldsByName_.contains(key)) // the first field of a name is the one found
+                fieldsByName_.insert(key, f.get());
         }
     }
 }

@@ -37,6 +37,7 @@
 #include "platform/db/RowWriter.h"
 #include "platform/db/SortOrder.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <QVariantList>
@@ -394,6 +395,7 @@ private:
     std::vector<std::unique_ptr<Field>> dataFields_;
     std::vector<std::unique_ptr<Field>> calcFields_;
     std::vector<Field*> fields_;
+    QHash<QString, Field*> fieldsByName_; // case-folded name -> the first field of that name
 
     // The record being edited or inserted, by store column.
     QVariantList buffer_;
