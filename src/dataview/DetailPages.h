@@ -22,7 +22,7 @@ class QWidget;
 
 namespace zel {
 
-class AppContext;
+struct AppContext;
 class RecordRules;
 namespace db {
 class Table;
