@@ -219,14 +219,13 @@ void TfrmMdiChildNew::FormCreate()
 {
     // Department condition: ordinary users see their department's records only.
     QString deptField;
-    if (UserLevel != 0 && UserLevel != 1 && !CurAppDeptField.trimmed().isEmpty()
-        && ColumnUsable(FormTableName, CurAppDeptField)) {
-        deptField = CurAppDeptField.trimmed();
+    if (UserLevel != 0 && UserLevel != 1 && !context_.deptField.trimmed().isEmpty()
+        && ColumnUsable(FormTableName, context_.deptField)) {
+        deptField = context_.deptField.trimmed();
         DeptCondition = BracketName(deptField) + QLatin1Char('=') + QuotedStr(CurrentUserGroup);
     }
-    CurAppRowFilter = FormRowFilter(CurAppRowFilter, deptField, CurrentUserGroup);
-    context_.appRowFilter = CurAppRowFilter;
-    context_.gridRowFilter = CurAppRowFilter;
+    context_.appRowFilter = FormRowFilter(context_.appRowFilter, deptField, CurrentUserGroup);
+    context_.gridRowFilter = context_.appRowFilter;
     context_.deptRowFilter = DeptCondition;
     context_.openedTable = FormTableName;
     context_.openedTitle = AppCaption;
@@ -235,11 +234,11 @@ void TfrmMdiChildNew::FormCreate()
     zel::form::ButtonInput in;
     in.userLevel = UserLevel;
     if (UserLevel != 0) {
-        GetApplicationRights(CurAppIDText, context_.rights);
+        GetApplicationRights(context_.appIdText, context_.rights);
         in.rights = {context_.rights.Add, context_.rights.Delete, context_.rights.Update, context_.rights.Print};
     }
-    in.queryMode = CurAppQueryMode;
-    in.updateMode = CurAppUpdateMode;
+    in.queryMode = context_.queryMode;
+    in.updateMode = context_.updateMode;
     in.mode = zel::form::FormModeFromText(OpenMode);
     in.coolBarVisible = true;
     Buttons = zel::form::DecideFormButtons(in);
@@ -249,13 +248,12 @@ void TfrmMdiChildNew::FormCreate()
         && (registry->state() == zel::db::DataSet::State::Insert || registry->state() == zel::db::DataSet::State::Edit))
         registry->post();
 
-    LayoutSection = FormTableName + QLatin1Char('-') + CurAppIDText;
+    LayoutSection = FormTableName + QLatin1Char('-') + context_.appIdText;
     OwnLayoutSection = LayoutSection;
     loadLayoutText();
 
-    if (CurAppFieldList.trimmed().isEmpty())
-        CurAppFieldList = QStringLiteral(" * ");
-    context_.fieldList = CurAppFieldList;
+    if (context_.fieldList.trimmed().isEmpty())
+        context_.fieldList = QStringLiteral(" * ");
     try {
         bool owner = false;
         CanUpdate = CanUpdateCurrentApp(owner);
@@ -267,12 +265,13 @@ void TfrmMdiChildNew::FormCreate()
     // form shows that dataset's rows, and reading a large table twice would be slow.
     Query1 = new zel::db::Query(DModule ? DModule->ADOConnection : nullptr, this);
     Query1->setObjectName(QStringLiteral("Query1"));
-    QString sql = QStringLiteral("select ") + CurAppFieldList + QStringLiteral(" from ") + BracketName(FormTableName);
+    QString sql = QStringLiteral("select ") + context_.fieldList + QStringLiteral(" from ")
+        + BracketName(FormTableName);
     if (CallerDataSet)
         sql += QStringLiteral(" where 1=0");
     Query1->setSql(sql);
-    if (!CallerDataSet && !CurAppRowFilter.isEmpty()) {
-        Query1->setFilter(CurAppRowFilter);
+    if (!CallerDataSet && !context_.appRowFilter.isEmpty()) {
+        Query1->setFilter(context_.appRowFilter);
         Query1->setFiltered(true);
     }
     // A bad field list, a missing table or a bad filter ends the creation. On its own the form
@@ -296,26 +295,28 @@ void TfrmMdiChildNew::FormCreate()
     DataSource1->setDataSet(Query1);
     followGridView();
     DBNavigator2->setDataSet(Query1);
-    // The dictionary's lists of the record's fields, which the entry rules use.
+    // The dictionary's lists of the record's fields, which the entry rules use, and its captions.
     {
         QStringList names;
         for (const zel::db::Field* f : Query1->fields())
             names << f->name();
-        const QString fieldList = names.join(QLatin1Char(','));
         try {
-            GetRequiredFields(CurAppTitle, fieldList, RequiredCaptions, RequiredFields);
-            GetDefaultValues(CurAppTitle, fieldList, DefaultValues);
-            GetUniqueFields(CurAppTitle, fieldList, UniqueFields);
-            GetAutoAddFields(CurAppTitle, fieldList, AutoNumberFields);
+            context_.loadFieldRules(names.join(QLatin1Char(',')));
         } catch (const zel::db::DbError&) {
             // A source without a dictionary (an external database) has no such rules.
+        }
+        if (!ExternalSourceMode) {
+            try {
+                CaptionMap = FieldCaptionMap(context_.title);
+            } catch (const zel::db::DbError&) {
+            }
         }
     }
     FillFieldCombos();
 
-    PageCount = CurAppPageCount <= 0 ? 1 : CurAppPageCount;
+    PageCount = context_.pageCount <= 0 ? 1 : context_.pageCount;
     try {
-        DetailCount = MasterDetailCount(CurAppIDText);
+        DetailCount = MasterDetailCount(context_.appIdText);
     } catch (const zel::db::DbError&) {
         DetailCount = 0;
     }
@@ -334,11 +335,11 @@ void TfrmMdiChildNew::FormCreate()
     Dock972->setVisible(ShowDesignToolbar);
     {
         const zel::text::IniFile view(settings::viewFilePath());
-        if (view.readBool(CurAppTitle, QLatin1String(settings::ClassDisplayKey), settings::ClassDisplayDefault))
+        if (view.readBool(context_.title, QLatin1String(settings::ClassDisplayKey), settings::ClassDisplayDefault))
             BuildGroupTree();
     }
     try {
-        ApplyDisplayFormats(Query1, CurAppTitle);
+        ApplyDisplayFormats(Query1, context_.title);
     } catch (const zel::db::DbError&) {
     }
     SetupGridColumns();

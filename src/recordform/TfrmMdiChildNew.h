@@ -11,12 +11,14 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 class DataSource;
 class QAction;
 class QComboBox;
+class QLineEdit;
 class QMainWindow;
 class QSplitter;
 class QStatusBar;
@@ -119,14 +121,11 @@ public:
     zel::form::FormPlan Plan;
     // Every element made into a widget, in the order made; a widget's "layoutOrder" is its index.
     QList<zel::form::LayoutElement> PlannedElements;
+    // The calculated fields' edits, computed again on every change of the record.
+    QList<QPointer<QLineEdit>> CalcEdits;
     QStringList FindFieldNames;
-    // The dictionary's required (names and captions), default-valued (name and value lines), unique
-    // and auto-number fields among the record's fields, one per CR LF line.
-    QString RequiredFields;
-    QString RequiredCaptions;
-    QString DefaultValues;
-    QString UniqueFields;
-    QString AutoNumberFields;
+    // The dictionary's captions of the application's fields ("field=caption" lines).
+    QStringList CaptionMap;
     QList<TSizerPanel*> PagePanels;
 
     // ---- Components ----

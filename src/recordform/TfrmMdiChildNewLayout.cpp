@@ -220,8 +220,8 @@ void TfrmMdiChildNew::loadLayoutText()
     if (registry && registry->isActive()) {
         // The opener positions the cursor; when it is elsewhere the application's row is found.
         const zel::db::Field* id = registry->findField(QStringLiteral("ID"));
-        if (!id || registry->isEmpty() || id->asString() != CurAppIDText)
-            registry->locate(QStringLiteral("ID"), {CurAppIDText.toLongLong()});
+        if (!id || registry->isEmpty() || id->asString() != context_.appIdText)
+            registry->locate(QStringLiteral("ID"), {context_.appIdText.toLongLong()});
         auto read = [registry](const char* name) -> std::optional<QString> {
             try {
                 if (const zel::db::Field* f = registry->findField(QLatin1String(name)); f && !registry->isEmpty())
@@ -253,7 +253,7 @@ void TfrmMdiChildNew::loadLayoutText()
 
 void TfrmMdiChildNew::CreateLayoutPages(int count)
 {
-    const QStringList captions = CurAppPageCaption.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const QStringList captions = context_.pageCaption.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     PagePanels.clear();
     if (count != 0 && count != 1) {
         for (int i = 0; i < count; ++i) {
@@ -284,8 +284,8 @@ void TfrmMdiChildNew::CreateFormControls()
             in.fields << PlanField{f->name(), f->type(), f->size()};
     in.layout = LayoutIni.get();
     in.section = LayoutSection;
-    const QString title = CurAppTitle;
-    in.captionMap = FieldCaptionMap(title);
+    const QString title = context_.title;
+    in.captionMap = CaptionMap;
     // The dictionary's rule of a field under a key (the application, or empty for the public
     // attributes).
     auto ruleOf = [](const QString& key, const QString& field) {
@@ -318,7 +318,7 @@ void TfrmMdiChildNew::CreateFormControls()
         return common.has(field) ? ruleOf(QString(), field) : zel::form::PlanRule{};
     };
     in.ownSection = OwnLayoutSection;
-    const int appId = CurAppIDText.toInt();
+    const int appId = context_.appIdText.toInt();
     const FieldRights rights(appId);
     in.readAllowed = [&rights](const QString& field) { return rights.readAllowed(field); };
     in.writeDenied = [&rights](const QString& field) { return rights.writeDenied(field); };
@@ -326,16 +326,16 @@ void TfrmMdiChildNew::CreateFormControls()
     in.metrics = &metrics;
     in.appTitle = title;
     in.pageCount = PageCount;
-    in.pageFields = CurAppPageField;
-    in.pageCaptions = CurAppPageCaption;
+    in.pageFields = context_.pageField;
+    in.pageCaptions = context_.pageCaption;
     in.detailCount = DetailCount;
-    in.formStyle = CurAppFormStyle;
-    in.shortCut = CurAppShortCut;
+    in.formStyle = context_.formStyle;
+    in.shortCut = context_.shortCut;
     in.showDesignToolbar = ShowDesignToolbar;
     in.autoLayoutActive = AutoLayoutActive;
     in.autoLayoutColumns = AutoLayoutColumns;
     in.oracleMode = OracleMode;
-    in.queryMode = CurAppQueryMode;
+    in.queryMode = context_.queryMode;
     in.userLevel = UserLevel;
     in.modifyHidden = !Buttons.modify;
     {
@@ -353,6 +353,7 @@ void TfrmMdiChildNew::CreateFormControls()
     QHash<int, QWidget*> controlOfField;
     QList<QLabel*> fieldLabels;
     PlannedElements.clear();
+    CalcEdits.clear();
     for (int p = 0; p < Plan.model.pages.size(); ++p) {
         // More pages in the plan than surfaces: the last surface takes them.
         TSizerPanel* panel = PagePanels.value(std::min<int>(p, int(PagePanels.size()) - 1));
@@ -380,6 +381,9 @@ void TfrmMdiChildNew::CreateFormControls()
             w->setProperty("elementKind", int(e.kind));
             w->setProperty("layoutOrder", int(PlannedElements.size()));
             PlannedElements << e;
+            if (e.kind == ElementKind::CalcField)
+                if (auto* edit = qobject_cast<QLineEdit*>(w))
+                    CalcEdits << edit;
             w->setProperty("fieldIndex", e.fieldIndex);
             w->setProperty("moreChoices", e.moreChoices);
             if (zel::form::IsDataControl(e.kind))
@@ -455,20 +459,20 @@ bool TfrmMdiChildNew::SaveFormLayout()
 {
     zel::db::Table* registry = RecordFormHost().registry ? RecordFormHost().registry() : nullptr;
     if (!registry) {
-        ShowMessageBox(QStringLiteral("没有找到应用【%1】的登记记录，窗体布局没有保存！").arg(CurAppTitle),
+        ShowMessageBox(QStringLiteral("没有找到应用【%1】的登记记录，窗体布局没有保存！").arg(context_.title),
                        MessageIcon::Warning);
         return false;
     }
     registry->close();
     registry->open();
     // Only the application's own row (flag 0) takes the layout.
-    if (!registry->locate(QStringLiteral("AppTitle;Flag"), {CurAppTitle, 0})) {
-        ShowMessageBox(QStringLiteral("没有找到应用【%1】的登记记录，窗体布局没有保存！").arg(CurAppTitle),
+    if (!registry->locate(QStringLiteral("AppTitle;Flag"), {context_.title, 0})) {
+        ShowMessageBox(QStringLiteral("没有找到应用【%1】的登记记录，窗体布局没有保存！").arg(context_.title),
                        MessageIcon::Warning);
         return false;
     }
-    CurAppIDText = registry->fieldByName(QStringLiteral("ID"))->asString();
-    LayoutSection = FormTableName + QLatin1Char('-') + CurAppIDText;
+    context_.appIdText = registry->fieldByName(QStringLiteral("ID"))->asString();
+    LayoutSection = FormTableName + QLatin1Char('-') + context_.appIdText;
     zel::form::LayoutModel model = CurrentLayout();
     model.section = LayoutSection;
     auto text = [registry](const char* name) {

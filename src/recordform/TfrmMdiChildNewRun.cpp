@@ -110,7 +110,7 @@ void TfrmMdiChildNew::startUp()
             ds->first();
             // The new record of this application comes after the move, so no empty record is
             // posted by the move.
-            if (CurAppTitle == QStringLiteral("人事档案登记")) {
+            if (context_.title == QStringLiteral("人事档案登记")) {
                 try {
                     ds->append();
                 } catch (const zel::db::DbError&) {
@@ -140,23 +140,21 @@ void TfrmMdiChildNew::startUp()
 void TfrmMdiChildNew::showRecordCount()
 {
     DataSet* ds = dataSet();
-    const QString hint = CurAppRecordHints.isEmpty() ? QStringLiteral("记录数") : CurAppRecordHints;
+    const QString hint = context_.recordHints.isEmpty() ? QStringLiteral("记录数") : context_.recordHints;
     StatusBar->showMessage(hint + QLatin1Char(':') + QString::number(ds && ds->isActive() ? ds->recordCount() : 0));
 }
 
 void TfrmMdiChildNew::updateCalcFields()
 {
     DataSet* ds = dataSet();
-    for (TSizerPanel* panel : PagePanels) {
-        for (QLineEdit* e : panel->surface()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
-            if (e->property("elementKind").toInt() != int(zel::form::ElementKind::CalcField))
-                continue;
-            const QString hint = e->property("expression").toString();
-            const int colon = hint.indexOf(QLatin1Char(':'));
-            const QString expr = colon >= 0 ? hint.mid(colon + 1).trimmed() : hint;
-            e->setText(ds && ds->isActive() && !ds->isEmpty() ? QString::number(EvaluateExpression(expr, ds))
-                                                              : QString());
-        }
+    const bool hasRecord = ds && ds->isActive() && !ds->isEmpty();
+    for (const QPointer<QLineEdit>& e : CalcEdits) {
+        if (!e)
+            continue;
+        const QString hint = e->property("expression").toString();
+        const int colon = hint.indexOf(QLatin1Char(':'));
+        const QString expr = colon >= 0 ? hint.mid(colon + 1).trimmed() : hint;
+        e->setText(hasRecord ? QString::number(EvaluateExpression(expr, ds)) : QString());
     }
 }
 
@@ -207,14 +205,6 @@ void TfrmMdiChildNew::FillFieldCombos()
     DataSet* ds = DataSource1->dataSet();
     if (!ds)
         return;
-    // The captions of the dictionary, read once (the field name where it gives none).
-    QStringList captions;
-    if (!ExternalSourceMode) {
-        try {
-            captions = FieldCaptionMap(CurAppTitle);
-        } catch (const zel::db::DbError&) {
-        }
-    }
     for (zel::db::Field* f : ds->fields()) {
         switch (f->type()) {
         case FieldType::String:
@@ -231,7 +221,7 @@ void TfrmMdiChildNew::FillFieldCombos()
         case FieldType::FixedChar:
         case FieldType::WideString: {
             QString caption;
-            CaptionFromValueList(captions, f->name(), caption);
+            CaptionFromValueList(CaptionMap, f->name(), caption);
             caption = caption.trimmed();
             FindFieldNames << f->name();
             for (QComboBox* c : {FieldComboBox, FieldComboBox1, FieldComboBox2, ClassCombox})

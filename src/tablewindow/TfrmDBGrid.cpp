@@ -54,14 +54,6 @@ using namespace zel;
 
 namespace {
 
-QStringList crLfList(const QString& text)
-{
-    QStringList items = text.split(QRegularExpression(QStringLiteral("\r\n|\n")));
-    if (!items.isEmpty() && items.last().isEmpty())
-        items.removeLast();
-    return items;
-}
-
 bool editing(const DataSet* ds)
 {
     return ds && (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert);
@@ -560,16 +552,7 @@ void TfrmDBGrid::LoadFieldRules()
         if (!docCaptions.isEmpty())
             remark->setText(remark->text() + QLatin1Char('(') + docCaptions.join(QStringLiteral("、")) + QStringLiteral("双击打开)"));
 
-        QString text, captions;
-        GetDefaultValues(ctx_.title, fieldList, text);
-        ctx_.defaultValues = crLfList(text);
-        GetUniqueFields(ctx_.title, fieldList, text);
-        ctx_.uniqueFields = crLfList(text);
-        GetAutoAddFields(ctx_.title, fieldList, text);
-        ctx_.autoAddFields = crLfList(text);
-        GetRequiredFields(ctx_.title, fieldList, captions, text);
-        ctx_.requiredFieldNames = crLfList(text);
-        ctx_.requiredFieldCaptions = crLfList(captions);
+        ctx_.loadFieldRules(fieldList);
         ctx_.uniqueOldValues.clear();
     } catch (...) {
     }

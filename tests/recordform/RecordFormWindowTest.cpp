@@ -317,9 +317,9 @@ void RecordFormWindowTest::dictionaryListsOfTheRecord()
     lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, IsNull) values "
                                     "('设备登记', '别的字段', '不在表中', true)"));
     TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
-    QCOMPARE(form.RequiredFields, QStringLiteral("编号"));
-    QCOMPARE(form.RequiredCaptions, QStringLiteral("设备编号"));
-    QCOMPARE(form.UniqueFields, QStringLiteral("编号"));
+    QCOMPARE(form.context().requiredFieldNames, QStringList{QStringLiteral("编号")});
+    QCOMPARE(form.context().requiredFieldCaptions, QStringList{QStringLiteral("设备编号")});
+    QCOMPARE(form.context().uniqueFields, QStringList{QStringLiteral("编号")});
     QCOMPARE(form.FieldComboBox->itemText(0), QStringLiteral("设备编号"));
 }
 

@@ -1,6 +1,7 @@
 #include "library/directory/AppContext.h"
 
 #include "library/core/Globals.h"
+#include "library/directory/Dictionary.h"
 
 namespace zel {
 
@@ -23,6 +24,8 @@ AppContext AppContext::fromCurrentApp()
     c.pageCount = CurAppPageCount;
     c.pageField = CurAppPageField;
     c.pageCaption = CurAppPageCaption;
+    c.formStyle = CurAppFormStyle;
+    c.shortCut = CurAppShortCut;
     c.hasForm = CurAppHasForm;
     c.queryMode = CurAppQueryMode;
     c.updateMode = CurAppUpdateMode;
@@ -48,10 +51,22 @@ void AppContext::publish() const
     CurAppPageCount = pageCount;
     CurAppPageField = pageField;
     CurAppPageCaption = pageCaption;
+    CurAppFormStyle = formStyle;
+    CurAppShortCut = shortCut;
     CurAppHasForm = hasForm;
     CurAppQueryMode = queryMode;
     CurAppUpdateMode = updateMode;
     CurAppShareFlag = shareFlag;
+}
+
+void AppContext::loadFieldRules(const QString& fieldList)
+{
+    FieldRuleLists lists = ReadFieldRuleLists(title, fieldList);
+    requiredFieldNames = std::move(lists.requiredNames);
+    requiredFieldCaptions = std::move(lists.requiredCaptions);
+    uniqueFields = std::move(lists.unique);
+    autoAddFields = std::move(lists.autoAdd);
+    defaultValues = std::move(lists.defaults);
 }
 
 } // namespace zel

@@ -29,6 +29,8 @@ struct AppContext {
     int pageCount = 0;       // CurAppPageCount
     QString pageField;       // CurAppPageField
     QString pageCaption;     // CurAppPageCaption
+    quint8 formStyle = 0;    // CurAppFormStyle
+    bool shortCut = false;   // CurAppShortCut
     bool hasForm = false;    // CurAppHasForm
     bool queryMode = false;  // CurAppQueryMode
     bool updateMode = false; // CurAppUpdateMode: the application is read-only
@@ -54,6 +56,10 @@ struct AppContext {
     QStringList defaultValues; // field name and value alternating
     QStringList docFields;
     bool hasBlobField = false;
+
+    // Reads the dictionary's required (names and captions), unique, auto-number and default-valued
+    // fields among the comma-separated fields of the window's statement. Database errors throw.
+    void loadFieldRules(const QString& fieldList);
 
     // The current-application variables as they are now.
     static AppContext fromCurrentApp();

@@ -297,6 +297,26 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
     }
 }
 
+FieldRuleLists ReadFieldRuleLists(const QString& key, const QString& fieldList)
+{
+    QString captions, required, unique, autoAdd, defaults;
+    GetRequiredFields(key, fieldList, captions, required);
+    GetUniqueFields(key, fieldList, unique);
+    GetAutoAddFields(key, fieldList, autoAdd);
+    GetDefaultValues(key, fieldList, defaults);
+    const QString crLf = QStringLiteral("\r\n");
+    FieldRuleLists lists;
+    lists.requiredNames = required.split(crLf, Qt::SkipEmptyParts);
+    lists.requiredCaptions = captions.split(crLf, Qt::SkipEmptyParts);
+    lists.unique = unique.split(crLf, Qt::SkipEmptyParts);
+    lists.autoAdd = autoAdd.split(crLf, Qt::SkipEmptyParts);
+    // Names and values alternate: an empty default keeps its line.
+    lists.defaults = defaults.split(crLf);
+    if (!lists.defaults.isEmpty() && lists.defaults.last().isEmpty())
+        lists.defaults.removeLast();
+    return lists;
+}
+
 DictionaryFields::DictionaryFields(const QString& key) : key_(key)
 {
     if (ExternalSourceMode)

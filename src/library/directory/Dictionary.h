@@ -102,6 +102,17 @@ void GetUniqueFields(const QString& key, const QString& fieldList, QString& name
 // The auto-number fields of the list.
 void GetAutoAddFields(const QString& key, const QString& fieldList, QString& names);
 
+// The four lists above and the default values (name and value alternating), read for the fields of
+// a window's statement, one item an entry.
+struct FieldRuleLists {
+    QStringList requiredNames;
+    QStringList requiredCaptions;
+    QStringList unique;
+    QStringList autoAdd;
+    QStringList defaults;
+};
+FieldRuleLists ReadFieldRuleLists(const QString& key, const QString& fieldList);
+
 // True when a default value is computed when a record is made (an expression with "+", "-", "*"
 // or "/"), rather than a constant. A default that reads as a number or a date ("-5", "1.5",
 // "2018-01-01", "2018/1/1 08:30") is a constant.

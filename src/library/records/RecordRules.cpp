@@ -62,15 +62,6 @@ bool isTextType(FieldType t)
     return t == FieldType::String || t == FieldType::WideString || t == FieldType::FixedChar;
 }
 
-QStringList lines(const QString& text)
-{
-    QStringList out;
-    for (const QString& s : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        if (!s.isEmpty())
-            out << s;
-    return out;
-}
-
 // Runs f, ignoring any error of it (a step whose failure only skips that step).
 template <typename F>
 void quietly(F&& f)
@@ -233,20 +224,13 @@ void RecordRules::loadFieldRules(const DataSet& dataSet)
     for (Field* f : dataSet.fields())
         if (!f->isCalculated())
             names << f->name();
-    const QString list = names.join(QLatin1Char(','));
-    QString captions, required, unique, autoAdd, defaults;
-    GetRequiredFields(ctx_.title, list, captions, required);
-    GetUniqueFields(ctx_.title, list, unique);
-    GetAutoAddFields(ctx_.title, list, autoAdd);
-    GetDefaultValues(ctx_.title, list, defaults);
-    ctx_.requiredFieldNames = lines(required);
-    ctx_.requiredFieldCaptions = lines(captions);
-    ctx_.uniqueFields = lines(unique);
-    ctx_.autoAddFields = lines(autoAdd);
+    FieldRuleLists lists = ReadFieldRuleLists(ctx_.title, names.join(QLatin1Char(',')));
+    ctx_.requiredFieldNames = std::move(lists.requiredNames);
+    ctx_.requiredFieldCaptions = std::move(lists.requiredCaptions);
+    ctx_.uniqueFields = std::move(lists.unique);
+    ctx_.autoAddFields = std::move(lists.autoAdd);
+    ctx_.defaultValues = std::move(lists.defaults);
     computedKnown_ = false;
-    ctx_.defaultValues = defaults.split(QStringLiteral("\r\n"));
-    if (!ctx_.defaultValues.isEmpty() && ctx_.defaultValues.last().isEmpty())
-        ctx_.defaultValues.removeLast();
 }
 
 RecordRules* RecordRules::attachedTo(const DataSet& ds)

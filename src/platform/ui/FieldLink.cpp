@@ -33,18 +33,7 @@ FieldLink::FieldLink(QWidget* control, Control side, DataSource* source, const Q
 Field* FieldLink::field() const
 {
     DataSet* ds = source_ ? source_->dataSet() : nullptr;
-    if (!ds || !ds->isActive())
-        return nullptr;
-    // The field's place is remembered and checked by name: a form refreshes every control on each
-    // change of the record, and looking each name up among hundreds of fields every time adds up.
-    if (fieldIndex_ >= 0 && fieldIndex_ < ds->fieldCount()) {
-        Field* f = ds->field(fieldIndex_);
-        if (f->name().compare(fieldName_, Qt::CaseInsensitive) == 0)
-            return f;
-    }
-    Field* f = ds->findField(fieldName_);
-    fieldIndex_ = f ? f->index() : -1;
-    return f;
+    return ds && ds->isActive() ? ds->findField(fieldName_) : nullptr;
 }
 
 bool FieldLink::isReadOnly() const

@@ -76,7 +76,6 @@ private:
     Control side_;
     QPointer<DataSource> source_;
     QString fieldName_;
-    mutable int fieldIndex_ = -1; // where the field was found last
     bool readOnly_ = false;
     bool modified_ = false;
     bool showing_ = false;   // the link itself is putting a value into the control

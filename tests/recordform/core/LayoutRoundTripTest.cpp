@@ -1,9 +1,9 @@
 // A layout the writer produced, planned again and written back unchanged, comes back byte for
 // byte: the planner reads every key the writer writes, in the order and numbering it writes them.
 
+#include "FixedMetrics.h"
 #include "platform/text/IniFile.h"
 #include "recordform/core/FormPlan.h"
-#include "FixedMetrics.h"
 #include "recordform/core/LayoutText.h"
 
 #include <QTest>
@@ -41,28 +41,41 @@ void LayoutRoundTripTest::roundTrip_data()
 {
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("stored");
+    // Lines the first writing carries over from the stored text. On one page the title label made
+    // for a layout without "UserDefineLabel1" comes first, so the stored labels follow it.
+    QTest::addColumn<QStringList>("kept");
     const QString elements = QStringLiteral("PanelLine1=1\r\nBevelLine1_Top=300\r\nShapeLine1=1\r\n"
                                             "ShapeLine1_Color=255\r\nAviCount1=1\r\nNewAnimate0=/opt/zel/a.avi\r\n"
                                             "CalcCount1=1\r\nDBEdit2_Top=77\r\nDynaLabel1=型号名称\r\n"
                                             "DynaLabel1_Font=255|-21|黑体|0|96|16|ynnn\r\n");
     const QString calc = QStringLiteral("[CalcField]\r\nCalcFieldCount=1\r\nCalcField0=金额:数量*2 \r\n");
-    QTest::newRow("one page, automatic") << 1 << QStringLiteral("[x-1]\r\n");
+    const QStringList keptElements = {
+        QStringLiteral("BevelLine1_Top=300"),     QStringLiteral("ShapeLine1_Color=255"),
+        QStringLiteral("NewAnimate0=a.avi"),      QStringLiteral("DBEdit2_Top=77"),
+        QStringLiteral("DynaLabel1=型号名称"),    QStringLiteral("DynaLabel1_Font=255|-21|黑体|0|96|16|ynnn"),
+        QStringLiteral("CalcField0=金额:数量*2"),
+    };
+    QTest::newRow("one page, automatic") << 1 << QStringLiteral("[x-1]\r\n") << QStringList{};
     QTest::newRow("one page with elements")
         << 1
         << QStringLiteral("[x-1]\r\nNewLabel=2\r\nUserDefineLabel2=说明\r\nImageIDCount=1\r\n"
                           "Picture0=images\\a.bmp\r\n")
-            + elements + calc;
+            + elements + calc
+        << keptElements
+            + QStringList{QStringLiteral("UserDefineLabel3=说明"), QStringLiteral("Picture0=images\\a.bmp")};
     QTest::newRow("two pages with elements")
         << 2
         << QStringLiteral("[x-1]\r\nNewLabel1=1\r\nNewLabel2=1\r\nUserDefineLabel3=第二页标签\r\n"
                           "ImageIDCount2=1\r\nPicture0=/opt/zel/images/b.bmp\r\nPicture1=照片\r\n")
-            + elements + calc;
+            + elements + calc
+        << keptElements + QStringList{QStringLiteral("Picture0=images/b.bmp"), QStringLiteral("ImageIDCount2=1")};
 }
 
 void LayoutRoundTripTest::roundTrip()
 {
     QFETCH(int, pages);
     QFETCH(QString, stored);
+    QFETCH(QStringList, kept);
     FixedMetrics metrics;
     PlanInput input;
     input.metrics = &metrics;
@@ -92,6 +105,12 @@ void LayoutRoundTripTest::roundTrip()
     };
     input.fields = fields;
     const QString first = planAndWrite(input, stored);
+    const QStringList firstLines = first.split(QStringLiteral("\r\n"));
+    for (const QString& line : kept)
+        QVERIFY2(firstLines.contains(line), qPrintable(line));
+    for (const QString& line : firstLines) // an old picture key naming a field makes no picture
+        QVERIFY2(!(line.startsWith(QStringLiteral("Picture")) && line.endsWith(QStringLiteral("=照片"))),
+                 qPrintable(line));
     const QString second = planAndWrite(input, first);
     QCOMPARE(second, first);
     QCOMPARE(planAndWrite(input, second), second);
