@@ -19,6 +19,10 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/RecordNavigator.h"
+#include "recordform/FormCalcFields.h"
+#include "recordform/FormDateEditors.h"
+#include "recordform/FormDetails.h"
+#include "recordform/FormLookups.h"
 #include "recordform/FormRowFilter.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TSizerPanel.h"
@@ -270,6 +274,8 @@ void TfrmMdiChildNew::FormCreate()
     if (CallerDataSet)
         sql += QStringLiteral(" where 1=0");
     Query1->setSql(sql);
+    CalcFields = new FormCalcFields(*this);
+    CalcFields->createCalcFields();
     if (!CallerDataSet && !context_.appRowFilter.isEmpty()) {
         Query1->setFilter(context_.appRowFilter);
         Query1->setFiltered(true);
@@ -312,6 +318,7 @@ void TfrmMdiChildNew::FormCreate()
             }
         }
     }
+    CalcFields->createPersistentFields();
     FillFieldCombos();
 
     PageCount = context_.pageCount <= 0 ? 1 : context_.pageCount;
@@ -328,6 +335,10 @@ void TfrmMdiChildNew::FormCreate()
     CreateFormControls();
     SortTabOrder();
     CurrentPage = 1;
+    Lookups = new FormLookups(*this);
+    Lookups->install();
+    DateEditors = new FormDateEditors(*this);
+    DateEditors->install();
 
     LoadMasterDetail();
     Splitter1->handle(1)->setVisible(PageControl2->count() > 1);
@@ -344,6 +355,18 @@ void TfrmMdiChildNew::FormCreate()
     }
     SetupGridColumns();
     applyButtons();
+}
+
+void TfrmMdiChildNew::LoadMasterDetail()
+{
+    if (!Details)
+        Details = new FormDetails(*this);
+    DetailCount = Details->load();
+}
+
+void TfrmMdiChildNew::SetLookupSelectedValue(const QString& value)
+{
+    Q_UNUSED(value);
 }
 
 void TfrmMdiChildNew::applyButtons()

@@ -16,6 +16,10 @@
 #include <memory>
 
 class DataSource;
+class FormCalcFields;
+class FormDateEditors;
+class FormDetails;
+class FormLookups;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -26,6 +30,9 @@ class QTabWidget;
 class QToolBar;
 class TSizerPanel;
 
+namespace zel {
+class RecordRules;
+}
 namespace zel::db {
 class DataSet;
 class Query;
@@ -92,10 +99,14 @@ public:
 
     // Later parts of the form hook in here.
     void BuildGroupTree() {}
-    void LoadMasterDetail() {}
+    void LoadMasterDetail();
     void SetupGridColumns() {}
     void FillTemplateMenus() {}
     void SaveCarryFieldList() {}
+
+    // The record-entry rules of the form's records, and the lookup table last picked in a combo
+    // (with one blank), which narrows the post statement.
+    void SetLookupSelectedValue(const QString& value);
 
     // Asks a question (caption "系统提示"); with cancel, Yes/No/Cancel, else Yes/No. Replaced by tests.
     std::function<zel::form::Answer(const QString& text, bool withCancel)> askQuestion;
@@ -127,6 +138,15 @@ public:
     // The dictionary's captions of the application's fields ("field=caption" lines).
     QStringList CaptionMap;
     QList<TSizerPanel*> PagePanels;
+    // Fields whose combo box offers "更多选择..." (their values may carry "|description").
+    QStringList MoreChoiceFields;
+
+    // ---- The form's parts, child objects made at creation ----
+    zel::RecordRules* Rules = nullptr;
+    FormCalcFields* CalcFields = nullptr;
+    FormLookups* Lookups = nullptr;
+    FormDateEditors* DateEditors = nullptr;
+    FormDetails* Details = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

@@ -20,6 +20,7 @@
 #include "recordform/core/LayoutText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
