@@ -183,7 +183,7 @@ QWidget* FieldEditorRegistry::createControl(const FieldEditorSpec& spec, DataSou
         return bind(new ui::DbMemo(parent));
     case ControlKind::Picture: {
         auto* picture = new ui::PictureBox(parent);
-        picture->decode = DecodePicture;
+        picture->decode = [](const QByteArray& bytes, const QSize& atMost) { return DecodePicture(bytes, atMost); };
         picture->bind(from, spec.field);
         return picture;
     }

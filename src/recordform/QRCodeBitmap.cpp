@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <qrencode.h>
 
@@ -59,35 +60,38 @@ QColor colorOf(qint64 value, const char* which)
     return color;
 }
 
-// Writes one symbol as a 24-bit BMP: rows bottom-up, each padded to a multiple of 4 bytes, pixels
-// as blue, green, red. One pixel row is built per module row and written moduleSize times.
-void writeBitmap(const QRcode& code, const QString& path, int margin, int moduleSize, const QColor& fore,
-                 const QColor& back)
+// One symbol as a 24-bit BMP, handed to `put` piece by piece: rows bottom-up, each padded to a
+// multiple of 4 bytes, pixels as blue, green, red. One pixel row is built per module row and
+// handed on moduleSize times, so no more than a row is held at once. `limit` bounds the picture's
+// bytes.
+void emitBitmap(const QRcode& code, int margin, int moduleSize, const QColor& fore, const QColor& back, qint64 limit,
+                const std::function<void(const QByteArray&)>& put)
 {
     const qint64 modules = qint64(code.width) + 2 * qint64(margin);
     const qint64 side = modules * moduleSize;
     const qint64 rowBytes = (side * 3 + 3) / 4 * 4;
     const qint64 imageBytes = rowBytes * side;
-    if (side > 0x7FFFFFFF || imageBytes + kBmpHeaderSize > 0xFFFFFFFFLL)
+    if (side > 0x7FFFFFFF || imageBytes + kBmpHeaderSize > limit)
         fail(QStringLiteral("二维码图片太大: 每边 %1 像素").arg(side));
 
-    QByteArray header;
-    header.reserve(kBmpHeaderSize);
-    header += "BM";
-    putLe(header, quint32(kBmpHeaderSize + imageBytes), 4);
-    putLe(header, 0, 4); // reserved
-    putLe(header, kBmpHeaderSize, 4);
-    putLe(header, 40, 4);
-    putLe(header, quint32(side), 4);
-    putLe(header, quint32(side), 4); // positive height: rows stored bottom-up
-    putLe(header, 1, 2);             // planes
-    putLe(header, 24, 2);            // bits per pixel
-    putLe(header, 0, 4);             // no compression
-    putLe(header, quint32(imageBytes), 4);
-    putLe(header, 0, 4); // resolution left unset
-    putLe(header, 0, 4);
-    putLe(header, 0, 4); // no colour table
-    putLe(header, 0, 4);
+    QByteArray out;
+    out.reserve(kBmpHeaderSize);
+    out += "BM";
+    putLe(out, quint32(kBmpHeaderSize + imageBytes), 4);
+    putLe(out, 0, 4); // reserved
+    putLe(out, kBmpHeaderSize, 4);
+    putLe(out, 40, 4);
+    putLe(out, quint32(side), 4);
+    putLe(out, quint32(side), 4); // positive height: rows stored bottom-up
+    putLe(out, 1, 2);             // planes
+    putLe(out, 24, 2);            // bits per pixel
+    putLe(out, 0, 4);             // no compression
+    putLe(out, quint32(imageBytes), 4);
+    putLe(out, 0, 4); // resolution left unset
+    putLe(out, 0, 4);
+    putLe(out, 0, 4); // no colour table
+    putLe(out, 0, 4);
+    put(out);
 
     const char foreBgr[3] = {char(fore.blue()), char(fore.green()), char(fore.red())};
     const char backBgr[3] = {char(back.blue()), char(back.green()), char(back.red())};
@@ -95,10 +99,6 @@ void writeBitmap(const QRcode& code, const QString& path, int margin, int module
     for (qint64 x = 0; x < side; ++x)
         memcpy(background.data() + 3 * x, backBgr, 3);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("无法创建文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    file.write(header);
     QByteArray row;
     for (qint64 my = modules - 1; my >= 0; --my) {
         const qint64 y = my - margin;
@@ -116,8 +116,17 @@ void writeBitmap(const QRcode& code, const QString& path, int margin, int module
             line = &row;
         }
         for (int k = 0; k < moduleSize; ++k)
-            file.write(*line);
+            put(*line);
     }
+}
+
+void writeBitmap(const QRcode& code, const QString& path, int margin, int moduleSize, const QColor& fore,
+                 const QColor& back)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("无法创建文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    emitBitmap(code, margin, moduleSize, fore, back, 0xFFFFFFFFLL, [&file](const QByteArray& b) { file.write(b); });
     if (!file.commit())
         fail(QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
@@ -197,4 +206,28 @@ void SaveQRCodeBitmap(const QString& text, const QString& fileName, int margin, 
     if (!code)
         failEncoding(errno);
     writeBitmap(*code, path, margin, moduleSize, fore, back);
+}
+
+QByteArray QRCodeBitmapData(const QString& text, int margin, int moduleSize, qint64 foreground, qint64 background)
+{
+    if (text.isEmpty())
+        fail(QStringLiteral("二维码内容为空"));
+    if (margin < 0)
+        fail(QStringLiteral("二维码的边距不能小于 0: %1").arg(margin));
+    if (moduleSize < 1)
+        fail(QStringLiteral("二维码的模块大小不能小于 1: %1").arg(moduleSize));
+    const QColor fore = colorOf(foreground, "前景");
+    const QColor back = colorOf(background, "背景");
+    const QByteArray bytes = text.toUtf8();
+    errno = 0;
+    std::unique_ptr<QRcode, QRcodeFree> code(
+        bytes.contains('\0') ? QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                 1, QR_ECLEVEL_L)
+                             : QRcode_encodeString(bytes.constData(), 1, QR_ECLEVEL_L, QR_MODE_8, 1));
+    if (!code)
+        failEncoding(errno);
+    // Held in memory and stored in a field: a picture of at most 64 MB.
+    QByteArray out;
+    emitBitmap(*code, margin, moduleSize, fore, back, qint64(64) << 20, [&out](const QByteArray& b) { out += b; });
+    return out;
 }

@@ -77,3 +77,8 @@ QString QRCodeBitmapPath(const QString& fileName);
 // setting, or a file that cannot be written. A file is replaced as a whole or left as it was.
 void SaveQRCodeBitmap(const QString& text, const QString& fileName, int margin, int moduleSize, int eightBit,
                       int caseSensitive, int structured, int level, int rawBytes, qint64 foreground, qint64 background);
+
+// The BMP bytes of the one symbol SaveQRCodeBitmap would write for the text with the analysed
+// UTF-8 encoding at level L, held in memory: the record's QR picture is stored from these, not
+// through a file. Throws QRCodeError as SaveQRCodeBitmap does.
+QByteArray QRCodeBitmapData(const QString& text, int margin, int moduleSize, qint64 foreground, qint64 background);

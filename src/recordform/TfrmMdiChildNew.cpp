@@ -215,7 +215,7 @@ void TfrmMdiChildNew::buildWindow()
 
     connect(DataSource1, &DataSource::dataChange, this, [this] {
         updateCalcFields();
-        applyButtons();
+        DataSource1DataChange();
     });
 }
 
@@ -339,6 +339,7 @@ void TfrmMdiChildNew::FormCreate()
     Lookups->install();
     DateEditors = new FormDateEditors(*this);
     DateEditors->install();
+    attachEntryRules();
 
     LoadMasterDetail();
     Splitter1->handle(1)->setVisible(PageControl2->count() > 1);
@@ -362,11 +363,6 @@ void TfrmMdiChildNew::LoadMasterDetail()
     if (!Details)
         Details = new FormDetails(*this);
     DetailCount = Details->load();
-}
-
-void TfrmMdiChildNew::SetLookupSelectedValue(const QString& value)
-{
-    Q_UNUSED(value);
 }
 
 void TfrmMdiChildNew::applyButtons()

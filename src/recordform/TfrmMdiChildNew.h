@@ -10,6 +10,7 @@
 #include "recordform/core/FormRules.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -20,6 +21,7 @@ class FormCalcFields;
 class FormDateEditors;
 class FormDetails;
 class FormLookups;
+class FormPictures;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -41,6 +43,7 @@ namespace zel::text {
 class IniFile;
 }
 namespace zel::ui {
+class AttachmentEdit;
 class DataGrid;
 class RecordNavigator;
 } // namespace zel::ui
@@ -107,6 +110,9 @@ public:
     // The record-entry rules of the form's records, and the lookup table last picked in a combo
     // (with one blank), which narrows the post statement.
     void SetLookupSelectedValue(const QString& value);
+    // Follows every change of the record, its values or the dataset's state: buttons, record
+    // counter, coded combos, title rules, attachment texts.
+    void DataSource1DataChange();
 
     // Asks a question (caption "系统提示"); with cancel, Yes/No/Cancel, else Yes/No. Replaced by tests.
     std::function<zel::form::Answer(const QString& text, bool withCancel)> askQuestion;
@@ -140,6 +146,13 @@ public:
     QList<TSizerPanel*> PagePanels;
     // Fields whose combo box offers "更多选择..." (their values may carry "|description").
     QStringList MoreChoiceFields;
+    // The placeholders of picture fields: Image1, and ImageEWM for the field "二维码".
+    QImage Image1;
+    QImage ImageEWM;
+    // The attachment lines, in field order.
+    QList<QPointer<zel::ui::AttachmentEdit>> AttachmentEdits;
+    // "<record hints>:<record count>", kept for the form's outputs.
+    QString RecordNumber;
 
     // ---- The form's parts, child objects made at creation ----
     zel::RecordRules* Rules = nullptr;
@@ -147,6 +160,7 @@ public:
     FormLookups* Lookups = nullptr;
     FormDateEditors* DateEditors = nullptr;
     FormDetails* Details = nullptr;
+    FormPictures* Pictures = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;
@@ -203,6 +217,11 @@ private:
     void startUp();
     void showRecordCount();
     void updateCalcFields();
+    // The record-entry rules on the form's own query, and the form's picture and attachment
+    // controls (after the controls are made).
+    void attachEntryRules();
+    void loadPlaceholders();
+    void showAttachmentTexts();
     QAction* addButton(QToolBar* bar, const char* name, const QString& text);
 
     zel::AppContext context_;

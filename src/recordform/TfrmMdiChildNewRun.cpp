@@ -368,13 +368,13 @@ void TfrmMdiChildNew::insertRecord()
         ds->insert();
 }
 
+// The entry rules of the dataset ask before the record goes.
 void TfrmMdiChildNew::deleteRecord()
 {
     DataSet* ds = dataSet();
     if (!ds || !ds->isActive() || ds->isEmpty())
         return;
-    if (askQuestion(QStringLiteral("确定要删除当前记录吗?"), false) == Answer::Yes)
-        ds->remove();
+    ds->remove();
 }
 
 void TfrmMdiChildNew::cancelRecord()

@@ -546,11 +546,8 @@ void TfrmMain::createNavigatorPanel()
     GridHost().changePassword = [](const QString& userId) { ShowChangePassword(userId); };
     GridHost().showRecordForm = ShowMdiChildNew;
     RecordFormHost().registry = [this] { return Table1; };
-    GridHost().saveQRCode = [](const QString& text) {
-        const QString file = QStringLiteral("c:\\1.bmp");
-        SaveQRCodeBitmap(text, file, 2, 3, 0, 1, 0, 0, 0, 0, 0xFFFFFF);
-        return QRCodeBitmapPath(file);
-    };
+    // A margin of 2 modules, 3 pixels a module, black on white.
+    GridHost().qrPicture = [](const QString& text) { return QRCodeBitmapData(text, 2, 3, 0, 0xFFFFFF); };
 
     setCentralWidget(central);
 }

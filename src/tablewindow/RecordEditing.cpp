@@ -45,27 +45,6 @@ DataSet* currentDataSet(TfrmDBGrid& w)
     return w.DataSource1 ? w.DataSource1->dataSet() : nullptr;
 }
 
-void fillContext(TfrmDBGrid& w, RecordRulesContext& c)
-{
-    const AppContext& g = w.context();
-    c.title = g.title;
-    c.table = g.openedTable;
-    c.fieldList = g.fieldList;
-    c.deptCondition = g.deptRowFilter;
-    c.deptField = g.deptField;
-    c.postStatement = g.ddlSql;
-    c.postHint = g.ddlHint;
-    c.gridRowFilter = g.gridRowFilter;
-    c.appRowFilter = g.appRowFilter;
-    c.rightAdd = g.rights.Add;
-    c.rightUpdate = g.rights.Update;
-    c.requiredFieldNames = g.requiredFieldNames;
-    c.requiredFieldCaptions = g.requiredFieldCaptions;
-    c.uniqueFields = g.uniqueFields;
-    c.autoAddFields = g.autoAddFields;
-    c.defaultValues = g.defaultValues;
-}
-
 // The popup items that change records are enabled exactly while the grid takes edits.
 void enablePopupEditing(TfrmDBGrid& w)
 {
@@ -146,8 +125,8 @@ void attachRules(TfrmDBGrid& w)
     RecordRules* rules = WindowRecordRules(w);
     if (!rules) {
         RecordRulesOptions options;
-        options.saveQRCode = [](const QString& text) {
-            return GridHost().saveQRCode ? GridHost().saveQRCode(text) : QString();
+        options.qrPicture = [](const QString& text) {
+            return GridHost().qrPicture ? GridHost().qrPicture(text) : QByteArray();
         };
         QPointer<TfrmDBGrid> window(&w);
         options.bulkInProgress = [window] { return window && window->ImportInProgress; };
@@ -160,9 +139,7 @@ void attachRules(TfrmDBGrid& w)
         rules = new RecordRules({}, options, &w);
         rules->setObjectName(QString::fromLatin1(RulesName));
     }
-    RecordRulesContext context;
-    fillContext(w, context);
-    rules->setContext(context);
+    rules->setContext(RulesContextOf(w.context()));
     rules->setSpecialLayout(w.SpecialLayout);
     rules->attach(*w.ADOQuery);
     rules->attach(*w.ADOQuery1);

@@ -28,11 +28,11 @@ struct TableWindowHost {
     std::function<void(const QString& userId)> changePassword;
     // The record forms, which the table window does not link: opens the form of a table over the
     // window's dataset (ShowMdiChildNew: table, in library, caption, dataset, mode, row filter,
-    // the record to start on); writes the QR-code picture of a text and returns the file it wrote.
+    // the record to start on); the QR-code picture of a text as the bytes to store.
     std::function<void(const QString& table, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
                        const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)>
         showRecordForm;
-    std::function<QString(const QString& text)> saveQRCode;
+    std::function<QByteArray(const QString& text)> qrPicture;
 };
 TableWindowHost& GridHost();
 

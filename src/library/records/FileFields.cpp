@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QSaveFile>
 
@@ -150,6 +151,11 @@ PictureFormat DetectPictureFormat(const QByteArray& bytes)
 
 QImage DecodePicture(const QByteArray& bytes)
 {
+    return DecodePicture(bytes, QSize());
+}
+
+QImage DecodePicture(const QByteArray& bytes, const QSize& atMost)
+{
     const char* format = nullptr;
     switch (DetectPictureFormat(bytes)) {
     case PictureFormat::Jpeg:
@@ -167,7 +173,14 @@ QImage DecodePicture(const QByteArray& bytes)
     case PictureFormat::None:
         return QImage();
     }
-    return QImage::fromData(bytes, format);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, format);
+    const QSize full = reader.size();
+    if (full.isValid() && atMost.width() > 0 && atMost.height() > 0
+        && (full.width() > atMost.width() || full.height() > atMost.height()))
+        reader.setScaledSize(full.scaled(atMost, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 QString AttachmentExtensionField(const QString& field)
@@ -190,6 +203,15 @@ QString AttachmentCellText(bool hasContent, const QString& extension)
         return QStringLiteral("无附件");
     const QString ext = extension.trimmed();
     return ext.isEmpty() ? QStringLiteral("包含附件:") : QStringLiteral("包含附件:(") + ext + QLatin1Char(')');
+}
+
+QString AttachmentEditText(bool isNull, const QString& extension, bool modifyVisible)
+{
+    if (isNull)
+        return modifyVisible ? QStringLiteral("无附件,鼠标右键编辑") : QStringLiteral("无附件");
+    if (extension.isEmpty())
+        return QStringLiteral("包含附件");
+    return QStringLiteral("包含附件(") + extension + QStringLiteral(")|双击打开");
 }
 
 QString AttachmentFileName(const QString& storedName, const QString& extension)

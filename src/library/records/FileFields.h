@@ -28,6 +28,9 @@ PictureFormat DetectPictureFormat(const QByteArray& bytes);
 // The picture in the bytes (by content, not by a stored extension); a null image when they hold
 // no picture that decodes.
 QImage DecodePicture(const QByteArray& bytes);
+// The same, read at no more than the given size when the picture is larger (a JPEG is then
+// decoded scaled down, at a fraction of the work), keeping its proportions.
+QImage DecodePicture(const QByteArray& bytes, const QSize& atMost);
 
 // The companion field of an attachment field: "<field>kzm".
 QString AttachmentExtensionField(const QString& field);
@@ -36,6 +39,10 @@ bool IsPictureExtension(const QString& extension);
 // The text of an attachment cell: "包含附件:(<ext>)" with content ("包含附件:" alone when the
 // extension is empty), "无附件" without.
 QString AttachmentCellText(bool hasContent, const QString& extension);
+// The text of a record form's attachment line: "无附件,鼠标右键编辑" without content while the
+// user may change the record, "无附件" otherwise; "包含附件(<ext>)|双击打开" with content and an
+// extension, "包含附件" without one.
+QString AttachmentEditText(bool isNull, const QString& extension, bool modifyVisible);
 
 // The name under which an attachment is written: the stored name (or "tmp" + the extension when
 // there is none) without folders and characters a file name cannot hold; ".doc" when it has no

@@ -8,6 +8,7 @@
 #include "library/core/Settings.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
+#include "library/directory/AppContext.h"
 #include "library/directory/Dictionary.h"
 #include "library/query/Conditions.h"
 #include "library/records/IdCards.h"
@@ -304,6 +305,28 @@ QString RecordRules::keywordValue(const QString& defaultText, const QDateTime& n
     return defaultText;
 }
 
+RecordRulesContext RulesContextOf(const AppContext& g)
+{
+    RecordRulesContext c;
+    c.title = g.title;
+    c.table = g.openedTable;
+    c.fieldList = g.fieldList;
+    c.deptCondition = g.deptRowFilter;
+    c.deptField = g.deptField;
+    c.postStatement = g.ddlSql;
+    c.postHint = g.ddlHint;
+    c.gridRowFilter = g.gridRowFilter;
+    c.appRowFilter = g.appRowFilter;
+    c.rightAdd = g.rights.Add;
+    c.rightUpdate = g.rights.Update;
+    c.requiredFieldNames = g.requiredFieldNames;
+    c.requiredFieldCaptions = g.requiredFieldCaptions;
+    c.uniqueFields = g.uniqueFields;
+    c.autoAddFields = g.autoAddFields;
+    c.defaultValues = g.defaultValues;
+    return c;
+}
+
 // ---- Events ----
 
 void RecordRules::beforeInsert(DataSet& ds)
@@ -403,7 +426,7 @@ void RecordRules::newRecord(DataSet& ds)
             if (highest.isEmpty()) {
                 if (f->asString().isEmpty())
                     f->setAsString(QStringLiteral("1"));
-            } else if (ds.recordCount() == 0 && highest.contains(QLatin1String("00001"))) {
+            } else if (opt_.firstNumberAsStored && ds.recordCount() == 0 && highest.contains(QLatin1String("00001"))) {
                 f->setAsString(highest);
             } else {
                 f->setAsString(IncrementCode(highest));
@@ -433,7 +456,8 @@ void RecordRules::newRecord(DataSet& ds)
     // Values of the dataset's own filter, without the application's row filter.
     quietly([&] {
         QString filter = ds.filter();
-        if (!ctx_.gridRowFilter.isEmpty() && filter.contains(ctx_.gridRowFilter) && !ctx_.appRowFilter.isEmpty()) {
+        if (!opt_.wholeFilterValues && !ctx_.gridRowFilter.isEmpty() && filter.contains(ctx_.gridRowFilter)
+            && !ctx_.appRowFilter.isEmpty()) {
             const qsizetype at = filter.indexOf(ctx_.appRowFilter);
             if (at >= 0)
                 filter.remove(at, ctx_.appRowFilter.size());
@@ -467,10 +491,11 @@ void RecordRules::afterEdit(DataSet& ds)
         return;
     }
     indexFields(ds);
-    quietly([&] {
-        if (Field* f = field(ds, QStringLiteral("审批日期")); f && f->isNull())
-            f->setAsString(CurrentDateTime().toString(DateText + QLatin1Char(' ') + TimeText));
-    });
+    if (opt_.approvalDate)
+        quietly([&] {
+            if (Field* f = field(ds, QStringLiteral("审批日期")); f && f->isNull())
+                f->setAsString(CurrentDateTime().toString(DateText + QLatin1Char(' ') + TimeText));
+        });
     const QDateTime now = CurrentDateTime();
     quietly([&] {
         for (qsizetype i = 0; i + 1 < ctx_.defaultValues.size(); i += 2) {
@@ -646,8 +671,8 @@ bool RecordRules::computesFields(DataSet& ds)
     if (known < 0 || index_->ds != &ds)
         known = field(ds, QStringLiteral("身份证号")) || field(ds, QStringLiteral("年龄"))
             || field(ds, QStringLiteral("工龄")) || field(ds, QStringLiteral("退休时间"));
-    const bool idCards = opt_.idCardFields && known > 0;
-    return !opt_.moreChoiceFields.isEmpty() || (opt_.qrCode && opt_.saveQRCode) || !computedFields_.isEmpty()
+    const bool idCards = (opt_.idCardFields || opt_.ageAndSeniority) && known > 0;
+    return !opt_.moreChoiceFields.isEmpty() || (opt_.qrCode && opt_.qrPicture) || !computedFields_.isEmpty()
         || opt_.titleRules || idCards;
 }
 
@@ -671,7 +696,7 @@ void RecordRules::computeFields(DataSet& ds)
         ds.flushAppends(); // the computations may read the library
         keepTyped(ds);
     }
-    const bool idCards = opt_.idCardFields && index_->idCardFields > 0;
+    const bool idCards = index_->idCardFields > 0;
 
     for (const QString& name : std::as_const(opt_.moreChoiceFields))
         quietly([&] {
@@ -680,14 +705,13 @@ void RecordRules::computeFields(DataSet& ds)
                 f->setAsString(f->asString().section(QLatin1Char('|'), 0, 0).trimmed());
         });
 
-    if (opt_.qrCode && opt_.saveQRCode)
+    if (opt_.qrCode && opt_.qrPicture)
         quietly([&] {
             Field* qr = field(ds, QStringLiteral("二维码"));
             if (!qr)
                 return;
             Field* number = field(ds, QStringLiteral("编号"));
-            const QString path = opt_.saveQRCode(number ? number->asString() : QString());
-            qr->loadFromFile(path);
+            qr->setAsBytes(opt_.qrPicture(number ? number->asString() : QString()));
         });
 
     quietly([&] {
@@ -714,8 +738,10 @@ void RecordRules::computeFields(DataSet& ds)
     if (opt_.titleRules)
         quietly([&] { opt_.titleRules(ds); });
 
-    if (idCards)
+    if (idCards && opt_.idCardFields)
         quietly([&] { FillFromIdNumber(ds, ctx_.title); });
+    if (idCards && opt_.ageAndSeniority)
+        quietly([&] { FillAgeAndSeniority(ds); });
 }
 
 // The application's post statement, run after the row is written, in the post's transaction.
@@ -733,14 +759,14 @@ void RecordRules::runPostStatement(DataSet& ds, bool& showHint)
         showHint = true;
         return;
     }
-    // Narrowed to the statement of the picked lookup table, the window's statement stays so until
-    // the application is opened again.
+    // Narrowed to the statement of the picked lookup table, for this post only: the next post
+    // narrows the application's whole statement again by its own pick.
     QString sql = ctx_.postStatement;
     if (opt_.fullPostStatement && sql.contains(QLatin1Char(';')) && !ctx_.lookupValue.isEmpty()
         && sql.contains(ctx_.lookupValue)) {
         for (const QString& part : sql.split(QLatin1Char(';')))
             if (part.contains(ctx_.lookupValue)) {
-                ctx_.postStatement = sql = part;
+                sql = part;
                 break;
             }
     }

@@ -70,6 +70,11 @@ struct RecordRulesContext {
     QStringList defaultValues; // field name and default alternating
 };
 
+struct AppContext;
+// The rules' context of a window's application: its title, table, post statement, filters,
+// rights and dictionary rules.
+RecordRulesContext RulesContextOf(const AppContext& app);
+
 // What differs between the windows that use the engine.
 struct RecordRulesOptions {
     // Every new record is refused at once (a window that only shows records).
@@ -80,14 +85,23 @@ struct RecordRulesOptions {
     // No category exception for the application "装备入库" before an insert.
     bool categoryForEveryTitle = false;
     // After an edit begins: a user without the Update right sees the edit cancelled; the field
-    // 审批日期 gets the current time; empty defaults get their values.
+    // 审批日期 gets the current time (with approvalDate); empty defaults get their values.
     bool afterEditRules = true;
+    bool approvalDate = true;
+    // The first number of an empty table is the stored highest itself when it holds "00001".
+    bool firstNumberAsStored = true;
+    // A new record takes the values of the dataset's whole filter; without it the application's
+    // own row filter is cut out of the window's filter first.
+    bool wholeFilterValues = false;
     // The post statement's "OK" is compared trimmed and the statement narrowed by the chosen
     // lookup table; the 设备维修 value substitution.
     bool fullPostStatement = true;
     // The QR picture "二维码" and the identity-card fields before a post.
     bool qrCode = true;
     bool idCardFields = true;
+    // After the identity-card fields, the age and seniority are counted again (also without a
+    // valid number).
+    bool ageAndSeniority = false;
 
     // Fields whose value may carry a lookup description ("code | description"): cut at "|".
     QStringList moreChoiceFields;
@@ -98,8 +112,8 @@ struct RecordRulesOptions {
     // Writes the picture controls into their fields before a post; resets them for a new record.
     std::function<void(zel::db::DataSet&)> writePictures;
     std::function<void(zel::db::DataSet&)> resetPictures;
-    // Writes the QR picture of a text into a file and gives the file's path (throws on failure).
-    std::function<QString(const QString& text)> saveQRCode;
+    // The QR picture of a text as the bytes to store (throws on failure).
+    std::function<QByteArray(const QString& text)> qrPicture;
     // The displayed text of a field with a computed default (an empty function, or a null text
     // for a field it does not compute: the default expression of the view settings evaluated
     // over the record).

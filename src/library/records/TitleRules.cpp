@@ -124,6 +124,19 @@ void RunTitleComputations(const QString& title, DataSet& ds)
         });
 }
 
+void RunFormTitleComputations(const QString& title, DataSet& ds)
+{
+    if (is(title, {"客户资料", "礼品领用登记", "案卷内容", "合同信息"}))
+        RunTitleComputations(title, ds);
+    if (title == QStringLiteral("案卷录入"))
+        rule([&] {
+            QStringList parts;
+            for (const char* name : {"全宗号", "馆室代码", "柜号", "盒号", "件(卷)号"})
+                parts << field(ds, name).asString();
+            field(ds, "归档号").setAsString(parts.join(QLatin1Char('-')));
+        });
+}
+
 void StampTitleEdit(const QString& title, DataSet& ds, const QDateTime& now)
 {
     if (title == QStringLiteral("装备出库"))

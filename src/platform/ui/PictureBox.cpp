@@ -3,6 +3,8 @@
 #include "platform/db/Field.h"
 #include "platform/ui/FieldLink.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,12 +16,37 @@ void PictureBox::bind(DataSource* source, const QString& fieldName)
 {
     delete link_;
     FieldLink::Control side;
-    side.show = [this](const zel::db::Field* f, bool) {
-        const QByteArray bytes = f && !f->isNull() ? f->asBytes() : QByteArray();
-        setPicture(bytes.isEmpty() ? QImage() : decode ? decode(bytes) : QImage::fromData(bytes));
-    };
+    side.show = [this](const zel::db::Field* f, bool) { showBytes(f && !f->isNull() ? f->asBytes() : QByteArray()); };
     link_ = new FieldLink(this, side, source, fieldName);
     link_->setReadOnly(true);
+}
+
+void PictureBox::showBytes(const QByteArray& bytes)
+{
+    // A large photograph is read at about the box's size (it is drawn stretched into the box).
+    QImage image;
+    if (!bytes.isEmpty() && decode) {
+        image = decode(bytes, contentsRect().size());
+    } else if (!bytes.isEmpty()) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        const QSize full = reader.size();
+        const QSize box = contentsRect().size();
+        if (full.isValid() && box.width() > 0 && box.height() > 0
+            && (full.width() > box.width() || full.height() > box.height()))
+            reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
+        image = reader.read();
+    }
+    showsPlaceholder_ = image.isNull();
+    setPicture(showsPlaceholder_ ? placeholder_ : image);
+}
+
+void PictureBox::setPlaceholder(const QImage& placeholder)
+{
+    placeholder_ = placeholder;
+    if (showsPlaceholder_)
+        setPicture(placeholder_);
 }
 
 void PictureBox::setPicture(const QImage& picture)

@@ -1,7 +1,7 @@
 #pragma once
 // The picture stored in a blob field, scaled to the control's size and drawn anew on every
-// change of the record. An empty or undecodable blob shows nothing. It never writes: the window's
-// picture commands store pictures.
+// change of the record. An empty or undecodable blob shows the placeholder (nothing without one).
+// It never writes: the window's picture commands store pictures.
 
 #include <QFrame>
 #include <QImage>
@@ -20,11 +20,16 @@ public:
     void bind(DataSource* source, const QString& fieldName);
     FieldLink* link() const { return link_; }
 
-    // Turns a blob into a picture; without it the bytes are read by their content as Qt knows it.
-    std::function<QImage(const QByteArray& bytes)> decode;
+    // Turns a blob into a picture of at most the given size (larger pictures may be read scaled
+    // down); without it the bytes are read by their content as Qt knows it.
+    std::function<QImage(const QByteArray& bytes, const QSize& atMost)> decode;
 
     QImage picture() const { return picture_; }
     void setPicture(const QImage& picture);
+    // What the box shows for a field without a picture.
+    void setPlaceholder(const QImage& placeholder);
+    // Whether the field's value gave no picture, so the placeholder is shown.
+    bool showsPlaceholder() const { return showsPlaceholder_; }
 
 Q_SIGNALS:
     void clicked();
@@ -34,8 +39,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showBytes(const QByteArray& bytes);
+
     FieldLink* link_ = nullptr;
     QImage picture_;
+    QImage placeholder_;
+    bool showsPlaceholder_ = true;
 };
 
 } // namespace zel::ui
