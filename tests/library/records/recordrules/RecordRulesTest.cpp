@@ -625,6 +625,109 @@ private Q_SLOTS:
     // Two windows of different applications post in turn: each engine runs the statement, title
     // and hint of its own window, whatever another window left in the current-application
     // variables.
+    // A statement of several parts is narrowed, post by post, to the part of the lookup table
+    // picked for that record; the application's statement itself stays whole.
+    void postStatementNarrowedPerPost()
+    {
+        db().execute(QStringLiteral("create table 日志 (n varchar(20))"));
+        db().execute(QStringLiteral("create table 日志2 (n varchar(20))"));
+        db().execute(QStringLiteral("create table 甲表 (x integer)"));
+        db().execute(QStringLiteral("create table 乙表 (x integer)"));
+        db().execute(QStringLiteral("insert into 甲表 (x) values (1)"));
+        db().execute(QStringLiteral("insert into 乙表 (x) values (1)"));
+        RecordRulesContext ctx = baseContext();
+        ctx.postStatement = QStringLiteral("insert into 日志 (n) select :证号 from 甲表 ;"
+                                           "insert into 日志2 (n) select :证号 from 乙表 ");
+        const QString whole = ctx.postStatement;
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        for (const auto& [lookup, number] : {std::pair{"甲表 ", "Z1"}, {"乙表 ", "Z2"}, {"甲表 ", "Z3"}}) {
+            rules.context().lookupValue = QString::fromUtf8(lookup);
+            q->append();
+            q->fieldByName(QStringLiteral("证号"))->setAsString(QString::fromUtf8(number));
+            QVERIFY(rules.post(*q));
+            QCOMPARE(rules.context().postStatement, whole);
+        }
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志")).toInt(), 2);
+        QCOMPARE(db().scalar(QStringLiteral("select n from 日志2")).toString(), QStringLiteral("Z2"));
+    }
+
+    // The record form's differences from the table window, each an option of the engine: with
+    // it on, the new or posted record gets `on`; with it off, `off`.
+    void formOptions_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QString>("off");
+        // The table holds A00001; the window's filter shows none of it.
+        QTest::newRow("first number of an empty view") << "firstNumberAsStored" << "编号" << "A00001" << "A00002";
+        // The window's filter is the application's own filter: the table window cuts it out.
+        QTest::newRow("values of the whole filter") << "wholeFilterValues" << "类别" << "甲" << "";
+        QTest::newRow("审批日期 stamped at an edit") << "approvalDate" << "审批日期" << "2024-03-10 08:05:09" << "";
+        QTest::newRow("age without an identity number") << "ageAndSeniority" << "年龄" << "25" << "";
+        QTest::newRow("QR picture from memory") << "qrPicture" << "二维码" << "BM-A1" << "";
+    }
+    void formOptions()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, field);
+        QFETCH(QString, on);
+        QFETCH(QString, off);
+        db().execute(QStringLiteral("alter table 档案 add column 审批日期 datetime"));
+        db().execute(QStringLiteral("alter table 档案 add column 出生日期 datetime"));
+        db().execute(QStringLiteral("alter table 档案 add column 年龄 integer"));
+        db().execute(QStringLiteral("alter table 档案 add column 二维码 image"));
+        db().execute(QStringLiteral("insert into 档案 (编号, 证号, 类别) values ('A00001', 'A1', '乙')"));
+        for (const bool set : {true, false}) {
+            RecordRulesContext ctx = baseContext();
+            RecordRulesOptions opt;
+            auto q = openTable(db());
+            if (option == QLatin1String("firstNumberAsStored")) {
+                opt.firstNumberAsStored = set;
+                ctx.autoAddFields = {QStringLiteral("编号")};
+                q->setFilter(QStringLiteral("证号='无'"));
+                q->setFiltered(true);
+            } else if (option == QLatin1String("wholeFilterValues")) {
+                opt.wholeFilterValues = set;
+                ctx.gridRowFilter = ctx.appRowFilter = QStringLiteral("类别='甲'");
+                q->setFilter(ctx.gridRowFilter);
+                q->setFiltered(true);
+            } else if (option == QLatin1String("approvalDate")) {
+                opt.approvalDate = set;
+            } else if (option == QLatin1String("ageAndSeniority")) {
+                opt.ageAndSeniority = set;
+                opt.idCardFields = false;
+            } else {
+                if (set)
+                    opt.qrPicture = [](const QString& text) { return QByteArray("BM-") + text.toUtf8(); };
+            }
+            RecordRules rules(ctx, opt);
+            rules.attach(*q);
+            if (option == QLatin1String("approvalDate")) {
+                q->first();
+                q->edit();
+            } else {
+                q->append();
+                q->fieldByName(QStringLiteral("出生日期"))->setAsString(QStringLiteral("2000-03-01"));
+                if (option == QLatin1String("qrPicture"))
+                    q->fieldByName(QStringLiteral("编号"))->setAsString(QStringLiteral("A1"));
+            }
+            Field* f = q->fieldByName(field);
+            const bool atPost = option == QLatin1String("ageAndSeniority") || option == QLatin1String("qrPicture");
+            if (atPost)
+                QVERIFY(rules.post(*q));
+            const QString shown = f->type() == FieldType::Blob ? QString::fromUtf8(f->asBytes())
+                : f->type() == FieldType::DateTime && !f->isNull()
+                ? f->asDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                : f->asString();
+            QCOMPARE(shown, set ? on : off);
+            if (!atPost)
+                q->cancel();
+        }
+    }
+
     void postStatementsOfTwoWindows()
     {
         db().execute(QStringLiteral("create table 日志 (n varchar(20))"));
