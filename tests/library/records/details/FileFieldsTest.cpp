@@ -117,6 +117,27 @@ private Q_SLOTS:
         QVERIFY(!IsPictureExtension(QStringLiteral(".doc")));
     }
 
+    // The record form's attachment line.
+    void editTexts_data()
+    {
+        QTest::addColumn<bool>("isNull");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("modifyVisible");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none, may change") << true << "" << true << "无附件,鼠标右键编辑";
+        QTest::newRow("none, may not change") << true << ".doc" << false << "无附件";
+        QTest::newRow("with extension") << false << ".doc" << true << "包含附件(.doc)|双击打开";
+        QTest::newRow("without extension") << false << "" << false << "包含附件";
+    }
+    void editTexts()
+    {
+        QFETCH(bool, isNull);
+        QFETCH(QString, extension);
+        QFETCH(bool, modifyVisible);
+        QFETCH(QString, text);
+        QCOMPARE(AttachmentEditText(isNull, extension, modifyVisible), text);
+    }
+
     void insertOpenDelete()
     {
         const QString source = lib->dir.filePath(QStringLiteral("季度报告.txt"));

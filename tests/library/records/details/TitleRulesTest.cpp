@@ -38,7 +38,9 @@ private Q_SLOTS:
               "合同号 varchar(10), 合同金额 double, 完成收费比率 double, 入院时间 datetime, 出院时间 datetime, "
               "住院天数 integer, 合计 varchar(20), 大写 varchar(50), 出库单号 varchar(10), 数量 varchar(20), "
               "应发合计 double, 基本养老险 double, 补储保险 double, 失业保险 double, 住房公积 double, 基本医疗 double, "
-              "大额医疗 double, 独子费 double, 代扣税 varchar(20), 合同编号 varchar(10), 缴纳费用 varchar(20))",
+              "大额医疗 double, 独子费 double, 代扣税 varchar(20), 合同编号 varchar(10), 缴纳费用 varchar(20), "
+              "全宗号 varchar(10), 馆室代码 varchar(10), 柜号 varchar(10), 盒号 varchar(10), [件(卷)号] varchar(10), "
+              "归档号 varchar(60))",
               "create table 合同收费 (合同号 varchar(10), 收费 double)",
               "insert into 合同收费 values ('H1', 0.1)", "insert into 合同收费 values ('H1', 0.2)",
               "insert into 合同收费 values ('H1', 1249.7)", "insert into 合同收费 values ('H2', 99)",
@@ -72,6 +74,16 @@ private Q_SLOTS:
         QTest::newRow("wage below the allowance") << "CR221工资表" << "应发合计=1000;代扣税=9" << "代扣税=0";
         QTest::newRow("missing table leaves the field") << "客户资料" << "合同编号=H1;缴纳费用=5" << "缴纳费用=5";
         QTest::newRow("other title") << "人员档案" << "分类号=A1;目录号=03;案卷号=12" << "类别号=";
+        // A record form runs the rules of its own applications ("form:" before the title).
+        QTest::newRow("form 合同信息 decimal amount") << "form:合同信息" << "投资概算=1234.5;监理费率=2.5;合同号=H3"
+                                                     << "合同金额=30.8625;完成收费比率=0";
+        QTest::newRow("form 合同信息 exact ratio") << "form:合同信息" << "投资概算=50000;监理费率=2.5;合同号=H1"
+                                                  << "合同金额=1250;完成收费比率=100";
+        QTest::newRow("form 案卷录入") << "form:案卷录入" << "全宗号=Q1;馆室代码=02;柜号=3;盒号=15;件(卷)号=7"
+                                      << "归档号=Q1-02-3-15-7";
+        QTest::newRow("form 案卷录入 a part empty") << "form:案卷录入" << "全宗号=Q1;柜号=3" << "归档号=Q1--3--";
+        QTest::newRow("form leaves 装备出库 to the grid")
+            << "form:装备出库" << "使用情况=库存，未使用;出库时间=2020-01-02" << "出库时间=2020-01-02";
     }
     void computations()
     {
@@ -88,7 +100,10 @@ private Q_SLOTS:
             else
                 q->fieldByName(name)->setAsString(value);
         }
-        RunTitleComputations(title, *q);
+        if (title.startsWith(QStringLiteral("form:")))
+            RunFormTitleComputations(title.mid(5), *q);
+        else
+            RunTitleComputations(title, *q);
         for (const QString& pair : expected.split(QLatin1Char(';'))) {
             const QString name = pair.section(QLatin1Char('='), 0, 0);
             const QString value = pair.section(QLatin1Char('='), 1);
