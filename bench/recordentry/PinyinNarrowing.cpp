@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/DbControls.h"
 #include "recordform/FormLookups.h"
+#include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QKeyEvent>
 
 #include <cstdio>
 #include <memory>
@@ -105,7 +106,10 @@ int main(int argc, char** argv)
         for (qsizetype i = 0; i < typed.size(); ++i) {
             const QChar c = typed[i];
             edit->clear();
-            keystroke[i] = std::min(keystroke[i], seconds([&] { QTest::keyClick(edit, c.toLatin1()); }));
+            keystroke[i] = std::min(keystroke[i], seconds([&] {
+                                        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                                        QApplication::sendEvent(edit, &press);
+                                    }));
             shown[i] = int(form.Lookups->SearchList->count());
             filter[i] = std::min(filter[i], seconds([&] {
                                      if (FilterByPinyinInitials(names, QString(c)).size() > names.size())
