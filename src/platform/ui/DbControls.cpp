@@ -98,6 +98,7 @@ void DbComboBox::bind(DataSource* source, const QString& fieldName)
             setEditText(f ? f->displayText() : QString());
         if (lineEdit())
             lineEdit()->setModified(false);
+        Q_EMIT shown();
     };
     side.value = [this] { return heldValue(); };
     side.setReadOnly = [this](bool on) { setReadOnly(on); };

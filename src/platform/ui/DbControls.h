@@ -50,6 +50,10 @@ public:
     QVariant heldValue() const;
     void showPopup() override;
 
+Q_SIGNALS:
+    // The link has shown the field's value (a window may show it otherwise afterwards).
+    void shown();
+
 private:
     FieldLink* link_ = nullptr;
     bool readOnly_ = false;

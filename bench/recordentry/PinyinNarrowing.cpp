@@ -1,0 +1,131 @@
+// Pinyin narrowing in a record form (offscreen, one run): a combo of 1,000 entries (a value list
+// of Chinese names), one typed character each time from an empty text, the keystroke handled
+// as the user's (the search list filtered and refilled, the record's lookup and cascade looked
+// for), against the bare filter of the 1,000 entries by the same character. Each character is
+// typed and filtered alternately, three rounds, and the best of each is kept. Goal: 10 ms a
+// keystroke.
+//
+// Usage: bench_recordentry_pinyin
+
+#include "../BenchCommon.h"
+
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/TextUtils.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/DbControls.h"
+#include "recordform/FormLookups.h"
+#include "recordform/RecordFormServices.h"
+#include "recordform/TfrmMdiChildNew.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace zel;
+using namespace zel::bench;
+
+namespace {
+
+// 1,000 distinct names of two or three characters.
+QStringList sampleNames()
+{
+    const QString surnames = QString::fromUtf16(Surnames);
+    const QString given = QString::fromUtf16(Given);
+    QStringList names;
+    Rng r;
+    while (names.size() < 1000) {
+        QString name = QString(surnames[r.below(int(surnames.size()))]) + given[r.below(int(given.size()))];
+        if (r.below(2))
+            name += given[r.below(int(given.size()))];
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    ResetGlobalState();
+    NetworkMode = false;
+    FullUIMode = true;
+    UserLevel = 0;
+    ProgramDir = dir.path() + QLatin1Char('/');
+    QDir(dir.path()).mkpath(QStringLiteral("ini"));
+    ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    };
+    auto module = std::make_unique<zel::TDModule>();
+    DModule = module.get();
+    module->ADOConnection->open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
+    zel::db::Connection& conn = *module->ADOConnection;
+    CreateSystemTables();
+
+    const QStringList names = sampleNames();
+    conn.execute(QStringLiteral("create table 人员 (姓名 char(10), 备注 char(20))"));
+    conn.execute(QStringLiteral("insert into 人员 (姓名) values ('张三')"));
+    conn.execute(QStringLiteral("insert into usys_dict (TableName, EField, IsDefine, Range) "
+                                "values ('人员登记', '姓名', 1, :r)"),
+                 {{QStringLiteral("r"), names.join(QStringLiteral("\r\n"))}});
+    CurAppTitle = QStringLiteral("人员登记");
+    CurAppID = 1;
+    CurAppIDText = QStringLiteral("1");
+    CurAppPageCount = 1;
+    ::FormTableName = QStringLiteral("人员");
+
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("人员登记")});
+    form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
+    form.show();
+    auto* combo = qobject_cast<zel::ui::DbComboBox*>(form.Lookups->ControlFieldMap.value(QStringLiteral("姓名")));
+    if (!combo || combo->count() != 1000) {
+        std::fprintf(stderr, "the combo of 1,000 entries was not made\n");
+        return 1;
+    }
+    QLineEdit* edit = combo->lineEdit();
+
+    // Letters that keep many entries, few and none; "?" keeps every entry. Per character the
+    // best of three rounds, typed and filtered alternately.
+    const QString typed = QStringLiteral("zwlhx?");
+    std::vector<double> keystroke(typed.size(), 1e300), filter(typed.size(), 1e300);
+    std::vector<int> shown(typed.size(), 0);
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            const QChar c = typed[i];
+            edit->clear();
+            keystroke[i] = std::min(keystroke[i], seconds([&] {
+                                        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                                        QApplication::sendEvent(edit, &press);
+                                    }));
+            shown[i] = int(form.Lookups->SearchList->count());
+            filter[i] = std::min(filter[i], seconds([&] {
+                                     if (FilterByPinyinInitials(names, QString(c)).size() > names.size())
+                                         std::abort();
+                                 }));
+        }
+    }
+    form.close();
+    std::printf("pinyin narrowing, 1,000 entries, one typed character (best of 3 rounds each):\n");
+    std::printf("  char  listed  keystroke ms  bare filter ms\n");
+    double worst = 0;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        std::printf("  %-4c  %6d  %12.3f  %14.3f\n", typed[i].toLatin1(), shown[i], keystroke[i] * 1e3,
+                    filter[i] * 1e3);
+        worst = std::max(worst, keystroke[i]);
+    }
+    std::printf("slowest keystroke %.3f ms (goal <= 10 ms): %s\n", worst * 1e3, worst <= 0.010 ? "met" : "NOT met");
+    return 0;
+}
