@@ -9,6 +9,7 @@
 #include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DbControls.h"
+#include "library/records/RecordRules.h"
 #include "recordform/FormLookups.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -246,6 +247,7 @@ void FormLookupsTest::listedValueFillsTheRecord()
     LookupFixture lib;
     Form f;
     UserLevel = level;
+    f.form.Rules->context().rightUpdate = true; // the user may change records
     f.choose("供应商", supplier);
     QCOMPARE(f.ds().state(), DataSet::State::Edit);
     QCOMPARE(f.value("供应商"), supplier);
