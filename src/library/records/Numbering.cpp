@@ -171,7 +171,7 @@ QString serialText(qint64 n)
 // The rows a number of the rule (not a monthly serial) must be free among.
 Condition heldCondition(const NumberRule& rule)
 {
-    if (rule.kind == NumberRule::Kind::Highest && !rule.wholeTable && numberedTable(rule.table) == rule.table)
+    if (HighestReadsHeldRows(rule))
         return highestCondition(rule.conditionField, rule.conditionValue, rule.extraCondition, rule.deptField);
     return {};
 }
@@ -213,6 +213,11 @@ bool numberTaken(Connection& c, const NumberRule& rule, const QString& number, H
 }
 
 } // namespace
+
+bool HighestReadsHeldRows(const NumberRule& rule)
+{
+    return rule.kind == NumberRule::Kind::Highest && !rule.wholeTable && numberedTable(rule.table) == rule.table;
+}
 
 std::optional<QString> HighestHeldNumber(Connection& connection, const NumberRule& rule, HeldStatements* held)
 {

@@ -119,6 +119,10 @@ QString NextNumber(zel::db::Connection& connection, const NumberRule& rule);
 std::optional<QString> HighestHeldNumber(zel::db::Connection& connection, const NumberRule& rule,
                                          HeldStatements* held = nullptr);
 
+// Whether MaxAutoNumber, given the rule's table, field and conditions, reads exactly the stored rows
+// a number of the rule must be free among: its highest is then HighestHeldNumber's.
+bool HighestReadsHeldRows(const NumberRule& rule);
+
 // The number a record is posted with, inside the write transaction that posts it: the proposed
 // number (the one the new record shows) when no stored row of its sequence holds it, else the
 // next number by the rule; a number that is held already is followed by the next one

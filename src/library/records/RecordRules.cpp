@@ -353,16 +353,35 @@ void RecordRules::beforeInsert(DataSet& ds)
 }
 
 QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QString& conditionValue,
-                                   const QString& fallbackValue)
+                                   const QString& fallbackValue, QString* usedValue)
 {
     zel::db::Connection& c = *ds.connection();
     try {
+        if (usedValue)
+            *usedValue = conditionValue;
         return MaxAutoNumber(c, ctx_.categoryField, ctx_.table, field, conditionValue, ctx_.deptCondition,
                              ctx_.deptField, *held_);
     } catch (const DbError&) {
+        if (usedValue)
+            *usedValue = fallbackValue;
         return MaxAutoNumber(c, ctx_.categoryField, ctx_.table, field, fallbackValue, ctx_.deptCondition,
                              ctx_.deptField, *held_);
     }
+}
+
+bool RecordRules::proposedStillFree(zel::db::Connection& c, const NumberRule& rule, const QString& number) const
+{
+    if (number.isEmpty() || !HighestReadsHeldRows(rule))
+        return false;
+    for (const ProposedNumber& p : proposed_) {
+        if (p.field != rule.field)
+            continue;
+        return p.number == number && p.connection == &c && p.condition == rule.conditionValue
+            && sameSequence(p.sequence) && !p.highest.isEmpty() && c.isJetTextColumn(rule.table, rule.field)
+            && zel::text::compareJetText(number, p.highest) > 0 && c.totalChanges() == p.own
+            && c.othersVersion() == p.others;
+    }
+    return false;
 }
 
 void RecordRules::newRecord(DataSet& ds)
@@ -375,6 +394,7 @@ void RecordRules::newRecord(DataSet& ds)
         indexFields(ds);
     indexedForInsert_ = nullptr;
     uniqueOldValues_.clear();
+    proposed_.clear();
     // The clock is read once, and only when a rule needs it.
     std::optional<QDateTime> clock;
     const auto now = [this, &clock]() -> const QDateTime& {
@@ -422,7 +442,11 @@ void RecordRules::newRecord(DataSet& ds)
                 f->setAsString(next);
                 return;
             }
-            const QString highest = highestNumber(ds, name, insertCategoryValue_, ctx_.categoryValue);
+            // The library's marks are read before the highest number: a change committed after
+            // them, even while the number is read, makes the post look for the number again.
+            zel::db::Connection& c = *ds.connection();
+            ProposedNumber p{name, {}, {}, {}, numberSequence(), &c, c.othersVersion(), c.totalChanges()};
+            const QString highest = highestNumber(ds, name, insertCategoryValue_, ctx_.categoryValue, &p.condition);
             if (highest.isEmpty()) {
                 if (f->asString().isEmpty())
                     f->setAsString(QStringLiteral("1"));
@@ -430,6 +454,9 @@ void RecordRules::newRecord(DataSet& ds)
                 f->setAsString(highest);
             } else {
                 f->setAsString(IncrementCode(highest));
+                p.number = f->asString();
+                p.highest = highest;
+                proposed_.push_back(std::move(p));
             }
         });
     }
@@ -589,6 +616,8 @@ void RecordRules::takeNumbers(DataSet& ds)
             if (!proposed.isEmpty() && last->highest && zel::text::compareJetText(proposed, *last->highest) > 0)
                 continue; // above every held number: free
         }
+        if (proposedStillFree(c, rule, proposed))
+            continue; // above the highest held number, and the library unchanged since
         const QString number = TakeNextNumber(c, rule, proposed, held_.get());
         if (!number.isEmpty() && number != proposed) {
             keepTyped(ds);

@@ -257,7 +257,7 @@ private:
     bool postOnce(zel::db::DataSet& ds, bool& retry);
     void restoreAfterRollback(zel::db::DataSet& ds, bool wasInsert, const QVariantList& typed);
     QString highestNumber(zel::db::DataSet& ds, const QString& field, const QString& conditionValue,
-                          const QString& fallbackValue);
+                          const QString& fallbackValue, QString* usedValue = nullptr);
     bool startRecord(zel::db::DataSet& ds, bool insert);
 
     RecordRulesContext ctx_;
@@ -299,6 +299,17 @@ private:
     bool sameSequence(const NumberSequence& sequence) const;
     QString nextInRun(zel::db::DataSet& ds, const QString& field);
     void rememberNumbers(zel::db::DataSet& ds);
+    // The numbers the last new record was given outside a run, with what they were made from: while
+    // the library is as it was then (no change of this connection or another), a number above
+    // the highest held one is still free when the record is posted, and is not looked for again.
+    struct ProposedNumber {
+        QString field, number, highest, condition;
+        NumberSequence sequence;
+        const zel::db::Connection* connection = nullptr;
+        qint64 others = -1, own = -1;
+    };
+    std::vector<ProposedNumber> proposed_;
+    bool proposedStillFree(zel::db::Connection& c, const NumberRule& rule, const QString& number) const;
     int runDepth_ = 0;
     zel::db::Connection* runConnection_ = nullptr; // the connection of the outermost run
     std::vector<LastNumber> lastNumbers_;

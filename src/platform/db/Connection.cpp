@@ -480,6 +480,11 @@ qint64 Connection::totalChanges() const
     return db_ ? sqlite3_total_changes64(db_) : 0;
 }
 
+qint64 Connection::othersVersion() const
+{
+    return db_ ? nativeNumber(QStringLiteral("PRAGMA data_version")) : 0;
+}
+
 sqlite3* nativeHandle(const Connection& connection)
 {
     return connection.db_;

@@ -147,6 +147,10 @@ public:
     // The rows that statements of this connection inserted, changed or deleted since it was
     // opened (those of triggers included, those of other connections not).
     qint64 totalChanges() const;
+    // A mark of what other connections (other programs, other computers) committed to the
+    // library: two reads differ when any change was committed in between. With totalChanges()
+    // it tells that the library is as it was when both were read.
+    qint64 othersVersion() const;
 
     // Copies the library, page by page, into a new file `target` while other connections may
     // read and write it: a write by another one during the copy starts it again, and a copy
