@@ -132,8 +132,6 @@ public:
     zel::form::FormPlan Plan;
     // Every element made into a widget, in the order made; a widget's "layoutOrder" is its index.
     QList<zel::form::LayoutElement> PlannedElements;
-    // The calculated fields' edits, computed again on every change of the record.
-    QList<QPointer<QLineEdit>> CalcEdits;
     QStringList FindFieldNames;
     // The dictionary's captions of the application's fields ("field=caption" lines).
     QStringList CaptionMap;
@@ -202,7 +200,6 @@ private:
     void loadLayoutText();
     void startUp();
     void showRecordCount();
-    void updateCalcFields();
     QAction* addButton(QToolBar* bar, const char* name, const QString& text);
 
     zel::AppContext context_;
