@@ -39,8 +39,10 @@ void FormDateEditors::install()
         DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
         DateTimePicker1->setArrowType(Qt::DownArrow);
         DateTimePicker1->setToolTip(QStringLiteral("选择日期"));
-        // The edit keeps the focus while the button is clicked.
-        DateTimePicker1->setFocusPolicy(Qt::NoFocus);
+        // A click on the button gives the focus to the edit it serves (its focus proxy), which
+        // has it already: the edit is not left. Without a policy the click would give the focus
+        // to the page behind the button.
+        DateTimePicker1->setFocusPolicy(Qt::ClickFocus);
         DateTimePicker1->hide();
         connect(DateTimePicker1, &QToolButton::clicked, this, [this] { RunGuarded([this] { showCalendar(); }); });
 
@@ -113,6 +115,7 @@ void FormDateEditors::DateEnter(QLineEdit* edit)
         narrowed_ = edit;
     }
     DateTimePicker1->setParent(edit->parentWidget());
+    DateTimePicker1->setFocusProxy(edit);
     DateTimePicker1->setFont(edit->font());
     DateTimePicker1->setGeometry(edit->x() + edit->width(), edit->y(), ButtonWidth, edit->height());
     DateTimePicker1->show();
