@@ -1,12 +1,142 @@
 #include "recordform/FormCalcFields.h"
 
+#include "library/core/CalcDefinition.h"
+#include "library/core/Settings.h"
+#include "library/directory/Dictionary.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataSource.h"
+#include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "recordform/core/CalcFieldText.h"
+#include "recordform/core/LayoutModel.h"
+
+#include <QLineEdit>
+
+using namespace zel;
+using zel::db::DataSet;
+using zel::db::Field;
 
 FormCalcFields::FormCalcFields(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("FormCalcFields"));
 }
 
-void FormCalcFields::createCalcFields() {}
+FormCalcFields::~FormCalcFields() = default;
 
-void FormCalcFields::createPersistentFields() {}
+void FormCalcFields::createCalcFields()
+{
+    calcFieldCount_ = 0;
+    if (!form_.Query1 || !form_.LayoutIni)
+        return;
+    const int pages = form_.context().pageCount <= 0 ? 1 : form_.context().pageCount;
+    int total = 0;
+    for (int p = 1; p <= pages && total < form::MaxCalcFields; ++p) {
+        const int count = form_.LayoutIni->readInteger(form_.LayoutSection, QStringLiteral("CalcCount%1").arg(p), 0);
+        total += qBound(0, count, form::MaxCalcFields - total);
+    }
+    for (int c = 0; c < total; ++c) {
+        CreateCalcField(c);
+        ++calcFieldCount_;
+    }
+}
+
+void FormCalcFields::CreateCalcField(int c)
+{
+    const QString name = QStringLiteral("CalcField%1").arg(c);
+    Field* field = form_.Query1->findField(name);
+    if (field && !field->isCalculated())
+        return; // the table has a column of that name: it stays a data field
+    if (!field)
+        field = form_.Query1->addCalculatedField(name, nullptr);
+    attach(*field, form_.LayoutIni->readString(QStringLiteral("CalcField"), name));
+}
+
+void FormCalcFields::createPersistentFields()
+{
+    if (!form_.Query1)
+        return;
+    QStringList computed;
+    WriteComputedDefaults(form_.context().title, computed);
+    if (computed.isEmpty())
+        return;
+    const zel::text::IniFile view(settings::viewFilePath());
+    for (const QString& name : computed) {
+        Field* field = form_.Query1->findField(name);
+        if (field && !field->isCalculated())
+            attach(*field, view.readString(form_.context().title, name));
+    }
+}
+
+void FormCalcFields::attach(Field& field, const QString& definition)
+{
+    definitions_.insert(field.name().toLower(), std::make_shared<CalcDefinition>(definition));
+    QPointer<FormCalcFields> self(this);
+    field.getText = [self](Field& f) { return self && f.dataSet() ? self->CalcFieldGetText(f, *f.dataSet()) : QString(); };
+}
+
+QString FormCalcFields::CalcFieldGetText(const Field& field, const DataSet& dataSet)
+{
+    if (!dataSet.isActive() || designing())
+        return {};
+    const std::shared_ptr<CalcDefinition> definition = definitions_.value(field.name().toLower());
+    if (!definition || definition->isEmpty())
+        return {};
+    if (definition->isRowNumber()) {
+        // The number of the record shown (or painted); a record being inserted has none yet.
+        const int position = dataSet.readPosition();
+        return form::RowNumberText(position >= 0 ? position + 1 : dataSet.recNo());
+    }
+    double value = 0;
+    try {
+        value = definition->evaluate(dataSet);
+    } catch (const std::exception&) {
+        value = 0; // an expression that does not parse or evaluate reads 0
+    }
+    return form::CalcFieldValueText(value);
+}
+
+bool FormCalcFields::designing() const
+{
+    for (const TSizerPanel* panel : form_.PagePanels)
+        if (panel && panel->Designing)
+            return true;
+    return false;
+}
+
+void FormCalcFields::bindEdits()
+{
+    edits_.clear();
+    for (TSizerPanel* panel : form_.PagePanels) {
+        if (!panel)
+            continue;
+        for (QLineEdit* edit : panel->surface()->findChildren<QLineEdit*>()) {
+            if (edit->property("elementKind").toInt() != int(form::ElementKind::CalcField))
+                continue;
+            const form::LayoutElement e = form_.PlannedElements.value(edit->property("layoutOrder").toInt());
+            Field* field = form_.Query1 ? form_.Query1->findField(e.field) : nullptr;
+            edit->setReadOnly(true);
+            edits_.append({edit, field && field->isCalculated() ? field : nullptr});
+        }
+    }
+    // The edits follow the form's data source, whichever dataset it shows: in the caller modes
+    // that is the table window's, whose fields the form cannot add to.
+    disconnect(form_.DataSource1, nullptr, this, nullptr);
+    connect(form_.DataSource1, &DataSource::dataChange, this, &FormCalcFields::showValues);
+    connect(form_.DataSource1, &DataSource::dataSetChanged, this, &FormCalcFields::showValues);
+    showValues();
+}
+
+void FormCalcFields::showValues()
+{
+    const DataSet* ds = form_.dataSet();
+    const bool hasRecord = ds && ds->isActive() && !ds->isEmpty();
+    for (const BoundEdit& b : edits_) {
+        if (!b.edit)
+            continue;
+        b.edit->setText(hasRecord && b.field ? CalcFieldGetText(*b.field, *ds) : QString());
+        b.edit->setCursorPosition(0);
+    }
+}

@@ -1,9 +1,16 @@
 #pragma once
-// The date edits of a record form: a calendar button at the edit's right end while it has the
-// focus; a picked date is written into the field.
+// The date edits of a record form: while one has the focus it is 16 pixels narrower and a
+// calendar button stands in the freed space; the button opens a calendar, and the date picked
+// there is written into the field as "YYYY-MM-DD" (a date-time field keeps its time of day).
 
+#include <QDate>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
+class QCalendarWidget;
+class QLineEdit;
+class QToolButton;
 class TfrmMdiChildNew;
 
 class FormDateEditors : public QObject {
@@ -14,6 +21,32 @@ public:
     // Binds the form's date edits (after the controls are made).
     void install();
 
+    // The focus entered a date edit: a read-only one is left alone; else the lookups' search list
+    // hides, the edit narrows and the calendar button shows at its right end.
+    void DateEnter(QLineEdit* edit);
+    // The focus left the date edit: it takes its width again and the button hides.
+    void DateExit(QLineEdit* edit);
+    // A date was picked: the record is edited, the field gets the date, the calendar hides.
+    void DateTimePicker1Change(const QDate& date);
+    // Opens the calendar under the date edit, on the edit's date (today when it holds none).
+    void showCalendar();
+
+    // The calendar button (hidden while no date edit has the focus) and the calendar.
+    QToolButton* DateTimePicker1 = nullptr;
+    QCalendarWidget* Calendar = nullptr;
+    // The name of the date edit entered last.
+    QString DateEditName;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The date the calendar shows, set without signalling a pick.
+    void setCalendarDate(const QDate& date);
+
     TfrmMdiChildNew& form_;
+    QList<QPointer<QLineEdit>> dateEdits_;
+    QPointer<QLineEdit> narrowed_; // the edit narrowed now
+    int fullWidth_ = 0;           // its width before
+    QString targetField_;          // the field of the date edit entered last
 };

@@ -131,7 +131,10 @@ void TfrmMdiChildNew::buildWindow()
     guarded(btnPrint, [this] { printRecords(true); });
     FormPrint = addButton(ToolBar4, "FormPrint", QStringLiteral("窗体打印"));
     ToolButton12 = addButton(ToolBar4, "ToolButton12", QStringLiteral("刷新窗口"));
-    guarded(ToolButton12, [this] { updateCalcFields(); });
+    guarded(ToolButton12, [this] {
+        if (CalcFields)
+            CalcFields->showValues();
+    });
     mnuStat = addButton(nullptr, "mnuStat", QStringLiteral("统计"));
     InsertOLEFile = addButton(nullptr, "InsertOLEFile", QStringLiteral("插入文件"));
     DeleteOLEFile = addButton(nullptr, "DeleteOLEFile", QStringLiteral("删除文件"));
@@ -213,10 +216,7 @@ void TfrmMdiChildNew::buildWindow()
     FieldComboBox2->setObjectName(QStringLiteral("FieldComboBox2"));
     ClassCombox->setObjectName(QStringLiteral("ClassCombox"));
 
-    connect(DataSource1, &DataSource::dataChange, this, [this] {
-        updateCalcFields();
-        DataSource1DataChange();
-    });
+    connect(DataSource1, &DataSource::dataChange, this, [this] { DataSource1DataChange(); });
 }
 
 void TfrmMdiChildNew::FormCreate()

@@ -138,8 +138,6 @@ public:
     zel::form::FormPlan Plan;
     // Every element made into a widget, in the order made; a widget's "layoutOrder" is its index.
     QList<zel::form::LayoutElement> PlannedElements;
-    // The calculated fields' edits, computed again on every change of the record.
-    QList<QPointer<QLineEdit>> CalcEdits;
     QStringList FindFieldNames;
     // The dictionary's captions of the application's fields ("field=caption" lines).
     QStringList CaptionMap;
@@ -216,7 +214,6 @@ private:
     void loadLayoutText();
     void startUp();
     void showRecordCount();
-    void updateCalcFields();
     // The record-entry rules on the form's own query, and the form's picture and attachment
     // controls (after the controls are made).
     void attachEntryRules();

@@ -14,6 +14,7 @@
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataSource.h"
+#include "recordform/FormCalcFields.h"
 #include "recordform/FormControls.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TSizerPanel.h"
@@ -146,8 +147,7 @@ QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidge
         }
         case ElementKind::CalcField: {
             auto* edit = new QLineEdit(surface);
-            edit->setReadOnly(true);
-            edit->setProperty("expression", e.hint);
+            edit->setReadOnly(true); // shows its calculated field (FormCalcFields)
             edit->setFrame(e.borderStyle != 0);
             setColors(edit, e.backColor, e.font.color);
             w = edit;
@@ -354,7 +354,6 @@ void TfrmMdiChildNew::CreateFormControls()
     QHash<int, QWidget*> controlOfField;
     QList<QLabel*> fieldLabels;
     PlannedElements.clear();
-    CalcEdits.clear();
     for (int p = 0; p < Plan.model.pages.size(); ++p) {
         // More pages in the plan than surfaces: the last surface takes them.
         TSizerPanel* panel = PagePanels.value(std::min<int>(p, int(PagePanels.size()) - 1));
@@ -382,9 +381,6 @@ void TfrmMdiChildNew::CreateFormControls()
             w->setProperty("elementKind", int(e.kind));
             w->setProperty("layoutOrder", int(PlannedElements.size()));
             PlannedElements << e;
-            if (e.kind == ElementKind::CalcField)
-                if (auto* edit = qobject_cast<QLineEdit*>(w))
-                    CalcEdits << edit;
             w->setProperty("fieldIndex", e.fieldIndex);
             w->setProperty("moreChoices", e.moreChoices);
             if (zel::form::IsDataControl(e.kind))
@@ -397,7 +393,8 @@ void TfrmMdiChildNew::CreateFormControls()
     for (QLabel* label : fieldLabels)
         if (QWidget* control = controlOfField.value(label->property("fieldIndex").toInt()))
             label->setBuddy(control);
-    updateCalcFields();
+    if (CalcFields)
+        CalcFields->bindEdits();
 }
 
 void TfrmMdiChildNew::SortTabOrder()

@@ -3,7 +3,6 @@
 
 #include "recordform/TfrmMdiChildNew.h"
 
-#include "library/core/Expression.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Settings.h"
@@ -142,20 +141,6 @@ void TfrmMdiChildNew::showRecordCount()
     DataSet* ds = dataSet();
     const QString hint = context_.recordHints.isEmpty() ? QStringLiteral("记录数") : context_.recordHints;
     StatusBar->showMessage(hint + QLatin1Char(':') + QString::number(ds && ds->isActive() ? ds->recordCount() : 0));
-}
-
-void TfrmMdiChildNew::updateCalcFields()
-{
-    DataSet* ds = dataSet();
-    const bool hasRecord = ds && ds->isActive() && !ds->isEmpty();
-    for (const QPointer<QLineEdit>& e : CalcEdits) {
-        if (!e)
-            continue;
-        const QString hint = e->property("expression").toString();
-        const int colon = hint.indexOf(QLatin1Char(':'));
-        const QString expr = colon >= 0 ? hint.mid(colon + 1).trimmed() : hint;
-        e->setText(hasRecord ? QString::number(EvaluateExpression(expr, ds)) : QString());
-    }
 }
 
 void TfrmMdiChildNew::LoadWindowSettings(const QString& caption)

@@ -6,12 +6,6 @@
 
 using namespace zel;
 
-QString CalcExpressionOf(const QString& stored)
-{
-    const qsizetype colon = stored.indexOf(QLatin1Char(':'));
-    return colon < 0 ? stored : stored.mid(colon + 1);
-}
-
 QString CalcValueText(double value)
 {
     return zel::text::formatFloat(QStringLiteral("#.##"), value);

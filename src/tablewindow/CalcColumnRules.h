@@ -17,10 +17,6 @@ class IniFile;
 // The most calculated columns a window shows (CalcField0 .. CalcField10).
 inline constexpr int MaxCalcFields = 11;
 
-// The expression of a stored calculated column or computed default: the text after the first
-// ":", or the whole text without one.
-QString CalcExpressionOf(const QString& stored);
-
 // The text of a calculated value: at most two decimals, no trailing zeros, no thousands
 // separator, nothing for 0.
 QString CalcValueText(double value);

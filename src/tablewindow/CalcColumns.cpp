@@ -1,6 +1,6 @@
 #include "tablewindow/CalcColumns.h"
 
-#include "library/core/Expression.h"
+#include "library/core/CalcDefinition.h"
 #include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
@@ -24,22 +24,11 @@ using namespace zel;
 
 namespace {
 
-// A field's expression, parsed once, and its binding to the dataset's fields, made again when
-// the dataset's fields change.
-struct CalcText {
-    bool rowNumber = false;
-    std::optional<Expression> expression;
-    std::unique_ptr<DataSetRecord> record;
-    BoundExpression bound;
-    const Field* firstField = nullptr;
-    int fieldCount = -1;
-};
-
 // The expressions of one window, by field.
 class CalcState : public QObject {
 public:
     explicit CalcState(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("CalcColumnsState")); }
-    QHash<const Field*, std::shared_ptr<CalcText>> texts;
+    QHash<const Field*, std::shared_ptr<CalcDefinition>> texts;
     int CalcFieldCounter = 0;
 
     static CalcState& of(TfrmDBGrid& w)
@@ -52,24 +41,10 @@ public:
 
 // Reads the field's setting (the key named by the field in the application's section) and
 // parses its expression once.
-std::shared_ptr<CalcText> prepare(TfrmDBGrid& w, const Field& field)
+std::shared_ptr<CalcDefinition> prepare(TfrmDBGrid& w, const Field& field)
 {
-    auto text = std::make_shared<CalcText>();
     const zel::text::IniFile ini(settings::viewFilePath());
-    const QString stored = ini.readString(w.context().title, field.name());
-    if (stored.isEmpty())
-        return text;
-    const QString expression = CalcExpressionOf(stored);
-    if (expression.trimmed() == QStringLiteral("序号")) {
-        text->rowNumber = true;
-        return text;
-    }
-    try {
-        text->expression = Expression::parse(expression);
-    } catch (const EparserError&) {
-        // An expression that does not parse shows nothing.
-    }
-    return text;
+    return std::make_shared<CalcDefinition>(ini.readString(w.context().title, field.name()));
 }
 
 void attach(TfrmDBGrid& w, Field& field)
@@ -87,10 +62,10 @@ QString CalcFieldGetText(TfrmDBGrid& w, Field& field)
     DataSet* ds = field.dataSet();
     if (!ds || !ds->isActive() || ds->isEmpty())
         return {};
-    const std::shared_ptr<CalcText> text = CalcState::of(w).texts.value(&field);
+    const std::shared_ptr<CalcDefinition> text = CalcState::of(w).texts.value(&field);
     if (!text)
         return {};
-    if (text->rowNumber) {
+    if (text->isRowNumber()) {
         // The number of the row being drawn; the whole column is blank while a record is being
         // edited or inserted.
         if (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert)
@@ -98,16 +73,10 @@ QString CalcFieldGetText(TfrmDBGrid& w, Field& field)
         const int position = ds->readPosition();
         return position >= 0 ? QString::number(position + 1) : QString();
     }
-    if (!text->expression)
-        return {};
+    if (!text->isValid())
+        return {}; // an expression that does not parse shows nothing
     try {
-        if (!text->record || text->fieldCount != ds->fieldCount() || text->firstField != ds->field(0)) {
-            text->record = std::make_unique<DataSetRecord>(ds);
-            text->bound = BoundExpression(*text->expression, *text->record);
-            text->fieldCount = ds->fieldCount();
-            text->firstField = ds->field(0);
-        }
-        return CalcValueText(text->bound.evaluate());
+        return CalcValueText(text->evaluate(*ds));
     } catch (const std::exception&) {
         return {}; // any fault of the evaluation reads 0, shown as nothing
     }

@@ -2,6 +2,7 @@
 // from the stored captions, the group settings, the field-group list, the restored panel width,
 // the automatic rebuild, the combined filters, the calculated texts and the field view settings.
 
+#include "library/core/CalcDefinition.h"
 #include "library/core/Globals.h"
 #include "library/core/Settings.h"
 #include "platform/text/IniFile.h"

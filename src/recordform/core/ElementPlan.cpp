@@ -1,7 +1,10 @@
 // The elements a layout adds after the fields: user labels, the form's title, pictures, videos,
 // bevels, shapes and calculated fields, numbered as the layout writer numbers them.
 
+#include "recordform/core/CalcFieldText.h"
 #include "recordform/core/PlanContext.h"
+
+#include <algorithm>
 
 namespace zel::form::detail {
 
@@ -117,7 +120,8 @@ void AddCalcFields(PlanContext& cx)
     for (int p = 1; p <= cx.pageCount(); ++p) {
         cx.currentPage = p;
         const int count = cx.takeCount(cx.readInt(QStringLiteral("CalcCount") + QString::number(p), 0));
-        for (int end = c + count; c < end; ++c) {
+        // The form holds eleven calculated fields at most; more counted make no edit.
+        for (int end = std::min(c + count, MaxCalcFields); c < end; ++c) {
             LayoutElement calc = NumberedElement(cx, ElementKind::CalcField, QStringLiteral("CalcField"), c,
                                                  QRect(160, 0, 80, 21));
             calc.backColor = cx.readInt(Key(calc.name, "_BackColor"), 0xFFFFFF);
