@@ -341,7 +341,6 @@ void TfrmMdiChildNew::FormCreate()
     DateEditors->install();
 
     LoadMasterDetail();
-    Splitter1->handle(1)->setVisible(PageControl2->count() > 1);
     FillTemplateMenus();
     Dock972->setVisible(ShowDesignToolbar);
     {
