@@ -3,6 +3,7 @@
 #include "dataview/FieldEditorRegistry.h"
 #include "dataview/TfrmGridField.h"
 #include "definition/DefinitionServices.h"
+#include "library/core/Messages.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/Dictionary.h"
@@ -125,6 +126,7 @@ int FormDetails::load()
     if (!pages_)
         pages_ = new DetailPages(*this);
     embedded_ = embedsDetails();
+    warnBeyondLimit();
     const QSignalBlocker quiet(form_.PageControl1); // the tab change runs once, below
     const int count = pages_->load();
     for (const DetailPages::Page& page : pages_->pages()) {
@@ -144,6 +146,23 @@ int FormDetails::load()
     if (count > 0)
         showDetail(form_.PageControl1->currentIndex());
     return count;
+}
+
+void FormDetails::warnBeyondLimit() const
+{
+    int tables = 0;
+    try {
+        LibraryQuery q(QStringLiteral("select SecondTable from usys_mastdetail where id=:id"),
+                       {{QStringLiteral("id"), form_.context().appId}});
+        for (q.first(); !q.eof(); q.next())
+            if (!q.trimmed(QStringLiteral("SecondTable")).isEmpty())
+                ++tables;
+    } catch (const zel::db::DbError&) {
+        return; // no detail rows to read: the pages say nothing either
+    }
+    if (tables > MaxDetailTables)
+        ShowMessageBox(QStringLiteral("本应用定义了%1个子表，窗体只显示前%2个。").arg(tables).arg(MaxDetailTables),
+                       MessageIcon::Warning);
 }
 
 bool FormDetails::embedsDetails() const

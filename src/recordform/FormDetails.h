@@ -88,6 +88,8 @@ protected:
 private:
     void buildToolBar();
     bool embedsDetails() const;
+    // Says so when the application has more detail tables than a form shows.
+    void warnBeyondLimit() const;
     void embedGrids();
     void copyColumns(int index);
     void placeArea();

@@ -167,9 +167,11 @@ private slots:
     void areaTop_data();
     void areaTop();
     void unopenedTableWarnsAndOthersLoad();
+    void beyondTenDetails();
     void followsTheMasterRecord();
     void newDetailRowPostsTheMaster_data();
     void newDetailRowPostsTheMaster();
+    void navigatorInsert_data();
     void navigatorInsert();
 };
 
@@ -279,6 +281,25 @@ void FormDetailsTest::unopenedTableWarnsAndOthersLoad()
     QCOMPARE(values(detailTable(*form, 1), QStringLiteral("内容")), QStringList{"a"});
 }
 
+void FormDetailsTest::beyondTenDetails()
+{
+    DetailsFixture lib;
+    lib.application(false);
+    QList<DetailRow> rows;
+    for (int i = 1; i <= 11; ++i) {
+        DetailRow r = Repairs;
+        r.title = QStringLiteral("维修%1").arg(i);
+        rows << r;
+    }
+    lib.details(rows);
+    auto form = lib.open();
+    QCOMPARE(form->PageControl1->count(), 10);
+    QCOMPARE(form->PageControl1->tabText(9), QStringLiteral("维修10"));
+    QCOMPARE(testsupport::messages.size(), 1);
+    QCOMPARE(testsupport::messages[0].text, QStringLiteral("本应用定义了11个子表，窗体只显示前10个。"));
+    QCOMPARE(testsupport::messages[0].icon, MessageIcon::Warning);
+}
+
 void FormDetailsTest::followsTheMasterRecord()
 {
     DetailsFixture lib;
@@ -354,27 +375,51 @@ void FormDetailsTest::newDetailRowPostsTheMaster()
     QCOMPARE(values(repairs, QStringLiteral("内容")), QStringList{"new"});
 }
 
+void FormDetailsTest::navigatorInsert_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("other application") << "设备登记" << "维修" << int(Answer::Yes) << false;
+    QTest::newRow("来访登记 重访信息, yes") << "来访登记" << "重访信息" << int(Answer::Yes) << true;
+    QTest::newRow("来访登记 重访信息, no") << "来访登记" << "重访信息" << int(Answer::No) << true;
+    QTest::newRow("来访登记, another table") << "来访登记" << "维修" << int(Answer::Yes) << false;
+}
+
+// The navigator's insert appends a row with both links and "部门" from the master; in
+// 来访登记 a row of 重访信息 asks whether to add a case process and keeps the answer.
 void FormDetailsTest::navigatorInsert()
 {
+    QFETCH(QString, title);
+    QFETCH(QString, table);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
     DetailsFixture lib;
+    if (table != QStringLiteral("维修"))
+        lib.db().execute(QStringLiteral("create table ") + table
+                         + QStringLiteral(" (ID int IDENTITY(1,1) PRIMARY KEY, 设备编号 char(10), 年度 char(4), 部门 char(20))"));
     lib.application(false);
+    CurAppTitle = title;
     DetailRow twoLinks = Repairs;
+    twoLinks.table = table;
     twoLinks.master2 = QStringLiteral("年度");
     twoLinks.detail2 = QStringLiteral("年度");
-    twoLinks.table = QStringLiteral("维修");
     lib.details({twoLinks});
+    lib.answer = Answer(answer);
     auto form = lib.open();
     DataSet* master = form->dataSet();
     QVERIFY(master->locate(QStringLiteral("编号"), {QStringLiteral("O'B")}));
-    zel::db::Table* repairs = detailTable(*form, 0);
+    zel::db::Table* detail = detailTable(*form, 0);
     QCOMPARE(form->Details->DetailNavigator->property("Tag").toInt(), 0);
     form->Details->DetailNavigator->insertButton->click();
-    QCOMPARE(repairs->state(), DataSet::State::Insert);
-    QCOMPARE(repairs->fieldByName(QStringLiteral("设备编号"))->asString().trimmed(), QStringLiteral("O'B"));
-    QCOMPARE(repairs->fieldByName(QStringLiteral("年度"))->asString().trimmed(), QStringLiteral("2021"));
-    QCOMPARE(repairs->fieldByName(QStringLiteral("部门"))->asString().trimmed(), QStringLiteral("二车间"));
-    QVERIFY(lib.questions.isEmpty()); // the question is only for 来访登记's 重访信息
-    repairs->cancel();
+    QCOMPARE(detail->state(), DataSet::State::Insert);
+    QCOMPARE(detail->fieldByName(QStringLiteral("设备编号"))->asString().trimmed(), QStringLiteral("O'B"));
+    QCOMPARE(detail->fieldByName(QStringLiteral("年度"))->asString().trimmed(), QStringLiteral("2021"));
+    QCOMPARE(detail->fieldByName(QStringLiteral("部门"))->asString().trimmed(), QStringLiteral("二车间"));
+    QCOMPARE(lib.questions, asked ? QStringList{QStringLiteral("是否添加案件办理过程?")} : QStringList());
+    QCOMPARE(form->Details->AddCaseProcess, asked && Answer(answer) == Answer::Yes);
+    detail->cancel();
 }
 
 QTEST_MAIN(FormDetailsTest)
