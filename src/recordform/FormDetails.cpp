@@ -128,6 +128,9 @@ int FormDetails::load()
     embedded_ = embedsDetails();
     warnBeyondLimit();
     const QSignalBlocker quiet(form_.PageControl1); // the tab change runs once, below
+    // The detail grids share the form's width among their columns; the hidden grid view, whose
+    // width the pages read, stands for the form here.
+    form_.DBGridEh1->resize(form_.width(), form_.DBGridEh1->height());
     const int count = pages_->load();
     for (const DetailPages::Page& page : pages_->pages()) {
         auto* source = new DataSource(this);
