@@ -147,6 +147,7 @@ int DetailPages::load()
             },
             page.table);
         GuardDetailRows(*page.table, page.table, [this] { return host_.detailRights(); });
+        page.table->beforeInsert.add(page.table, [this](DataSet&) { host_.detailInsertStarting(); });
         const RecordEditRights rights = host_.detailRights();
         page.grid->setReadOnly(!rights.add && !rights.update);
         const int index = int(pages_.size());
@@ -165,7 +166,7 @@ int DetailPages::load()
     refilter();
 
     const int count = int(pages_.size());
-    if (count > 0) {
+    if (count > 0 && !host_.placeDetailArea(count)) {
         host_.detailGridPanel()->show();
         const IniFile ini(settings::viewFilePath());
         const int top = ini.readInteger(host_.detailContext().title, QString::fromLatin1(settings::LineTopGridKey), -1);
@@ -180,6 +181,12 @@ int DetailPages::load()
             splitter->setSizes({total * 3 / 5, total - total * 3 / 5});
     }
     return count;
+}
+
+void DetailPages::setupColumns(int index)
+{
+    if (index >= 0 && index < int(pages_.size()))
+        setupGridColumns(pages_[size_t(index)]);
 }
 
 void DetailPages::setupGridColumns(Page& page)

@@ -53,6 +53,17 @@ public:
     // What the user may do with the window's records; the rules engine of the master records.
     virtual RecordEditRights detailRights() const = 0;
     virtual RecordRules* masterRules() = 0;
+    // Where a window differs (the table window keeps the defaults): placing the detail area once
+    // the pages are built (true when the window placed it; by default the view settings'
+    // LineTopGrid of the title, else three fifths for the main grid); the work before a new
+    // detail row begins, after the rights allowed it (throwing zel::db::Abort refuses the row
+    // quietly).
+    virtual bool placeDetailArea(int pageCount)
+    {
+        Q_UNUSED(pageCount);
+        return false;
+    }
+    virtual void detailInsertStarting() {}
 
 protected:
     ~DetailHost() = default;
@@ -82,6 +93,8 @@ public:
     void saveLayouts();
     // Title click on a detail grid's column: descending first, then ascending.
     void titleClicked(int page, int column);
+    // The columns of a page's grid again, from the view settings and the dictionary.
+    void setupColumns(int page);
 
     const std::vector<Page>& pages() const { return pages_; }
     static DetailPages* of(const QObject& window);

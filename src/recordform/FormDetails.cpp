@@ -1,13 +1,496 @@
 #include "recordform/FormDetails.h"
 
+#include "dataview/FieldEditorRegistry.h"
+#include "dataview/TfrmGridField.h"
+#include "definition/DefinitionServices.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
+#include "library/directory/Dictionary.h"
+#include "library/store/LibraryQuery.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Table.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/DbNavigator.h"
+#include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace zel;
+using zel::db::DataSet;
+using zel::text::IniFile;
+
+namespace {
+
+// The view settings' key of the detail area's top in a record form, its default, and the height
+// the area takes when that top leaves it none.
+const QString AreaTopKey = QStringLiteral("linetopWindow");
+constexpr int AreaTopDefault = 400;
+constexpr int AreaHeightAtLeast = 300;
+
+bool editing(const DataSet& ds)
+{
+    return ds.state() == DataSet::State::Edit || ds.state() == DataSet::State::Insert;
+}
+
+} // namespace
 
 FormDetails::FormDetails(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("FormDetails"));
+    // The detail area below the pages: the page control of the details, in place of the bare
+    // page control in the form's splitter.
+    DetailGridPanel = new QWidget;
+    DetailGridPanel->setObjectName(QStringLiteral("DetailGridPanel"));
+    auto* layout = new QVBoxLayout(DetailGridPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int at = form.Splitter1->indexOf(form.PageControl1);
+    if (at >= 0)
+        form.Splitter1->replaceWidget(at, DetailGridPanel);
+    else
+        form.Splitter1->insertWidget(1, DetailGridPanel);
+    layout->addWidget(form.PageControl1);
+    DetailGridPanel->hide();
+    // The area keeps its top edge while the window changes size, until the user moves it.
+    form.Splitter1->installEventFilter(this);
+    connect(form.Splitter1, &QSplitter::splitterMoved, this, [this] { areaTop_ = -1; });
+    buildToolBar();
+    connect(form.PageControl1, &QTabWidget::currentChanged, this, Guarded([this](int index) { showDetail(index); }));
+    connect(form.DataSource1, &DataSource::dataChange, this, Guarded([this] { followMaster(); }));
 }
+
+void FormDetails::buildToolBar()
+{
+    ToolBar3 = new QToolBar(&form_);
+    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DetailNavigator = new zel::ui::DbNavigator([](const std::function<void()>& f) { RunGuarded(f); }, ToolBar3);
+    DetailNavigator->setObjectName(QStringLiteral("DetailNavigator"));
+    DetailNavigator->setToolTip(QStringLiteral("数据管理"));
+    using Nav = zel::ui::DbNavigator;
+    DetailNavigator->setVisibleButtons(Nav::Moves | Nav::Insert | Nav::Delete | Nav::Edit | Nav::Post | Nav::Cancel);
+    DetailNavigator->insertButton->setToolTip(QStringLiteral("增加"));
+    DetailNavigator->editButton->setToolTip(QStringLiteral("修改"));
+    DetailNavigator->postButton->setToolTip(QStringLiteral("确认保存"));
+    DetailNavigator->cancelButton->setToolTip(QStringLiteral("取消"));
+    // The detail table asks before a delete itself.
+    DetailNavigator->confirmDelete = [] { return true; };
+    // The insert appends, with what the master gives the new row.
+    disconnect(DetailNavigator->insertButton, &QToolButton::clicked, DetailNavigator, nullptr);
+    connect(DetailNavigator->insertButton, &QToolButton::clicked, this, Guarded([this] { insertDetail(); }));
+    ToolBar3->addWidget(DetailNavigator);
+    auto add = [this](const char* name, const QString& text, const QString& hint, std::function<void()> command) {
+        auto* a = new QAction(text, ToolBar3);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
+        ToolBar3->addAction(a);
+        connect(a, &QAction::triggered, this, Guarded(std::move(command)));
+        return a;
+    };
+    btnChildCombobox = add("btnChildCombobox", QStringLiteral("下拉列表"), QStringLiteral("下拉列表维护"),
+                           [this] { btnChildComboboxClick(); });
+    SetGrid = add("SetGrid", QStringLiteral("表格视图"), QStringLiteral("表格视图"), [this] { SetGridClick(); });
+    ToolButton31 = add("ToolButton31", QStringLiteral("主子表设置"), QStringLiteral("主子表设置"),
+                       [this] { ToolButton31Click(); });
+    Label_Record1 = new QLabel(ToolBar3);
+    Label_Record1->setObjectName(QStringLiteral("Label_Record1"));
+    ToolBar3->addWidget(Label_Record1);
+    ToolBar3->hide();
+}
+
+// ---- Loading ----
 
 int FormDetails::load()
 {
-    return 0;
+    // The tool bar leaves the tabs before they go.
+    ToolBar3->hide();
+    ToolBar3->setParent(&form_);
+    shown_ = -1;
+    delete DBGridEhDetail1.data();
+    delete DBGridEhDetail2.data();
+    for (DataSource* s : sources_)
+        delete s;
+    sources_.clear();
+    if (!pages_)
+        pages_ = new DetailPages(*this);
+    embedded_ = embedsDetails();
+    warnBeyondLimit();
+    const QSignalBlocker quiet(form_.PageControl1); // the tab change runs once, below
+    // The detail grids share the form's width among their columns; the hidden grid view, whose
+    // width the pages read, stands for the form here.
+    form_.DBGridEh1->resize(form_.width(), form_.DBGridEh1->height());
+    const int count = pages_->load();
+    for (const DetailPages::Page& page : pages_->pages()) {
+        auto* source = new DataSource(this);
+        source->setObjectName(QStringLiteral("DetailSource%1").arg(page.link.number));
+        source->setDataSet(page.table);
+        connect(source, &DataSource::dataChange, this, [this, source] {
+            const int i = int(std::find(sources_.begin(), sources_.end(), source) - sources_.begin());
+            if (i == shown_)
+                showRecordCount();
+        });
+        sources_.push_back(source);
+    }
+    followedKey_ = masterKey();
+    if (embedded_)
+        embedGrids();
+    if (count > 0)
+        showDetail(form_.PageControl1->currentIndex());
+    return count;
+}
+
+void FormDetails::warnBeyondLimit() const
+{
+    int tables = 0;
+    try {
+        LibraryQuery q(QStringLiteral("select SecondTable from usys_mastdetail where id=:id"),
+                       {{QStringLiteral("id"), form_.context().appId}});
+        for (q.first(); !q.eof(); q.next())
+            if (!q.trimmed(QStringLiteral("SecondTable")).isEmpty())
+                ++tables;
+    } catch (const zel::db::DbError&) {
+        return; // no detail rows to read: the pages say nothing either
+    }
+    if (tables > MaxDetailTables)
+        ShowMessageBox(QStringLiteral("本应用定义了%1个子表，窗体只显示前%2个。").arg(tables).arg(MaxDetailTables),
+                       MessageIcon::Warning);
+}
+
+bool FormDetails::embedsDetails() const
+{
+    // The application row's "DetailTable"; a library without the column embeds nothing.
+    try {
+        LibraryQuery q(QStringLiteral("select * from usys_system where id=:id"), {{QStringLiteral("id"), form_.context().appId}});
+        const zel::db::Field* f = q.findField(QStringLiteral("DetailTable"));
+        return !q.eof() && f && f->asBoolean();
+    } catch (const zel::db::DbError&) {
+        return false;
+    }
+}
+
+void FormDetails::embedGrids()
+{
+    if (form_.PagePanels.isEmpty())
+        return;
+    QWidget* surface = form_.PagePanels.first()->surface();
+    int below = surface->childrenRect().bottom() + 10; // default place: under the page's controls
+    const std::vector<DetailPages::Page>& pages = pages_->pages();
+    for (int i = 0; i < 2 && i < int(pages.size()); ++i) {
+        auto* grid = new zel::ui::DataGrid(surface);
+        const QString prefix = QStringLiteral("DBGrid%1_").arg(i + 1);
+        QRect bounds(8, qMax(8, below), 560, 160);
+        if (form_.LayoutIni) {
+            const IniFile& ini = *form_.LayoutIni;
+            const QString& section = form_.LayoutSection;
+            bounds = QRect(ini.readInteger(section, prefix + QStringLiteral("Left"), bounds.left()),
+                           ini.readInteger(section, prefix + QStringLiteral("Top"), bounds.top()),
+                           ini.readInteger(section, prefix + QStringLiteral("Width"), bounds.width()),
+                           ini.readInteger(section, prefix + QStringLiteral("Height"), bounds.height()));
+        }
+        grid->setGeometry(bounds);
+        below = bounds.bottom() + 10;
+        grid->setObjectName(QStringLiteral("DBGridEhDetail%1").arg(i + 1));
+        grid->setProperty("Tag", i + 1);
+        FieldEditorRegistry::standard().installOn(*grid);
+        applyDetailFonts(*grid);
+        grid->setTitleSort(false);
+        grid->setReadOnly(pages[size_t(i)].grid ? pages[size_t(i)].grid->isReadOnly() : true);
+        grid->setDataSet(pages[size_t(i)].table);
+        connect(grid, &zel::ui::DataGrid::titleClicked, this,
+                Guarded([this, i](int column) { pages_->titleClicked(i, column); }));
+        grid->show();
+        (i == 0 ? DBGridEhDetail1 : DBGridEhDetail2) = grid;
+        copyColumns(i);
+    }
+    form_.PagePanels.first()->fitChildren();
+}
+
+void FormDetails::copyColumns(int index)
+{
+    const QPointer<zel::ui::DataGrid> embedded = index == 0 ? DBGridEhDetail1 : index == 1 ? DBGridEhDetail2 : nullptr;
+    if (!embedded || index >= int(pages_->pages().size()))
+        return;
+    const zel::ui::DataGrid* grid = pages_->pages()[size_t(index)].grid;
+    if (!grid)
+        return;
+    std::vector<zel::ui::GridColumn> columns;
+    for (int c = 0; c < grid->gridColumnCount(); ++c)
+        columns.push_back(grid->gridColumn(c));
+    embedded->setColumns(std::move(columns));
+}
+
+bool FormDetails::placeDetailArea(int pageCount)
+{
+    // With the first two details embedded the tabs show only a third and later one.
+    const bool tabs = !embedded_ || pageCount > 2;
+    form_.PageControl1->setVisible(tabs);
+    DetailGridPanel->setVisible(tabs);
+    if (!tabs)
+        return true;
+    const IniFile view(settings::viewFilePath());
+    areaTop_ = view.readInteger(form_.context().title, AreaTopKey, AreaTopDefault);
+    placeArea();
+    return true;
+}
+
+void FormDetails::placeArea()
+{
+    QSplitter* splitter = form_.Splitter1;
+    if (areaTop_ < 0 || !DetailGridPanel->isVisibleTo(&form_) || !splitter->isVisible() || splitter->height() <= 0)
+        return; // placed when the splitter is shown with its height
+    const int total = splitter->height() - splitter->handleWidth();
+    int top = qMax(0, areaTop_);
+    int height = total - top;
+    if (height <= 0) {
+        height = AreaHeightAtLeast;
+        top = qMax(0, total - height);
+    }
+    QList<int> sizes = splitter->sizes();
+    for (int& s : sizes)
+        s = 0;
+    sizes[0] = top;
+    sizes[splitter->indexOf(DetailGridPanel)] = height;
+    splitter->setSizes(sizes);
+}
+
+bool FormDetails::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form_.Splitter1 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeArea();
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Following the master ----
+
+QString FormDetails::masterKey() const
+{
+    const DataSet* master = form_.DataSource1->dataSet();
+    if (!master || !master->isActive())
+        return QStringLiteral("-");
+    const QString which = QString::number(quintptr(master), 16);
+    if (master->state() == DataSet::State::Edit)
+        return followedKey_; // what is typed counts once it is posted
+    if (master->state() == DataSet::State::Insert)
+        return which + QStringLiteral(":new");
+    QString key = which + QLatin1Char(':') + QString::number(master->recNo());
+    if (pages_)
+        for (const DetailPages::Page& page : pages_->pages())
+            for (const QString& name : {page.link.masterField1, page.link.masterField2}) {
+                const zel::db::Field* f = name.isEmpty() ? nullptr : master->findField(name);
+                key += QChar(0x1f) + (f ? f->asString() : QString());
+            }
+    return key;
+}
+
+void FormDetails::followMaster()
+{
+    if (!pages_ || pages_->pages().empty())
+        return;
+    const QString key = masterKey();
+    if (key == followedKey_)
+        return;
+    followedKey_ = key;
+    pages_->refilter();
+    showRecordCount();
+}
+
+void FormDetails::detailInsertStarting()
+{
+    // A new detail row belongs to a written master: the master's record is posted first, and a
+    // refused post refuses the detail row (the refusal has been said).
+    DataSet* master = form_.DataSource1->dataSet();
+    if (!master || !master->isActive())
+        throw zel::db::Abort{};
+    if (editing(*master)) {
+        master->post();
+        if (editing(*master))
+            throw zel::db::Abort{};
+    }
+    if (master->isEmpty())
+        throw zel::db::Abort{};
+    followMaster(); // the detail is on the posted master's links before its row begins
+}
+
+// ---- The detail tool bar ----
+
+void FormDetails::showDetail(int index)
+{
+    if (!pages_ || index < 0 || index >= int(pages_->pages().size()))
+        return;
+    QWidget* tab = form_.PageControl1->widget(index);
+    auto* layout = tab ? qobject_cast<QVBoxLayout*>(tab->layout()) : nullptr;
+    if (!layout)
+        return;
+    shown_ = index;
+    ToolBar3->setParent(tab);
+    layout->insertWidget(0, ToolBar3);
+    ToolBar3->show();
+    DetailNavigator->setProperty("Tag", index);
+    DetailNavigator->setDataSource(sources_[size_t(index)]);
+    showRecordCount();
+}
+
+void FormDetails::showRecordCount()
+{
+    if (shown_ < 0 || shown_ >= int(sources_.size()))
+        return;
+    const DataSet* ds = sources_[size_t(shown_)]->dataSet();
+    Label_Record1->setText(QStringLiteral("记录数:") + QString::number(ds && ds->isActive() ? ds->recordCount() : 0));
+}
+
+void FormDetails::insertDetail()
+{
+    if (shown_ < 0)
+        return;
+    const DetailPages::Page& page = pages_->pages()[size_t(shown_)];
+    zel::db::Table* detail = page.table;
+    if (!detail->isActive())
+        return;
+    detail->append(); // the master is posted first and gives the links (FillDetailKeys)
+    if (detail->state() != DataSet::State::Insert)
+        return;
+    if (const DataSet* master = form_.DataSource1->dataSet()) {
+        const zel::db::Field* from = master->findField(QStringLiteral("部门"));
+        zel::db::Field* to = detail->findField(QStringLiteral("部门"));
+        if (from && to) {
+            try {
+                to->setValue(from->value());
+            } catch (const zel::db::DbError&) {
+            }
+        }
+    }
+    if (form_.context().title == QStringLiteral("来访登记") && page.link.table == QStringLiteral("重访信息"))
+        AddCaseProcess = form_.askQuestion(QStringLiteral("是否添加案件办理过程?"), false) == zel::form::Answer::Yes;
+}
+
+void FormDetails::btnChildComboboxClick()
+{
+    if (shown_ < 0)
+        return;
+    const DetailPages::Page& page = pages_->pages()[size_t(shown_)];
+    const QString table = page.link.table;
+    int rows = 0;
+    {
+        LibraryQuery q(QStringLiteral("Select count(*) as n from usys_dict where TableName=:TableName"),
+                       {{QStringLiteral("TableName"), table}});
+        rows = q.fieldByName(QStringLiteral("n"))->asInteger();
+    }
+    if (rows == 0) {
+        if (form_.askQuestion(QStringLiteral("子表没有可维护的下拉列表，需要定义吗?"), false) != zel::form::Answer::Yes)
+            return;
+        CreateDictRowsForTable(table);
+    }
+    if (ShowDropDownListEditor(table) == 1 && page.grid) {
+        SetDetailPickLists(*page.grid, table);
+        copyColumns(shown_);
+    }
+}
+
+void FormDetails::SetDetailPickLists(zel::ui::DataGrid& grid, const QString& table)
+{
+    const DataSet* ds = grid.dataSet();
+    std::vector<zel::ui::GridColumn> columns;
+    if (ds && ds->isActive())
+        for (int i = 0; i < ds->fieldCount(); ++i) {
+            zel::ui::GridColumn c;
+            c.fieldName = ds->field(i)->name();
+            c.title = c.fieldName;
+            QString range;
+            try {
+                GetFieldRange(table, c.fieldName, range);
+            } catch (const zel::db::DbError&) {
+            }
+            c.pickList = range.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+            columns.push_back(c);
+        }
+    grid.setColumns(std::move(columns));
+}
+
+void FormDetails::SetGridClick()
+{
+    if (shown_ < 0)
+        return;
+    const DetailPages::Page& page = pages_->pages()[size_t(shown_)];
+    if (ShowGridFieldView(page.link.table, page.table, false, &form_) == 1) {
+        pages_->setupColumns(shown_);
+        copyColumns(shown_);
+    }
+}
+
+void FormDetails::ToolButton31Click()
+{
+    ShowRelationDialog(form_.windowTitle(), form_.dataSet());
+    form_.LoadMasterDetail();
+}
+
+// ---- DetailHost ----
+
+DataSource* FormDetails::detailMasterSource() const
+{
+    return form_.DataSource1;
+}
+
+QTabWidget* FormDetails::detailPageControl() const
+{
+    return form_.PageControl1;
+}
+
+QSplitter* FormDetails::detailSplitter() const
+{
+    return form_.Splitter1;
+}
+
+zel::ui::DataGrid* FormDetails::detailMainGrid() const
+{
+    return form_.DBGridEh1;
+}
+
+const AppContext& FormDetails::detailContext() const
+{
+    return form_.context();
+}
+
+QString FormDetails::detailTitle() const
+{
+    return form_.windowTitle();
+}
+
+void FormDetails::applyDetailFonts(zel::ui::DataGrid& grid)
+{
+    QFont font = grid.font();
+    font.setPointSize(11);
+    grid.setFont(font);
+}
+
+void FormDetails::attachDetailGrid(zel::ui::DataGrid& grid)
+{
+    Q_UNUSED(grid); // the cells of pictures and attachments are drawn by the form's cell part
+}
+
+void FormDetails::showDetailMenu(const QPoint& globalPos)
+{
+    Q_UNUSED(globalPos); // the detail grids' export menu is the form's grid part
+}
+
+RecordEditRights FormDetails::detailRights() const
+{
+    const zel::form::FormButtons& b = form_.Buttons;
+    return {b.add && b.editMenus, b.modify && b.editMenus, b.remove && b.editMenus};
+}
+
+RecordRules* FormDetails::masterRules()
+{
+    return form_.Rules;
 }

@@ -1,19 +1,106 @@
 #pragma once
 // The detail tables of a record form: one tab per detail below the layout pages (or the first two
-// embedded in the layout), following the master record, with the detail tool bar's commands.
+// embedded in the first page), following the master record, with the detail tool bar's commands.
+// Built on the data windows' detail pages (dataview/DetailPages.h): the form is their host.
+
+#include "dataview/DetailPages.h"
 
 #include <QObject>
+#include <QPointer>
+#include <vector>
 
+class DataSource;
+class QAction;
+class QLabel;
+class QToolBar;
 class TfrmMdiChildNew;
 
-class FormDetails : public QObject {
+namespace zel::ui {
+class DataGrid;
+class DbNavigator;
+} // namespace zel::ui
+
+class FormDetails : public QObject, public zel::DetailHost {
     Q_OBJECT
 public:
     explicit FormDetails(TfrmMdiChildNew& form);
 
-    // Builds the detail tabs and grids from the application's detail rows; returns their number.
+    // Builds the detail tabs and grids from the application's detail rows (LoadMasterDetail);
+    // returns their number.
     int load();
 
+    // Follows the master: the details are filtered again when the master's current record or,
+    // after a post, a link value changed; never while the master is being typed into.
+    void followMaster();
+
+    // ---- Commands ----
+    // The tab change: the detail tool bar moves onto the tab and works on its detail.
+    void showDetail(int index);
+    // The detail navigator's insert: a new row at the end with the master's links and "部门".
+    void insertDetail();
+    // "下拉列表维护": the value lists of the shown detail's table.
+    void btnChildComboboxClick();
+    // "表格视图": the shown detail grid's columns chosen in the view dialog.
+    void SetGridClick();
+    // "主子表设置": the relation dialog, then the details again.
+    void ToolButton31Click();
+    // The grid's columns again: every field of its dataset with the table's value list.
+    static void SetDetailPickLists(zel::ui::DataGrid& grid, const QString& table);
+
+    // The index of the detail the tool bar works on (the navigator's Tag); -1 without details.
+    int shownDetail() const { return shown_; }
+    zel::DetailPages* pages() const { return pages_; }
+
+    // The answer to "是否添加案件办理过程?", for the application's detail rule after the post.
+    bool AddCaseProcess = false;
+
+    // ---- Components ----
+    QWidget* DetailGridPanel = nullptr;
+    QToolBar* ToolBar3 = nullptr;
+    zel::ui::DbNavigator* DetailNavigator = nullptr;
+    QAction* btnChildCombobox = nullptr;
+    QAction* SetGrid = nullptr;
+    QAction* ToolButton31 = nullptr;
+    QLabel* Label_Record1 = nullptr;
+    QPointer<zel::ui::DataGrid> DBGridEhDetail1;
+    QPointer<zel::ui::DataGrid> DBGridEhDetail2;
+
+    // ---- DetailHost ----
+    QObject* detailOwner() override { return this; }
+    DataSource* detailMasterSource() const override;
+    QTabWidget* detailPageControl() const override;
+    QWidget* detailGridPanel() const override { return DetailGridPanel; }
+    QSplitter* detailSplitter() const override;
+    zel::ui::DataGrid* detailMainGrid() const override;
+    const zel::AppContext& detailContext() const override;
+    QString detailTitle() const override;
+    void applyDetailFonts(zel::ui::DataGrid& grid) override;
+    void attachDetailGrid(zel::ui::DataGrid& grid) override;
+    void showDetailMenu(const QPoint& globalPos) override;
+    zel::RecordEditRights detailRights() const override;
+    zel::RecordRules* masterRules() override;
+    bool placeDetailArea(int pageCount) override;
+    void detailInsertStarting() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildToolBar();
+    bool embedsDetails() const;
+    // Says so when the application has more detail tables than a form shows.
+    void warnBeyondLimit() const;
+    void embedGrids();
+    void copyColumns(int index);
+    void placeArea();
+    void showRecordCount();
+    QString masterKey() const;
+
     TfrmMdiChildNew& form_;
+    zel::DetailPages* pages_ = nullptr;
+    std::vector<DataSource*> sources_; // one per detail page
+    int shown_ = -1;
+    int areaTop_ = -1; // the detail area's top edge, kept until the user moves the splitter
+    bool embedded_ = false;
+    QString followedKey_;
 };

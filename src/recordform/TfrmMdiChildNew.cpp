@@ -342,7 +342,6 @@ void TfrmMdiChildNew::FormCreate()
     attachEntryRules();
 
     LoadMasterDetail();
-    Splitter1->handle(1)->setVisible(PageControl2->count() > 1);
     FillTemplateMenus();
     Dock972->setVisible(ShowDesignToolbar);
     {

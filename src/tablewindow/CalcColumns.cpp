@@ -5,11 +5,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
-#include "tablewindow/CalcColumnRules.h"
+#include "dataview/CalcColumnRules.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
-#include "tablewindow/TfrmGridField.h"
+#include "dataview/TfrmGridField.h"
 
 #include <QHash>
 #include <QObject>

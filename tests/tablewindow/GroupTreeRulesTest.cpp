@@ -6,7 +6,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Settings.h"
 #include "platform/text/IniFile.h"
-#include "tablewindow/CalcColumnRules.h"
+#include "dataview/CalcColumnRules.h"
 #include "tablewindow/GroupTreeRules.h"
 
 #include <QTemporaryDir>

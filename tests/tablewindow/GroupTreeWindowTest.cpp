@@ -18,7 +18,7 @@
 #include "tablewindow/ImportWindow.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TableWindow.h"
-#include "tablewindow/TfrmGridField.h"
+#include "dataview/TfrmGridField.h"
 
 #include <QAction>
 #include <QCheckBox>

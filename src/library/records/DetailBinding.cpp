@@ -45,6 +45,12 @@ std::optional<QString> DetailFilter(const DetailLink& link, const QString& maste
 {
     if (!link.hasFirstLink())
         return std::nullopt;
+    // An empty master key (a new master record) owns no detail rows: rows whose link is empty
+    // belong to no master and are not shown. The filter holds for a field of any type.
+    if (masterValue1.trimmed().isEmpty() || (link.hasSecondLink() && masterValue2.trimmed().isEmpty())) {
+        const QString field = ConditionFieldName(link.detailField1);
+        return field + QStringLiteral(" IS NULL and ") + field + QStringLiteral(" IS NOT NULL");
+    }
     QString filter = ConditionFieldName(link.detailField1) + QLatin1Char('=') + QuotedStr(masterValue1);
     if (link.hasSecondLink())
         filter += QStringLiteral(" and ") + ConditionFieldName(link.detailField2) + QLatin1Char('=')

@@ -48,7 +48,8 @@ QList<DetailLink> ReadDetailLinks(int applicationId);
 
 // The filter of a detail for the master's link values (as texts): "[d1]='v1'", " and
 // [d2]='v2'" when the second pair is set, then the detail's own filter joined with " and " (in
-// brackets). No value without a first link pair: such a detail is left as it is.
+// brackets). An empty master value (of either pair in use) gives a filter no row matches. No value
+// without a first link pair: such a detail is left as it is.
 std::optional<QString> DetailFilter(const DetailLink& link, const QString& masterValue1, const QString& masterValue2);
 
 // The master's link values read from its current record and the filter built from them. Throws

@@ -91,6 +91,10 @@ private Q_SLOTS:
         QTest::newRow("own filter joined") << makeLink("编号", "编号", "", "", "a=1 or b=2") << "1" << ""
                                            << "[编号]='1' and (a=1 or b=2)";
         QTest::newRow("no first link") << makeLink("编号", "") << "1" << "" << "-";
+        QTest::newRow("empty master value matches no row") << makeLink("编号", "编号") << " " << ""
+                                                           << "[编号] IS NULL and [编号] IS NOT NULL";
+        QTest::newRow("empty second value matches no row") << makeLink("编号", "人员", "年度", "年") << "1" << ""
+                                                           << "[人员] IS NULL and [人员] IS NOT NULL";
     }
     void filterText()
     {

@@ -1,5 +1,5 @@
 #pragma once
-// The calculated columns and the field view of the table window, without widgets: what a stored
+// The calculated columns and the field view of a data window's grid, without widgets: what a stored
 // calculated column says, how its value is shown, which fields the field view lists and what it
 // writes back into the view settings.
 
@@ -13,6 +13,8 @@
 namespace zel::text {
 class IniFile;
 }
+
+namespace zel {
 
 // The most calculated columns a window shows (CalcField0 .. CalcField10).
 inline constexpr int MaxCalcFields = 11;
@@ -57,3 +59,5 @@ QList<CalcColumn> ReadCalcColumns(const zel::text::IniFile& ini, const QString& 
 // (caption:expression, numbered from 0); entries left from an earlier, longer list are removed.
 void WriteFieldView(zel::text::IniFile& ini, const QString& section, const QList<ViewFieldEntry>& entries,
                     const QList<CalcColumn>& calcColumns);
+
+} // namespace zel

@@ -3,7 +3,7 @@
 // the grid shows them, in the order the grid shows them; "确定" writes the view settings of the
 // section (FieldList and the calculated columns).
 
-#include "tablewindow/CalcColumnRules.h"
+#include "dataview/CalcColumnRules.h"
 
 #include <QDialog>
 
@@ -25,7 +25,7 @@ public:
     QToolButton* btnDown = nullptr;
 
     // The entries as the list now shows them.
-    QList<ViewFieldEntry> entries() const;
+    QList<zel::ViewFieldEntry> entries() const;
     void move(int step);
     // "确定": writes the view and closes with 1.
     void btnOKClick();
@@ -34,8 +34,8 @@ private:
     void updateButtons();
 
     QString section_;
-    QList<ViewFieldEntry> entries_; // parallel to the list's rows when it was filled
-    QList<CalcColumn> calcColumns_;
+    QList<zel::ViewFieldEntry> entries_; // parallel to the list's rows when it was filled
+    QList<zel::CalcColumn> calcColumns_;
 };
 
 // Shows the dialog for the section and the grid's dataset; 1 after "确定". The flag is kept for

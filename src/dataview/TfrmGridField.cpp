@@ -1,4 +1,4 @@
-#include "tablewindow/TfrmGridField.h"
+#include "dataview/TfrmGridField.h"
 
 #include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"

@@ -1,10 +1,10 @@
-#include "tablewindow/CalcColumnRules.h"
+#include "dataview/CalcColumnRules.h"
 
 #include "library/core/Settings.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/IniFile.h"
 
-using namespace zel;
+namespace zel {
 
 QString CalcValueText(double value)
 {
@@ -80,3 +80,5 @@ void WriteFieldView(zel::text::IniFile& ini, const QString& section, const QList
         if (ini.valueExists(section, prefix + QString::number(n)))
             ini.deleteKey(section, prefix + QString::number(n));
 }
+
+} // namespace zel
