@@ -7,6 +7,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "recordform/FormDateEditors.h"
+#include "recordform/FormLookups.h"
 
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -58,8 +59,7 @@ void FormDateEditorsTest::enterAndLeave()
 {
     EntryFormFixture lib;
     OpenForm f;
-    auto* searchList = new QListWidget(&f.form);
-    searchList->setObjectName(QStringLiteral("SearchList"));
+    QListWidget* searchList = f.form.Lookups->SearchList; // the lookups' search list, open
     searchList->show();
     QLineEdit* date = EntryFormFixture::editOf(f.form, QStringLiteral("启用"));
     QVERIFY(date);
