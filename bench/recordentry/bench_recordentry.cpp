@@ -176,10 +176,12 @@ int main(int argc, char** argv)
     std::printf("building %d rows...\n", rows);
     fillEntry(conn, rows);
 
-    EntryFigures entry;
+    EntryFigures entry, first;
     {
         auto form = openForm(QStringLiteral("录入"), QStringLiteral("e"));
-        addAndSave(*form, 0); // warm-up
+        // The first 添加 after opening reads the highest number from the table; the following
+        // ones know it from the record posted before.
+        first = addAndSave(*form, 0);
         for (int i = 1; i <= 3; ++i) {
             const EntryFigures e = addAndSave(*form, i);
             entry.add = std::min(entry.add, e.add);
@@ -193,6 +195,8 @@ int main(int argc, char** argv)
     std::printf("\n%-62s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
     std::printf("%-62s %8.1fms %10s %8s %8s%s\n", "添加 on the table, new record shown numbered", entry.add, "", "",
                 "<= 100ms", entry.numbered ? "" : "  (no number!)");
+    std::printf("%-62s %8.1fms %10s %8s %8s\n", "  the first 添加 after opening (reads the highest number)",
+                first.add, "", "", "");
     std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "保存 (required, unindexed unique) / ValueIsUnique", entry.save,
                 entry.unique, entry.save / entry.unique, "<= 1.3");
     return 0;

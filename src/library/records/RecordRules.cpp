@@ -369,19 +369,49 @@ QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QStr
     }
 }
 
-bool RecordRules::proposedStillFree(zel::db::Connection& c, const NumberRule& rule, const QString& number) const
+bool RecordRules::proposedStillFree(zel::db::Connection& c, const NumberRule& rule, const QString& number)
 {
     if (number.isEmpty() || !HighestReadsHeldRows(rule))
         return false;
-    for (const ProposedNumber& p : proposed_) {
+    for (ProposedNumber& p : proposed_) {
         if (p.field != rule.field)
             continue;
-        return p.number == number && p.connection == &c && p.condition == rule.conditionValue
+        p.verified = p.number == number && p.connection == &c && p.condition == rule.conditionValue
             && sameSequence(p.sequence) && !p.highest.isEmpty() && c.isJetTextColumn(rule.table, rule.field)
             && zel::text::compareJetText(number, p.highest) > 0 && c.totalChanges() == p.own
             && c.othersVersion() == p.others;
+        return p.verified;
     }
     return false;
+}
+
+const QString* RecordRules::knownHighest(zel::db::Connection& c, const QString& field, const QString& condition) const
+{
+    for (const ProposedNumber& k : knownHighest_)
+        if (k.field == field)
+            return k.connection == &c && k.condition == condition && sameSequence(k.sequence)
+                    && c.totalChanges() == k.own && c.othersVersion() == k.others
+                ? &k.highest
+                : nullptr;
+    return nullptr;
+}
+
+// After a new record's post (committed, outside a run): a number proposed and found free, whose
+// row was the post's only change, is the highest held number now.
+void RecordRules::rememberHighest(DataSet& ds)
+{
+    knownHighest_.clear();
+    zel::db::Connection& c = *ds.connection();
+    for (ProposedNumber& p : proposed_) {
+        Field* f = field(ds, p.field);
+        if (!p.verified || !f || f->asString() != p.number || c.totalChanges() != p.own + 1)
+            continue;
+        p.highest = p.number;
+        p.own = c.totalChanges();
+        p.verified = false;
+        knownHighest_.push_back(p);
+    }
+    proposed_.clear();
 }
 
 void RecordRules::newRecord(DataSet& ds)
@@ -446,7 +476,11 @@ void RecordRules::newRecord(DataSet& ds)
             // them, even while the number is read, makes the post look for the number again.
             zel::db::Connection& c = *ds.connection();
             ProposedNumber p{name, {}, {}, {}, numberSequence(), &c, c.othersVersion(), c.totalChanges()};
-            const QString highest = highestNumber(ds, name, insertCategoryValue_, ctx_.categoryValue, &p.condition);
+            const QString* known = knownHighest(c, name, insertCategoryValue_);
+            if (known)
+                p.condition = insertCategoryValue_;
+            const QString highest =
+                known ? *known : highestNumber(ds, name, insertCategoryValue_, ctx_.categoryValue, &p.condition);
             if (highest.isEmpty()) {
                 if (f->asString().isEmpty())
                     f->setAsString(QStringLiteral("1"));
@@ -908,6 +942,8 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
     if (wasInsert) {
         rememberNumbers(ds);
         deferredRowWritten(ds);
+        if (runDepth_ == 0 && !c.inTransaction())
+            rememberHighest(ds);
     }
     // The post statement may have changed the row itself: the record shows it as stored, so that
     // the next change of it is not taken for another user's.

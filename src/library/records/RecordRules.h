@@ -302,14 +302,20 @@ private:
     // The numbers the last new record was given outside a run, with what they were made from: while
     // the library is as it was then (no change of this connection or another), a number above
     // the highest held one is still free when the record is posted, and is not looked for again.
+    // Such a record posted alone (its row the only change) leaves the highest number known for
+    // the next new record, while the library stays as the post left it.
     struct ProposedNumber {
         QString field, number, highest, condition;
         NumberSequence sequence;
         const zel::db::Connection* connection = nullptr;
         qint64 others = -1, own = -1;
+        bool verified = false; // found still free by the post under way
     };
     std::vector<ProposedNumber> proposed_;
-    bool proposedStillFree(zel::db::Connection& c, const NumberRule& rule, const QString& number) const;
+    std::vector<ProposedNumber> knownHighest_;
+    bool proposedStillFree(zel::db::Connection& c, const NumberRule& rule, const QString& number);
+    const QString* knownHighest(zel::db::Connection& c, const QString& field, const QString& condition) const;
+    void rememberHighest(zel::db::DataSet& ds);
     int runDepth_ = 0;
     zel::db::Connection* runConnection_ = nullptr; // the connection of the outermost run
     std::vector<LastNumber> lastNumbers_;

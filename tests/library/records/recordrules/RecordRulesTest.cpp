@@ -728,6 +728,44 @@ private Q_SLOTS:
         }
     }
 
+    // After a new record is posted alone, the next one is numbered from it without reading the
+    // table again, unless the library changed since: by another computer or by this program.
+    void highestNumberBetweenPosts_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing changed") << "none" << "A00003";
+        QTest::newRow("another computer added a number") << "other" << "A00011";
+        QTest::newRow("this program added a number") << "own" << "A00011";
+    }
+    void highestNumberBetweenPosts()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        db().execute(QStringLiteral("insert into 档案 (编号) values ('A00001')"));
+        RecordRulesContext ctx = baseContext();
+        ctx.autoAddFields = {QStringLiteral("编号")};
+        RecordRules rules(ctx, {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        q->append();
+        QCOMPARE(q->fieldByName(QStringLiteral("编号"))->asString(), QStringLiteral("A00002"));
+        QVERIFY(rules.post(*q));
+        const QString insert = QStringLiteral("insert into 档案 (编号) values ('A00010')");
+        Connection other;
+        if (change == QLatin1String("other")) {
+            other.openFile(lib->path);
+            other.execute(insert);
+        } else if (change == QLatin1String("own")) {
+            db().execute(insert);
+        }
+        q->append();
+        QCOMPARE(q->fieldByName(QStringLiteral("编号"))->asString(), expected);
+        QVERIFY(rules.post(*q));
+        QCOMPARE(db().scalar(QStringLiteral("select count(distinct 编号) from 档案")).toInt(),
+                 change == QLatin1String("none") ? 3 : 4);
+    }
+
     void postStatementsOfTwoWindows()
     {
         db().execute(QStringLiteral("create table 日志 (n varchar(20))"));
