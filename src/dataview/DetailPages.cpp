@@ -156,6 +156,10 @@ int DetailPages::load()
         pages_.push_back(page);
         Page& added = pages_.back();
         try {
+            // Opened to know the table is there, reading none of its rows: the master's range
+            // is read when the detail follows it.
+            if (link.hasFirstLink())
+                added.table->setRange(QStringLiteral("1=0"));
             added.table->open();
         } catch (const DbError&) {
             ShowMessageBox(QStringLiteral("打开数据表") + link.table + QStringLiteral("错误!"), MessageIcon::Warning);

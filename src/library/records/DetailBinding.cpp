@@ -7,6 +7,7 @@
 #include "library/records/RecordRules.h"
 #include "library/store/LibraryQuery.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Table.h"
 
 using zel::db::Abort;
 using zel::db::DataSet;
@@ -60,6 +61,59 @@ std::optional<QString> DetailFilter(const DetailLink& link, const QString& maste
     return filter;
 }
 
+std::optional<DetailRange> DetailRangeFor(const DetailLink& link, const QVariant& masterValue1,
+                                          const QVariant& masterValue2)
+{
+    if (!link.hasFirstLink())
+        return std::nullopt;
+    const auto empty = [](const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); };
+    if (empty(masterValue1) || (link.hasSecondLink() && empty(masterValue2)))
+        return DetailRange{QStringLiteral("1=0"), {}};
+    DetailRange range{BracketName(link.detailField1) + QStringLiteral("=:link1"),
+                      {{QStringLiteral("link1"), masterValue1}}};
+    if (link.hasSecondLink()) {
+        range.condition += QStringLiteral(" and ") + BracketName(link.detailField2) + QStringLiteral("=:link2");
+        range.params.append({QStringLiteral("link2"), masterValue2});
+    }
+    return range;
+}
+
+namespace {
+
+// The detail table read again in the range (when it differs from the range read), the detail's
+// own filter applied. Empty when it worked; otherwise the table is closed and the reason given.
+QString applyDetailRange(zel::db::Table& detail, const DetailRange& range, const QString& ownFilter)
+{
+    try {
+        if (detail.isActive() && detail.range() == range.condition && detail.rangeParams() == range.params) {
+            detail.checkBrowseMode();
+        } else {
+            if (detail.isActive()) {
+                detail.checkBrowseMode();
+                detail.close();
+            }
+            detail.setRange(range.condition, range.params);
+            detail.open();
+        }
+        if (detail.filter() != ownFilter)
+            detail.setFilter(ownFilter);
+        detail.setFiltered(!ownFilter.isEmpty());
+        return {};
+    } catch (const DbError& e) {
+        try {
+            if (detail.isActive()) {
+                if (detail.state() != DataSet::State::Browse)
+                    detail.cancel();
+                detail.close();
+            }
+        } catch (...) {
+        }
+        return e.message().isEmpty() ? QStringLiteral("子表记录无法按主表记录筛选") : e.message();
+    }
+}
+
+} // namespace
+
 std::optional<QString> DetailFilterForMaster(const DetailLink& link, const DataSet& master)
 {
     if (!link.hasFirstLink())
@@ -105,6 +159,19 @@ QString RefilterDetail(const DetailLink& link, const DataSet& master, DataSet& d
             detail.close();
         }
         return {};
+    }
+    if (auto* table = qobject_cast<zel::db::Table*>(&detail)) {
+        std::optional<DetailRange> range;
+        try {
+            const QVariant value1 = master.fieldByName(link.masterField1)->value();
+            const QVariant value2 = link.hasSecondLink() ? master.fieldByName(link.masterField2)->value() : QVariant();
+            range = DetailRangeFor(link, value1, value2);
+        } catch (const DbError& e) {
+            if (detail.isActive())
+                detail.close();
+            return e.message();
+        }
+        return applyDetailRange(*table, *range, link.filter);
     }
     std::optional<QString> filter;
     try {

@@ -56,13 +56,25 @@ std::optional<QString> DetailFilter(const DetailLink& link, const QString& maste
 // zel::db::DbError when a master link field is missing.
 std::optional<QString> DetailFilterForMaster(const DetailLink& link, const zel::db::DataSet& master);
 
+// The rows of a detail table that belong to the master's link values, as the range its table is
+// read in: "[d1]=:link1" (and "[d2]=:link2") with the master's values bound as they are typed;
+// an empty key owns no rows ("1=0"). No value without a first link pair.
+struct DetailRange {
+    QString condition;
+    QList<QPair<QString, QVariant>> params;
+};
+std::optional<DetailRange> DetailRangeFor(const DetailLink& link, const QVariant& masterValue1,
+                                          const QVariant& masterValue2);
+
 // Puts the detail dataset on the filter: opens it when it is closed, posts a pending edit,
 // applies the filter. Returns an empty text when it worked; otherwise the dataset is closed (it
 // shows no rows) and the reason is returned.
 QString ApplyDetailFilter(zel::db::DataSet& detail, const QString& filter);
 
-// Follows the master: the filter of DetailFilterForMaster applied to the detail. A master without
-// a current record closes the detail. Returns the reason when the detail shows no rows because
+// Follows the master: a detail table (zel::db::Table) is read again in the range of the master's
+// link values (DetailRangeFor; only when they changed), with the detail's own filter applied; any
+// other dataset takes the filter of DetailFilterForMaster. A master without a current record
+// closes the detail. Returns the reason when the detail shows no rows because
 // of a failure, empty otherwise (also when the detail has no first link and is left alone).
 QString RefilterDetail(const DetailLink& link, const zel::db::DataSet& master, zel::db::DataSet& detail);
 

@@ -12,6 +12,18 @@ void Table::setTableName(const QString& name)
     tableName_ = name;
 }
 
+void Table::setRange(const QString& condition, const Params& params)
+{
+    checkInactive("更换读取范围");
+    range_ = condition.trimmed();
+    rangeParams_ = params;
+}
+
+QString Table::whereText() const
+{
+    return range_.isEmpty() ? QString() : QStringLiteral(" where (") + range_ + u')';
+}
+
 DataSet::Command Table::command() const
 {
     const QString name = tableName_.trimmed();
@@ -21,7 +33,8 @@ DataSet::Command Table::command() const
         throw DbError(QStringLiteral("表名 '%1' 无效").arg(name));
     const QString quoted = u'[' + name + u']';
     Command c;
-    c.sql = QStringLiteral("select *, ") + quoted + QStringLiteral(".rowid from ") + quoted;
+    c.sql = QStringLiteral("select *, ") + quoted + QStringLiteral(".rowid from ") + quoted + whereText();
+    c.params = rangeParams_;
     c.table = name;
     c.rowidColumn = true;
     return c;
@@ -30,7 +43,8 @@ DataSet::Command Table::command() const
 DataSet::Command Table::fallbackCommand() const
 {
     Command c;
-    c.sql = QStringLiteral("select * from [") + tableName_.trimmed() + u']';
+    c.sql = QStringLiteral("select * from [") + tableName_.trimmed() + u']' + whereText();
+    c.params = rangeParams_;
     c.readOnlyReason = QStringLiteral("表 '%1' 没有行号").arg(tableName_.trimmed());
     return c;
 }

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using zel::db::Table;
@@ -131,6 +132,15 @@ private Q_SLOTS:
         QVERIFY(master.locate(QStringLiteral("编号"), {QStringLiteral("O'Brien")}));
         QCOMPARE(RefilterDetail(two, master, detail), QString());
         QCOMPARE(values(detail, QStringLiteral("内容")), QStringList{"q1"});
+
+        // The detail table is read in the master's range only: without a filter of its own it
+        // holds no other master's row; the same master again reads nothing anew.
+        QVERIFY(!detail.isFiltered());
+        QCOMPARE(detail.range(), QStringLiteral("[编号]=:link1 and [年度]=:link2"));
+        QCOMPARE(detail.recordCount(), 1);
+        QSignalSpy reread(&detail, &zel::db::DataSet::layoutChanged);
+        QCOMPARE(RefilterDetail(two, master, detail), QString());
+        QCOMPARE(reread.count(), 0);
     }
 
     // A detail that cannot be opened or filtered shows no rows, never every master's rows, and
