@@ -347,12 +347,12 @@ void FormLookups::fillFromLookup(DbComboBox* combo, const QString& value)
         QStringList recordFields;
         for (const Field* f : ds->fields())
             recordFields << f->name();
-        for (const auto& [column, target] : zel::form::LookupCopyPairs(columns, recordFields, field)) {
+        for (const auto& pair : zel::form::LookupCopyPairs(columns, recordFields, field)) {
             // A column the field does not take is left out.
             quietly([&] {
-                Field* f = ds->fieldByName(target);
-                f->setValue(q->fieldByName(column)->value());
-                remember(field, target, f->value());
+                Field* f = ds->fieldByName(pair.second);
+                f->setValue(q->fieldByName(pair.first)->value());
+                remember(field, pair.second, f->value());
             });
         }
     } catch (const zel::Error&) {
@@ -366,10 +366,10 @@ void FormLookups::clearWritten(const QString& comboField)
     DataSet* ds = form_.dataSet();
     if (!isEditing(ds))
         return;
-    for (const auto& [name, value] : written) {
+    for (const auto& entry : written) {
         // A value the user has changed since is the user's.
         quietly([&] {
-            if (Field* f = ds->findField(name); f && f->value() == value)
+            if (Field* f = ds->findField(entry.first); f && f->value() == entry.second)
                 f->setValue(QVariant());
         });
     }
