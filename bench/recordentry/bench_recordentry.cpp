@@ -22,6 +22,10 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "dataview/DetailPages.h"
+#include "platform/db/Table.h"
+#include "recordform/FormDetails.h"
+#include "recordform/FormPictures.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
 
@@ -150,6 +154,110 @@ EntryFigures addAndSave(TfrmMdiChildNew& form, int round)
     return f;
 }
 
+// A JPEG of about 200 KB: noise compresses badly.
+QByteArray photo(quint32 seed)
+{
+    QImage image(480, 360, QImage::Format_RGB32);
+    Rng r;
+    r.s += seed;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(r.below(256), r.below(256), r.below(256));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 60);
+    return bytes;
+}
+
+// The heavy form's table h (198 text columns, 照片 and 图片), 20 records with two pictures each,
+// its application row with 11 calculated fields, and three details over the 1,000,000-row table
+// hd (indexed on its link column, as a detail table's key is).
+void fillHeavy(zel::db::Connection& conn, int rows)
+{
+    QStringList columns{QStringLiteral("编号 varchar(20)")};
+    for (int c = 2; c <= 198; ++c)
+        columns << QStringLiteral("c%1 varchar(20)").arg(c);
+    columns << QStringLiteral("照片 image") << QStringLiteral("图片 image");
+    conn.execute(QStringLiteral("create table h (") + columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    for (int r = 0; r < 20; ++r) {
+        QStringList values{QStringLiteral("'H%1'").arg(100000 + r * 37)};
+        for (int c = 2; c <= 198; ++c)
+            values << QStringLiteral("'%1'").arg((r + 1) * c % 97);
+        conn.execute(QStringLiteral("insert into h values (") + values.join(QStringLiteral(", "))
+                         + QStringLiteral(", :a, :b)"),
+                     {{QStringLiteral("a"), photo(quint32(r * 2 + 1))}, {QStringLiteral("b"), photo(quint32(r * 2 + 2))}});
+    }
+    conn.execute(QStringLiteral("create table hd (id int identity(1,1) primary key, 编号 varchar(20), 内容 varchar(40), "
+                                "数量 integer)"));
+    fillRows(zel::db::nativeHandle(conn), "insert into hd (编号, 内容, 数量) values (?, ?, ?)", rows, [](int i) {
+        return QList<QByteArray>{"H" + QByteArray::number(100000 + i / 3), QStringLiteral("保养").toUtf8(),
+                                 QByteArray::number(i % 9)};
+    });
+    conn.execute(QStringLiteral("create index hd_key on hd (编号)"));
+    QString layout = QStringLiteral("[h-2]\r\nCalcCount1=11\r\n[CalcField]\r\nCalcFieldCount=11\r\n");
+    for (int c = 0; c < 11; ++c)
+        layout += QStringLiteral("CalcField%1=合计%1:c%2*c%3+%1\r\n").arg(c).arg(c + 2).arg(c + 3);
+    conn.execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, PageCount, FormData) "
+                                "values (2, '重表单', 'h', '0', 1, :layout)"),
+                 {{QStringLiteral("layout"), layout}});
+    for (int n = 1; n <= 3; ++n)
+        conn.execute(QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, "
+                                    "DField1) values (2, :n, 'hd', :title, '编号', '编号')"),
+                     {{QStringLiteral("n"), n}, {QStringLiteral("title"), QStringLiteral("明细%1").arg(n)}});
+}
+
+struct HeavyFigures {
+    double next = 1e300;
+    qint64 detailRows = 0; // the rows the three detail tables hold after a move
+    int calcFields = 0, pictures = 0, tabs = 0, controls = 0;
+};
+
+// The next record shown in the heavy form and repainted, five times; the best in ms.
+HeavyFigures heavyNext(zel::db::Table& registry)
+{
+    HeavyFigures f;
+    CurAppID = 2;
+    CurAppIDText = QStringLiteral("2");
+    registry.first();
+    registry.locate(QStringLiteral("ID"), {2});
+    RecordFormHost().registry = [&registry] { return &registry; };
+    openApplication(QStringLiteral("重表单"), QStringLiteral("h"));
+    CurAppIDText = QStringLiteral("2");
+    CurAppID = 2;
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("重表单")});
+    form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
+    form.resize(1200, 800);
+    form.show();
+    if (form.Query1->isLoading())
+        form.Query1->waitForLoaded();
+    form.repaint();
+    zel::db::DataSet* ds = form.dataSet();
+    for (const zel::db::Field* field : ds->fields())
+        f.calcFields += field->isCalculated() ? 1 : 0;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        f.controls += w->property("controlNumber").isValid() ? 1 : 0;
+    f.pictures = int(form.Pictures ? form.Pictures->controls().size() : 0);
+    zel::DetailPages* pages = form.Details ? form.Details->pages() : nullptr;
+    f.tabs = pages ? int(pages->pages().size()) : 0;
+    QElapsedTimer t;
+    for (int i = 0; i < 5 && !ds->eof(); ++i) {
+        t.restart();
+        ds->next();
+        form.repaint();
+        f.next = std::min(f.next, msSince(t));
+    }
+    if (pages)
+        for (const auto& page : pages->pages())
+            if (page.table && page.table->isActive())
+                f.detailRows += page.table->recordCount();
+    form.close();
+    RecordFormHost().registry = nullptr;
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,6 +283,10 @@ int main(int argc, char** argv)
     CreateSystemTables();
     std::printf("building %d rows...\n", rows);
     fillEntry(conn, rows);
+    fillHeavy(conn, rows);
+    zel::db::Table registry(&conn);
+    registry.setTableName(QStringLiteral("usys_system"));
+    registry.open();
 
     EntryFigures entry, first;
     {
@@ -192,6 +304,14 @@ int main(int argc, char** argv)
         form->close();
     }
 
+    HeavyFigures heavy;
+    heavyNext(registry); // warm-up
+    for (int i = 0; i < 3; ++i) {
+        const HeavyFigures h = heavyNext(registry);
+        heavy.next = std::min(heavy.next, h.next);
+        heavy = HeavyFigures{heavy.next, h.detailRows, h.calcFields, h.pictures, h.tabs, h.controls};
+    }
+
     std::printf("\n%-62s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
     std::printf("%-62s %8.1fms %10s %8s %8s%s\n", "添加 on the table, new record shown numbered", entry.add, "", "",
                 "<= 100ms", entry.numbered ? "" : "  (no number!)");
@@ -199,5 +319,9 @@ int main(int argc, char** argv)
                 first.add, "", "", "");
     std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "保存 (required, unindexed unique) / ValueIsUnique", entry.save,
                 entry.unique, entry.save / entry.unique, "<= 1.3");
+    std::printf("%-62s %8.1fms %10s %8s %8s\n", "next record: heavy form, repainted", heavy.next, "", "", "<= 50ms");
+    std::printf("  (%d controls, %d calculated fields, %d pictures, %d detail tabs; the details hold %lld of %d rows)\n",
+                heavy.controls, heavy.calcFields, heavy.pictures, heavy.tabs, static_cast<long long>(heavy.detailRows),
+                3 * rows);
     return 0;
 }
