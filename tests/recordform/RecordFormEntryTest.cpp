@@ -63,16 +63,19 @@ class RecordFormEntryTest : public QObject {
 
 private slots:
     // Before a new record the form moves to its last record, so a record inserted on the first
-    // one is entered at the last.
+    // one is entered at the last; it takes the category of the record the user was on.
     void insertMovesToTheLastRecord()
     {
         FormFixture lib;
+        lib.db().execute(QStringLiteral("alter table 设备 add column 类别 char(10)"));
+        lib.db().execute(QStringLiteral("update 设备 set 类别=编号"));
         auto form = openForm();
         DataSet* ds = form->dataSet();
         ds->first();
         form->insertRecord();
         QCOMPARE(ds->state(), DataSet::State::Insert);
         QCOMPARE(ds->insertPosition(), 2);
+        QCOMPARE(ds->fieldByName(QStringLiteral("类别"))->asString(), QStringLiteral("A1"));
         ds->fieldByName(QStringLiteral("编号"))->setAsString(QStringLiteral("A4"));
         form->btnSave->trigger();
         QCOMPARE(ds->state(), DataSet::State::Browse);

@@ -335,10 +335,14 @@ void RecordRules::beforeInsert(DataSet& ds)
         return;
     indexFields(ds);
     indexedForInsert_ = &ds; // the new record's handler that follows needs no second look
-    if (opt_.insertAtEnd && !copying_)
-        ds.last();
-    if (!opt_.categoryForEveryTitle && ctx_.title == QStringLiteral("装备入库"))
+    // The category is the one of the record the user was on; then, with insertAtEnd, the new
+    // record goes to the end.
+    const bool toTheEnd = opt_.insertAtEnd && !copying_;
+    if (!opt_.categoryForEveryTitle && ctx_.title == QStringLiteral("装备入库")) {
+        if (toTheEnd)
+            ds.last();
         return;
+    }
     ctx_.categoryField.clear();
     insertCategoryValue_.clear();
     for (const QString& name : {QStringLiteral("分类"), QStringLiteral("类别")}) {
@@ -350,6 +354,8 @@ void RecordRules::beforeInsert(DataSet& ds)
     }
     if (!ctx_.categoryField.isEmpty())
         ctx_.categoryValue = insertCategoryValue_;
+    if (toTheEnd)
+        ds.last();
 }
 
 QString RecordRules::highestNumber(DataSet& ds, const QString& field, const QString& conditionValue,
