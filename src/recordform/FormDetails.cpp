@@ -267,7 +267,7 @@ void FormDetails::placeArea()
 
 bool FormDetails::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.Splitter1 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == form_.Splitter1)
         placeArea();
     return QObject::eventFilter(watched, event);
 }

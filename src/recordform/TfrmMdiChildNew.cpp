@@ -73,6 +73,14 @@ TfrmMdiChildNew::TfrmMdiChildNew(const FormOpening& opening, QWidget* parent)
 
 TfrmMdiChildNew::~TfrmMdiChildNew()
 {
+    // The parts watch the form's widgets: they go first, so that nothing they hear while the
+    // widgets are destroyed reaches a form that is no longer whole.
+    delete Details;
+    delete DateEditors;
+    delete Lookups;
+    Details = nullptr;
+    DateEditors = nullptr;
+    Lookups = nullptr;
     // The controls let go of the data source before the query they may still show goes.
     for (TSizerPanel* panel : PagePanels)
         if (panel != SizerPanel1)
