@@ -3,7 +3,7 @@
 // 设备登记 (id 7) on it and its registry row holding a layout text, for record forms that enter
 // values.
 
-#include "../library/LibraryFixture.h"
+#include "FormFixture.h"
 
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
@@ -18,19 +18,12 @@
 #include <QLineEdit>
 #include <memory>
 
-class EntryFormFixture : public LibraryFixture {
+class EntryFormFixture : public FormLibrary {
 public:
     // layout: the text after the section line "[设备-7]" (the section's keys, then other sections).
     explicit EntryFormFixture(const QString& layout = QString())
     {
-        CreateSystemTables();
-        ProgramDir = dir.path() + QLatin1Char('/');
-        QDir(dir.path()).mkpath(QStringLiteral("ini"));
-        ShowMessageHook = testsupport::recordMessage;
-        testsupport::messages.clear();
         zel::ClockHook = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 15)); };
-        FullUIMode = true;
-        UserLevel = 0;
         db().execute(QStringLiteral("create table 设备 (编号 char(10), 单价 float, 数量 integer, 金额 float, "
                                     "启用 date, 登记时间 datetime)"));
         db().execute(QStringLiteral("insert into 设备 values ('A1', 2.5, 1, null, '2023-12-31', "
@@ -44,12 +37,7 @@ public:
         registry->setTableName(QStringLiteral("登记"));
         registry->open();
         RecordFormHost().registry = [this] { return registry.get(); };
-        CurAppTitle = QStringLiteral("设备登记");
-        CurAppID = 7;
-        CurAppIDText = QStringLiteral("7");
-        CurAppFieldList.clear();
-        CurAppPageCount = 1;
-        ::FormTableName = QStringLiteral("设备");
+        openApplication(QStringLiteral("设备登记"), 7, QStringLiteral("设备"));
     }
     ~EntryFormFixture()
     {

@@ -3,7 +3,7 @@
 // new master, typing and posting), new detail rows that post the master first or are refused
 // with it, the detail navigator's insert and the record count of the detail shown.
 
-#include "../library/LibraryFixture.h"
+#include "FormFixture.h"
 
 #include "library/core/Globals.h"
 #include "library/core/OfficeHooks.h"
@@ -42,18 +42,11 @@ struct DetailRow {
     QString master1, detail1, master2, detail2;
 };
 
-class DetailsFixture : public LibraryFixture {
+class DetailsFixture : public FormLibrary {
 public:
     DetailsFixture()
     {
-        CreateSystemTables();
-        ProgramDir = dir.path() + QLatin1Char('/');
-        QDir(dir.path()).mkpath(QStringLiteral("ini"));
-        ShowMessageHook = testsupport::recordMessage;
-        testsupport::messages.clear();
         AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
-        FullUIMode = true;
-        UserLevel = 0;
         exec("create table 设备 (编号 char(10), 年度 char(4), 名称 char(20), 部门 char(20))");
         exec("create table 维修 (ID int IDENTITY(1,1) PRIMARY KEY, 设备编号 char(10), 年度 char(4), 内容 char(20), "
              "部门 char(20))");
@@ -67,12 +60,7 @@ public:
         exec("insert into 维修 (设备编号, 年度, 内容) values ('O''B', '2021', 'b2')");
         exec("insert into 维修 (设备编号, 年度, 内容) values ('O''B2', '2021', 'c')");
         exec("insert into 维修 (设备编号, 年度, 内容) values ('', '', 'orphan')");
-        CurAppTitle = QStringLiteral("设备登记");
-        CurAppID = 7;
-        CurAppIDText = QStringLiteral("7");
-        CurAppFieldList.clear();
-        CurAppPageCount = 1;
-        ::FormTableName = QStringLiteral("设备");
+        openApplication(QStringLiteral("设备登记"), 7, QStringLiteral("设备"));
     }
 
     void exec(const char* sql) { db().execute(QString::fromUtf8(sql)); }

@@ -1,6 +1,7 @@
 #pragma once
-// A library for record-form tests: the system tables, the table 设备 with three records and the
-// current application 设备登记 (id 7) on it, messages recorded, the administrator logged in.
+// Libraries for record-form tests. FormLibrary: the system tables, the program folder with its
+// ini folder, messages recorded, the administrator logged in. FormFixture: with the table 设备
+// of three records and the current application 设备登记 (id 7) on it.
 
 #include "../library/LibraryFixture.h"
 
@@ -15,9 +16,9 @@
 #include <QDir>
 #include <tuple>
 
-class FormFixture : public LibraryFixture {
+class FormLibrary : public LibraryFixture {
 public:
-    FormFixture()
+    FormLibrary()
     {
         CreateSystemTables();
         ProgramDir = dir.path() + QLatin1Char('/');
@@ -26,16 +27,29 @@ public:
         testsupport::messages.clear();
         FullUIMode = true;
         UserLevel = 0;
+    }
+
+    // The current application a form opens on, as the navigator sets it.
+    static void openApplication(const QString& title, int id, const QString& table)
+    {
+        CurAppTitle = title;
+        CurAppID = id;
+        CurAppIDText = QString::number(id);
+        CurAppFieldList.clear();
+        CurAppPageCount = 1;
+        ::FormTableName = table;
+    }
+};
+
+class FormFixture : public FormLibrary {
+public:
+    FormFixture()
+    {
         db().execute(QStringLiteral("create table 设备 (编号 char(10), 名称 char(20), 数量 integer)"));
         for (const auto& [no, name, count] : {std::tuple{"A1", "车床", 2}, {"A2", "铣床", 1}, {"A3", "钻床", 5}})
             db().execute(QStringLiteral("insert into 设备 (编号, 名称, 数量) values (:a, :b, :c)"),
                          {{"a", QString::fromUtf8(no)}, {"b", QString::fromUtf8(name)}, {"c", count}});
-        CurAppTitle = QStringLiteral("设备登记");
-        CurAppID = 7;
-        CurAppIDText = QStringLiteral("7");
-        CurAppFieldList.clear();
-        CurAppPageCount = 1;
-        ::FormTableName = QStringLiteral("设备");
+        openApplication(QStringLiteral("设备登记"), 7, QStringLiteral("设备"));
     }
 
     QString stored(const QString& no)

@@ -2,14 +2,14 @@
 // record from the lookup table (the user's department only), the record picker of "更多选择...",
 // coded entries "code|name", free text after a lookup, and cascades to a combo and an edit.
 
-#include "../library/LibraryFixture.h"
+#include "FormFixture.h"
 
 #include "library/core/Globals.h"
 #include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DbControls.h"
 #include "library/records/RecordRules.h"
+#include "platform/ui/DbControls.h"
 #include "recordform/FormLookups.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -34,18 +34,11 @@ namespace {
 //   供应商 from 供应商表; cascades 地址 into the edit 产地
 //   品牌   from 品牌表, which has one row
 // and a department tree 机构名称 ─ 财务处 (11), 装备处 (12) with the user zhang in 财务处.
-class LookupFixture : public LibraryFixture {
+class LookupFixture : public FormLibrary {
 public:
     LookupFixture()
     {
-        CreateSystemTables();
         CreateOrgTables();
-        ProgramDir = dir.path() + QLatin1Char('/');
-        QDir(dir.path()).mkpath(QStringLiteral("ini"));
-        ShowMessageHook = testsupport::recordMessage;
-        testsupport::messages.clear();
-        FullUIMode = true;
-        UserLevel = 0;
         LoggedInUser = QStringLiteral("zhang");
         CurrentUserGroup = QStringLiteral("财务处");
         sql("create table 设备 (类别 char(6), 编号 char(10), 类名 char(10), 型号 char(10), 供应商 char(20), "
@@ -76,13 +69,8 @@ public:
         sql("insert into usys_orginfo (字段名称) values ('二级部门')");
         sql("insert into usys_users (uid, ulevel, pid) values ('zhang', '2', '11')");
 
-        CurAppTitle = QStringLiteral("设备登记");
-        CurAppID = 7;
-        CurAppIDText = QStringLiteral("7");
-        CurAppFieldList.clear();
-        CurAppPageCount = 1;
+        openApplication(QStringLiteral("设备登记"), 7, QStringLiteral("设备"));
         CurAppRowFilter.clear();
-        ::FormTableName = QStringLiteral("设备");
     }
 
     void sql(const QString& statement) { db().execute(statement); }
