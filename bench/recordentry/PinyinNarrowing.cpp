@@ -8,6 +8,7 @@
 // Usage: bench_recordentry_pinyin
 
 #include "../BenchCommon.h"
+#include "../BenchLibrary.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -59,21 +60,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    ResetGlobalState();
-    NetworkMode = false;
-    FullUIMode = true;
-    UserLevel = 0;
-    ProgramDir = dir.path() + QLatin1Char('/');
-    QDir(dir.path()).mkpath(QStringLiteral("ini"));
-    ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    };
-    auto module = std::make_unique<zel::TDModule>();
-    DModule = module.get();
-    module->ADOConnection->open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
-    zel::db::Connection& conn = *module->ADOConnection;
-    CreateSystemTables();
+    BenchLibrary library;
+    zel::db::Connection& conn = library.connection();
 
     const QStringList names = sampleNames();
     conn.execute(QStringLiteral("create table 人员 (姓名 char(10), 备注 char(20))"));
@@ -81,11 +69,7 @@ int main(int argc, char** argv)
     conn.execute(QStringLiteral("insert into usys_dict (TableName, EField, IsDefine, Range) "
                                 "values ('人员登记', '姓名', 1, :r)"),
                  {{QStringLiteral("r"), names.join(QStringLiteral("\r\n"))}});
-    CurAppTitle = QStringLiteral("人员登记");
-    CurAppID = 1;
-    CurAppIDText = QStringLiteral("1");
-    CurAppPageCount = 1;
-    ::FormTableName = QStringLiteral("人员");
+    BenchLibrary::openApplication(QStringLiteral("人员登记"), 1, QStringLiteral("人员"));
 
     TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("人员登记")});
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };

@@ -12,6 +12,7 @@
 // Usage: bench_recordentry [rows]   (default 1000000)
 
 #include "../BenchCommon.h"
+#include "../BenchLibrary.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -98,13 +99,7 @@ void fillEntry(zel::db::Connection& conn, int rows)
 
 void openApplication(const QString& title, const QString& table)
 {
-    CurAppTitle = title;
-    CurAppID = 1;
-    CurAppIDText = QStringLiteral("1");
-    CurAppFieldList.clear();
-    CurAppRowFilter.clear();
-    CurAppPageCount = 1;
-    ::FormTableName = table;
+    BenchLibrary::openApplication(title, 1, table);
 }
 
 std::unique_ptr<TfrmMdiChildNew> openForm(const QString& title, const QString& table)
@@ -219,14 +214,10 @@ struct HeavyFigures {
 HeavyFigures heavyNext(zel::db::Table& registry)
 {
     HeavyFigures f;
-    CurAppID = 2;
-    CurAppIDText = QStringLiteral("2");
     registry.first();
     registry.locate(QStringLiteral("ID"), {2});
     RecordFormHost().registry = [&registry] { return &registry; };
-    openApplication(QStringLiteral("重表单"), QStringLiteral("h"));
-    CurAppIDText = QStringLiteral("2");
-    CurAppID = 2;
+    BenchLibrary::openApplication(QStringLiteral("重表单"), 2, QStringLiteral("h"));
     TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("重表单")});
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.resize(1200, 800);
@@ -266,21 +257,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    QTemporaryDir dir;
-    ResetGlobalState();
-    NetworkMode = false;
-    FullUIMode = true;
-    UserLevel = 0;
-    ProgramDir = dir.path() + QLatin1Char('/');
-    QDir(dir.path()).mkpath(QStringLiteral("ini"));
-    ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    };
-    auto module = std::make_unique<zel::TDModule>();
-    DModule = module.get();
-    module->ADOConnection->open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
-    zel::db::Connection& conn = *module->ADOConnection;
-    CreateSystemTables();
+    BenchLibrary library;
+    zel::db::Connection& conn = library.connection();
     std::printf("building %d rows...\n", rows);
     fillEntry(conn, rows);
     fillHeavy(conn, rows);

@@ -11,6 +11,7 @@
 // Usage: bench_recordform [rows]   (default 1000000)
 
 #include "../BenchCommon.h"
+#include "../BenchLibrary.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -101,16 +102,9 @@ void fillWide(zel::db::Connection& conn)
                      + QStringLiteral(")"));
 }
 
-// The application variables the shell sets before it opens a form on a table.
 void openApplication(const QString& title, const QString& table)
 {
-    CurAppTitle = title;
-    CurAppID = 1;
-    CurAppIDText = QStringLiteral("1");
-    CurAppFieldList.clear();
-    CurAppRowFilter.clear();
-    CurAppPageCount = 1;
-    ::FormTableName = table;
+    BenchLibrary::openApplication(title, 1, table);
 }
 
 FormOpening opening(const QString& mode, zel::db::DataSet* caller, zel::db::Bookmark start, const QString& title)
@@ -247,21 +241,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    QTemporaryDir dir;
-    ResetGlobalState();
-    NetworkMode = false;
-    FullUIMode = true;
-    UserLevel = 0;
-    ProgramDir = dir.path() + QLatin1Char('/');
-    QDir(dir.path()).mkpath(QStringLiteral("ini"));
-    ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    };
-    auto module = std::make_unique<zel::TDModule>();
-    DModule = module.get();
-    module->ADOConnection->open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
-    zel::db::Connection& conn = *module->ADOConnection;
-    CreateSystemTables();
+    BenchLibrary library;
+    zel::db::Connection& conn = library.connection();
     std::printf("building %d rows...\n", rows);
     fillEquipment(conn, rows);
     fillWide(conn);

@@ -1,0 +1,58 @@
+#pragma once
+// A library for the benchmarks that open windows: a temporary program folder with its ini
+// folder, the globals of the administrator in the full interface, messages printed to stderr,
+// the data module on a new library file with the system tables.
+
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
+#include "recordform/RecordFormServices.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace zel::bench {
+
+struct BenchLibrary {
+    QTemporaryDir dir;
+    std::unique_ptr<zel::TDModule> module;
+
+    BenchLibrary()
+    {
+        ResetGlobalState();
+        NetworkMode = false;
+        FullUIMode = true;
+        UserLevel = 0;
+        ProgramDir = dir.path() + QLatin1Char('/');
+        QDir(dir.path()).mkpath(QStringLiteral("ini"));
+        ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        };
+        module = std::make_unique<zel::TDModule>();
+        DModule = module.get();
+        module->ADOConnection->open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
+        CreateSystemTables();
+    }
+    ~BenchLibrary() { DModule = nullptr; }
+
+    zel::db::Connection& connection() { return *module->ADOConnection; }
+
+    // The current application a window opens on, as the navigator sets it.
+    static void openApplication(const QString& title, int id, const QString& table)
+    {
+        CurAppTitle = title;
+        CurAppID = id;
+        CurAppIDText = QString::number(id);
+        CurAppFieldList.clear();
+        CurAppRowFilter.clear();
+        CurAppPageCount = 1;
+        ::FormTableName = table;
+    }
+};
+
+} // namespace zel::bench
