@@ -34,6 +34,25 @@ FormDateEditors::FormDateEditors(TfrmMdiChildNew& form) : QObject(&form), form_(
 
 void FormDateEditors::install()
 {
+    for (const QPointer<QLineEdit>& edit : dateEdits_)
+        if (edit)
+            edit->removeEventFilter(this);
+    dateEdits_.clear();
+    for (TSizerPanel* panel : form_.PagePanels) {
+        if (!panel)
+            continue;
+        for (QLineEdit* edit : panel->surface()->findChildren<QLineEdit*>()) {
+            if (edit->property("elementKind").toInt() != int(form::ElementKind::DataEdit))
+                continue;
+            if (!form_.PlannedElements.value(edit->property("layoutOrder").toInt()).dateField)
+                continue;
+            edit->installEventFilter(this);
+            dateEdits_ << edit;
+        }
+    }
+    // The button and its calendar are made for a form that has date edits.
+    if (dateEdits_.isEmpty())
+        return;
     if (!DateTimePicker1) {
         DateTimePicker1 = new QToolButton(&form_);
         DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
@@ -56,23 +75,6 @@ void FormDateEditors::install()
         auto picked = [this](QDate date) { RunGuarded([this, date] { DateTimePicker1Change(date); }); };
         connect(Calendar, &QCalendarWidget::clicked, this, picked);
         connect(Calendar, &QCalendarWidget::activated, this, picked);
-    }
-
-    for (const QPointer<QLineEdit>& edit : dateEdits_)
-        if (edit)
-            edit->removeEventFilter(this);
-    dateEdits_.clear();
-    for (TSizerPanel* panel : form_.PagePanels) {
-        if (!panel)
-            continue;
-        for (QLineEdit* edit : panel->surface()->findChildren<QLineEdit*>()) {
-            if (edit->property("elementKind").toInt() != int(form::ElementKind::DataEdit))
-                continue;
-            if (!form_.PlannedElements.value(edit->property("layoutOrder").toInt()).dateField)
-                continue;
-            edit->installEventFilter(this);
-            dateEdits_ << edit;
-        }
     }
 }
 

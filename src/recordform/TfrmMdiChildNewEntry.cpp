@@ -79,7 +79,6 @@ void TfrmMdiChildNew::loadPlaceholders()
 
 void TfrmMdiChildNew::attachEntryRules()
 {
-    loadPlaceholders();
     Pictures = new FormPictures(this);
     // The form's picture and attachment controls, in field order.
     QList<QWidget*> controls;
@@ -92,8 +91,11 @@ void TfrmMdiChildNew::attachEntryRules()
     MoreChoiceFields.clear();
     for (QWidget* w : std::as_const(controls)) {
         const zel::form::LayoutElement& e = PlannedElements[w->property("layoutOrder").toInt()];
-        if (auto* box = qobject_cast<zel::ui::PictureBox*>(w); box && e.kind == ElementKind::FieldPicture)
+        if (auto* box = qobject_cast<zel::ui::PictureBox*>(w); box && e.kind == ElementKind::FieldPicture) {
+            if (Image1.isNull())
+                loadPlaceholders(); // for a form with picture fields
             Pictures->add(box, e.field, e.field == QStringLiteral("二维码") ? ImageEWM : Image1);
+        }
         if (auto* edit = qobject_cast<zel::ui::AttachmentEdit*>(w))
             AttachmentEdits << edit;
         if (e.moreChoices && !MoreChoiceFields.contains(e.field, Qt::CaseInsensitive))
