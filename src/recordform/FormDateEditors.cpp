@@ -38,17 +38,13 @@ void FormDateEditors::install()
         if (edit)
             edit->removeEventFilter(this);
     dateEdits_.clear();
-    for (TSizerPanel* panel : form_.PagePanels) {
-        if (!panel)
+    for (qsizetype i = 0; i < form_.ElementWidgets.size(); ++i) {
+        const form::LayoutElement& e = form_.PlannedElements[i];
+        auto* edit = qobject_cast<QLineEdit*>(form_.ElementWidgets[i].data());
+        if (!edit || e.kind != form::ElementKind::DataEdit || !e.dateField)
             continue;
-        for (QLineEdit* edit : panel->surface()->findChildren<QLineEdit*>()) {
-            if (edit->property("elementKind").toInt() != int(form::ElementKind::DataEdit))
-                continue;
-            if (!form_.PlannedElements.value(edit->property("layoutOrder").toInt()).dateField)
-                continue;
-            edit->installEventFilter(this);
-            dateEdits_ << edit;
-        }
+        edit->installEventFilter(this);
+        dateEdits_ << edit;
     }
     // The button and its calendar are made for a form that has date edits.
     if (dateEdits_.isEmpty())

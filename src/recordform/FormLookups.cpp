@@ -103,18 +103,12 @@ void FormLookups::install()
             Guarded([this](QListWidgetItem* i) { chooseFromSearchList(i); }));
 
     // The form's generated edits and combos in the order made.
-    QList<QWidget*> controls;
-    for (QWidget* w : form_.findChildren<QWidget*>())
-        if (w->property("layoutOrder").isValid())
-            controls << w;
-    std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
-        return a->property("layoutOrder").toInt() < b->property("layoutOrder").toInt();
-    });
-    for (QWidget* w : controls) {
-        const auto kind = ElementKind(w->property("elementKind").toInt());
-        if (kind != ElementKind::DataEdit && kind != ElementKind::ComboBox)
+    for (qsizetype i = 0; i < form_.ElementWidgets.size(); ++i) {
+        QWidget* w = form_.ElementWidgets[i];
+        const zel::form::LayoutElement& e = form_.PlannedElements[i];
+        if (!w || (e.kind != ElementKind::DataEdit && e.kind != ElementKind::ComboBox))
             continue;
-        const QString field = form_.PlannedElements.value(w->property("layoutOrder").toInt()).field;
+        const QString& field = e.field;
         if (!field.isEmpty() && !ControlFieldMap.contains(field.toLower()))
             ControlFieldMap.insert(field.toLower(), w);
         auto* combo = qobject_cast<DbComboBox*>(w);

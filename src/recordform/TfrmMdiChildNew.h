@@ -138,6 +138,8 @@ public:
     zel::form::FormPlan Plan;
     // Every element made into a widget, in the order made; a widget's "layoutOrder" is its index.
     QList<zel::form::LayoutElement> PlannedElements;
+    // The widget of each planned element, at the same index.
+    QList<QPointer<QWidget>> ElementWidgets;
     QStringList FindFieldNames;
     // The dictionary's captions of the application's fields ("field=caption" lines).
     QStringList CaptionMap;

@@ -81,16 +81,17 @@ void TfrmMdiChildNew::attachEntryRules()
 {
     Pictures = new FormPictures(this);
     // The form's picture and attachment controls, in field order.
-    QList<QWidget*> controls;
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w->property("elementKind").isValid() && w->property("fieldIndex").toInt() >= 0)
-            controls << w;
-    std::stable_sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
-        return a->property("fieldIndex").toInt() < b->property("fieldIndex").toInt();
+    QList<qsizetype> controls;
+    for (qsizetype i = 0; i < ElementWidgets.size(); ++i)
+        if (ElementWidgets[i] && PlannedElements[i].fieldIndex >= 0)
+            controls << i;
+    std::stable_sort(controls.begin(), controls.end(), [this](qsizetype a, qsizetype b) {
+        return PlannedElements[a].fieldIndex < PlannedElements[b].fieldIndex;
     });
     MoreChoiceFields.clear();
-    for (QWidget* w : std::as_const(controls)) {
-        const zel::form::LayoutElement& e = PlannedElements[w->property("layoutOrder").toInt()];
+    for (const qsizetype i : std::as_const(controls)) {
+        QWidget* w = ElementWidgets[i];
+        const zel::form::LayoutElement& e = PlannedElements[i];
         if (auto* box = qobject_cast<zel::ui::PictureBox*>(w); box && e.kind == ElementKind::FieldPicture) {
             if (Image1.isNull())
                 loadPlaceholders(); // for a form with picture fields

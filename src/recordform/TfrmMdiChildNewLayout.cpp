@@ -354,6 +354,7 @@ void TfrmMdiChildNew::CreateFormControls()
     QHash<int, QWidget*> controlOfField;
     QList<QLabel*> fieldLabels;
     PlannedElements.clear();
+    ElementWidgets.clear();
     for (int p = 0; p < Plan.model.pages.size(); ++p) {
         // More pages in the plan than surfaces: the last surface takes them.
         TSizerPanel* panel = PagePanels.value(std::min<int>(p, int(PagePanels.size()) - 1));
@@ -381,6 +382,7 @@ void TfrmMdiChildNew::CreateFormControls()
             w->setProperty("elementKind", int(e.kind));
             w->setProperty("layoutOrder", int(PlannedElements.size()));
             PlannedElements << e;
+            ElementWidgets << w;
             w->setProperty("fieldIndex", e.fieldIndex);
             w->setProperty("moreChoices", e.moreChoices);
             if (zel::form::IsDataControl(e.kind))
