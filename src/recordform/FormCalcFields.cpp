@@ -109,17 +109,14 @@ bool FormCalcFields::designing() const
 void FormCalcFields::bindEdits()
 {
     edits_.clear();
-    for (TSizerPanel* panel : form_.PagePanels) {
-        if (!panel)
+    for (qsizetype i = 0; i < form_.ElementWidgets.size(); ++i) {
+        const form::LayoutElement& e = form_.PlannedElements[i];
+        auto* edit = qobject_cast<QLineEdit*>(form_.ElementWidgets[i].data());
+        if (!edit || e.kind != form::ElementKind::CalcField)
             continue;
-        for (QLineEdit* edit : panel->surface()->findChildren<QLineEdit*>()) {
-            if (edit->property("elementKind").toInt() != int(form::ElementKind::CalcField))
-                continue;
-            const form::LayoutElement e = form_.PlannedElements.value(edit->property("layoutOrder").toInt());
-            Field* field = form_.Query1 ? form_.Query1->findField(e.field) : nullptr;
-            edit->setReadOnly(true);
-            edits_.append({edit, field && field->isCalculated() ? field : nullptr});
-        }
+        Field* field = form_.Query1 ? form_.Query1->findField(e.field) : nullptr;
+        edit->setReadOnly(true);
+        edits_.append({edit, field && field->isCalculated() ? field : nullptr});
     }
     // The edits follow the form's data source, whichever dataset it shows: in the caller modes
     // that is the table window's, whose fields the form cannot add to.
