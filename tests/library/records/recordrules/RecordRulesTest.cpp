@@ -668,6 +668,8 @@ private Q_SLOTS:
         QTest::newRow("审批日期 stamped at an edit") << "approvalDate" << "审批日期" << "2024-03-10 08:05:09" << "";
         QTest::newRow("age without an identity number") << "ageAndSeniority" << "年龄" << "25" << "";
         QTest::newRow("QR picture from memory") << "qrPicture" << "二维码" << "BM-A1" << "";
+        QTest::newRow("a looked-up code without its description")
+            << "moreChoiceFields" << "备注" << "C01" << "C01   |数控机床";
     }
     void formOptions()
     {
@@ -699,6 +701,9 @@ private Q_SLOTS:
             } else if (option == QLatin1String("ageAndSeniority")) {
                 opt.ageAndSeniority = set;
                 opt.idCardFields = false;
+            } else if (option == QLatin1String("moreChoiceFields")) {
+                if (set)
+                    opt.moreChoiceFields = {QStringLiteral("备注")};
             } else {
                 if (set)
                     opt.qrPicture = [](const QString& text) { return QByteArray("BM-") + text.toUtf8(); };
@@ -713,9 +718,12 @@ private Q_SLOTS:
                 q->fieldByName(QStringLiteral("出生日期"))->setAsString(QStringLiteral("2000-03-01"));
                 if (option == QLatin1String("qrPicture"))
                     q->fieldByName(QStringLiteral("编号"))->setAsString(QStringLiteral("A1"));
+                if (option == QLatin1String("moreChoiceFields"))
+                    q->fieldByName(QStringLiteral("备注"))->setAsString(QStringLiteral("C01   |数控机床"));
             }
             Field* f = q->fieldByName(field);
-            const bool atPost = option == QLatin1String("ageAndSeniority") || option == QLatin1String("qrPicture");
+            const bool atPost = option == QLatin1String("ageAndSeniority") || option == QLatin1String("qrPicture")
+                || option == QLatin1String("moreChoiceFields");
             if (atPost)
                 QVERIFY(rules.post(*q));
             const QString shown = f->type() == FieldType::Blob ? QString::fromUtf8(f->asBytes())
