@@ -138,6 +138,31 @@ private slots:
         QCOMPARE(form->Pictures->change(box), FormPictures::Change::Unchanged);
     }
 
+    // Typing into another field shows the same picture without reading it again.
+    void pictureNotReadPerKeystroke()
+    {
+        PictureFixture lib;
+        auto form = openForm();
+        zel::ui::PictureBox* box = form->Pictures->controls().constFirst();
+        int decoded = 0;
+        const auto decode = box->decode;
+        box->decode = [&decoded, decode](const QByteArray& bytes, const QSize& atMost) {
+            ++decoded;
+            return decode(bytes, atMost);
+        };
+        DataSet* ds = form->dataSet();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("名称"))->setAsString(QStringLiteral("车"));
+        decoded = 0; // shown at the box's size now
+        for (const char* text : {"车床", "车床2", "车床22"})
+            ds->fieldByName(QStringLiteral("名称"))->setAsString(QString::fromUtf8(text));
+        QCOMPARE(decoded, 0);
+        QVERIFY(!box->showsPlaceholder());
+        ds->cancel();
+        ds->next();
+        QVERIFY(box->showsPlaceholder()); // A2 has no picture
+    }
+
     // The status bar counts the records: the position of the current one, the count while a new
     // one is entered.
     void recordCounter()

@@ -23,6 +23,11 @@ void PictureBox::bind(DataSource* source, const QString& fieldName)
 
 void PictureBox::showBytes(const QByteArray& bytes)
 {
+    const QSize size = contentsRect().size();
+    if (!bytes.isEmpty() && bytes == shownBytes_ && size == shownSize_ && !showsPlaceholder_)
+        return;
+    shownBytes_ = bytes;
+    shownSize_ = size;
     // A large photograph is read at about the box's size (it is drawn stretched into the box).
     QImage image;
     if (!bytes.isEmpty() && decode) {

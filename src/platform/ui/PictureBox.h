@@ -45,6 +45,9 @@ private:
     QImage picture_;
     QImage placeholder_;
     bool showsPlaceholder_ = true;
+    // What was decoded last, so that a change of another field decodes nothing again.
+    QByteArray shownBytes_;
+    QSize shownSize_;
 };
 
 } // namespace zel::ui
