@@ -66,13 +66,15 @@ FormDetails::FormDetails(TfrmMdiChildNew& form) : QObject(&form), form_(form)
     // The area keeps its top edge while the window changes size, until the user moves it.
     form.Splitter1->installEventFilter(this);
     connect(form.Splitter1, &QSplitter::splitterMoved, this, [this] { areaTop_ = -1; });
-    buildToolBar();
     connect(form.PageControl1, &QTabWidget::currentChanged, this, Guarded([this](int index) { showDetail(index); }));
     connect(form.DataSource1, &DataSource::dataChange, this, Guarded([this] { followMaster(); }));
 }
 
+// The detail tool bar is made when a detail is first shown: a form without details has none.
 void FormDetails::buildToolBar()
 {
+    if (ToolBar3)
+        return;
     ToolBar3 = new QToolBar(&form_);
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -115,8 +117,10 @@ void FormDetails::buildToolBar()
 int FormDetails::load()
 {
     // The tool bar leaves the tabs before they go.
-    ToolBar3->hide();
-    ToolBar3->setParent(&form_);
+    if (ToolBar3) {
+        ToolBar3->hide();
+        ToolBar3->setParent(&form_);
+    }
     shown_ = -1;
     delete DBGridEhDetail1.data();
     delete DBGridEhDetail2.data();
@@ -334,6 +338,7 @@ void FormDetails::showDetail(int index)
     if (!layout)
         return;
     shown_ = index;
+    buildToolBar();
     ToolBar3->setParent(tab);
     layout->insertWidget(0, ToolBar3);
     ToolBar3->show();

@@ -208,7 +208,7 @@ void FormDetailsTest::tabs()
     QCOMPARE(captions, tabs);
     QCOMPARE(names, grids);
     QCOMPARE(form->Details->DetailGridPanel->isVisible(), tabsShown);
-    QCOMPARE(form->Details->ToolBar3->isVisible(), tabsShown);
+    QCOMPARE(form->Details->ToolBar3 && form->Details->ToolBar3->isVisible(), tabsShown);
     QCOMPARE(form->findChildren<zel::ui::DataGrid*>(QRegularExpression(QStringLiteral("^DBGridEhDetail"))).size(),
              embeddedGrids);
     if (embeddedGrids > 0) {
