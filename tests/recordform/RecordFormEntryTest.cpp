@@ -21,14 +21,15 @@ using zel::form::Answer;
 
 namespace {
 
-QByteArray jpeg(const QColor& color)
+// A small picture file (PNG, decoded without a plugin).
+QByteArray pictureBytes(const QColor& color)
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
+    image.save(&buffer, "PNG");
     return bytes;
 }
 
@@ -44,7 +45,7 @@ public:
     {
         return db().scalar(QStringLiteral("select 照片 from 设备 where 编号=:n"), {{"n", no}});
     }
-    const QByteArray stored = jpeg(Qt::red);
+    const QByteArray stored = pictureBytes(Qt::red);
 };
 
 std::unique_ptr<TfrmMdiChildNew> openForm()
@@ -118,7 +119,7 @@ private slots:
             ds->edit();
             ds->fieldByName(QStringLiteral("名称"))->setAsString(QStringLiteral("改"));
         }
-        const QByteArray fresh = jpeg(Qt::blue);
+        const QByteArray fresh = pictureBytes(Qt::blue);
         bool done = true;
         if (action == QLatin1String("replace"))
             done = form->Pictures->replace(box, *ds, fresh);
