@@ -88,9 +88,3 @@ void FieldTypeName(FieldType type, QString& text)
         break; // fixed char and the others have no name of their own
     }
 }
-
-const std::array<QString, 9> ColumnTypeNames = {
-    QStringLiteral("Char"),  QStringLiteral("Memo"),   QStringLiteral("Time"),
-    QStringLiteral("Short"), QStringLiteral("Double"), QStringLiteral("Currency"),
-    QStringLiteral("bit"),   QStringLiteral("blob"),   QStringLiteral("blob"),
-};
