@@ -1,6 +1,8 @@
 #include "definition/DefinitionServices.h"
 
+#include "definition/TfrmRelation.h"
 #include "library/core/Globals.h"
+#include "library/core/Messages.h"
 #include "library/core/SqlText.h"
 #include "platform/ui/StandInWindow.h"
 
@@ -60,7 +62,12 @@ void ShowAppProperty(const QString& title, int appId, bool dataWindow)
 
 bool ShowRelationDialog(const QString& title, zel::db::DataSet* dataSet)
 {
-    Q_UNUSED(title);
-    Q_UNUSED(dataSet);
-    return showModal(QStringLiteral("frmRelation"), QStringLiteral("主子表关联定义")) == 1;
+    Q_UNUSED(dataSet); // accepted and not used
+    try {
+        TfrmRelation dialog(CurAppIDText.toInt(), title);
+        dialog.exec();
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+    }
+    return true;
 }

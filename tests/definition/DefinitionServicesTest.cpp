@@ -62,8 +62,6 @@ void DefinitionServicesTest::openers_data()
     QTest::newRow("templates") << noResult(ShowTemplateDefinition) << "frmTemplate" << "模板定义--WORD模板" << 0;
     QTest::newRow("properties") << noResult([=] { ShowAppProperty(title, 12, false); }) << "frmAppProperty"
                                 << "应用模块属性" << 0;
-    QTest::newRow("relations") << Opener([=] { return int(ShowRelationDialog(title, nullptr)); }) << "frmRelation"
-                               << "主子表关联定义" << int(false);
 }
 
 void DefinitionServicesTest::openers()
