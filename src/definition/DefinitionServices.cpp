@@ -1,5 +1,6 @@
 #include "definition/DefinitionServices.h"
 
+#include "definition/TfrmCode.h"
 #include "definition/TfrmRelation.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -34,12 +35,19 @@ void ShowStatWizard(const QString& text, const QString& condition)
 
 int ShowDropDownListEditor(const QString& title)
 {
-    return showModal(QStringLiteral("frmCode1"), title + QStringLiteral("-下拉列表维护"));
+    try {
+        TfrmCode1 editor(title);
+        return editor.exec() == QDialog::Accepted ? 1 : ModalCancel;
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        return ModalCancel;
+    }
 }
 
 int ShowCodeListEditor()
 {
-    return showModal(QStringLiteral("frmCode2"), QStringLiteral("基本信息维护"));
+    TfrmCode2 editor;
+    return editor.exec() == QDialog::Accepted ? 1 : ModalCancel;
 }
 
 void ShowDictForm()

@@ -55,9 +55,6 @@ void DefinitionServicesTest::openers_data()
 
     const QString title = QStringLiteral("人员档案");
     QTest::newRow("statistics") << noResult([=] { ShowStatWizard(title, QString()); }) << "frmTJWizard" << "数据统计" << 0;
-    QTest::newRow("value lists") << Opener([=] { return ShowDropDownListEditor(title); }) << "frmCode1"
-                                 << "人员档案-下拉列表维护" << 2;
-    QTest::newRow("code lists") << Opener(ShowCodeListEditor) << "frmCode2" << "基本信息维护" << 2;
     QTest::newRow("dictionary") << noResult(ShowDictForm) << "frmDict" << "数据字典" << 0;
     QTest::newRow("templates") << noResult(ShowTemplateDefinition) << "frmTemplate" << "模板定义--WORD模板" << 0;
     QTest::newRow("properties") << noResult([=] { ShowAppProperty(title, 12, false); }) << "frmAppProperty"
