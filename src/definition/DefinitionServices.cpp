@@ -2,6 +2,7 @@
 
 #include "definition/TfrmCode.h"
 #include "definition/TfrmRelation.h"
+#include "definition/Tfrmdbmanager.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/SqlText.h"
@@ -42,6 +43,12 @@ int ShowDropDownListEditor(const QString& title)
         ShowMessageBox(e.message(), MessageIcon::Error);
         return ModalCancel;
     }
+}
+
+void ShowDbManager()
+{
+    Tfrmdbmanager manager;
+    manager.exec();
 }
 
 int ShowCodeListEditor()

@@ -24,6 +24,9 @@ int ShowDropDownListEditor(const QString& title);
 // The basic-information editor "基本信息维护" (TfrmCode2).
 int ShowCodeListEditor();
 
+// The table manager "数据库管理" (Tfrmdbmanager), modal.
+void ShowDbManager();
+
 // The data dictionary window "数据字典" (TfrmDict). It may change usys_system.
 void ShowDictForm();
 

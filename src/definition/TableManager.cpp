@@ -17,6 +17,11 @@ constexpr size_t DbStruTable = 23;
 
 } // namespace
 
+QString DbStruTableName()
+{
+    return SystemTableNames[DbStruTable];
+}
+
 void CreateDbStruTable()
 {
     const QString id = NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL, ")

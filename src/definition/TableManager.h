@@ -8,6 +8,8 @@
 
 // The table manager's structure table; errors ignored.
 void CreateDbStruTable();
+// Its name (USYS_DBStru).
+QString DbStruTableName();
 
 // The Chinese name of a field type; a type without a name leaves the text unchanged.
 void FieldTypeName(zel::db::FieldType type, QString& text);

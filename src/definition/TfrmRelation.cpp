@@ -31,11 +31,6 @@ namespace {
 
 constexpr int MaxDetails = 10;
 
-zel::db::Connection& library()
-{
-    return LibraryConnection();
-}
-
 } // namespace
 
 int NextDetailId(const QList<int>& used)
@@ -50,7 +45,7 @@ QStringList TfrmRelation::FillFieldList(const QString& table)
 {
     QStringList names;
     try {
-        for (const zel::db::ColumnInfo& c : library().columns(table.trimmed()))
+        for (const zel::db::ColumnInfo& c : LibraryConnection().columns(table.trimmed()))
             names << c.name;
     } catch (const zel::db::DbError&) {
     }
@@ -63,7 +58,7 @@ TfrmRelation::TfrmRelation(int applicationId, const QString& title, QWidget* par
     setWindowTitle(QStringLiteral("主子表关联定义"));
     MasterAppID = applicationId;
 
-    Table1 = new zel::db::Table(&library(), this);
+    Table1 = new zel::db::Table(&LibraryConnection(), this);
     Table1->setObjectName(QStringLiteral("Table1"));
     Table1->setTableName(QStringLiteral("usys_mastdetail"));
     Table1->setRange(QStringLiteral("ID=:id"), {{QStringLiteral("id"), applicationId}});
@@ -143,7 +138,7 @@ TfrmRelation::TfrmRelation(int applicationId, const QString& title, QWidget* par
     MField2->addItems(masterFields);
     try {
         QStringList tables;
-        for (const QString& t : library().tableNames())
+        for (const QString& t : LibraryConnection().tableNames())
             if (!zel::IsSystemTableName(t))
                 tables << t;
         SecondTable->addItems(tables);

@@ -1,0 +1,156 @@
+// The table manager: the tables it lists, a table's fields written to the structure table, new
+// tables empty or copied (structure only, or with the rows), tables dropped, and a column added
+// through the field panel.
+
+#include "../library/LibraryFixture.h"
+
+#include "definition/TableManager.h"
+#include "definition/Tfrmdbmanager.h"
+#include "library/core/Messages.h"
+#include "library/store/SystemTables.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "support/RecordedMessages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace zel;
+
+namespace {
+
+class ManagerFixture : public LibraryFixture {
+public:
+    ManagerFixture()
+    {
+        CreateSystemTables();
+        ShowMessageHook = testsupport::recordMessage;
+        testsupport::messages.clear();
+        db().execute(QStringLiteral("create table 设备 (编号 varchar(12), 数量 integer, 照片 image)"));
+        db().execute(QStringLiteral("insert into 设备 values ('A1', 2, null)"));
+        db().execute(QStringLiteral("insert into 设备 values ('A2', 3, null)"));
+        db().execute(QStringLiteral("create table [临时~1] (x integer)"));
+    }
+    QStringList structureRows(const QString& table)
+    {
+        db::Query q(&db());
+        q.setSql(QStringLiteral("select EField, Type, fieldsize from ") + DbStruTableName()
+                 + QStringLiteral(" where tablename=:t order by id"));
+        q.setParam(QStringLiteral("t"), table);
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << q.field(0)->asString().trimmed() + QLatin1Char('/') + q.field(1)->asString().trimmed()
+                    + QLatin1Char('/') + q.field(2)->asString();
+        return rows;
+    }
+};
+
+QStringList treeNames(const QTreeWidget* tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out << tree->topLevelItem(i)->text(0);
+    return out;
+}
+
+} // namespace
+
+class TfrmdbmanagerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tablesAndFields()
+    {
+        ManagerFixture lib;
+        Tfrmdbmanager manager;
+        QCOMPARE(treeNames(manager.TreeView1), QStringList{QStringLiteral("设备")});
+        QCOMPARE(manager.TablesLabel->text(), QStringLiteral("     数据表  1个"));
+        manager.TreeView1Click(QStringLiteral("设备 "));
+        QCOMPARE(manager.ManagedTable, QStringLiteral("设备"));
+        const QStringList rows{"编号/字符/12", "数量/整数/", "照片/大对象/"};
+        QCOMPARE(lib.structureRows(QStringLiteral("设备")), rows);
+        QCOMPARE(manager.FieldsLabel->text(), QStringLiteral("设备【包含数据:2条】"));
+        manager.LoadTableFields(QStringLiteral("设备")); // the rows are replaced, not added again
+        QCOMPARE(lib.structureRows(QStringLiteral("设备")), rows);
+        QCOMPARE(manager.ADOQuery1->recordCount(), 3);
+
+        // A column added through the panel shows in the list at once.
+        manager.btnAddFieldClick();
+        manager.Fields->FieldName->setText(QStringLiteral("型号"));
+        manager.Fields->FieldSize->setText(QStringLiteral("30"));
+        manager.Fields->BitBtn2Click();
+        QCOMPARE(lib.structureRows(QStringLiteral("设备")).last(), QStringLiteral("型号/字符/30"));
+        QCOMPARE(testsupport::messages.last().text, QStringLiteral("【设备->数据表:设备】->字段【型号】添加成功!"));
+    }
+
+    void newTables_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("withRows");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("empty") << false << false << "【数据表:新表】 新建成功,点击\"添加字段\"完善数据项!" << 0;
+        QTest::newRow("structure only") << true << false << "【数据表:新表】 复制成功!" << 0;
+        QTest::newRow("structure and rows") << true << true << "【数据表:新表】 复制成功!" << 2;
+    }
+    void newTables()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, withRows);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        ManagerFixture lib;
+        Tfrmdbmanager manager;
+        manager.NewTableName->setText(QStringLiteral("新表"));
+        manager.CopyStructure->setChecked(copy);
+        manager.dbsource->setCurrentText(QStringLiteral("设备"));
+        manager.CopyData->setChecked(withRows);
+        manager.BitBtn1Click();
+        QCOMPARE(testsupport::messages.last().text, message);
+        QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 新表")).toInt(), rows);
+        QVERIFY(treeNames(manager.TreeView1).contains(QStringLiteral("新表")));
+        if (copy)
+            QCOMPARE(lib.columnNames(QStringLiteral("新表")),
+                     (QStringList{QStringLiteral("编号"), QStringLiteral("数量"), QStringLiteral("照片")}));
+        else
+            QCOMPARE(lib.columnNames(QStringLiteral("新表")), QStringList{QStringLiteral("id")});
+        // The same name again: the database's refusal, the panel keeps the name.
+        manager.NewTablePanel->show();
+        manager.NewTableName->setText(QStringLiteral("新表"));
+        manager.BitBtn1Click();
+        QCOMPARE(testsupport::messages.last().icon, MessageIcon::Error);
+        QCOMPARE(manager.NewTableName->text(), QStringLiteral("新表"));
+    }
+
+    // A drop is asked about; one that fails is said.
+    void dropTable()
+    {
+        ManagerFixture lib;
+        Tfrmdbmanager manager;
+        QStringList asked;
+        bool answer = false;
+        manager.ask = [&](const QString& text) {
+            asked << text;
+            return answer;
+        };
+        manager.TreeView1->setCurrentItem(manager.TreeView1->topLevelItem(0));
+        manager.N1Click();
+        QVERIFY(lib.db().tableExists(QStringLiteral("设备")));
+        QCOMPARE(asked, QStringList{QStringLiteral("确定要删除数据表:【设备】吗?(一旦删除不可恢复！！！)")});
+        answer = true;
+        lib.db().execute(QStringLiteral("drop table 设备")); // gone meanwhile
+        manager.N1Click();
+        QCOMPARE(testsupport::messages.last().icon, MessageIcon::Error);
+        manager.LoadTableList();
+        QCOMPARE(manager.TreeView1->topLevelItemCount(), 0);
+    }
+};
+
+QTEST_MAIN(TfrmdbmanagerTest)
+#include "TfrmdbmanagerTest.moc"
