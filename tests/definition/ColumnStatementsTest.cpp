@@ -172,6 +172,48 @@ private slots:
         QVERIFY(!column(QStringLiteral("新列")));
         QVERIFY(!column(QStringLiteral("新列kzm")));
     }
+
+    // A dropped column goes in place, every row keeping its rowid (also after a gap); an indexed
+    // one, which SQLite does not drop in place, is dropped by a rebuild.
+    void dropKeepsRowids_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("plain column") << "备注";
+        QTest::newRow("indexed column") << "编号";
+    }
+    void dropKeepsRowids()
+    {
+        QFETCH(QString, column);
+        LibraryFixture lib;
+        db::Connection& c = lib.db();
+        c.execute(QStringLiteral("create table 档案 (编号 varchar(10), 备注 varchar(10), 数量 integer)"));
+        c.execute(QStringLiteral("create index 档案_编号 on 档案 (编号)"));
+        for (int i = 1; i <= 4; ++i)
+            c.execute(QStringLiteral("insert into 档案 values (:n, 'x', :q)"), {{"n", QStringLiteral("A%1").arg(i)}, {"q", i}});
+        c.execute(QStringLiteral("delete from 档案 where 数量=2"));
+        const auto rows = [&c] {
+            db::Query q(&c);
+            q.setSql(QStringLiteral("select rowid, 数量 from 档案 order by rowid"));
+            q.open();
+            QStringList out;
+            for (q.first(); !q.eof(); q.next())
+                out << q.field(0)->asString() + QLatin1Char(':') + q.field(1)->asString();
+            return out;
+        };
+        const QStringList before = rows();
+        QCOMPARE(before, (QStringList{"1:1", "3:3", "4:4"}));
+        zel::db::Transaction unit(c);
+        for (const QString& sql : def::BuildColumnStatements(SqlDialect::Jet, ColumnChange::Drop, ColumnType::Text,
+                                                             QStringLiteral("档案"), column, 0)
+                                      .statements)
+            c.execute(sql);
+        unit.commit();
+        QVERIFY(!lib.columnNames(QStringLiteral("档案")).contains(column));
+        if (column == QLatin1String("备注"))
+            QCOMPARE(rows(), before);
+        else
+            QCOMPARE(rows().size(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(ColumnStatementsTest)

@@ -25,6 +25,28 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
     if (table.isEmpty())
         throw DbError(withSource(QStringLiteral("no such table: %1").arg(t.table), source));
 
+    // Columns that only drop go in place when SQLite can do it (no key, index or constraint names
+    // them): every row keeps its rowid and the indexes and sequence stay, without copying the
+    // table. A drop SQLite refuses is made by the rebuild below.
+    const bool onlyDrops = !t.changes.isEmpty()
+        && std::all_of(t.changes.begin(), t.changes.end(),
+                       [](const JetColumnChange& c) { return c.op == JetColumnChange::Drop; });
+    if (onlyDrops && sqlite3_libversion_number() >= 3035000) {
+        try {
+            inSavepoint(db_, [&] {
+                for (const JetColumnChange& c : t.changes)
+                    exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                             .arg(JetTranslator::quoteName(table), JetTranslator::quoteName(c.column))
+                             .toUtf8(),
+                         source);
+                return 0;
+            });
+            return 0;
+        } catch (const DbError&) {
+            // rebuilt below
+        }
+    }
+
     struct Column {
         QString name;
         QString definition;

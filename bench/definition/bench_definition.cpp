@@ -1,0 +1,191 @@
+// Structure changes (offscreen, one run) on a table of 8 columns and an index, each on a fresh
+// table made before the timing, against SQLite doing the same by hand on the same engine:
+// - adding a 字符 column with its dictionary row, committed / SQLite's ADD COLUMN, committed;
+// - changing 整数 to 浮点 / the rebuild by hand in one transaction (create, insert … select,
+//   drop, rename, index);
+// - dropping a column / SQLite's DROP COLUMN;
+// - copying structure and rows (SELECT … INTO) / create table + insert … select by hand;
+// - the table manager showing a table's fields (one timing, goal 100 ms).
+// Each pair alternates three times and keeps the best of each.
+//
+// Usage: bench_definition [rows]   (default 1000000)
+
+#include "../BenchCommon.h"
+
+#include "definition/ColumnStatements.h"
+#include "definition/Tfrmdbmanager.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/NativeHandle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace zel;
+using namespace zel::bench;
+
+namespace {
+
+sqlite3* raw(zel::db::Connection& c)
+{
+    return zel::db::nativeHandle(c);
+}
+
+void sql(sqlite3* db, const char* text)
+{
+    check(sqlite3_exec(db, text, nullptr, nullptr, nullptr), db);
+}
+
+// The table `name` of 8 columns and `rows` rows, with an index on its code.
+void makeTable(zel::db::Connection& c, const char* name, int rows)
+{
+    sqlite3* db = raw(c);
+    const QByteArray n(name);
+    sql(db, ("drop table if exists \"" + n + "\"").constData());
+    c.execute(QStringLiteral("create table [%1] (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
+                             "dept varchar(20), qty integer, price float, day datetime, memo varchar(80))")
+                  .arg(QString::fromUtf8(name)));
+    sql(db, "begin");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, ("insert into \"" + n + "\" (code, name, dept, qty, price, day, memo) values "
+                                  "(?, '车床', '设备科', ?, ?, '2020-01-02', '维修记录')").constData(),
+                             -1, &st, nullptr),
+          db);
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray code = "EQ" + QByteArray::number(1000000 + i);
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, i % 1000);
+        sqlite3_bind_double(st, 3, (i % 10000) / 100.0);
+        check(sqlite3_step(st), db);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sql(db, "commit");
+    sql(db, ("create index \"" + n + "_code\" on \"" + n + "\" (code)").constData());
+}
+
+void runOurs(zel::db::Connection& c, const def::ColumnStatements& s, const QString& dictionaryField)
+{
+    zel::db::Transaction unit(c);
+    for (const QString& text : s.statements)
+        c.execute(text);
+    if (!dictionaryField.isEmpty())
+        c.execute(QStringLiteral("insert into usys_dict (TableName, EField, Type, FieldSize) values ('t', :f, '字符', 20)"),
+                  {{"f", dictionaryField}});
+    unit.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir dir;
+    ResetGlobalState();
+    NetworkMode = false;
+    ProgramDir = dir.path() + QLatin1Char('/');
+    ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    };
+    auto module = std::make_unique<zel::TDModule>();
+    DModule = module.get();
+    module->ADOConnection->open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
+    zel::db::Connection& c = *module->ADOConnection;
+    CreateSystemTables();
+    sqlite3* db = raw(c);
+    std::printf("tables of %d rows...\n", rows);
+
+    const auto comparison = [&](const std::function<void()>& prepare, const std::function<void()>& reference,
+                                const std::function<void()>& ours) {
+        return fastestAlternating(
+            3,
+            [&](int) {
+                prepare();
+                return timed(reference);
+            },
+            [&](int) {
+                prepare();
+                return timed(ours);
+            });
+    };
+    const auto fresh = [&] { makeTable(c, "t", rows); };
+
+    const Comparison add = comparison(
+        fresh, [&] { sql(db, "alter table t add column hobby varchar(20) null"); },
+        [&] {
+            runOurs(c,
+                    def::BuildColumnStatements(SqlDialect::Jet, def::ColumnChange::Add, def::ColumnType::Text,
+                                               QStringLiteral("t"), QStringLiteral("hobby"), 20),
+                    QStringLiteral("hobby"));
+        });
+    const Comparison alter = comparison(
+        fresh,
+        [&] {
+            sql(db, "begin");
+            sql(db, "create table t_new (id integer primary key autoincrement, code varchar(20), name varchar(20), "
+                    "dept varchar(20), qty float, price float, day datetime, memo varchar(80))");
+            sql(db, "insert into t_new (id, code, name, dept, qty, price, day, memo) "
+                    "select id, code, name, dept, qty, price, day, memo from t");
+            sql(db, "drop table t");
+            sql(db, "alter table t_new rename to t");
+            sql(db, "create index t_code on t (code)");
+            sql(db, "commit");
+        },
+        [&] {
+            runOurs(c,
+                    def::BuildColumnStatements(SqlDialect::Jet, def::ColumnChange::Alter, def::ColumnType::Float,
+                                               QStringLiteral("t"), QStringLiteral("qty"), 0),
+                    QString());
+        });
+    const Comparison drop = comparison(
+        fresh, [&] { sql(db, "alter table t drop column memo"); },
+        [&] {
+            runOurs(c,
+                    def::BuildColumnStatements(SqlDialect::Jet, def::ColumnChange::Drop, def::ColumnType::Text,
+                                               QStringLiteral("t"), QStringLiteral("memo"), 0),
+                    QString());
+        });
+    const Comparison copy = comparison(
+        [&] {
+            if (!c.tableExists(QStringLiteral("t")))
+                fresh();
+            sql(db, "drop table if exists t_copy");
+        },
+        [&] {
+            sql(db, "begin");
+            sql(db, "create table t_copy as select * from t");
+            sql(db, "commit");
+        },
+        [&] { c.execute(QStringLiteral("SELECT * INTO [t_copy] FROM [t]")); });
+
+    double fields = 1e300;
+    {
+        Tfrmdbmanager manager;
+        for (int i = 0; i < 3; ++i)
+            fields = std::min(fields, seconds([&] { manager.TreeView1Click(QStringLiteral("t")); }));
+    }
+
+    std::printf("\n%-58s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
+    const auto line = [](const char* what, const Comparison& cmp, const char* goal) {
+        std::printf("%-58s %8.1fms %8.1fms %8.2f %8s\n", what, cmp.measured.wall * 1e3, cmp.reference.wall * 1e3,
+                    cmp.ratio(), goal);
+    };
+    line("add a 字符 column with its dictionary row / ADD COLUMN", add, "<= 2");
+    line("整数 to 浮点 / the rebuild by hand", alter, "<= 1.2");
+    line("drop a column / DROP COLUMN", drop, "<= 1.5");
+    line("copy structure and rows / create table as select", copy, "<= 1.2");
+    std::printf("%-58s %8.1fms %10s %8s %8s\n", "the table manager shows a table's fields", fields * 1e3, "", "",
+                "<= 100ms");
+    return 0;
+}
