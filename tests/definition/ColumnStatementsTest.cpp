@@ -174,7 +174,7 @@ private slots:
     }
 
     // A dropped column goes in place, every row keeping its rowid (also after a gap); an indexed
-    // one, which SQLite does not drop in place, is dropped by a rebuild.
+    // one, which SQLite does not drop in place, is dropped by a rebuild, which keeps them too.
     void dropKeepsRowids_data()
     {
         QTest::addColumn<QString>("column");
@@ -209,10 +209,7 @@ private slots:
             c.execute(sql);
         unit.commit();
         QVERIFY(!lib.columnNames(QStringLiteral("档案")).contains(column));
-        if (column == QLatin1String("备注"))
-            QCOMPARE(rows(), before);
-        else
-            QCOMPARE(rows().size(), 3);
+        QCOMPARE(rows(), before);
     }
 };
 

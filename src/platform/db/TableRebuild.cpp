@@ -181,12 +181,20 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
     QStringList defs;
     QStringList targets;
     QStringList sources;
+    bool aliasKept = false; // a column that is the rowid carries it over
     for (const Column& c : columns) {
         defs.append(JetTranslator::quoteName(c.name) + u' ' + c.definition);
         if (!c.copyExpr.isEmpty()) {
             targets.append(JetTranslator::quoteName(c.name));
             sources.append(c.copyExpr);
+            aliasKept = aliasKept || isRowidAlias(table, c.name);
         }
+    }
+    // Every row keeps its rowid, also in a table without an integer key: a window open on
+    // another computer finds its rows by them.
+    if (!aliasKept && !targets.isEmpty()) {
+        targets.prepend(QStringLiteral("rowid"));
+        sources.prepend(JetTranslator::quoteName(table) + QStringLiteral(".rowid"));
     }
     auto keeps = [&](const QStringList& cols) {
         for (const QString& c : cols)
