@@ -95,7 +95,7 @@ int DetailPages::load()
 {
     host_.detailGridPanel()->hide();
     clear();
-    const QList<DetailLink> links = ReadDetailLinks(host_.detailContext().appId);
+    const QList<DetailLink> links = ReadDetailLinks(host_.detailContext().appId, &tablesFound_);
     for (const DetailLink& link : links) {
         Page page;
         page.link = link;

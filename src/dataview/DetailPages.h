@@ -97,6 +97,8 @@ public:
     void setupColumns(int page);
 
     const std::vector<Page>& pages() const { return pages_; }
+    // The application's detail tables as the last load found them, also those beyond the limit.
+    int tablesFound() const { return tablesFound_; }
     static DetailPages* of(const QObject& window);
 
 protected:
@@ -108,6 +110,7 @@ private:
 
     DetailHost& host_;
     std::vector<Page> pages_;
+    int tablesFound_ = 0;
 };
 
 } // namespace zel

@@ -75,14 +75,15 @@ void ShowAppProperty(const QString& title, int appId, bool dataWindow)
     showModal(QStringLiteral("frmAppProperty"), QStringLiteral("应用模块属性"));
 }
 
-bool ShowRelationDialog(const QString& title, zel::db::DataSet* dataSet)
+bool ShowRelationDialog(const QString& title, int applicationId, zel::db::DataSet* dataSet)
 {
     Q_UNUSED(dataSet); // accepted and not used
     try {
-        TfrmRelation dialog(CurAppIDText.toInt(), title);
+        TfrmRelation dialog(applicationId, title);
         dialog.exec();
     } catch (const zel::db::DbError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
+        return false;
     }
     return true;
 }

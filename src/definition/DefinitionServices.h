@@ -39,5 +39,6 @@ void ShowTemplateDefinition();
 void ShowAppProperty(const QString& title, int appId, bool dataWindow);
 
 // The master/detail definition dialog "主子表关联定义" (TfrmRelation) over the usys_mastdetail rows
-// of CurAppID; true when closed with OK.
-bool ShowRelationDialog(const QString& title, zel::db::DataSet* dataSet);
+// of the application (its usys_system id, from the calling window's context); true when it was
+// shown.
+bool ShowRelationDialog(const QString& title, int applicationId, zel::db::DataSet* dataSet);

@@ -153,8 +153,7 @@ TfrmRelation::TfrmRelation(int applicationId, const QString& title, QWidget* par
                 const QString dir = QDir::cleanPath(ProgramDir) + QLatin1Char('/');
                 if (file.startsWith(dir))
                     file = file.mid(dir.size());
-                if (Table1->state() == DataSet::State::Browse)
-                    Table1->isEmpty() ? Table1->append() : Table1->edit();
+                editRow();
                 Table1->fieldByName(QStringLiteral("SecondTable"))->setAsString(file);
             }));
     connect(SecondTable, &QComboBox::textActivated, this, Guarded([this](const QString& t) { detailTableChosen(t); }));
@@ -219,14 +218,19 @@ TfrmRelation::~TfrmRelation()
     DataSource1->setDataSet(nullptr);
 }
 
+void TfrmRelation::editRow()
+{
+    if (Table1->state() != DataSet::State::Browse)
+        return;
+    if (Table1->isEmpty())
+        Table1->append();
+    else
+        Table1->edit();
+}
+
 void TfrmRelation::detailTableChosen(const QString& table)
 {
-    if (Table1->state() == DataSet::State::Browse) {
-        if (Table1->isEmpty())
-            Table1->append();
-        else
-            Table1->edit();
-    }
+    editRow();
     Table1->fieldByName(QStringLiteral("SecondTable"))->setAsString(table);
     Table1->fieldByName(QStringLiteral("DetailTitle"))->setAsString(table);
     detailFieldsOf(table);

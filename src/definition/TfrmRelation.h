@@ -56,6 +56,8 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
 private:
+    // The current row in edit state (a new one when there is none).
+    void editRow();
     void detailTableChosen(const QString& table);
     void detailFieldsOf(const QString& table);
     void showCount();

@@ -221,7 +221,7 @@ void Tfrmdbmanager::LoadTableFields(const QString& table)
     }
     DBGrid1->setColumns(std::move(columns));
     if (DBGrid2->isVisible())
-        btnviewClick(), btnviewClick(); // the record view follows the table shown
+        showRecords(true); // the record view follows the table shown
 }
 
 FieldPanel::FieldRow Tfrmdbmanager::currentRow() const
@@ -266,7 +266,11 @@ void Tfrmdbmanager::btnDeleteFieldClick()
 
 void Tfrmdbmanager::btnviewClick()
 {
-    const bool show = !DBGrid2->isVisible();
+    showRecords(!DBGrid2->isVisible());
+}
+
+void Tfrmdbmanager::showRecords(bool show)
+{
     DBGrid2->setDataSet(nullptr);
     tmpTable->close();
     if (show && !ManagedTable.isEmpty()) {

@@ -61,4 +61,6 @@ public:
 
 private:
     FieldPanel::FieldRow currentRow() const;
+    // The records of the managed table below its fields, read progressively; or none.
+    void showRecords(bool show);
 };

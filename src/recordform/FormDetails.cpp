@@ -130,12 +130,12 @@ int FormDetails::load()
     if (!pages_)
         pages_ = new DetailPages(*this);
     embedded_ = embedsDetails();
-    warnBeyondLimit();
     const QSignalBlocker quiet(form_.PageControl1); // the tab change runs once, below
     // The detail grids share the form's width among their columns; the hidden grid view, whose
     // width the pages read, stands for the form here.
     form_.DBGridEh1->resize(form_.width(), form_.DBGridEh1->height());
     const int count = pages_->load();
+    warnBeyondLimit();
     for (const DetailPages::Page& page : pages_->pages()) {
         auto* source = new DataSource(this);
         source->setObjectName(QStringLiteral("DetailSource%1").arg(page.link.number));
@@ -157,16 +157,7 @@ int FormDetails::load()
 
 void FormDetails::warnBeyondLimit() const
 {
-    int tables = 0;
-    try {
-        LibraryQuery q(QStringLiteral("select SecondTable from usys_mastdetail where id=:id"),
-                       {{QStringLiteral("id"), form_.context().appId}});
-        for (q.first(); !q.eof(); q.next())
-            if (!q.trimmed(QStringLiteral("SecondTable")).isEmpty())
-                ++tables;
-    } catch (const zel::db::DbError&) {
-        return; // no detail rows to read: the pages say nothing either
-    }
+    const int tables = pages_ ? pages_->tablesFound() : 0;
     if (tables > MaxDetailTables)
         ShowMessageBox(QStringLiteral("本应用定义了%1个子表，窗体只显示前%2个。").arg(tables).arg(MaxDetailTables),
                        MessageIcon::Warning);
@@ -436,7 +427,7 @@ void FormDetails::SetGridClick()
 
 void FormDetails::ToolButton31Click()
 {
-    ShowRelationDialog(form_.windowTitle(), form_.dataSet());
+    ShowRelationDialog(form_.windowTitle(), form_.context().appId, form_.dataSet());
     form_.LoadMasterDetail();
 }
 

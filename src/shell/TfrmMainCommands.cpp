@@ -524,7 +524,7 @@ void TfrmMain::RelationExecute()
     TfrmDBGrid* grid = activeTableWindow();
     if (!grid)
         return;
-    ShowRelationDialog(grid->windowTitle(), nullptr);
+    ShowRelationDialog(grid->windowTitle(), grid->context().appId, nullptr);
     if ((grid = activeTableWindow()))
         grid->LoadMasterDetail(grid->PageControl1);
 }

@@ -16,17 +16,20 @@ using zel::db::Field;
 
 namespace zel {
 
-QList<DetailLink> ReadDetailLinks(int applicationId)
+QList<DetailLink> ReadDetailLinks(int applicationId, int* tablesFound)
 {
     QList<DetailLink> links;
+    int found = 0;
     try {
         LibraryQuery q(QStringLiteral("Select * from usys_mastdetail where id=:hostID order by detailid"),
                        {{QStringLiteral("hostID"), applicationId}});
-        for (q.first(); !q.eof() && links.size() < MaxDetailTables; q.next()) {
+        for (q.first(); !q.eof(); q.next()) {
             DetailLink link;
             link.table = q.trimmed(QStringLiteral("SecondTable"));
             if (link.table.isEmpty())
                 continue;
+            if (++found > MaxDetailTables)
+                continue; // counted, not shown
             link.number = int(links.size()) + 1;
             link.title = q.trimmed(QStringLiteral("DetailTitle"));
             link.masterField1 = q.trimmed(QStringLiteral("MField1"));
@@ -38,7 +41,10 @@ QList<DetailLink> ReadDetailLinks(int applicationId)
         }
     } catch (const DbError&) {
         links.clear();
+        found = 0;
     }
+    if (tablesFound)
+        *tablesFound = found;
     return links;
 }
 

@@ -44,7 +44,8 @@ struct DetailLink {
 // The detail tables of the application (usys_mastdetail rows of the id, in DetailId order); rows
 // without a table give no entry and take no number; at most MaxDetailTables. Empty when the rows
 // cannot be read.
-QList<DetailLink> ReadDetailLinks(int applicationId);
+// `tablesFound`, when given, gets the number of rows with a table, also those beyond the limit.
+QList<DetailLink> ReadDetailLinks(int applicationId, int* tablesFound = nullptr);
 
 // The filter of a detail for the master's link values (as texts): "[d1]='v1'", " and
 // [d2]='v2'" when the second pair is set, then the detail's own filter joined with " and " (in

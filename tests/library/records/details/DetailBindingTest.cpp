@@ -321,8 +321,11 @@ private Q_SLOTS:
         QCOMPARE(links[0].number, 1);
         QCOMPARE(links[1].table, QStringLiteral("明细"));
         QCOMPARE(links[1].number, 2); // the row without a table takes no number
-        QCOMPARE(ReadDetailLinks(9).size(), MaxDetailTables);
-        QVERIFY(ReadDetailLinks(1).isEmpty());
+        int found = 0;
+        QCOMPARE(ReadDetailLinks(9, &found).size(), MaxDetailTables);
+        QCOMPARE(found, 12); // the tables beyond the limit are counted
+        QVERIFY(ReadDetailLinks(1, &found).isEmpty());
+        QCOMPARE(found, 0);
     }
 
     void columns_data()
