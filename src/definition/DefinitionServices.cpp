@@ -1,6 +1,7 @@
 #include "definition/DefinitionServices.h"
 
 #include "definition/TfrmCode.h"
+#include "definition/TfrmDict.h"
 #include "definition/TfrmRelation.h"
 #include "definition/Tfrmdbmanager.h"
 #include "library/core/Globals.h"
@@ -59,7 +60,27 @@ int ShowCodeListEditor()
 
 void ShowDictForm()
 {
-    showModal(QStringLiteral("frmDict"), QStringLiteral("数据字典"));
+    try {
+        TfrmDict dictionary;
+        dictionary.exec();
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+    }
+}
+
+DefinitionHost& DefinitionHooks()
+{
+    static DefinitionHost host;
+    return host;
+}
+
+void ShowDetailForm(const QString& table, bool inLibrary, const QString& caption, const QString& rowFilter)
+{
+    Q_UNUSED(table);
+    Q_UNUSED(inLibrary);
+    Q_UNUSED(caption);
+    Q_UNUSED(rowFilter);
+    showModal(QStringLiteral("frmDetail"), QStringLiteral("自定义窗体"));
 }
 
 void ShowTemplateDefinition()

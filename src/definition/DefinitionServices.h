@@ -4,6 +4,7 @@
 // Openers that return a modal result give 1 after OK and 2 after Cancel.
 
 #include <QString>
+#include <functional>
 
 namespace zel::db {
 class DataSet;
@@ -29,6 +30,17 @@ void ShowDbManager();
 
 // The data dictionary window "数据字典" (TfrmDict). It may change usys_system.
 void ShowDictForm();
+
+// What the definition windows open in the windows that link them (set by the shell).
+struct DefinitionHost {
+    // Runs the record form of an application title as the main window opens it.
+    std::function<void(const QString& title)> runRecordForm;
+};
+DefinitionHost& DefinitionHooks();
+
+// The record form of an application in its form designer "自定义窗体" (TfrmDetail): table, in
+// library, caption, row filter.
+void ShowDetailForm(const QString& table, bool inLibrary, const QString& caption, const QString& rowFilter);
 
 // The template definition window "模板定义--WORD模板" (TfrmTemplate).
 void ShowTemplateDefinition();

@@ -1,5 +1,6 @@
 #include "definition/FieldPanel.h"
 
+#include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/SlotGuard.h"
@@ -10,8 +11,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace zel;
 
 using zel::def::ColumnChange;
 using zel::def::ColumnType;
@@ -113,7 +117,7 @@ void FieldPanel::openToModify(const QString& name, const FieldRow& row)
     companionExists_ = connection && connection->columnExists(row.table, zel::def::CompanionColumn(row.field));
     show();
     raise();
-    Modify1->setTitle(row.table + QStringLiteral("--修改字段"));
+    Modify1->setTitle(name + QStringLiteral("--修改字段"));
     FieldName->setText(row.field);
     FieldName->setEnabled(false);
     const QString type = row.type.trimmed();
@@ -121,6 +125,36 @@ void FieldPanel::openToModify(const QString& name, const FieldRow& row)
     BitBtn2->setEnabled(FieldType->currentText() != Automatic);
     if (!storedSize_.isEmpty())
         FieldSize->setText(storedSize_);
+}
+
+void FieldPanel::mousePressEvent(QMouseEvent* event)
+{
+    // Pressed on the frame or the group's caption (the inputs keep their presses): the panel is
+    // dragged within its window.
+    if (event->button() == Qt::LeftButton) {
+        dragFrom_ = event->globalPosition().toPoint() - pos();
+        dragging_ = true;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void FieldPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        QPoint to = event->globalPosition().toPoint() - dragFrom_;
+        if (QWidget* window = parentWidget()) {
+            to.setX(qBound(0, to.x(), qMax(0, window->width() - width())));
+            to.setY(qBound(0, to.y(), qMax(0, window->height() - height())));
+        }
+        move(to);
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void FieldPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragging_ = false;
+    QFrame::mouseReleaseEvent(event);
 }
 
 void FieldPanel::BitBtn3Click()
@@ -184,6 +218,13 @@ void FieldPanel::BitBtn2Click()
     if (changed)
         changed(field);
     hide();
+}
+
+zel::SqlDialect LibraryDialect()
+{
+    if (OracleMode)
+        return zel::SqlDialect::Oracle;
+    return NetworkMode ? zel::SqlDialect::SqlServer : zel::SqlDialect::Jet;
 }
 
 bool DropFieldColumn(zel::db::Connection& connection, zel::SqlDialect dialect, const QString& name,

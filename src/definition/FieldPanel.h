@@ -57,6 +57,11 @@ public:
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn3 = nullptr;
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     bool adding() const;
     // Runs the statements and the editor's part in one transaction; the database's message when
@@ -67,7 +72,12 @@ private:
     QString table_;
     QString storedSize_;
     bool companionExists_ = false;
+    QPoint dragFrom_;
+    bool dragging_ = false;
 };
+
+// The dialect of the library's statements: Oracle, SQL Server in network mode, else the library.
+zel::SqlDialect LibraryDialect();
 
 // Drops the column of an editor's field row, in one transaction with `alsoInTransaction`: an
 // auto-number column is refused ("【name】->【field】是关键字段,不能进行删除！"); an attachment

@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 using zel::db::DataSet;
 
 namespace {

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 using zel::db::DbError;
 
 Tfrmdbmanager::Tfrmdbmanager(QWidget* parent) : QDialog(parent)
@@ -120,7 +122,7 @@ Tfrmdbmanager::Tfrmdbmanager(QWidget* parent) : QDialog(parent)
 
     Fields = new FieldPanel(this);
     Fields->connection = &LibraryConnection();
-    Fields->dialect = NetworkMode ? zel::SqlDialect::SqlServer : zel::SqlDialect::Jet;
+    Fields->dialect = LibraryDialect();
     Fields->changed = [this](const QString&) { LoadTableFields(ManagedTable); };
 
     ADOQuery1 = new zel::db::Query(&LibraryConnection(), this);

@@ -6,7 +6,7 @@
 #include "platform/db/DbTypes.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/ui/OutlookBar.h"
-#include "shell/NavigatorPictures.h"
+#include "platform/ui/NavigatorPictures.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "shell/NavigatorTree.h"
 
-#include "shell/NavigatorPictures.h"
+#include "platform/ui/NavigatorPictures.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>

@@ -1,5 +1,6 @@
 #include "shell/TfrmMain.h"
 
+#include "definition/DefinitionServices.h"
 #include "library/directory/Dictionary.h"
 #include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
@@ -24,7 +25,7 @@
 #include "shell/Login.h"
 #include "shell/MessagePoll.h"
 #include "shell/Navigator.h"
-#include "shell/NavigatorPictures.h"
+#include "platform/ui/NavigatorPictures.h"
 #include "shell/NavigatorTree.h"
 #include "shell/SoundPlayer.h"
 #include "shell/TfrmExit.h"
@@ -546,6 +547,11 @@ void TfrmMain::createNavigatorPanel()
     GridHost().changePassword = [](const QString& userId) { ShowChangePassword(userId); };
     GridHost().showRecordForm = ShowMdiChildNew;
     RecordFormHost().registry = [this] { return Table1; };
+    // The dictionary runs an application's record form as the navigator does.
+    DefinitionHooks().runRecordForm = [this](const QString& title) {
+        CurAppTitle = title;
+        OpenDataWindow();
+    };
     // A margin of 2 modules, 3 pixels a module, black on white.
     GridHost().qrPicture = [](const QString& text) { return QRCodeBitmapData(text, 2, 3, 0, 0xFFFFFF); };
 

@@ -20,7 +20,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
 #include "shell/NavigatorModel.h"
-#include "shell/NavigatorPictures.h"
+#include "platform/ui/NavigatorPictures.h"
 #include "shell/NavigatorTree.h"
 #include "tablewindow/TableWindow.h"
 

@@ -19,6 +19,7 @@
 #include "tablewindow/AssetLabel.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/EquipmentStats.h"
+#include "dataview/GridPages.h"
 #include "dataview/GridPrintPreview.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -55,54 +56,6 @@ public:
     explicit PrinterHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("PrintDBGridEh1")); }
     WindowPrinter printer;
 };
-
-bool isNumber(FieldType t)
-{
-    switch (t) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
-
-struct ColumnRef {
-    int index;
-    Field* field;
-};
-
-// Printing, exporting and merging see every row: the rows a progressive open has not read yet
-// are read first.
-DataSet* wholeDataSet(DataSet* ds)
-{
-    if (ds && ds->isActive())
-        ds->waitForLoaded();
-    return ds;
-}
-
-QList<ColumnRef> printedColumns(DataGrid& grid)
-{
-    QList<ColumnRef> out;
-    for (int i = 0; i < grid.gridColumnCount(); ++i) {
-        const zel::ui::GridColumn& c = grid.gridColumn(i);
-        if (!c.visible)
-            continue;
-        out << ColumnRef{i, grid.columnField(i)};
-    }
-    return out;
-}
-
-QString columnTitle(const zel::ui::GridColumn& c)
-{
-    // "upper|lower": the lower title names the column.
-    return c.title.section(QLatin1Char('|'), -1);
-}
 
 void tracksFocus(TfrmDBGrid& window, PrinterHolder* holder)
 {
@@ -246,7 +199,7 @@ void btnTMClick(TfrmDBGrid& window)
 // new workbook from the template, shown to the user.
 void SBTJClick(TfrmDBGrid& window)
 {
-    DataSet* ds = wholeDataSet(window.DataSource1 ? window.DataSource1->dataSet() : nullptr);
+    DataSet* ds = WholeDataSet(window.DataSource1 ? window.DataSource1->dataSet() : nullptr);
     if (!ds || !ds->isActive())
         return;
     if (ds->isEmpty())
@@ -324,66 +277,6 @@ WindowPrinter& GridPrinterOf(TfrmDBGrid& window)
     return p;
 }
 
-std::unique_ptr<GridPrintLayout> MakeGridPrintLayout(DataGrid& grid, const GridPrintTexts& texts)
-{
-    QList<GridPrintColumn> columns;
-    const QList<ColumnRef> refs = printedColumns(grid);
-    for (const ColumnRef& r : refs) {
-        const zel::ui::GridColumn& c = grid.gridColumn(r.index);
-        GridPrintColumn pc;
-        pc.title = columnTitle(c);
-        pc.width = c.width > 0 ? c.width : grid.horizontalHeader()->sectionSize(r.index);
-        if (pc.width <= 0)
-            pc.width = 80;
-        pc.alignment = c.alignment ? c.alignment
-                       : (r.field && isNumber(r.field->type())) ? Qt::AlignRight
-                                                                 : Qt::AlignLeft;
-        columns << pc;
-    }
-    DataSet* ds = wholeDataSet(grid.dataSet());
-    const int rows = ds && ds->isActive() ? ds->recordCount() : 0;
-    QFont body = grid.font();
-    QFont title = grid.horizontalHeader()->font();
-    auto cell = [refs](int row, int column) -> QString {
-        Field* f = refs.value(column).field;
-        return f ? f->displayTextAt(row) : QString();
-    };
-    auto layout = std::make_unique<GridPrintLayout>(texts, columns, rows, cell, body, title);
-    // The footer rows as the grid shows them, over every row read above: labels to the left,
-    // values to the right.
-    grid.updateFooters();
-    if (grid.footerRowCount() > 0) {
-        QPointer<DataGrid> shown(&grid);
-        auto text = [shown, refs](int row, int column) -> QString {
-            return shown && column < refs.size() ? shown->footerText(row, refs.at(column).index) : QString();
-        };
-        auto alignment = [shown, refs](int row, int column) -> Qt::Alignment {
-            if (!shown || column >= refs.size())
-                return Qt::AlignLeft;
-            const std::vector<zel::ui::FooterCell>& cells = shown->gridColumn(refs.at(column).index).footers;
-            const bool label = row < int(cells.size()) && cells[size_t(row)].kind == zel::ui::FooterKind::Static;
-            return label ? Qt::AlignLeft : Qt::AlignRight;
-        };
-        layout->setFooterRows(grid.footerRowCount(), text, alignment);
-    }
-    return layout;
-}
-
-GridExportTable GridExportTableOf(DataGrid& grid)
-{
-    GridExportTable t;
-    const QList<ColumnRef> refs = printedColumns(grid);
-    for (const ColumnRef& r : refs)
-        t.titles << columnTitle(grid.gridColumn(r.index));
-    DataSet* ds = wholeDataSet(grid.dataSet());
-    t.rowCount = ds && ds->isActive() ? ds->recordCount() : 0;
-    t.cell = [refs](int row, int column) -> QString {
-        Field* f = refs.value(column).field;
-        return f ? f->displayTextAt(row) : QString();
-    };
-    return t;
-}
-
 void PreviewWindowGrid(TfrmDBGrid& window)
 {
     WindowPrinter& printer = GridPrinterOf(window);
@@ -411,7 +304,7 @@ bool ExportGridFile(TfrmDBGrid& window, DataGrid& grid, const QString& fileName,
     const QString file = GridExportFileName(fileName, format);
     if (written)
         *written = file;
-    DataSet* ds = wholeDataSet(grid.dataSet());
+    DataSet* ds = WholeDataSet(grid.dataSet());
     if (!ds || !ds->isActive()) {
         ShowMessageBox(QStringLiteral("当前表格没有打开的数据，无法导出。"), MessageIcon::Warning);
         return false;
@@ -474,7 +367,7 @@ void DataExportClick(TfrmDBGrid& window)
 
 std::unique_ptr<TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window)
 {
-    DataSet* ds = wholeDataSet(window.DataSource1 ? window.DataSource1->dataSet() : nullptr);
+    DataSet* ds = WholeDataSet(window.DataSource1 ? window.DataSource1->dataSet() : nullptr);
     if (!ds)
         return nullptr;
     QPointer<TfrmDBGrid> w(&window);
@@ -485,8 +378,8 @@ std::unique_ptr<TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window)
         if (!g || !g->dataSet() || !g->dataSet()->isActive())
             return std::nullopt;
         QList<DetailColumn> columns;
-        for (const ColumnRef& r : printedColumns(*g))
-            columns << DetailColumn{columnTitle(g->gridColumn(r.index)), g->gridColumn(r.index).fieldName};
+        for (const GridColumnRef& r : PrintedColumns(*g))
+            columns << DetailColumn{PrintedColumnTitle(g->gridColumn(r.index)), g->gridColumn(r.index).fieldName};
         return DetailTableOf(*g->dataSet(), columns);
     };
     return std::make_unique<DataSetRecordSource>(*ds, details);

@@ -4,6 +4,7 @@
 // setup, the export of the grid that last had the focus in the format chosen, and the Word and
 // Excel template menus. InstallGridOutput fills the window's seams and commands.
 
+#include "dataview/GridPages.h"
 #include "platform/ui/GridExportFormats.h"
 #include "platform/ui/GridPrintLayout.h"
 
@@ -31,10 +32,6 @@ struct WindowPrinter {
 // header, which the window's set-up fills after the printer may already exist.
 WindowPrinter& GridPrinterOf(TfrmDBGrid& window);
 
-// The pages of a grid's visible columns and rows.
-std::unique_ptr<GridPrintLayout> MakeGridPrintLayout(zel::ui::DataGrid& grid, const GridPrintTexts& texts);
-// A grid's visible columns and rows as text.
-GridExportTable GridExportTableOf(zel::ui::DataGrid& grid);
 
 // Shows the preview of the window's printer (modal).
 void PreviewWindowGrid(TfrmDBGrid& window);

@@ -124,15 +124,35 @@ void DbRadioGroup::bind(DataSource* source, const QString& fieldName)
     delete link_;
     FieldLink::Control side;
     side.show = [this](const Field* f, bool) {
-        setItemIndex(f && !f->isNull() ? int(items_.indexOf(f->asString())) : -1);
+        int index = -1;
+        if (f && !f->isNull())
+            for (int i = 0; i < items_.size() && index < 0; ++i)
+                if (valueOf(i) == f->asString().trimmed())
+                    index = i;
+        setItemIndex(index);
     };
     side.value = [this] {
         const int i = itemIndex();
-        return i >= 0 ? QVariant(items_.at(i)) : QVariant();
+        return i >= 0 ? QVariant(valueOf(i)) : QVariant();
     };
     side.setReadOnly = [this](bool on) { setReadOnly(on); };
     link_ = new FieldLink(this, side, source, fieldName);
-    connect(buttons_, &QButtonGroup::idClicked, link_, &FieldLink::userChose);
+    connect(buttons_, &QButtonGroup::idClicked, link_, [this](int id) {
+        link_->userChose();
+        emit chosen(id);
+    });
+}
+
+void DbRadioGroup::setValues(const QStringList& values)
+{
+    values_ = values;
+    if (link_)
+        link_->reset();
+}
+
+QString DbRadioGroup::valueOf(int index) const
+{
+    return index < values_.size() ? values_.at(index) : items_.at(index);
 }
 
 void DbRadioGroup::setItems(const QStringList& items)

@@ -60,7 +60,8 @@ private:
 };
 
 // Radio buttons for the items in a number of columns (filled column by column); the field gets
-// the chosen item's text. No button is checked when the value is none of the items.
+// the chosen item's value (its text when no values are set). No button is checked when the value
+// is none of them.
 class DbRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -69,6 +70,8 @@ public:
     FieldLink* link() const { return link_; }
     void setItems(const QStringList& items);
     QStringList items() const { return items_; }
+    // The stored value of each item, in item order.
+    void setValues(const QStringList& values);
     void setColumns(int columns);
     int columns() const { return columns_; }
     void setReadOnly(bool on);
@@ -76,11 +79,17 @@ public:
     int itemIndex() const;
     void setItemIndex(int index);
 
+signals:
+    // The user chose an item (after the field got its value).
+    void chosen(int index);
+
 private:
     void arrange();
+    QString valueOf(int index) const;
 
     FieldLink* link_ = nullptr;
     QStringList items_;
+    QStringList values_;
     int columns_ = 1;
     QButtonGroup* buttons_;
     QGridLayout* grid_;

@@ -1,4 +1,4 @@
-#include "shell/NavigatorPictures.h"
+#include "platform/ui/NavigatorPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
