@@ -4,18 +4,19 @@
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/SlotGuard.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
+#include "platform/sources/ExternalTable.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbNavigator.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,17 @@ using zel::db::DataSet;
 namespace {
 
 constexpr int MaxDetails = 10;
+
+// The field names of a dBase (.dbf) or Paradox (.db) file, in column order. Throws what the
+// reader throws when the file cannot be read.
+QStringList FileFieldList(const QString& path)
+{
+    auto source = zel::sources::openSourceFile(path);
+    QStringList names;
+    for (const zel::sources::ExternalColumn& c : source->table(zel::sources::tableNameOfFile(path))->columns())
+        names << c.name;
+    return names;
+}
 
 } // namespace
 
@@ -147,17 +159,7 @@ TfrmRelation::TfrmRelation(int applicationId, const QString& title, QWidget* par
     } catch (const zel::db::DbError&) {
         ChooseFile->show(); // no table list: a file is chosen instead
     }
-    connect(ChooseFile, &QPushButton::clicked, this, Guarded([this] {
-                QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择库文件"), ProgramDir,
-                                                            QStringLiteral("数据库文件(*.db *.dbf)"));
-                if (file.isEmpty())
-                    return;
-                const QString dir = QDir::cleanPath(ProgramDir) + QLatin1Char('/');
-                if (file.startsWith(dir))
-                    file = file.mid(dir.size());
-                editRow();
-                Table1->fieldByName(QStringLiteral("SecondTable"))->setAsString(file);
-            }));
+    connect(ChooseFile, &QPushButton::clicked, this, Guarded([this] { detailFileChosen(); }));
     connect(SecondTable, &QComboBox::textActivated, this, Guarded([this](const QString& t) { detailTableChosen(t); }));
 
     // The rules of the rows.
@@ -238,9 +240,39 @@ void TfrmRelation::detailTableChosen(const QString& table)
     detailFieldsOf(table);
 }
 
+void TfrmRelation::detailFileChosen()
+{
+    zel::FileDialogRequest request;
+    request.title = QStringLiteral("选择库文件");
+    request.filter = QStringLiteral("数据库文件(*.db;*.dbf)|*.db;*.dbf");
+    request.folder = ProgramDir;
+    const QString chosen = zel::FileDialogHook(request);
+    if (chosen.isEmpty())
+        return;
+    // The file is read before anything changes: one that cannot be read leaves the row as it was.
+    QStringList fields;
+    try {
+        fields = FileFieldList(chosen);
+    } catch (const std::exception& e) {
+        ShowMessageBox(zel::sources::readErrorText(e, chosen), MessageIcon::Error);
+        return;
+    }
+    QString file = chosen;
+    const QString dir = QDir::cleanPath(ProgramDir) + QLatin1Char('/');
+    if (file.startsWith(dir))
+        file = file.mid(dir.size());
+    editRow();
+    Table1->fieldByName(QStringLiteral("SecondTable"))->setAsString(file);
+    fillDetailFields(fields);
+}
+
 void TfrmRelation::detailFieldsOf(const QString& table)
 {
-    const QStringList fields = FillFieldList(table);
+    fillDetailFields(FillFieldList(table));
+}
+
+void TfrmRelation::fillDetailFields(const QStringList& fields)
+{
     for (zel::ui::DbComboBox* c : {DField1, DField2}) {
         const QString text = c->currentText();
         c->clear();

@@ -60,5 +60,8 @@ private:
     void editRow();
     void detailTableChosen(const QString& table);
     void detailFieldsOf(const QString& table);
+    // "...": a dBase or Paradox file as the detail table, its fields in the detail lists.
+    void detailFileChosen();
+    void fillDetailFields(const QStringList& fields);
     void showCount();
 };

@@ -7,12 +7,15 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DbControls.h"
 #include "support/RecordedMessages.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStatusBar>
 #include <QTest>
 
@@ -38,7 +41,11 @@ public:
         db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag) "
                                     "values (7, '设备登记', '设备', '0')"));
     }
-    ~RelationFixture() { AskYesNoHook = nullptr; }
+    ~RelationFixture()
+    {
+        AskYesNoHook = nullptr;
+        FileDialogHook = [](FileDialogRequest&) { return QString(); };
+    }
     QStringList asked;
     bool answer = true;
 };
@@ -49,6 +56,15 @@ QStringList items(const QComboBox* c)
     for (int i = 0; i < c->count(); ++i)
         out << c->itemText(i);
     return out;
+}
+
+// The file the open dialog answers with, and what it was asked.
+QString chosenFile;
+FileDialogRequest asked;
+QString answerDialog(FileDialogRequest& request)
+{
+    asked = request;
+    return chosenFile;
 }
 
 } // namespace
@@ -130,6 +146,75 @@ private slots:
         QCOMPARE(rows.fieldByName(QStringLiteral("DetailId"))->asInteger(), 2);
         rows.cancel();
         QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from usys_mastdetail where ID=7")).toInt(), 9);
+    }
+
+    // "..." reads the chosen dBase or Paradox file and lists its fields; a file that cannot be
+    // read is said and changes nothing. A path below the program folder is kept relative to it.
+    void detailFile_data()
+    {
+        QTest::addColumn<QString>("file"); // below the shared fixtures; "!" names a garbage file
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("dBase") << QStringLiteral("import/设备管理.dbf")
+                               << QStringList{QStringLiteral("设备编号"), QStringLiteral("设备名称"), QStringLiteral("购置日期"),
+                                              QStringLiteral("单价"), QStringLiteral("在用")};
+        QTest::newRow("Paradox") << QStringLiteral("import/paradox/GENERAL.DB")
+                                 << QStringList{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("MONEYS")};
+        QTest::newRow("garbage dbf") << QStringLiteral("!坏表.dbf") << QStringList{};
+        QTest::newRow("garbage db") << QStringLiteral("!坏表.db") << QStringList{};
+        QTest::newRow("missing") << QStringLiteral("import/没有.dbf") << QStringList{};
+    }
+    void detailFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, fields);
+        QString fixtures = qEnvironmentVariable("ZEL_SHARED_FIXTURES");
+        if (fixtures.isEmpty())
+            fixtures = QStringLiteral(ZEL_SHARED_FIXTURES);
+        if (!QDir(fixtures + QStringLiteral("/import")).exists())
+            QSKIP("the shared fixtures are not beside the repository");
+        fixtures = QDir(fixtures).absolutePath();
+
+        RelationFixture lib;
+        lib.db().execute(QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, DField1) "
+                                        "values (7, 1, '维修', '维修记录', '设备编号')"));
+        QString path = fixtures + u'/' + file;
+        if (file.startsWith(u'!')) {
+            path = lib.dir.filePath(file.mid(1));
+            QFile garbage(path);
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray("\x03\x7a\x01 not a table at all ").repeated(40));
+        }
+        ProgramDir = fixtures + u'/';
+        FileDialogHook = answerDialog;
+        chosenFile = path;
+
+        TfrmRelation dialog(7, QStringLiteral("设备登记"));
+        const QStringList before = items(dialog.DField1);
+        QVERIFY(before.contains(QStringLiteral("内容")));
+        DataSet& rows = *dialog.Table1;
+        Q_EMIT dialog.ChooseFile->clicked();
+        QCOMPARE(asked.title, QStringLiteral("选择库文件"));
+        QCOMPARE(asked.filter, QStringLiteral("数据库文件(*.db;*.dbf)|*.db;*.dbf"));
+
+        if (fields.isEmpty()) {
+            QCOMPARE(testsupport::messages.size(), 1);
+            QCOMPARE(testsupport::messages.first().caption, QStringLiteral("系统提示"));
+            QVERIFY2(testsupport::messages.first().text.contains(QFileInfo(path).fileName()),
+                     qPrintable(testsupport::messages.first().text));
+            QCOMPARE(rows.state(), DataSet::State::Browse);
+            QCOMPARE(rows.fieldByName(QStringLiteral("SecondTable"))->asString(), QStringLiteral("维修"));
+            QCOMPARE(items(dialog.DField1), before);
+            QCOMPARE(items(dialog.DField2), before);
+            return;
+        }
+        QVERIFY(testsupport::messages.isEmpty());
+        QCOMPARE(rows.state(), DataSet::State::Edit);
+        QCOMPARE(rows.fieldByName(QStringLiteral("SecondTable"))->asString(), file);
+        QCOMPARE(rows.fieldByName(QStringLiteral("DetailTitle"))->asString(), QStringLiteral("维修记录"));
+        QCOMPARE(items(dialog.DField1), fields);
+        QCOMPARE(items(dialog.DField2), fields);
+        rows.post();
+        QCOMPARE(lib.db().scalar(QStringLiteral("select SecondTable from usys_mastdetail where ID=7")).toString(), file);
     }
 
     // An application without a table of its own lists the fields of the table named like it.
