@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -293,7 +294,9 @@ void TfrmDict::buildWindow()
     connect(btnProperty, &QPushButton::clicked, this, Guarded([this] { mnuPropertyClick(); }));
 
     // Right: the rows, the navigator and commands, the property panel.
-    auto* right = new QWidget(split);
+    // The rows above, the property panel below; the administrator moves the border.
+    auto* rows = new QSplitter(Qt::Vertical, split);
+    auto* right = new QWidget(rows);
     auto* rightBox = new QVBoxLayout(right);
     rightBox->setContentsMargins(0, 0, 0, 0);
     Heading = new QLabel(QStringLiteral(" "), right);
@@ -364,9 +367,16 @@ void TfrmDict::buildWindow()
     connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
 
     buildPropertyPanel();
-    rightBox->addWidget(PropertyPanel);
+    auto* panelScroll = new QScrollArea(rows);
+    panelScroll->setWidgetResizable(true);
+    panelScroll->setFrameShape(QFrame::NoFrame);
+    panelScroll->setWidget(PropertyPanel);
+    rows->addWidget(right);
+    rows->addWidget(panelScroll);
+    rows->setStretchFactor(0, 1);
+    rows->setSizes({340, 330});
     split->addWidget(left);
-    split->addWidget(right);
+    split->addWidget(rows);
     split->setStretchFactor(1, 1);
     split->setSizes({220, 760});
 
@@ -779,10 +789,7 @@ void TfrmDict::DBRadioGroup1Change()
 {
     if (Query1->isActive() && Query1->isEmpty() && Query1->state() == DataSet::State::Browse)
         return;
-    Field* kind = Query1->findField(QStringLiteral("IsDefine"));
-    const int index = DBRadioGroup1->itemIndex() >= 0 ? DBRadioGroup1->itemIndex()
-                      : kind                          ? int(kind->asInteger())
-                                                      : 1;
+    const int index = DBRadioGroup1->itemIndex();
     GroupLookup->setVisible(index == 0);
     GroupList->setVisible(index == 1);
     GroupRange->setVisible(index != 0 && index != 1);
