@@ -5,7 +5,8 @@
 //   drop, rename, index);
 // - dropping a column / SQLite's DROP COLUMN;
 // - copying structure and rows (SELECT … INTO) / create table + insert … select by hand;
-// - the table manager showing a table's fields (one timing, goal 100 ms).
+// - the table manager showing a table's fields, and the dictionary selecting one application of
+//   200 (one timing each, goal 100 ms).
 // Each pair alternates three times and keeps the best of each.
 //
 // Usage: bench_definition [rows]   (default 1000000)
@@ -13,6 +14,8 @@
 #include "../BenchCommon.h"
 
 #include "definition/ColumnStatements.h"
+#include "definition/DictionaryRules.h"
+#include "definition/TfrmDict.h"
 #include "definition/Tfrmdbmanager.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <sqlite3.h>
 
@@ -73,14 +77,39 @@ void makeTable(zel::db::Connection& c, const char* name, int rows)
     sql(db, ("create index \"" + n + "_code\" on \"" + n + "\" (code)").constData());
 }
 
-void runOurs(zel::db::Connection& c, const def::ColumnStatements& s, const QString& dictionaryField)
+// The application whose table is t, as the dictionary editor changes it.
+const QString BenchTitle = QStringLiteral("设备台账");
+
+void runOurs(zel::db::Connection& c, const def::ColumnStatements& s, bool withDictionary)
 {
     zel::db::Transaction unit(c);
     for (const QString& text : s.statements)
         c.execute(text);
-    if (!dictionaryField.isEmpty())
-        c.execute(QStringLiteral("insert into usys_dict (TableName, EField, Type, FieldSize) values ('t', :f, '字符', 20)"),
-                  {{"f", dictionaryField}});
+    if (withDictionary)
+        WriteModuleDict(c, BenchTitle, DictWrite::Regenerate);
+    unit.commit();
+}
+
+// A registry of `apps` applications below one folder, each with a table of `fields` columns and
+// its dictionary rows; the first one is BenchTitle on the table t.
+void makeRegistry(zel::db::Connection& c, int apps, int fields)
+{
+    zel::db::Transaction unit(c);
+    c.execute(QStringLiteral("insert into usys_system (parent, child, AppTitle, Flag, dispID) values ('0', '1', '设备', '', 0)"));
+    for (int a = 0; a < apps; ++a) {
+        const QString title = a == 0 ? BenchTitle : QStringLiteral("应用%1").arg(a);
+        const QString table = a == 0 ? QStringLiteral("t") : QStringLiteral("表%1").arg(a);
+        if (a > 0) {
+            QStringList columns;
+            for (int f = 0; f < fields; ++f)
+                columns << QStringLiteral("字段%1 varchar(20)").arg(f);
+            c.execute(QStringLiteral("create table [%1] (%2)").arg(table, columns.join(QLatin1Char(','))));
+        }
+        c.execute(QStringLiteral("insert into usys_system (parent, child, AppTitle, FirstTable, Flag, dispID) "
+                                 "values ('1', :c, :t, :f, '0', :o)"),
+                  {{"c", QStringLiteral("1%1").arg(a)}, {"t", title}, {"f", table}, {"o", a}});
+        WriteModuleDict(c, title, DictWrite::Create);
+    }
     unit.commit();
 }
 
@@ -127,7 +156,7 @@ int main(int argc, char** argv)
             runOurs(c,
                     def::BuildColumnStatements(SqlDialect::Jet, def::ColumnChange::Add, def::ColumnType::Text,
                                                QStringLiteral("t"), QStringLiteral("hobby"), 20),
-                    QStringLiteral("hobby"));
+                    true);
         });
     const Comparison alter = comparison(
         fresh,
@@ -146,7 +175,7 @@ int main(int argc, char** argv)
             runOurs(c,
                     def::BuildColumnStatements(SqlDialect::Jet, def::ColumnChange::Alter, def::ColumnType::Float,
                                                QStringLiteral("t"), QStringLiteral("qty"), 0),
-                    QString());
+                    false);
         });
     const Comparison drop = comparison(
         fresh, [&] { sql(db, "alter table t drop column memo"); },
@@ -154,7 +183,7 @@ int main(int argc, char** argv)
             runOurs(c,
                     def::BuildColumnStatements(SqlDialect::Jet, def::ColumnChange::Drop, def::ColumnType::Text,
                                                QStringLiteral("t"), QStringLiteral("memo"), 0),
-                    QString());
+                    false);
         });
     const Comparison copy = comparison(
         [&] {
@@ -176,6 +205,20 @@ int main(int argc, char** argv)
             fields = std::min(fields, seconds([&] { manager.TreeView1Click(QStringLiteral("t")); }));
     }
 
+    // The dictionary of 200 applications of 30 fields each: selecting one in the tree.
+    fresh();
+    makeRegistry(c, 200, 30);
+    double select = 1e300;
+    {
+        TfrmDict dictionary;
+        dictionary.ReloadModuleTree();
+        QTreeWidgetItem* folder = dictionary.TreeView1->topLevelItem(0)->child(0);
+        for (int i = 0; i < 3; ++i) {
+            select = std::min(select, seconds([&] { dictionary.TreeView1Click(folder->child(0)); }));
+            select = std::min(select, seconds([&] { dictionary.TreeView1Click(folder->child(150)); }));
+        }
+    }
+
     std::printf("\n%-58s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
     const auto line = [](const char* what, const Comparison& cmp, const char* goal) {
         std::printf("%-58s %8.1fms %8.1fms %8.2f %8s\n", what, cmp.measured.wall * 1e3, cmp.reference.wall * 1e3,
@@ -186,6 +229,8 @@ int main(int argc, char** argv)
     line("drop a column / DROP COLUMN", drop, "<= 1.5");
     line("copy structure and rows / create table as select", copy, "<= 1.2");
     std::printf("%-58s %8.1fms %10s %8s %8s\n", "the table manager shows a table's fields", fields * 1e3, "", "",
+                "<= 100ms");
+    std::printf("%-58s %8.1fms %10s %8s %8s\n", "the dictionary selects an application", select * 1e3, "", "",
                 "<= 100ms");
     return 0;
 }
