@@ -115,9 +115,13 @@ DictWriteCount WriteModuleDict(Connection& c, const QString& title, DictWrite mo
     }
     if (table.isEmpty())
         return count;
+    // A list naming "*" selects every column, as an empty one does.
+    bool every = fieldList.isEmpty();
+    for (const QString& item : fieldList.split(QLatin1Char(',')))
+        every = every || item.trimmed() == QStringLiteral("*");
     QList<ColumnInfo> columns;
     for (const ColumnInfo& col : c.columns(table))
-        if (fieldList.isEmpty() || FieldInFieldList(col.name, fieldList, false))
+        if (every || FieldInFieldList(col.name, fieldList, false))
             columns << col;
 
     zel::db::Transaction work(c);

@@ -36,7 +36,7 @@ struct DictWriteCount {
 
 // Writes the dictionary rows of the application title from its table's columns, in the caller's
 // transaction (a savepoint of its own). Only the columns of the application's FirstFieldList are
-// taken when it is set (whole items). Creating appends a row per column (caption = name, a value
+// taken when it is set (whole items; an item "*" takes them all). Creating appends a row per column (caption = name, a value
 // list kind, every flag off, the size where the column has one). Regenerating also removes the
 // rows of columns the table no longer has and rewrites the type and size of the rows kept,
 // appending rows for new columns with a size only for texts. Nothing happens when the title has

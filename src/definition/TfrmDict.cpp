@@ -481,6 +481,7 @@ void TfrmDict::buildPropertyPanel()
     auto* listBox = new QVBoxLayout(GroupList);
     auto* range = new zel::ui::DbMemo(GroupList);
     range->setObjectName(QStringLiteral("DBMemo1"));
+    range->setLineBreak(QStringLiteral("\r\n")); // a value list's lines are kept with CR LF
     range->bind(DataSource1, QStringLiteral("Range"));
     listBox->addWidget(new QLabel(QStringLiteral("自定义列表"), GroupList));
     listBox->addWidget(range);
@@ -857,10 +858,11 @@ void TfrmDict::DBGrid1TitleClick(int column)
 
 // ---- Dictionary sets ----------------------------------------------------------------------------
 
-void TfrmDict::reopen()
+void TfrmDict::reopen(const QString& changedField)
 {
-    const QString table = currentTableName();
-    const QString field = Query1->isActive() && !Query1->isEmpty()
+    const QString table = currentTableName().isEmpty() ? SelectedTitle : currentTableName();
+    const QString field = !changedField.isEmpty() ? changedField
+                          : Query1->isActive() && !Query1->isEmpty()
                               ? Query1->fieldByName(QStringLiteral("EField"))->asString()
                               : QString();
     if (Query1->isActive() && Query1->state() != DataSet::State::Browse)
@@ -955,7 +957,7 @@ void TfrmDict::regenerateIn(const QString& title)
     Fields->alsoInTransaction = [title](zel::db::Connection& c, const QString&) {
         WriteModuleDict(c, title, DictWrite::Regenerate);
     };
-    Fields->changed = [this](const QString&) { reopen(); };
+    Fields->changed = [this](const QString& field) { reopen(field); };
 }
 
 void TfrmDict::addFieldClick()

@@ -128,7 +128,9 @@ private:
     void regenerateIn(const QString& title);
     FieldPanel::FieldRow currentFieldRow() const;
     QString currentTableName() const;
-    void reopen();
+    // Reads the rows again with the filter and order kept, on the row of the field changed (else
+    // on the row that was current).
+    void reopen(const QString& changedField = QString());
 
     bool rowDriven_ = false;
     bool closing_ = false;

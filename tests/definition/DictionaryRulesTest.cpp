@@ -101,6 +101,11 @@ private slots:
         WriteModuleDict(lib.db(), QStringLiteral("人员档案"), DictWrite::Create);
         // NAME only occurs inside FULLNAME: it is not a field of the application.
         QCOMPARE(lib.rows(QStringLiteral("人员档案")), (QStringList{"编号/编号/字符/10", "FULLNAME/FULLNAME/字符/20"}));
+
+        // "*" names every column.
+        lib.db().execute(QStringLiteral("update usys_system set FirstFieldList=' * ' where AppTitle='人员档案'"));
+        WriteModuleDict(lib.db(), QStringLiteral("人员档案"), DictWrite::Regenerate);
+        QCOMPARE(lib.rows(QStringLiteral("人员档案")).size(), 7);
     }
 
     void titleWithoutTable()

@@ -183,6 +183,24 @@ private slots:
         QVERIFY(lib.db().scalar(QStringLiteral("select DefaultValue from usys_dict where EField='年龄'")).isNull());
     }
 
+    void valueListKeptWithCrLf()
+    {
+        DictionaryFixture lib;
+        WriteModuleDict(lib.db(), QStringLiteral("人员档案"), DictWrite::Create);
+        TfrmDict dict;
+        dict.ReloadModuleTree();
+        dict.TreeView1Click(node(dict.TreeView1, QStringLiteral("人事管理/人员档案")));
+        auto* memo = dict.findChild<zel::ui::DbMemo*>(QStringLiteral("DBMemo1"));
+        QVERIFY(memo);
+        memo->setPlainText(QStringLiteral("读书\n运动"));
+        dict.Query1->post();
+        QCOMPARE(lib.db().scalar(QStringLiteral("select Range from usys_dict where EField='编号'")).toString(),
+                 QStringLiteral("读书\r\n运动"));
+        dict.Query1->next();
+        dict.Query1->first();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("读书\n运动"));
+    }
+
     void closingWhileEditing()
     {
         DictionaryFixture lib;

@@ -242,8 +242,18 @@ void DbMemo::bind(DataSource* source, const QString& fieldName)
 {
     delete link_;
     FieldLink::Control side;
-    side.show = [this](const Field* f, bool) { setPlainText(f ? f->asString() : QString()); };
-    side.value = [this] { return QVariant(toPlainText()); };
+    side.show = [this](const Field* f, bool) {
+        QString text = f ? f->asString() : QString();
+        if (!lineBreak_.isEmpty())
+            text.replace(lineBreak_, QStringLiteral("\n"));
+        setPlainText(text);
+    };
+    side.value = [this] {
+        QString text = toPlainText();
+        if (!lineBreak_.isEmpty())
+            text.replace(QLatin1Char('\n'), lineBreak_);
+        return QVariant(text);
+    };
     side.setReadOnly = [this](bool on) { QPlainTextEdit::setReadOnly(on); };
     link_ = new FieldLink(this, side, source, fieldName);
     connect(this, &QPlainTextEdit::textChanged, link_, &FieldLink::userChanged);

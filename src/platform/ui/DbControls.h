@@ -115,9 +115,12 @@ public:
     explicit DbMemo(QWidget* parent = nullptr);
     void bind(DataSource* source, const QString& fieldName);
     FieldLink* link() const { return link_; }
+    // The line break the field gets between lines (empty: a line feed, as the box holds them).
+    void setLineBreak(const QString& lineBreak) { lineBreak_ = lineBreak; }
 
 private:
     FieldLink* link_ = nullptr;
+    QString lineBreak_;
 };
 
 // The line of an attachment field: read-only, it says how to reach the attachment; the window
