@@ -216,10 +216,8 @@ void TfrmDict::buildWindow()
     file->addAction(QStringLiteral("下一条"), QKeySequence(Qt::Key_F1), this, Guarded([this] { Query1->next(); }));
     file->addAction(QStringLiteral("上一条"), QKeySequence(Qt::Key_F2), this, Guarded([this] { Query1->prior(); }));
     file->addSeparator();
-    file->addAction(QStringLiteral("退出(&E)"), this, [this] {
-        closing_ = true; // closes without asking; an edit not posted is dropped
-        reject();
-    });
+    // Closes without asking: an edit not posted is dropped.
+    file->addAction(QStringLiteral("退出(&E)"), this, [this] { reject(); });
     QMenu* base = menus->addMenu(QStringLiteral("数据库"));
     base->addAction(QStringLiteral("列表维护"), this, Guarded([] { ShowCodeListEditor(); }));
     mnuBackup = base->addAction(QStringLiteral("备份数据库"), this, Guarded([] {
@@ -621,15 +619,18 @@ void TfrmDict::LoadLibraryTables()
         if (!t.isEmpty() && !tables.contains(t))
             tables << t;
     }
-    setProperty("libraryTables", tables);
+    CombTable = tables;
 }
 
 void TfrmDict::TreeView1Click(QTreeWidgetItem* node)
 {
     if (!node)
         return;
-    if (Query1->state() != DataSet::State::Browse && Query1->isActive())
+    if (Query1->isActive() && Query1->state() != DataSet::State::Browse) {
         Query1->post();
+        if (Query1->state() != DataSet::State::Browse)
+            return; // the row was refused: it stays with its message
+    }
     const QString title = node->text(0);
     SelectedTitle = title;
     int level = 0;
@@ -777,8 +778,8 @@ void TfrmDict::DataSource1DataChange()
     // The lookup lists follow the row's lookup table.
     Field* from = Query1->findField(QStringLiteral("FromTable"));
     const QString lookup = rows && from ? from->asString().trimmed() : QString();
-    if (lookup != property("lookupTable").toString()) {
-        setProperty("lookupTable", lookup);
+    if (lookup != lookupTable_) {
+        lookupTable_ = lookup;
         DBComboBox4->clear();
         DBComboBox5->clear();
         if (!lookup.isEmpty())
@@ -1078,7 +1079,7 @@ void TfrmDict::btnCloseClick()
 
 void TfrmDict::closeEvent(QCloseEvent* event)
 {
-    if (!closing_ && Query1->isActive() && Query1->state() != DataSet::State::Browse) {
+    if (Query1->isActive() && Query1->state() != DataSet::State::Browse) {
         switch (askSave(QStringLiteral("正在编辑数据字典，要保存退出吗?"))) {
         case 1:
             try {

@@ -71,6 +71,9 @@ public:
     std::function<bool(const QString& text)> ask;
     std::function<int(const QString& text)> askSave;
 
+    // The distinct tables of the applications.
+    QStringList CombTable;
+
     QString SelectedTitle;
     QString SelectedTable;
     bool QuietDelete = false;
@@ -133,6 +136,6 @@ private:
     void reopen(const QString& changedField = QString());
 
     bool rowDriven_ = false;
-    bool closing_ = false;
     QString headingHint_;
+    QString lookupTable_; // the table the lookup lists were filled from
 };
