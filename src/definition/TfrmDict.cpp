@@ -156,6 +156,8 @@ TfrmDict::TfrmDict(QWidget* parent) : QDialog(parent)
     Query1->setSql(QStringLiteral("select * from usys_dict"));
     DataSource1 = new DataSource(this);
     buildWindow();
+    // Only a system administrator changes columns and deletes sets.
+    btnModify->setEnabled(UserLevel == 0);
     if (UserLevel != 0)
         mnuDelete->setEnabled(false);
     openDictionary();
