@@ -28,6 +28,8 @@
 
 using zel::db::DbError;
 
+using namespace zel;
+
 Tfrmdbmanager::Tfrmdbmanager(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmdbmanager"));

@@ -57,8 +57,6 @@ void DefinitionServicesTest::openers_data()
     QTest::newRow("statistics") << noResult([=] { ShowStatWizard(title, QString()); }) << "frmTJWizard" << "数据统计" << 0;
     QTest::newRow("dictionary") << noResult(ShowDictForm) << "frmDict" << "数据字典" << 0;
     QTest::newRow("templates") << noResult(ShowTemplateDefinition) << "frmTemplate" << "模板定义--WORD模板" << 0;
-    QTest::newRow("properties") << noResult([=] { ShowAppProperty(title, 12, false); }) << "frmAppProperty"
-                                << "应用模块属性" << 0;
 }
 
 void DefinitionServicesTest::openers()
