@@ -56,7 +56,7 @@ QWidget* rowList(QWidget* parent, QVBoxLayout* into)
 }
 
 // Adds a row to a list made by rowList, after the rows before it.
-void addRow(QWidget* rows, QWidget* row)
+void appendRow(QWidget* rows, QWidget* row)
 {
     auto* layout = static_cast<QVBoxLayout*>(rows->layout());
     layout->insertWidget(layout->count() - 1, row);
@@ -385,7 +385,7 @@ void TfrmAppProperty::AddUserRightsRow(const zel::def::AppUserRow& user)
         row->setEnabled(false);
     }
     connect(row->btnFieldRW, &QPushButton::clicked, this, Guarded([this, row] { ShowFieldRights(row); }));
-    addRow(UserRows, row);
+    appendRow(UserRows, row);
     UserFrames << row;
 }
 
@@ -416,7 +416,7 @@ void TfrmAppProperty::ShowFieldRights(TFrame1* row)
         field->lblFieldName->setToolTip(r.field);
         field->chkRead->setChecked(r.read);
         field->chkWrite->setChecked(r.write);
-        addRow(FieldRows, field);
+        appendRow(FieldRows, field);
         FieldFrames << field;
     }
     FieldRowCount = int(FieldFrames.size());
