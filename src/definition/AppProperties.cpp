@@ -189,6 +189,11 @@ QStringList GroupingNames(const QString& text)
 
 bool CheckFieldList(const QStringList& names, const QString& table)
 {
+    return CheckFieldList(LibraryConnection(), names, table);
+}
+
+bool CheckFieldList(Connection& c, const QStringList& names, const QString& table)
+{
     const QString from = checkedName(table);
     if (names.isEmpty() || from.isEmpty())
         return false;
@@ -204,8 +209,8 @@ bool CheckFieldList(const QStringList& names, const QString& table)
         }
     }
     try {
-        zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("select ") + columns.join(QLatin1Char(','))
-                                                            + QStringLiteral(" FROM  ") + from + QStringLiteral(" where 1=2"));
+        zel::db::Statement st = c.prepare(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM  ")
+                                          + from + QStringLiteral(" where 1=2"));
         st.step();
         return true;
     } catch (const DbError&) {

@@ -77,6 +77,8 @@ QStringList GroupingNames(const QString& text);
 // name (and the table) is put in brackets, so that the text can only name columns; "*" alone
 // stands for every column. An empty name, an empty list or a name with "]" fails.
 bool CheckFieldList(const QStringList& names, const QString& table);
+// The same on another connection.
+bool CheckFieldList(zel::db::Connection& c, const QStringList& names, const QString& table);
 
 // What the properties page writes to usys_system, texts as typed.
 struct AppPropertyValues {
