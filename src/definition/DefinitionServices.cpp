@@ -1,5 +1,6 @@
 #include "definition/DefinitionServices.h"
 
+#include "definition/TfrmAppProperty.h"
 #include "definition/TfrmCode.h"
 #include "definition/TfrmDict.h"
 #include "definition/TfrmRelation.h"
@@ -90,10 +91,12 @@ void ShowTemplateDefinition()
 
 void ShowAppProperty(const QString& title, int appId, bool dataWindow)
 {
-    Q_UNUSED(title);
-    Q_UNUSED(appId);
-    Q_UNUSED(dataWindow);
-    showModal(QStringLiteral("frmAppProperty"), QStringLiteral("应用模块属性"));
+    try {
+        TfrmAppProperty dialog(title, appId, dataWindow);
+        dialog.exec();
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+    }
 }
 
 bool ShowRelationDialog(const QString& title, int applicationId, zel::db::DataSet* dataSet)

@@ -30,6 +30,8 @@ using namespace zel;
 
 using zel::db::DbError;
 
+using namespace zel;
+
 Tfrmdbmanager::Tfrmdbmanager(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmdbmanager"));

@@ -58,8 +58,6 @@ void DefinitionServicesTest::openers_data()
     QTest::newRow("form designer") << noResult([=] { ShowDetailForm(QStringLiteral("人员档案"), true, title, QString()); })
                                    << "frmDetail" << "自定义窗体" << 0;
     QTest::newRow("templates") << noResult(ShowTemplateDefinition) << "frmTemplate" << "模板定义--WORD模板" << 0;
-    QTest::newRow("properties") << noResult([=] { ShowAppProperty(title, 12, false); }) << "frmAppProperty"
-                                << "应用模块属性" << 0;
 }
 
 void DefinitionServicesTest::openers()

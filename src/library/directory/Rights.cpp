@@ -109,9 +109,14 @@ bool CanUpdateCurrentApp(bool& owner)
 
 bool IsCurrentAppOwner(const QString& userName)
 {
+    return IsApplicationOwner(CurAppTitle, userName);
+}
+
+bool IsApplicationOwner(const QString& title, const QString& userName)
+{
     Statement st = LibraryConnection().prepare(
         QStringLiteral("SELECT AppTitle,owner FROM  usys_system where AppTitle=:HostTitle  and owner=:HostOwner"),
-        Params{{QStringLiteral("HostTitle"), CurAppTitle}, {QStringLiteral("HostOwner"), userName}});
+        Params{{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostOwner"), userName}});
     return st.step();
 }
 

@@ -41,6 +41,8 @@ bool CanUpdateCurrentApp(bool& owner);
 
 // Whether the user name owns the current application (CurAppTitle). Database errors throw.
 bool IsCurrentAppOwner(const QString& userName);
+// The same for the application with this title (a window's own application).
+bool IsApplicationOwner(const QString& title, const QString& userName);
 
 // Field rights of LoggedInUser on a field of the current application (CurAppIDText). Writing is
 // denied only by a row whose WriteRight is False or null; reading is allowed unless a row says
