@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <sqlite3.h>
 #include <sys/types.h>
 
@@ -114,8 +113,12 @@ private slots:
                 QVERIFY2(p.exitCode() == 0 && p.readAll().contains("done"), p.readAllStandardError().constData());
             } else {
                 QTest::qWait(int(duration * at[round]));
-                ::kill(pid_t(p.processId()), SIGKILL);
-                QVERIFY(p.waitForFinished(10000));
+                // QProcess::kill sends SIGKILL, and nothing once the child has ended (a pid of 0
+                // given to kill() would take this whole process group with it).
+                if (p.state() == QProcess::Running) {
+                    p.kill();
+                    QVERIFY(p.waitForFinished(10000));
+                }
             }
             // A journal left behind: the kill came while the change was being written.
             const bool hotJournal = QFile::exists(file + QStringLiteral("-journal"));
