@@ -289,7 +289,9 @@ void TfrmDict::buildWindow()
         if (TreeView1->itemAt(at))
             treeMenu->exec(TreeView1->viewport()->mapToGlobal(at));
     });
-    connect(TreeView1, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
+    // A node becomes current by a click or by the keys: the application is selected either way.
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+            Guarded([this](QTreeWidgetItem* item, QTreeWidgetItem*) { TreeView1Click(item); }));
     connect(btnNew, &QPushButton::clicked, this, Guarded([this] { btnNewClick(); }));
     connect(btnProperty, &QPushButton::clicked, this, Guarded([this] { mnuPropertyClick(); }));
 
