@@ -39,6 +39,13 @@ QStringList childTitles(QTreeWidgetItem* item)
     return out;
 }
 
+// The tree read and 人员档案 selected, as the administrator opens the window and clicks it.
+void openOnPeople(TfrmDict& dict)
+{
+    dict.ReloadModuleTree();
+    dict.TreeView1Click(node(dict.TreeView1, QStringLiteral("人事管理/人员档案")));
+}
+
 QStringList shownFields(TfrmDict& dict)
 {
     QStringList out;
@@ -93,8 +100,7 @@ private slots:
         DictionaryFixture lib;
         WriteModuleDict(lib.db(), QStringLiteral("人员档案"), DictWrite::Create);
         TfrmDict dict;
-        dict.ReloadModuleTree();
-        dict.TreeView1Click(node(dict.TreeView1, QStringLiteral("人事管理/人员档案")));
+        openOnPeople(dict);
         dict.Query1->append(); // the navigator's +: no row, the field panel instead
         QCOMPARE(dict.Query1->state(), zel::db::DataSet::State::Browse);
         QCOMPARE(dict.Query1->recordCount(), 5);
@@ -129,8 +135,7 @@ private slots:
             asked << text;
             return answer;
         };
-        dict.ReloadModuleTree();
-        dict.TreeView1Click(node(dict.TreeView1, QStringLiteral("人事管理/人员档案")));
+        openOnPeople(dict);
         QVERIFY(dict.Query1->locate(QStringLiteral("EField"), {QStringLiteral("年龄")}));
         dict.Query1->remove(); // answered No: nothing happens
         QCOMPARE(asked.value(0), QStringLiteral("【人员档案->数据表:人员】->【年龄】字段,确定删除吗(该字段如果已经包含数据，则数据是不可恢复!!!)?"));
@@ -155,8 +160,7 @@ private slots:
             asked << text;
             return true;
         };
-        dict.ReloadModuleTree();
-        dict.TreeView1Click(node(dict.TreeView1, QStringLiteral("人事管理/人员档案")));
+        openOnPeople(dict);
         dict.btnDeleteClick();
         QCOMPARE(asked, QStringList{QStringLiteral("是否确定要删除【人员档案】的数据集合?")});
         QVERIFY(lib.rows(QStringLiteral("人员档案")).isEmpty());
@@ -168,8 +172,7 @@ private slots:
         DictionaryFixture lib;
         WriteModuleDict(lib.db(), QStringLiteral("人员档案"), DictWrite::Create);
         TfrmDict dict;
-        dict.ReloadModuleTree();
-        dict.TreeView1Click(node(dict.TreeView1, QStringLiteral("人事管理/人员档案")));
+        openOnPeople(dict);
         QVERIFY(dict.Query1->locate(QStringLiteral("EField"), {QStringLiteral("年龄")}));
         dict.Query1->edit();
         dict.Query1->fieldByName(QStringLiteral("DefaultValue"))->setAsString(QStringLiteral("YEAR"));
@@ -188,8 +191,7 @@ private slots:
         DictionaryFixture lib;
         WriteModuleDict(lib.db(), QStringLiteral("人员档案"), DictWrite::Create);
         TfrmDict dict;
-        dict.ReloadModuleTree();
-        dict.TreeView1Click(node(dict.TreeView1, QStringLiteral("人事管理/人员档案")));
+        openOnPeople(dict);
         auto* memo = dict.findChild<zel::ui::DbMemo*>(QStringLiteral("DBMemo1"));
         QVERIFY(memo);
         memo->setPlainText(QStringLiteral("读书\n运动"));
@@ -212,8 +214,7 @@ private slots:
             asked << text;
             return answer;
         };
-        dict.ReloadModuleTree();
-        dict.TreeView1Click(node(dict.TreeView1, QStringLiteral("人事管理/人员档案")));
+        openOnPeople(dict);
         dict.show();
         dict.Query1->edit();
         dict.Query1->fieldByName(QStringLiteral("CField"))->setAsString(QStringLiteral("员工编号"));
