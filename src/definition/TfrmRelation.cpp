@@ -163,7 +163,7 @@ TfrmRelation::TfrmRelation(int applicationId, const QString& title, QWidget* par
     connect(SecondTable, &QComboBox::textActivated, this, Guarded([this](const QString& t) { detailTableChosen(t); }));
 
     // The rules of the rows.
-    Table1->beforeInsert.add(this, [this](DataSet& ds) {
+    Table1->beforeInsert.add(this, [](DataSet& ds) {
         if (ds.recordCount() >= MaxDetails) {
             ShowMessageBox(QStringLiteral("子表个数定义只能是10个"), MessageIcon::Warning);
             throw zel::db::Abort{};
