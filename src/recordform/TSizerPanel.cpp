@@ -1,7 +1,15 @@
 #include "recordform/TSizerPanel.h"
 
+#include "recordform/DesignOverlay.h"
+
 #include <QChildEvent>
 #include <QEvent>
+
+bool IsDesignedControl(const QWidget* widget)
+{
+    // The form marks every control it places with its layout element's kind.
+    return widget && widget->property("elementKind").isValid();
+}
 
 TSizerPanel::TSizerPanel(QWidget* parent) : QScrollArea(parent), surface_(new QWidget)
 {
@@ -36,4 +44,57 @@ bool TSizerPanel::eventFilter(QObject* watched, QEvent* event)
             surface_->resize(surface_->size().expandedTo(QSize(r.right() + 8, r.bottom() + 8)));
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void TSizerPanel::setDesigning(bool on)
+{
+    if (on == Designing)
+        return;
+    Designing = on;
+    if (on) {
+        if (!client_)
+            client_ = new TpanelClient(surface_, IsDesignedControl, this, this);
+        client_->install();
+        overlay_ = new DesignOverlay(surface_);
+    } else {
+        if (client_)
+            client_->uninstall();
+        delete overlay_;
+        overlay_ = nullptr;
+    }
+}
+
+void TSizerPanel::DesignMouseDown(QWidget* wrapped, QWidget* target, Qt::KeyboardModifiers keys, QPoint at)
+{
+    Q_UNUSED(wrapped);
+    Q_UNUSED(keys);
+    Q_UNUSED(at);
+    LastTarget = target;
+}
+
+void TSizerPanel::DesignMouseMove(QWidget* wrapped, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
+{
+    Q_UNUSED(wrapped);
+    Q_UNUSED(at);
+    Q_UNUSED(buttons);
+    Q_UNUSED(keys);
+}
+
+void TSizerPanel::DesignMouseUp(QWidget* wrapped, QPoint at, Qt::KeyboardModifiers keys)
+{
+    Q_UNUSED(wrapped);
+    Q_UNUSED(at);
+    Q_UNUSED(keys);
+}
+
+void TSizerPanel::DesignRightClick(QWidget* wrapped, QWidget* target, QPoint at)
+{
+    Q_UNUSED(wrapped);
+    Q_UNUSED(target);
+    Q_UNUSED(at);
+}
+
+void TSizerPanel::DesignControlGone(QWidget* control)
+{
+    Q_UNUSED(control); // LastTarget is a guarded pointer and clears itself
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/RecordNavigator.h"
 #include "recordform/FormCalcFields.h"
 #include "recordform/FormDateEditors.h"
+#include "recordform/FormDesigner.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormLookups.h"
 #include "recordform/FormRowFilter.h"
@@ -351,6 +352,8 @@ void TfrmMdiChildNew::FormCreate()
 
     LoadMasterDetail();
     FillTemplateMenus();
+    Designer = new FormDesigner(*this);
+    Designer->install();
     Dock972->setVisible(ShowDesignToolbar);
     {
         const zel::text::IniFile view(settings::viewFilePath());

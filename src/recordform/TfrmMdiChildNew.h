@@ -29,6 +29,7 @@ class QMainWindow;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class FormDesigner;
 class QToolBar;
 class TSizerPanel;
 
@@ -161,6 +162,7 @@ public:
     FormDateEditors* DateEditors = nullptr;
     FormDetails* Details = nullptr;
     FormPictures* Pictures = nullptr;
+    FormDesigner* Designer = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

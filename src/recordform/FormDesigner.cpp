@@ -1,0 +1,127 @@
+#include "recordform/FormDesigner.h"
+
+#include "library/core/SlotGuard.h"
+#include "platform/db/DataSet.h"
+#include "recordform/FormDateEditors.h"
+#include "recordform/FormDetails.h"
+#include "recordform/FormLookups.h"
+#include "recordform/TSizerPanel.h"
+#include "recordform/TfrmMdiChildNew.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace zel;
+
+FormDesigner::FormDesigner(TfrmMdiChildNew& form) : QObject(&form), form_(form)
+{
+    setObjectName(QStringLiteral("FormDesigner"));
+    chooseColor = [this](const QColor& initial) {
+        return QColorDialog::getColor(initial, &form_, QStringLiteral("颜色"));
+    };
+}
+
+void FormDesigner::install()
+{
+    ToolBar2 = form_.Dock972;
+    ToolBar2->setWindowTitle(QStringLiteral("设计工具条"));
+    const auto tool = [this](const char* name, const char* text, const char* hint) {
+        QAction* a = ToolBar2->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(QString::fromUtf8(hint));
+        return a;
+    };
+    Design1 = tool("Design1", "设计", "窗体设计");
+    Design1->setCheckable(true);
+    Design2 = tool("Design2", "标签", "添加标签");
+    Design3 = tool("Design3", "框线", "添加画线");
+    Design6 = tool("Design6", "画线", "添加画线");
+    Design5 = tool("Design5", "图片", "添加图片");
+    Design7 = tool("Design7", "视频", "添加视频");
+    Design4 = tool("Design4", "删除", "删除控件");
+    btnBackColor = tool("btnBackColor", "背景", "设置窗体背景颜色");
+    ToolButton31 = tool("ToolButton31", "主子表", "主子表设置");
+    connect(Design1, &QAction::triggered, this, Guarded([this] { Design1Click(); }));
+    connect(btnBackColor, &QAction::triggered, this, Guarded([this] { btnBackColorClick(); }));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    EnableDesignToolbar();
+}
+
+void FormDesigner::EnableDesignToolbar()
+{
+    const bool on = Design1->isChecked();
+    for (QAction* a : ToolBar2->actions())
+        a->setEnabled(on);
+    Design1->setEnabled(true);
+}
+
+TSizerPanel* FormDesigner::currentSurface() const
+{
+    // The layout pages are the tabs of PageControl2 (the details have tabs of their own).
+    if (form_.PageControl2 && form_.PageControl2->isVisible() && form_.PageControl2->count() > 1) {
+        const int page = form_.PageControl2->currentIndex();
+        if (page >= 0 && page < form_.PagePanels.size())
+            return form_.PagePanels[page];
+    }
+    return form_.PagePanels.value(0, form_.SizerPanel1);
+}
+
+void FormDesigner::Design1Click()
+{
+    if (form_.Lookups && form_.Lookups->SearchList)
+        form_.Lookups->SearchList->hide();
+    if (form_.DateEditors && form_.DateEditors->DateTimePicker1)
+        form_.DateEditors->DateTimePicker1->hide();
+    form_.LayoutChanged = true;
+    InDesignMode = !InDesignMode;
+    // Design mode goes off on the page it was switched on for, wherever the user went meanwhile.
+    TSizerPanel* surface = !InDesignMode && designing_ ? designing_.data() : currentSurface();
+    if (surface) {
+        surface->setDesigning(InDesignMode);
+        designing_ = InDesignMode ? surface : nullptr;
+    }
+    Design1->setChecked(InDesignMode);
+    EnableDesignToolbar();
+    form_.CurrentPage = (form_.PageControl2 && form_.PageControl2->count() > 1 ? form_.PageControl2->currentIndex() : 0) + 1;
+    if (!InDesignMode) {
+        if (zel::db::DataSet* ds = form_.dataSet(); ds && !ds->isActive())
+            ds->open();
+    }
+    if (InDesignMode)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void FormDesigner::btnBackColorClick()
+{
+    TSizerPanel* surface = currentSurface();
+    if (!surface)
+        return;
+    const QColor chosen = chooseColor(surface->surface()->palette().color(QPalette::Window));
+    if (!chosen.isValid())
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(surface->surface()),
+                       form_.Details ? form_.Details->DetailGridPanel : nullptr}) {
+        if (!w)
+            continue;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, chosen);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    }
+}
+
+void FormDesigner::Timer1Timer()
+{
+    // The tool bar follows the control last pressed (the formatting tools come with their own
+    // part).
+}

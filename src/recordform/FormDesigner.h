@@ -1,0 +1,52 @@
+#pragma once
+// The record form's design tool bar "设计工具条" and the switch in and out of design mode: the
+// layout page the tools act on, the tools enabled only while designing, the page colour, and the
+// once-a-second sync of the tool bar with the control last pressed.
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QTimer;
+class QToolBar;
+class TfrmMdiChildNew;
+class TSizerPanel;
+
+class FormDesigner : public QObject {
+    Q_OBJECT
+public:
+    explicit FormDesigner(TfrmMdiChildNew& form);
+
+    // Puts the tools on the form's design tool bar; only the switch is enabled until design
+    // mode is on.
+    void install();
+
+    void Design1Click(); // the design-mode switch
+    void btnBackColorClick();
+    void EnableDesignToolbar();
+    void Timer1Timer();
+
+    // The surface of the layout page the tools act on: the active one when the form has more
+    // than one layout page, else the first.
+    TSizerPanel* currentSurface() const;
+
+    bool InDesignMode = false;
+    QToolBar* ToolBar2 = nullptr;
+    QAction* Design1 = nullptr;
+    QAction* Design2 = nullptr;
+    QAction* Design3 = nullptr;
+    QAction* Design6 = nullptr;
+    QAction* Design5 = nullptr;
+    QAction* Design7 = nullptr;
+    QAction* Design4 = nullptr;
+    QAction* btnBackColor = nullptr;
+    QAction* ToolButton31 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // Asks for the page colour (replaced by tests).
+    std::function<QColor(const QColor& initial)> chooseColor;
+
+private:
+    TfrmMdiChildNew& form_;
+    QPointer<TSizerPanel> designing_; // the surface design mode was switched on for
+};

@@ -1,0 +1,89 @@
+// The record form's design-mode switch: the page's controls stop taking input and the press goes
+// to the designer; the tools are enabled only while designing; design off gives the controls back
+// and keeps every control where it was; the page colour.
+
+#include "FormFixture.h"
+
+#include "recordform/FormDesigner.h"
+#include "recordform/TSizerPanel.h"
+#include "recordform/TfrmMdiChildNew.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+QLineEdit* firstFieldEdit(TfrmMdiChildNew& form)
+{
+    for (QLineEdit* e : form.SizerPanel1->surface()->findChildren<QLineEdit*>())
+        if (IsDesignedControl(e))
+            return e;
+    return nullptr;
+}
+
+} // namespace
+
+class FormDesignerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void switchInAndOut()
+    {
+        FormFixture lib;
+        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        FormDesigner& d = *form.Designer;
+        QVERIFY(d.Design1->isEnabled());
+        QVERIFY(!d.Design4->isEnabled()); // only the switch until design mode is on
+        QLineEdit* edit = firstFieldEdit(form);
+        QVERIFY(edit);
+        const QRect bounds = edit->geometry();
+        const Qt::FocusPolicy focus = edit->focusPolicy();
+
+        d.Design1Click();
+        QVERIFY(d.InDesignMode);
+        QVERIFY(form.LayoutChanged);
+        QVERIFY(form.SizerPanel1->Designing);
+        QVERIFY(d.Design4->isEnabled());
+        QVERIFY(d.Timer1->isActive());
+        QCOMPARE(form.CurrentPage, 1);
+        const QString before = edit->text();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, QStringLiteral("xyz"));
+        QCOMPARE(form.SizerPanel1->LastTarget.data(), static_cast<QWidget*>(edit));
+        QCOMPARE(edit->text(), before);
+        QVERIFY(!edit->hasFocus());
+
+        d.Design1Click();
+        QVERIFY(!d.InDesignMode);
+        QVERIFY(!form.SizerPanel1->Designing);
+        QVERIFY(!d.Design4->isEnabled());
+        QVERIFY(!d.Timer1->isActive());
+        QCOMPARE(edit->focusPolicy(), focus);
+        QCOMPARE(edit->geometry(), bounds);
+        QCOMPARE(form.SizerPanel1->LastTarget.data(), static_cast<QWidget*>(edit)); // kept
+        delete edit;
+        QVERIFY(form.SizerPanel1->LastTarget.isNull()); // never read once gone
+    }
+
+    void pageColour()
+    {
+        FormFixture lib;
+        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        FormDesigner& d = *form.Designer;
+        d.chooseColor = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
+        d.btnBackColorClick();
+        QCOMPARE(form.SizerPanel1->surface()->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+        QVERIFY(form.SizerPanel1->surface()->autoFillBackground());
+        d.chooseColor = [](const QColor&) { return QColor(); }; // cancelled
+        d.btnBackColorClick();
+        QCOMPARE(form.SizerPanel1->surface()->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+    }
+};
+
+QTEST_MAIN(FormDesignerTest)
+#include "FormDesignerTest.moc"
