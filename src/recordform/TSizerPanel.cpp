@@ -1,8 +1,10 @@
 #include "recordform/TSizerPanel.h"
 
 #include "recordform/DesignOverlay.h"
+#include "recordform/TAlignForm.h"
 
 #include <QChildEvent>
+#include <algorithm>
 #include <QEvent>
 
 bool IsDesignedControl(const QWidget* widget)
@@ -20,6 +22,17 @@ TSizerPanel::TSizerPanel(QWidget* parent) : QScrollArea(parent), surface_(new QW
     surface_->installEventFilter(this);
     setWidget(surface_);
     surface_->resize(viewport()->size());
+    alignDialog = [this](const QList<QWidget*>& selection, const std::function<void()>& refresh) {
+        TAlignForm dialog(selection, refresh, this);
+        dialog.exec();
+    };
+}
+
+TSizerPanel::~TSizerPanel()
+{
+    // The controls go with the page: the designer hears of none of them.
+    delete client_;
+    client_ = nullptr;
 }
 
 void TSizerPanel::fitChildren()
@@ -46,12 +59,142 @@ bool TSizerPanel::eventFilter(QObject* watched, QEvent* event)
     return QScrollArea::eventFilter(watched, event);
 }
 
+QWidget* TSizerPanel::treeParentOf(QWidget* widget) const
+{
+    for (QWidget* w = widget->parentWidget(); w && w != surface_; w = w->parentWidget())
+        if (IsDesignedControl(w))
+            return w;
+    return surface_;
+}
+
+void TSizerPanel::buildTree()
+{
+    using zel::form::DesignControl;
+    designer_ = std::make_unique<zel::form::DesignSurface>();
+    widgets_.clear();
+    ids_.clear();
+    nextId_ = 1;
+    const auto enter = [this](QWidget* w) {
+        const zel::form::ControlId id = nextId_++;
+        widgets_.insert(id, w);
+        ids_.insert(w, id);
+        return id;
+    };
+    DesignControl page;
+    page.id = enter(surface_);
+    page.bounds = surface_->rect();
+    page.isSurface = true;
+    page.acceptsChildren = true;
+    designer_->tree().add(page);
+    // Parents before children, in each parent's child order.
+    QList<QWidget*> designed;
+    for (QWidget* w : surface_->findChildren<QWidget*>())
+        if (IsDesignedControl(w) && !w->isWindow())
+            designed << w;
+    QList<QWidget*> pending = designed;
+    while (!pending.isEmpty()) {
+        QList<QWidget*> later;
+        for (QWidget* w : pending) {
+            QWidget* parent = treeParentOf(w);
+            if (!ids_.contains(parent)) {
+                later << w;
+                continue;
+            }
+            DesignControl c;
+            c.id = enter(w);
+            c.parent = ids_.value(parent);
+            c.bounds = QRect(w->mapTo(parent, QPoint(0, 0)), w->size());
+            c.acceptsChildren = std::any_of(designed.cbegin(), designed.cend(),
+                                            [this, w](QWidget* d) { return treeParentOf(d) == w; });
+            designer_->tree().add(c);
+        }
+        if (later.size() == pending.size())
+            break;
+        pending = later;
+    }
+    designer_->boundsChanged = [this](zel::form::ControlId id, const QRect& bounds) {
+        QWidget* w = widgets_.value(id);
+        if (!w || w == surface_)
+            return;
+        QWidget* parent = treeParentOf(w);
+        const QPoint origin = parent == w->parentWidget() ? bounds.topLeft()
+                                                          : w->parentWidget()->mapFrom(parent, bounds.topLeft());
+        w->setGeometry(QRect(origin, bounds.size().expandedTo(QSize(1, 1))));
+    };
+    designer_->showAlignDialog = [this] {
+        if (!alignDialog)
+            return;
+        alignDialog(selectedControls(), [this] {
+            // The dialog moved and sized widgets: the tree follows them, then the handles.
+            for (auto it = widgets_.constBegin(); it != widgets_.constEnd(); ++it)
+                if (QWidget* w = it.value(); w && w != surface_)
+                    designer_->tree().setBounds(it.key(), QRect(w->mapTo(treeParentOf(w), QPoint(0, 0)), w->size()));
+            if (designer_->Selection())
+                designer_->Selection()->Refresh();
+        });
+    };
+}
+
+QList<QWidget*> TSizerPanel::selectedControls() const
+{
+    QList<QWidget*> out;
+    if (designer_ && designer_->Selection())
+        for (zel::form::ControlId id : designer_->Selection()->items())
+            if (QWidget* w = widgets_.value(id))
+                out << w;
+    return out;
+}
+
+QRect TSizerPanel::toSurface(zel::form::ControlId parent, const QRect& rect) const
+{
+    QWidget* p = widgets_.value(parent);
+    if (!p || p == surface_)
+        return rect;
+    return QRect(p->mapTo(surface_, rect.topLeft()), rect.size());
+}
+
+QPoint TSizerPanel::pointIn(zel::form::ControlId parent, QWidget* wrapped, QPoint at) const
+{
+    QWidget* p = widgets_.value(parent);
+    if (!p)
+        return at;
+    return wrapped == p ? at : p->mapFrom(surface_, wrapped->mapTo(surface_, at));
+}
+
+void TSizerPanel::syncOverlay()
+{
+    if (!overlay_ || !designer_)
+        return;
+    QList<OverlayHandle> handles;
+    if (const zel::form::TMultiHandler* h = designer_->Handler())
+        for (const zel::form::THandlerRect& r : h->Rects()) {
+            const zel::form::ControlId parent = designer_->tree().parentOf(r.SelectedControl);
+            for (const zel::form::TSmallRect& handle : r.Handles)
+                handles << OverlayHandle{toSurface(parent, handle.rect), handle.Color == h->ActiveColor};
+        }
+    overlay_->setHandles(handles);
+    QList<QRect> outlines;
+    if (const zel::form::TMultiShape* drag = designer_->DragOutline())
+        for (const QRect& r : drag->Rects())
+            outlines << toSurface(designer_->Container(), r);
+    if (const zel::form::TMultiHandler* h = designer_->Handler(); h && h->ResizeOutline())
+        for (const QRect& r : h->ResizeOutline()->Rects())
+            outlines << toSurface(resizeParent_, r);
+    overlay_->setOutlines(outlines);
+    std::optional<QRect> band;
+    if (const zel::form::TMultiShape* b = designer_->RubberBand(); b && !b->Rects().isEmpty())
+        band = toSurface(designer_->Container(), b->Rects().first());
+    overlay_->setBand(band);
+}
+
 void TSizerPanel::setDesigning(bool on)
 {
     if (on == Designing)
         return;
     Designing = on;
     if (on) {
+        buildTree();
+        designer_->SetDesigning(true);
         if (!client_)
             client_ = new TpanelClient(surface_, IsDesignedControl, this, this);
         client_->install();
@@ -59,42 +202,92 @@ void TSizerPanel::setDesigning(bool on)
     } else {
         if (client_)
             client_->uninstall();
+        if (designer_)
+            designer_->SetDesigning(false);
         delete overlay_;
         overlay_ = nullptr;
+        resizeParent_ = zel::form::NoControl;
     }
 }
 
+namespace {
+
+zel::form::ShiftState shiftOf(Qt::KeyboardModifiers keys, bool left)
+{
+    return {keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier), left};
+}
+
+} // namespace
+
 void TSizerPanel::DesignMouseDown(QWidget* wrapped, QWidget* target, Qt::KeyboardModifiers keys, QPoint at)
 {
-    Q_UNUSED(wrapped);
-    Q_UNUSED(keys);
-    Q_UNUSED(at);
-    LastTarget = target;
+    if (!designer_)
+        return;
+    // A press on a black handle resizes its control.
+    if (zel::form::TMultiHandler* h = designer_->Handler(); h && !h->Rects().isEmpty()) {
+        const zel::form::ControlId control = h->Rects().first().SelectedControl;
+        const zel::form::ControlId parent = designer_->tree().parentOf(control);
+        const QPoint p = pointIn(parent, wrapped, at);
+        if (const std::optional<zel::form::HandleHit> hit = h->HitTest(parent, p)) {
+            const QRect handle = h->Rects()[hit->rect].Handles[size_t(hit->corner)].rect;
+            handleOrigin_ = handle.topLeft();
+            if (h->BeginResize(*hit, p - handleOrigin_)) {
+                resizeParent_ = parent;
+                syncOverlay();
+                return;
+            }
+        }
+    }
+    designer_->DesignMouseDown(idOf(wrapped), idOf(target), shiftOf(keys, true), at);
+    LastTarget = widgets_.value(designer_->LastTarget());
+    syncOverlay();
 }
 
 void TSizerPanel::DesignMouseMove(QWidget* wrapped, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
 {
-    Q_UNUSED(wrapped);
-    Q_UNUSED(at);
-    Q_UNUSED(buttons);
-    Q_UNUSED(keys);
+    if (!designer_)
+        return;
+    if (resizeParent_ != zel::form::NoControl) {
+        if (zel::form::TMultiHandler* h = designer_->Handler())
+            h->ResizeMove(pointIn(resizeParent_, wrapped, at) - handleOrigin_);
+        syncOverlay();
+        return;
+    }
+    designer_->DesignMouseMove(idOf(wrapped), at, shiftOf(keys, buttons.testFlag(Qt::LeftButton)));
+    syncOverlay();
 }
 
 void TSizerPanel::DesignMouseUp(QWidget* wrapped, QPoint at, Qt::KeyboardModifiers keys)
 {
-    Q_UNUSED(wrapped);
-    Q_UNUSED(at);
-    Q_UNUSED(keys);
+    if (!designer_)
+        return;
+    if (resizeParent_ != zel::form::NoControl) {
+        if (zel::form::TMultiHandler* h = designer_->Handler())
+            h->EndResize(pointIn(resizeParent_, wrapped, at) - handleOrigin_);
+        resizeParent_ = zel::form::NoControl;
+        syncOverlay();
+        return;
+    }
+    designer_->DesignMouseUp(idOf(wrapped), at, shiftOf(keys, false));
+    syncOverlay();
 }
 
 void TSizerPanel::DesignRightClick(QWidget* wrapped, QWidget* target, QPoint at)
 {
-    Q_UNUSED(wrapped);
-    Q_UNUSED(target);
-    Q_UNUSED(at);
+    if (!designer_)
+        return;
+    designer_->DesignRightClick(idOf(wrapped), idOf(target), at);
+    syncOverlay();
 }
 
 void TSizerPanel::DesignControlGone(QWidget* control)
 {
-    Q_UNUSED(control); // LastTarget is a guarded pointer and clears itself
+    const zel::form::ControlId id = ids_.take(control);
+    if (id == zel::form::NoControl || !designer_)
+        return;
+    if (resizeParent_ != zel::form::NoControl && designer_->Handler() && !designer_->Handler()->resizing())
+        resizeParent_ = zel::form::NoControl;
+    designer_->RemoveControl(id);
+    widgets_.remove(id);
+    syncOverlay();
 }

@@ -3,9 +3,12 @@
 // scrolls when they reach beyond the visible area (it grows to hold its children).
 
 #include "recordform/DesignInput.h"
+#include "recordform/core/DesignSurface.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
+#include <memory>
 
 class DesignOverlay;
 
@@ -13,6 +16,7 @@ class TSizerPanel : public QScrollArea, public DesignReceiver {
     Q_OBJECT
 public:
     explicit TSizerPanel(QWidget* parent = nullptr);
+    ~TSizerPanel() override;
 
     // The widget the page's controls are children of.
     QWidget* surface() const { return surface_; }
@@ -29,6 +33,15 @@ public:
     // The drawing above the controls while designing, or none.
     DesignOverlay* overlay() const { return overlay_; }
 
+    // The designer's rules for this page (its controls mirrored as a tree of ids while designing).
+    zel::form::DesignSurface& designer() { return *designer_; }
+    // The designed control of an id, or none once it is gone.
+    QWidget* controlOf(zel::form::ControlId id) const { return widgets_.value(id); }
+    // The selected controls that still exist, in selection order.
+    QList<QWidget*> selectedControls() const;
+    // Opens the align dialog on the selection (a right click); replaced by tests.
+    std::function<void(const QList<QWidget*>& selection, const std::function<void()>& refresh)> alignDialog;
+
     // What the input of the designed page reports.
     void DesignMouseDown(QWidget* wrapped, QWidget* target, Qt::KeyboardModifiers keys, QPoint at) override;
     void DesignMouseMove(QWidget* wrapped, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) override;
@@ -40,9 +53,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Mirrors the surface and its designed controls into the designer's tree.
+    void buildTree();
+    zel::form::ControlId idOf(QWidget* widget) const { return ids_.value(widget, zel::form::NoControl); }
+    // The widget the tree takes as a control's parent: its nearest designed ancestor, or the surface.
+    QWidget* treeParentOf(QWidget* widget) const;
+    // Shows the handles and outlines the designer holds.
+    void syncOverlay();
+    QRect toSurface(zel::form::ControlId parent, const QRect& rect) const;
+    QPoint pointIn(zel::form::ControlId parent, QWidget* wrapped, QPoint at) const;
+
     QWidget* surface_;
     TpanelClient* client_ = nullptr;
     DesignOverlay* overlay_ = nullptr;
+    std::unique_ptr<zel::form::DesignSurface> designer_;
+    QHash<zel::form::ControlId, QPointer<QWidget>> widgets_;
+    QHash<QWidget*, zel::form::ControlId> ids_;
+    zel::form::ControlId nextId_ = 1;
+    // A handle drag: the parent the handle lies on and the handle's place when it began.
+    zel::form::ControlId resizeParent_ = zel::form::NoControl;
+    QPoint handleOrigin_;
 };
 
 // Whether a widget is a control the form placed on a page (not a part of one).
