@@ -1,6 +1,11 @@
 #include "recordform/FormDesigner.h"
 
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/OfficeHooks.h"
 #include "library/core/SlotGuard.h"
+#include "platform/text/IniFile.h"
+#include "recordform/core/DesignTools.h"
 #include "platform/db/DataSet.h"
 #include "recordform/FormDateEditors.h"
 #include "recordform/FormDetails.h"
@@ -10,6 +15,9 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QStatusBar>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,6 +32,10 @@ FormDesigner::FormDesigner(TfrmMdiChildNew& form) : QObject(&form), form_(form)
     chooseColor = [this](const QColor& initial) {
         return QColorDialog::getColor(initial, &form_, QStringLiteral("颜色"));
     };
+    chooseFile = [this](const QString& filter, const QString& title) {
+        return QFileDialog::getOpenFileName(&form_, title, ProgramDir, filter);
+    };
+    ask = [](const QString& text) { return AskYesNo(text); };
 }
 
 void FormDesigner::install()
@@ -47,6 +59,13 @@ void FormDesigner::install()
     btnBackColor = tool("btnBackColor", "背景", "设置窗体背景颜色");
     ToolButton31 = tool("ToolButton31", "主子表", "主子表设置");
     connect(Design1, &QAction::triggered, this, Guarded([this] { Design1Click(); }));
+    connect(Design2, &QAction::triggered, this, Guarded([this] { Design2Click(); }));
+    connect(Design3, &QAction::triggered, this, Guarded([this] { Design3Click(); }));
+    connect(Design6, &QAction::triggered, this, Guarded([this] { Design6Click(); }));
+    connect(Design5, &QAction::triggered, this, Guarded([this] { Design5Click(); }));
+    connect(Design7, &QAction::triggered, this, Guarded([this] { Design7Click(); }));
+    connect(Design4, &QAction::triggered, this, Guarded([this] { Design4Click(); }));
+    Counters = zel::form::CountElements(form_.Plan.model);
     connect(btnBackColor, &QAction::triggered, this, Guarded([this] { btnBackColorClick(); }));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -124,4 +143,125 @@ void FormDesigner::Timer1Timer()
 {
     // The tool bar follows the control last pressed (the formatting tools come with their own
     // part).
+}
+
+// ---- The element tools -----------------------------------------------------------------------
+
+zel::form::ElementFolders FormDesigner::folders() const
+{
+    zel::form::ElementFolders f;
+    f.programDir = ProgramDir;
+    f.workingDir = QDir::currentPath();
+    f.loads = [](const QString& file) {
+        // A picture must decode; any other file need only be readable.
+        const QString lower = file.toLower();
+        const bool picture = lower.endsWith(QLatin1String(".bmp")) || lower.endsWith(QLatin1String(".jpg"))
+                             || lower.endsWith(QLatin1String(".jpeg")) || lower.endsWith(QLatin1String(".png"))
+                             || lower.endsWith(QLatin1String(".gif"));
+        return !picture || !QImage(file).isNull();
+    };
+    return f;
+}
+
+void FormDesigner::refreshSurface()
+{
+    if (TSizerPanel* surface = currentSurface(); surface && surface->Designing) {
+        surface->setDesigning(false);
+        surface->setDesigning(true);
+    }
+}
+
+QWidget* FormDesigner::addElement(const zel::form::LayoutElement& element)
+{
+    TSizerPanel* surface = currentSurface();
+    if (!surface)
+        return nullptr;
+    QWidget* w = form_.placeElement(element, surface);
+    surface->fitChildren();
+    return w;
+}
+
+void FormDesigner::countInLayout(const QString& key)
+{
+    if (key.isEmpty() || !form_.LayoutIni)
+        return;
+    const int count = form_.LayoutIni->readInteger(form_.LayoutSection, key, 0);
+    form_.LayoutIni->writeInteger(form_.LayoutSection, key, count + 1);
+}
+
+void FormDesigner::Design2Click()
+{
+    const zel::form::NewElement made = zel::form::NewUserLabel(Counters);
+    addElement(made.element);
+    countInLayout(made.countKey);
+    refreshSurface();
+}
+
+void FormDesigner::Design3Click()
+{
+    const zel::form::NewElement made = zel::form::NewBevelFrame(Counters);
+    if (QWidget* w = addElement(made.element))
+        w->lower(); // frames lie behind the controls
+    countInLayout(made.countKey);
+    refreshSurface();
+}
+
+void FormDesigner::Design6Click()
+{
+    const zel::form::NewElement made = zel::form::NewShapeLine(Counters);
+    if (QWidget* w = addElement(made.element))
+        w->lower();
+    countInLayout(made.countKey);
+    refreshSurface();
+}
+
+void FormDesigner::Design5Click()
+{
+    const QString file = chooseFile(QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.png *.gif)"), QStringLiteral("打开"));
+    if (file.isEmpty())
+        return;
+    const std::optional<zel::form::LayoutElement> made =
+        zel::form::NewPicture(Counters, file, folders(), form_.LayoutIni.get(), form_.LayoutSection);
+    if (!made) {
+        form_.StatusBar->showMessage(QStringLiteral("图片文件无法读取: ") + file);
+        return;
+    }
+    addElement(*made);
+    refreshSurface();
+}
+
+void FormDesigner::Design7Click()
+{
+    const QString file = chooseFile(QStringLiteral("视频文件 (*.avi *.AVI)"), QStringLiteral("选择Avi文件"));
+    if (file.isEmpty())
+        return;
+    const std::optional<zel::form::LayoutElement> made =
+        zel::form::NewVideo(Counters, file, folders(), form_.LayoutIni.get(), form_.LayoutSection);
+    if (!made) {
+        form_.StatusBar->showMessage(QStringLiteral("视频文件无法读取: ") + file);
+        return;
+    }
+    addElement(*made);
+    refreshSurface();
+}
+
+void FormDesigner::Design4Click()
+{
+    TSizerPanel* surface = currentSurface();
+    QWidget* target = surface ? surface->LastTarget.data() : nullptr;
+    const QString name = target && target != surface->surface() ? target->objectName() : QString();
+    switch (zel::form::DecideDelete(name)) {
+    case zel::form::DeleteDecision::Ignore:
+        return;
+    case zel::form::DeleteDecision::Refuse:
+        ShowMessageBox(zel::form::DeleteRefusedMessage, MessageIcon::Information);
+        return;
+    case zel::form::DeleteDecision::Ask:
+        break;
+    }
+    if (!ask(zel::form::DeleteQuestion))
+        return;
+    surface->setDesigning(false);
+    delete target; // every guarded reference to it clears itself
+    surface->setDesigning(true);
 }

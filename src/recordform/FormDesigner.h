@@ -3,8 +3,11 @@
 // layout page the tools act on, the tools enabled only while designing, the page colour, and the
 // once-a-second sync of the tool bar with the control last pressed.
 
+#include "recordform/core/DesignElements.h"
+
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QAction;
 class QTimer;
@@ -22,6 +25,12 @@ public:
     void install();
 
     void Design1Click(); // the design-mode switch
+    void Design2Click(); // a user label
+    void Design3Click(); // a bevel frame
+    void Design6Click(); // a shape line
+    void Design5Click(); // a picture
+    void Design7Click(); // a video
+    void Design4Click(); // deletes the control last pressed
     void btnBackColorClick();
     void EnableDesignToolbar();
     void Timer1Timer();
@@ -43,10 +52,23 @@ public:
     QAction* ToolButton31 = nullptr;
     QTimer* Timer1 = nullptr;
 
-    // Asks for the page colour (replaced by tests).
+    // The numbers of the elements made so far, from the layout and the tools.
+    zel::form::ElementCounters Counters;
+
+    // Asks for the page colour, a file (filter, title) and a yes/no question (replaced by tests).
     std::function<QColor(const QColor& initial)> chooseColor;
+    std::function<QString(const QString& filter, const QString& title)> chooseFile;
+    std::function<bool(const QString& text)> ask;
 
 private:
+    // Puts a new element on the current page, as the layout would, and lets the page take it over.
+    QWidget* addElement(const zel::form::LayoutElement& element);
+    // The layout's count key increased by one.
+    void countInLayout(const QString& key);
+    // The page takes over its changed set of controls.
+    void refreshSurface();
+    zel::form::ElementFolders folders() const;
+
     TfrmMdiChildNew& form_;
     QPointer<TSizerPanel> designing_; // the surface design mode was switched on for
 };

@@ -39,7 +39,7 @@ void TSizerPanel::fitChildren()
 {
     QSize need(0, 0);
     for (QObject* o : surface_->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isHidden())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isHidden() && !qobject_cast<DesignOverlay*>(w))
             need = need.expandedTo(QSize(w->geometry().right() + 8, w->geometry().bottom() + 8));
     surface_->resize(need.expandedTo(viewport()->size()));
 }
@@ -51,7 +51,10 @@ bool TSizerPanel::eventFilter(QObject* watched, QEvent* event)
             if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
                 w->installEventFilter(this);
         }
-    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
+               // The designer's drawing lies over the surface and follows its size; it does not
+               // make the surface grow.
+               && !qobject_cast<DesignOverlay*>(watched)) {
         const QRect r = static_cast<QWidget*>(watched)->geometry();
         if (r.right() + 8 > surface_->width() || r.bottom() + 8 > surface_->height())
             surface_->resize(surface_->size().expandedTo(QSize(r.right() + 8, r.bottom() + 8)));

@@ -92,6 +92,9 @@ public:
     void FillFieldCombos();
     void CreateLayoutPages(int count);
     void CreateFormControls();
+    // Makes the control of an element on a page, as the layout places it, and notes it among the
+    // form's elements.
+    QWidget* placeElement(const zel::form::LayoutElement& element, TSizerPanel* panel);
     void SortTabOrder();
     // Writes the layout of the live controls into the application's registry row; false when
     // there is no such row (said to the user) or the row cannot be written.

@@ -276,6 +276,30 @@ void TfrmMdiChildNew::CreateLayoutPages(int count)
     }
 }
 
+QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* panel)
+{
+    QWidget* w = CreateElementControl(e, DataSource1, panel->surface());
+    if (!w)
+        return nullptr;
+    w->setObjectName(e.name);
+    w->setGeometry(e.bounds);
+    if (!(e.font == Plan.controlFont))
+        w->setFont(fontOf(e.font));
+    w->setToolTip(e.toolTip);
+    // What the layout keeps of the element beyond the widget's own geometry and caption stays in
+    // the plan; the widget knows its place there.
+    w->setProperty("elementKind", int(e.kind));
+    w->setProperty("layoutOrder", int(PlannedElements.size()));
+    PlannedElements << e;
+    ElementWidgets << w;
+    w->setProperty("fieldIndex", e.fieldIndex);
+    w->setProperty("moreChoices", e.moreChoices);
+    if (zel::form::IsDataControl(e.kind))
+        w->setProperty("controlNumber", e.number);
+    w->show();
+    return w;
+}
+
 void TfrmMdiChildNew::CreateFormControls()
 {
     using zel::form::PlanField;
@@ -364,30 +388,12 @@ void TfrmMdiChildNew::CreateFormControls()
         // The controls take the form's control font from their page unless they have their own.
         surface->setFont(fontOf(Plan.controlFont));
         for (const LayoutElement& e : Plan.model.pages[p].elements) {
-            QWidget* w = CreateElementControl(e, DataSource1, surface);
+            QWidget* w = placeElement(e, panel);
             if (w && controlKindOf(e.kind) && e.fieldIndex >= 0)
                 controlOfField.insert(e.fieldIndex, w);
             if (e.kind == ElementKind::FieldLabel)
                 if (auto* label = qobject_cast<QLabel*>(w))
                     fieldLabels << label;
-            if (!w)
-                continue;
-            w->setObjectName(e.name);
-            w->setGeometry(e.bounds);
-            if (!(e.font == Plan.controlFont))
-                w->setFont(fontOf(e.font));
-            w->setToolTip(e.toolTip);
-            // What the layout keeps of the element beyond the widget's own geometry and caption
-            // stays in the plan; the widget knows its place there.
-            w->setProperty("elementKind", int(e.kind));
-            w->setProperty("layoutOrder", int(PlannedElements.size()));
-            PlannedElements << e;
-            ElementWidgets << w;
-            w->setProperty("fieldIndex", e.fieldIndex);
-            w->setProperty("moreChoices", e.moreChoices);
-            if (zel::form::IsDataControl(e.kind))
-                w->setProperty("controlNumber", e.number);
-            w->show();
         }
         panel->fitChildren();
     }

@@ -4,11 +4,15 @@
 
 #include "FormFixture.h"
 
+#include "platform/text/IniFile.h"
 #include "recordform/FormDesigner.h"
+#include "recordform/core/DesignTools.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
 
 #include <QAction>
+#include <QFile>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +72,62 @@ private slots:
         QCOMPARE(form.SizerPanel1->LastTarget.data(), static_cast<QWidget*>(edit)); // kept
         delete edit;
         QVERIFY(form.SizerPanel1->LastTarget.isNull()); // never read once gone
+    }
+
+    void elementsAndDelete()
+    {
+        FormFixture lib;
+        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        FormDesigner& d = *form.Designer;
+        QStringList asked;
+        bool answer = false;
+        d.ask = [&](const QString& text) {
+            asked << text;
+            return answer;
+        };
+        d.Design1Click();
+        QWidget* surface = form.SizerPanel1->surface();
+
+        d.Design3Click();
+        d.Design3Click();
+        for (const char* name : {"BevelLine1", "BevelLine2"}) {
+            auto* frame = surface->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(frame, name);
+            QCOMPARE(frame->geometry(), QRect(10, 25, 100, 100));
+        }
+        QCOMPARE(form.LayoutIni->readInteger(form.LayoutSection, QStringLiteral("PanelLine"), 0), 2);
+
+        // A field's control is refused; a user label is deleted after the question, kept on No.
+        QTest::mouseClick(firstFieldEdit(form), Qt::LeftButton);
+        d.Design4Click();
+        QCOMPARE(testsupport::messages.last().text, zel::form::DeleteRefusedMessage);
+        QVERIFY(asked.isEmpty());
+        d.Design2Click();
+        auto* label = surface->findChild<QWidget*>(QStringLiteral("UserDefineLabel1"));
+        QVERIFY(label);
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
+        d.Design4Click();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(surface->findChild<QWidget*>(QStringLiteral("UserDefineLabel1")));
+        answer = true;
+        d.Design4Click();
+        QVERIFY(!surface->findChild<QWidget*>(QStringLiteral("UserDefineLabel1")));
+        QVERIFY(form.SizerPanel1->LastTarget.isNull());
+        d.Design4Click(); // nothing pressed any more: nothing happens
+        QCOMPARE(asked.size(), 2);
+
+        // A picture that cannot be read adds nothing and says so.
+        QFile bad(lib.dir.filePath(QStringLiteral("bad.png")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        d.chooseFile = [&](const QString&, const QString&) { return bad.fileName(); };
+        const int before = surface->findChildren<QWidget*>().size();
+        d.Design5Click();
+        QCOMPARE(surface->findChildren<QWidget*>().size(), before);
+        QVERIFY(form.StatusBar->currentMessage().contains(QStringLiteral("bad.png")));
     }
 
     void pageColour()
