@@ -22,6 +22,7 @@
 #include "recordform/FormCalcFields.h"
 #include "recordform/FormDateEditors.h"
 #include "recordform/FormDesigner.h"
+#include "recordform/FormMemoPanel.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormLookups.h"
 #include "recordform/FormRowFilter.h"
@@ -354,6 +355,8 @@ void TfrmMdiChildNew::FormCreate()
     FillTemplateMenus();
     Designer = new FormDesigner(*this);
     Designer->install();
+    MemoPanel = new FormMemoPanel(*this);
+    MemoPanel->install();
     Dock972->setVisible(ShowDesignToolbar);
     {
         const zel::text::IniFile view(settings::viewFilePath());

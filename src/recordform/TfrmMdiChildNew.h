@@ -30,6 +30,7 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class FormDesigner;
+class FormMemoPanel;
 class QToolBar;
 class TSizerPanel;
 
@@ -166,6 +167,7 @@ public:
     FormDetails* Details = nullptr;
     FormPictures* Pictures = nullptr;
     FormDesigner* Designer = nullptr;
+    FormMemoPanel* MemoPanel = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;
