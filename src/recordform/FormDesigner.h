@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class FormFormatTools;
 class QAction;
 class QTimer;
 class QToolBar;
@@ -42,6 +43,8 @@ public:
     QAction* btnBackColor = nullptr;
     QAction* ToolButton31 = nullptr;
     QTimer* Timer1 = nullptr;
+    // The formatting controls after the tools.
+    FormFormatTools* FormatTools = nullptr;
 
     // Asks for the page colour (replaced by tests).
     std::function<QColor(const QColor& initial)> chooseColor;
