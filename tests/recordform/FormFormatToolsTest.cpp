@@ -80,6 +80,13 @@ private slots:
         // Showing the control does not change it.
         QCOMPARE(label->font(), before);
         QCOMPARE(f.element(label).font, e.font);
+
+        // A size beyond the size box's range is shown as far as it goes, and kept.
+        e.font.size = 120;
+        f.form.PutElement(label, e);
+        f.press(f.fieldEdit());
+        f.press(label);
+        QCOMPARE(f.element(label).font.size, 120);
     }
 
     void boldOnBoldItalicKeepsItalic()
