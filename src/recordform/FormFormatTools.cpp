@@ -209,34 +209,28 @@ void FormFormatTools::FontSizeChange()
         surface->setDesigning(true);
 }
 
-void FormFormatTools::ToolButton5Click()
+void FormFormatTools::pickColor(std::optional<qint64> (*colorOf)(const LayoutElement&),
+                                bool (*apply)(LayoutElement&, qint64))
 {
     takeLastTarget();
     QWidget* control = currentControl();
     std::optional<LayoutElement> element = form_.ElementOf(control);
-    if (!element)
-        return;
-    const std::optional<qint64> color = form::FontColorOf(*element);
+    const std::optional<qint64> color = element ? colorOf(*element) : std::nullopt;
     if (!color)
         return;
     const QColor chosen = chooseColor(text::colorFromDelphi(*color));
-    if (chosen.isValid() && form::ApplyFontColor(*element, text::colorToDelphi(chosen)))
+    if (chosen.isValid() && apply(*element, text::colorToDelphi(chosen)))
         form_.PutElement(control, *element);
+}
+
+void FormFormatTools::ToolButton5Click()
+{
+    pickColor(form::FontColorOf, form::ApplyFontColor);
 }
 
 void FormFormatTools::ToolButton14Click()
 {
-    takeLastTarget();
-    QWidget* control = currentControl();
-    std::optional<LayoutElement> element = form_.ElementOf(control);
-    if (!element)
-        return;
-    const std::optional<qint64> color = form::BackColorOf(*element);
-    if (!color)
-        return;
-    const QColor chosen = chooseColor(text::colorFromDelphi(*color));
-    if (chosen.isValid() && form::ApplyBackColor(*element, text::colorToDelphi(chosen)))
-        form_.PutElement(control, *element);
+    pickColor(form::BackColorOf, form::ApplyBackColor);
 }
 
 void FormFormatTools::btnEditStyleClick()

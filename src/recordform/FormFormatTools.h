@@ -68,6 +68,10 @@ private:
     void change(const std::function<bool(zel::form::LayoutElement&)>& tool);
     // Takes the last target of the current page as the current control (the colour tools).
     void takeLastTarget();
+    // A colour tool: the dialog opens with the control's colour, and a confirmed colour is put
+    // on it; nothing for a kind without that colour.
+    void pickColor(std::optional<qint64> (*colorOf)(const zel::form::LayoutElement&),
+                   bool (*apply)(zel::form::LayoutElement&, qint64));
     // Shows the element's formatting without running the tools.
     void show(const zel::form::ToolbarView& view);
     bool designing() const;
