@@ -4,6 +4,7 @@
 #include "recordform/core/LayoutModel.h"
 
 class DataSource;
+class QFont;
 class QWidget;
 
 // A new widget for the element on the page's surface: a data control from the field editor
@@ -13,3 +14,12 @@ class QWidget;
 // bevel or a filled shape. Null for the kinds placed elsewhere (grids). The caller names, places
 // and styles it.
 QWidget* CreateElementControl(const zel::form::LayoutElement& e, DataSource* source, QWidget* surface);
+
+// The widget font of a layout font.
+QFont ElementFont(const zel::form::FontText& font);
+
+// Puts what the element says of its look on its widget: a label's caption, alignment and text
+// colour, a check box's caption, the colours and border of the edits, memos (with their
+// alignment) and field pictures, a bevel's shadow, a shape's colour. The font is the caller's
+// (a control with the page's font inherits it).
+void ApplyElementLook(QWidget* w, const zel::form::LayoutElement& e);

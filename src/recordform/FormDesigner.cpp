@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "recordform/FormDateEditors.h"
 #include "recordform/FormDetails.h"
+#include "recordform/FormFormatTools.h"
 #include "recordform/FormLookups.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -72,6 +73,7 @@ void FormDesigner::install()
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     EnableDesignToolbar();
+    (FormatTools = new FormFormatTools(form_, *this))->install();
 }
 
 void FormDesigner::EnableDesignToolbar()
@@ -141,8 +143,7 @@ void FormDesigner::btnBackColorClick()
 
 void FormDesigner::Timer1Timer()
 {
-    // The tool bar follows the control last pressed (the formatting tools come with their own
-    // part).
+    FormatTools->SyncDesignToolbar();
 }
 
 // ---- The element tools -----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 
+class FormFormatTools;
 class QAction;
 class QTimer;
 class QToolBar;
@@ -51,6 +52,8 @@ public:
     QAction* btnBackColor = nullptr;
     QAction* ToolButton31 = nullptr;
     QTimer* Timer1 = nullptr;
+    // The formatting controls after the tools.
+    FormFormatTools* FormatTools = nullptr;
 
     // The numbers of the elements made so far, from the layout and the tools.
     zel::form::ElementCounters Counters;

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataSource;
 class FormCalcFields;
@@ -104,6 +105,11 @@ public:
     bool FormClose();
     // The layout the form would write now.
     zel::form::LayoutModel CurrentLayout() const;
+    // The element a control on a page stands for, as the layout would write it; none for a
+    // widget that is not an element of the layout.
+    std::optional<zel::form::LayoutElement> ElementOf(const QWidget* control) const;
+    // Keeps the changed element of the control and puts its font and look on the control.
+    void PutElement(QWidget* control, const zel::form::LayoutElement& element);
 
     // Later parts of the form hook in here.
     void BuildGroupTree() {}

@@ -22,12 +22,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -41,25 +43,14 @@ namespace {
 
 const qint64 ReadOnlyColor = 0xF0FBFF;
 
-QFont fontOf(const FontText& f)
-{
-    QFont font(f.name);
-    font.setPointSize(f.size > 0 ? f.size : 12);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    return font;
-}
-
 // Text measured in the form's fonts, for the planner.
 class WidgetMetrics : public zel::form::TextMetrics {
 public:
     int width(const QString& text, const FontText& font) const override
     {
-        return QFontMetrics(fontOf(font)).horizontalAdvance(text);
+        return QFontMetrics(ElementFont(font)).horizontalAdvance(text);
     }
-    int height(const FontText& font) const override { return QFontMetrics(fontOf(font)).height(); }
+    int height(const FontText& font) const override { return QFontMetrics(ElementFont(font)).height(); }
 };
 
 // Sets the colours that differ from the widget's own; a form of many fields mostly keeps them.
@@ -116,6 +107,70 @@ QString programFile(const QString& name)
 
 } // namespace
 
+QFont ElementFont(const FontText& f)
+{
+    QFont font(f.name);
+    font.setPointSize(f.size > 0 ? f.size : 12);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    return font;
+}
+
+void ApplyElementLook(QWidget* w, const LayoutElement& e)
+{
+    switch (e.kind) {
+    case ElementKind::FieldLabel:
+    case ElementKind::UserLabel:
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            label->setText(e.caption);
+            // The label is as wide as its text: it wraps only where its stored width is smaller.
+            label->setWordWrap(QFontMetrics(ElementFont(e.font)).horizontalAdvance(e.caption) > e.bounds.width());
+            label->setAlignment(e.alignment == 0       ? Qt::AlignLeft | Qt::AlignVCenter
+                                    : e.alignment == 1 ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignCenter);
+            setColors(label, zel::text::clNone, e.font.color);
+        }
+        return;
+    case ElementKind::Bevel:
+        if (auto* frame = qobject_cast<QFrame*>(w))
+            frame->setFrameShadow(e.style == 1 ? QFrame::Raised : QFrame::Sunken);
+        return;
+    case ElementKind::Shape: {
+        QPalette pal = w->palette();
+        const QColor c = zel::text::colorFromDelphi(e.color);
+        pal.setColor(QPalette::Window, c.isValid() ? c : QColor(Qt::black));
+        w->setPalette(pal);
+        return;
+    }
+    default:
+        break;
+    }
+    if (controlKindOf(e.kind))
+        setColors(w, e.readOnly || !e.bound ? ReadOnlyColor : e.backColor, e.font.color);
+    else if (e.kind == ElementKind::CalcField)
+        setColors(w, e.backColor, e.font.color);
+    if (e.kind == ElementKind::CheckBox)
+        if (auto* box = qobject_cast<QAbstractButton*>(w))
+            box->setText(e.caption);
+    // The border of edits, memos, calculated fields and field pictures.
+    if (e.kind == ElementKind::DataEdit || e.kind == ElementKind::CalcField) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setFrame(e.borderStyle != 0);
+    } else if (e.kind == ElementKind::Memo || e.kind == ElementKind::FieldPicture) {
+        if (auto* frame = qobject_cast<QFrame*>(w))
+            frame->setFrameShape(e.borderStyle != 0 ? QFrame::Box : QFrame::NoFrame);
+    }
+    if (e.kind == ElementKind::Memo)
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+            // A plain text box has no alignment of its own: its document's option carries it.
+            QTextOption option = memo->document()->defaultTextOption();
+            option.setAlignment(e.alignment == 0 ? Qt::AlignLeft : e.alignment == 1 ? Qt::AlignRight : Qt::AlignHCenter);
+            memo->document()->setDefaultTextOption(option);
+        }
+}
+
 QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidget* surface)
 {
     QWidget* w = nullptr;
@@ -130,26 +185,16 @@ QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidge
         spec.bound = e.bound;
         spec.maxLength = e.maxLength;
         w = FieldEditorRegistry::standard().createControl(spec, source, surface);
-        setColors(w, e.readOnly || !e.bound ? ReadOnlyColor : e.backColor, e.font.color);
     } else {
         switch (e.kind) {
         case ElementKind::FieldLabel:
         case ElementKind::UserLabel: {
-            auto* label = new QLabel(e.caption, surface);
-            // The label is as wide as its text: it wraps only where its stored width is smaller.
-            label->setWordWrap(QFontMetrics(fontOf(e.font)).horizontalAdvance(e.caption) > e.bounds.width());
-            label->setAlignment(e.alignment == 0       ? Qt::AlignLeft | Qt::AlignVCenter
-                                    : e.alignment == 1 ? Qt::AlignRight | Qt::AlignVCenter
-                                                       : Qt::AlignCenter);
-            setColors(label, zel::text::clNone, e.font.color);
-            w = label;
+            w = new QLabel(surface);
             break;
         }
         case ElementKind::CalcField: {
             auto* edit = new QLineEdit(surface);
             edit->setReadOnly(true); // shows its calculated field (FormCalcFields)
-            edit->setFrame(e.borderStyle != 0);
-            setColors(edit, e.backColor, e.font.color);
             w = edit;
             break;
         }
@@ -173,17 +218,12 @@ QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidge
             frame->setFrameShape(e.bounds.height() <= 4      ? QFrame::HLine
                                      : e.bounds.width() <= 4 ? QFrame::VLine
                                                              : QFrame::Box);
-            frame->setFrameShadow(e.style == 1 ? QFrame::Raised : QFrame::Sunken);
             w = frame;
             break;
         }
         case ElementKind::Shape: {
             auto* frame = new QFrame(surface);
             frame->setAutoFillBackground(true);
-            QPalette pal = frame->palette();
-            const QColor c = zel::text::colorFromDelphi(e.color);
-            pal.setColor(QPalette::Window, c.isValid() ? c : QColor(Qt::black));
-            frame->setPalette(pal);
             w = frame;
             break;
         }
@@ -191,9 +231,8 @@ QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidge
             break;
         }
     }
-    if (e.kind == ElementKind::FieldPicture)
-        if (auto* frame = qobject_cast<QFrame*>(w))
-            frame->setFrameShape(e.borderStyle != 0 ? QFrame::Box : QFrame::NoFrame);
+    if (w)
+        ApplyElementLook(w, e);
     if (w && (e.readOnly || !e.bound)) {
         // A field the user may not change (or not read) is shown read-only, whatever control
         // the registry made for it.
@@ -284,7 +323,7 @@ QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* pane
     w->setObjectName(e.name);
     w->setGeometry(e.bounds);
     if (!(e.font == Plan.controlFont))
-        w->setFont(fontOf(e.font));
+        w->setFont(ElementFont(e.font));
     w->setToolTip(e.toolTip);
     // What the layout keeps of the element beyond the widget's own geometry and caption stays in
     // the plan; the widget knows its place there.
@@ -386,7 +425,7 @@ void TfrmMdiChildNew::CreateFormControls()
             break;
         QWidget* surface = panel->surface();
         // The controls take the form's control font from their page unless they have their own.
-        surface->setFont(fontOf(Plan.controlFont));
+        surface->setFont(ElementFont(Plan.controlFont));
         for (const LayoutElement& e : Plan.model.pages[p].elements) {
             QWidget* w = placeElement(e, panel);
             if (w && controlKindOf(e.kind) && e.fieldIndex >= 0)
@@ -447,18 +486,38 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
         std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
             return a->property("layoutOrder").toInt() < b->property("layoutOrder").toInt();
         });
-        for (QWidget* w : controls) {
-            LayoutElement e = PlannedElements.value(w->property("layoutOrder").toInt());
-            e.name = w->objectName();
-            e.bounds = w->geometry();
-            if (auto* label = qobject_cast<QLabel*>(w);
-                label && (e.kind == ElementKind::FieldLabel || e.kind == ElementKind::UserLabel))
-                e.caption = label->text();
-            page.elements << e;
-        }
+        for (QWidget* w : controls)
+            if (const auto e = ElementOf(w))
+                page.elements << *e;
         model.pages << page;
     }
     return model;
+}
+
+std::optional<LayoutElement> TfrmMdiChildNew::ElementOf(const QWidget* w) const
+{
+    if (!w || !w->property("elementKind").isValid())
+        return std::nullopt;
+    const int order = w->property("layoutOrder").toInt();
+    if (order < 0 || order >= PlannedElements.size())
+        return std::nullopt;
+    LayoutElement e = PlannedElements[order];
+    e.name = w->objectName();
+    e.bounds = w->geometry();
+    if (auto* label = qobject_cast<const QLabel*>(w);
+        label && (e.kind == ElementKind::FieldLabel || e.kind == ElementKind::UserLabel))
+        e.caption = label->text();
+    return e;
+}
+
+void TfrmMdiChildNew::PutElement(QWidget* w, const LayoutElement& e)
+{
+    const int order = w ? w->property("layoutOrder").toInt() : -1;
+    if (!w || !w->property("elementKind").isValid() || order < 0 || order >= PlannedElements.size())
+        return;
+    PlannedElements[order] = e;
+    w->setFont(ElementFont(e.font));
+    ApplyElementLook(w, e);
 }
 
 bool TfrmMdiChildNew::SaveFormLayout()
