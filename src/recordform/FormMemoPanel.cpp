@@ -87,14 +87,19 @@ void FormMemoPanel::N1Click(ui::DbMemo* memo)
 {
     if (designing() || !memo)
         return;
-    const QString name = openFile(QStringLiteral("文本 (*.txt)"));
+    loadFile(memo, QStringLiteral("文本 (*.txt)"));
+}
+
+void FormMemoPanel::loadFile(ui::DbMemo* target, const QString& filter)
+{
+    const QString name = openFile(filter);
     if (name.isEmpty())
         return;
     const std::optional<QByteArray> data = readWhole(name);
     if (!data)
         return;
     editRecord();
-    memo->setPlainText(form::MemoFileText(*data, false));
+    target->setPlainText(form::MemoFileText(*data, name.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)));
 }
 
 void FormMemoPanel::build(TSizerPanel* page)
@@ -151,14 +156,7 @@ void FormMemoPanel::N2Click(ui::DbMemo* memo)
 
 void FormMemoPanel::btnLoadClick()
 {
-    const QString name = openFile(QStringLiteral("文本 (*.txt);;RTF格式 (*.rtf)"));
-    if (name.isEmpty())
-        return;
-    const std::optional<QByteArray> data = readWhole(name);
-    if (!data)
-        return;
-    editRecord();
-    Memo->setPlainText(form::MemoFileText(*data, name.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)));
+    loadFile(Memo, QStringLiteral("文本 (*.txt);;RTF格式 (*.rtf)"));
 }
 
 void FormMemoPanel::btnSavetoFileClick()

@@ -44,6 +44,9 @@ public:
 
 private:
     void build(TSizerPanel* page);
+    // A text or RTF file the user picks replaces the text of the box (an RTF file gives its plain
+    // text); the record goes into edit mode first.
+    void loadFile(zel::ui::DbMemo* target, const QString& filter);
     // The record goes into edit mode unless it is being edited or inserted.
     void editRecord();
     bool designing() const;
