@@ -17,6 +17,7 @@
 #include "recordform/FormCalcFields.h"
 #include "recordform/FormControls.h"
 #include "recordform/RecordFormServices.h"
+#include "recordform/LayoutVideo.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/core/LayoutText.h"
 
@@ -205,14 +206,9 @@ QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidge
             w = label;
             break;
         }
-        case ElementKind::Video: {
-            // No video player here: a frame naming the file stands for it.
-            auto* frame = new QLabel(QFileInfo(e.hint).fileName(), surface);
-            frame->setFrameShape(QFrame::Box);
-            frame->setAlignment(Qt::AlignCenter);
-            w = frame;
+        case ElementKind::Video:
+            w = new LayoutVideo(programFile(e.hint), surface);
             break;
-        }
         case ElementKind::Bevel: {
             auto* frame = new QFrame(surface);
             frame->setFrameShape(e.bounds.height() <= 4      ? QFrame::HLine
