@@ -2,12 +2,19 @@
 // - one mouse move while dragging them, from the event to the outlines repainted (500 moves):
 //   median and worst, goals 8 ms and 16 ms;
 // - the release: the 50 controls moved, their handles placed and painted (goal 16 ms);
-// - design mode on, and off (goal 30 ms each).
+// - design mode on, and off (goal 30 ms each);
+// - saving a designed page of a 100-field form (200 controls): controls to layout text to the
+//   registry row (goal 50 ms), and a second save without changes writing the same text.
 // Best of three runs for the single timings.
 //
 // Usage: bench_designer
 
 #include "../BenchCommon.h"
+#include "../BenchLibrary.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "recordform/TfrmMdiChildNew.h"
 
 #include "recordform/TSizerPanel.h"
 
@@ -38,6 +45,46 @@ void settle()
 }
 
 } // namespace
+
+// A 100-field form opened on a fresh library, its page saved three times; the best time and
+// whether a save without changes wrote the same text.
+std::pair<double, bool> saveDesignedPage()
+{
+    BenchLibrary lib;
+    zel::db::Connection& c = lib.connection();
+    QStringList columns;
+    for (int i = 1; i <= 100; ++i)
+        columns << QStringLiteral("c%1 varchar(20)").arg(i);
+    c.execute(QStringLiteral("create table f (") + columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    c.execute(QStringLiteral("insert into usys_system (AppTitle, FirstTable, Flag, parent, child) "
+                             "values ('百字段', 'f', '0', '0', '1')"));
+    zel::db::Table registry(&c);
+    registry.setTableName(QStringLiteral("usys_system"));
+    registry.open();
+    RecordFormHost().registry = [&registry] { return &registry; };
+    BenchLibrary::openApplication(QStringLiteral("百字段"), 1, QStringLiteral("f"));
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("百字段")});
+    form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
+    form.show();
+    settle();
+    const auto storedText = [&c] {
+        return c.scalar(QStringLiteral("select FormData from usys_system where AppTitle='百字段'")).toString();
+    };
+    double best = 1e300;
+    QString first;
+    bool same = true;
+    for (int run = 0; run < 3; ++run) {
+        form.LayoutChanged = true;
+        best = std::min(best, seconds([&] { form.SaveFormLayout(); }));
+        const QString text = storedText();
+        if (run == 0)
+            first = text;
+        else
+            same = same && text == first;
+    }
+    RecordFormHost().registry = {};
+    return {best, same && !first.isEmpty()};
+}
 
 int main(int argc, char** argv)
 {
@@ -100,6 +147,8 @@ int main(int argc, char** argv)
                                settle();
                            }));
     }
+    page.setDesigning(false);
+    const auto [save, sameText] = saveDesignedPage();
     std::sort(moves.begin(), moves.end());
     const double median = moves[moves.size() / 2];
     const double worst = moves.back();
@@ -110,5 +159,7 @@ int main(int argc, char** argv)
     std::printf("%-52s %8.2fms %10s\n", "the release: moved, handles placed and painted", release * 1e3, "<= 16 ms");
     std::printf("%-52s %8.2fms %10s\n", "design mode on", on * 1e3, "<= 30 ms");
     std::printf("%-52s %8.2fms %10s\n", "design mode off", off * 1e3, "<= 30 ms");
+    std::printf("%-52s %8.2fms %10s\n", "saving a page of 200 controls to the registry", save * 1e3, "<= 50 ms");
+    std::printf("%-52s %10s\n", "a second save writes the same text", sameText ? "yes" : "NO");
     return 0;
 }
