@@ -82,6 +82,9 @@ void FormDesigner::EnableDesignToolbar()
     for (QAction* a : ToolBar2->actions())
         a->setEnabled(on);
     Design1->setEnabled(true);
+    // Designing starts at the font name.
+    if (on && FormatTools && FormatTools->FontName)
+        FormatTools->FontName->setFocus();
 }
 
 TSizerPanel* FormDesigner::currentSurface() const

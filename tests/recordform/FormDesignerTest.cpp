@@ -6,6 +6,7 @@
 
 #include "platform/text/IniFile.h"
 #include "recordform/FormDesigner.h"
+#include "recordform/FormFormatTools.h"
 #include "recordform/core/DesignTools.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -37,7 +38,9 @@ private slots:
     void switchInAndOut()
     {
         FormFixture lib;
+        ShowDesignToolbar = true; // as a new form opens
         TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        ShowDesignToolbar = false;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         FormDesigner& d = *form.Designer;
@@ -48,8 +51,11 @@ private slots:
         const QRect bounds = edit->geometry();
         const Qt::FocusPolicy focus = edit->focusPolicy();
 
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         d.Design1Click();
         QVERIFY(d.InDesignMode);
+        QVERIFY(d.FormatTools->FontName->hasFocus()); // designing starts at the font name
         QVERIFY(form.LayoutChanged);
         QVERIFY(form.SizerPanel1->Designing);
         QVERIFY(d.Design4->isEnabled());
