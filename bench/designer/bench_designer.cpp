@@ -14,7 +14,9 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/text/IniFile.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "recordform/core/FormPlan.h"
 
 #include "recordform/TSizerPanel.h"
 
@@ -46,9 +48,17 @@ void settle()
 
 } // namespace
 
-// A 100-field form opened on a fresh library, its page saved three times; the best time and
-// whether a save without changes wrote the same text.
-std::pair<double, bool> saveDesignedPage()
+struct SaveFigures {
+    double save = 1e300;
+    bool sameText = true;
+    double read = 1e300;  // the saved text read into the layout model
+    double parse = 1e300; // the same text parsed alone
+};
+
+// A 100-field form opened on a fresh library, its page saved three times (the best time and
+// whether a save without changes wrote the same text), then the saved text read into the layout
+// model against parsing it alone, alternating three times.
+SaveFigures saveDesignedPage()
 {
     BenchLibrary lib;
     zel::db::Connection& c = lib.connection();
@@ -70,20 +80,38 @@ std::pair<double, bool> saveDesignedPage()
     const auto storedText = [&c] {
         return c.scalar(QStringLiteral("select FormData from usys_system where AppTitle='百字段'")).toString();
     };
-    double best = 1e300;
+    SaveFigures figures;
     QString first;
-    bool same = true;
     for (int run = 0; run < 3; ++run) {
         form.LayoutChanged = true;
-        best = std::min(best, seconds([&] { form.SaveFormLayout(); }));
+        figures.save = std::min(figures.save, seconds([&] { form.SaveFormLayout(); }));
         const QString text = storedText();
         if (run == 0)
             first = text;
         else
-            same = same && text == first;
+            figures.sameText = figures.sameText && text == first;
     }
+    figures.sameText = figures.sameText && !first.isEmpty();
+
+    zel::form::PlanInput in;
+    for (int i = 1; i <= 100; ++i)
+        in.fields << zel::form::PlanField{QStringLiteral("c%1").arg(i), zel::db::FieldType::String, 20};
+    in.section = form.LayoutSection;
+    in.appTitle = QStringLiteral("百字段");
+    std::size_t elements = 0;
+    for (int run = 0; run < 3; ++run) {
+        figures.parse = std::min(figures.parse, seconds([&] { zel::text::IniFile::fromText(first); }));
+        figures.read = std::min(figures.read, seconds([&] {
+                                    const auto layout = zel::text::IniFile::fromText(first);
+                                    in.layout = layout.get();
+                                    const zel::form::FormPlan plan = zel::form::PlanFormControls(in);
+                                    elements = plan.model.pages.isEmpty() ? 0 : plan.model.pages[0].elements.size();
+                                }));
+    }
+    std::printf("the saved text: %lld characters, read into %zu elements on the first page\n",
+                static_cast<long long>(first.size()), elements);
     RecordFormHost().registry = {};
-    return {best, same && !first.isEmpty()};
+    return figures;
 }
 
 int main(int argc, char** argv)
@@ -148,7 +176,7 @@ int main(int argc, char** argv)
                            }));
     }
     page.setDesigning(false);
-    const auto [save, sameText] = saveDesignedPage();
+    const SaveFigures saved = saveDesignedPage();
     std::sort(moves.begin(), moves.end());
     const double median = moves[moves.size() / 2];
     const double worst = moves.back();
@@ -159,7 +187,9 @@ int main(int argc, char** argv)
     std::printf("%-52s %8.2fms %10s\n", "the release: moved, handles placed and painted", release * 1e3, "<= 16 ms");
     std::printf("%-52s %8.2fms %10s\n", "design mode on", on * 1e3, "<= 30 ms");
     std::printf("%-52s %8.2fms %10s\n", "design mode off", off * 1e3, "<= 30 ms");
-    std::printf("%-52s %8.2fms %10s\n", "saving a page of 200 controls to the registry", save * 1e3, "<= 50 ms");
-    std::printf("%-52s %10s\n", "a second save writes the same text", sameText ? "yes" : "NO");
+    std::printf("%-52s %8.2fms %10s\n", "saving a page of 200 controls to the registry", saved.save * 1e3, "<= 50 ms");
+    std::printf("%-52s %10s\n", "a second save writes the same text", saved.sameText ? "yes" : "NO");
+    std::printf("%-52s %8.2fms %8.2fms %6.2f %8s\n", "the text into the layout model / parsed alone", saved.read * 1e3,
+                saved.parse * 1e3, saved.read / saved.parse, "<= 1.2");
     return 0;
 }
