@@ -10,6 +10,7 @@
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldValues.h"
 
 using zel::db::Connection;
 using zel::db::DbError;
@@ -268,6 +269,46 @@ void SaveAppSettings(int appId, const QString& title, const QList<AppUserRow>& u
     SaveAppUserRights(c, appId, users);
     SaveAppProperties(c, title, values);
     work.commit();
+}
+
+AppRegistryFacts ReadAppRegistryFacts(int appId)
+{
+    AppRegistryFacts f;
+    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("select * from usys_system where ID=:id"),
+                                                        {{QStringLiteral("id"), appId}});
+    if (!st.step()) {
+        f.createDate = QStringLiteral("未知");
+        return f;
+    }
+    const auto text = [&st](const char* name) {
+        const int i = st.columnIndex(QString::fromLatin1(name));
+        return i < 0 ? QString() : st.value(i).toString();
+    };
+    const auto truth = [&st](const char* name) {
+        const int i = st.columnIndex(QString::fromLatin1(name));
+        return i >= 0 && !st.isNull(i) && zel::db::storedTruth(st.value(i));
+    };
+    f.owner = text("Owner");
+    f.table = text("FirstTable");
+    f.exeFileName = text("ExeFileName");
+    f.databasAlias = text("DatabasAlias");
+    f.createPerson = text("CreatePerson");
+    const int created = st.columnIndex(QStringLiteral("CreateDate"));
+    f.createDate = created >= 0 && !st.isNull(created) ? st.value(created).toString() : QStringLiteral("未知");
+    f.description = text("Description");
+    f.groupHints = text("GroupHints");
+    f.recordHints = text("RecordHints");
+    f.sFilter = text("sFilter");
+    f.reportTitle = text("ReportTitle");
+    f.deptIdName = text("DeptIDName");
+    f.ddlSql = text("DDLSQL");
+    f.ddlHint = text("DDLHint");
+    f.fieldList = text("FirstFieldList");
+    f.groupText = text("GroupText");
+    f.shareFlag = truth("ShareFlag");
+    f.queryMode = truth("QueryMode");
+    f.updateMode = truth("UpdateMode");
+    return f;
 }
 
 } // namespace zel::def

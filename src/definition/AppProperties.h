@@ -26,6 +26,17 @@ using AppRights = std::array<bool, AppRightCount>;
 // as it is.
 void TickAppRight(AppRights& rights, AppRight right, bool on);
 
+// What the dialog shows of an application's registry row (usys_system, the row of its id): texts
+// as stored, flags as stored truths, the creation date as text ("未知" when there is none).
+struct AppRegistryFacts {
+    QString owner, table, exeFileName, databasAlias, createPerson, createDate, description;
+    QString groupHints, recordHints, sFilter, reportTitle, deptIdName, ddlSql, ddlHint;
+    QString fieldList, groupText;
+    bool shareFlag = false, queryMode = false, updateMode = false;
+};
+// The facts of the application's row; all empty when there is none.
+AppRegistryFacts ReadAppRegistryFacts(int appId);
+
 // Whether the user owns the application (usys_system.ID, owner).
 bool IsAppOwner(int appId, const QString& userName);
 

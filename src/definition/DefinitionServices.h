@@ -47,7 +47,7 @@ void ShowTemplateDefinition();
 
 // The application-properties window "应用模块属性" (TfrmAppProperty) of the application with this
 // title and usys_system id; dataWindow is false for a table-window application. It reads the
-// current-application and hand-over variables its caller filled.
+// application's registry row itself.
 void ShowAppProperty(const QString& title, int appId, bool dataWindow);
 
 // The master/detail definition dialog "主子表关联定义" (TfrmRelation) over the usys_mastdetail rows

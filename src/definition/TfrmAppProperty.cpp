@@ -176,7 +176,8 @@ TfrmAppProperty::TfrmAppProperty(const QString& title, int appId, bool dataWindo
     setObjectName(QStringLiteral("frmAppProperty"));
     setWindowTitle(QStringLiteral("应用模块属性"));
     ask = [](const QString& text) { return AskYesNo(text, MessageIcon::Question, QStringLiteral("确认信息")); };
-    table_ = CurAppTable.trimmed();
+    facts_ = zel::def::ReadAppRegistryFacts(appId);
+    table_ = facts_.table.trimmed();
 
     auto* outer = new QVBoxLayout(this);
     Stack = new QStackedWidget(this);
@@ -219,7 +220,7 @@ TfrmAppProperty::TfrmAppProperty(const QString& title, int appId, bool dataWindo
     if (table_.isEmpty()) {
         // An external program, document or folder: its file instead of a table, no properties.
         lblTable->setText(QStringLiteral("文件名称:"));
-        edtTable->setText(CurAppExeFileName.trimmed());
+        edtTable->setText(facts_.exeFileName.trimmed());
         PageControl1->removeTab(PageControl1->indexOf(TabProperties));
     } else {
         canEdit_ = UserLevel == 0 || zel::def::IsAppOwner(PropertiesAppID, CurrentUserName);
@@ -243,19 +244,19 @@ QWidget* TfrmAppProperty::buildGeneralPage()
     edtTable = readOnlyEdit(table_, page);
     edtTable->setToolTip(QStringLiteral("数据表名称"));
     form->addRow(lblTable, edtTable);
-    form->addRow(QStringLiteral("创建时间:"), readOnlyEdit(CurAppCreateDate.trimmed(), page));
-    form->addRow(QStringLiteral("创建者:"), readOnlyEdit(CurAppCreatePerson.trimmed(), page));
-    auto* dsn = readOnlyEdit(CurAppDatabasAlias.trimmed(), page);
+    form->addRow(QStringLiteral("创建时间:"), readOnlyEdit(facts_.createDate.trimmed(), page));
+    form->addRow(QStringLiteral("创建者:"), readOnlyEdit(facts_.createPerson.trimmed(), page));
+    auto* dsn = readOnlyEdit(facts_.databasAlias.trimmed(), page);
     dsn->setToolTip(QStringLiteral("ODBC的DSN名称"));
     form->addRow(QStringLiteral("数据库DSN:"), dsn);
-    auto* owner = readOnlyEdit(CurAppOwner.trimmed(), page);
+    auto* owner = readOnlyEdit(facts_.owner.trimmed(), page);
     auto* changeOwner = new QPushButton(QStringLiteral("变更拥有者(&O)"), page);
     changeOwner->hide();
     auto* ownerRow = new QHBoxLayout;
     ownerRow->addWidget(owner, 1);
     ownerRow->addWidget(changeOwner);
     form->addRow(QStringLiteral("拥有者:"), ownerRow);
-    auto* description = new QPlainTextEdit(CurAppDescription, page);
+    auto* description = new QPlainTextEdit(facts_.description, page);
     description->setReadOnly(true);
     description->setToolTip(QStringLiteral("数据窗体描述"));
     form->addRow(QStringLiteral("说明:"), description);
@@ -275,20 +276,20 @@ QWidget* TfrmAppProperty::buildPropertiesPage()
         form->addRow(QString::fromUtf8(caption), e);
         return e;
     };
-    edtGroupHints = edit("分组总目录:", "edtGroupHints", CurAppGroupHints);
-    edtRecordHints = edit("表格记录数:", "edtRecordHints", PropRecordHints);
-    edtFilter = edit("过滤条件:", "edtFilter", CurAppSFilter);
-    edtReportTitle = edit("表格标题:", "edtReportTitle", CurAppReportTitle);
-    edtDeptIDName = edit("部门管理:", "edtDeptIDName", CurAppDeptIDName);
-    edtDDLSQL = edit("关联操作:", "edtDDLSQL", CurAppDDLSQL);
+    edtGroupHints = edit("分组总目录:", "edtGroupHints", facts_.groupHints);
+    edtRecordHints = edit("表格记录数:", "edtRecordHints", facts_.recordHints);
+    edtFilter = edit("过滤条件:", "edtFilter", facts_.sFilter);
+    edtReportTitle = edit("表格标题:", "edtReportTitle", facts_.reportTitle);
+    edtDeptIDName = edit("部门管理:", "edtDeptIDName", facts_.deptIdName);
+    edtDDLSQL = edit("关联操作:", "edtDDLSQL", facts_.ddlSql);
     edtDDLSQL->setToolTip(QStringLiteral("数据库关联操作。实现记录的关联更新。\n"
                                          "如人员职务及部门调整：update 人员管理 set 部门=:新部门,职务=:新职务 where 人员编号=:人员编号\n"
                                          "人员调出:delete from 人员管理 where 人员编号=:人员编号"));
-    edtDDLHint = edit("操作提醒:", "edtDDLHint", CurAppDDLHint);
-    edtFieldList = edit("字段列表:", "edtFieldList", PropFieldList);
+    edtDDLHint = edit("操作提醒:", "edtDDLHint", facts_.ddlHint);
+    edtFieldList = edit("字段列表:", "edtFieldList", facts_.fieldList);
     edtFieldList->setToolTip(QStringLiteral("模块中包含的字段(字段间,分割)，未设置，表示包含全部字段。\n"
                                             "形式如：\nID,编号,名称,使用部门,保管人,日期,备注"));
-    memGroupText = new QPlainTextEdit(zel::def::BoxListText(PropGroupText), group);
+    memGroupText = new QPlainTextEdit(zel::def::BoxListText(facts_.groupText), group);
     memGroupText->setObjectName(QStringLiteral("memGroupText"));
     memGroupText->setToolTip(QStringLiteral("分组字段列表,多个字段间要换行隔开。\n形式如：\n使用部门\n保管人"));
     form->addRow(QStringLiteral("分组字段:"), memGroupText);
@@ -299,9 +300,9 @@ QWidget* TfrmAppProperty::buildPropertiesPage()
     chkUpdate->setObjectName(QStringLiteral("chkUpdate"));
     chkShare = new QCheckBox(QStringLiteral("共享模式"), group);
     chkShare->setObjectName(QStringLiteral("chkShare"));
-    chkQuery->setChecked(CurAppQueryMode);
-    chkUpdate->setChecked(CurAppUpdateMode);
-    chkShare->setChecked(CurAppShareFlag); // asks nothing: only a click asks
+    chkQuery->setChecked(facts_.queryMode);
+    chkUpdate->setChecked(facts_.updateMode);
+    chkShare->setChecked(facts_.shareFlag); // asks nothing: only a click asks
     for (QCheckBox* b : {chkQuery, chkUpdate, chkShare})
         modes->addWidget(b);
     modes->addStretch();
@@ -357,7 +358,7 @@ QWidget* TfrmAppProperty::buildFieldPage()
 
 void TfrmAppProperty::ListAppUsers()
 {
-    users_ = zel::def::ListAppUsers(PropertiesAppID, PropertiesTitle.trimmed(), CurAppShareFlag);
+    users_ = zel::def::ListAppUsers(PropertiesAppID, PropertiesTitle.trimmed(), facts_.shareFlag);
     UserRowCount = int(users_.size());
     for (const zel::def::AppUserRow& user : users_)
         AddUserRightsRow(user);
@@ -505,6 +506,8 @@ void TfrmAppProperty::btnAppClick()
         ShowMessageBox(e.message(), MessageIcon::Error); // nothing was written; the dialog stays
         return;
     }
-    CurAppFieldList = list.trimmed();
+    // The open application's field list follows when it is the one changed.
+    if (PropertiesTitle.trimmed() == CurAppTitle.trimmed())
+        CurAppFieldList = list.trimmed();
     accept();
 }

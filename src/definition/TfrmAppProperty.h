@@ -56,7 +56,7 @@ public:
 class TfrmAppProperty : public QDialog {
     Q_OBJECT
 public:
-    // Reads the current-application variables its caller filled and the application's users.
+    // Reads the application's registry row (by its id) and its users.
     // Throws zel::db::DbError when they cannot be read.
     TfrmAppProperty(const QString& title, int appId, bool dataWindow, QWidget* parent = nullptr);
 
@@ -119,6 +119,7 @@ private:
     void showPages();
 
     bool canEdit_ = false;
+    zel::def::AppRegistryFacts facts_; // the application's registry row as the dialog opened
     QString table_; // the application's table as the dialog opened, trimmed
     QList<zel::def::AppUserRow> users_;
 };

@@ -648,7 +648,7 @@ void TfrmDict::TreeView1Click(QTreeWidgetItem* node)
     mnuDelete->setEnabled(UserLevel == 0);
 
     // The application's registry rows: the first one, and the first one with a table.
-    QString firstId, firstTable, firstFlag, fieldList;
+    QString firstTable, firstFlag;
     bool located = false;
     SelectedTable.clear();
     if (node->parent()) {
@@ -658,10 +658,8 @@ void TfrmDict::TreeView1Click(QTreeWidgetItem* node)
             const QString table = rowText(st, QStringLiteral("FirstTable")).trimmed();
             if (!located) {
                 located = true;
-                firstId = rowText(st, QStringLiteral("ID")).trimmed();
                 firstTable = table;
                 firstFlag = rowText(st, QStringLiteral("Flag")).trimmed();
-                fieldList = rowText(st, QStringLiteral("FirstFieldList"));
             }
             if (!table.isEmpty()) {
                 SelectedTable = table;
@@ -670,6 +668,7 @@ void TfrmDict::TreeView1Click(QTreeWidgetItem* node)
         }
     }
 
+    appTable_ = firstTable;
     Query1->disableControls();
     try {
         CombTableChange(title);
@@ -685,13 +684,8 @@ void TfrmDict::TreeView1Click(QTreeWidgetItem* node)
     if (rowDriven_)
         DataSource1DataChange();
 
-    // The current application, which the record form and the properties are opened for.
-    CurAppTitle = title;
-    if (located) {
-        CurAppTable = firstTable;
-        CurAppIDText = firstId;
-        CurAppFieldList = fieldList;
-    }
+    // The application 模块运行 and 窗体设计 open.
+    runTitle_ = title;
     const bool runs = located && firstFlag == QStringLiteral("0") && !firstTable.isEmpty();
     btnDesign->setEnabled(runs);
     btnRun->setEnabled(runs);
@@ -708,12 +702,10 @@ void TfrmDict::CombTableChange(const QString& title)
         Query1->setFilter(QStringLiteral("(TableName=null) or (TableName='') "));
     else
         Query1->setFilter(QStringLiteral("TableName=") + QuotedStr(title));
-    if (title != PublicTitle && Query1->isEmpty()) {
-        // No rows yet: 新建 makes them when the application has a table.
-        const QVariant table = LibraryConnection().scalar(
-            QStringLiteral("select FirstTable from usys_system where AppTitle=:t"), {{QStringLiteral("t"), title}});
-        btnNew->setEnabled(!table.toString().trimmed().isEmpty());
-    }
+    // No rows yet: 新建 makes them when the application has a table (its first registry row's,
+    // which the tree click read).
+    if (title != PublicTitle && Query1->isEmpty())
+        btnNew->setEnabled(!appTable_.isEmpty());
     QStringList tables;
     GetUserTableNames(tables);
     const QString current = DBComboBox3->currentText();
@@ -1017,7 +1009,7 @@ void TfrmDict::btnRunClick()
         return;
     RunModeCaption = QStringLiteral("运行");
     try {
-        DefinitionHooks().runRecordForm(CurAppTitle);
+        DefinitionHooks().runRecordForm(runTitle_);
     } catch (...) {
         RunModeCaption.clear();
         throw;
@@ -1028,7 +1020,7 @@ void TfrmDict::btnRunClick()
 
 void TfrmDict::btnDesignClick()
 {
-    ShowDetailForm(CurAppTable, CurAppInLibrary, CurAppTitle, CurAppRowFilter);
+    ShowDetailForm(appTable_, true, runTitle_, QString());
     reopen();
 }
 
@@ -1037,40 +1029,11 @@ void TfrmDict::mnuPropertyClick()
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node)
         return;
-    const QString title = node->text(0);
-    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("select * from usys_system where AppTitle=:t"),
-                                                        {{QStringLiteral("t"), title}});
-    if (!st.step())
-        return;
-    const auto text = [&st](const char* name) { return rowText(st, QString::fromLatin1(name)); };
-    const auto truth = [&st](const char* name, bool& value) {
-        const int i = st.columnIndex(QString::fromLatin1(name));
-        if (i >= 0 && !st.isNull(i))
-            value = st.value(i).toBool();
-    };
-    CurAppOwner = text("Owner");
-    CurAppTable = text("FirstTable");
-    CurAppExeFileName = text("Exefilename");
-    CurAppDatabasAlias = text("DatabasAlias");
-    CurAppCreatePerson = text("CreatePerson");
-    CurAppDescription = text("Description");
-    CurAppGroupHints = text("GroupHints");
-    PropRecordHints = text("RecordHints");
-    CurAppSFilter = text("sFilter");
-    CurAppReportTitle = text("ReportTitle");
-    CurAppDDLSQL = text("DDLSQL");
-    CurAppDDLHint = text("DDLHint");
-    CurAppDeptIDName = text("DeptIDName");
-    PropFieldList = text("FirstFieldList");
-    PropGroupText = text("grouptext");
-    truth("ShareFlag", CurAppShareFlag);
-    truth("QueryMode", CurAppQueryMode);
-    truth("UpdateMode", CurAppUpdateMode);
-    const int created = st.columnIndex(QStringLiteral("CreateDate"));
-    CurAppCreateDate = created >= 0 && !st.isNull(created) ? st.value(created).toString() : QStringLiteral("未知");
-    const int id = rowText(st, QStringLiteral("ID")).toInt();
-    st = zel::db::Statement();
-    ShowAppProperty(title, id, true);
+    bool ok = false;
+    const int id = node->data(0, IdRole).toInt(&ok);
+    if (!ok)
+        return; // the root has no registry row
+    ShowAppProperty(node->text(0), id, true);
     ReloadModuleTree();
 }
 

@@ -138,4 +138,6 @@ private:
     bool rowDriven_ = false;
     QString headingHint_;
     QString lookupTable_; // the table the lookup lists were filled from
+    QString appTable_;    // FirstTable of the selected application's first registry row
+    QString runTitle_;    // the application 模块运行 and 窗体设计 open
 };

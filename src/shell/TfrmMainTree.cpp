@@ -550,31 +550,6 @@ void TfrmMain::P2Click()
                                                        : QStringLiteral("2");
     if (!Table1->locate(QStringLiteral("ID"), {NavigatorTree::nodeId(item)}) && !locateApp(CurAppTitle, flag))
         return;
-    auto text = [this](const char* name) { return table1Text(name); };
-    auto truth = [this](const char* name) {
-        Field* f = Table1->findField(QString::fromLatin1(name));
-        return f && f->asBoolean();
-    };
-    CurAppOwner = text("Owner");
-    CurAppTable = text("FirstTable");
-    CurAppExeFileName = text("ExeFileName");
-    CurAppDatabasAlias = text("DatabasAlias");
-    CurAppCreatePerson = text("CreatePerson");
-    CurAppDescription = text("Description");
-    CurAppGroupHints = text("GroupHints");
-    CurAppSFilter = text("sFilter");
-    CurAppReportTitle = text("ReportTitle");
-    CurAppDDLSQL = text("DDLSQL").trimmed();
-    CurAppDDLHint = text("DDLHint").trimmed();
-    CurAppShareFlag = truth("ShareFlag");
-    CurAppQueryMode = truth("QueryMode");
-    CurAppUpdateMode = truth("UpdateMode");
-    CurAppDeptIDName = text("DeptIDName");
-    Field* created = Table1->findField(QStringLiteral("CreateDate"));
-    CurAppCreateDate = created && !created->isNull() ? created->asString() : QStringLiteral("未知");
-    PropRecordHints = text("RecordHints");
-    PropFieldList = text("FirstFieldList");
-    PropGroupText = text("GroupText");
     ShowAppProperty(CurAppTitle, int(Table1->fieldByName(QStringLiteral("ID"))->asInteger()), picture != PictureTableWindow);
     openRegistryCursor();
 }

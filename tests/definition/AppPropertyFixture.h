@@ -39,11 +39,7 @@ public:
 
         UserLevel = 0;
         CurrentUserName = QStringLiteral("admin");
-        CurAppTitle = QStringLiteral("设备登记");
-        CurAppTable = QStringLiteral("设备");
-        CurAppOwner = QStringLiteral("lisi");
-        CurAppShareFlag = false;
-        CurAppGroupHints = QStringLiteral("全部");
+        CurAppTitle = QStringLiteral("设备登记"); // the application open in the main window
     }
 
     // The rights rows, "app/user/browse update add delete print export" with 1 and 0, in order.

@@ -225,8 +225,8 @@ private slots:
     void withoutTable()
     {
         AppPropertyFixture lib;
-        CurAppTable.clear();
-        CurAppExeFileName = QStringLiteral(" http://localhost/ ");
+        lib.db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, ExeFileName) "
+                                        "values (9, '单位网站', '', '2', ' http://localhost/ ')"));
         lib.db().execute(QStringLiteral("insert into usys_displist (Appid, UserID, browseRight) values (9, 'zhao', 1)"));
         const QStringList rights = lib.rightsRows();
         TfrmAppProperty d(QStringLiteral("单位网站"), 9, true);
