@@ -87,18 +87,9 @@ extern bool CurAppExtTable;
 extern bool CurAppInLibrary;
 extern TDBInfo CurAppDBInfo;
 
-// Properties hand-over to the application-properties dialog.
-extern QString CurAppOwner;
-extern QString CurAppCreateDate;
-extern QString CurAppCreatePerson;
+// The description and program file of the application being registered or launched.
 extern QString CurAppDescription;
-extern QString CurAppDeptIDName;
-extern QString CurAppSFilter;
-extern QString CurAppDatabasAlias;
 extern QString CurAppExeFileName;
-extern QString PropRecordHints;
-extern QString PropFieldList;
-extern QString PropGroupText;
 
 // Hand-over variables between a dialog and the window that opened it.
 extern QString ExtraCondition;
