@@ -30,11 +30,6 @@ qint64 nowNs()
     return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-QString folded(const QString& name)
-{
-    return name.toCaseFolded();
-}
-
 // A line without its line end.
 QByteArrayView body(const QByteArray& line)
 {
@@ -72,13 +67,13 @@ void terminate(QByteArray& line)
 
 // The value part of a key line as Windows returns it: trimmed, one pair of enclosing
 // matching quotes removed.
-QByteArray valueOf(const QByteArray& line)
+QByteArrayView valueOf(const QByteArray& line)
 {
     const QByteArrayView b = body(line);
     QByteArrayView v = trimmed(b.sliced(b.indexOf('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.sliced(1, v.size() - 2);
-    return v.toByteArray();
+    return v;
 }
 
 QString canonicalPath(const QString& fileName)
@@ -93,6 +88,54 @@ QString canonicalPath(const QString& fileName)
 }
 
 } // namespace
+
+namespace {
+
+char16_t asciiLower(char16_t c)
+{
+    return char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
+}
+
+} // namespace
+
+size_t IniDocument::NameHash::operator()(QStringView name) const
+{
+    // FNV-1a over the folded code points, as NameEqual compares them; names are nearly always
+    // ASCII, which folds without Qt's tables.
+    size_t h = 1469598103934665603ull;
+    const qsizetype n = name.size();
+    const char16_t* p = name.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        if (c < 0x80) {
+            c = asciiLower(char16_t(c));
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+                c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool IniDocument::NameEqual::operator()(QStringView a, QStringView b) const noexcept
+{
+    if (a.size() == b.size()) {
+        if (a == b)
+            return true;
+        const char16_t* p = a.utf16();
+        const char16_t* q = b.utf16();
+        qsizetype i = 0;
+        for (; i < a.size() && p[i] < 0x80 && q[i] < 0x80; ++i) {
+            if (asciiLower(p[i]) != asciiLower(q[i]))
+                return false;
+        }
+        if (i == a.size())
+            return true;
+    }
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 std::shared_ptr<IniDocument> IniDocument::forFile(const QString& fileName)
 {
@@ -198,6 +241,7 @@ void IniDocument::load(const QByteArray& content)
     lines_.clear();
     sections_.clear();
     sectionIndex_.clear();
+    lastSection_ = -1;
 
     qsizetype pos = 0;
     while (pos < content.size()) {
@@ -221,9 +265,7 @@ void IniDocument::load(const QByteArray& content)
             section.header = i;
             section.end = int(lines_.size());
             // A repeated section name: readers see the first section of that name.
-            const QString key = folded(section.name);
-            if (!sectionIndex_.contains(key))
-                sectionIndex_.insert(key, int(sections_.size()));
+            section.first = sectionIndex_.emplace(section.name, int(sections_.size())).second;
             sections_.append(section);
             current = &sections_.last();
             continue;
@@ -236,10 +278,8 @@ void IniDocument::load(const QByteArray& content)
         const QString key = Gbk::decode(trimmed(line.first(eq)));
         if (key.isEmpty())
             continue;
-        const QString foldedKey = folded(key);
-        if (!current->keyIndex.contains(foldedKey))
-            current->keyIndex.insert(foldedKey, int(current->entries.size()));
-        current->entries.append({key, i});
+        const bool first = current->keyIndex.emplace(key, int(current->entries.size())).second;
+        current->entries.append({key, i, first});
     }
 }
 
@@ -274,23 +314,35 @@ bool IniDocument::save(const QList<QByteArray>& lines)
     return true;
 }
 
-const IniDocument::Section* IniDocument::findSection(const QString& section) const
+const IniDocument::Section* IniDocument::findSection(QStringView section) const
 {
-    const auto it = sectionIndex_.constFind(folded(section));
-    return it == sectionIndex_.constEnd() ? nullptr : &sections_[*it];
+    // Readers ask for one section many times in a row: the last one found is checked first.
+    if (lastSection_ >= 0 && sections_[lastSection_].name == section)
+        return &sections_[lastSection_];
+    const auto it = sectionIndex_.find(section);
+    if (it == sectionIndex_.end())
+        return nullptr;
+    lastSection_ = it->second;
+    return &sections_[it->second];
 }
 
-std::optional<QByteArray> IniDocument::value(const QString& section, const QString& key)
+std::optional<QByteArrayView> IniDocument::valueView(QStringView section, QStringView key) const
 {
-    QMutexLocker lock(&mutex_);
-    refresh();
     const Section* s = findSection(section);
     if (!s)
         return std::nullopt;
-    const auto it = s->keyIndex.constFind(folded(key));
-    if (it == s->keyIndex.constEnd())
+    const auto it = s->keyIndex.find(key);
+    if (it == s->keyIndex.end())
         return std::nullopt;
-    return valueOf(lines_[s->entries[*it].line]);
+    return valueOf(lines_[s->entries[it->second].line]);
+}
+
+std::optional<QByteArray> IniDocument::value(QStringView section, QStringView key)
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    const auto v = valueView(section, key);
+    return v ? std::optional<QByteArray>(v->toByteArray()) : std::nullopt;
 }
 
 QList<std::pair<QString, QByteArray>> IniDocument::entries(const QString& section)
@@ -301,13 +353,21 @@ QList<std::pair<QString, QByteArray>> IniDocument::entries(const QString& sectio
     const Section* s = findSection(section);
     if (!s)
         return result;
-    for (int i = 0; i < s->entries.size(); ++i) {
-        const Entry& e = s->entries[i];
+    result.reserve(s->keyIndex.size());
+    for (const Entry& e : s->entries) {
         // Each key once, with the value readers get (its first line).
-        if (s->keyIndex.value(folded(e.key)) == i)
-            result.append({e.key, valueOf(lines_[e.line])});
+        if (e.first)
+            result.append({e.key, valueOf(lines_[e.line]).toByteArray()});
     }
     return result;
+}
+
+int IniDocument::keyCount(QStringView section)
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    const Section* s = findSection(section);
+    return s ? int(s->keyIndex.size()) : 0;
 }
 
 QStringList IniDocument::sectionNames()
@@ -315,9 +375,9 @@ QStringList IniDocument::sectionNames()
     QMutexLocker lock(&mutex_);
     refresh();
     QStringList names;
-    for (int i = 0; i < sections_.size(); ++i) {
-        if (sectionIndex_.value(folded(sections_[i].name)) == i)
-            names.append(sections_[i].name);
+    for (const Section& s : sections_) {
+        if (s.first)
+            names.append(s.name);
     }
     return names;
 }
@@ -341,10 +401,10 @@ bool IniDocument::setValue(const QString& section, const QByteArray& sectionByte
     }
     QList<QByteArray> lines = lines_;
     if (const Section* s = findSection(section)) {
-        const auto it = s->keyIndex.constFind(folded(key));
-        if (it != s->keyIndex.constEnd()) {
+        const auto it = s->keyIndex.find(QStringView(key));
+        if (it != s->keyIndex.end()) {
             // Keep the line's own spelling of the key and the blanks around it.
-            QByteArray& line = lines[s->entries[*it].line];
+            QByteArray& line = lines[s->entries[it->second].line];
             const QByteArrayView b = body(line);
             line = b.first(b.indexOf('=') + 1).toByteArray() + valueBytes + "\r\n";
         } else {
@@ -375,12 +435,11 @@ bool IniDocument::removeSection(const QString& section)
     refresh();
     if (unreadable_)
         return false;
-    const QString name = folded(section);
     QList<QByteArray> lines;
     bool found = false;
     int next = 0;
     for (const Section& s : sections_) {
-        if (folded(s.name) != name)
+        if (!NameEqual()(s.name, section))
             continue;
         found = true;
         for (int i = next; i < s.header; ++i)
@@ -403,10 +462,9 @@ bool IniDocument::removeKey(const QString& section, const QString& key)
     const Section* s = findSection(section);
     if (!s)
         return true;
-    const QString name = folded(key);
     QList<int> drop;
     for (const Entry& e : s->entries) {
-        if (folded(e.key) == name)
+        if (NameEqual()(e.key, key))
             drop.append(e.line);
     }
     if (drop.isEmpty())

@@ -4,7 +4,6 @@
 // Internal to IniFile: all names here are already trimmed, values are raw GBK bytes.
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -12,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace zel::text {
 
@@ -28,9 +28,23 @@ public:
     IniDocument& operator=(const IniDocument&) = delete;
 
     // The value of a key (blanks and one pair of enclosing quotes removed), or nothing.
-    std::optional<QByteArray> value(const QString& section, const QString& key);
+    std::optional<QByteArray> value(QStringView section, QStringView key);
+    // Hands the value of a key to `use` without copying it; false (and `use` not called) when
+    // the key is not there. `use` runs under the document's lock: it must not call back.
+    template <typename Use>
+    bool withValue(QStringView section, QStringView key, Use&& use)
+    {
+        QMutexLocker lock(&mutex_);
+        refresh();
+        const auto v = valueView(section, key);
+        if (v)
+            use(*v);
+        return v.has_value();
+    }
     // Key names and values of a section in file order, each key once.
     QList<std::pair<QString, QByteArray>> entries(const QString& section);
+    // How many distinct keys a section holds.
+    int keyCount(QStringView section);
     QStringList sectionNames();
     // The whole content, each line with its own line end.
     QByteArray content();
@@ -47,17 +61,33 @@ public:
 
     static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
+    // Section and key names compare without case (Unicode simple case folding); the index is
+    // searched with a view, so a lookup folds nothing into a new string.
+    struct NameHash {
+        using is_transparent = void;
+        // Not noexcept: the map then keeps each name's hash beside it, so a search passes over
+        // other names in its bucket without comparing them.
+        size_t operator()(QStringView name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept;
+    };
+    using NameIndex = std::unordered_map<QString, int, NameHash, NameEqual>;
+
 private:
     struct Entry {
         QString key;
         int line;
+        bool first; // the first entry of its key: the one readers see
     };
     struct Section {
         QString name;
         int header; // line of "[name]"
         int end;    // one past the last line before the next section
         QList<Entry> entries;
-        QHash<QString, int> keyIndex; // folded key -> first entry
+        NameIndex keyIndex; // key -> its first entry
+        bool first;         // the first section of its name: the one readers see
     };
     struct FileStamp {
         bool exists = false;
@@ -72,7 +102,8 @@ private:
     void refresh();
     void load(const QByteArray& content);
     bool save(const QList<QByteArray>& lines);
-    const Section* findSection(const QString& section) const;
+    const Section* findSection(QStringView section) const;
+    std::optional<QByteArrayView> valueView(QStringView section, QStringView key) const;
     bool readStamp(FileStamp* stamp, bool* regular) const;
 
     QMutex mutex_;
@@ -85,7 +116,8 @@ private:
     QByteArray content_;
     QList<QByteArray> lines_; // each with its own line end, as in the file
     QList<Section> sections_;
-    QHash<QString, int> sectionIndex_; // folded name -> first section of that name
+    NameIndex sectionIndex_; // name -> first section of that name
+    mutable int lastSection_ = -1; // the section findSection found last (under mutex_)
 };
 
 } // namespace zel::text

@@ -202,8 +202,11 @@ QStringList IniTextLines(const QString& text)
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
-    const auto value = doc_->value(trimmedName(section), trimmedName(key));
-    return value ? Gbk::decode(*value) : defaultValue;
+    QString result;
+    if (!doc_->withValue(trimmedName(section), trimmedName(key),
+                         [&](QByteArrayView value) { result = Gbk::decode(value); }))
+        return defaultValue;
+    return result;
 }
 
 QByteArray IniFile::readBytes(const QString& section, const QString& key,
@@ -214,10 +217,10 @@ QByteArray IniFile::readBytes(const QString& section, const QString& key,
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
 {
-    const auto value = doc_->value(trimmedName(section), trimmedName(key));
-    if (!value)
-        return defaultValue;
-    return parseInteger(*value).value_or(defaultValue);
+    int result = defaultValue;
+    doc_->withValue(trimmedName(section), trimmedName(key),
+                    [&](QByteArrayView value) { result = parseInteger(value).value_or(defaultValue); });
+    return result;
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
@@ -227,10 +230,10 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 
 double IniFile::readFloat(const QString& section, const QString& key, double defaultValue) const
 {
-    const auto value = doc_->value(trimmedName(section), trimmedName(key));
-    if (!value)
-        return defaultValue;
-    return parseFloat(*value).value_or(defaultValue);
+    double result = defaultValue;
+    doc_->withValue(trimmedName(section), trimmedName(key),
+                    [&](QByteArrayView value) { result = parseFloat(value).value_or(defaultValue); });
+    return result;
 }
 
 bool IniFile::writeBytes(const QString& section, const QString& key, const QByteArray& value)
@@ -279,6 +282,11 @@ QStringList IniFile::readSection(const QString& section) const
     return keys;
 }
 
+int IniFile::keyCount(const QString& section) const
+{
+    return doc_->keyCount(trimmedName(section));
+}
+
 QStringList IniFile::readSections() const
 {
     return doc_->sectionNames();
@@ -294,12 +302,12 @@ QStringList IniFile::readSectionValues(const QString& section) const
 
 bool IniFile::sectionExists(const QString& section) const
 {
-    return !doc_->entries(trimmedName(section)).isEmpty();
+    return doc_->keyCount(trimmedName(section)) > 0;
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
-    return doc_->value(trimmedName(section), trimmedName(key)).has_value();
+    return doc_->withValue(trimmedName(section), trimmedName(key), [](QByteArrayView) {});
 }
 
 bool IniFile::eraseSection(const QString& section)

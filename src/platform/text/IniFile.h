@@ -64,6 +64,8 @@ public:
 
     // Key names of a section in file order (each name once).
     QStringList readSection(const QString& section) const;
+    // How many keys a section holds (each name once); readSection(section).size() without the list.
+    int keyCount(const QString& section) const;
     // Section names in file order (each name once).
     QStringList readSections() const;
     // "key=value" for each key of a section, values as readString gives them.

@@ -9,10 +9,10 @@ PlanContext::PlanContext(const PlanInput& input, FormPlan& formPlan) : in(input)
 {
     if (in.layout) {
         // Lines of both sections that may carry elements.
-        elementBudget_ = int(in.layout->readSection(section).size());
+        elementBudget_ = in.layout->keyCount(section);
         if (!in.ownSection.isEmpty() && in.ownSection.compare(section, Qt::CaseInsensitive) != 0)
-            elementBudget_ += int(in.layout->readSection(in.ownSection).size());
-        elementBudget_ += int(in.layout->readSection(QStringLiteral("CalcField")).size());
+            elementBudget_ += in.layout->keyCount(in.ownSection);
+        elementBudget_ += in.layout->keyCount(QStringLiteral("CalcField"));
     }
 }
 

@@ -167,6 +167,10 @@ void TestIniFile::readString_data()
                                             << u"gRIDcOLOR"_qs << u"fieldlist"_qs << u"a,b"_qs;
     QTest::newRow("full-width letters fold") << gbk(u"[表Ａ]\n键Ｂ=1\n"_qs) << u"表ａ"_qs
                                              << u"键ｂ"_qs << u"1"_qs;
+    QTest::newRow("ascii then wide letters") << gbk(u"[Ab表]\nxＹ=1\n"_qs) << u"aB表"_qs
+                                             << u"Xｙ"_qs << u"1"_qs;
+    QTest::newRow("names differing in one letter")
+        << QByteArray("[S]\nDBEdit1_Left=1\n") << u"s"_qs << u"dbedit1_lefu"_qs << u"<default>"_qs;
     QTest::newRow("windows path section")
         << QByteArray("[C:\\data\\x.mdb]\nPWD=abc\n") << u"c:\\DATA\\x.mdb"_qs << u"PWD"_qs
         << u"abc"_qs;
