@@ -1,6 +1,7 @@
 #pragma once
 // The widget of one planned element of a record form's page.
 
+#include "recordform/core/FormPlan.h"
 #include "recordform/core/LayoutModel.h"
 
 class DataSource;
@@ -17,6 +18,13 @@ QWidget* CreateElementControl(const zel::form::LayoutElement& e, DataSource* sou
 
 // The widget font of a layout font.
 QFont ElementFont(const zel::form::FontText& font);
+
+// Text measured in the widget fonts of layout fonts.
+class ElementMetrics : public zel::form::TextMetrics {
+public:
+    int width(const QString& text, const zel::form::FontText& font) const override;
+    int height(const zel::form::FontText& font) const override;
+};
 
 // Puts what the element says of its look on its widget: a label's caption, alignment and text
 // colour, a check box's caption, the colours and border of the edits, memos (with their

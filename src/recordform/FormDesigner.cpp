@@ -1,5 +1,7 @@
 #include "recordform/FormDesigner.h"
 
+#include "recordform/FormControls.h"
+
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
@@ -195,7 +197,9 @@ void FormDesigner::countInLayout(const QString& key)
 
 void FormDesigner::Design2Click()
 {
-    const zel::form::NewElement made = zel::form::NewUserLabel(Counters);
+    const ElementMetrics metrics;
+    const zel::form::NewElement made = zel::form::NewUserLabel(Counters, form_.Plan.controlFont,
+                                                               form_.Plan.spacedCaptions, metrics);
     addElement(made.element);
     countInLayout(made.countKey);
     refreshSurface();

@@ -44,16 +44,6 @@ namespace {
 
 const qint64 ReadOnlyColor = 0xF0FBFF;
 
-// Text measured in the form's fonts, for the planner.
-class WidgetMetrics : public zel::form::TextMetrics {
-public:
-    int width(const QString& text, const FontText& font) const override
-    {
-        return QFontMetrics(ElementFont(font)).horizontalAdvance(text);
-    }
-    int height(const FontText& font) const override { return QFontMetrics(ElementFont(font)).height(); }
-};
-
 // Sets the colours that differ from the widget's own; a form of many fields mostly keeps them.
 void setColors(QWidget* w, qint64 back, qint64 text)
 {
@@ -117,6 +107,16 @@ QFont ElementFont(const FontText& f)
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeOut);
     return font;
+}
+
+int ElementMetrics::width(const QString& text, const FontText& font) const
+{
+    return QFontMetrics(ElementFont(font)).horizontalAdvance(text);
+}
+
+int ElementMetrics::height(const FontText& font) const
+{
+    return QFontMetrics(ElementFont(font)).height();
 }
 
 void ApplyElementLook(QWidget* w, const LayoutElement& e)
@@ -382,7 +382,7 @@ void TfrmMdiChildNew::CreateFormControls()
     const FieldRights rights(appId);
     in.readAllowed = [&rights](const QString& field) { return rights.readAllowed(field); };
     in.writeDenied = [&rights](const QString& field) { return rights.writeDenied(field); };
-    WidgetMetrics metrics;
+    ElementMetrics metrics;
     in.metrics = &metrics;
     in.appTitle = title;
     in.pageCount = PageCount;

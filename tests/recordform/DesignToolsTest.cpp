@@ -338,10 +338,21 @@ void DesignToolsTest::toolElementsNumberOn()
     QCOMPARE(line.element.bounds, QRect(10, 25, 210, 3));
     QVERIFY(line.countKey.isEmpty());
 
-    const NewElement label = NewUserLabel(counters);
+    // A label is as wide as its caption in the control font, one line high, at the page's top
+    // left (a label of no size could never be seen or pressed).
+    const FixedMetrics metrics;
+    FontText font;
+    font.name = QStringLiteral("黑体");
+    const NewElement label = NewUserLabel(counters, font, false, metrics);
     QCOMPARE(label.element.name, QStringLiteral("UserDefineLabel1"));
     QCOMPARE(label.element.caption, QStringLiteral("标签"));
+    QCOMPARE(label.element.bounds, QRect(0, 0, 32, 21));
+    QCOMPARE(label.element.font.name, QStringLiteral("黑体"));
     QCOMPARE(label.countKey, QStringLiteral("NewLabel"));
+    const NewElement spaced = NewUserLabel(counters, font, true, metrics);
+    QCOMPARE(spaced.element.name, QStringLiteral("UserDefineLabel2"));
+    QCOMPARE(spaced.element.caption, QStringLiteral("标    签"));
+    QCOMPARE(spaced.element.bounds, QRect(0, 0, 64, 21));
 
     counters.bevelLines = 100;
     QCOMPARE(NewBevelFrame(counters).element.name, QStringLiteral("BevelLine101"));

@@ -113,6 +113,7 @@ private slots:
         d.Design2Click();
         auto* label = surface->findChild<QWidget*>(QStringLiteral("UserDefineLabel1"));
         QVERIFY(label);
+        QVERIFY(label->width() > 0 && label->height() > 0);
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
         d.Design4Click();
         QCOMPARE(asked.size(), 1);

@@ -3,9 +3,11 @@
 
 #include "recordform/core/DesignElements.h"
 
+#include "platform/text/FieldText.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/RtfText.h"
+#include "recordform/core/FormPlan.h"
 #include "recordform/core/PlanContext.h"
 
 #include <QDir>
@@ -96,11 +98,17 @@ ElementCounters CountElements(const LayoutModel& model)
     return counters;
 }
 
-NewElement NewUserLabel(ElementCounters& counters)
+NewElement NewUserLabel(ElementCounters& counters, const FontText& font, bool spaceCaption,
+                        const TextMetrics& metrics)
 {
     NewElement added{Numbered(ElementKind::UserLabel, QStringLiteral("UserDefineLabel"), ++counters.userLabels),
                      QStringLiteral("NewLabel")};
-    added.element.caption = QStringLiteral("标签");
+    QString caption = QStringLiteral("标签");
+    if (spaceCaption)
+        caption = zel::text::SpaceCaption(caption);
+    added.element.caption = caption;
+    added.element.font = font;
+    added.element.bounds = QRect(0, 0, metrics.width(caption, font), 21);
     return added;
 }
 

@@ -37,8 +37,13 @@ struct NewElement {
     QString countKey;
 };
 
-// "添加标签": user label userLabels + 1, captioned "标签"; the form places it.
-NewElement NewUserLabel(ElementCounters& counters);
+class TextMetrics;
+
+// "添加标签": user label userLabels + 1, captioned "标签" (spaced out as the form's field labels
+// are when `spaceCaption`), in the form's control font, one line high and as wide as its text, at
+// the top left of the page, where a label anchored on the page itself stands.
+NewElement NewUserLabel(ElementCounters& counters, const FontText& font, bool spaceCaption,
+                        const TextMetrics& metrics);
 // "添加画线" (frame): bevel frame bevelLines + 1, lowered, 100 by 100 at (10, 25).
 NewElement NewBevelFrame(ElementCounters& counters);
 // "添加画线" (line): shape line shapeLines + 1, black, 210 by 3 at (10, 25).

@@ -222,6 +222,7 @@ FormPlan PlanFormControls(const PlanInput& input)
 {
     FormPlan plan;
     plan.model.section = input.ownSection.isEmpty() ? input.section : input.ownSection;
+    plan.spacedCaptions = input.autoLayoutActive || input.showDesignToolbar;
     const int pageCount = qMax(1, input.pageCount);
     if (pageCount == 1) {
         plan.model.pages.resize(1);

@@ -94,6 +94,7 @@ struct FormPlan {
     int maxCaptionLength = 0;
     FontText controlFont;        // FormControlFont
     int defaultControlWidth = 180;
+    bool spacedCaptions = false; // labels' captions are spaced out (SpaceCaption), new ones too
 };
 
 FormPlan PlanFormControls(const PlanInput& input);
