@@ -514,6 +514,13 @@ void TfrmMdiChildNew::PutElement(QWidget* w, const LayoutElement& e)
     PlannedElements[order] = e;
     w->setFont(ElementFont(e.font));
     ApplyElementLook(w, e);
+    // A label keeps its width and grows in height until its wrapped text shows whole, as a
+    // caption or font changed in design mode needs.
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            label->resize(label->width(), needed);
+    }
 }
 
 bool TfrmMdiChildNew::SaveFormLayout()
@@ -526,8 +533,14 @@ bool TfrmMdiChildNew::SaveFormLayout()
     }
     registry->close();
     registry->open();
-    // Only the application's own row (flag 0) takes the layout.
-    if (!registry->locate(QStringLiteral("AppTitle;Flag"), {context_.title, 0})) {
+    // Only the application's own row (flag 0) takes the layout: the row the form was opened on
+    // when its id is known (titles need not be unique: two new forms are both "创建数据窗口"),
+    // else the row of the title.
+    bool idOk = false;
+    const qlonglong appId = context_.appIdText.toLongLong(&idOk);
+    const bool found = idOk ? registry->locate(QStringLiteral("ID;Flag"), {appId, 0})
+                            : registry->locate(QStringLiteral("AppTitle;Flag"), {context_.title, 0});
+    if (!found) {
         ShowMessageBox(QStringLiteral("没有找到应用【%1】的登记记录，窗体布局没有保存！").arg(context_.title),
                        MessageIcon::Warning);
         return false;

@@ -4,6 +4,7 @@
 
 #include "FormFixture.h"
 
+#include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/FormFormatTools.h"
@@ -149,6 +150,32 @@ private slots:
         d.chooseColor = [](const QColor&) { return QColor(); }; // cancelled
         d.btnBackColorClick();
         QCOMPARE(form.SizerPanel1->surface()->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+    }
+
+    // Two new forms are both titled "创建数据窗口": each saves its layout into its own row.
+    void layoutSavedIntoItsOwnRow()
+    {
+        FormFixture lib;
+        for (int id : {7, 8})
+            lib.db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, parent, child) "
+                                            "values (:id, '创建数据窗口', '设备', '0', '0', :c)"),
+                             {{"id", id}, {"c", QString::number(id)}});
+        zel::db::Table registry(&lib.db());
+        registry.setTableName(QStringLiteral("usys_system"));
+        registry.open();
+        RecordFormHost().registry = [&registry] { return &registry; };
+        FormFixture::openApplication(QStringLiteral("创建数据窗口"), 8, QStringLiteral("设备"));
+        {
+            TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("创建数据窗口")});
+            form.LayoutChanged = true;
+            QVERIFY(form.SaveFormLayout());
+        }
+        RecordFormHost().registry = {};
+        auto layoutOf = [&lib](int id) {
+            return lib.db().scalar(QStringLiteral("select FormData from usys_system where ID=:id"), {{"id", id}}).toString();
+        };
+        QVERIFY(layoutOf(7).isEmpty());
+        QVERIFY(layoutOf(8).startsWith(QStringLiteral("[设备-8]")));
     }
 };
 

@@ -123,6 +123,13 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("型号"));
         f.tools.Label_Caption->clear();
         QCOMPARE(label->text(), QStringLiteral("型号")); // an empty text leaves the caption
+        // A caption wider than the label wraps, and the label grows until it shows whole.
+        const int width = label->width();
+        f.tools.Label_Caption->setText(QStringLiteral("型号 ").repeated(20));
+        QCOMPARE(label->width(), width);
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->height() >= label->heightForWidth(width));
+        f.tools.Label_Caption->setText(QStringLiteral("型号"));
         const auto page = f.form.CurrentLayout().pages.value(0).elements;
         const auto stored = std::find_if(page.begin(), page.end(),
                                          [](const LayoutElement& e) { return e.name == QStringLiteral("UserDefineLabel1"); });
