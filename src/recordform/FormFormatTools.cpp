@@ -48,6 +48,7 @@ void FormFormatTools::install()
     FontName->setObjectName(QStringLiteral("FontName"));
     FontName->setToolTip(QStringLiteral("字体名称"));
     FontName->addItems(QFontDatabase::families());
+    FontName->setCurrentIndex(-1); // no font shown before a control is pressed
     bar->addWidget(FontName);
     FontSize = new QSpinBox(bar);
     FontSize->setObjectName(QStringLiteral("FontSize"));
