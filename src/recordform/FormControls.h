@@ -6,6 +6,7 @@
 
 class DataSource;
 class QFont;
+class QLabel;
 class QWidget;
 
 // A new widget for the element on the page's surface: a data control from the field editor
@@ -25,6 +26,10 @@ public:
     int width(const QString& text, const zel::form::FontText& font) const override;
     int height(const zel::form::FontText& font) const override;
 };
+
+// Makes a label as high as its text at its width (wrapped when it wraps); with `shrink` false
+// only taller.
+void FitLabelHeight(QLabel* label, bool shrink);
 
 // Puts what the element says of its look on its widget: a label's caption, alignment and text
 // colour, a check box's caption, the colours and border of the edits, memos (with their

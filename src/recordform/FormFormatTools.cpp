@@ -137,8 +137,12 @@ void FormFormatTools::change(const std::function<bool(LayoutElement&)>& tool)
 {
     QWidget* control = currentControl();
     std::optional<LayoutElement> element = form_.ElementOf(control);
-    if (element && tool(*element))
-        form_.PutElement(control, *element);
+    if (!element || !tool(*element))
+        return;
+    form_.PutElement(control, *element);
+    // A label fits its height to its text: the handles follow.
+    if (TSizerPanel* surface = designer_.currentSurface())
+        surface->followControls();
 }
 
 void FormFormatTools::takeLastTarget()

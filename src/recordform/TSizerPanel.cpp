@@ -127,15 +127,20 @@ void TSizerPanel::buildTree()
     designer_->showAlignDialog = [this] {
         if (!alignDialog)
             return;
-        alignDialog(selectedControls(), [this] {
-            // The dialog moved and sized widgets: the tree follows them, then the handles.
-            for (auto it = widgets_.constBegin(); it != widgets_.constEnd(); ++it)
-                if (QWidget* w = it.value(); w && w != surface_)
-                    designer_->tree().setBounds(it.key(), QRect(w->mapTo(treeParentOf(w), QPoint(0, 0)), w->size()));
-            if (designer_->Selection())
-                designer_->Selection()->Refresh();
-        });
+        // The dialog moves and sizes widgets.
+        alignDialog(selectedControls(), [this] { followControls(); });
     };
+}
+
+void TSizerPanel::followControls()
+{
+    if (!designer_)
+        return;
+    for (auto it = widgets_.constBegin(); it != widgets_.constEnd(); ++it)
+        if (QWidget* w = it.value(); w && w != surface_)
+            designer_->tree().setBounds(it.key(), QRect(w->mapTo(treeParentOf(w), QPoint(0, 0)), w->size()));
+    if (designer_->Selection())
+        designer_->Selection()->Refresh();
 }
 
 QList<QWidget*> TSizerPanel::selectedControls() const

@@ -27,6 +27,9 @@ public:
     // taking input, which goes to the designer instead.
     bool Designing = false;
     void setDesigning(bool on);
+    // While designing: the designer takes the bounds the widgets have now (a tool moved or sized
+    // them), and the handles follow.
+    void followControls();
     // The control last pressed while designing (the page's surface for its empty part); it stays
     // after design mode ends, and is dropped when its control is destroyed.
     QPointer<QWidget> LastTarget;

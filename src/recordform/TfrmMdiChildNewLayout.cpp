@@ -119,6 +119,13 @@ int ElementMetrics::height(const FontText& font) const
     return QFontMetrics(ElementFont(font)).height();
 }
 
+void FitLabelHeight(QLabel* label, bool shrink)
+{
+    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->fontMetrics().height();
+    if (needed > label->height() || (shrink && needed > 0))
+        label->resize(label->width(), needed);
+}
+
 void ApplyElementLook(QWidget* w, const LayoutElement& e)
 {
     switch (e.kind) {
@@ -320,6 +327,10 @@ QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* pane
     w->setGeometry(e.bounds);
     if (!(e.font == Plan.controlFont))
         w->setFont(ElementFont(e.font));
+    // A label's text is never cut off at the bottom (a large title in a stored height of one
+    // line of the control font).
+    if (auto* label = qobject_cast<QLabel*>(w))
+        FitLabelHeight(label, false);
     w->setToolTip(e.toolTip);
     // What the layout keeps of the element beyond the widget's own geometry and caption stays in
     // the plan; the widget knows its place there.
@@ -514,13 +525,10 @@ void TfrmMdiChildNew::PutElement(QWidget* w, const LayoutElement& e)
     PlannedElements[order] = e;
     w->setFont(ElementFont(e.font));
     ApplyElementLook(w, e);
-    // A label keeps its width and grows in height until its wrapped text shows whole, as a
-    // caption or font changed in design mode needs.
-    if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) {
-        const int needed = label->heightForWidth(label->width());
-        if (needed > label->height())
-            label->resize(label->width(), needed);
-    }
+    // A label sizes its height to its text at its width, as a caption or font changed in design
+    // mode needs.
+    if (auto* label = qobject_cast<QLabel*>(w))
+        FitLabelHeight(label, true);
 }
 
 bool TfrmMdiChildNew::SaveFormLayout()

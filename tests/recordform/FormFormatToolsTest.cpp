@@ -59,6 +59,7 @@ private slots:
         DesignedForm f;
         QLabel* label = f.userLabel();
         QVERIFY(label);
+        QVERIFY(label->height() >= label->fontMetrics().height()); // the large title is not cut off
         LayoutElement e = f.element(label);
         e.font.size = 15;
         e.font.underline = true;
@@ -120,6 +121,7 @@ private slots:
         QTest::keyClicks(f.tools.Label_Caption, QStringLiteral("X"));
         QCOMPARE(label->text(), f.tools.Label_Caption->text()); // at each keystroke
         f.tools.Label_Caption->setText(QStringLiteral("型号"));
+        QCOMPARE(label->height(), label->fontMetrics().height()); // and back to one line
         QCOMPARE(label->text(), QStringLiteral("型号"));
         f.tools.Label_Caption->clear();
         QCOMPARE(label->text(), QStringLiteral("型号")); // an empty text leaves the caption
@@ -130,6 +132,7 @@ private slots:
         QVERIFY(label->wordWrap());
         QVERIFY(label->height() >= label->heightForWidth(width));
         f.tools.Label_Caption->setText(QStringLiteral("型号"));
+        QCOMPARE(label->height(), label->fontMetrics().height()); // and back to one line
         const auto page = f.form.CurrentLayout().pages.value(0).elements;
         const auto stored = std::find_if(page.begin(), page.end(),
                                          [](const LayoutElement& e) { return e.name == QStringLiteral("UserDefineLabel1"); });
