@@ -141,6 +141,7 @@ void TSizerPanel::followControls()
             designer_->tree().setBounds(it.key(), QRect(w->mapTo(treeParentOf(w), QPoint(0, 0)), w->size()));
     if (designer_->Selection())
         designer_->Selection()->Refresh();
+    syncOverlay();
 }
 
 QList<QWidget*> TSizerPanel::selectedControls() const

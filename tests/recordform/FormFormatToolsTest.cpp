@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 
 #include "platform/text/DelphiColor.h"
+#include "recordform/DesignOverlay.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/FormFormatTools.h"
 #include "recordform/TSizerPanel.h"
@@ -121,7 +122,6 @@ private slots:
         QTest::keyClicks(f.tools.Label_Caption, QStringLiteral("X"));
         QCOMPARE(label->text(), f.tools.Label_Caption->text()); // at each keystroke
         f.tools.Label_Caption->setText(QStringLiteral("型号"));
-        QCOMPARE(label->height(), label->fontMetrics().height()); // and back to one line
         QCOMPARE(label->text(), QStringLiteral("型号"));
         f.tools.Label_Caption->clear();
         QCOMPARE(label->text(), QStringLiteral("型号")); // an empty text leaves the caption
@@ -131,6 +131,13 @@ private slots:
         QCOMPARE(label->width(), width);
         QVERIFY(label->wordWrap());
         QVERIFY(label->height() >= label->heightForWidth(width));
+        // The handles follow the label's new height.
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
+        f.tools.Label_Caption->setText(QStringLiteral("型号 ").repeated(30));
+        int handlesBottom = 0;
+        for (const OverlayHandle& h : f.form.SizerPanel1->overlay()->handles())
+            handlesBottom = std::max(handlesBottom, h.rect.bottom());
+        QVERIFY(handlesBottom >= label->geometry().bottom());
         f.tools.Label_Caption->setText(QStringLiteral("型号"));
         QCOMPARE(label->height(), label->fontMetrics().height()); // and back to one line
         const auto page = f.form.CurrentLayout().pages.value(0).elements;
