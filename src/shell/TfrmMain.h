@@ -187,9 +187,10 @@ public:
     void MenuItemClick(const QString& caption, int picture);
     void OutLookItemClick(const QString& caption, int tag);
     void OpenBuiltinTool(const QString& name);
-    // The record form of the application of CurAppTitle, or the registration of a new record-form
-    // application when the title is "创建数据窗口". Always true.
-    bool OpenDataWindow();
+    // The record form of the application of CurAppTitle, or with `newApplication` the registration
+    // of a new record-form application (the new-form command; an existing application keeps its
+    // own title "创建数据窗口" until renamed and opens as any other). Always true.
+    bool OpenDataWindow(bool newApplication = false);
     // Opens the application of the navigator tree's current node (double click, Enter, "打开").
     void OpenModuleFromTree();
     // Whether the logged-in user owns the current application or may update it.

@@ -54,8 +54,6 @@ using namespace zel;
 
 namespace {
 
-const QString NewApplicationTitle = QStringLiteral("创建数据窗口");
-
 QList<AppEntry> registryRows(const QString& title)
 {
     QList<AppEntry> rows;
@@ -628,9 +626,9 @@ void readDatabaseInfo(const zel::db::Table& table)
 
 } // namespace
 
-bool TfrmMain::OpenDataWindow()
+bool TfrmMain::OpenDataWindow(bool newApplication)
 {
-    if (CurAppTitle == NewApplicationTitle) {
+    if (newApplication) {
         if (!registerNewForm())
             return true;
     } else {

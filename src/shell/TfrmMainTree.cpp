@@ -277,7 +277,7 @@ void TfrmMain::NewFormExecute()
     CurAppTitle = QStringLiteral("创建数据窗口");
     // The new form opens with its design tool bar; every other opener leaves it hidden.
     ShowDesignToolbar = true;
-    const bool opened = OpenDataWindow();
+    const bool opened = OpenDataWindow(true);
     ShowDesignToolbar = false;
     if (opened) {
         QCoreApplication::processEvents();

@@ -690,6 +690,16 @@ void LauncherTest::newFormRegistersRowAndNode()
     QVERIFY(PermittedModules.contains(QStringLiteral("创建数据窗口")));
     QVERIFY(main.NavigatorChanged);
 
+    // Opened again, the new application shows its own form: no second application is made.
+    const QString rows = registryValue(QStringLiteral("select count(*) from usys_system"));
+    shown = false;
+    expectRecordForm(QStringLiteral("创建数据窗口"), &shown, &designToolbar);
+    CurAppTitle = QStringLiteral("创建数据窗口");
+    main.OpenDataWindow();
+    QVERIFY(shown);
+    QVERIFY(!designToolbar);
+    QCOMPARE(registryValue(QStringLiteral("select count(*) from usys_system")), rows);
+
     // A new table application over the same table, under the same title until it is renamed.
     main.TreeView1->setCurrentItem(created);
     main.NewGridExecute();
