@@ -121,7 +121,8 @@ int ElementMetrics::height(const FontText& font) const
 
 void FitLabelHeight(QLabel* label, bool shrink)
 {
-    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->fontMetrics().height();
+    const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                         : label->fontMetrics().size(0, label->text()).height();
     if (needed > label->height() || (shrink && needed > 0))
         label->resize(label->width(), needed);
 }

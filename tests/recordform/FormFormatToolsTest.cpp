@@ -139,7 +139,7 @@ private slots:
             handlesBottom = std::max(handlesBottom, h.rect.bottom());
         QVERIFY(handlesBottom >= label->geometry().bottom());
         f.tools.Label_Caption->setText(QStringLiteral("型号"));
-        QCOMPARE(label->height(), label->fontMetrics().height()); // and back to one line
+        QCOMPARE(label->height(), label->fontMetrics().size(0, label->text()).height()); // and back to one line
         const auto page = f.form.CurrentLayout().pages.value(0).elements;
         const auto stored = std::find_if(page.begin(), page.end(),
                                          [](const LayoutElement& e) { return e.name == QStringLiteral("UserDefineLabel1"); });
