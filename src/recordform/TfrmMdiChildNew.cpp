@@ -58,7 +58,7 @@ Answer askWithMessageBox(QWidget* parent, const QString& text, bool withCancel)
 } // namespace
 
 TfrmMdiChildNew::TfrmMdiChildNew(const FormOpening& opening, QWidget* parent)
-    : QDialog(parent), context_(AppContext::fromCurrentApp())
+    : QDialog(parent), Config(zel::form::ConfigurationOf(opening.kind)), context_(AppContext::fromCurrentApp())
 {
     setObjectName(QStringLiteral("frmMdiChildNew"));
     setAttribute(Qt::WA_DeleteOnClose, false);

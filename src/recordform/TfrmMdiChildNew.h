@@ -6,6 +6,7 @@
 #include "dataview/DataWindow.h"
 #include "library/directory/AppContext.h"
 #include "platform/db/DbTypes.h"
+#include "recordform/core/FormKinds.h"
 #include "recordform/core/FormPlan.h"
 #include "recordform/core/FormRules.h"
 
@@ -57,6 +58,7 @@ struct FormOpening {
     zel::db::DataSet* callerDataSet = nullptr; // the table window's dataset in the caller modes
     zel::db::Bookmark startRecord = zel::db::NoBookmark;
     QString caption;
+    zel::form::FormKind kind = zel::form::FormKind::Record; // the record form or one of its twins
 };
 
 class TfrmMdiChildNew : public QDialog, public zel::DataWindow {
@@ -147,6 +149,8 @@ public:
     bool CanUpdate = false;
     zel::form::FormButtons Buttons;
     zel::form::FormPlan Plan;
+    // What this configuration of the engine does at creation, activation and closing.
+    const zel::form::FormConfiguration Config;
     // Every element made into a widget, in the order made; a widget's "layoutOrder" is its index.
     QList<zel::form::LayoutElement> PlannedElements;
     // The widget of each planned element, at the same index.

@@ -410,6 +410,7 @@ void TfrmMdiChildNew::CreateFormControls()
     in.queryMode = context_.queryMode;
     in.userLevel = UserLevel;
     in.modifyHidden = !Buttons.modify;
+    in.calcFieldLeft = Config.calcFieldLeft;
     {
         const zel::text::IniFile view(settings::viewFilePath());
         in.fontName = settings::ViewControlFontName.read(view);

@@ -245,8 +245,8 @@ bool TfrmMdiChildNew::FormClose()
     DataSet* ds = dataSet();
     const zel::text::IniFile viewRead(settings::viewFilePath());
     zel::form::CloseFacts facts;
-    facts.editing = isEditing(ds);
-    facts.layoutChanged = LayoutChanged;
+    facts.editing = Config.editQuestion && isEditing(ds);
+    facts.layoutChanged = LayoutChanged && !Config.layoutQuestion.isEmpty();
     facts.confirmClose = settings::ViewCloseDataWindow.read(viewRead);
     facts.closingForRelogin = ClosingForRelogin;
     zel::form::ClosingMachine machine(facts);
@@ -267,13 +267,15 @@ bool TfrmMdiChildNew::FormClose()
             break;
         }
         case CloseStep::CancelRecord:
-            cancelRecord();
+            // Where "No" only closes, the edit is left to the dataset's closing.
+            if (Config.editNoCancels)
+                cancelRecord();
             step = machine.recordCancelled();
             break;
         case CloseStep::AskSaveLayout:
             for (TSizerPanel* panel : PagePanels)
                 panel->ensureVisible(0, 0);
-            step = machine.answer(askQuestion(QStringLiteral("保存定义的屏幕吗?"), true));
+            step = machine.answer(askQuestion(Config.layoutQuestion, true));
             break;
         case CloseStep::SaveLayout:
             step = machine.layoutSaved(SaveFormLayout());
@@ -294,8 +296,10 @@ bool TfrmMdiChildNew::FormClose()
             }
             StatusBar->showMessage(QStringLiteral("记录数"));
             CurAppShortCut = false;
-            SaveCarryFieldList();
-            WriteLog(QStringLiteral("退出"), AppCaption);
+            if (Config.browseState)
+                SaveCarryFieldList();
+            if (Config.logRow)
+                WriteLog(QStringLiteral("退出"), AppCaption);
             return true;
         }
         }

@@ -123,7 +123,7 @@ void AddCalcFields(PlanContext& cx)
         // The form holds eleven calculated fields at most; more counted make no edit.
         for (int end = std::min(c + count, MaxCalcFields); c < end; ++c) {
             LayoutElement calc = NumberedElement(cx, ElementKind::CalcField, QStringLiteral("CalcField"), c,
-                                                 QRect(160, 0, 80, 21));
+                                                 QRect(cx.in.calcFieldLeft, 0, 80, 21));
             calc.backColor = cx.readInt(Key(calc.name, "_BackColor"), 0xFFFFFF);
             calc.borderStyle = cx.readInt(Key(calc.name, "_BorderStyle"), 1) == 0 ? 0 : 1;
             calc.font = cx.plan.controlFont;

@@ -77,6 +77,7 @@ struct PlanInput {
     bool queryMode = false;  // CurAppQueryMode
     int userLevel = 0;
     bool modifyHidden = false; // the form's modify button is hidden: every field read-only
+    int calcFieldLeft = 160;   // left of a calculated field's edit without a stored one
 
     // View settings (ini\zel.ini).
     QString fontName = QStringLiteral("宋体"); // [Control] FontName

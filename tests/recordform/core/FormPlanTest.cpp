@@ -874,6 +874,9 @@ void FormPlanTest::layoutElementsPerPage()
     QCOMPARE(calc.backColor, 0xFFFFFF);
     QCOMPARE(element(plan, QStringLiteral("CalcField1")).bounds.x(), 5);
     QCOMPARE(element(plan, QStringLiteral("CalcField1")).number, 1);
+    // The design twin starts a calculated field further left.
+    form.input.calcFieldLeft = 40;
+    QCOMPARE(element(form.plan(), QStringLiteral("CalcField0")).bounds, QRect(40, 0, 80, 21));
 }
 
 void FormPlanTest::onePageElements()
