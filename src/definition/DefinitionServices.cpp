@@ -75,15 +75,6 @@ DefinitionHost& DefinitionHooks()
     return host;
 }
 
-void ShowDetailForm(const QString& table, bool inLibrary, const QString& caption, const QString& rowFilter)
-{
-    Q_UNUSED(table);
-    Q_UNUSED(inLibrary);
-    Q_UNUSED(caption);
-    Q_UNUSED(rowFilter);
-    showModal(QStringLiteral("frmDetail"), QStringLiteral("自定义窗体"));
-}
-
 void ShowTemplateDefinition()
 {
     showModal(QStringLiteral("frmTemplate"), QStringLiteral("模板定义--WORD模板"));

@@ -35,12 +35,11 @@ void ShowDictForm();
 struct DefinitionHost {
     // Runs the record form of an application title as the main window opens it.
     std::function<void(const QString& title)> runRecordForm;
+    // Opens the design twin of the record form of an application title (the form designer
+    // "自定义窗体"), as the main window opens the record form.
+    std::function<void(const QString& title)> designRecordForm;
 };
 DefinitionHost& DefinitionHooks();
-
-// The record form of an application in its form designer "自定义窗体" (TfrmDetail): table, in
-// library, caption, row filter.
-void ShowDetailForm(const QString& table, bool inLibrary, const QString& caption, const QString& rowFilter);
 
 // The template definition window "模板定义--WORD模板" (TfrmTemplate).
 void ShowTemplateDefinition();

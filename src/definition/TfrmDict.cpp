@@ -1020,7 +1020,9 @@ void TfrmDict::btnRunClick()
 
 void TfrmDict::btnDesignClick()
 {
-    ShowDetailForm(appTable_, true, runTitle_, QString());
+    if (!DefinitionHooks().designRecordForm)
+        return;
+    DefinitionHooks().designRecordForm(runTitle_);
     reopen();
 }
 

@@ -27,6 +27,15 @@ void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& ca
                      const QString& mode, const QString& rowFilter,
                      zel::db::Bookmark startRecord = zel::db::NoBookmark);
 
+// The design twin of the record form (TfrmDetail): the record form of the application laid out by
+// an administrator over its records, with its design tool bar from the start, the title panel
+// "【<title>】模块窗体设计" and no rights, group tree, templates or record commands; a record saved
+// there passes the required and unique checks only. Same arguments as ShowMdiChildNew; the
+// dictionary's "窗体设计" opens it standalone.
+void ShowDetailForm(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
+                    const QString& mode, const QString& rowFilter,
+                    zel::db::Bookmark startRecord = zel::db::NoBookmark);
+
 // What the record forms use of the main window, which fills it at its creation.
 struct RecordFormHostSeams {
     // The main window's cursor on usys_system (Table1), positioned on the current application's

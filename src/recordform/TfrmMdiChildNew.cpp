@@ -23,6 +23,7 @@
 #include "recordform/FormDateEditors.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/FormMemoPanel.h"
+#include "recordform/FormTwins.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormLookups.h"
 #include "recordform/FormRowFilter.h"
@@ -246,8 +247,9 @@ void TfrmMdiChildNew::FormCreate()
 
     // Rights and modes decide the buttons.
     zel::form::ButtonInput in;
-    in.userLevel = UserLevel;
-    if (UserLevel != 0) {
+    const bool applicationRights = Config.rights == zel::form::RightsRule::Application;
+    in.userLevel = applicationRights ? UserLevel : 0;
+    if (applicationRights && UserLevel != 0) {
         GetApplicationRights(context_.appIdText, context_.rights);
         in.rights = {context_.rights.Add, context_.rights.Delete, context_.rights.Update, context_.rights.Print};
     }
@@ -329,7 +331,8 @@ void TfrmMdiChildNew::FormCreate()
         }
     }
     CalcFields->createPersistentFields();
-    FillFieldCombos();
+    if (Config.fieldCombos)
+        FillFieldCombos();
 
     PageCount = context_.pageCount <= 0 ? 1 : context_.pageCount;
     try {
@@ -352,16 +355,25 @@ void TfrmMdiChildNew::FormCreate()
     attachEntryRules();
 
     LoadMasterDetail();
-    FillTemplateMenus();
+    if (Config.templateMenus)
+        FillTemplateMenus();
     Designer = new FormDesigner(*this);
     Designer->install();
     MemoPanel = new FormMemoPanel(*this);
     MemoPanel->install();
-    Dock972->setVisible(ShowDesignToolbar);
-    {
+    Dock972->setVisible(Config.designToolbar == zel::form::DesignToolbar::Visible
+                        || (Config.designToolbar == zel::form::DesignToolbar::OnRequest && ShowDesignToolbar));
+    if (Config.groupTree) {
         const zel::text::IniFile view(settings::viewFilePath());
         if (view.readBool(context_.title, QLatin1String(settings::ClassDisplayKey), settings::ClassDisplayDefault))
             BuildGroupTree();
+    }
+    Twins = new FormTwins(*this);
+    Twins->install();
+    if (!Config.callerModes) {
+        // Only the records are moved through: the record commands of the record form stay away.
+        for (QAction* a : {FormPrint, ToolButton12})
+            a->setVisible(false);
     }
     try {
         ApplyDisplayFormats(Query1, context_.title);
@@ -383,12 +395,14 @@ void TfrmMdiChildNew::applyButtons()
     zel::db::DataSet* ds = dataSet();
     const bool editing = ds
         && (ds->state() == zel::db::DataSet::State::Edit || ds->state() == zel::db::DataSet::State::Insert);
-    btnAdd->setVisible(Buttons.add);
-    btnDel->setVisible(Buttons.remove);
-    btnModi->setVisible(Buttons.modify);
-    btnSave->setVisible(Buttons.save);
-    btnCan->setVisible(Buttons.cancel);
-    btnPrint->setVisible(Buttons.print);
+    // The twins move through the records only.
+    const bool commands = Config.callerModes;
+    btnAdd->setVisible(commands && Buttons.add);
+    btnDel->setVisible(commands && Buttons.remove);
+    btnModi->setVisible(commands && Buttons.modify);
+    btnSave->setVisible(commands && Buttons.save);
+    btnCan->setVisible(commands && Buttons.cancel);
+    btnPrint->setVisible(commands && Buttons.print);
     btnSave->setEnabled(editing);
     btnCan->setEnabled(editing);
     btns1->setEnabled(Buttons.confirmEnabled);
@@ -409,15 +423,16 @@ RecordFormHostSeams& RecordFormHost()
     return host;
 }
 
-void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
-                     const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+namespace {
+
+void showForm(zel::form::FormKind kind, const QString& tableName, const QString& caption, zel::db::DataSet* dataSet,
+              const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
 {
-    Q_UNUSED(inLibrary); // not read by the form
     FormTableName = tableName;
     CurAppRowFilter = rowFilter;
     std::unique_ptr<TfrmMdiChildNew> form;
     try {
-        form = std::make_unique<TfrmMdiChildNew>(FormOpening{mode, dataSet, startRecord, caption});
+        form = std::make_unique<TfrmMdiChildNew>(FormOpening{mode, dataSet, startRecord, caption, kind});
     } catch (const zel::db::DbError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
@@ -425,4 +440,20 @@ void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& ca
     form->LoadWindowSettings(caption);
     form->setWindowTitle(caption);
     form->exec();
+}
+
+} // namespace
+
+void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
+                     const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+{
+    Q_UNUSED(inLibrary); // not read by the form
+    showForm(zel::form::FormKind::Record, tableName, caption, dataSet, mode, rowFilter, startRecord);
+}
+
+void ShowDetailForm(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
+                    const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+{
+    Q_UNUSED(inLibrary);
+    showForm(zel::form::FormKind::Design, tableName, caption, dataSet, mode, rowFilter, startRecord);
 }

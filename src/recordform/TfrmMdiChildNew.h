@@ -33,6 +33,7 @@ class QStatusBar;
 class QTabWidget;
 class FormDesigner;
 class FormMemoPanel;
+class FormTwins;
 class QToolBar;
 class TSizerPanel;
 
@@ -178,6 +179,7 @@ public:
     FormPictures* Pictures = nullptr;
     FormDesigner* Designer = nullptr;
     FormMemoPanel* MemoPanel = nullptr;
+    FormTwins* Twins = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

@@ -121,13 +121,25 @@ void TfrmMdiChildNew::attachEntryRules()
     o.writePictures = [pictures](DataSet& ds) { pictures->writeInto(ds); };
     o.resetPictures = [pictures](DataSet&) { pictures->reset(); };
     o.ask = [this](const QString& text) { return askQuestion(text, false) == zel::form::Answer::Yes; };
+    switch (Config.entryRules) {
+    case zel::form::EntryRules::All:
+        break;
+    case zel::form::EntryRules::RequiredAndUnique:
+        o.checksOnly = true;
+        break;
+    case zel::form::EntryRules::Display:
+        o.refuseNewRecords = true;
+        o.qrCode = false;
+        o.titleRules = {};
+        break;
+    }
     Rules = new RecordRules(RulesContextOf(context_), o, this);
     Rules->setObjectName(QStringLiteral("RecordRules"));
     Rules->attach(*Query1);
 
     // The applications numbering their records by day or month give their numbers after the
     // rules' own.
-    if (numbersByCaption(AppCaption)) {
+    if (Config.entryRules == zel::form::EntryRules::All && numbersByCaption(AppCaption)) {
         const QString caption = AppCaption;
         const QString title = context_.title;
         Query1->onNewRecord.add(this, [this, caption, title](DataSet& ds) {

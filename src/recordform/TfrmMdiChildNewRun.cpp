@@ -75,10 +75,12 @@ void TfrmMdiChildNew::startUp()
     static const QStringList labelPrinting{QStringLiteral("固定资产"), QStringLiteral("资产登记"),
                                            QStringLiteral("计算机类资产")};
     // Title rules of the customer applications (their commands come with those applications).
-    btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表") && (UserLevel == 0 || UserLevel == 1));
-    btnAjsb->setVisible(AppCaption == QStringLiteral("信息上报") || AppCaption == QStringLiteral("信息分类"));
-    if (AppCaption == QStringLiteral("信息分类"))
-        btnAjsb->setText(QStringLiteral("案件下发"));
+    if (Config.activationRules) {
+        btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表") && (UserLevel == 0 || UserLevel == 1));
+        btnAjsb->setVisible(AppCaption == QStringLiteral("信息上报") || AppCaption == QStringLiteral("信息分类"));
+        if (AppCaption == QStringLiteral("信息分类"))
+            btnAjsb->setText(QStringLiteral("案件下发"));
+    }
     FormPrint->setText(labelPrinting.contains(AppCaption) ? QStringLiteral("标签打印") : QStringLiteral("窗体打印"));
     Activated = true;
 
@@ -118,6 +120,10 @@ void TfrmMdiChildNew::startUp()
         }
         showRecordCount();
         break;
+    }
+    if (!Config.activationRules) {
+        applyButtons();
+        return;
     }
     if (!CoolBar->isHidden()) {
         try {

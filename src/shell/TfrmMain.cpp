@@ -552,6 +552,10 @@ void TfrmMain::createNavigatorPanel()
         CurAppTitle = title;
         OpenDataWindow();
     };
+    DefinitionHooks().designRecordForm = [this](const QString& title) {
+        CurAppTitle = title;
+        OpenDataWindow(false, true);
+    };
     // A margin of 2 modules, 3 pixels a module, black on white.
     GridHost().qrPicture = [](const QString& text) { return QRCodeBitmapData(text, 2, 3, 0, 0xFFFFFF); };
 

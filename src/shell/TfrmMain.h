@@ -190,7 +190,9 @@ public:
     // The record form of the application of CurAppTitle, or with `newApplication` the registration
     // of a new record-form application (the new-form command; an existing application keeps its
     // own title "创建数据窗口" until renamed and opens as any other). Always true.
-    bool OpenDataWindow(bool newApplication = false);
+    // With `designTwin` the application's form opens in its design twin (the dictionary's
+    // "窗体设计").
+    bool OpenDataWindow(bool newApplication = false, bool designTwin = false);
     // Opens the application of the navigator tree's current node (double click, Enter, "打开").
     void OpenModuleFromTree();
     // Whether the logged-in user owns the current application or may update it.

@@ -626,14 +626,17 @@ void readDatabaseInfo(const zel::db::Table& table)
 
 } // namespace
 
-bool TfrmMain::OpenDataWindow(bool newApplication)
+bool TfrmMain::OpenDataWindow(bool newApplication, bool designTwin)
 {
     if (newApplication) {
         if (!registerNewForm())
             return true;
     } else {
         WriteLog(QStringLiteral("进入"), CurAppTitle);
-        if (table1Text("AppTitle").trimmed() != CurAppTitle && !locateApp(CurAppTitle, QStringLiteral("0"))) {
+        // The record form's own row: its title with Flag 0 (a table window of the same title has
+        // a row of its own, and the layout is saved into this one).
+        const bool onRow = table1Text("AppTitle").trimmed() == CurAppTitle && table1Text("Flag").trimmed() == QLatin1String("0");
+        if (!onRow && !locateApp(CurAppTitle, QStringLiteral("0"))) {
             ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
             return true;
         }
@@ -678,7 +681,8 @@ bool TfrmMain::OpenDataWindow(bool newApplication)
     }
 
     if (!CurAppTable.isEmpty())
-        ShowMdiChildNew(CurAppTable, CurAppInLibrary, CurAppTitle, nullptr, QString(), CurAppRowFilter);
+        (designTwin ? ShowDetailForm : ShowMdiChildNew)(CurAppTable, CurAppInLibrary, CurAppTitle, nullptr, QString(),
+                                                        CurAppRowFilter, zel::db::NoBookmark);
     else
         ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
     QCoreApplication::processEvents();

@@ -259,6 +259,20 @@ void RecordRules::attach(DataSet& ds)
             [this, key] { std::erase(attachments(), std::pair<RecordRules*, const DataSet*>(this, key)); });
     if (index_->ds == &ds)
         index_->ds = nullptr; // another dataset where a former one was
+    if (opt_.checksOnly) {
+        ds.beforeEdit.add(this, [this](DataSet& d) { beforeEdit(d); }); // the unique values as read
+        ds.beforeInsert.add(this, [this](DataSet&) { uniqueOldValues_.clear(); });
+        ds.beforePost.add(this, [this](DataSet& d) {
+            if (!bulk())
+                checkRecord(d);
+        });
+        for (auto* e : {&ds.afterOpen, &ds.afterClose})
+            e->add(this, [this](DataSet&) {
+                index_->ds = nullptr;
+                indexedForInsert_ = nullptr;
+            });
+        return;
+    }
     ds.beforeInsert.add(this, [this](DataSet& d) { beforeInsert(d); });
     ds.onNewRecord.add(this, [this](DataSet& d) { newRecord(d); });
     ds.beforeEdit.add(this, [this](DataSet& d) { beforeEdit(d); });

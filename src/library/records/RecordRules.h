@@ -79,6 +79,9 @@ RecordRulesContext RulesContextOf(const AppContext& app);
 struct RecordRulesOptions {
     // Every new record is refused at once (a window that only shows records).
     bool refuseNewRecords = false;
+    // Only the required and unique checks of a post run (a window for laying out a form, which
+    // still must not save a record those checks refuse); every other rule stands aside.
+    bool checksOnly = false;
     // Before an insert the dataset moves to its last record (unless a copy is being made), so a
     // new record is entered at the end.
     bool insertAtEnd = false;

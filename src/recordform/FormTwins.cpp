@@ -1,0 +1,100 @@
+#include "recordform/FormTwins.h"
+
+#include "library/core/SlotGuard.h"
+#include "recordform/TfrmMdiChildNew.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace zel;
+
+FormTwins::FormTwins(TfrmMdiChildNew& form) : QObject(&form), form_(form) {}
+
+void FormTwins::install()
+{
+    if (form_.Config.titlePanel)
+        buildTitlePanel();
+}
+
+void FormTwins::buildTitlePanel()
+{
+    PanelTop = new QWidget(&form_);
+    PanelTop->setObjectName(QStringLiteral("PanelTop"));
+    PanelTop->setFixedHeight(58);
+    PanelTop->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(PanelTop);
+    row->setContentsMargins(8, 4, 8, 4);
+    Image2 = new QLabel(PanelTop);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setPixmap(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40));
+    row->addWidget(Image2);
+    TitleCaption = new QLabel(QStringLiteral("       【") + form_.context().title + QStringLiteral("】模块窗体设计"), PanelTop);
+    TitleCaption->setObjectName(QStringLiteral("PanelTopCaption"));
+    QFont big = TitleCaption->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    TitleCaption->setFont(big);
+    row->addWidget(TitleCaption, 1);
+    auto button = [this, row](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(PanelTop);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        return b;
+    };
+    btnDetail = button("btnDetail", QStringLiteral("说明"), QStringLiteral("说明"));
+    btnDetail->setCheckable(true);
+    SpeedButton1 = button("SpeedButton1", QStringLiteral("关闭"), QStringLiteral("关闭"));
+    connect(SpeedButton1, &QToolButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
+    connect(btnDetail, &QToolButton::clicked, this, Guarded([this] { btnDetailClick(); }));
+    if (auto* outer = qobject_cast<QVBoxLayout*>(form_.layout()))
+        outer->insertWidget(0, PanelTop);
+
+    // The explanation beside the pages, hidden until asked for.
+    PanelSM = new QWidget;
+    PanelSM->setObjectName(QStringLiteral("PanelSM"));
+    PanelSM->setFixedWidth(313);
+    auto* column = new QVBoxLayout(PanelSM);
+    column->setContentsMargins(0, 0, 0, 0);
+    Memo2 = new QPlainTextEdit(PanelSM);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setReadOnly(true);
+    Memo2->setPlainText(QStringList{QStringLiteral("窗体设计说明："), QStringLiteral("当数据项变化，或模块需要进行修改时，"),
+                                    QStringLiteral("管理员用户可对窗体进行重新设计。"),
+                                    QStringLiteral("1.设计菜单，可选中字典生成窗体；"), QStringLiteral("2.修改窗体中标签内容；"),
+                                    QStringLiteral("3.拖动（调整）对象位置；"),
+                                    QStringLiteral("4.按Shift键，鼠标右键可选中多个对象，"),
+                                    QStringLiteral("点击鼠标右键，多对象操作；"),
+                                    QStringLiteral("5.退出后，提示保存窗体，保存，即可完"), QStringLiteral("成窗体的更新。")}
+                            .join(QLatin1Char('\n')));
+    column->addWidget(Memo2);
+    PanelSM->hide();
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("PagesAndExplanation"));
+    auto* beside = new QHBoxLayout(holder);
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->addWidget(form_.MainArea->takeCentralWidget(), 1);
+    beside->addWidget(PanelSM);
+    form_.MainArea->setCentralWidget(holder);
+}
+
+void FormTwins::SpeedButton1Click()
+{
+    form_.close();
+}
+
+void FormTwins::btnDetailClick()
+{
+    if (!PanelSM)
+        return;
+    PanelSM->setVisible(!PanelSM->isVisible());
+    btnDetail->setChecked(PanelSM->isVisible());
+}
