@@ -1,12 +1,16 @@
 #include "recordform/FormTwins.h"
 
+#include "library/core/Messages.h"
 #include "library/core/SlotGuard.h"
+#include "recordform/FormDesigner.h"
 #include "recordform/TfrmMdiChildNew.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
@@ -20,6 +24,84 @@ void FormTwins::install()
 {
     if (form_.Config.titlePanel)
         buildTitlePanel();
+    if (form_.Config.designMenu)
+        buildDesignMenu();
+}
+
+void FormTwins::buildDesignMenu()
+{
+    QMenu* design = form_.MainArea->menuBar()->addMenu(QStringLiteral("设计"));
+    design->setObjectName(QStringLiteral("DesignMode"));
+    QMenu* generate = design->addMenu(QStringLiteral("生成窗体"));
+    generate->setObjectName(QStringLiteral("menuDesignMode1"));
+    auto item = [this, generate](const char* name, const QString& text, int columns) {
+        QAction* a = generate->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, Guarded([this, columns] { AutoRowClick(columns); }));
+        return a;
+    };
+    AutoRow = item("AutoRow", QStringLiteral("2列"), 2);
+    N310 = item("N310", QStringLiteral("3列"), 3);
+    N510 = item("N510", QStringLiteral("4列"), 4);
+    N511 = item("N511", QStringLiteral("5列"), 5);
+    generate->addSeparator();
+    DefaultModul = item("DefaultModul", QStringLiteral("放弃生成"), -1);
+    DefaultModul->setEnabled(false);
+}
+
+bool FormTwins::rebuild(const zel::form::AutoLayoutState& state, int columns)
+{
+    form_.AutoLayoutColumns = columns;
+    form_.AutoLayoutActive = state.generated;
+    form_.LayoutSection = zel::form::AutoLayoutSection(state, form_.OwnLayoutSection);
+    try {
+        if (beforeLayout)
+            beforeLayout(columns);
+        form_.RebuildFormControls();
+        form_.AutoLayoutActive = false;
+        return true;
+    } catch (const std::exception& e) {
+        form_.AutoLayoutActive = false;
+        const auto* error = dynamic_cast<const zel::Error*>(&e);
+        ShowMessageBox(QStringLiteral("生成窗体失败，恢复原来的窗体：\n")
+                           + (error ? error->message() : QString::fromLocal8Bit(e.what())),
+                       MessageIcon::Error);
+    }
+    // Back to the stored layout.
+    form_.AutoLayoutColumns = 0;
+    form_.LayoutSection = form_.OwnLayoutSection;
+    try {
+        form_.RebuildFormControls();
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const zel::Error*>(&e);
+        ShowMessageBox(error ? error->message() : QString::fromLocal8Bit(e.what()), MessageIcon::Error);
+    }
+    return false;
+}
+
+void FormTwins::AutoRowClick(int columns)
+{
+    zel::form::AutoLayoutState before = AutoLayout;
+    before.designing = form_.Designer && form_.Designer->InDesignMode;
+    const zel::form::AutoLayoutStep step = zel::form::AutoLayoutClick(before, columns);
+    if (columns != -1 && !step.state.generated)
+        return; // no such column count
+    if (columns == -1 && !before.discardEnabled)
+        return;
+    form_.context().formStyle = 1;
+    if (!rebuild(step.state, columns)) {
+        AutoLayout = zel::form::AutoLayoutState{};
+        AutoLayout.formStyle = 1;
+        DefaultModul->setEnabled(false);
+        form_.LayoutChanged = false;
+        return;
+    }
+    AutoLayout = step.state;
+    DefaultModul->setEnabled(AutoLayout.discardEnabled);
+    // The rebuild left design mode off: a generated layout is designed at once.
+    if (AutoLayout.designing && form_.Designer && !form_.Designer->InDesignMode)
+        form_.Designer->Design1Click();
+    form_.LayoutChanged = AutoLayout.layoutChanged;
 }
 
 void FormTwins::buildTitlePanel()

@@ -113,6 +113,11 @@ public:
     std::optional<zel::form::LayoutElement> ElementOf(const QWidget* control) const;
     // Keeps the changed element of the control and puts its font and look on the control.
     void PutElement(QWidget* control, const zel::form::LayoutElement& element);
+    // Makes every page's controls again from the layout section LayoutSection, as one unit: the
+    // controls and what refers to them (lookups, date editors, pictures, entry rules, memo menus,
+    // the designer's counters) are made anew. Design mode is left off. Throws what the builder
+    // throws, the pages then empty.
+    void RebuildFormControls();
 
     // Later parts of the form hook in here.
     void BuildGroupTree() {}
@@ -145,6 +150,11 @@ public:
     int DetailCount = 0;
     int CurrentPage = 1;
     bool LayoutChanged = false;
+    // The automatic layout: the column count the builder places controls in (0 never chosen, 2 to
+    // 5, -1 after "放弃生成"), and whether it is generating the controls now (captions of two and
+    // three characters are then spaced out).
+    int AutoLayoutColumns = 0;
+    bool AutoLayoutActive = false;
     bool Activated = false;
     bool StandaloneBrowse = false;
     bool CanUpdate = false;

@@ -9,6 +9,7 @@
 #include "library/core/Settings.h"
 #include "library/directory/Dictionary.h"
 #include "library/directory/Rights.h"
+#include "library/records/RecordRules.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/text/DelphiColor.h"
@@ -16,6 +17,12 @@
 #include "platform/ui/DataSource.h"
 #include "recordform/FormCalcFields.h"
 #include "recordform/FormControls.h"
+#include "recordform/FormDateEditors.h"
+#include "recordform/FormDesigner.h"
+#include "recordform/FormLookups.h"
+#include "recordform/FormMemoPanel.h"
+#include "recordform/FormPictures.h"
+#include "recordform/core/DesignElements.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/LayoutVideo.h"
 #include "recordform/TSizerPanel.h"
@@ -405,7 +412,7 @@ void TfrmMdiChildNew::CreateFormControls()
     in.shortCut = context_.shortCut;
     in.showDesignToolbar = ShowDesignToolbar;
     in.autoLayoutActive = AutoLayoutActive;
-    in.autoLayoutColumns = AutoLayoutColumns;
+    in.autoLayoutColumns = AutoLayoutColumns == -1 ? 0 : AutoLayoutColumns;
     in.oracleMode = OracleMode;
     in.queryMode = context_.queryMode;
     in.userLevel = UserLevel;
@@ -572,4 +579,38 @@ bool TfrmMdiChildNew::SaveFormLayout()
     registry->post();
     LayoutChanged = false;
     return true;
+}
+
+void TfrmMdiChildNew::RebuildFormControls()
+{
+    // The surfaces let go of the controls they wrap before the controls go.
+    for (TSizerPanel* panel : std::as_const(PagePanels))
+        panel->setDesigning(false);
+    if (Designer && Designer->InDesignMode)
+        Designer->Design1Click();
+    for (const QPointer<QWidget>& w : std::as_const(ElementWidgets))
+        delete w.data();
+    ElementWidgets.clear();
+    PlannedElements.clear();
+    AttachmentEdits.clear();
+    MoreChoiceFields.clear();
+    // What referred to the old controls is made anew for the new ones.
+    delete Rules;
+    Rules = nullptr;
+    delete Pictures;
+    Pictures = nullptr;
+    delete Lookups;
+    Lookups = nullptr;
+
+    CreateFormControls();
+    SortTabOrder();
+    CurrentPage = 1;
+    Lookups = new FormLookups(*this);
+    Lookups->install();
+    DateEditors->install();
+    attachEntryRules();
+    MemoPanel->install();
+    Designer->Counters = zel::form::CountElements(Plan.model);
+    if (CalcFields)
+        CalcFields->showValues();
 }

@@ -5,11 +5,14 @@
 #include "FormFixture.h"
 
 #include "platform/ui/RecordNavigator.h"
+#include "recordform/FormDesigner.h"
 #include "recordform/FormTwins.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/FormKinds.h"
 
 #include <QAction>
+#include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -116,6 +119,135 @@ private slots:
         QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
         ds->edit(); // leaves the form closable
         ds->cancel();
+    }
+
+    // "3列" lays the form out anew in design mode, "5列" again, "放弃生成" goes back to the
+    // stored layout, and closing then asks nothing.
+    void autoLayoutGenerateAndDrop()
+    {
+        TwinFixture lib;
+        TfrmMdiChildNew form(opening(FormKind::Design));
+        showAndRead(form);
+        QStringList asked;
+        form.askQuestion = [&](const QString& text, bool) {
+            asked << text;
+            return Answer::No;
+        };
+        FormTwins& twins = *form.Twins;
+        QVERIFY(!twins.DefaultModul->isEnabled());
+        const QString own = form.LayoutSection;
+
+        twins.N310->trigger();
+        QCOMPARE(form.LayoutSection, QStringLiteral("NEW"));
+        QVERIFY(twins.DefaultModul->isEnabled());
+        QVERIFY(form.Designer->InDesignMode);
+        QVERIFY(form.LayoutChanged);
+        QVERIFY(!form.AutoLayoutActive);
+        QCOMPARE(form.context().formStyle, 1);
+        QCOMPARE(labelCaption(form, QStringLiteral("名称")), QStringLiteral("名    称"));
+        QCOMPARE(fieldControls(form), 2); // the last integer field, an id, has no control
+
+        twins.N511->trigger(); // again, in five columns: design mode stays on
+        QVERIFY(form.Designer->InDesignMode);
+        QCOMPARE(form.AutoLayoutColumns, 5);
+        QCOMPARE(fieldControls(form), 2);
+
+        twins.DefaultModul->trigger();
+        QCOMPARE(form.LayoutSection, own);
+        QVERIFY(!form.Designer->InDesignMode);
+        QVERIFY(!form.LayoutChanged);
+        QVERIFY(!twins.DefaultModul->isEnabled());
+        QCOMPARE(fieldControls(form), 2);
+        QVERIFY(form.FormClose());
+        QVERIFY(asked.isEmpty());
+    }
+
+    // A layout that cannot be made is said, and the stored one is shown again.
+    void autoLayoutFailureRestoresTheStoredLayout()
+    {
+        TwinFixture lib;
+        TfrmMdiChildNew form(opening(FormKind::Design));
+        showAndRead(form);
+        form.Twins->beforeLayout = [](int) { throw zel::Error(QStringLiteral("坏了")); };
+        const QString own = form.LayoutSection;
+        testsupport::messages.clear();
+        form.Twins->AutoRow->trigger();
+        QCOMPARE(testsupport::messages.size(), 1);
+        QVERIFY(testsupport::messages.first().text.contains(QStringLiteral("坏了")));
+        QCOMPARE(form.LayoutSection, own);
+        QVERIFY(!form.AutoLayoutActive);
+        QVERIFY(!form.LayoutChanged);
+        QVERIFY(!form.Twins->DefaultModul->isEnabled());
+        QCOMPARE(fieldControls(form), 2);
+        form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    }
+
+    // Two hundred fields in 2 to 5 columns: every field once, names unique, no two controls on
+    // one another, on every page.
+    void autoLayoutPlacesEveryField_data()
+    {
+        QTest::addColumn<int>("columns");
+        for (int c = 2; c <= 5; ++c)
+            QTest::addRow("%d列", c) << c;
+    }
+    void autoLayoutPlacesEveryField()
+    {
+        QFETCH(int, columns);
+        FormLibrary lib;
+        QStringList defs;
+        for (int i = 1; i <= 200; ++i)
+            defs << QStringLiteral("f%1 varchar(20)").arg(i);
+        lib.db().execute(QStringLiteral("create table 宽表 (") + defs.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        FormLibrary::openApplication(QStringLiteral("宽表应用"), 9, QStringLiteral("宽表"));
+        CurAppPageCount = 2;
+        CurAppPageField = QStringLiteral("f101");
+        CurAppPageCaption = QStringLiteral("一\r\n二");
+        FormOpening o{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("宽表应用")};
+        o.kind = FormKind::Design;
+        TfrmMdiChildNew form(o);
+        showAndRead(form);
+        QAction* item = QList<QAction*>{form.Twins->AutoRow, form.Twins->N310, form.Twins->N510,
+                                        form.Twins->N511}[columns - 2];
+        item->trigger();
+        QCOMPARE(form.AutoLayoutColumns, columns);
+        QSet<QString> fields, names;
+        QHash<QObject*, QList<QRect>> boxes; // per page surface
+        for (qsizetype i = 0; i < form.ElementWidgets.size(); ++i) {
+            QWidget* w = form.ElementWidgets[i];
+            const zel::form::LayoutElement& e = form.PlannedElements[i];
+            QVERIFY(w);
+            QVERIFY2(!names.contains(w->objectName()), qPrintable(w->objectName()));
+            names << w->objectName();
+            if (!zel::form::IsDataControl(e.kind))
+                continue;
+            QVERIFY2(!fields.contains(e.field), qPrintable(e.field));
+            fields << e.field;
+            for (const QRect& other : boxes[w->parent()])
+                QVERIFY2(!other.intersects(w->geometry()), qPrintable(w->objectName()));
+            boxes[w->parent()] << w->geometry();
+        }
+        QCOMPARE(fields.size(), 200);
+        QCOMPARE(boxes.size(), 2); // both pages made anew
+        form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    }
+
+private:
+    static QString labelCaption(TfrmMdiChildNew& form, const QString& field)
+    {
+        for (qsizetype i = 0; i < form.ElementWidgets.size(); ++i)
+            if (form.PlannedElements[i].kind == zel::form::ElementKind::FieldLabel
+                && form.PlannedElements[i].caption.remove(QLatin1Char(' ')) == field)
+                if (auto* label = qobject_cast<QLabel*>(form.ElementWidgets[i].data()))
+                    return label->text();
+        return QString();
+    }
+    static int fieldControls(TfrmMdiChildNew& form)
+    {
+        int n = 0;
+        for (qsizetype i = 0; i < form.ElementWidgets.size(); ++i)
+            if (form.ElementWidgets[i] && zel::form::IsDataControl(form.PlannedElements[i].kind))
+                ++n;
+        return n;
     }
 };
 

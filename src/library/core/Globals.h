@@ -113,11 +113,9 @@ extern QString LayoutFileName;
 
 // Record forms.
 extern bool ShowDesignToolbar;    // the next record form shows its design tool bar
-extern bool AutoLayoutActive;     // the automatic layout is regenerating a form's controls
 extern bool GroupCodingChecked;   // "自动编号字段按分组进行编码" of the record form
 extern QString FormControlFont;   // font text of the generated controls, as the layout keeps it
 extern int DefaultControlWidth;   // width of a generated edit without a stored one
-extern int AutoLayoutColumns;     // controls per row of the automatic layout (0: the form's style)
 extern QString RunModeCaption;    // "运行" while the data dictionary runs a record form
 extern bool ClosingForRelogin;    // every window closes for a new login: no closing question
 

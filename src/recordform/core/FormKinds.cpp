@@ -21,6 +21,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.entryRules = EntryRules::RequiredAndUnique;
         c.designToolbar = DesignToolbar::Visible;
         c.titlePanel = true;
+        c.designMenu = true;
         c.activationRules = false;
         c.layoutQuestion = QStringLiteral("窗体界面进行了修改，确认要保存吗?");
         c.editQuestion = false;

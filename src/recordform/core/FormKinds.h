@@ -66,6 +66,7 @@ struct FormConfiguration {
     bool boundsFromLayout = false;   // window bounds from the layout section (a negative top or
                                      // left maximises)
     bool titlePanel = false;         // "【<title>】模块窗体设计" with 关闭 and 说明
+    bool designMenu = false;         // the menu "设计" with the automatic layout ("生成窗体")
     bool activationRules = true;     // title rules, photo, statistics menu, caption suffix,
                                      // refresh and maximising at activation
     QString layoutQuestion;          // asked on closing after a layout change; empty: never

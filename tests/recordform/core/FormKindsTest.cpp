@@ -71,6 +71,7 @@ void FormKindsTest::configuration()
     QTEST(c.editNoCancels, "editNoCancels");
     QTEST(c.boundsFromLayout, "boundsFromLayout");
     QTEST(c.titlePanel, "titlePanel");
+    QCOMPARE(c.designMenu, c.titlePanel); // only the design twin lays its form out anew
     QTEST(c.groupTree, "groupTree");
     QTEST(c.logRow, "logRow");
     QTEST(c.calcFieldLeft, "calcLeft");
