@@ -23,6 +23,7 @@ using namespace zel;
 namespace {
 
 constexpr int kBmpHeaderSize = 14 + 40;
+constexpr int kMinimumVersion = 1; // the encoder grows it to what the data needs
 
 struct QRcodeFree {
     void operator()(QRcode* code) const { QRcode_free(code); }
@@ -60,19 +61,64 @@ QColor colorOf(qint64 value, const char* which)
     return color;
 }
 
+// What a picture is painted with.
+struct Paint {
+    int margin;     // quiet zone on each side, in modules
+    int moduleSize; // pixels per module
+    QColor fore;
+    QColor back;
+};
+
+// The checks both forms make before encoding.
+Paint checkedPaint(const QString& text, int margin, int moduleSize, qint64 foreground, qint64 background)
+{
+    if (text.isEmpty())
+        fail(QStringLiteral("二维码内容为空"));
+    if (margin < 0)
+        fail(QStringLiteral("二维码的边距不能小于 0: %1").arg(margin));
+    if (moduleSize < 1)
+        fail(QStringLiteral("二维码的模块大小不能小于 1: %1").arg(moduleSize));
+    return {margin, moduleSize, colorOf(foreground, "前景"), colorOf(background, "背景")};
+}
+
+// Whether the bytes go to the encoder's data form: when asked, and for a text with a NUL byte,
+// at which the string form would stop.
+bool dataForm(const QByteArray& bytes, bool eightBit)
+{
+    return eightBit || bytes.contains('\0');
+}
+
+// One symbol of the bytes: one 8-bit segment, or the encoder's analysis (8-bit as the hint,
+// case-sensitive), from version 1 up to what the data needs.
+std::unique_ptr<QRcode, QRcodeFree> encodeSymbol(const QByteArray& bytes, bool eightBit, QRecLevel level)
+{
+    errno = 0;
+    std::unique_ptr<QRcode, QRcodeFree> code(
+        dataForm(bytes, eightBit)
+            ? QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                kMinimumVersion, level)
+            : QRcode_encodeString(bytes.constData(), kMinimumVersion, level, QR_MODE_8, 1));
+    if (!code)
+        failEncoding(errno);
+    return code;
+}
+
 // One symbol as a 24-bit BMP, handed to `put` piece by piece: rows bottom-up, each padded to a
 // multiple of 4 bytes, pixels as blue, green, red. One pixel row is built per module row and
 // handed on moduleSize times, so no more than a row is held at once. `limit` bounds the picture's
 // bytes.
-void emitBitmap(const QRcode& code, int margin, int moduleSize, const QColor& fore, const QColor& back, qint64 limit,
-                const std::function<void(const QByteArray&)>& put)
+void emitBitmap(const QRcode& code, const Paint& paint, qint64 limit, const std::function<void(const QByteArray&)>& put)
 {
+    const int margin = paint.margin;
+    const int moduleSize = paint.moduleSize;
     const qint64 modules = qint64(code.width) + 2 * qint64(margin);
-    const qint64 side = modules * moduleSize;
+    // Unsigned, so that no size overflows before it is checked: modules < 2^33, moduleSize < 2^31.
+    const quint64 wideSide = quint64(modules) * quint64(moduleSize);
+    if (wideSide > 0x7FFFFFFF || (wideSide * 3 + 3) / 4 * 4 * wideSide > quint64(limit - kBmpHeaderSize))
+        fail(QStringLiteral("二维码图片太大: 每边 %1 像素").arg(wideSide));
+    const qint64 side = qint64(wideSide);
     const qint64 rowBytes = (side * 3 + 3) / 4 * 4;
     const qint64 imageBytes = rowBytes * side;
-    if (side > 0x7FFFFFFF || imageBytes + kBmpHeaderSize > limit)
-        fail(QStringLiteral("二维码图片太大: 每边 %1 像素").arg(side));
 
     QByteArray out;
     out.reserve(kBmpHeaderSize);
@@ -93,6 +139,8 @@ void emitBitmap(const QRcode& code, int margin, int moduleSize, const QColor& fo
     putLe(out, 0, 4);
     put(out);
 
+    const QColor& fore = paint.fore;
+    const QColor& back = paint.back;
     const char foreBgr[3] = {char(fore.blue()), char(fore.green()), char(fore.red())};
     const char backBgr[3] = {char(back.blue()), char(back.green()), char(back.red())};
     QByteArray background(rowBytes, '\0');
@@ -120,24 +168,32 @@ void emitBitmap(const QRcode& code, int margin, int moduleSize, const QColor& fo
     }
 }
 
-void writeBitmap(const QRcode& code, const QString& path, int margin, int moduleSize, const QColor& fore,
-                 const QColor& back)
+void writeBitmap(const QRcode& code, const QString& path, const Paint& paint)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("无法创建文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    emitBitmap(code, margin, moduleSize, fore, back, 0xFFFFFFFFLL, [&file](const QByteArray& b) { file.write(b); });
+    emitBitmap(code, paint, 0xFFFFFFFFLL, [&file](const QByteArray& b) { file.write(b); });
     if (!file.commit())
         fail(QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
-// The name of symbol n (from 1) of a structured series.
-QString seriesName(const QString& path, int n)
+// The name of symbol n (from 1) of a structured series, made from the name as given, so that the
+// suffix keeps the case the caller wrote.
+QString seriesName(const QString& fileName, int n)
 {
     const QString number = QStringLiteral("-%1").arg(n, 2, 10, QLatin1Char('0'));
-    if (path.size() > 4 && path.endsWith(QLatin1StringView(".bmp"), Qt::CaseInsensitive))
-        return path.left(path.size() - 4) + number + path.right(4);
-    return path + number;
+    if (fileName.size() > 4 && fileName.endsWith(QLatin1StringView(".bmp"), Qt::CaseInsensitive))
+        return fileName.left(fileName.size() - 4) + number + fileName.right(4);
+    return fileName + number;
+}
+
+QString checkedPath(const QString& fileName)
+{
+    const QString path = QRCodeBitmapPath(fileName);
+    if (path.isEmpty())
+        fail(QStringLiteral("二维码图片的文件名无效: %1").arg(fileName));
+    return path;
 }
 
 } // namespace
@@ -162,72 +218,43 @@ void SaveQRCodeBitmap(const QString& text, const QString& fileName, int margin, 
                       int caseSensitive, int structured, int level, int rawBytes, qint64 foreground, qint64 background)
 {
     Q_UNUSED(caseSensitive); // the encoder always runs case-sensitive
-    if (text.isEmpty())
-        fail(QStringLiteral("二维码内容为空"));
-    if (margin < 0)
-        fail(QStringLiteral("二维码的边距不能小于 0: %1").arg(margin));
-    if (moduleSize < 1)
-        fail(QStringLiteral("二维码的模块大小不能小于 1: %1").arg(moduleSize));
+    const Paint paint = checkedPaint(text, margin, moduleSize, foreground, background);
     if (level < QR_ECLEVEL_L || level > QR_ECLEVEL_H)
         fail(QStringLiteral("二维码的纠错级别应为 0 到 3: %1").arg(level));
-    const QColor fore = colorOf(foreground, "前景");
-    const QColor back = colorOf(background, "背景");
-    const QString path = QRCodeBitmapPath(fileName);
-    if (path.isEmpty())
-        fail(QStringLiteral("二维码图片的文件名无效: %1").arg(fileName));
-
-    const QByteArray bytes = rawBytes ? zel::text::Gbk::encode(text) : text.toUtf8();
     const auto ecLevel = QRecLevel(level);
-    // The string form stops at a NUL byte, so such a text is encoded whole as 8-bit data.
-    const bool dataForm = eightBit != 0 || bytes.contains('\0');
-    constexpr int minimumVersion = 1; // the encoder grows it to what the data needs
+    const QByteArray bytes = rawBytes ? zel::text::Gbk::encode(text) : text.toUtf8();
 
-    errno = 0;
-    if (structured == 1) {
-        std::unique_ptr<QRcode_List, QRcodeListFree> list(
-            dataForm ? QRcode_encodeDataStructured(int(bytes.size()),
-                                                   reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                                   minimumVersion, ecLevel)
-                     : QRcode_encodeStringStructured(bytes.constData(), minimumVersion, ecLevel, QR_MODE_8, 1));
-        if (!list)
-            failEncoding(errno);
-        for (const QRcode_List* entry = list.get(); entry; entry = entry->next)
-            if (!entry->code)
-                failEncoding(errno);
-        int n = 0;
-        for (const QRcode_List* entry = list.get(); entry; entry = entry->next)
-            writeBitmap(*entry->code, seriesName(path, ++n), margin, moduleSize, fore, back);
+    if (structured != 1) {
+        const QString path = checkedPath(fileName);
+        writeBitmap(*encodeSymbol(bytes, eightBit != 0, ecLevel), path, paint);
         return;
     }
-    std::unique_ptr<QRcode, QRcodeFree> code(
-        dataForm ? QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                     minimumVersion, ecLevel)
-                 : QRcode_encodeString(bytes.constData(), minimumVersion, ecLevel, QR_MODE_8, 1));
-    if (!code)
+    errno = 0;
+    std::unique_ptr<QRcode_List, QRcodeListFree> list(
+        dataForm(bytes, eightBit != 0)
+            ? QRcode_encodeDataStructured(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                          kMinimumVersion, ecLevel)
+            : QRcode_encodeStringStructured(bytes.constData(), kMinimumVersion, ecLevel, QR_MODE_8, 1));
+    if (!list)
         failEncoding(errno);
-    writeBitmap(*code, path, margin, moduleSize, fore, back);
+    // Every symbol and every name is checked before the first file is written.
+    QStringList paths;
+    for (const QRcode_List* entry = list.get(); entry; entry = entry->next) {
+        if (!entry->code)
+            failEncoding(errno);
+        paths << checkedPath(seriesName(fileName, int(paths.size()) + 1));
+    }
+    int n = 0;
+    for (const QRcode_List* entry = list.get(); entry; entry = entry->next)
+        writeBitmap(*entry->code, paths.at(n++), paint);
 }
 
 QByteArray QRCodeBitmapData(const QString& text, int margin, int moduleSize, qint64 foreground, qint64 background)
 {
-    if (text.isEmpty())
-        fail(QStringLiteral("二维码内容为空"));
-    if (margin < 0)
-        fail(QStringLiteral("二维码的边距不能小于 0: %1").arg(margin));
-    if (moduleSize < 1)
-        fail(QStringLiteral("二维码的模块大小不能小于 1: %1").arg(moduleSize));
-    const QColor fore = colorOf(foreground, "前景");
-    const QColor back = colorOf(background, "背景");
-    const QByteArray bytes = text.toUtf8();
-    errno = 0;
-    std::unique_ptr<QRcode, QRcodeFree> code(
-        bytes.contains('\0') ? QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                                 1, QR_ECLEVEL_L)
-                             : QRcode_encodeString(bytes.constData(), 1, QR_ECLEVEL_L, QR_MODE_8, 1));
-    if (!code)
-        failEncoding(errno);
+    const Paint paint = checkedPaint(text, margin, moduleSize, foreground, background);
+    const auto code = encodeSymbol(text.toUtf8(), false, QR_ECLEVEL_L);
     // Held in memory and stored in a field: a picture of at most 64 MB.
     QByteArray out;
-    emitBitmap(*code, margin, moduleSize, fore, back, qint64(64) << 20, [&out](const QByteArray& b) { out += b; });
+    emitBitmap(*code, paint, qint64(64) << 20, [&out](const QByteArray& b) { out += b; });
     return out;
 }

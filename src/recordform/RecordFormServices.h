@@ -74,9 +74,10 @@ QString QRCodeBitmapPath(const QString& fileName);
 //   eightBit       nonzero: the bytes are one 8-bit segment; zero: the encoder analyses them
 //                  (digits and capitals in their compact modes, the rest as 8-bit data)
 //   caseSensitive  accepted and not used: the encoder always runs case-sensitive
-//   structured     1: structured append, one symbol per file, named stem + "-01" + ".bmp" and so
-//                  on (the ".bmp" suffix keeps its letter case; without it "-01" is appended to the
-//                  name); any other value: one symbol
+//   structured     1: structured append, one symbol per file, named from fileName as given: stem +
+//                  "-01" + ".bmp" and so on (the ".bmp" suffix keeps its letter case; a name of no
+//                  more than 4 characters or without it gets "-01" appended); each name is then
+//                  placed by QRCodeBitmapPath; any other value: one symbol
 //   level          error-correction level: 0 L, 1 M, 2 Q, 3 H
 //   rawBytes       see text
 //   foreground, background  Delphi TColor values ($00BBGGRR, or a system colour)
