@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +27,35 @@ void FormTwins::install()
         buildTitlePanel();
     if (form_.Config.designMenu)
         buildDesignMenu();
+    if (form_.Config.closePanel)
+        buildClosePanel();
+    // The display twin moves through the records only when no single record is named.
+    if (form_.Config.navigator == zel::form::NavigatorRule::WithoutRecordCondition)
+        form_.CoolBar->setVisible(!form_.RecordId);
+}
+
+void FormTwins::buildClosePanel()
+{
+    TopPanel = new QWidget(&form_);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    auto* row = new QHBoxLayout(TopPanel);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto* caption = new QLabel(form_.context().title, TopPanel);
+    caption->setObjectName(QStringLiteral("TopPanelCaption"));
+    QFont big = caption->font();
+    big.setPointSize(big.pointSize() + 3);
+    big.setBold(true);
+    caption->setFont(big);
+    row->addWidget(caption, 1);
+    BitBtn2 = new QToolButton(TopPanel);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setText(QStringLiteral("关闭"));
+    BitBtn2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BitBtn2->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+    row->addWidget(BitBtn2);
+    connect(BitBtn2, &QToolButton::clicked, this, [this] { form_.close(); });
+    if (auto* outer = qobject_cast<QVBoxLayout*>(form_.layout()))
+        outer->insertWidget(0, TopPanel);
 }
 
 void FormTwins::buildDesignMenu()

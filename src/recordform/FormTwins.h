@@ -31,6 +31,8 @@ public:
     // made is said, and the stored one shown again.
     void AutoRowClick(int columns);
 
+    QWidget* TopPanel = nullptr;      // the display twin's: its title and BitBtn2 "关闭"
+    QToolButton* BitBtn2 = nullptr;
     QWidget* PanelTop = nullptr;
     QLabel* Image2 = nullptr;
     QLabel* TitleCaption = nullptr;
@@ -49,6 +51,7 @@ public:
 
 private:
     void buildTitlePanel();
+    void buildClosePanel();
     void buildDesignMenu();
     // The pages made from the layout section of the state; false after a said failure.
     bool rebuild(const zel::form::AutoLayoutState& state, int columns);

@@ -2,17 +2,40 @@
 
 #include "library/core/Globals.h"
 #include "library/core/RowFilterText.h"
-#include "platform/ui/StandInWindow.h"
+#include "library/core/Messages.h"
+#include "platform/db/Query.h"
+#include "recordform/TfrmMdiChildNew.h"
+#include "recordform/core/FormKinds.h"
+
+#include <memory>
 
 using namespace zel;
 
-// The display form is not built yet: its opener does what its callers rely on, then shows the
-// form's stand-in.
-
 void ShowDisplayForm(const QString& tableName, const QString& condition)
 {
-    Q_UNUSED(condition);
+    // Only every record or one record by its id: no text of the caller reaches the statement.
+    const zel::form::RecordCondition record = zel::form::ParseRecordCondition(condition);
+    if (!record.accepted) {
+        ShowMessageBox(QStringLiteral("链接的记录条件无效，窗体没有打开：") + condition.trimmed(), MessageIcon::Error);
+        return;
+    }
+    // The portal's rule: a link opens only an application the user, or a visitor, may use.
+    if (!PermittedModules.contains(CurAppTitle)) {
+        ShowMessageBox(QStringLiteral("没有使用【%1】的权限，窗体没有打开！").arg(CurAppTitle), MessageIcon::Warning);
+        return;
+    }
     FormTableName = tableName;
     CurAppRowFilter = RewriteRowFilter(CurAppRowFilter);
-    zel::ui::execStandIn(QStringLiteral("frmDisplayForm"), QStringLiteral("自定义窗体"));
+    FormOpening opening{QString(), nullptr, zel::db::NoBookmark, CurAppTitle, zel::form::FormKind::Display};
+    opening.recordId = record.id;
+    std::unique_ptr<TfrmMdiChildNew> form;
+    try {
+        form = std::make_unique<TfrmMdiChildNew>(opening);
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+        return;
+    }
+    form->setWindowTitle(CurAppTitle);
+    form->ApplyLayoutBounds();
+    form->exec();
 }

@@ -44,9 +44,13 @@ struct RecordFormHostSeams {
 };
 RecordFormHostSeams& RecordFormHost();
 
-// The display form "自定义窗体" (TfrmDisplayForm) of a table, shown modally, its rows filtered with
-// CurAppRowFilter (rewritten by RewriteRowFilter and kept so) and the condition (" where id =" and
-// a row id, or empty).
+// The display twin of the record form (TfrmDisplayForm): the records of the application
+// CurAppTitle in its form layout, opened from a portal link, or its one record when the
+// condition is " where id =<whole number>" (bound, never pasted into the statement; anything else
+// but "" is refused with a message). It opens only for an application in PermittedModules (the
+// portal's link rule, a visitor's too); without the application's update right, or for a visitor,
+// every control is read-only. Rows filtered with CurAppRowFilter (rewritten by RewriteRowFilter and
+// kept so). Window bounds from the layout; a negative left or top maximises.
 void ShowDisplayForm(const QString& tableName, const QString& condition);
 
 // The table of the record form being opened.

@@ -70,6 +70,7 @@ TfrmMdiChildNew::TfrmMdiChildNew(const FormOpening& opening, QWidget* parent)
     CallerDataSet = opening.callerDataSet;
     StartRecord = opening.startRecord;
     AppCaption = opening.caption;
+    RecordId = opening.recordId;
     buildWindow();
     FormCreate();
 }
@@ -253,6 +254,16 @@ void TfrmMdiChildNew::FormCreate()
         GetApplicationRights(context_.appIdText, context_.rights);
         in.rights = {context_.rights.Add, context_.rights.Delete, context_.rights.Update, context_.rights.Print};
     }
+    if (Config.rights == zel::form::RightsRule::Link) {
+        // Shown from a link: what the user may change is what the application's rights allow;
+        // an anonymous visitor changes nothing.
+        bool update = LibraryReady && UserLevel == 0;
+        if (LibraryReady && UserLevel != 0) {
+            GetApplicationRights(context_.appIdText, context_.rights);
+            update = context_.rights.Update;
+        }
+        ReadOnlyView = !update;
+    }
     in.queryMode = context_.queryMode;
     in.updateMode = context_.updateMode;
     in.mode = zel::form::FormModeFromText(OpenMode);
@@ -285,7 +296,11 @@ void TfrmMdiChildNew::FormCreate()
         + BracketName(FormTableName);
     if (CallerDataSet)
         sql += QStringLiteral(" where 1=0");
+    else if (RecordId)
+        sql += QStringLiteral(" where ID=:RecordId"); // the one record, read by its id
     Query1->setSql(sql);
+    if (RecordId && !CallerDataSet)
+        Query1->setParam(QStringLiteral("RecordId"), *RecordId);
     CalcFields = new FormCalcFields(*this);
     CalcFields->createCalcFields();
     if (!CallerDataSet && !context_.appRowFilter.isEmpty()) {

@@ -60,6 +60,7 @@ struct FormOpening {
     zel::db::Bookmark startRecord = zel::db::NoBookmark;
     QString caption;
     zel::form::FormKind kind = zel::form::FormKind::Record; // the record form or one of its twins
+    std::optional<qint64> recordId; // the display twin's one record (its ID), bound into the query
 };
 
 class TfrmMdiChildNew : public QDialog, public zel::DataWindow {
@@ -113,6 +114,9 @@ public:
     std::optional<zel::form::LayoutElement> ElementOf(const QWidget* control) const;
     // Keeps the changed element of the control and puts its font and look on the control.
     void PutElement(QWidget* control, const zel::form::LayoutElement& element);
+    // The display twin's window bounds from the layout section ("formwidth", "formHeight",
+    // "formLeft", "formtop"; the current ones by default); a negative left or top maximises.
+    void ApplyLayoutBounds();
     // Makes every page's controls again from the layout section LayoutSection, as one unit: the
     // controls and what refers to them (lookups, date editors, pictures, entry rules, memo menus,
     // the designer's counters) are made anew. Design mode is left off. Throws what the builder
@@ -158,6 +162,9 @@ public:
     bool Activated = false;
     bool StandaloneBrowse = false;
     bool CanUpdate = false;
+    // The display twin without the application's update right: every control is read-only.
+    bool ReadOnlyView = false;
+    std::optional<qint64> RecordId;
     zel::form::FormButtons Buttons;
     zel::form::FormPlan Plan;
     // What this configuration of the engine does at creation, activation and closing.

@@ -416,7 +416,7 @@ void TfrmMdiChildNew::CreateFormControls()
     in.oracleMode = OracleMode;
     in.queryMode = context_.queryMode;
     in.userLevel = UserLevel;
-    in.modifyHidden = !Buttons.modify;
+    in.modifyHidden = !Buttons.modify || ReadOnlyView;
     in.calcFieldLeft = Config.calcFieldLeft;
     {
         const zel::text::IniFile view(settings::viewFilePath());
@@ -613,4 +613,21 @@ void TfrmMdiChildNew::RebuildFormControls()
     Designer->Counters = zel::form::CountElements(Plan.model);
     if (CalcFields)
         CalcFields->showValues();
+}
+
+void TfrmMdiChildNew::ApplyLayoutBounds()
+{
+    if (!LayoutIni)
+        return;
+    const QRect now = geometry();
+    const int width = LayoutIni->readInteger(LayoutSection, QStringLiteral("formwidth"), now.width());
+    const int height = LayoutIni->readInteger(LayoutSection, QStringLiteral("formHeight"), now.height());
+    const int left = LayoutIni->readInteger(LayoutSection, QStringLiteral("formLeft"), now.x());
+    const int top = LayoutIni->readInteger(LayoutSection, QStringLiteral("formtop"), now.y());
+    if (left < 0 || top < 0) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // A size of nothing, or beyond any screen, keeps the window usable.
+    setGeometry(left, top, qBound(200, width, 10000), qBound(150, height, 10000));
 }

@@ -1,16 +1,23 @@
-// The design twin of the record form: the same engine opened as the form designer, with its title
-// panel, its design tool bar from the start, only the record moves, its own closing question and
-// only the required and unique checks on a saved record.
+// The twins of the record form. The design twin: the same engine opened as the form designer, with
+// its title panel, its design tool bar from the start, only the record moves, its own closing
+// question, only the required and unique checks on a saved record, and the automatic layout. The
+// display twin: one record or all from a link, by the link rule and the application's rights.
 
 #include "FormFixture.h"
 
+#include "library/store/SystemTables.h"
+#include "platform/text/IniFile.h"
 #include "platform/ui/RecordNavigator.h"
+#include "recordform/RecordFormServices.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/FormTwins.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/FormKinds.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QHash>
 #include <QSet>
 #include <QLabel>
@@ -44,6 +51,77 @@ void showAndRead(TfrmMdiChildNew& form)
     form.show();
     if (form.Query1->isLoading())
         form.Query1->waitForLoaded();
+}
+
+// The cards of an application with ids, for the display twin.
+struct CardFixture : FormLibrary {
+    CardFixture()
+    {
+        db().execute(QStringLiteral("create table 卡片 (ID integer primary key, 编号 char(10), 名称 char(20))"));
+        for (int id = 1; id <= 3; ++id)
+            db().execute(QStringLiteral("insert into 卡片 (ID, 编号, 名称) values (:id, :n, :m)"),
+                         {{"id", id}, {"n", QStringLiteral("K%1").arg(id)}, {"m", QStringLiteral("卡%1").arg(id)}});
+        openApplication(QStringLiteral("卡片登记"), 5, QStringLiteral("卡片"));
+        PermittedModules = QStringList{QStringLiteral("卡片登记")};
+        LibraryReady = true;
+        LoggedInUser = QStringLiteral("u1");
+        CurAppShareFlag = false;
+    }
+    ~CardFixture() { PermittedModules.clear(); }
+    void rights(bool update)
+    {
+        CreateDispListTable();
+        db().execute(QStringLiteral("insert into usys_dispList (Appid, UserID, browseRight, updateRight) "
+                                    "values (5, 'u1', 1, :u)"),
+                     {{"u", update}});
+    }
+};
+
+FormOpening display(std::optional<qint64> id)
+{
+    FormOpening o{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("卡片登记"), FormKind::Display};
+    o.recordId = id;
+    return o;
+}
+
+// Whether every field control of the form is read-only.
+bool allReadOnly(TfrmMdiChildNew& form)
+{
+    bool any = false;
+    for (QLineEdit* e : form.findChildren<QLineEdit*>()) {
+        if (!e->property("fieldIndex").isValid() || e->property("fieldIndex").toInt() < 0)
+            continue;
+        any = true;
+        if (!e->isReadOnly())
+            return false;
+    }
+    return any;
+}
+
+// The modal window shown while f runs, with the row filter it was opened with; closed at once.
+struct Shown {
+    QString title;
+    int records = -1;
+    bool navigator = false;
+    QString rowFilter;
+};
+std::optional<Shown> shownWhile(const std::function<void()>& f)
+{
+    std::optional<Shown> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TfrmMdiChildNew*>(QApplication::activeModalWidget());
+        if (!form || shown)
+            return;
+        if (form->Query1->isLoading())
+            form->Query1->waitForLoaded();
+        shown = Shown{form->windowTitle(), form->dataSet()->recordCount(), form->CoolBar->isVisible(), CurAppRowFilter};
+        form->askQuestion = [](const QString&, bool) { return Answer::No; };
+        form->close();
+    });
+    watch.start(5);
+    f();
+    return shown;
 }
 
 } // namespace
@@ -229,6 +307,106 @@ private slots:
         QCOMPARE(fields.size(), 200);
         QCOMPARE(boxes.size(), 2); // both pages made anew
         form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    }
+
+    // The display twin shows one record by its id, or every record with the navigator.
+    void displayTwinRecords()
+    {
+        CardFixture lib;
+        CurAppRowFilter = QStringLiteral("名称 is not null");
+        const auto one = shownWhile([] { ShowDisplayForm(QStringLiteral("卡片"), QStringLiteral(" where id =2")); });
+        QVERIFY(one);
+        QCOMPARE(one->title, QStringLiteral("卡片登记"));
+        QCOMPARE(one->records, 1);
+        QVERIFY(!one->navigator);
+        QCOMPARE(one->rowFilter, QStringLiteral("名称 <> null")); // rewritten as the form reads it
+        CurAppRowFilter.clear();
+        const auto all = shownWhile([] { ShowDisplayForm(QStringLiteral("卡片"), QString()); });
+        QVERIFY(all);
+        QCOMPARE(all->records, 3);
+        QVERIFY(all->navigator);
+
+        TfrmMdiChildNew form(display(3));
+        showAndRead(form);
+        QCOMPARE(form.dataSet()->fieldByName(QStringLiteral("名称"))->asString(), QStringLiteral("卡3"));
+        QVERIFY(form.Twins->TopPanel && form.Twins->BitBtn2->text() == QStringLiteral("关闭"));
+        QVERIFY(form.Dock972->isHidden());
+        QVERIFY(form.Config.layoutQuestion.isEmpty());
+    }
+
+    // What the link names is checked before anything opens.
+    void displayTwinRefusals_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("permitted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("more than an id") << QStringLiteral(" where id =7 or 1=1") << true << QStringLiteral("记录条件无效");
+        QTest::newRow("not a number") << QStringLiteral(" where id =x") << true << QStringLiteral("记录条件无效");
+        QTest::newRow("a number alone") << QStringLiteral("7") << true << QStringLiteral("记录条件无效");
+        QTest::newRow("not permitted") << QStringLiteral(" where id =1") << false << QStringLiteral("没有使用【卡片登记】的权限");
+    }
+    void displayTwinRefusals()
+    {
+        QFETCH(QString, condition);
+        QFETCH(bool, permitted);
+        CardFixture lib;
+        if (!permitted)
+            PermittedModules.clear();
+        testsupport::messages.clear();
+        const auto shown = shownWhile([&] { ShowDisplayForm(QStringLiteral("卡片"), condition); });
+        QVERIFY(!shown);
+        QCOMPARE(testsupport::messages.size(), 1);
+        QFETCH(QString, message);
+        QVERIFY(testsupport::messages.first().text.contains(message));
+    }
+
+    // Without the application's update right, and for a visitor, every control is read-only.
+    void displayTwinRights_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<int>("right"); // -1 no rights row, 0 update off, 1 update on
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("administrator") << 0 << true << -1 << false << false;
+        QTest::newRow("visitor") << 0 << false << -1 << false << true;
+        QTest::newRow("update right on") << 2 << true << 1 << false << false;
+        QTest::newRow("update right off") << 2 << true << 0 << false << true;
+        QTest::newRow("no row, shared") << 2 << true << -1 << true << false;
+        QTest::newRow("no row, not shared") << 2 << true << -1 << false << true;
+    }
+    void displayTwinRights()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, loggedIn);
+        QFETCH(int, right);
+        QFETCH(bool, shared);
+        CardFixture lib;
+        UserLevel = level;
+        LibraryReady = loggedIn;
+        CurAppShareFlag = shared;
+        if (right >= 0)
+            lib.rights(right == 1);
+        TfrmMdiChildNew form(display(1));
+        showAndRead(form);
+        QTEST(allReadOnly(form), "readOnly");
+        UserLevel = 0;
+    }
+
+    // The window takes its bounds from the layout; a negative top maximises it.
+    void displayTwinBounds()
+    {
+        CardFixture lib;
+        TfrmMdiChildNew form(display(1));
+        form.LayoutIni->writeInteger(form.LayoutSection, QStringLiteral("Formwidth"), 640);
+        form.LayoutIni->writeInteger(form.LayoutSection, QStringLiteral("FormHeight"), 480);
+        form.LayoutIni->writeInteger(form.LayoutSection, QStringLiteral("FormLeft"), 10);
+        form.LayoutIni->writeInteger(form.LayoutSection, QStringLiteral("Formtop"), 20);
+        form.ApplyLayoutBounds();
+        QCOMPARE(form.geometry().size(), QSize(640, 480));
+        form.LayoutIni->writeInteger(form.LayoutSection, QStringLiteral("Formtop"), -8);
+        form.ApplyLayoutBounds();
+        QVERIFY(form.windowState() & Qt::WindowMaximized);
     }
 
 private:

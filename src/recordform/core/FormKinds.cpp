@@ -40,6 +40,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.designToolbar = DesignToolbar::Absent;
         c.navigator = NavigatorRule::WithoutRecordCondition;
         c.boundsFromLayout = true;
+        c.closePanel = true;
         c.activationRules = false;
         c.editNoCancels = false;
         c.gridLayouts = GridLayouts::DetailOnly;

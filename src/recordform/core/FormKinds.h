@@ -67,6 +67,7 @@ struct FormConfiguration {
                                      // left maximises)
     bool titlePanel = false;         // "【<title>】模块窗体设计" with 关闭 and 说明
     bool designMenu = false;         // the menu "设计" with the automatic layout ("生成窗体")
+    bool closePanel = false;         // the top panel with the title and "关闭"
     bool activationRules = true;     // title rules, photo, statistics menu, caption suffix,
                                      // refresh and maximising at activation
     QString layoutQuestion;          // asked on closing after a layout change; empty: never
