@@ -152,7 +152,8 @@ private slots:
         QCOMPARE(form.SizerPanel1->surface()->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
     }
 
-    // Two new forms are both titled "创建数据窗口": each saves its layout into its own row.
+    // Two new forms are both titled "创建数据窗口": each saves its layout into its own row, and a
+    // table window of that title keeps its own.
     void layoutSavedIntoItsOwnRow()
     {
         FormFixture lib;
@@ -160,6 +161,9 @@ private slots:
             lib.db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, parent, child) "
                                             "values (:id, '创建数据窗口', '设备', '0', '0', :c)"),
                              {{"id", id}, {"c", QString::number(id)}});
+        // A table window of the same title has a row of its own, which keeps its layout.
+        lib.db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, parent, child, FormData) "
+                                        "values (6, '创建数据窗口', '设备', '1', '0', '6', '[grid]')"));
         zel::db::Table registry(&lib.db());
         registry.setTableName(QStringLiteral("usys_system"));
         registry.open();
@@ -176,6 +180,7 @@ private slots:
         };
         QVERIFY(layoutOf(7).isEmpty());
         QVERIFY(layoutOf(8).startsWith(QStringLiteral("[设备-8]")));
+        QCOMPARE(layoutOf(6), QStringLiteral("[grid]"));
     }
 };
 
