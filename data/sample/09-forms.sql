@@ -6,7 +6,7 @@
 -- looked up in the table 供应商 (with "更多选择..."), fills 联系人 and 电话 and refills 产地 from
 -- the supplier's 地址, and 金额 is computed from 单价 and 数量. Its repairs are the detail
 -- 维修记录.
-Create Table 设备登记 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(20) NULL, 设备名称 varchar(40) NULL, 类别 varchar(20) NULL, 状态 varchar(10) NULL, 在用 bit NULL, 单价 Currency NULL, 数量 integer NULL, 说明 Text NULL, 照片 Image NULL, 说明书 Image NULL, 说明书kzm varchar(10) NULL, 档案 Image NULL, 购置日期 DateTime NULL, 登记星期 varchar(10) NULL, 供应商 varchar(40) NULL, 联系人 varchar(20) NULL, 电话 varchar(20) NULL, 产地 varchar(20) NULL, 金额 Currency NULL);
+Create Table 设备登记 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(20) NULL, 设备名称 varchar(40) NULL, 类别 varchar(20) NULL, 状态 varchar(10) NULL, 在用 bit NULL, 单价 Currency NULL, 数量 integer NULL, 说明 Text NULL, 照片 Image NULL, 说明书 Image NULL, 说明书kzm varchar(10) NULL, 档案 Image NULL, 购置日期 DateTime NULL, 登记星期 varchar(10) NULL, 供应商 varchar(40) NULL, 联系人 varchar(20) NULL, 电话 varchar(20) NULL, 产地 varchar(20) NULL, 金额 Currency NULL, 二维码 Image NULL);
 Create Table 供应商 (ID int IDENTITY(1,1) PRIMARY KEY, 供应商 varchar(40) NULL, 联系人 varchar(20) NULL, 电话 varchar(20) NULL, 地址 varchar(20) NULL, 部门 varchar(16) NULL);
 insert into 供应商 (供应商, 联系人, 电话, 地址, 部门) values ('沈阳机床厂', '王东', '024-25190000', '沈阳', '泽尔科技');
 insert into 供应商 (供应商, 联系人, 电话, 地址, 部门) values ('大连机床集团', '李海', '0411-86620000', '大连', '泽尔科技');
