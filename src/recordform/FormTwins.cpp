@@ -118,8 +118,13 @@ void FormTwins::AutoRowClick(int columns)
         return; // no such column count
     if (columns == -1 && !before.discardEnabled)
         return;
-    form_.context().formStyle = 1;
+    // A generated layout is laid out in the column style; dropped, the form has its own again,
+    // so that the stored layout comes back as it was.
+    if (!openedFormStyle_)
+        openedFormStyle_ = form_.context().formStyle;
+    form_.context().formStyle = step.state.generated ? 1 : *openedFormStyle_;
     if (!rebuild(step.state, columns)) {
+        form_.context().formStyle = *openedFormStyle_;
         AutoLayout = zel::form::AutoLayoutState{};
         AutoLayout.formStyle = 1;
         DefaultModul->setEnabled(false);

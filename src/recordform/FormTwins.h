@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -57,4 +58,5 @@ private:
     bool rebuild(const zel::form::AutoLayoutState& state, int columns);
 
     TfrmMdiChildNew& form_;
+    std::optional<quint8> openedFormStyle_; // the application's layout style before generating
 };

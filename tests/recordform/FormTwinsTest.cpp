@@ -232,6 +232,7 @@ private slots:
 
         twins.DefaultModul->trigger();
         QCOMPARE(form.LayoutSection, own);
+        QCOMPARE(form.context().formStyle, 0); // the stored layout as it was
         QVERIFY(!form.Designer->InDesignMode);
         QVERIFY(!form.LayoutChanged);
         QVERIFY(!twins.DefaultModul->isEnabled());

@@ -80,7 +80,6 @@ AutoLayoutStep AutoLayoutClick(const AutoLayoutState& before, int columns)
         s.generated = false;
         s.discardEnabled = false;
         s.layoutChanged = false;
-        s.formStyle = 1;
         step.clickDesign = before.designing; // design mode ends
         s.designing = false;
         return step;

@@ -98,7 +98,8 @@ struct AutoLayoutState {
     bool discardEnabled = false; // "放弃生成"
     bool layoutChanged = false;
     bool designing = false;
-    int formStyle = 0;           // the application's layout style (1 once generated)
+    int formStyle = 0;           // the application's layout style: 1 once generated (the caller
+                                 // restores its own after "放弃生成")
 };
 
 // What a click of an automatic-layout item does to the state, and whether the design button is
