@@ -408,6 +408,9 @@ private:
     QAction* addCommand(const char* name, const QString& caption, std::function<void()> handler = {});
     // Table1 on the first row of the title, preferring the flag; false when no row has the title.
     bool locateApp(const QString& title, const QString& flag);
+    // The current-application variables from the registry row Table1 stands on (what a record
+    // form and its twins read when they open).
+    void takeApplicationRow();
     QString table1Text(const char* field) const;
     LaunchState launchState() const;
     void runLaunch(const LaunchAction& action, const QString& kind);

@@ -640,44 +640,7 @@ bool TfrmMain::OpenDataWindow(bool newApplication, bool designTwin)
             ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
             return true;
         }
-        auto field = [this](const char* name) { return Table1->findField(QString::fromLatin1(name)); };
-        CurAppID = int(field("ID")->asInteger());
-        CurAppTable = table1Text("FirstTable").trimmed();
-        CurAppFieldList = table1Text("FirstFieldList");
-        // Columns an older registry lacks are skipped and leave nothing of the application before.
-        CurAppDDLSQL.clear();
-        CurAppDDLHint.clear();
-        if (Field* f = field("DDLSQL"))
-            CurAppDDLSQL = f->asString();
-        if (Field* f = field("DDLHint"))
-            CurAppDDLHint = f->asString();
-        if (Field* f = field("QueryField"))
-            CurAppQueryField = f->asString().trimmed();
-        if (Field* f = field("QueryMode"))
-            CurAppQueryMode = f->asBoolean();
-        if (Field* f = field("UpdateMode"))
-            CurAppUpdateMode = f->asBoolean();
-        CurAppPageCount = int(table1Text("PageCount").toInt());
-        if (CurAppPageCount == 0)
-            CurAppPageCount = 1;
-        CurAppFormStyle = quint8(table1Text("FormStyle").toInt());
-        CurAppPageField = table1Text("PageField");
-        CurAppPageCaption = table1Text("PageCaption");
-        Field* shortCut = field("ShortCut");
-        CurAppShortCut = shortCut && shortCut->asBoolean();
-        Field* extTable = field("ExtTable");
-        CurAppExtTable = !extTable || extTable->asBoolean();
-        LayoutFileName = QStringLiteral("Dyna") + QString::number(CurAppID) + QStringLiteral(".dat");
-        if (!NetworkMode) {
-            readDatabaseInfo(*Table1);
-            if (!CurAppExtTable)
-                CurAppDBInfo.DatabasAlias.clear();
-            CurAppInLibrary = CurAppDBInfo.DatabasAlias.isEmpty();
-        }
-        CurAppIDText = QString::number(CurAppID);
-        CurAppRowFilter = ApplicationRowFilter(table1Text("sFilter"));
-        CurAppDeptField = table1Text("DeptIDName").trimmed();
-        ApplyGroupFields(table1Text("GroupField"));
+        takeApplicationRow();
     }
 
     if (!CurAppTable.isEmpty())
@@ -687,6 +650,48 @@ bool TfrmMain::OpenDataWindow(bool newApplication, bool designTwin)
         ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
     QCoreApplication::processEvents();
     return true;
+}
+
+void TfrmMain::takeApplicationRow()
+{
+    auto field = [this](const char* name) { return Table1->findField(QString::fromLatin1(name)); };
+    CurAppID = int(field("ID")->asInteger());
+    CurAppTable = table1Text("FirstTable").trimmed();
+    CurAppFieldList = table1Text("FirstFieldList");
+    // Columns an older registry lacks are skipped and leave nothing of the application before.
+    CurAppDDLSQL.clear();
+    CurAppDDLHint.clear();
+    if (Field* f = field("DDLSQL"))
+        CurAppDDLSQL = f->asString();
+    if (Field* f = field("DDLHint"))
+        CurAppDDLHint = f->asString();
+    if (Field* f = field("QueryField"))
+        CurAppQueryField = f->asString().trimmed();
+    if (Field* f = field("QueryMode"))
+        CurAppQueryMode = f->asBoolean();
+    if (Field* f = field("UpdateMode"))
+        CurAppUpdateMode = f->asBoolean();
+    CurAppPageCount = int(table1Text("PageCount").toInt());
+    if (CurAppPageCount == 0)
+        CurAppPageCount = 1;
+    CurAppFormStyle = quint8(table1Text("FormStyle").toInt());
+    CurAppPageField = table1Text("PageField");
+    CurAppPageCaption = table1Text("PageCaption");
+    Field* shortCut = field("ShortCut");
+    CurAppShortCut = shortCut && shortCut->asBoolean();
+    Field* extTable = field("ExtTable");
+    CurAppExtTable = !extTable || extTable->asBoolean();
+    LayoutFileName = QStringLiteral("Dyna") + QString::number(CurAppID) + QStringLiteral(".dat");
+    if (!NetworkMode) {
+        readDatabaseInfo(*Table1);
+        if (!CurAppExtTable)
+            CurAppDBInfo.DatabasAlias.clear();
+        CurAppInLibrary = CurAppDBInfo.DatabasAlias.isEmpty();
+    }
+    CurAppIDText = QString::number(CurAppID);
+    CurAppRowFilter = ApplicationRowFilter(table1Text("sFilter"));
+    CurAppDeptField = table1Text("DeptIDName").trimmed();
+    ApplyGroupFields(table1Text("GroupField"));
 }
 
 bool TfrmMain::registerNewForm()

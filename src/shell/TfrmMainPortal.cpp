@@ -396,8 +396,9 @@ bool TfrmMain::WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage)
         RunGuarded([&] {
             if (!locateApp(title, QString()))
                 return;
-            CurAppID = table1Text("ID").toInt();
-            CurAppIDText = table1Text("ID");
+            // The form reads the application's pages, fields and styles as its other openers
+            // leave them.
+            takeApplicationRow();
             CurAppTitle = title;
             QString firstTable;
             try {

@@ -141,17 +141,20 @@ private slots:
         QVERIFY(main.ToolBar2->geometry().bottom() < main.ActionToolBar2->geometry().top());
     }
 
-    // A permitted record link with a whole-number id opens the record's display form.
+    // A permitted record link with a whole-number id opens the record's display form, with the
+    // application's row taken as the other openers take it.
     void recordLinkOpensDisplayForm()
     {
         MainFixture f;
         TfrmMain& main = f.createWithDefaultLibrary(
-            {QStringLiteral("update usys_system set Flag = '5' where AppTitle = '人员档案'")});
+            {QStringLiteral("update usys_system set Flag = '5', PageCount = 2 where AppTitle = '人员档案'")});
+        CurAppPageCount = 1; // of an application opened before
         main.LinksActive = true;
         PermittedModules = {QStringLiteral("人员档案")};
         UnexpectedDialogs any;
         QVERIFY(!main.WebBrowser1BeforeNavigate(QUrl(QStringLiteral("file:///x/a.htm?appid=人员档案&rowid=12")), false));
         QTRY_COMPARE(CurAppTitle, QStringLiteral("人员档案"));
+        QCOMPARE(CurAppPageCount, 2); // the form is given the application's own pages
     }
 };
 
