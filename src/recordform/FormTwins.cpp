@@ -19,6 +19,22 @@
 
 using namespace zel;
 
+namespace {
+
+// The caption of a twin's top panel: bold, some points larger than the window's text.
+QLabel* panelCaption(const QString& text, const char* name, int larger, QWidget* panel)
+{
+    auto* caption = new QLabel(text, panel);
+    caption->setObjectName(QLatin1String(name));
+    QFont big = caption->font();
+    big.setPointSize(big.pointSize() + larger);
+    big.setBold(true);
+    caption->setFont(big);
+    return caption;
+}
+
+} // namespace
+
 FormTwins::FormTwins(TfrmMdiChildNew& form) : QObject(&form), form_(form) {}
 
 void FormTwins::install()
@@ -40,13 +56,7 @@ void FormTwins::buildClosePanel()
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
     auto* row = new QHBoxLayout(TopPanel);
     row->setContentsMargins(8, 4, 8, 4);
-    auto* caption = new QLabel(form_.context().title, TopPanel);
-    caption->setObjectName(QStringLiteral("TopPanelCaption"));
-    QFont big = caption->font();
-    big.setPointSize(big.pointSize() + 3);
-    big.setBold(true);
-    caption->setFont(big);
-    row->addWidget(caption, 1);
+    row->addWidget(panelCaption(form_.context().title, "TopPanelCaption", 3, TopPanel), 1);
     BitBtn2 = new QToolButton(TopPanel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setText(QStringLiteral("关闭"));
@@ -151,12 +161,8 @@ void FormTwins::buildTitlePanel()
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setPixmap(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40));
     row->addWidget(Image2);
-    TitleCaption = new QLabel(QStringLiteral("       【") + form_.context().title + QStringLiteral("】模块窗体设计"), PanelTop);
-    TitleCaption->setObjectName(QStringLiteral("PanelTopCaption"));
-    QFont big = TitleCaption->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    TitleCaption->setFont(big);
+    TitleCaption = panelCaption(QStringLiteral("       【") + form_.context().title + QStringLiteral("】模块窗体设计"),
+                                "PanelTopCaption", 4, PanelTop);
     row->addWidget(TitleCaption, 1);
     auto button = [this, row](const char* name, const QString& text, const QString& hint) {
         auto* b = new QToolButton(PanelTop);
