@@ -1,7 +1,7 @@
 // The twins of the record form (offscreen). Three measures, each with its reference:
 // - "3列" on the design twin of a 200-field application, from the click to the generated page
-//   painted, against opening the form from its stored layout to its first page painted (goal
-//   300 ms and a ratio of 1.2);
+//   painted, against opening the form from its stored layout (generated in three columns and
+//   saved) to its first page painted (goal 300 ms and a ratio of 1.2);
 // - the design twin of that application opened to its first page painted, against its record form
 //   (goal 1.1);
 // - the display twin of one record of a 1,000,000-row table, from the link to the record painted,
@@ -15,6 +15,7 @@
 #include "../BenchTables.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "recordform/FormTwins.h"
 #include "recordform/TfrmMdiChildNew.h"
 
@@ -112,6 +113,23 @@ int main(int argc, char** argv)
     fillEquipment(conn, rows, "t");
     fillEquipment(conn, 1000, "t1000");
     fillWide(conn);
+    // The 200-field application's registry row, its layout generated in three columns and saved:
+    // the reference opens the form from that stored layout.
+    conn.execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, parent, child) "
+                                "values (1, '二百字段', 'f', '0', '0', '1')"));
+    zel::db::Table registry(&conn);
+    registry.setTableName(QStringLiteral("usys_system"));
+    registry.open();
+    RecordFormHost().registry = [&registry] { return &registry; };
+    {
+        BenchLibrary::openApplication(QStringLiteral("二百字段"), 1, QStringLiteral("f"));
+        TfrmMdiChildNew form(opening(QStringLiteral("二百字段"), FormKind::Design));
+        form.Twins->N310->trigger();
+        form.SaveFormLayout();
+        form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
+        form.LayoutChanged = false;
+        form.close();
+    }
     openWide(FormKind::Record); // warm-up: fonts, styles and the painting path
 
     double generate = 1e300, stored = 1e300, design = 1e300, record = 1e300, big = 1e300, small = 1e300;
@@ -136,5 +154,6 @@ int main(int argc, char** argv)
                 design / record, "<= 1.1");
     std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "display twin, one record of 1,000,000 / of 1,000 rows", big, small,
                 big / small, "<= 1.2");
+    RecordFormHost().registry = {};
     return 0;
 }
