@@ -136,7 +136,7 @@ void FormTwins::AutoRowClick(int columns)
     if (!rebuild(step.state, columns)) {
         form_.context().formStyle = *openedFormStyle_;
         AutoLayout = zel::form::AutoLayoutState{};
-        AutoLayout.formStyle = 1;
+        AutoLayout.formStyle = *openedFormStyle_;
         DefaultModul->setEnabled(false);
         form_.LayoutChanged = false;
         return;
