@@ -124,9 +124,7 @@ void FormTwins::AutoRowClick(int columns)
     zel::form::AutoLayoutState before = AutoLayout;
     before.designing = form_.Designer && form_.Designer->InDesignMode;
     const zel::form::AutoLayoutStep step = zel::form::AutoLayoutClick(before, columns);
-    if (columns != -1 && !step.state.generated)
-        return; // no such column count
-    if (columns == -1 && !before.discardEnabled)
+    if (!step.acts)
         return;
     // A generated layout is laid out in the column style; dropped, the form has its own again,
     // so that the stored layout comes back as it was.
@@ -136,7 +134,6 @@ void FormTwins::AutoRowClick(int columns)
     if (!rebuild(step.state, columns)) {
         form_.context().formStyle = *openedFormStyle_;
         AutoLayout = zel::form::AutoLayoutState{};
-        AutoLayout.formStyle = *openedFormStyle_;
         DefaultModul->setEnabled(false);
         form_.LayoutChanged = false;
         return;

@@ -259,6 +259,12 @@ void RecordRules::attach(DataSet& ds)
             [this, key] { std::erase(attachments(), std::pair<RecordRules*, const DataSet*>(this, key)); });
     if (index_->ds == &ds)
         index_->ds = nullptr; // another dataset where a former one was
+    // Opened or closed, the dataset has other fields: the ones looked up are looked up again.
+    for (auto* e : {&ds.afterOpen, &ds.afterClose})
+        e->add(this, [this](DataSet&) {
+            index_->ds = nullptr;
+            indexedForInsert_ = nullptr;
+        });
     if (opt_.checksOnly) {
         ds.beforeEdit.add(this, [this](DataSet& d) { beforeEdit(d); }); // the unique values as read
         ds.beforeInsert.add(this, [this](DataSet&) { uniqueOldValues_.clear(); });
@@ -266,11 +272,6 @@ void RecordRules::attach(DataSet& ds)
             if (!bulk())
                 checkRecord(d);
         });
-        for (auto* e : {&ds.afterOpen, &ds.afterClose})
-            e->add(this, [this](DataSet&) {
-                index_->ds = nullptr;
-                indexedForInsert_ = nullptr;
-            });
         return;
     }
     ds.beforeInsert.add(this, [this](DataSet& d) { beforeInsert(d); });
@@ -279,12 +280,6 @@ void RecordRules::attach(DataSet& ds)
     ds.afterEdit.add(this, [this](DataSet& d) { afterEdit(d); });
     ds.beforePost.add(this, [this](DataSet& d) { beforePost(d); });
     ds.beforeDelete.add(this, [this](DataSet& d) { beforeDelete(d); });
-    // Opened or closed, the dataset has other fields: the ones looked up are looked up again.
-    for (auto* e : {&ds.afterOpen, &ds.afterClose})
-        e->add(this, [this](DataSet&) {
-            index_->ds = nullptr;
-            indexedForInsert_ = nullptr;
-        });
 }
 
 void RecordRules::detach(DataSet& ds)

@@ -70,12 +70,13 @@ RecordCondition ParseRecordCondition(const QString& condition)
 
 AutoLayoutStep AutoLayoutClick(const AutoLayoutState& before, int columns)
 {
-    AutoLayoutStep step{before, false};
+    AutoLayoutStep step{before, false, false};
     AutoLayoutState& s = step.state;
     if (columns == -1) {
         // "放弃生成" is there only while a generated layout is shown.
         if (!before.discardEnabled)
             return step;
+        step.acts = true;
         s.columns = -1;
         s.generated = false;
         s.discardEnabled = false;
@@ -86,11 +87,11 @@ AutoLayoutStep AutoLayoutClick(const AutoLayoutState& before, int columns)
     }
     if (columns < 2 || columns > 5)
         return step;
+    step.acts = true;
     s.columns = columns;
     s.generated = true;
     s.discardEnabled = true;
     s.layoutChanged = true;
-    s.formStyle = 1;
     step.clickDesign = !before.designing; // design mode starts, or stays on
     s.designing = true;
     return step;

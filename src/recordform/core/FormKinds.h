@@ -98,14 +98,13 @@ struct AutoLayoutState {
     bool discardEnabled = false; // "放弃生成"
     bool layoutChanged = false;
     bool designing = false;
-    int formStyle = 0;           // the application's layout style: 1 once generated (the caller
-                                 // restores its own after "放弃生成")
 };
 
 // What a click of an automatic-layout item does to the state, and whether the design button is
 // to be clicked (design mode switched) after the pages are rebuilt.
 struct AutoLayoutStep {
     AutoLayoutState state;
+    bool acts = false; // the click does something (not "放弃生成" before generating, not another count)
     bool clickDesign = false;
 };
 // Columns other than -1 and 2 to 5 change nothing.

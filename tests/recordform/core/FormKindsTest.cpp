@@ -142,7 +142,7 @@ void FormKindsTest::autoLayout()
     QFETCH(bool, designingBefore);
     AutoLayoutState state;
     state.designing = designingBefore;
-    AutoLayoutStep step{state, false};
+    AutoLayoutStep step{state, false, false};
     for (int columns : clicks) {
         step = AutoLayoutClick(step.state, columns);
         // Whenever the design button is clicked, design mode flips.
@@ -156,6 +156,9 @@ void FormKindsTest::autoLayout()
     QTEST(state.layoutChanged, "layoutChanged");
     QTEST(state.designing, "designing");
     QTEST(step.clickDesign, "lastClicksDesign");
+    // Only the two refused clicks do nothing.
+    const QByteArray tag = QTest::currentDataTag();
+    QCOMPARE(step.acts, tag != "drop before generating" && tag != "no such column count");
     QTEST(AutoLayoutSection(state, QStringLiteral("设备-7")), "section");
 }
 
