@@ -92,6 +92,11 @@ FormLookups::FormLookups(TfrmMdiChildNew& form) : QObject(&form), form_(form)
     };
 }
 
+FormLookups::~FormLookups()
+{
+    delete SearchList;
+}
+
 void FormLookups::install()
 {
     SearchList = new QListWidget(&form_);

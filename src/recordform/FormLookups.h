@@ -31,6 +31,8 @@ class FormLookups : public QObject {
     Q_OBJECT
 public:
     explicit FormLookups(TfrmMdiChildNew& form);
+    // The pop-up list goes with the part (a form that makes its controls anew makes a new part).
+    ~FormLookups() override;
 
     // Binds the form's generated combo boxes, makes the search list and loads the cascade rules
     // (after the controls are made).

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 #include <QHash>
 #include <QSet>
@@ -226,6 +227,8 @@ private slots:
         QCOMPARE(fieldControls(form), 2); // the last integer field, an id, has no control
 
         twins.N511->trigger(); // again, in five columns: design mode stays on
+        // The parts made anew leave nothing of the old ones behind.
+        QCOMPARE(form.findChildren<QListWidget*>(QStringLiteral("SearchList")).size(), 1);
         QVERIFY(form.Designer->InDesignMode);
         QCOMPARE(form.AutoLayoutColumns, 5);
         QCOMPARE(fieldControls(form), 2);
