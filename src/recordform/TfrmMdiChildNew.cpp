@@ -23,6 +23,7 @@
 #include "recordform/FormDateEditors.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/FormMemoPanel.h"
+#include "recordform/FormOutput.h"
 #include "recordform/FormTwins.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormLookups.h"
@@ -140,8 +141,8 @@ void TfrmMdiChildNew::buildWindow()
     guarded(btnCan, [this] { cancelRecord(); });
     ToolBar4->addSeparator();
     btnPrint = addButton(ToolBar4, "btnPrint", QStringLiteral("打印"));
-    guarded(btnPrint, [this] { printRecords(true); });
-    FormPrint = addButton(ToolBar4, "FormPrint", QStringLiteral("窗体打印"));
+    btnPrint->setToolTip(QStringLiteral("打印及打印预览"));
+    FormPrint = addButton(nullptr, "FormPrint", QStringLiteral("窗体打印"));
     ToolButton12 = addButton(ToolBar4, "ToolButton12", QStringLiteral("刷新窗口"));
     guarded(ToolButton12, [this] {
         if (CalcFields)
@@ -370,8 +371,8 @@ void TfrmMdiChildNew::FormCreate()
     attachEntryRules();
 
     LoadMasterDetail();
-    if (Config.templateMenus)
-        FillTemplateMenus();
+    Output = new FormOutput(*this);
+    Output->install();
     Designer = new FormDesigner(*this);
     Designer->install();
     MemoPanel = new FormMemoPanel(*this);

@@ -33,6 +33,7 @@ class QStatusBar;
 class QTabWidget;
 class FormDesigner;
 class FormMemoPanel;
+class FormOutput;
 class FormTwins;
 class QToolBar;
 class TSizerPanel;
@@ -127,7 +128,6 @@ public:
     void BuildGroupTree() {}
     void LoadMasterDetail();
     void SetupGridColumns() {}
-    void FillTemplateMenus() {}
     void SaveCarryFieldList() {}
 
     // The record-entry rules of the form's records, and the lookup table last picked in a combo
@@ -197,6 +197,7 @@ public:
     FormDesigner* Designer = nullptr;
     FormMemoPanel* MemoPanel = nullptr;
     FormTwins* Twins = nullptr;
+    FormOutput* Output = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

@@ -2,6 +2,7 @@
 // the window settings of the web mode, the field combos, and the record commands of a data window.
 
 #include "recordform/TfrmMdiChildNew.h"
+#include "recordform/FormOutput.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -390,8 +391,12 @@ void TfrmMdiChildNew::setEditMode(bool on)
         ds->edit();
 }
 
-// Finding, replacing, querying and printing come with the form's later commands.
+// Finding, replacing and querying come with the form's later commands.
 void TfrmMdiChildNew::findRecord() {}
 void TfrmMdiChildNew::replaceValues() {}
 void TfrmMdiChildNew::queryRecords() {}
-void TfrmMdiChildNew::printRecords(bool) {}
+void TfrmMdiChildNew::printRecords(bool)
+{
+    if (Output)
+        Output->PrintFormPage();
+}

@@ -16,7 +16,7 @@
 #include "platform/db/Field.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "tablewindow/AssetLabel.h"
+#include "dataview/AssetLabel.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/EquipmentStats.h"
 #include "dataview/GridPages.h"
@@ -182,17 +182,7 @@ void btnTMClick(TfrmDBGrid& window)
     AssetLabelData data;
     if (!ReadAssetLabel(number->asString().trimmed(), data))
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(AssetLabelSize(), QPageSize::Millimeter, QStringLiteral("资产标签")));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer.setFullPage(true);
-    QPrintPreviewDialog preview(&printer, &window);
-    preview.setWindowTitle(QStringLiteral("标签预览"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&data](QPrinter* p) {
-        QPainter painter(p);
-        PaintAssetLabel(painter, p->paperRect(QPrinter::DevicePixel), data);
-    });
-    preview.exec();
+    PreviewAssetLabel(data, &window);
 }
 
 // 设备统计表: the records shown counted per department and per purchase date and brand, into a

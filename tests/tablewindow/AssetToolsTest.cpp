@@ -3,7 +3,7 @@
 // bars as zint gives them and zint's text under them.
 
 #include "support/RecordedMessages.h"
-#include "tablewindow/AssetLabel.h"
+#include "dataview/AssetLabel.h"
 #include "platform/office/XlsxDocument.h"
 #include "platform/office/XlsxWriter.h"
 #include "tablewindow/EquipmentStats.h"

@@ -573,8 +573,11 @@ bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSou
 
 bool ExcelTemplateOutput(int templateId, TemplateRecordSource& source, const TemplateOutputHooks& hooks)
 {
-    if (source.isEmpty())
+    if (source.isEmpty()) {
         ShowMessageBox(QStringLiteral("当前的数据记录为空!"), MessageIcon::Warning);
+        if (hooks.stopWhenEmpty)
+            return false;
+    }
     QString fileName;
     QString sheetName;
     int firstRow = 0;

@@ -132,6 +132,9 @@ struct TemplateOutputHooks {
     // Fetches a missing Word template into the path (FtpGetDocument); empty: the output ends.
     std::function<void(const QString&)> fetchTemplate;
     std::function<void(zel::office::DocxDocument&, TemplateRecordSource&)> afterRecord;
+    // The Excel output ends after saying that there are no records (else it writes the empty
+    // template).
+    bool stopWhenEmpty = false;
 };
 
 // The Word output of a menu item (template id, stored file name): the messages, the choices, the

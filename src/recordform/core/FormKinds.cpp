@@ -39,6 +39,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.entryRules = EntryRules::Display;
         c.designToolbar = DesignToolbar::Absent;
         c.navigator = NavigatorRule::WithoutRecordCondition;
+        c.labelPrinting = false;
         c.boundsFromLayout = true;
         c.closePanel = true;
         c.activationRules = false;

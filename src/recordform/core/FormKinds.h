@@ -59,6 +59,7 @@ struct FormConfiguration {
     bool callerModes = true;         // opened by a table window in "add", "edit" or "browse" mode
     bool groupTree = true;
     bool templateMenus = true;
+    bool labelPrinting = true;       // "窗体打印" of 资产登记 prints the asset's label
     bool fieldCombos = true;         // the find and query field lists
     EntryRules entryRules = EntryRules::All;
     DesignToolbar designToolbar = DesignToolbar::OnRequest;

@@ -9,6 +9,7 @@
 
 class QPainter;
 class QPrinter;
+class QWidget;
 
 // The label's data under the names of the label query.
 struct AssetLabelData {
@@ -30,11 +31,16 @@ BarcodeDrawing MakeCode128(const QString& data);
 QSizeF AssetLabelSize();
 // Paints the label into the rectangle (device units) of the painter.
 void PaintAssetLabel(QPainter& painter, const QRectF& target, const AssetLabelData& data);
+// Who the label names as the asset's keeper: the table window prints its user, the record form
+// its keeper.
+enum class AssetKeeper { User, Keeper };
 // The label of the record of 固定资产 with that 编号; false when there is none or the query
 // failed.
-bool ReadAssetLabel(const QString& number, AssetLabelData& data);
+bool ReadAssetLabel(const QString& number, AssetLabelData& data, AssetKeeper keeper = AssetKeeper::User);
 // Writes the label as a one-page PDF of the label's size; false, with the reason, when it could
 // not.
 bool AssetLabelToPdf(const AssetLabelData& data, const QString& fileName, QString* error = nullptr);
+// The label in a preview window, from which it prints.
+void PreviewAssetLabel(const AssetLabelData& data, QWidget* parent);
 // Prints the label on the printer (its page the label's size).
 bool PrintAssetLabel(const AssetLabelData& data, QPrinter& printer);

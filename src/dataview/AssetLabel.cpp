@@ -1,10 +1,11 @@
-#include "tablewindow/AssetLabel.h"
+#include "dataview/AssetLabel.h"
 
 #include "library/store/LibraryQuery.h"
 #include "platform/db/DbTypes.h"
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <zint.h>
 
@@ -112,11 +113,14 @@ void PaintAssetLabel(QPainter& painter, const QRectF& target, const AssetLabelDa
     painter.restore();
 }
 
-bool ReadAssetLabel(const QString& number, AssetLabelData& data)
+bool ReadAssetLabel(const QString& number, AssetLabelData& data, AssetKeeper keeper)
 {
+    // The column is one of two fixed names, never the user's text.
+    const QString keeperColumn = keeper == AssetKeeper::User ? QStringLiteral("使用人") : QStringLiteral("保管员");
     try {
         LibraryQuery q(QStringLiteral("select 编号 as bh,名称 as mc,二级分类 as lb,型号 as xh,生产厂家 as sccj,入帐日期 as ccrq "
-                                      ",部门 as bm,使用情况 as syqk,存放地点 as cfdd,使用人 as bgy from 固定资产 \n where  编号=:bh"),
+                                      ",部门 as bm,使用情况 as syqk,存放地点 as cfdd,%1 as bgy from 固定资产 \n where  编号=:bh")
+                           .arg(keeperColumn),
                        {{QStringLiteral("bh"), number}});
         if (q.isEmpty())
             return false;
@@ -141,6 +145,21 @@ bool PrintAssetLabel(const AssetLabelData& data, QPrinter& printer)
     painter.setRenderHint(QPainter::Antialiasing, false);
     PaintAssetLabel(painter, printer.paperRect(QPrinter::DevicePixel), data);
     return painter.end();
+}
+
+void PreviewAssetLabel(const AssetLabelData& data, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(AssetLabelSize(), QPageSize::Millimeter, QStringLiteral("资产标签")));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setFullPage(true);
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(QStringLiteral("标签预览"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&data](QPrinter* p) {
+        QPainter painter(p);
+        PaintAssetLabel(painter, p->paperRect(QPrinter::DevicePixel), data);
+    });
+    preview.exec();
 }
 
 bool AssetLabelToPdf(const AssetLabelData& data, const QString& fileName, QString* error)

@@ -1,0 +1,308 @@
+#include "recordform/FormOutput.h"
+
+#include "dataview/AssetLabel.h"
+#include "dataview/GridPages.h"
+#include "dataview/TfrmPrint.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
+#include "library/directory/Dictionary.h"
+#include "library/output/FtpDocument.h"
+#include "library/output/TemplateOutput.h"
+#include "library/store/LibraryQuery.h"
+#include "platform/db/DataSet.h"
+#include "platform/office/DocxDocument.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "recordform/FormDetails.h"
+#include "recordform/TSizerPanel.h"
+#include "recordform/TfrmMdiChildNew.h"
+#include "recordform/core/OutputRules.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace zel;
+using zel::db::DataSet;
+using zel::db::Field;
+using zel::form::DetailGridChoice;
+
+namespace {
+
+const QString CadreTitle = QStringLiteral("干部基本信息");
+
+// The grid that holds detail table n of a merge, or none.
+zel::ui::DataGrid* detailGridOf(TfrmMdiChildNew& form, int n, bool wps)
+{
+    FormDetails* details = form.Details;
+    if (!details)
+        return nullptr;
+    auto shown = [&form](const QPointer<zel::ui::DataGrid>& g) { return g && g->isVisibleTo(&form); };
+    const int tabs = details->pages() ? int(details->pages()->pages().size()) : 0;
+    const DetailGridChoice c = zel::form::ChooseDetailGrid(n, shown(details->DBGridEhDetail1),
+                                                           shown(details->DBGridEhDetail2), tabs, wps);
+    switch (c.source) {
+    case DetailGridChoice::Source::Embedded1:
+        return details->DBGridEhDetail1;
+    case DetailGridChoice::Source::Embedded2:
+        return details->DBGridEhDetail2;
+    case DetailGridChoice::Source::Tab:
+        return details->pages()->pages()[std::size_t(c.tab - 1)].grid;
+    case DetailGridChoice::Source::None:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+FormOutput::FormOutput(TfrmMdiChildNew& form) : QObject(&form), form_(form)
+{
+    chooseRange = [this](OutputChoice& choice) { return ShowOutputOptions(&form_, choice); };
+}
+
+void FormOutput::install()
+{
+    PopupMenuPrint = new QMenu(&form_);
+    PopupMenuPrint->setObjectName(QStringLiteral("PopupMenuPrint"));
+    mnuDataToDoc = PopupMenuPrint->addMenu(QStringLiteral("Word报表"))->menuAction();
+    mnuDataToDoc->setObjectName(QStringLiteral("mnuDataToDoc"));
+    mnuDataToDoc->setToolTip(QStringLiteral("当前记录到Word模板"));
+    mnuDataToDoc->setStatusTip(mnuDataToDoc->toolTip());
+    mnuDataToxls = PopupMenuPrint->addMenu(QStringLiteral("Excel报表"))->menuAction();
+    mnuDataToxls->setObjectName(QStringLiteral("mnuDataToxls"));
+    MenuItemTemp = PopupMenuPrint->addSeparator();
+    MenuItemTemp->setObjectName(QStringLiteral("MenuItemTemp"));
+    PopupMenuPrint->addAction(form_.FormPrint);
+    mnuDataToDoc->setVisible(false);
+    mnuDataToxls->setVisible(false);
+    if (form_.Config.templateMenus) {
+        BuildWordTemplateMenu();
+        BuildExcelTemplateMenu();
+    }
+    MenuItemTemp->setVisible(mnuDataToDoc->isVisible() || mnuDataToxls->isVisible());
+    // The output's progress beside the record counter, which the status message shows.
+    StatusText = new QLabel(form_.StatusBar);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    form_.StatusBar->addPermanentWidget(StatusText);
+    connect(form_.FormPrint, &QAction::triggered, this, Guarded([this] { PrintFormPage(); }));
+    // "打印" opens the print menu below its button.
+    connect(form_.btnPrint, &QAction::triggered, this, Guarded([this] { btnPrintClick(); }));
+
+    // The menu "文件": the page printed, the window closed.
+    FileMenu = form_.MainArea->menuBar()->addMenu(QStringLiteral("文件"));
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    N15 = FileMenu->addAction(QStringLiteral("打印"));
+    N15->setObjectName(QStringLiteral("N15"));
+    connect(N15, &QAction::triggered, this, Guarded([this] { PrintFormPage(); }));
+    FileMenu->addSeparator();
+    N13 = FileMenu->addAction(form_.Config.closePanel ? QStringLiteral("退出") : QStringLiteral("关闭"));
+    N13->setObjectName(QStringLiteral("N13"));
+    connect(N13, &QAction::triggered, &form_, [this] { form_.close(); });
+    form_.MainArea->menuBar()->insertMenu(form_.MainArea->menuBar()->actions().value(0), FileMenu);
+}
+
+void FormOutput::btnPrintClick()
+{
+    QWidget* button = form_.ToolBar4->widgetForAction(form_.btnPrint);
+    const QPoint at = button ? button->mapToGlobal(QPoint(10, button->height() + 3)) : QCursor::pos();
+    PopupMenuPrint->popup(at);
+}
+
+namespace {
+
+// One item a template under the menu item; the menu item shows when there are templates.
+void fillTemplateMenu(QAction* item, const TemplateMenu& menu, bool hints, FormOutput* output,
+                      void (FormOutput::*click)(QAction*))
+{
+    QMenu* sub = item->menu();
+    sub->clear();
+    item->setVisible(menu.visible);
+    for (const TemplateMenuItem& t : menu.items) {
+        QAction* a = sub->addAction(t.caption);
+        a->setData(t.templateId);
+        if (hints) {
+            a->setToolTip(t.hint);
+            a->setStatusTip(t.hint);
+        }
+        QObject::connect(a, &QAction::triggered, output, Guarded([output, click, a] { (output->*click)(a); }));
+    }
+}
+
+} // namespace
+
+void FormOutput::BuildWordTemplateMenu()
+{
+    form_.context().publish();
+    TemplateMenu menu;
+    try {
+        menu = WordTemplateMenu();
+    } catch (const zel::db::DbError&) {
+        // A library without template tables has no template menus.
+    }
+    fillTemplateMenu(mnuDataToDoc, menu, true, this, &FormOutput::WordTemplateClick);
+}
+
+void FormOutput::BuildExcelTemplateMenu()
+{
+    form_.context().publish();
+    fillTemplateMenu(mnuDataToxls, ExcelTemplateMenu(), false, this, &FormOutput::ExcelTemplateClick);
+}
+
+std::unique_ptr<TemplateRecordSource> FormOutput::recordSource(bool wps)
+{
+    DataSet* ds = WholeDataSet(form_.dataSet());
+    if (!ds || !ds->isActive())
+        return nullptr;
+    QPointer<TfrmMdiChildNew> form(&form_);
+    auto details = [form, wps](int n) -> std::optional<DetailTable> {
+        zel::ui::DataGrid* grid = form ? detailGridOf(*form, n, wps) : nullptr;
+        if (!grid || !grid->dataSet() || !grid->dataSet()->isActive())
+            return std::nullopt;
+        QList<DetailColumn> columns;
+        for (const GridColumnRef& r : PrintedColumns(*grid))
+            columns << DetailColumn{PrintedColumnTitle(grid->gridColumn(r.index)), grid->gridColumn(r.index).fieldName};
+        return DetailTableOf(*grid->dataSet(), columns);
+    };
+    return std::make_unique<DataSetRecordSource>(*ds, details);
+}
+
+TemplateOutputHooks FormOutput::hooks(bool training)
+{
+    TemplateOutputHooks h;
+    QPointer<QLabel> panel(StatusText);
+    h.status = [panel](const QString& text) {
+        if (panel)
+            panel->setText(text);
+    };
+    h.chooseRange = chooseRange;
+    h.fetchTemplate = [](const QString& path) { FtpGetDocument(path); };
+    if (training)
+        h.afterRecord = [](zel::office::DocxDocument& document, TemplateRecordSource& source) {
+            // The training records are an addition: a failure leaves the document as merged.
+            try {
+                FillTrainingTable(document, ReadTrainingRecords(source.value(QStringLiteral("姓名")).text.trimmed()));
+            } catch (const zel::Error&) {
+            }
+        };
+    h.stopWhenEmpty = true;
+    return h;
+}
+
+void FormOutput::WordTemplateClick(QAction* item)
+{
+    // A template in WPS's own format is merged the way WPS merges it.
+    if (item->toolTip().trimmed().endsWith(QLatin1String(".wps"), Qt::CaseInsensitive)) {
+        WpsTemplateOutput(item);
+        return;
+    }
+    form_.context().publish();
+    auto source = recordSource(false);
+    if (!source)
+        return;
+    WordTemplateOutput(item->data().toInt(), item->toolTip(), *source, hooks(form_.AppCaption == CadreTitle));
+}
+
+void FormOutput::WpsTemplateOutput(QAction* item)
+{
+    form_.context().publish();
+    auto source = recordSource(true);
+    if (!source)
+        return;
+    TemplateOutputHooks h = hooks(false);
+    h.chooseRange = nullptr;
+    ::WpsTemplateOutput(item->data().toInt(), item->toolTip(), *source, true, h);
+}
+
+void FormOutput::ExcelTemplateClick(QAction* item)
+{
+    form_.context().publish();
+    auto source = recordSource(false);
+    if (!source)
+        return;
+    ExcelTemplateOutput(item->data().toInt(), *source, hooks(false));
+}
+
+bool FormMemoText(TfrmMdiChildNew& form, const QString& fieldName, QString& text)
+{
+    text.clear();
+    try {
+        MemoFieldText(fieldName, form.dataSet(), text);
+        return true;
+    } catch (const zel::Error&) {
+        return false;
+    }
+}
+
+QList<TrainingRecord> ReadTrainingRecords(const QString& person)
+{
+    LibraryQuery q(QStringLiteral("Select 培训班名称,主办单位,培训机构,开始日期,结束日期,培训天数 from 培训记录  where 姓名=:hostxm"),
+                   {{QStringLiteral("hostxm"), person}});
+    QList<TrainingRecord> records;
+    for (q.first(); !q.eof(); q.next())
+        records << TrainingRecord{q.text(QStringLiteral("培训班名称")), q.text(QStringLiteral("主办单位")),
+                                  q.text(QStringLiteral("培训机构")),
+                                  q.text(QStringLiteral("开始日期")) + QLatin1Char('-') + q.text(QStringLiteral("结束日期")),
+                                  q.text(QStringLiteral("培训天数"))};
+    return records;
+}
+
+bool FillTrainingTable(zel::office::DocxDocument& document, const QList<TrainingRecord>& records)
+{
+    if (document.tableCount() == 0)
+        return false;
+    const zel::form::TrainingTablePlan plan = zel::form::PlanTrainingTable(int(records.size()));
+    if (plan.copies > 0 && !document.duplicateTableRow(0, plan.templateRow, plan.copies))
+        return false;
+    double total = 0;
+    int row = plan.firstRow;
+    for (const TrainingRecord& r : records) {
+        document.setTableCellText(0, row, 1, r.course);
+        document.setTableCellText(0, row, 2, r.host);
+        document.setTableCellText(0, row, 3, r.agency);
+        document.setTableCellText(0, row, 4, r.period);
+        document.setTableCellText(0, row, 5, r.days);
+        total += r.days.trimmed().toDouble();
+        ++row;
+    }
+    return document.setTableCellText(0, plan.totalRow, plan.totalColumn, QString::number(total));
+}
+
+void FormOutput::PrintFormPage()
+{
+    form_.context().publish();
+    if (form_.Config.labelPrinting && form_.AppCaption == QStringLiteral("资产登记"))
+        printLabel();
+    else
+        printPage();
+}
+
+void FormOutput::printLabel()
+{
+    // The label is the open table window's: without one there is nothing to print.
+    if (!frmDBGrid)
+        return;
+    DataSet* ds = form_.dataSet();
+    const Field* number = ds && ds->isActive() && !ds->isEmpty() ? ds->findField(QStringLiteral("编号")) : nullptr;
+    if (!number)
+        return;
+    AssetLabelData data;
+    if (!ReadAssetLabel(number->asString().trimmed(), data, AssetKeeper::Keeper))
+        return;
+    const BarcodeDrawing code = MakeCode128(data.bh);
+    if (!code.error.isEmpty()) {
+        ShowMessageBox(QStringLiteral("报表文件tiaoma.frm未发现错误!") + QLatin1Char('\n') + code.error, MessageIcon::Warning);
+        return;
+    }
+    PreviewAssetLabel(data, &form_);
+}
+
+void FormOutput::printPage() {}
