@@ -94,7 +94,8 @@ int GenerateTemplateFieldRows(Connection& c, TemplateKind kind, int templateId, 
         throw DbError(QStringLiteral("数据表不存在..."));
     QString fieldList;
     {
-        zel::db::Statement st = c.prepare(QStringLiteral("select FirstFieldlist from usys_system where AppTitle=:HostTitle"),
+        zel::db::Statement st = c.prepare(QStringLiteral(
+                                              "select FirstFieldlist from usys_system where AppTitle=:HostTitle"),
                                           {{QStringLiteral("HostTitle"), appTitle}});
         if (st.step())
             fieldList = st.value(0).toString();

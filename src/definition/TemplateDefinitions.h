@@ -55,8 +55,7 @@ struct TemplateFieldRow {
 // The rows of a template over the table's fields, in field order: only the fields named in the
 // comma-separated field list (letter case ignored), or all of them when it is empty or names
 // "*". Excel leaves out a field named ID (any letter case) and numbers the others 1, 2, 3, ...
-QList<TemplateFieldRow> TemplateFieldRows(TemplateKind kind, const QStringList& tableFields,
-                                          const QString& fieldList);
+QList<TemplateFieldRow> TemplateFieldRows(TemplateKind kind, const QStringList& tableFields, const QString& fieldList);
 
 // Writes the field rows of a template that has none yet: the fields of its table, limited by
 // the FirstFieldlist of the application the template belongs to. All rows or none are written.
@@ -82,8 +81,7 @@ TemplateApplicationQuery TemplateApplicationsQuery(bool administrator, const QSt
 // ends in "统计" or "列表".
 bool OffersTemplates(const QString& title, const QString& flag);
 // The applications offered, in the statement's order. Throws zel::db::DbError.
-QList<TemplateApplication> ReadTemplateApplications(zel::db::Connection& c, bool administrator,
-                                                    const QString& user);
+QList<TemplateApplication> ReadTemplateApplications(zel::db::Connection& c, bool administrator, const QString& user);
 
 // The filter of the template list for a user: none for the administrator; otherwise the rows of
 // the applications the user owns (ownedFilter, "AppName='<title>' or ..."), and no row at all

@@ -162,12 +162,15 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
                                     | zel::ui::DbNavigator::Delete | zel::ui::DbNavigator::Edit
                                     | zel::ui::DbNavigator::Post | zel::ui::DbNavigator::Cancel);
     DBNavigator1->confirmDelete = [] { return true; }; // the rows ask themselves
-    for (const auto& [which, hint] :
-         {std::pair{zel::ui::DbNavigator::First, "第一条"}, {zel::ui::DbNavigator::Prior, "上一条"},
-          {zel::ui::DbNavigator::Next, "下一条"}, {zel::ui::DbNavigator::Last, "最后一条"},
-          {zel::ui::DbNavigator::Insert, "增加"}, {zel::ui::DbNavigator::Delete, "删除"},
-          {zel::ui::DbNavigator::Edit, "修改"}, {zel::ui::DbNavigator::Post, "确认"},
-          {zel::ui::DbNavigator::Cancel, "取消"}})
+    for (const auto& [which, hint] : {std::pair{zel::ui::DbNavigator::First, "第一条"},
+                                      {zel::ui::DbNavigator::Prior, "上一条"},
+                                      {zel::ui::DbNavigator::Next, "下一条"},
+                                      {zel::ui::DbNavigator::Last, "最后一条"},
+                                      {zel::ui::DbNavigator::Insert, "增加"},
+                                      {zel::ui::DbNavigator::Delete, "删除"},
+                                      {zel::ui::DbNavigator::Edit, "修改"},
+                                      {zel::ui::DbNavigator::Post, "确认"},
+                                      {zel::ui::DbNavigator::Cancel, "取消"}})
         if (QToolButton* b = DBNavigator1->button(which))
             b->setToolTip(QString::fromUtf8(hint));
     rowsTop->addWidget(DBNavigator1);
@@ -182,7 +185,8 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
     rowsPage->addWidget(new QLabel(QStringLiteral("书签可写成“书签,起始位,长度”，只输出值的一部分，"
                                                   "如“日期,1,4”输出日期的年份"),
                                    TabSheet3));
-    rowsPage->addWidget(new QLabel(QStringLiteral("书签后加“,日期大写”，日期以中文大写输出，如“日期,日期大写”"), TabSheet3));
+    rowsPage->addWidget(
+        new QLabel(QStringLiteral("书签后加“,日期大写”，日期以中文大写输出，如“日期,日期大写”"), TabSheet3));
     PageControl1->addTab(TabSheet3, QStringLiteral("模板属性"));
 
     StatusBar1 = new QStatusBar(this);
@@ -478,7 +482,8 @@ void TfrmTemplate::DBGrid1DblClick()
         return;
     const QString file = ResolveTemplateFile(name);
     if (!QFileInfo::exists(file)) {
-        ShowMessageBox(QStringLiteral("模板文件“%1”不存在！").arg(QDir::toNativeSeparators(file)), MessageIcon::Warning);
+        ShowMessageBox(QStringLiteral("模板文件“%1”不存在！").arg(QDir::toNativeSeparators(file)),
+                       MessageIcon::Warning);
         return;
     }
     if (!OpenDocumentHook || !OpenDocumentHook(file))

@@ -75,13 +75,19 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("stored");
         const QString dir = QStringLiteral("/opt/zel2000/");
-        QTest::newRow("in the folder") << dir << "/opt/zel2000/人员.doc" << "人员.doc";
-        QTest::newRow("below the folder") << dir << "/opt/zel2000/模板/Word/人员.docx" << "模板\\Word\\人员.docx";
-        QTest::newRow("folder without separator") << "/opt/zel2000" << "/opt/zel2000/模板/a.xlsx" << "模板\\a.xlsx";
-        QTest::newRow("outside") << dir << "/home/user/表格/统计.xls" << "/home/user/表格/统计.xls";
+        QTest::newRow("in the folder") << dir << "/opt/zel2000/人员.doc"
+                                       << "人员.doc";
+        QTest::newRow("below the folder") << dir << "/opt/zel2000/模板/Word/人员.docx"
+                                          << "模板\\Word\\人员.docx";
+        QTest::newRow("folder without separator") << "/opt/zel2000"
+                                                  << "/opt/zel2000/模板/a.xlsx"
+                                                  << "模板\\a.xlsx";
+        QTest::newRow("outside") << dir << "/home/user/表格/统计.xls"
+                                 << "/home/user/表格/统计.xls";
         QTest::newRow("folder name inside the path") << dir << "/backup/opt/zel2000/人员.doc"
                                                      << "/backup/opt/zel2000/人员.doc";
-        QTest::newRow("longer folder name") << dir << "/opt/zel2000old/人员.doc" << "/opt/zel2000old/人员.doc";
+        QTest::newRow("longer folder name") << dir << "/opt/zel2000old/人员.doc"
+                                            << "/opt/zel2000old/人员.doc";
     }
     void storedName()
     {
@@ -93,7 +99,8 @@ private slots:
 
     void newRowDefaults()
     {
-        const zel::def::NewTemplateRow excel = zel::def::NewTemplateDefaults(TemplateKind::Excel, QStringLiteral("人员"),
+        const zel::def::NewTemplateRow excel = zel::def::NewTemplateDefaults(TemplateKind::Excel,
+                                                                             QStringLiteral("人员"),
                                                                              QStringLiteral("人员表"));
         QCOMPARE(excel.tableName, QStringLiteral("人员表"));
         QCOMPARE(excel.appName, QStringLiteral("人员"));
@@ -116,10 +123,10 @@ private slots:
         QTest::addColumn<QString>("fieldList");
         QTest::addColumn<QStringList>("rows");
         const QStringList people{"ID", "编号", "姓名", "部门"};
-        QTest::newRow("word: every field, ID too") << TemplateKind::Word << people << ""
-                                                   << QStringList{"ID:ID", "编号:编号", "姓名:姓名", "部门:部门"};
-        QTest::newRow("excel: ID left out, the rest from 1") << TemplateKind::Excel << people << ""
-                                                             << QStringList{"编号:1", "姓名:2", "部门:3"};
+        QTest::newRow("word: every field, ID too")
+            << TemplateKind::Word << people << "" << QStringList{"ID:ID", "编号:编号", "姓名:姓名", "部门:部门"};
+        QTest::newRow("excel: ID left out, the rest from 1")
+            << TemplateKind::Excel << people << "" << QStringList{"编号:1", "姓名:2", "部门:3"};
         QTest::newRow("excel: id in any case, anywhere")
             << TemplateKind::Excel << QStringList{"编号", "Id", "姓名"} << "" << QStringList{"编号:1", "姓名:2"};
         QTest::newRow("list limits, table order kept")
@@ -128,8 +135,8 @@ private slots:
             << TemplateKind::Excel << people << "ID,部门" << QStringList{"部门:1"};
         QTest::newRow("word: list letter case ignored")
             << TemplateKind::Word << QStringList{"Name", "Age"} << "name" << QStringList{"Name:Name"};
-        QTest::newRow("star: every field") << TemplateKind::Word << QStringList{"编号", "姓名"} << " * "
-                                           << QStringList{"编号:编号", "姓名:姓名"};
+        QTest::newRow("star: every field")
+            << TemplateKind::Word << QStringList{"编号", "姓名"} << " * " << QStringList{"编号:编号", "姓名:姓名"};
         QTest::newRow("names no field") << TemplateKind::Word << people << "工资" << QStringList{};
         QTest::newRow("no fields") << TemplateKind::Excel << QStringList{} << "" << QStringList{};
     }
@@ -164,21 +171,26 @@ private slots:
         lib.db().execute(QStringLiteral("insert into usys_system (AppTitle, FirstTable, FirstFieldlist, Flag) "
                                         "values ('人员表', '人员表', '编号', '0')"));
 
-        QCOMPARE(zel::def::GenerateTemplateFieldRows(lib.db(), kind, 4, QStringLiteral("人员表 "), QStringLiteral("人员登记")),
+        QCOMPARE(zel::def::GenerateTemplateFieldRows(lib.db(), kind, 4, QStringLiteral("人员表 "),
+                                                     QStringLiteral("人员登记")),
                  int(rows.size()));
         QCOMPARE(storedRows(lib, kind, 4), rows);
 
         // A second time nothing is added, also after the administrator changed the rows.
         lib.db().execute(kind == TemplateKind::Word ? QStringLiteral("delete from usys_dotab1 where [Field]='部门'")
                                                     : QStringLiteral("delete from usys_xlstab1 where [Field]='部门'"));
-        QCOMPARE(zel::def::GenerateTemplateFieldRows(lib.db(), kind, 4, QStringLiteral("人员表"), QStringLiteral("人员登记")), 0);
+        QCOMPARE(zel::def::GenerateTemplateFieldRows(lib.db(), kind, 4, QStringLiteral("人员表"),
+                                                     QStringLiteral("人员登记")),
+                 0);
         QCOMPARE(storedRows(lib, kind, 4).size(), rows.size() - 1);
 
         // Another template's rows are its own; a table that does not exist writes nothing.
-        QCOMPARE(zel::def::GenerateTemplateFieldRows(lib.db(), kind, 5, QStringLiteral("人员表"), QStringLiteral("无此应用")),
+        QCOMPARE(zel::def::GenerateTemplateFieldRows(lib.db(), kind, 5, QStringLiteral("人员表"),
+                                                     QStringLiteral("无此应用")),
                  kind == TemplateKind::Word ? 4 : 3);
-        QVERIFY_THROWS_EXCEPTION(zel::db::DbError, zel::def::GenerateTemplateFieldRows(
-                                                       lib.db(), kind, 6, QStringLiteral("已删除表"), QStringLiteral("人员登记")));
+        QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
+                                 zel::def::GenerateTemplateFieldRows(lib.db(), kind, 6, QStringLiteral("已删除表"),
+                                                                     QStringLiteral("人员登记")));
         QVERIFY(storedRows(lib, kind, 6).isEmpty());
     }
 
@@ -189,7 +201,8 @@ private slots:
         QTest::addColumn<bool>("administrator");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("titles");
-        QTest::newRow("administrator") << true << "admin" << QStringList{"人员档案", "来访登记", "维修统计", "设备登记"};
+        QTest::newRow("administrator") << true << "admin"
+                                       << QStringList{"人员档案", "来访登记", "维修统计", "设备登记"};
         QTest::newRow("owner") << false << "张三" << QStringList{"维修统计", "设备登记"};
         QTest::newRow("owner of a record form of no one else") << false << "admin" << QStringList{"人员档案"};
         QTest::newRow("owns only a program entry") << false << "王五" << QStringList{};
@@ -203,7 +216,8 @@ private slots:
         QFETCH(QStringList, titles);
         ApplicationsFixture lib;
         QStringList got;
-        for (const zel::def::TemplateApplication& app : zel::def::ReadTemplateApplications(lib.db(), administrator, user))
+        for (const zel::def::TemplateApplication& app :
+             zel::def::ReadTemplateApplications(lib.db(), administrator, user))
             got << app.title;
         got.sort();
         titles.sort();
@@ -219,12 +233,18 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("flag");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("record form") << "设备登记" << "0" << true;
-        QTest::newRow("record form named 统计") << "维修统计" << "0" << true;
-        QTest::newRow("table window") << "人员档案" << "1" << true;
-        QTest::newRow("table window 统计") << "设备统计" << "1" << false;
-        QTest::newRow("table window 列表") << "设备列表 " << "1" << false;
-        QTest::newRow("信息统计") << " 信息统计 " << "0" << false;
+        QTest::newRow("record form") << "设备登记"
+                                     << "0" << true;
+        QTest::newRow("record form named 统计") << "维修统计"
+                                                << "0" << true;
+        QTest::newRow("table window") << "人员档案"
+                                      << "1" << true;
+        QTest::newRow("table window 统计") << "设备统计"
+                                           << "1" << false;
+        QTest::newRow("table window 列表") << "设备列表 "
+                                           << "1" << false;
+        QTest::newRow("信息统计") << " 信息统计 "
+                                  << "0" << false;
     }
     void offered()
     {
@@ -243,7 +263,8 @@ private slots:
         QVERIFY(zel::def::ShowsApplicationTree(false, owned));
         QVERIFY(!zel::def::TemplateListFilter(false, QString()).isEmpty());
         QVERIFY(!zel::def::ShowsApplicationTree(false, QString()));
-        QCOMPARE(zel::def::ApplicationTemplateFilter(QStringLiteral("O'Neil档案")), QStringLiteral("AppName='O''Neil档案'"));
+        QCOMPARE(zel::def::ApplicationTemplateFilter(QStringLiteral("O'Neil档案")),
+                 QStringLiteral("AppName='O''Neil档案'"));
     }
 
     // Every missing template table is created; existing ones keep their rows.
@@ -251,14 +272,16 @@ private slots:
     {
         LibraryFixture lib;
         CreateDotabTable();
-        lib.db().execute(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('a', 'b', 'c.doc')"));
+        lib.db().execute(
+            QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('a', 'b', 'c.doc')"));
         QCOMPARE(zel::def::MissingTemplateTables(lib.db()),
                  (QStringList{"usys_dotab1", "usys_xlstab", "usys_xlstab1"}));
         zel::def::CreateTemplateTables();
         QVERIFY(zel::def::MissingTemplateTables(lib.db()).isEmpty());
         QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from usys_dotab")).toInt(), 1);
         QCOMPARE(lib.columnNames(QStringLiteral("usys_xlstab")),
-                 (QStringList{"Tableid", "TableName", "AppName", "xlsFileName", "Firstrow", "sheetname", "reportname"}));
+                 (QStringList{"Tableid", "TableName", "AppName", "xlsFileName", "Firstrow", "sheetname",
+                              "reportname"}));
         QCOMPARE(lib.columnNames(QStringLiteral("usys_xlstab1")), (QStringList{"Tableid", "Field", "col"}));
         lib.db().execute(QStringLiteral("insert into usys_xlstab (AppName) values ('b')"));
         QCOMPARE(lib.db().scalar(QStringLiteral("select Tableid from usys_xlstab")).toInt(), 1);

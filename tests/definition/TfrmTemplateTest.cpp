@@ -37,9 +37,10 @@ public:
         if (systemTables) {
             CreateSystemTables();
         } else {
-            db().execute(QStringLiteral("create table usys_system (id int IDENTITY(1,1) PRIMARY KEY, AppTitle varchar(50), "
-                                        "FirstTable varchar(100), FirstFieldlist Text, DatabasAlias varchar(255), "
-                                        "Owner varchar(12), flag varchar(1))"));
+            db().execute(
+                QStringLiteral("create table usys_system (id int IDENTITY(1,1) PRIMARY KEY, AppTitle varchar(50), "
+                               "FirstTable varchar(100), FirstFieldlist Text, DatabasAlias varchar(255), "
+                               "Owner varchar(12), flag varchar(1))"));
         }
         ProgramDir = QDir(dir.path()).filePath(QStringLiteral("zel2000")) + QLatin1Char('/');
         QDir().mkpath(ProgramDir + QStringLiteral("模板"));
@@ -68,8 +69,9 @@ public:
 
     void app(const char* title, const char* table, const char* owner)
     {
-        db().execute(QStringLiteral("insert into usys_system (AppTitle, FirstTable, FirstFieldlist, DatabasAlias, Flag, Owner) "
-                                    "values (:t, :f, ' * ', '', '0', :o)"),
+        db().execute(QStringLiteral(
+                         "insert into usys_system (AppTitle, FirstTable, FirstFieldlist, DatabasAlias, Flag, Owner) "
+                         "values (:t, :f, ' * ', '', '0', :o)"),
                      {{QStringLiteral("t"), QString::fromUtf8(title)},
                       {QStringLiteral("f"), QString::fromUtf8(table)},
                       {QStringLiteral("o"), QString::fromUtf8(owner)}});
@@ -144,14 +146,17 @@ private slots:
         QTest::addColumn<QString>("fieldSql");
         QTest::addColumn<QStringList>("fieldRows");
         QTest::addColumn<QString>("secondTitle");
-        QTest::newRow("word") << 0 << "模板定义--WORD模板" << "select TableName, AppName, DotName from usys_dotab"
-                              << "人员|人员|" << "select [Field], BookMark from usys_dotab1 where Tableid=1"
+        QTest::newRow("word") << 0 << "模板定义--WORD模板"
+                              << "select TableName, AppName, DotName from usys_dotab"
+                              << "人员|人员|"
+                              << "select [Field], BookMark from usys_dotab1 where Tableid=1"
                               << QStringList{"ID|ID", "编号|编号", "姓名|姓名", "部门|部门"} << "书签(文字型窗体域)";
-        QTest::newRow("excel") << 1 << "模板定义--EXCEL模板"
-                               << "select TableName, AppName, xlsFileName, Firstrow, sheetname, reportname from usys_xlstab"
-                               << "人员|人员||3|人员|人员统计表"
-                               << "select [Field], col from usys_xlstab1 where Tableid=1 order by col"
-                               << QStringList{"编号|1", "姓名|2", "部门|3"} << "列";
+        QTest::newRow("excel")
+            << 1 << "模板定义--EXCEL模板"
+            << "select TableName, AppName, xlsFileName, Firstrow, sheetname, reportname from usys_xlstab"
+            << "人员|人员||3|人员|人员统计表"
+            << "select [Field], col from usys_xlstab1 where Tableid=1 order by col"
+            << QStringList{"编号|1", "姓名|2", "部门|3"} << "列";
     }
     void templateOfApplication()
     {
@@ -184,7 +189,8 @@ private slots:
         QCOMPARE(w.GroupBox2->isVisible(), tab == 1);
         Q_EMIT w.TreeView1->itemDoubleClicked(node(w, QStringLiteral("人员")), 0);
         QCOMPARE(w.Panel2->text(), QStringLiteral("人员"));
-        QVERIFY(w.btnAdd->isEnabled() && w.btnDelete->isEnabled() && w.btnChoose->isEnabled() && w.btnProper->isEnabled());
+        QVERIFY(w.btnAdd->isEnabled() && w.btnDelete->isEnabled() && w.btnChoose->isEnabled()
+                && w.btnProper->isEnabled());
 
         w.btnAdd->click();
         QCOMPARE(lib.rows(listSql), QStringList{newRow});
@@ -204,8 +210,9 @@ private slots:
         chosen.clear();
         w.btnChoose->click();
         QCOMPARE(lib.rows(fileSql), QStringList{QStringLiteral("/srv/共享/人员") + ext});
-        QCOMPARE(chooserCalls.first(), tab == 1 ? QStringLiteral("选择Word模板文件|Excel文档(*.xls)|*.xls;*.xlsx")
-                                                : QStringLiteral("选择Word模板文件|Word文档(*.DOC)|*.doc;*.docx;*.wps"));
+        QCOMPARE(chooserCalls.first(),
+                 tab == 1 ? QStringLiteral("选择Word模板文件|Excel文档(*.xls)|*.xls;*.xlsx")
+                          : QStringLiteral("选择Word模板文件|Word文档(*.DOC)|*.doc;*.docx;*.wps"));
 
         // 属性定义 generates the rows once and shows them on the property page.
         w.btnProper->click();
@@ -223,8 +230,10 @@ private slots:
         w.Table2->append();
         w.Table2->fieldByName(QStringLiteral("Field"))->setAsString(QStringLiteral("备注"));
         w.Table2->post();
-        QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from ") + (tab == 1 ? "usys_xlstab1" : "usys_dotab1")
-                                 + QStringLiteral(" where Tableid=1")).toInt(),
+        QCOMPARE(lib.db()
+                     .scalar(QStringLiteral("select count(*) from ") + (tab == 1 ? "usys_xlstab1" : "usys_dotab1")
+                             + QStringLiteral(" where Tableid=1"))
+                     .toInt(),
                  fieldRows.size() + 1);
         lib.answer = false;
         w.Table2->remove();
@@ -256,7 +265,8 @@ private slots:
     void applicationFilterAndMissingTable()
     {
         TemplateFixture lib;
-        lib.db().execute(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员', 'a.doc')"));
+        lib.db().execute(
+            QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员', 'a.doc')"));
         TfrmTemplate w;
         QCOMPARE(w.Table1->recordCount(), 1);
         w.TreeView1DblClick(node(w, QStringLiteral("设备登记")));
@@ -288,8 +298,10 @@ private slots:
         QFETCH(QStringList, tree);
         QFETCH(QStringList, templates);
         TemplateFixture lib;
-        lib.db().execute(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员', 'a.doc')"));
-        lib.db().execute(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('设备', '设备登记', 'b.doc')"));
+        lib.db().execute(
+            QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员', 'a.doc')"));
+        lib.db().execute(QStringLiteral(
+            "insert into usys_dotab (TableName, AppName, DotName) values ('设备', '设备登记', 'b.doc')"));
         UserLevel = 2;
         CurrentUserName = user;
         TfrmTemplate w;
@@ -324,7 +336,8 @@ private slots:
         QCOMPARE(lib.asked, (QStringList{"系统信息:你使用的可能是升级版，确定要使用模板定义功能吗"}));
         QCOMPARE(w.TablesReady, answer);
         for (const char* t : {"usys_dotab", "usys_dotab1", "usys_xlstab", "usys_xlstab1"})
-            QCOMPARE(lib.db().tableExists(QString::fromLatin1(t)), answer || (wordTables && QByteArray(t).startsWith("usys_dotab")));
+            QCOMPARE(lib.db().tableExists(QString::fromLatin1(t)),
+                     answer || (wordTables && QByteArray(t).startsWith("usys_dotab")));
         QCOMPARE(treeTitles(w).isEmpty(), !answer);
         if (!answer)
             return;
@@ -344,7 +357,8 @@ private slots:
         QFile file(ProgramDir + QStringLiteral("模板/人员.docx"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        lib.db().execute(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员', '模板\\人员.docx')"));
+        lib.db().execute(QStringLiteral(
+            "insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员', '模板\\人员.docx')"));
         TfrmTemplate w;
         lib.answer = false;
         w.DBGrid1DblClick();
