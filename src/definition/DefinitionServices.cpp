@@ -4,6 +4,7 @@
 #include "definition/TfrmCode.h"
 #include "definition/TfrmDict.h"
 #include "definition/TfrmRelation.h"
+#include "definition/TfrmTemplate.h"
 #include "definition/Tfrmdbmanager.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -15,14 +16,6 @@ using namespace zel;
 namespace {
 
 constexpr int ModalCancel = 2;
-
-// The windows are not built yet: each opener shows the stand-in of its window, named as the
-// window's instance; a modal one returns Cancel.
-int showModal(const QString& name, const QString& caption)
-{
-    zel::ui::execStandIn(name, caption);
-    return ModalCancel;
-}
 
 } // namespace
 
@@ -77,7 +70,12 @@ DefinitionHost& DefinitionHooks()
 
 void ShowTemplateDefinition()
 {
-    showModal(QStringLiteral("frmTemplate"), QStringLiteral("模板定义--WORD模板"));
+    try {
+        TfrmTemplate window;
+        window.exec();
+    } catch (const zel::db::DbError& e) {
+        ShowMessageBox(e.message(), MessageIcon::Error);
+    }
 }
 
 void ShowAppProperty(const QString& title, int appId, bool dataWindow)

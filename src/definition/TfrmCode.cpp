@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace zel;
+
 namespace zel::def {
 
 void ListPages::build(QTabWidget* pages, const QString& title)

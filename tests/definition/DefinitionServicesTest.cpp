@@ -55,7 +55,6 @@ void DefinitionServicesTest::openers_data()
 
     const QString title = QStringLiteral("人员档案");
     QTest::newRow("statistics") << noResult([=] { ShowStatWizard(title, QString()); }) << "frmTJWizard" << "数据统计" << 0;
-    QTest::newRow("templates") << noResult(ShowTemplateDefinition) << "frmTemplate" << "模板定义--WORD模板" << 0;
 }
 
 void DefinitionServicesTest::openers()

@@ -494,6 +494,32 @@ void CreateDotab1Table()
                               }));
 }
 
+void CreateXlsTable()
+{
+    createMissing(XlsTable,
+                  createTable(tableName(XlsTable),
+                              {
+                                  "Tableid AUTOINC",
+                                  "TableName char(100)",
+                                  "AppName char(50)",
+                                  "xlsFileName char(100)",
+                                  "Firstrow integer",
+                                  "sheetname char(30)",
+                                  "reportname char(40)",
+                              }));
+}
+
+void CreateXls1Table()
+{
+    createMissing(Xls1Table,
+                  createTable(tableName(Xls1Table),
+                              {
+                                  "Tableid integer",
+                                  "Field char(20)",
+                                  "col integer",
+                              }));
+}
+
 void CreateDispFieldTable()
 {
     createMissing(DispFieldTable,

@@ -33,6 +33,8 @@ void CreateDispListTable();
 void CreateDictTable();
 void CreateDotabTable();
 void CreateDotab1Table();
+void CreateXlsTable();
+void CreateXls1Table();
 void CreateDispFieldTable();
 void CreateMastDetailTable();
 void CreateLogTable();
