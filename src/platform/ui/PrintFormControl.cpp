@@ -32,19 +32,19 @@ namespace zel::ui {
 
 namespace {
 
-const char* const kBevelProperty = "zelPrintBevel";
-const char* const kShapeProperty = "zelPrintShape";
-const char* const kShapePenProperty = "zelPrintShapePen";
-const char* const kShapeBrushProperty = "zelPrintShapeBrush";
-const char* const kPanelProperty = "zelPrintPanel";
+const char* const kFormPrintBevelProperty = "zelPrintBevel";
+const char* const kFormPrintShapeProperty = "zelPrintShape";
+const char* const kFormPrintShapePenProperty = "zelPrintShapePen";
+const char* const kFormPrintShapeBrushProperty = "zelPrintShapeBrush";
+const char* const kFormPrintPanelProperty = "zelPrintPanel";
 
-int widgetTag(const QWidget* w)
+int printWidgetTag(const QWidget* w)
 {
     return w->property("Tag").toInt();
 }
 
 // The child widgets that stand on a container (a scroll area's are on its content widget).
-QList<QWidget*> contentChildren(QWidget* container)
+QList<QWidget*> printContentChildren(QWidget* container)
 {
     QWidget* holder = container;
     if (auto* scroll = qobject_cast<QScrollArea*>(container))
@@ -61,7 +61,7 @@ QList<QWidget*> contentChildren(QWidget* container)
 }
 
 // Top to bottom, then left to right.
-QList<QWidget*> readingOrder(QList<QWidget*> widgets)
+QList<QWidget*> printReadingOrder(QList<QWidget*> widgets)
 {
     std::stable_sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
         if (a->y() != b->y())
@@ -72,7 +72,7 @@ QList<QWidget*> readingOrder(QList<QWidget*> widgets)
 }
 
 // A font sized in points, so that it takes the printer's resolution.
-QFont pointFont(const QFont& font)
+QFont printPointFont(const QFont& font)
 {
     if (font.pixelSize() <= 0)
         return font;
@@ -83,17 +83,17 @@ QFont pointFont(const QFont& font)
     return f;
 }
 
-QColor textColor(const QWidget* w)
+QColor printTextColor(const QWidget* w)
 {
     return w->palette().color(w->foregroundRole());
 }
 
-QColor baseColor(const QWidget* w)
+QColor printBaseColor(const QWidget* w)
 {
     return w->palette().color(QPalette::Base);
 }
 
-QString labelText(const QLabel* label)
+QString printLabelText(const QLabel* label)
 {
     const QString text = label->text();
     if (label->textFormat() == Qt::PlainText
@@ -109,28 +109,28 @@ public:
 
     void printRoot(QWidget* control)
     {
-        const QList<QWidget*> children = contentChildren(control);
+        const QList<QWidget*> children = printContentChildren(control);
         if (children.isEmpty()) {
             printByClass(control, control->x(), control->y());
             return;
         }
-        for (QWidget* child : readingOrder(children))
+        for (QWidget* child : printReadingOrder(children))
             printByClass(child, child->x(), child->y());
     }
 
 private:
     void printByClass(QWidget* w, int x, int y)
     {
-        if (w->isHidden() || widgetTag(w) == -1)
+        if (w->isHidden() || printWidgetTag(w) == -1)
             return;
         p_.beginItem(w->geometry());
         if (w->isWindow()) {
-            for (QWidget* child : readingOrder(contentChildren(w)))
+            for (QWidget* child : printReadingOrder(printContentChildren(w)))
                 printByClass(child, child->x(), child->y());
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             printLabel(label, x, y);
         } else if (auto* dbEdit = qobject_cast<DbEdit*>(w)) {
-            p_.PrintEditText(x, y, w->height(), dbEdit->text(), pointFont(w->font()), textColor(w), baseColor(w));
+            p_.PrintEditText(x, y, w->height(), dbEdit->text(), printPointFont(w->font()), printTextColor(w), printBaseColor(w));
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             // An attachment line, or a calculated field.
             QString text = edit->text();
@@ -138,14 +138,14 @@ private:
             const qsizetype at = text.indexOf(QStringLiteral("|双击打开"));
             if (at >= 0)
                 text.remove(at, 5);
-            p_.PrintEditText(x, y, w->height(), text, pointFont(w->font()), textColor(w), baseColor(w), !none);
+            p_.PrintEditText(x, y, w->height(), text, printPointFont(w->font()), printTextColor(w), printBaseColor(w), !none);
         } else if (auto* dbCombo = qobject_cast<DbComboBox*>(w)) {
             if (dbCombo->link() && dbCombo->link()->field())
-                p_.PrintEditText(x, y, w->height(), dbCombo->currentText(), pointFont(w->font()), textColor(w),
+                p_.PrintEditText(x, y, w->height(), dbCombo->currentText(), printPointFont(w->font()), printTextColor(w),
                                  Qt::white);
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             p_.PrintTextAligned(QRect(x, y, w->width(), w->height()), Qt::AlignCenter, combo->currentText(),
-                                pointFont(w->font()), textColor(w));
+                                printPointFont(w->font()), printTextColor(w));
         } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
             printMemo(w, x, y, plain->toPlainText(), plain->document()->defaultTextOption().alignment());
         } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
@@ -154,24 +154,24 @@ private:
             p_.PrintImage(x, y, w->size(), picture->showsPlaceholder() ? QImage() : picture->picture());
         } else if (auto* radio = qobject_cast<DbRadioGroup*>(w)) {
             const zel::db::Field* field = radio->link() ? radio->link()->field() : nullptr;
-            p_.PrintRadioValue(x, y, w->height(), field ? field->asString() : QString(), pointFont(w->font()),
-                               textColor(w));
+            p_.PrintRadioValue(x, y, w->height(), field ? field->asString() : QString(), printPointFont(w->font()),
+                               printTextColor(w));
         } else if (auto* check = qobject_cast<DbCheckBox*>(w)) {
-            p_.PrintText(x, y, check->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), pointFont(w->font()),
-                         textColor(w));
-        } else if (w->property(kPanelProperty).toBool()) {
-            p_.BeginPanel(widgetTag(w), w->height());
-            for (QWidget* child : readingOrder(contentChildren(w)))
+            p_.PrintText(x, y, check->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), printPointFont(w->font()),
+                         printTextColor(w));
+        } else if (w->property(kFormPrintPanelProperty).toBool()) {
+            p_.BeginPanel(printWidgetTag(w), w->height());
+            for (QWidget* child : printReadingOrder(printContentChildren(w)))
                 printByClass(child, x + int(child->x() * scale_), y + int(child->y() * scale_));
-        } else if (w->property(kBevelProperty).isValid()) {
-            p_.PrintBevel(x, y, w->size(), BevelShape(w->property(kBevelProperty).toInt()));
-        } else if (w->property(kShapeProperty).isValid()) {
-            p_.PrintShape(x, y, w->size(), ShapeKind(w->property(kShapeProperty).toInt()),
-                          w->property(kShapePenProperty).value<QPen>(),
-                          w->property(kShapeBrushProperty).value<QBrush>());
+        } else if (w->property(kFormPrintBevelProperty).isValid()) {
+            p_.PrintBevel(x, y, w->size(), BevelShape(w->property(kFormPrintBevelProperty).toInt()));
+        } else if (w->property(kFormPrintShapeProperty).isValid()) {
+            p_.PrintShape(x, y, w->size(), ShapeKind(w->property(kFormPrintShapeProperty).toInt()),
+                          w->property(kFormPrintShapePenProperty).value<QPen>(),
+                          w->property(kFormPrintShapeBrushProperty).value<QBrush>());
         } else if (qobject_cast<QScrollArea*>(w)) {
             // A nested design surface.
-            for (QWidget* child : readingOrder(contentChildren(w)))
+            for (QWidget* child : printReadingOrder(printContentChildren(w)))
                 printByClass(child, x + child->x(), y + child->y());
         }
         // Any other class (group boxes, buttons, grids, tab pages...) prints nothing, nor do its children.
@@ -184,11 +184,11 @@ private:
             p_.PrintImage(x, y, label->size(), pixmap.toImage());
             return;
         }
-        const QFont font = pointFont(label->font());
+        const QFont font = printPointFont(label->font());
         if (label->wordWrap())
-            p_.PrintWrapped(x, y, label->size(), labelText(label), font, textColor(label));
+            p_.PrintWrapped(x, y, label->size(), printLabelText(label), font, printTextColor(label));
         else
-            p_.PrintText(x, y, labelText(label), font, textColor(label));
+            p_.PrintText(x, y, printLabelText(label), font, printTextColor(label));
     }
 
     void printMemo(QWidget* w, int x, int y, const QString& text, Qt::Alignment alignment)
@@ -196,7 +196,7 @@ private:
         QStringList lines = text.split(QLatin1Char('\n'));
         if (text.isEmpty())
             lines.clear();
-        p_.PrintMemo(x, y, w->geometry(), lines, pointFont(w->font()), alignment, textColor(w));
+        p_.PrintMemo(x, y, w->geometry(), lines, printPointFont(w->font()), alignment, printTextColor(w));
     }
 
     PrintPlacement& p_;
@@ -212,19 +212,19 @@ QString printerIniName()
 
 void MarkPrintBevel(QFrame* frame, BevelShape shape)
 {
-    frame->setProperty(kBevelProperty, int(shape));
+    frame->setProperty(kFormPrintBevelProperty, int(shape));
 }
 
 void MarkPrintShape(QFrame* frame, ShapeKind kind, const QPen& pen, const QBrush& brush)
 {
-    frame->setProperty(kShapeProperty, int(kind));
-    frame->setProperty(kShapePenProperty, QVariant::fromValue(pen));
-    frame->setProperty(kShapeBrushProperty, QVariant::fromValue(brush));
+    frame->setProperty(kFormPrintShapeProperty, int(kind));
+    frame->setProperty(kFormPrintShapePenProperty, QVariant::fromValue(pen));
+    frame->setProperty(kFormPrintShapeBrushProperty, QVariant::fromValue(brush));
 }
 
 void MarkPrintPanel(QWidget* panel)
 {
-    panel->setProperty(kPanelProperty, true);
+    panel->setProperty(kFormPrintPanelProperty, true);
 }
 
 QSize PaperSizeTenths(TPaperSize size)
