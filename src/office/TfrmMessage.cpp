@@ -1,5 +1,7 @@
 #include "office/TfrmMessage.h"
 
+#include "dataview/GridPages.h"
+#include "dataview/GridPrintPreview.h"
 #include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -11,6 +13,7 @@
 #include "office/UserMessages.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/PrintFormControl.h"
 #include "platform/ui/RecordNavigator.h"
 
 #include <QApplication>
@@ -23,14 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -392,49 +392,25 @@ void TfrmMessage::DeleteCurrentMessage()
     showCurrent();
 }
 
-QString TfrmMessage::printHtml() const
-{
-    const zel::db::DataSet* data = displayed_;
-    QString html = QStringLiteral("<html><body>");
-    if (PageControl2->currentIndex() == 1) {
-        html += QStringLiteral("<h3>%1</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-                               "<tr><th>标题</th><th>内容</th><th>发送日期</th><th>发送人</th></tr>")
-                    .arg(windowTitle().toHtmlEscaped());
-        auto* list = const_cast<zel::db::DataSet*>(data);
-        if (list && list->isActive()) {
-            const zel::db::Bookmark here = list->isEmpty() ? zel::db::NoBookmark : list->bookmark();
-            const QuietDataSet quiet(*list);
-            for (list->first(); !list->eof(); list->next()) {
-                html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                            .arg(fieldText(list, "Title").toHtmlEscaped(), fieldText(list, "Content").toHtmlEscaped(),
-                                 dateText(list).toHtmlEscaped(), fieldText(list, "Editor").toHtmlEscaped());
-            }
-            if (here != zel::db::NoBookmark)
-                list->gotoBookmark(here);
-        }
-        html += QStringLiteral("</table>");
-    } else {
-        html += QStringLiteral("<h2>%1</h2><p>发送人：%2<br/>发送时间：%3<br/>发送到：%4")
-                    .arg(edtTitle->text().toHtmlEscaped(), edtEditor->text().toHtmlEscaped(), edtDate->text().toHtmlEscaped(),
-                         edtSendTo->text().toHtmlEscaped());
-        if (!edtAttachName->text().isEmpty())
-            html += QStringLiteral("<br/>附件：%1").arg(edtAttachName->text().toHtmlEscaped());
-        html += QStringLiteral("</p><hr/><p style=\"white-space: pre-wrap\">%1</p>").arg(memContent->toPlainText().toHtmlEscaped());
-    }
-    return html + QStringLiteral("</body></html>");
-}
-
 void TfrmMessage::PrintMessage()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("打印"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (PageControl2->currentIndex() == 1) {
+        // The list: the grid's own print preview.
+        if (!zel::ui::TPrintFormControl::PrinterInstalled())
+            ShowMessageBox(QStringLiteral("打印之前必须已经安装打印机。\n要安装打印机，请选择控制面板中的打印机，然后进行“添加”。"),
+                           MessageIcon::Warning);
+        GridPrintTexts texts;
+        texts.headerCentre = windowTitle();
+        auto layout = MakeGridPrintLayout(*DBGrid1, texts);
+        GridPrintPreview preview(*layout, this);
+        preview.exec();
         return;
-    QTextDocument document;
-    document.setHtml(printHtml());
-    document.print(&printer);
+    }
+    // The details as the window shows them (the component warns itself when there is no printer).
+    zel::ui::TPrintFormControl print(this);
+    print.Printer().setPageOrientation(QPageLayout::Portrait);
+    print.setControl(PageControl2->widget(0));
+    print.PreviewForm();
 }
 
 void ShowMessages(quint8 mode)

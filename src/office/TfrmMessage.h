@@ -72,7 +72,6 @@ private:
     void pageChanged(int index);
     void showCurrent();
     void setDisplayed(zel::db::Query* query);
-    QString printHtml() const;
 
     int mode_ = 1;
     zel::db::Query* displayed_ = nullptr;

@@ -17,6 +17,8 @@
 #include "office/UserMessages.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/PrintFormControl.h"
+#include "platform/ui/TfrmPreviewControl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +28,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -76,6 +80,8 @@ private slots:
     void openers_data();
     void openers();
     void messageWindowReused();
+    void messagePrints_data();
+    void messagePrints();
     void managerKeepsLoggedInUser();
     void editorKeepsPassword();
     void rightsSaved();
@@ -165,6 +171,50 @@ void OfficeWindowsTest::messageWindowReused()
     first->btnClose->click();
     QVERIFY(!first->isVisible());
     delete first.data(); // before the library it reads goes
+}
+
+// "打印" previews the details page through the form-printing component (its window freed when it
+// closes) and the list page through the grid's print preview.
+void OfficeWindowsTest::messagePrints_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("details") << 0 << QStringLiteral("frmPreviewControl");
+    QTest::newRow("list") << 1 << QStringLiteral("GridPrintPreview");
+}
+
+void OfficeWindowsTest::messagePrints()
+{
+    QFETCH(int, page);
+    QFETCH(QString, preview);
+    Session f;
+    QTemporaryDir programDir; // the margins file goes there
+    zel::ui::TPrintFormControl::ProgramFolder() = programDir.path();
+    OutgoingMessage m;
+    m.title = QStringLiteral("通知");
+    m.content = QStringLiteral("开会");
+    m.sender = QStringLiteral("li");
+    SendMessage(m);
+    ShowMessages(1);
+    QVERIFY(frmMessage);
+    frmMessage->PageControl2->setCurrentIndex(page);
+    QString opened;
+    int pages = -1;
+    onModal([&](QWidget* w) {
+        opened = w->objectName();
+        if (auto* form = qobject_cast<zel::ui::TfrmPreviewControl*>(w)) {
+            QTRY_VERIFY(form->pageCount() > 0);
+            pages = form->pageCount();
+        }
+        static_cast<QDialog*>(w)->reject();
+    });
+    frmMessage->btnPrint->click();
+    QCOMPARE(opened, preview);
+    if (page == 0)
+        QCOMPARE(pages, 1);
+    QVERIFY(!frmMessage->findChild<zel::ui::TfrmPreviewControl*>());
+    zel::ui::TPrintFormControl::ProgramFolder().clear();
+    delete frmMessage.data();
 }
 
 void OfficeWindowsTest::managerKeepsLoggedInUser()
