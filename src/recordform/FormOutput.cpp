@@ -15,6 +15,7 @@
 #include "platform/office/DocxDocument.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/PrintFormControl.h"
 #include "recordform/FormDetails.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -305,4 +307,39 @@ void FormOutput::printLabel()
     PreviewAssetLabel(data, &form_);
 }
 
-void FormOutput::printPage() {}
+void FormOutput::printPage()
+{
+    TSizerPanel* surface = form_.PagePanels.value(
+        form_.PageControl2 && form_.PageControl2->count() > 1 ? form_.PageControl2->currentIndex() : 0);
+    if (!surface)
+        return;
+    const QString caption = form_.AppCaption;
+    zel::text::IniFile view(settings::viewFilePath());
+    view.writeString(QStringLiteral("Application"), QStringLiteral("Name"), caption);
+    const bool landscape =
+        zel::form::IsLandscapeText(view.readString(caption, QStringLiteral("Print"), QStringLiteral("poPortrait")));
+    if (!zel::ui::TPrintFormControl::PrinterInstalled()) {
+        ShowMessageBox(QStringLiteral("打印之前必须已经安装打印机。\n要安装打印机，请选择控制面板中的打印机，然后进行“添加”。"),
+                       MessageIcon::Warning);
+        return;
+    }
+    zel::ui::TPrintFormControl printer(&form_);
+    printer.Printer().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    // The whole page is laid out from its top-left corner; the user finds it scrolled as it was.
+    QScrollBar* vertical = surface->verticalScrollBar();
+    QScrollBar* horizontal = surface->horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+    vertical->setValue(0);
+    horizontal->setValue(0);
+    printer.setControl(surface);
+    if (preview)
+        preview(printer);
+    else
+        printer.PreviewForm();
+    vertical->setValue(top);
+    horizontal->setValue(left);
+    view.writeString(caption, QStringLiteral("Name"), caption);
+    view.writeString(caption, QStringLiteral("Print"),
+                     zel::form::OrientationText(printer.Printer().pageLayout().orientation() == QPageLayout::Landscape));
+}

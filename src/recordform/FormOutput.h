@@ -22,6 +22,9 @@ struct TemplateOutputHooks;
 namespace zel::office {
 class DocxDocument;
 }
+namespace zel::ui {
+class TPrintFormControl;
+}
 
 class FormOutput : public QObject {
     Q_OBJECT
@@ -50,6 +53,8 @@ public:
     // asset's label.
     void PrintFormPage();
 
+    // Runs the page's preview (PreviewForm); replaced by tests.
+    std::function<void(zel::ui::TPrintFormControl&)> preview;
     // Asks for the records of a Word merge (ShowOutputOptions); replaced by tests.
     std::function<bool(zel::OutputChoice&)> chooseRange;
 

@@ -15,6 +15,7 @@
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/PrintFormControl.h"
 #include "recordform/FormCalcFields.h"
 #include "recordform/FormControls.h"
 #include "recordform/FormDateEditors.h"
@@ -33,6 +34,7 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QPen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,14 +152,23 @@ void ApplyElementLook(QWidget* w, const LayoutElement& e)
         }
         return;
     case ElementKind::Bevel:
-        if (auto* frame = qobject_cast<QFrame*>(w))
+        if (auto* frame = qobject_cast<QFrame*>(w)) {
             frame->setFrameShadow(e.style == 1 ? QFrame::Raised : QFrame::Sunken);
+            // Printed as it shows: a line along a thin bevel, else a box.
+            const QFrame::Shape shape = frame->frameShape();
+            zel::ui::MarkPrintBevel(frame, shape == QFrame::HLine   ? zel::ui::BevelShape::TopLine
+                                           : shape == QFrame::VLine ? zel::ui::BevelShape::LeftLine
+                                                                    : zel::ui::BevelShape::Box);
+        }
         return;
     case ElementKind::Shape: {
         QPalette pal = w->palette();
         const QColor c = zel::text::colorFromDelphi(e.color);
         pal.setColor(QPalette::Window, c.isValid() ? c : QColor(Qt::black));
         w->setPalette(pal);
+        // The screen fills the shape's bounds with its colour; so does the print.
+        if (auto* frame = qobject_cast<QFrame*>(w))
+            zel::ui::MarkPrintShape(frame, zel::ui::ShapeKind::Square, QPen(Qt::NoPen), pal.color(QPalette::Window));
         return;
     }
     default:

@@ -11,13 +11,17 @@
 #include "platform/office/DocxDocument.h"
 #include "platform/office/DocxTableWriter.h"
 #include "platform/office/XlsxDocument.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/PrintFormControl.h"
 #include "recordform/FormOutput.h"
+#include "recordform/TSizerPanel.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/OutputRules.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 
@@ -42,6 +46,8 @@ public:
                                      program.filePath(QStringLiteral("模板")));
         FullUIMode = true;
         UserLevel = 0;
+        zel::ui::TPrintFormControl::ProgramFolder() = ProgramDir;
+        zel::ui::TPrintFormControl::PrinterNames() = [] { return QStringList{QStringLiteral("PDF")}; };
         OutputUseTemplate = false;
         db().execute(QStringLiteral("create table 家庭 (ID counter, 姓名 varchar(20), 称谓 varchar(10), 工作单位 varchar(40))"));
         db().execute(QStringLiteral("insert into usys_system (id, AppTitle) values (3, '人员档案')"));
@@ -117,6 +123,9 @@ private slots:
     void wordFromTheForm();
     void excelFromTheForm();
     void excelWithoutRecordsStops();
+    void pagePrintKeepsOrientationAndScroll();
+    void pagePrintWithoutPrinter();
+    void assetLabelWithoutTableWindow();
 };
 
 void FormOutputTest::detailGrid_data()
@@ -231,10 +240,8 @@ void FormOutputTest::wordFromTheForm()
                         {{"姓名", "姓名"}, {"出生年月", "日期大写,日期大写"}, {"@GRID1", "@GRID1"}});
     auto form = lib.open();
     DataSet* ds = form->dataSet();
-    ds->last(); // 李娜
+    ds->last(); // 李娜: the last record, the dataset at its end, is merged too
     form->Output->WordTemplateClick(templateItem(form->Output->mnuDataToDoc, 0));
-    for (const auto& m : testsupport::messages)
-        qWarning() << m.text;
     QCOMPARE(openedDocuments.size(), 1);
     // The form stays on its record.
     QCOMPARE(ds->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("李娜"));
@@ -300,6 +307,70 @@ void FormOutputTest::excelWithoutRecordsStops()
     QCOMPARE(testsupport::messages.size(), 1);
     QCOMPARE(testsupport::messages.first().text, QStringLiteral("当前的数据记录为空!"));
     QVERIFY(openedDocuments.isEmpty());
+}
+
+// The first print of an application is portrait; landscape chosen in the preview is where the
+// next one starts. The page is laid out from its top and stays scrolled as it was.
+void FormOutputTest::pagePrintKeepsOrientationAndScroll()
+{
+    OutputLibrary lib;
+    lib.addPerson(QStringLiteral("刘洋"), QStringLiteral("男"), QStringLiteral("1985-02-03"), QStringLiteral("办公室"),
+                  QStringLiteral("110105198502030011"), 5200.5);
+    auto form = lib.open();
+    form->resize(320, 160);
+    QCoreApplication::processEvents();
+    TSizerPanel* surface = form->PagePanels.first();
+    QScrollBar* bar = surface->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    QList<QPageLayout::Orientation> seen;
+    form->Output->preview = [&](zel::ui::TPrintFormControl& printer) {
+        QCOMPARE(printer.Control(), static_cast<QWidget*>(surface));
+        QCOMPARE(bar->value(), 0);
+        seen << printer.Printer().pageLayout().orientation();
+        printer.Printer().setPageOrientation(QPageLayout::Landscape);
+    };
+    form->FormPrint->trigger();
+    QCOMPARE(bar->value(), scrolled);
+    form->Output->N15->trigger();
+    QCOMPARE(seen, (QList<QPageLayout::Orientation>{QPageLayout::Portrait, QPageLayout::Landscape}));
+    const zel::text::IniFile view(settings::viewFilePath());
+    QCOMPARE(view.readString(QStringLiteral("人员档案"), QStringLiteral("Print")), QStringLiteral("poLandscape"));
+    QCOMPARE(view.readString(QStringLiteral("Application"), QStringLiteral("Name")), QStringLiteral("人员档案"));
+}
+
+void FormOutputTest::pagePrintWithoutPrinter()
+{
+    OutputLibrary lib;
+    zel::ui::TPrintFormControl::PrinterNames() = [] { return QStringList(); };
+    auto form = lib.open();
+    bool previewed = false;
+    form->Output->preview = [&](zel::ui::TPrintFormControl&) { previewed = true; };
+    form->Output->PrintFormPage();
+    QVERIFY(!previewed);
+    QCOMPARE(testsupport::messages.size(), 1);
+    QVERIFY(testsupport::messages.first().text.startsWith(QStringLiteral("打印之前必须已经安装打印机。")));
+    const zel::text::IniFile view(settings::viewFilePath());
+    QVERIFY(!view.valueExists(QStringLiteral("人员档案"), QStringLiteral("Print")));
+}
+
+// 资产登记 prints its asset's label through the open table window: without one, nothing happens.
+void FormOutputTest::assetLabelWithoutTableWindow()
+{
+    OutputLibrary lib;
+    CurAppTitle = QStringLiteral("资产登记");
+    auto form = std::make_unique<TfrmMdiChildNew>(
+        FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("资产登记"), {}, {}});
+    QCOMPARE(form->FormPrint->text(), QStringLiteral("窗体打印"));
+    form->show();
+    QCOMPARE(form->FormPrint->text(), QStringLiteral("标签打印"));
+    bool previewed = false;
+    form->Output->preview = [&](zel::ui::TPrintFormControl&) { previewed = true; };
+    QVERIFY(!frmDBGrid);
+    form->Output->PrintFormPage();
+    QVERIFY(!previewed);
+    QVERIFY(testsupport::messages.isEmpty());
 }
 
 QTEST_MAIN(FormOutputTest)

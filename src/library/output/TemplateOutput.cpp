@@ -360,7 +360,9 @@ QStringList MergeWordTemplate(const QString& templateFile, const QList<WordMerge
     const QString folder = NewOutputFolder();
     const QString today = options.today.toString(QStringLiteral("yyyy年MM月dd日"));
     QStringList files;
-    for (int n = 0; n < options.recordCount && !source.atEnd(); ++n) {
+    // The current record is merged even when the dataset stands at its end (after a move to the
+    // last record); the next ones as long as there are any.
+    for (int n = 0; n < options.recordCount && !source.isEmpty() && (n == 0 || !source.atEnd()); ++n) {
         DocxDocument doc = model;
         for (const ParsedRule& rule : parsed) {
             if (rule.grid > 0) {
@@ -404,7 +406,8 @@ QStringList MergeWordTemplate(const QString& templateFile, const QList<WordMerge
         const QString file = documentPath(folder, templateFile, n + 1);
         doc.save(file);
         files << file;
-        source.next();
+        if (n + 1 < options.recordCount)
+            source.next();
     }
     return files;
 }

@@ -100,8 +100,9 @@ struct WordMergeOptions {
     // Called for each document after its rules (the title-specific additions).
     std::function<void(zel::office::DocxDocument&, TemplateRecordSource&)> afterRecord;
 };
-// Makes the documents, one per record from the source's current record on, stopping at its end;
-// the source is left after the last record used. Returns the files, in a fresh folder of the
+// Makes the documents, one per record from the source's current record on (that record also when
+// the source stands at its end), stopping at its end; the source is left on the last record
+// used. Returns the files, in a fresh folder of the
 // program's temporary folder. Throws TemplateError or zel::office::OfficeError.
 QStringList MergeWordTemplate(const QString& templateFile, const QList<WordMergeRule>& rules,
                               TemplateRecordSource& source, const WordMergeOptions& options);
