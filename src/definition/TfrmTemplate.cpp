@@ -424,6 +424,11 @@ void TfrmTemplate::btnChooseClick()
     const QString chosen = chooseFile(QStringLiteral("选择Word模板文件"), filter);
     if (chosen.isEmpty())
         return;
+    // The dialog takes a typed name too: only a template that is there is kept.
+    if (!QFileInfo(chosen).isFile()) {
+        ShowMessageBox(QStringLiteral("模板文件“%1”不存在！").arg(QDir::toNativeSeparators(chosen)), MessageIcon::Warning);
+        return;
+    }
     const QString stored = zel::def::StoredTemplateName(chosen, ProgramDir);
     const bool wasBrowsing = Table1->state() == DataSet::State::Browse;
     zel::db::Field* name = Table1->fieldByName(zel::def::TemplateTablesOf(Kind).fileName);

@@ -20,6 +20,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/PrintFormControl.h"
+#include "platform/ui/PrintFormControl.h"
 #include "recordform/RecordFormServices.h"
 #include "shell/ActionStates.h"
 #include "shell/LibraryOpening.h"
@@ -686,6 +687,7 @@ void TfrmMain::FormCreate()
 
     ProgramDir = programDir_.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/')
                                        : QDir(programDir_).absolutePath() + QLatin1Char('/');
+    zel::ui::TPrintFormControl::ProgramFolder() = ProgramDir;
     zel::ui::TPrintFormControl::ProgramFolder() = ProgramDir;
     const QString iniDir = ProgramDir + QStringLiteral("ini");
     if (!QDir(iniDir).exists() && !QDir().mkpath(iniDir))

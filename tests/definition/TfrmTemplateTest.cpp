@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -201,15 +202,28 @@ private slots:
         const QString ext = tab == 1 ? QStringLiteral(".xlsx") : QStringLiteral(".docx");
         const QString fileSql = QStringLiteral("select ") + (tab == 1 ? "xlsFileName" : "DotName")
             + QStringLiteral(" from ") + (tab == 1 ? "usys_xlstab" : "usys_dotab");
+        QDir(ProgramDir).mkpath(QStringLiteral("模板"));
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("人员") + ext);
+        for (const QString& f : {ProgramDir + QStringLiteral("模板/人员") + ext, outside}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         chosen = ProgramDir + QStringLiteral("模板/人员") + ext;
         w.btnChoose->click();
         QCOMPARE(lib.rows(fileSql), QStringList{QStringLiteral("模板\\人员") + ext});
-        chosen = QStringLiteral("/srv/共享/人员") + ext;
+        chosen = outside;
         w.btnChoose->click();
         QCOMPARE(lib.rows(fileSql), QStringList{chosen});
         chosen.clear();
         w.btnChoose->click();
-        QCOMPARE(lib.rows(fileSql), QStringList{QStringLiteral("/srv/共享/人员") + ext});
+        QCOMPARE(lib.rows(fileSql), QStringList{outside});
+        // A name typed into the dialog for a file that is not there is refused.
+        testsupport::messages.clear();
+        chosen = elsewhere.filePath(QStringLiteral("没有") + ext);
+        w.btnChoose->click();
+        QCOMPARE(lib.rows(fileSql), QStringList{outside});
+        QCOMPARE(testsupport::messages.size(), 1);
         QCOMPARE(chooserCalls.first(),
                  tab == 1 ? QStringLiteral("选择Word模板文件|Excel文档(*.xls)|*.xls;*.xlsx")
                           : QStringLiteral("选择Word模板文件|Word文档(*.DOC)|*.doc;*.docx;*.wps"));
