@@ -209,16 +209,18 @@ int main(int argc, char** argv)
     // 2. All pages laid out and painted, against the recorded calls replayed on page images.
     RecordingPageSink recorded;
     print.RenderPreview(recorded, pageSize.height());
+    // The reference: the recorded draw calls replayed on page images, without layout.
+    auto replayed = [&](int) {
+        return timed([&] {
+            PageImages images(pageSize);
+            PainterPageSink sink([&] { return images.next(); });
+            recorded.replay(sink);
+            images.finish();
+        });
+    };
     const Comparison viaPictures = fastestAlternating(
         runs,
-        [&](int) {
-            return timed([&] {
-                PageImages images(pageSize);
-                PainterPageSink sink([&] { return images.next(); });
-                recorded.replay(sink);
-                images.finish();
-            });
-        },
+        replayed,
         [&](int) {
             return timed([&] {
                 // As the preview does it: each page recorded, then painted when in view.
@@ -241,14 +243,7 @@ int main(int argc, char** argv)
         });
     const Comparison direct = fastestAlternating(
         runs,
-        [&](int) {
-            return timed([&] {
-                PageImages images(pageSize);
-                PainterPageSink sink([&] { return images.next(); });
-                recorded.replay(sink);
-                images.finish();
-            });
-        },
+        replayed,
         [&](int) {
             return timed([&] {
                 PageImages images(pageSize);

@@ -42,15 +42,9 @@ QString ticks(const TFrame1* r)
     return s;
 }
 
-QStringList messageTexts()
-{
-    QStringList out;
-    for (const testsupport::Message& m : testsupport::messages)
-        out << m.caption + QLatin1Char(':') + m.text;
-    return out;
-}
-
 } // namespace
+
+using testsupport::messageTexts;
 
 class TfrmAppPropertyTest : public QObject {
     Q_OBJECT

@@ -123,15 +123,9 @@ bool showsPropertyPage(const TfrmTemplate& w)
         && !w.PageControl1->isTabVisible(0);
 }
 
-QStringList messageTexts()
-{
-    QStringList out;
-    for (const testsupport::Message& m : testsupport::messages)
-        out << m.caption + QLatin1Char(':') + m.text;
-    return out;
-}
-
 } // namespace
+
+using testsupport::messageTexts;
 
 class TfrmTemplateTest : public QObject {
     Q_OBJECT

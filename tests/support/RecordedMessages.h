@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 using namespace zel;
 
@@ -22,6 +23,15 @@ inline QList<Message> messages;
 inline void recordMessage(const QString& text, const QString& caption, zel::MessageIcon icon)
 {
     messages.append({text, caption, icon});
+}
+
+// The recorded messages as "caption:text".
+inline QStringList messageTexts()
+{
+    QStringList out;
+    for (const Message& m : messages)
+        out << m.caption + QLatin1Char(':') + m.text;
+    return out;
 }
 
 } // namespace testsupport
