@@ -2,6 +2,7 @@
 
 #include "dataview/AssetLabel.h"
 #include "dataview/GridPages.h"
+#include "dataview/TemplateMenus.h"
 #include "dataview/TfrmPrint.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -119,28 +120,6 @@ void FormOutput::btnPrintClick()
     PopupMenuPrint->popup(at);
 }
 
-namespace {
-
-// One item a template under the menu item; the menu item shows when there are templates.
-void fillTemplateMenu(QAction* item, const TemplateMenu& menu, bool hints, FormOutput* output,
-                      void (FormOutput::*click)(QAction*))
-{
-    QMenu* sub = item->menu();
-    sub->clear();
-    item->setVisible(menu.visible);
-    for (const TemplateMenuItem& t : menu.items) {
-        QAction* a = sub->addAction(t.caption);
-        a->setData(t.templateId);
-        if (hints) {
-            a->setToolTip(t.hint);
-            a->setStatusTip(t.hint);
-        }
-        QObject::connect(a, &QAction::triggered, output, Guarded([output, click, a] { (output->*click)(a); }));
-    }
-}
-
-} // namespace
-
 void FormOutput::BuildWordTemplateMenu()
 {
     form_.context().publish();
@@ -150,13 +129,13 @@ void FormOutput::BuildWordTemplateMenu()
     } catch (const zel::db::DbError&) {
         // A library without template tables has no template menus.
     }
-    fillTemplateMenu(mnuDataToDoc, menu, true, this, &FormOutput::WordTemplateClick);
+    FillTemplateMenu(mnuDataToDoc, menu, true, this, [this](QAction* a) { WordTemplateClick(a); });
 }
 
 void FormOutput::BuildExcelTemplateMenu()
 {
     form_.context().publish();
-    fillTemplateMenu(mnuDataToxls, ExcelTemplateMenu(), false, this, &FormOutput::ExcelTemplateClick);
+    FillTemplateMenu(mnuDataToxls, ExcelTemplateMenu(), false, this, [this](QAction* a) { ExcelTemplateClick(a); });
 }
 
 std::unique_ptr<TemplateRecordSource> FormOutput::recordSource(bool wps)
@@ -166,13 +145,7 @@ std::unique_ptr<TemplateRecordSource> FormOutput::recordSource(bool wps)
         return nullptr;
     QPointer<TfrmMdiChildNew> form(&form_);
     auto details = [form, wps](int n) -> std::optional<DetailTable> {
-        zel::ui::DataGrid* grid = form ? detailGridOf(*form, n, wps) : nullptr;
-        if (!grid || !grid->dataSet() || !grid->dataSet()->isActive())
-            return std::nullopt;
-        QList<DetailColumn> columns;
-        for (const GridColumnRef& r : PrintedColumns(*grid))
-            columns << DetailColumn{PrintedColumnTitle(grid->gridColumn(r.index)), grid->gridColumn(r.index).fieldName};
-        return DetailTableOf(*grid->dataSet(), columns);
+        return GridDetailTable(form ? detailGridOf(*form, n, wps) : nullptr);
     };
     return std::make_unique<DataSetRecordSource>(*ds, details);
 }

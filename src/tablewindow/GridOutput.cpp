@@ -17,6 +17,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "dataview/AssetLabel.h"
+#include "dataview/TemplateMenus.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/EquipmentStats.h"
 #include "dataview/GridPages.h"
@@ -364,45 +365,26 @@ std::unique_ptr<TemplateRecordSource> WindowRecordSource(TfrmDBGrid& window)
     auto details = [w](int n) -> std::optional<DetailTable> {
         if (!w)
             return std::nullopt;
-        auto* g = w->findChild<DataGrid*>(QStringLiteral("GRID%1").arg(n));
-        if (!g || !g->dataSet() || !g->dataSet()->isActive())
-            return std::nullopt;
-        QList<DetailColumn> columns;
-        for (const GridColumnRef& r : PrintedColumns(*g))
-            columns << DetailColumn{PrintedColumnTitle(g->gridColumn(r.index)), g->gridColumn(r.index).fieldName};
-        return DetailTableOf(*g->dataSet(), columns);
+        return GridDetailTable(w->findChild<DataGrid*>(QStringLiteral("GRID%1").arg(n)));
     };
     return std::make_unique<DataSetRecordSource>(*ds, details);
 }
 
 namespace {
 
-// Fills a template menu: one item a template, each writing the current record through `output`.
-// With hints the item also shows the template's hint.
+// Fills a template menu: each item writes the window's records through `output`.
 void fillTemplateMenu(TfrmDBGrid& window, QAction* item, const TemplateMenu& menu, bool hints,
-                      const std::function<void(const TemplateMenuItem&, TemplateRecordSource&, TfrmDBGrid&)>& output)
+                      const std::function<void(QAction*, TemplateRecordSource&, TfrmDBGrid&)>& output)
 {
     QPointer<TfrmDBGrid> w(&window);
-    item->menu()->clear();
-    item->setVisible(menu.visible);
-    for (const TemplateMenuItem& t : menu.items) {
-        QAction* a = item->menu()->addAction(t.caption);
-        a->setData(t.templateId);
-        if (hints) {
-            a->setToolTip(t.hint);
-            a->setStatusTip(t.hint);
-        }
-        QObject::connect(a, &QAction::triggered, &window, [w, t, output] {
-            RunGuarded([&] {
-                if (!w)
-                    return;
-                w->context().publish();
-                auto source = WindowRecordSource(*w);
-                if (source)
-                    output(t, *source, *w);
-            });
-        });
-    }
+    FillTemplateMenu(item, menu, hints, &window, [w, output](QAction* a) {
+        if (!w)
+            return;
+        w->context().publish();
+        auto source = WindowRecordSource(*w);
+        if (source)
+            output(a, *source, *w);
+    });
 }
 
 } // namespace
@@ -414,14 +396,14 @@ void LoadTemplateMenus(TfrmDBGrid& window)
     if (QAction* doc = templateMenuItem(window, QStringLiteral("mnuDataToDoc"))) {
         doc->setToolTip(QStringLiteral("当前记录到Word/WPS模板"));
         fillTemplateMenu(window, doc, WordTemplateMenu(), true,
-                         [](const TemplateMenuItem& t, TemplateRecordSource& source, TfrmDBGrid& w) {
-                             WordTemplateOutput(t.templateId, t.hint, source, outputHooks(w));
+                         [](QAction* a, TemplateRecordSource& source, TfrmDBGrid& w) {
+                             WordTemplateOutput(a->data().toInt(), a->toolTip(), source, outputHooks(w));
                          });
     }
     if (QAction* xls = templateMenuItem(window, QStringLiteral("mnuDataToxls")))
         fillTemplateMenu(window, xls, ExcelTemplateMenu(), false,
-                         [](const TemplateMenuItem& t, TemplateRecordSource& source, TfrmDBGrid& w) {
-                             ExcelTemplateOutput(t.templateId, source, outputHooks(w));
+                         [](QAction* a, TemplateRecordSource& source, TfrmDBGrid& w) {
+                             ExcelTemplateOutput(a->data().toInt(), source, outputHooks(w));
                          });
 }
 
