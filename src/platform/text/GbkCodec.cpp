@@ -121,6 +121,17 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
+// The position of the first tag character (a surrogate pair U+DB40 U+DC00..U+DC7F) at or
+// after pos, or count.
+qsizetype nextTagCharacter(const char16_t* units, qsizetype pos, qsizetype count)
+{
+    for (; pos + 1 < count; ++pos) {
+        if (units[pos] == 0xDB40 && units[pos + 1] >= 0xDC00 && units[pos + 1] <= 0xDC7F)
+            return pos;
+    }
+    return count;
+}
+
 } // namespace
 
 QByteArray Gbk::encode(const QString& text, bool* exact)
@@ -154,14 +165,17 @@ QByteArray Gbk::encode(const QString& text, bool* exact)
 
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     while (pos < count) {
+        // The converter drops the tag characters U+E0000..U+E007F without a word; they are
+        // cut out of the run handed to it and written as "?" like any other lost character.
+        const qsizetype stop = nextTagCharacter(units, pos, count);
         char* inPtr = const_cast<char*>(reinterpret_cast<const char*>(units + pos));
-        size_t inLeft = size_t(count - pos) * sizeof(char16_t);
+        size_t inLeft = size_t(stop - pos) * sizeof(char16_t);
         const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        pos = count - qsizetype(inLeft / sizeof(char16_t));
-        if (rc != size_t(-1))
+        pos = stop - qsizetype(inLeft / sizeof(char16_t));
+        if (rc != size_t(-1) && pos == count)
             break;
         // EILSEQ: a character GBK has no code for (or a lone surrogate); EINVAL: a high
-        // surrogate at the very end. Either way one "?" stands for the character.
+        // surrogate at the very end; or a tag character. Each is one "?".
         const char16_t u = units[pos];
         if (QChar::isHighSurrogate(u) && pos + 1 < count && QChar::isLowSurrogate(units[pos + 1]))
             ++pos;

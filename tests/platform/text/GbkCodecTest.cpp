@@ -73,6 +73,12 @@ void TestTextCodec::unencodable_data()
                                             << QByteArray("\xD6\xD0?\xCE\xC4");
     QTest::newRow("lone surrogate") << u"x"_qs + QChar(0xD800) + u"y"_qs << QByteArray("x?y");
     QTest::newRow("high surrogate at end") << u"x"_qs + QChar(0xD83D) << QByteArray("x?");
+    // The converter would drop these silently and call the text exact.
+    QTest::newRow("tag characters") << u"中\U000E0001\U000E007F文"_qs
+                                    << QByteArray("\xD6\xD0??\xCE\xC4");
+    QTest::newRow("tag character alone") << u"\U000E0041"_qs << QByteArray("?");
+    QTest::newRow("lone high surrogate before a tag") << QChar(0xD800) + u"\U000E0020x"_qs
+                                                      << QByteArray("??x");
 }
 
 void TestTextCodec::unencodable()
