@@ -11,7 +11,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
-#include "tablewindow/GroupTreeRules.h"
+#include "library/query/GroupTreeRules.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 

@@ -1,4 +1,4 @@
-#include "tablewindow/GroupTreeRules.h"
+#include "library/query/GroupTreeRules.h"
 
 #include "library/query/GroupTree.h"
 #include "library/query/TreeConditions.h"

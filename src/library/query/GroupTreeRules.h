@@ -1,8 +1,8 @@
 #pragma once
-// The decisions of the table window's grouping tree, without widgets: which fields the levels
-// group by, what the group settings store, which captions the field-group list offers, the
-// filter a node click sets on the window's dataset, the width a collapsed tree panel gets back
-// and when the tree follows every post and delete.
+// The decisions of the grouping trees of the table window and the record form, without widgets:
+// which fields the levels group by, what the group settings store, which captions the field-group
+// list offers, the filter a node click sets on the window's dataset, the width a collapsed tree
+// panel gets back and when the tree follows every post and delete.
 
 #include <QString>
 #include <QStringList>
