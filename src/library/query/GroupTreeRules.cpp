@@ -30,6 +30,12 @@ GroupLevels ReadGroupLevels(const QString& classField, const QString& classField
     return g;
 }
 
+GroupLevels PresetGroupLevels(const QString& presetFields)
+{
+    const QStringList parts = presetFields.split(QLatin1Char(','));
+    return {parts.value(0).trimmed(), parts.value(1).trimmed(), parts.value(2).trimmed()};
+}
+
 GroupChoice ChooseGroupFields(const QString& group1, const QString& group2, const QString& group3)
 {
     GroupChoice c;

@@ -25,6 +25,9 @@ struct GroupLevels {
 GroupLevels ReadGroupLevels(const QString& classField, const QString& classField1, const QString& classField2,
                             const QStringList& comboItems, const QStringList& fieldNames);
 
+// The levels of a grouping preset: the comma-separated fields in order, a missing one empty.
+GroupLevels PresetGroupLevels(const QString& presetFields);
+
 // What the group settings store from the three combos: the second caption is dropped when it
 // repeats the first, the third when it repeats either.
 struct GroupChoice {
