@@ -73,9 +73,19 @@ struct TreeFixture : FormLibrary {
     }
 };
 
+FormOpening opening(zel::db::DataSet* caller, const QString& mode)
+{
+    FormOpening o;
+    o.mode = mode;
+    o.callerDataSet = caller;
+    o.startRecord = caller ? caller->bookmark() : zel::db::NoBookmark;
+    o.caption = CurAppTitle;
+    return o;
+}
+
 struct Form {
     explicit Form(zel::db::DataSet* caller = nullptr, const QString& mode = QString())
-        : form(FormOpening{mode, caller, caller ? caller->bookmark() : zel::db::NoBookmark, CurAppTitle})
+        : form(opening(caller, mode))
     {
         form.askQuestion = [this](const QString& text, bool) {
             asked << text;
