@@ -187,6 +187,26 @@ const GroupNode* FormGroupTree::nodeAt(const QModelIndex& index)
     return GroupNodeOf(index);
 }
 
+QString FormGroupTree::nodePath(const GroupNode* node)
+{
+    // Kind, column and value of the node and of each node above it; never the texts, which carry
+    // the counts.
+    QStringList parts;
+    for (const GroupNode* n = node; n; n = n->parent)
+        parts.prepend(QString::number(int(n->kind)) + QChar(0x1F) + n->field + QChar(0x1F) + n->value);
+    return parts.join(QChar(0x1E));
+}
+
+const GroupNode* FormGroupTree::findNode(const QString& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    for (const GroupNode* n : tree_.nodes())
+        if (nodePath(n) == path)
+            return n;
+    return nullptr;
+}
+
 // ---- Building ------------------------------------------------------------------------------------
 
 bool FormGroupTree::copyTableWindowTree()
@@ -205,6 +225,8 @@ bool FormGroupTree::copyTableWindowTree()
     const IniFile ini(settings::viewFilePath());
     if (!ini.readBool(own.title, treeKey(settings::ClassDisplayKey), settings::ClassDisplayDefault))
         return true;
+    ++builds_;
+    model_->clear();
     tree_ = *shown;
     fillTreeView();
     TreeView1->expand(model_->index(0, 0));
@@ -225,6 +247,9 @@ void FormGroupTree::BuildGroupTree()
     ctx.publish();
     const IniFile ini(settings::viewFilePath());
     const QString table = form_.FormTableName;
+    // The items point at the nodes: they go before the nodes do.
+    ++builds_;
+    model_->clear();
     tree_.clear();
     tree_.showCounts = ctx.treeShowCount;
     tree_.rootCaption = ctx.groupHints;
@@ -236,14 +261,17 @@ void FormGroupTree::BuildGroupTree()
         GroupTreeField2 = preset.field2;
         GroupTreeField3 = preset.field3;
         GroupTreeMode = 0;
+        QString failure;
         try {
             BuildClassTree(tree_, GroupPresetTable, GroupTreeField, GroupTreeField2, GroupTreeField3, QString());
         } catch (const zel::Error& e) {
             tree_.clear();
-            ShowMessageBox(e.message(), MessageIcon::Error);
+            failure = e.message();
         }
         tree_.tag = GroupTreeMode;
         fillTreeView();
+        if (!failure.isEmpty())
+            ShowMessageBox(failure, MessageIcon::Error);
         TreeView1->expandAll();
         showArea();
         return;
@@ -362,10 +390,30 @@ void FormGroupTree::TreeView1Click()
             selected << n;
     if (selected.isEmpty())
         selected << node;
+    // Settling a pending record may rebuild the tree (AutoRefreshTree): the clicked and selected
+    // nodes are then found again by what they stand for.
+    if (recordPending(form_.CallerDataSet)) {
+        const QString currentPath = nodePath(node);
+        QStringList selectedPaths;
+        for (const GroupNode* n : selected)
+            selectedPaths << nodePath(n);
+        const int builds = builds_;
+        if (!settleCallerRecord())
+            return;
+        if (builds != builds_) {
+            node = findNode(currentPath);
+            if (!node)
+                return;
+            selected.clear();
+            for (const QString& path : selectedPaths)
+                if (const GroupNode* n = findNode(path))
+                    selected << n;
+            if (selected.isEmpty())
+                selected << node;
+        }
+    }
 
     // From the first click on the form works on its own record query.
-    if (!settleCallerRecord())
-        return;
     zel::db::Query* q = form_.Query1;
     form_.CallerDataSet = nullptr;
     if (form_.DataSource1->dataSet() != q) {

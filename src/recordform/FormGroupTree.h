@@ -33,6 +33,9 @@ public:
     QStandardItemModel* model() const { return model_; }
     // The node an index of TreeView1 stands for; null for none.
     static const zel::GroupNode* nodeAt(const QModelIndex& index);
+    // What a node stands for, the same in a tree built again; and the node of the tree for it.
+    static QString nodePath(const zel::GroupNode* node);
+    const zel::GroupNode* findNode(const QString& path) const;
 
     void BuildGroupTree();
     // A click on the tree: the form's own record query from then on, filtered (mode 0) or read
@@ -103,4 +106,5 @@ private:
     QStandardItemModel* model_ = nullptr;
     QWidget* area_ = nullptr; // the form's record area with the tree, whose resizes place the buttons
     int areaWidth_ = 137;
+    int builds_ = 0; // how often the tree was made anew
 };

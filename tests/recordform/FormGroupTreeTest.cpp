@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFrame>
+#include <QPersistentModelIndex>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -478,10 +479,12 @@ void FormGroupTreeTest::pendingRecordQuestion_data()
     QTest::addColumn<bool>("refuse");
     QTest::addColumn<bool>("switched"); // the form went over to its own query
     QTest::addColumn<QString>("stored");
-    QTest::newRow("yes posts") << int(Answer::Yes) << false << true << "新名";
-    QTest::newRow("yes, post refused") << int(Answer::Yes) << true << false << "铣床";
-    QTest::newRow("no discards") << int(Answer::No) << false << true << "铣床";
-    QTest::newRow("cancel stays") << int(Answer::Cancel) << false << false << "铣床";
+    QTest::addColumn<bool>("autoRefresh"); // the post rebuilds the tree under the click
+    QTest::newRow("yes posts") << int(Answer::Yes) << false << true << "新名" << false;
+    QTest::newRow("yes posts, tree rebuilt") << int(Answer::Yes) << false << true << "新名" << true;
+    QTest::newRow("yes, post refused") << int(Answer::Yes) << true << false << "铣床" << false;
+    QTest::newRow("no discards") << int(Answer::No) << false << true << "铣床" << false;
+    QTest::newRow("cancel stays") << int(Answer::Cancel) << false << false << "铣床" << false;
 }
 
 // A record being edited in the table window's dataset is settled before the first click takes the
@@ -492,8 +495,10 @@ void FormGroupTreeTest::pendingRecordQuestion()
     QFETCH(bool, refuse);
     QFETCH(bool, switched);
     QFETCH(QString, stored);
+    QFETCH(bool, autoRefresh);
     TreeFixture lib;
     lib.groupFields(QStringLiteral("类别"));
+    TreeFixture::setting(QStringLiteral("AutoRefresh"), autoRefresh ? 1 : 0);
     zel::db::Query grid(&lib.db());
     grid.setSql(QStringLiteral("select * from 设备"));
     grid.open();
@@ -505,7 +510,9 @@ void FormGroupTreeTest::pendingRecordQuestion()
     if (refuse)
         grid.beforePost = [](zel::db::DataSet&) { throw zel::db::Abort(); };
     f.answer = Answer(answer);
+    const QPersistentModelIndex before = f.find({"类别"});
     QVERIFY(f.click({"类别", "机床"}));
+    QCOMPARE(!before.isValid(), autoRefresh);
     QCOMPARE(f.asked, QStringList{QStringLiteral("正在编辑当前的数据记录，要保存退出吗?")});
     QCOMPARE(f.form.dataSet() == f.form.Query1, switched);
     QCOMPARE(f.form.CallerDataSet == nullptr, switched);
