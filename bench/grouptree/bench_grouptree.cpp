@@ -15,7 +15,7 @@
 #include "library/query/TreeConditions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "tablewindow/GroupTreeRules.h"
+#include "library/query/GroupTreeRules.h"
 
 #include "../BenchCommon.h"
 

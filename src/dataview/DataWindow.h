@@ -11,6 +11,7 @@ class QWidget;
 namespace zel {
 
 struct AppContext;
+class GroupTree;
 namespace db {
 class DataSet;
 }
@@ -31,6 +32,8 @@ public:
     virtual QString tableName() const = 0;
     // A menu item or button of the window by its object name; null when it has none.
     virtual QAction* item(const QString& name) const = 0;
+    // The grouping tree the window shows beside its records; null when it shows none.
+    virtual const GroupTree* groupTree() const { return nullptr; }
 
     // ---- Records ----
     virtual void firstRecord() = 0;
@@ -59,5 +62,10 @@ protected:
     DataWindow(const DataWindow&) = default;
     DataWindow& operator=(const DataWindow&) = default;
 };
+
+// The open table window (frmDBGrid) as a data window, for the record form that shows a copy of its
+// tree; the table window sets it. Null when it is not set; the function returns null while no
+// table window is open.
+inline DataWindow* (*OpenTableWindow)() = nullptr;
 
 } // namespace zel

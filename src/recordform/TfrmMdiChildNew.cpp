@@ -26,6 +26,7 @@
 #include "recordform/FormOutput.h"
 #include "recordform/FormTwins.h"
 #include "recordform/FormDetails.h"
+#include "recordform/FormGroupTree.h"
 #include "recordform/FormLookups.h"
 #include "recordform/FormRowFilter.h"
 #include "recordform/RecordFormServices.h"
@@ -380,6 +381,7 @@ void TfrmMdiChildNew::FormCreate()
     Dock972->setVisible(Config.designToolbar == zel::form::DesignToolbar::Visible
                         || (Config.designToolbar == zel::form::DesignToolbar::OnRequest && ShowDesignToolbar));
     if (Config.groupTree) {
+        GroupTreeArea = new FormGroupTree(*this);
         const zel::text::IniFile view(settings::viewFilePath());
         if (view.readBool(context_.title, QLatin1String(settings::ClassDisplayKey), settings::ClassDisplayDefault))
             BuildGroupTree();
@@ -397,6 +399,12 @@ void TfrmMdiChildNew::FormCreate()
     }
     SetupGridColumns();
     applyButtons();
+}
+
+void TfrmMdiChildNew::BuildGroupTree()
+{
+    if (GroupTreeArea)
+        GroupTreeArea->BuildGroupTree();
 }
 
 void TfrmMdiChildNew::LoadMasterDetail()

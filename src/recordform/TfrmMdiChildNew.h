@@ -22,6 +22,7 @@ class DataSource;
 class FormCalcFields;
 class FormDateEditors;
 class FormDetails;
+class FormGroupTree;
 class FormLookups;
 class FormPictures;
 class QAction;
@@ -125,7 +126,8 @@ public:
     void RebuildFormControls();
 
     // Later parts of the form hook in here.
-    void BuildGroupTree() {}
+    // The group tree at the form's left edge (FormGroupTree); nothing in the twins.
+    void BuildGroupTree();
     void LoadMasterDetail();
     void SetupGridColumns() {}
     void SaveCarryFieldList() {}
@@ -198,6 +200,7 @@ public:
     FormMemoPanel* MemoPanel = nullptr;
     FormTwins* Twins = nullptr;
     FormOutput* Output = nullptr;
+    FormGroupTree* GroupTreeArea = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

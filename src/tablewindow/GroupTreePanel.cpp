@@ -11,7 +11,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
-#include "tablewindow/GroupTreeRules.h"
+#include "library/query/GroupTreeRules.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
@@ -839,10 +839,19 @@ void GroupTreePanel::btnGroupClick()
         btnSizeClick();
 }
 
+// The tree of the window's panel; none while the panel has not been made or the tree is empty.
+const GroupTree* TfrmDBGrid::groupTree() const
+{
+    const auto* panel = findChild<const GroupTreePanel*>(QStringLiteral("GroupTreePanel"), Qt::FindDirectChildrenOnly);
+    return panel && !panel->tree().isEmpty() ? &panel->tree() : nullptr;
+}
+
 // ---- Installation --------------------------------------------------------------------------------
 
 void InstallGroupTreePanel()
 {
+    // The record form beside the table window copies its tree.
+    OpenTableWindow = []() -> DataWindow* { return frmDBGrid; };
     TableWindowSeams& seams = GridSeams();
     seams.initGroupTree = [](TfrmDBGrid& w) { GroupTreePanel::of(w).InitGroupTree(); };
     seams.showGroupPanel = [](TfrmDBGrid& w, const QString& title) { GroupTreePanel::of(w).ShowGroupPanel(title); };

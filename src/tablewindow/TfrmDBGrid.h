@@ -124,6 +124,7 @@ public:
 
     // A menu item or button of the window by its name; null when there is none.
     QAction* item(const QString& name) const override;
+    const zel::GroupTree* groupTree() const override;
 
     // ---- State ----
     bool SetupDone = false;         // the first-activation set-up has finished

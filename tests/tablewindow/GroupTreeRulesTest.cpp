@@ -7,7 +7,7 @@
 #include "library/core/Settings.h"
 #include "platform/text/IniFile.h"
 #include "dataview/CalcColumnRules.h"
-#include "tablewindow/GroupTreeRules.h"
+#include "library/query/GroupTreeRules.h"
 
 #include <QTemporaryDir>
 #include <QTest>

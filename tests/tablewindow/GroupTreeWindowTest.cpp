@@ -14,7 +14,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/GroupTreePanel.h"
-#include "tablewindow/GroupTreeRules.h"
+#include "library/query/GroupTreeRules.h"
 #include "tablewindow/ImportWindow.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TableWindow.h"

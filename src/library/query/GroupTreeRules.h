@@ -1,8 +1,8 @@
 #pragma once
-// The decisions of the table window's grouping tree, without widgets: which fields the levels
-// group by, what the group settings store, which captions the field-group list offers, the
-// filter a node click sets on the window's dataset, the width a collapsed tree panel gets back
-// and when the tree follows every post and delete.
+// The decisions of the grouping trees of the table window and the record form, without widgets:
+// which fields the levels group by, what the group settings store, which captions the field-group
+// list offers, the filter a node click sets on the window's dataset, the width a collapsed tree
+// panel gets back and when the tree follows every post and delete.
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +24,9 @@ struct GroupLevels {
 };
 GroupLevels ReadGroupLevels(const QString& classField, const QString& classField1, const QString& classField2,
                             const QStringList& comboItems, const QStringList& fieldNames);
+
+// The levels of a grouping preset: the comma-separated fields in order, a missing one empty.
+GroupLevels PresetGroupLevels(const QString& presetFields);
 
 // What the group settings store from the three combos: the second caption is dropped when it
 // repeats the first, the third when it repeats either.

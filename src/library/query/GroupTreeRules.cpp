@@ -1,4 +1,4 @@
-#include "tablewindow/GroupTreeRules.h"
+#include "library/query/GroupTreeRules.h"
 
 #include "library/query/GroupTree.h"
 #include "library/query/TreeConditions.h"
@@ -28,6 +28,12 @@ GroupLevels ReadGroupLevels(const QString& classField, const QString& classField
     if (!g.field3.trimmed().isEmpty())
         map(g.field3);
     return g;
+}
+
+GroupLevels PresetGroupLevels(const QString& presetFields)
+{
+    const QStringList parts = presetFields.split(QLatin1Char(','));
+    return {parts.value(0).trimmed(), parts.value(1).trimmed(), parts.value(2).trimmed()};
 }
 
 GroupChoice ChooseGroupFields(const QString& group1, const QString& group2, const QString& group3)

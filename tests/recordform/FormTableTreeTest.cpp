@@ -1,0 +1,98 @@
+// The record form opened from a table window of the same application shows a copy of the
+// window's grouping tree, and a click on a copied node reads that group.
+
+#include "../tablewindow/TableFixture.h"
+
+#include "library/core/Settings.h"
+#include "library/query/GroupTree.h"
+#include "platform/db/Query.h"
+#include "platform/text/IniFile.h"
+#include "recordform/FormGroupTree.h"
+#include "recordform/RecordFormServices.h"
+#include "recordform/TfrmMdiChildNew.h"
+#include "tablewindow/TableWindow.h"
+
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+using zel::form::Answer;
+
+namespace {
+
+QString shape(const QTreeWidgetItem* parent)
+{
+    QStringList parts;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const QTreeWidgetItem* c = parent->child(i);
+        parts << (c->childCount() ? c->text(0) + QLatin1Char('(') + shape(c) + QLatin1Char(')') : c->text(0));
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QString shape(const QStandardItemModel& model, const QModelIndex& parent = {})
+{
+    QStringList parts;
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        const QModelIndex i = model.index(r, 0, parent);
+        parts << (model.rowCount(i) ? i.data().toString() + QLatin1Char('(') + shape(model, i) + QLatin1Char(')')
+                                    : i.data().toString());
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class FormTableTreeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void formShowsTheWindowsTree();
+};
+
+void FormTableTreeTest::formShowsTheWindowsTree()
+{
+    TableFixture f;
+    const QString app = QStringLiteral("人员档案");
+    f.exec(QStringLiteral("create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 部门 varchar(16))"));
+    for (const auto& [name, dept] : {std::pair{"甲", "设备科"}, {"乙", "办公室"}, {"丙", "设备科"}})
+        f.insert(QStringLiteral("人员"), {{"姓名", QString::fromUtf8(name)}, {"部门", QString::fromUtf8(dept)}});
+    f.insert(QStringLiteral("usys_system"), {{"AppTitle", app}, {"GroupText", "部门"}});
+    UserLevel = 0;
+    CurrentUserName = QStringLiteral("admin");
+    TableFixture::currentApp(app);
+    OpenApplication(QStringLiteral("人员"), app, QString());
+    QVERIFY(frmDBGrid);
+    const QString windowTree = shape(frmDBGrid->TreeView1->invisibleRootItem());
+    QVERIFY(windowTree.contains(QStringLiteral("设备科")));
+
+    ::FormTableName = QStringLiteral("人员");
+    zel::db::DataSet* grid = frmDBGrid->dataSet();
+    FormOpening opening;
+    opening.mode = QStringLiteral("edit");
+    opening.callerDataSet = grid;
+    opening.startRecord = grid->bookmark();
+    opening.caption = app;
+    TfrmMdiChildNew form(opening);
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    form.show();
+    QCOMPARE(shape(*form.GroupTreeArea->model()), windowTree);
+
+    // A copied node reads its group into the form's own records.
+    QTreeView* view = form.GroupTreeArea->TreeView1;
+    const QModelIndexList hits = form.GroupTreeArea->model()->match(
+        form.GroupTreeArea->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("设备科"), 1,
+        Qt::MatchStartsWith | Qt::MatchRecursive);
+    QCOMPARE(hits.size(), 1);
+    view->scrollTo(hits.front());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(hits.front()).center());
+    QCOMPARE(form.dataSet(), static_cast<zel::db::DataSet*>(form.Query1));
+    QStringList names;
+    for (form.Query1->first(); !form.Query1->eof(); form.Query1->next())
+        names << form.Query1->fieldByName(QStringLiteral("姓名"))->asString();
+    QCOMPARE(names, (QStringList{"甲", "丙"}));
+    form.close();
+}
+
+QTEST_MAIN(FormTableTreeTest)
+#include "FormTableTreeTest.moc"
