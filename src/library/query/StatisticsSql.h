@@ -70,6 +70,9 @@ public:
     bool setDateScope(const QString& dateField, StatDateScope scope, int year = 0, const QDate& from = {},
                       const QDate& to = {}, const QDate& today = QDate::currentDate());
 
+    // The date scope's condition as it is joined, empty for everything.
+    QString dateCondition() const { return dateCondition_; }
+
     // The grouped statement, ordered by its first column.
     StatStatement grouped() const;
     // What the statistics window shows: the grouped rows without the group of empty values,
