@@ -8,7 +8,7 @@ ZEL_PACKAGES=(
   libqrencode-dev libzbar-dev
   fonts-noto-cjk qt6-translations-l10n
   pxlib-dev libfreexl-dev mdbtools-dev libzip-dev unixodbc-dev odbcinst libsqliteodbc
-  qt6-multimedia-dev
+  qt6-multimedia-dev qt6-charts-dev
   libxlsxwriter-dev libreoffice-writer-nogui libreoffice-calc-nogui
   libqt6sql6-sqlite
   libcurl4-openssl-dev

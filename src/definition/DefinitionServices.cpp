@@ -4,12 +4,12 @@
 #include "definition/TfrmCode.h"
 #include "definition/TfrmDict.h"
 #include "definition/TfrmRelation.h"
+#include "definition/TfrmTJWizard.h"
 #include "definition/TfrmTemplate.h"
 #include "definition/Tfrmdbmanager.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/SqlText.h"
-#include "platform/ui/StandInWindow.h"
 
 using namespace zel;
 
@@ -21,11 +21,7 @@ constexpr int ModalCancel = 2;
 
 void ShowStatWizard(const QString& text, const QString& condition)
 {
-    Q_UNUSED(text);
-    zel::ui::StandInWindow wizard(QStringLiteral("frmTJWizard"), QStringLiteral("数据统计"));
-    // What the wizard does first when it is activated.
-    const bool ownDepartment = UserLevel != 0 && UserLevel != 1 && !CurrentUserGroup.isEmpty();
-    wizard.setProperty("condition", ownDepartment ? QStringLiteral("部门=") + QuotedStr(CurrentUserGroup) : condition);
+    TfrmTJWizard wizard(text, condition);
     wizard.exec();
 }
 

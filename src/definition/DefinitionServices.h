@@ -10,12 +10,11 @@ namespace zel::db {
 class DataSet;
 }
 
-// The statistics wizard "数据统计" (TfrmTJWizard). The text is the table (or SELECT text) to count
-// when StatDirectSource or ExternalSourceMode is set, else an application title. The condition is
-// the caller's row filter (without "where"), which the wizard counts under: the wizard keeps it
-// as its own (its property "condition"); for a user whose level is neither 0 nor 1 and who has a
-// department, it is replaced by that department's condition, 部门='<CurrentUserGroup>' (quoted, so
-// a quote in the name stays data).
+// The statistics wizard "数据统计" (TfrmTJWizard), shown modally. The text is the table (or SELECT
+// text) to count when StatDirectSource or ExternalSourceMode is set, else an application title.
+// The condition is the caller's row filter (without "where"); every statistic counts under it,
+// and for a user whose level is neither 0 nor 1 and who has a department, under that department
+// too (bound), when the source has the column 部门.
 void ShowStatWizard(const QString& text, const QString& condition);
 
 // The drop-down list editor "<title>-下拉列表维护" (TfrmCode1) over the value lists of the

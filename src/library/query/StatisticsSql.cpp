@@ -171,22 +171,25 @@ db::Params StatisticsSql::allParams() const
     return params;
 }
 
-QString StatisticsSql::groupedSelect(const QString& into) const
+QString StatisticsSql::groupedSelect(const QString& into, bool withoutEmptyGroup, bool part) const
 {
     const QString f = name(field_);
     const QString g = name(group_);
     const QString g1 = group1_.isEmpty() ? QString() : name(group1_);
     QString columns;
     QString groupBy;
+    QString firstGroup; // the expression of the first column
     switch (kind_) {
     case StatKind::Count:
         columns = f + QStringLiteral(" AS ") + name(caption_.isEmpty() ? field_ : caption_) + QStringLiteral(", count(")
                   + f + QStringLiteral(") AS 计数");
         groupBy = f;
+        firstGroup = f;
         break;
     case StatKind::Sum:
         columns = g + QStringLiteral(", sum(") + f + QStringLiteral(") AS 求和");
         groupBy = g;
+        firstGroup = g;
         break;
     case StatKind::ByYear:
     case StatKind::ByYearMonth: {
@@ -207,6 +210,7 @@ QString StatisticsSql::groupedSelect(const QString& into) const
         columns = label + (month ? QStringLiteral(" AS 年度月份") : QStringLiteral(" AS 年度")) + QStringLiteral(", sum(")
                   + f + QStringLiteral(") AS 求和");
         groupBy = label;
+        firstGroup = label;
         if (!g1.isEmpty()) {
             columns += QStringLiteral(", ") + g1;
             groupBy += QStringLiteral(", ") + g1;
@@ -217,7 +221,7 @@ QString StatisticsSql::groupedSelect(const QString& into) const
     QString sql;
     if (dialect_ == StatDialect::Oracle && !into.isEmpty())
         sql = QStringLiteral("CREATE TABLE ") + into + QStringLiteral(" AS ");
-    sql += QStringLiteral("SELECT ") + columns;
+    sql += QStringLiteral("SELECT ") + (part ? QStringLiteral("0 AS zel_part, ") : QString()) + columns;
     if (dialect_ != StatDialect::Oracle && !into.isEmpty())
         sql += QStringLiteral(" INTO ") + into;
     sql += QStringLiteral(" FROM ") + sourceText();
@@ -225,7 +229,9 @@ QString StatisticsSql::groupedSelect(const QString& into) const
     if (!where.isEmpty())
         sql += u' ' + where;
     sql += QStringLiteral(" GROUP BY ") + groupBy;
-    if (into.isEmpty())
+    if (withoutEmptyGroup)
+        sql += QStringLiteral(" HAVING ") + firstGroup + QStringLiteral(" IS NOT NULL");
+    if (into.isEmpty() && !part)
         sql += QStringLiteral(" ORDER BY 1");
     return sql;
 }
@@ -233,6 +239,53 @@ QString StatisticsSql::groupedSelect(const QString& into) const
 StatStatement StatisticsSql::grouped() const
 {
     return {groupedSelect(QString()), allParams()};
+}
+
+// " UNION ALL SELECT :zel_labelN, :zel_countN" for the rows from `from` on, each with its part
+// number first when asked; their values are bound.
+QString StatisticsSql::extraRowsSelect(const QList<StatExtraRow>& rows, qsizetype from, db::Params& params,
+                                       bool part) const
+{
+    QString sql;
+    for (qsizetype i = from; i < rows.size(); ++i) {
+        const QString label = QStringLiteral("zel_label") + QString::number(i);
+        const QString count = QStringLiteral("zel_count") + QString::number(i);
+        sql += QStringLiteral(" UNION ALL SELECT ") + (part ? QString::number(i + 1) + QStringLiteral(", ") : QString())
+               + u':' + label + QStringLiteral(", :") + count;
+        if (dialect_ == StatDialect::Oracle)
+            sql += QStringLiteral(" FROM dual");
+        params.append({label, rows[i].label});
+        params.append({count, rows[i].count});
+    }
+    return sql;
+}
+
+StatStatement StatisticsSql::result(const QList<StatExtraRow>& extraRows) const
+{
+    db::Params params = allParams();
+    if (kind_ != StatKind::Count || extraRows.isEmpty())
+        return {groupedSelect(QString(), true), params};
+    // The extra rows follow the grouped ones: a part number orders them and is left out.
+    const QString first = name(caption_.isEmpty() ? field_ : caption_);
+    const QString inner = groupedSelect(QString(), true, true) + extraRowsSelect(extraRows, 0, params, true);
+    return {QStringLiteral("SELECT ") + first + QStringLiteral(", 计数 FROM (") + inner
+                + (dialect_ == StatDialect::Oracle ? QStringLiteral(") R") : QStringLiteral(") AS R"))
+                + QStringLiteral(" ORDER BY zel_part, 1"),
+            params};
+}
+
+StatStatement StatisticsSql::rowsResult(const QString& labelColumn, const QList<StatExtraRow>& rows) const
+{
+    // The first row names the columns; the others follow in their order. Without a range the
+    // columns come without a row.
+    const QList<StatExtraRow> all = rows.isEmpty() ? QList<StatExtraRow>{StatExtraRow{}} : rows;
+    db::Params params{{QStringLiteral("zel_label0"), all[0].label}, {QStringLiteral("zel_count0"), all[0].count}};
+    QString sql = QStringLiteral("SELECT :zel_label0 AS ") + name(labelColumn) + QStringLiteral(", :zel_count0 AS 计数");
+    if (dialect_ == StatDialect::Oracle)
+        sql += QStringLiteral(" FROM dual");
+    if (rows.isEmpty())
+        sql += QStringLiteral(" WHERE 1=0");
+    return {sql + extraRowsSelect(all, 1, params, false), params};
 }
 
 StatStatement StatisticsSql::unfilledCount() const

@@ -31,6 +31,12 @@ struct StatStatement {
     db::Params params;
 };
 
+// A row added after the grouped rows of a count: its label and its count.
+struct StatExtraRow {
+    QString label;
+    qint64 count = 0;
+};
+
 class StatisticsSql {
 public:
     explicit StatisticsSql(StatDialect dialect = StatDialect::Library) : dialect_(dialect) {}
@@ -64,8 +70,18 @@ public:
     bool setDateScope(const QString& dateField, StatDateScope scope, int year = 0, const QDate& from = {},
                       const QDate& to = {}, const QDate& today = QDate::currentDate());
 
+    // The date scope's condition as it is joined, empty for everything.
+    QString dateCondition() const { return dateCondition_; }
+
     // The grouped statement, ordered by its first column.
     StatStatement grouped() const;
+    // What the statistics window shows: the grouped rows without the group of empty values,
+    // ordered by the first column, then (for a count only) the extra rows in their order, their
+    // labels and counts bound.
+    StatStatement result(const QList<StatExtraRow>& extraRows = {}) const;
+    // Bound rows (label, count) as a result with the columns labelColumn and 计数, in their order:
+    // the counts of an age-range field, which need no work table.
+    StatStatement rowsResult(const QString& labelColumn, const QList<StatExtraRow>& rows) const;
     // The number of records (under all conditions) whose field is null.
     StatStatement unfilledCount() const;
     // The values of a field under all conditions, e.g. to count an age-range field's records.
@@ -92,7 +108,8 @@ public:
     QString whereText(const QString& extra = {}) const;
 
 private:
-    QString groupedSelect(const QString& into) const;
+    QString groupedSelect(const QString& into, bool withoutEmptyGroup = false, bool part = false) const;
+    QString extraRowsSelect(const QList<StatExtraRow>& rows, qsizetype from, db::Params& params, bool part) const;
     db::Params allParams() const;
 
     StatDialect dialect_;

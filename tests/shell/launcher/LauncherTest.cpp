@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/StandInWindow.h"
+#include "definition/TfrmTJWizard.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "shell/DesktopLaunch.h"
 #include "shell/NavigatorModel.h"
@@ -81,17 +82,30 @@ private:
 };
 
 // Checks the caption of the next modal stand-in and closes it.
-// condition: where the stand-in's condition property goes (the statistics wizard's), or null.
-void expectStandIn(const QString& caption, bool* shown, QString* condition = nullptr)
+void expectStandIn(const QString& caption, bool* shown)
 {
-    onModal([caption, shown, condition](QWidget* w) {
+    onModal([caption, shown](QWidget* w) {
         auto* standIn = qobject_cast<zel::ui::StandInWindow*>(w);
         QVERIFY(standIn);
         QCOMPARE(standIn->windowTitle(), caption);
         *shown = true;
-        if (condition)
-            *condition = standIn->property("condition").toString();
         standIn->closeButton->click();
+    });
+}
+
+// Checks the caption of the next statistics wizard, takes the condition its caller handed over
+// (or nothing when condition is null) and closes it.
+void expectStatWizard(const QString& caption, bool* shown, QString* condition = nullptr)
+{
+    onModal([caption, shown, condition](QWidget* w) {
+        // The statistics wizard is captioned with its application's title.
+        auto* wizard = qobject_cast<zel::TfrmTJWizard*>(w);
+        QVERIFY(wizard);
+        QVERIFY(wizard->windowTitle().endsWith(caption));
+        *shown = true;
+        if (condition)
+            *condition = wizard->CallerCondition;
+        wizard->close();
     });
 }
 
@@ -430,7 +444,7 @@ void LauncherTest::statisticsItemOpensWizardStandIn()
     CurrentUserGroup = QStringLiteral("人事科");
     bool shown = false;
     QString condition;
-    expectStandIn(QStringLiteral("数据统计"), &shown, &condition);
+    expectStatWizard(QStringLiteral("数据统计"), &shown, &condition);
     main.MenuItemClick(QStringLiteral("人员档案统计"), PictureStatistics);
     QVERIFY(shown);
     QCOMPARE(CurAppTitle, QStringLiteral("人员档案"));
@@ -441,7 +455,7 @@ void LauncherTest::statisticsItemOpensWizardStandIn()
     UserLevel = 0;
     shown = false;
     condition = QStringLiteral("未变");
-    expectStandIn(QStringLiteral("数据统计"), &shown, &condition);
+    expectStatWizard(QStringLiteral("数据统计"), &shown, &condition);
     main.MenuItemClick(QStringLiteral("人员档案统计"), PictureStatistics);
     QVERIFY(shown);
     QCOMPARE(condition, QString());

@@ -351,6 +351,21 @@ private slots:
         QCOMPARE(statRows(c, s.grouped()), QStringList({"null|0", "男|1"}));
         QCOMPARE(c.scalar(s.unfilledCount().sql, s.unfilledCount().params).toInt(), 1);
 
+        // What the window shows: the group of empty values left out, the extra rows (bound)
+        // after the grouped ones; a range statistic's rows without any table.
+        StatisticsSql r;
+        r.setSource(QStringLiteral("人员"));
+        r.setStatistic(StatKind::Count, QStringLiteral("性别"), QStringLiteral("性 别"));
+        QCOMPARE(statRows(c, r.result()), QStringList({"男|2", "女|1"}));
+        QCOMPARE(statRows(c, r.result({{QStringLiteral("未填"), 2}, {QStringLiteral("中'性"), 0}})),
+                 QStringList({"男|2", "女|1", "未填|2", "中'性|0"}));
+        r.setStatistic(StatKind::Sum, QStringLiteral("工资"), QString(), QStringLiteral("性别"));
+        QCOMPARE(statRows(c, r.result({{QStringLiteral("未填"), 2}})), QStringList({"男|400", "女|200"}));
+        QCOMPARE(statRows(c, r.rowsResult(QStringLiteral("入职分类"), {{QStringLiteral("1-5年"), 3},
+                                                                       {QStringLiteral("x' or 1=1"), 0}})),
+                 QStringList({"1-5年|3", "x' or 1=1|0"}));
+        QCOMPARE(statRows(c, r.rowsResult(QStringLiteral("入职分类"), {})), QStringList());
+
         // Nothing was written to the library: the schema and its own TJTmp are as they were.
         QCOMPARE(c.tableNames(), tablesBefore);
         QCOMPARE(c.scalar(QStringLiteral("select x from TJTmp")).toInt(), 7);
