@@ -1,22 +1,33 @@
-// Statistics benchmark, over a library table of 1,000,000 people: each statistic of the wizard
-// (count by a category with its extra rows, sum by a category, sum by year and by year and
-// month, three age ranges of one date field) against the same GROUP BY run by SQLite alone on
-// the same connection, every row of its result read.
+// Statistics benchmark, over a library table of 1,000,000 people: the statistics window opened to
+// its first chart painted, and each statistic as it computes it (count by a category with its
+// extra rows, sum by a category, sum by year and by year and month, three age ranges of one date
+// field), against the same GROUP BY run by SQLite alone on the same connection, every row of its
+// result read; and a record form's group tree: a node
+// clicked to the group shown, against the same filter set on the form's dataset directly.
 //
 // Usage: bench_statistics [rows]   (default 1000000)
 
 #include "library/core/Globals.h"
-#include "library/query/StatisticsSql.h"
-#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NativeHandle.h"
 #include "platform/db/Query.h"
+#include "definition/TfrmTJWizard.h"
+#include "recordform/FormGroupTree.h"
+#include "recordform/TfrmMdiChildNew.h"
 
 #include "../BenchCommon.h"
+#include "../BenchLibrary.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
-#include <QTemporaryDir>
+#include <QStandardItemModel>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <memory>
 
 #include <sqlite3.h>
 
@@ -80,15 +91,22 @@ qint64 plain(sqlite3* db, const char* sql)
     return n;
 }
 
-// A statement of the builder opened as the wizard opens its result.
-qint64 opened(Connection& conn, const StatStatement& s)
+// The index of a node reached by its texts from the top level of the form's tree.
+QModelIndex nodeIndex(QStandardItemModel& model, const QStringList& texts)
 {
-    Query q(&conn);
-    q.setSql(s.sql);
-    for (const auto& p : s.params)
-        q.setParam(p.first, p.second);
-    q.open();
-    return q.recordCount();
+    QModelIndex at;
+    for (const QString& t : texts) {
+        QModelIndex next;
+        for (int r = 0; r < model.rowCount(at) && !next.isValid(); ++r) {
+            const QModelIndex i = model.index(r, 0, at);
+            if (i.data().toString().section(u'(', 0, 0) == t)
+                next = i;
+        }
+        if (!next.isValid())
+            return {};
+        at = next;
+    }
+    return at;
 }
 
 void report(const char* what, const Comparison& c, double goal)
@@ -101,15 +119,11 @@ void report(const char* what, const Comparison& c, double goal)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
-    QTemporaryDir dir;
-    ResetGlobalState();
-    NetworkMode = false;
-    TDModule module;
-    DModule = &module;
-    Connection& conn = *module.ADOConnection;
-    conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
+    BenchLibrary library;
+    Connection& conn = library.connection();
     const double built = seconds([&] { build(conn, rows); });
     std::printf("library: %d rows built in %.2f s\n", rows, built);
     sqlite3* db = nativeHandle(conn);
@@ -125,41 +139,129 @@ int main(int argc, char** argv)
         report(what, c, goal);
     };
 
-    StatisticsSql count;
-    count.setSource(QStringLiteral("人员"));
-    count.setStatistic(StatKind::Count, QStringLiteral("学历"), QStringLiteral("学历"));
-    compare("count by a category, with 未填", "select 学历, count(学历) from 人员 group by 学历 order by 学历",
-            [&] { return opened(conn, count.grouped()) + conn.scalar(count.unfilledCount().sql).toLongLong(); }, 1.3);
+    // The application 人员档案 on the table, its statistics 学历 (with a value list), 部门, 工资
+    // and the age ranges of 出生日期, as the dictionary defines them.
+    conn.execute(QStringLiteral("insert into usys_system (AppTitle, FirstTable, Flag) values ('人员档案', '人员', '1')"));
+    const auto dict = [&](const char* field, const char* type, const QString& range) {
+        conn.execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, Type, Range, IsDefine, "
+                                    "CountFlag) values ('人员档案', :f, :f, :t, :r, 1, :c)"),
+                     {{QStringLiteral("f"), QString::fromUtf8(field)},
+                      {QStringLiteral("t"), QString::fromUtf8(type)},
+                      {QStringLiteral("r"), range},
+                      {QStringLiteral("c"), true}});
+    };
+    dict("学历", "字符", QStringLiteral("博士\r\n硕士\r\n本科\r\n大专\r\n中专\r\n高中"));
+    dict("部门", "字符", QString());
+    dict("工资", "浮点", QString());
+    dict("出生日期", "日期", QStringLiteral("18-35岁\r\n36-60岁\r\n60岁以上"));
+    CurAppTitle = QStringLiteral("人员档案");
 
-    StatisticsSql sum;
-    sum.setSource(QStringLiteral("人员"));
-    sum.setStatistic(StatKind::Sum, QStringLiteral("工资"), QStringLiteral("工资"), QStringLiteral("部门"));
-    compare("sum by a category", "select 部门, sum(工资) from 人员 group by 部门 order by 部门",
-            [&] { return opened(conn, sum.grouped()); }, 1.3);
+    // The wizard opened to its first chart painted (the count by 学历 with 未填 and the unused
+    // list value), against that GROUP BY alone.
+    std::unique_ptr<TfrmTJWizard> wizard;
+    const Comparison opening = fastestAlternating(
+        Runs, [&](int) { return timed([&] { plain(db, "select 学历, count(学历) from 人员 group by 学历"); }); },
+        [&](int) {
+            wizard.reset();
+            return timed([&] {
+                wizard = std::make_unique<TfrmTJWizard>(QStringLiteral("人员档案"), QString());
+                wizard->resize(1000, 700);
+                wizard->show();
+                wizard->repaint();
+            });
+        });
+    std::printf("  (first statistic: %s, %d rows)\n", qPrintable(wizard->CurrentField),
+                wizard->Query ? wizard->Query->recordCount() : -1);
+    report("wizard opened to its first chart / the GROUP BY", opening, 1.5);
+    TfrmTJWizard& w = *wizard;
 
-    StatisticsSql year;
-    year.setSource(QStringLiteral("人员"));
-    year.setStatistic(StatKind::ByYear, QStringLiteral("工资"), QStringLiteral("工资"), QStringLiteral("出生日期"));
-    compare("sum by year", "select substr(出生日期,1,4), sum(工资) from 人员 group by 1 order by 1",
-            [&] { return opened(conn, year.grouped()); }, 1.5);
+    // Each statistic as the wizard computes it (the result open, with its extra rows) against
+    // the same GROUP BY by SQLite alone.
+    const auto statistic = [&](const char* caption) {
+        const QList<QTreeWidgetItem*> found = w.TreeView1->findItems(QString::fromUtf8(caption),
+                                                                    Qt::MatchExactly | Qt::MatchRecursive);
+        w.TreeView1Click(found.value(0));
+    };
+    const auto group = [&](const char* field, int dateLevel) {
+        w.cmbGroupby->setCurrentIndex(w.cmbGroupby->findText(QString::fromUtf8(field)));
+        if (dateLevel >= 0)
+            w.GroupDateButtons->button(dateLevel)->setChecked(true);
+        w.cmbGroupbyChange();
+    };
+    const auto computed = [&] {
+        w.ComboBox1Change();
+        return qint64(w.Query ? w.Query->recordCount() : 0);
+    };
 
-    StatisticsSql month;
-    month.setSource(QStringLiteral("人员"));
-    month.setStatistic(StatKind::ByYearMonth, QStringLiteral("工资"), QStringLiteral("工资"), QStringLiteral("出生日期"));
-    compare("sum by year and month", "select substr(出生日期,1,7), sum(工资) from 人员 group by 1 order by 1",
-            [&] { return opened(conn, month.grouped()); }, 1.5);
-    if (qEnvironmentVariableIsSet("ZEL_BENCH_TRY")) {
-        const auto tryOne = [&](const char* what, const char* reference, const QString& sql) {
-            compare(what, reference, [&] { return opened(conn, {sql, {}}); }, 1.5);
-        };
-        tryOne("left 7", "select substr(出生日期,1,7), sum(工资) from 人员 group by 1 order by 1",
-               QStringLiteral("SELECT Left([出生日期],7) AS 年度月份, sum([工资]) AS 求和 FROM 人员 GROUP BY Left([出生日期],7) ORDER BY 1"));
-        tryOne("left 4", "select substr(出生日期,1,4), sum(工资) from 人员 group by 1 order by 1",
-               QStringLiteral("SELECT Left([出生日期],4) AS 年度, sum([工资]) AS 求和 FROM 人员 GROUP BY Left([出生日期],4) ORDER BY 1"));
-        tryOne("count no order", "select 学历, count(学历) from 人员 group by 学历",
-               QStringLiteral("SELECT [学历] AS [学历], count([学历]) AS 计数 FROM 人员 GROUP BY [学历]"));
-        tryOne("count star", "select 学历, count(学历) from 人员 group by 学历",
-               QStringLiteral("SELECT [学历] AS [学历], count([学历]) AS 计数, count(*) AS 全部 FROM 人员 GROUP BY [学历] ORDER BY 1"));
+    statistic("学历");
+    compare("count by a category, with its extra rows", "select 学历, count(学历) from 人员 group by 学历", computed,
+            1.3);
+    statistic("工资");
+    group("部门", -1);
+    compare("sum by a category", "select 部门, sum(工资) from 人员 group by 部门", computed, 1.3);
+    group("出生日期", 1);
+    compare("sum by year", "select substr(出生日期,1,4), sum(工资) from 人员 group by 1", computed, 1.5);
+    group("出生日期", 0);
+    compare("sum by year and month", "select substr(出生日期,1,7), sum(工资) from 人员 group by 1", computed, 1.5);
+    group("", -1);
+    statistic("出生日期");
+    compare("three age ranges / one statement summing CASE",
+            "select sum(case when a between 18 and 35 then 1 else 0 end), sum(case when a between 36 and 60 then 1 "
+            "else 0 end), sum(case when a >= 60 then 1 else 0 end) from (select cast((julianday('now') - "
+            "julianday(出生日期)) / 365.25 as integer) as a from 人员 where 出生日期 is not null)",
+            computed, 1.5);
+    if (!w.Query || w.Query->recordCount() != 3)
+        std::printf("  (the age ranges gave %d rows)\n", w.Query ? w.Query->recordCount() : -1);
+    wizard.reset();
+
+    // The record form over the same table, its tree two levels of a preset (部门, 学历): a node
+    // clicked, to the form repainted on the group's first record.
+    {
+        BenchLibrary::openApplication(QStringLiteral("人员档案"), 1, QStringLiteral("人员"));
+        GroupPresetTable = QStringLiteral("人员");
+        GroupPresetFields = QStringLiteral("部门,学历");
+        FormOpening opening;
+        opening.caption = CurAppTitle;
+        TfrmMdiChildNew form(opening);
+        form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
+        form.resize(1000, 700);
+        form.show();
+        if (form.Query1->isLoading())
+            form.Query1->waitForLoaded();
+        FormGroupTree& tree = *form.GroupTreeArea;
+        const QString filter = QStringLiteral("[部门]='设备科' and [学历]='本科'");
+        int k = 0;
+        const Comparison c = fastestAlternating(
+            Runs,
+            [&](int) {
+                form.Query1->setFilter(QString());
+                form.Query1->setFiltered(false);
+                return timed([&] {
+                    form.Query1->setFilter(filter);
+                    form.Query1->setFiltered(true);
+                    form.repaint();
+                });
+            },
+            [&](int) {
+                // Another group first, so that the click changes the records.
+                const QModelIndex other = nodeIndex(*tree.model(), {QStringLiteral("全部"), QStringLiteral("办公室")});
+                tree.TreeView1->setCurrentIndex(other);
+                tree.TreeView1Click();
+                const QModelIndex node = nodeIndex(*tree.model(),
+                                                   {QStringLiteral("全部"), QStringLiteral("设备科"), QStringLiteral("本科")});
+                return timed([&] {
+                    tree.TreeView1->setCurrentIndex(node);
+                    tree.TreeView1Click();
+                    form.repaint();
+                    k = form.Query1->recordCount();
+                });
+            });
+        std::printf("  (group of %d records; filter %s)\n", k, qPrintable(form.Query1->filter()));
+        report("record form: node click / the filter set directly", c, 1.1);
+        form.close();
+        GroupPresetTable.clear();
+        GroupPresetFields.clear();
     }
+
     return 0;
 }

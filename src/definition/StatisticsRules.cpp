@@ -1,5 +1,7 @@
 #include "definition/StatisticsRules.h"
 
+#include <algorithm>
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -150,6 +152,42 @@ QList<qint64> zel::CountStatRanges(const QStringList& rangeTexts, const QStringL
                 ++counts[i];
     }
     return counts;
+}
+
+namespace {
+
+// The first date whose years to today are below n: the day of this year's month and day, n − 1
+// years back (1 March for 29 February in a year without it). Dates before it count n or more.
+QDate statYearsBelowFrom(const QDate& today, int n)
+{
+    // Absurd ranges ("99999岁以上") stay within the dates a library stores.
+    const int year = std::clamp(today.year() - n + 1, 1, 9999);
+    const QDate d(year, today.month(), today.day());
+    return d.isValid() ? d : QDate(year, 3, 1);
+}
+
+} // namespace
+
+QList<zel::StatPeriod> zel::StatRangePeriods(const QStringList& rangeTexts, const QDate& today)
+{
+    QList<StatPeriod> periods;
+    for (const QString& t : rangeTexts) {
+        const StatRange r = ParseStatRange(t);
+        StatPeriod p;
+        switch (r.kind) {
+        case StatRangeKind::Between:
+            // lower ≤ years ≤ upper: before the first date below `lower`, from the first below upper + 1.
+            p.from = statYearsBelowFrom(today, r.upper + 1);
+            p.before = statYearsBelowFrom(today, r.lower);
+            p.never = r.upper < r.lower;
+            break;
+        case StatRangeKind::AtMost: p.from = statYearsBelowFrom(today, r.lower + 1); break;
+        case StatRangeKind::AtLeast: p.before = statYearsBelowFrom(today, r.lower); break;
+        case StatRangeKind::None: p.never = true; break;
+        }
+        periods << p;
+    }
+    return periods;
 }
 
 QStringList zel::StatMarkStyleNames()

@@ -3,6 +3,8 @@
 // texts read and the values counted into them), the chart's label texts of the mark styles, the
 // unused values of a value list, and the years offered for a year scope.
 
+#include "library/query/StatisticsSql.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -46,6 +48,10 @@ bool StatRangeHolds(const StatRange& range, int years);
 // The number of values in each range (the ranges' texts in order); empty values and values that
 // are no dates are skipped; a value counts in every range that holds it.
 QList<qint64> CountStatRanges(const QStringList& rangeTexts, const QStringList& values, const QDate& today);
+
+// The dates of a date field that each range holds, today being `today`: the same dates that
+// CountStatRanges counts into it, as periods that a statement can count on the stored dates.
+QList<StatPeriod> StatRangePeriods(const QStringList& rangeTexts, const QDate& today);
 
 // The mark styles of the chart, in the order of the style box.
 QStringList StatMarkStyleNames();

@@ -56,6 +56,9 @@ const QString StatWidthSection = QStringLiteral("统计列表宽度");
 constexpr int StatDesignedTreeWidth = 161;
 constexpr int StatShownTreeWidth = 180;
 constexpr int StatStyleAll = 6; // 总数标签与百分比
+// The most rows a count result is shown from bound values (a compound SELECT of that many parts
+// stays well inside the engine's limit of 500).
+constexpr qsizetype MaxShownRows = 400;
 
 bool statTextType(db::FieldType t)
 {
@@ -570,13 +573,25 @@ db::Query* TfrmTJWizard::computeResult()
         // The age ranges: the range field's values under the same conditions as every
         // statistic, counted here; the group field does not apply.
         stat_.setStatistic(StatKind::Count, CurrentField, caption);
-        const StatStatement values = stat_.fieldValues(CurrentField);
-        db::Statement st = connection.prepare(values.sql, values.params);
-        QStringList texts;
-        while (st.step())
-            texts << (st.isNull(0) ? QString() : st.value(0).toString());
         const QStringList& items = RangeItems.at(range);
-        const QList<qint64> counts = CountStatRanges(items, texts, CurrentDate());
+        QList<qint64> counts;
+        const db::Field* column = Table1->findField(CurrentField);
+        if (column && statDateType(column->type())) {
+            // A date column: each range is a period of dates, counted by one statement.
+            const StatStatement periods = stat_.periodCounts(CurrentField, StatRangePeriods(items, CurrentDate()));
+            db::Statement st = connection.prepare(periods.sql, periods.params);
+            const bool row = st.step();
+            for (qsizetype i = 0; i < items.size(); ++i)
+                counts << (row && !st.isNull(int(i)) ? st.value(int(i)).toLongLong() : 0);
+        } else {
+            // Texts ("198005", "1980-05-01"): each value read and counted.
+            const StatStatement values = stat_.fieldValues(CurrentField);
+            db::Statement st = connection.prepare(values.sql, values.params);
+            QStringList texts;
+            while (st.step())
+                texts << (st.isNull(0) ? QString() : st.value(0).toString());
+            counts = CountStatRanges(items, texts, CurrentDate());
+        }
         QList<StatExtraRow> rows;
         for (qsizetype i = 0; i < items.size(); ++i)
             rows << StatExtraRow{items[i], counts[i]};
@@ -590,14 +605,26 @@ db::Query* TfrmTJWizard::computeResult()
         else if (SelectedNode && !g.isEmpty())
             kind = StatKind::Sum;
         stat_.setStatistic(kind, CurrentField, caption, g, g1);
-        QList<StatExtraRow> extra;
-        if (kind == StatKind::Count) {
-            if (checkfill->isChecked()) {
-                const StatStatement unfilled = stat_.unfilledCount();
-                const qint64 n = connection.scalar(unfilled.sql, unfilled.params).toLongLong();
-                if (n > 0)
-                    extra << StatExtraRow{QStringLiteral("未填"), n};
+        if (kind == StatKind::Count && (checkfill->isChecked() || ISNull->isChecked())) {
+            // One reading of the source: the groups with their values, and the rows of the group
+            // of empty values, which are the unfilled count under the same conditions.
+            const StatStatement counted = stat_.countedGroups();
+            db::Statement st = connection.prepare(counted.sql, counted.params);
+            QList<StatExtraRow> groups;
+            QStringList present;
+            qint64 unfilled = 0;
+            while (st.step()) {
+                if (st.isNull(0)) {
+                    unfilled += st.value(2).toLongLong();
+                    continue;
+                }
+                const QString label = st.value(0).toString();
+                groups << StatExtraRow{label, st.value(1).toLongLong()};
+                present << label.trimmed();
             }
+            QList<StatExtraRow> extra;
+            if (checkfill->isChecked() && unfilled > 0)
+                extra << StatExtraRow{QStringLiteral("未填"), unfilled};
             if (ISNull->isChecked()) {
                 TFieldRule rule;
                 bool listOpened = false;
@@ -606,18 +633,19 @@ db::Query* TfrmTJWizard::computeResult()
                 const QString keptCondition = ExtraCondition;
                 GetFieldRule(AppName, CurrentField, rule, listOpened, valueList);
                 ExtraCondition = keptCondition;
-                if (!valueList.trimmed().isEmpty()) {
-                    const StatStatement grouped = stat_.result();
-                    db::Statement st = connection.prepare(grouped.sql, grouped.params);
-                    QStringList present;
-                    while (st.step())
-                        present << st.value(0).toString().trimmed();
+                if (!valueList.trimmed().isEmpty())
                     for (const QString& v : StatUnusedValues(valueList, present))
                         extra << StatExtraRow{v, 0};
-                }
             }
+            // A result of a few rows is shown from what was read; a long one (many distinct
+            // values) is read again with the extra rows after it.
+            if (groups.size() + extra.size() <= MaxShownRows)
+                statement = stat_.rowsResult(stat_.countColumn(), groups + extra);
+            else
+                statement = stat_.result(extra);
+        } else {
+            statement = stat_.result();
         }
-        statement = stat_.result(extra);
     }
     auto* result = new db::Query(&connection, this);
     try {

@@ -7,6 +7,7 @@
 #include "../library/LibraryFixture.h"
 
 #include "definition/DefinitionServices.h"
+#include "definition/StatisticsRules.h"
 #include "definition/TfrmTJWizard.h"
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
@@ -342,6 +343,86 @@ private slots:
         w.TreeView1Click(statNode(w, QStringLiteral("性别")));
         QCOMPARE(resultRows(w), QStringList({"男|1", "女|1", "未填|2"}));
         QVERIFY(testsupport::messages.isEmpty());
+    }
+
+    // A count of many distinct values: read again with its 未填 row after the values, in order.
+    void manyValues()
+    {
+        WizardFixture lib;
+        lib.db().execute(QStringLiteral("create table 编号表 (编号 varchar(10))"));
+        {
+            zel::db::Transaction t(lib.db());
+            for (int i = 0; i < 450; ++i)
+                lib.db().execute(QStringLiteral("insert into 编号表 values (:c)"),
+                                 {{QStringLiteral("c"), QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'))}});
+            for (int i = 0; i < 3; ++i)
+                lib.db().execute(QStringLiteral("insert into 编号表 values (null)"));
+            t.commit();
+        }
+        StatDirectSource = true;
+        TfrmTJWizard w(QStringLiteral("编号表"), QString());
+        w.show();
+        const QStringList rows = resultRows(w);
+        QCOMPARE(rows.size(), 451);
+        QCOMPARE(rows.first(), QStringLiteral("C000|1"));
+        QCOMPARE(rows.at(449), QStringLiteral("C449|1"));
+        QCOMPARE(rows.last(), QStringLiteral("未填|3"));
+        QVERIFY(testsupport::messages.isEmpty());
+    }
+
+    // The age ranges of a date column are counted as periods of dates by one statement: the same
+    // counts as reading every date and counting its years, whatever today is (29 February, the
+    // last and first day of a year, an anniversary), with times of day, empty values and texts.
+    void rangePeriodsCountAsYears_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::newRow("29 February") << QDate(2028, 2, 29);
+        QTest::newRow("28 February") << QDate(2027, 2, 28);
+        QTest::newRow("1 March") << QDate(2027, 3, 1);
+        QTest::newRow("31 December") << QDate(2026, 12, 31);
+        QTest::newRow("1 January") << QDate(2026, 1, 1);
+        QTest::newRow("mid-year") << QDate(2026, 7, 15);
+    }
+    void rangePeriodsCountAsYears()
+    {
+        QFETCH(QDate, today);
+        WizardFixture lib;
+        lib.db().execute(QStringLiteral("create table 日期表 (d datetime)"));
+        QStringList values;
+        {
+            zel::db::Transaction t(lib.db());
+            const auto add = [&](const QVariant& v) {
+                lib.db().execute(QStringLiteral("insert into 日期表 values (:d)"), {{QStringLiteral("d"), v}});
+            };
+            for (int year = 1950; year <= 2012; ++year) {
+                const QList<QDate> days{QDate(year, 1, 1),   QDate(year, 2, 28),  QDate(year, 2, 29),
+                                        QDate(year, 3, 1),   QDate(year, 12, 31), QDate(year, today.month(), 1),
+                                        QDate(year, 7, 14),  QDate(year, 7, 15),  QDate(year, 7, 16)};
+                for (const QDate& d : days) {
+                    if (!d.isValid())
+                        continue;
+                    add(d);
+                    values << d.toString(Qt::ISODate);
+                    add(QDateTime(d, QTime(23, 59)));
+                    values << d.toString(Qt::ISODate);
+                }
+            }
+            add(QVariant());
+            add(QString());
+            add(QStringLiteral("不详"));
+            values << QString() << QString() << QStringLiteral("不详");
+            t.commit();
+        }
+        const QStringList ranges{"18-35岁", "36-60岁", "60岁以上", "30岁以下", "0-0岁", "1-5年", "40-30岁", "未定"};
+        StatisticsSql stat;
+        stat.setSource(QStringLiteral("日期表"));
+        const StatStatement s = stat.periodCounts(QStringLiteral("d"), StatRangePeriods(ranges, today));
+        zel::db::Statement st = lib.db().prepare(s.sql, s.params);
+        QVERIFY(st.step());
+        QList<qint64> counted;
+        for (int i = 0; i < ranges.size(); ++i)
+            counted << (st.isNull(i) ? 0 : st.value(i).toLongLong());
+        QCOMPARE(counted, CountStatRanges(ranges, values, today));
     }
 
     // An SQL error is shown and the previous result stays; a wrong year or range is refused.

@@ -171,7 +171,7 @@ db::Params StatisticsSql::allParams() const
     return params;
 }
 
-QString StatisticsSql::groupedSelect(const QString& into, bool withoutEmptyGroup, bool part) const
+QString StatisticsSql::groupedSelect(const QString& into, bool withoutEmptyGroup, bool part, bool withAll) const
 {
     const QString f = name(field_);
     const QString g = name(group_);
@@ -197,7 +197,9 @@ QString StatisticsSql::groupedSelect(const QString& into, bool withoutEmptyGroup
         QString label;
         switch (dialect_) {
         case StatDialect::Library:
-            label = month ? QStringLiteral("Format(%1,'yyyy-mm')") : QStringLiteral("ltrim(str(Year(%1)))");
+            // The library keeps a date as its text "yyyy-mm-dd[ hh:nn:ss]": the leading characters
+            // are the year or the month, read without converting every date.
+            label = month ? QStringLiteral("Left(%1,7)") : QStringLiteral("Left(%1,4)");
             break;
         case StatDialect::SqlServer:
             label = month ? QStringLiteral("convert(char(7),%1,120)") : QStringLiteral("ltrim(str(Year(%1)))");
@@ -221,6 +223,8 @@ QString StatisticsSql::groupedSelect(const QString& into, bool withoutEmptyGroup
     QString sql;
     if (dialect_ == StatDialect::Oracle && !into.isEmpty())
         sql = QStringLiteral("CREATE TABLE ") + into + QStringLiteral(" AS ");
+    if (withAll)
+        columns += QStringLiteral(", count(*) AS zel_all");
     sql += QStringLiteral("SELECT ") + (part ? QStringLiteral("0 AS zel_part, ") : QString()) + columns;
     if (dialect_ != StatDialect::Oracle && !into.isEmpty())
         sql += QStringLiteral(" INTO ") + into;
@@ -239,6 +243,11 @@ QString StatisticsSql::groupedSelect(const QString& into, bool withoutEmptyGroup
 StatStatement StatisticsSql::grouped() const
 {
     return {groupedSelect(QString()), allParams()};
+}
+
+StatStatement StatisticsSql::countedGroups() const
+{
+    return {groupedSelect(QString(), false, false, kind_ == StatKind::Count), allParams()};
 }
 
 // " UNION ALL SELECT :zel_labelN, :zel_countN" for the rows from `from` on, each with its part
@@ -286,6 +295,42 @@ StatStatement StatisticsSql::rowsResult(const QString& labelColumn, const QList<
     if (rows.isEmpty())
         sql += QStringLiteral(" WHERE 1=0");
     return {sql + extraRowsSelect(all, 1, params, false), params};
+}
+
+StatStatement StatisticsSql::periodCounts(const QString& dateField, const QList<StatPeriod>& periods) const
+{
+    db::Params params = allParams();
+    const QString d = name(dateField);
+    // A date is stored as its text "yyyy-mm-dd[ hh:nn:ss]", so a day before a bound sorts before it
+    // with its time; the guards keep out empty and other texts (they sort before "0" or after "9").
+    params.append({QStringLiteral("zel_lowest"), QStringLiteral("0")});
+    params.append({QStringLiteral("zel_highest"), QStringLiteral(":")});
+    QStringList sums;
+    for (qsizetype i = 0; i < periods.size(); ++i) {
+        const StatPeriod& p = periods[i];
+        if (p.never) {
+            sums << QStringLiteral("0 AS r") + QString::number(i);
+            continue;
+        }
+        QString condition = d + QStringLiteral(" >= :zel_lowest and ") + d + QStringLiteral(" < :zel_highest");
+        if (p.from.isValid()) {
+            const QString from = QStringLiteral("zel_from") + QString::number(i);
+            condition += QStringLiteral(" and ") + d + QStringLiteral(" >= :") + from;
+            params.append({from, p.from});
+        }
+        if (p.before.isValid()) {
+            const QString before = QStringLiteral("zel_before") + QString::number(i);
+            condition += QStringLiteral(" and ") + d + QStringLiteral(" < :") + before;
+            params.append({before, p.before});
+        }
+        sums << QStringLiteral("sum(iif(") + condition + QStringLiteral(", 1, 0)) AS r") + QString::number(i);
+    }
+    if (sums.isEmpty())
+        sums << QStringLiteral("0 AS r0");
+    QString sql = QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + sourceText();
+    const QString where = whereText(d + QStringLiteral(" is not null"));
+    sql += u' ' + where;
+    return {sql, params};
 }
 
 StatStatement StatisticsSql::unfilledCount() const

@@ -37,6 +37,14 @@ struct StatExtraRow {
     qint64 count = 0;
 };
 
+// The dates of one age range on a date field: from `from` (inclusive) to before `before`, either
+// end open when invalid; `never` for a range that holds no date.
+struct StatPeriod {
+    QDate from;
+    QDate before;
+    bool never = false;
+};
+
 class StatisticsSql {
 public:
     explicit StatisticsSql(StatDialect dialect = StatDialect::Library) : dialect_(dialect) {}
@@ -70,11 +78,18 @@ public:
     bool setDateScope(const QString& dateField, StatDateScope scope, int year = 0, const QDate& from = {},
                       const QDate& to = {}, const QDate& today = QDate::currentDate());
 
+    // The name of a count's first column: the caption, or the field without one.
+    QString countColumn() const { return caption_.isEmpty() ? field_ : caption_; }
+
     // The date scope's condition as it is joined, empty for everything.
     QString dateCondition() const { return dateCondition_; }
 
     // The grouped statement, ordered by its first column.
     StatStatement grouped() const;
+    // The grouped statement of a count with a third column zel_all, the rows of each group: the
+    // group of empty values (first column null) then holds the unfilled count, so one reading of
+    // the source gives the groups, the values present and the 未填 row. Other kinds: grouped().
+    StatStatement countedGroups() const;
     // What the statistics window shows: the grouped rows without the group of empty values,
     // ordered by the first column, then (for a count only) the extra rows in their order, their
     // labels and counts bound.
@@ -82,6 +97,9 @@ public:
     // Bound rows (label, count) as a result with the columns labelColumn and 计数, in their order:
     // the counts of an age-range field, which need no work table.
     StatStatement rowsResult(const QString& labelColumn, const QList<StatExtraRow>& rows) const;
+    // The number of dates of the date field in each period, under all conditions, as one row of
+    // the columns r0, r1, …: one reading of the source. Values that are no date text are left out.
+    StatStatement periodCounts(const QString& dateField, const QList<StatPeriod>& periods) const;
     // The number of records (under all conditions) whose field is null.
     StatStatement unfilledCount() const;
     // The values of a field under all conditions, e.g. to count an age-range field's records.
@@ -108,7 +126,8 @@ public:
     QString whereText(const QString& extra = {}) const;
 
 private:
-    QString groupedSelect(const QString& into, bool withoutEmptyGroup = false, bool part = false) const;
+    QString groupedSelect(const QString& into, bool withoutEmptyGroup = false, bool part = false,
+                          bool withAll = false) const;
     QString extraRowsSelect(const QList<StatExtraRow>& rows, qsizetype from, db::Params& params, bool part) const;
     db::Params allParams() const;
 

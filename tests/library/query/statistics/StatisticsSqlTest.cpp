@@ -99,8 +99,8 @@ private slots:
 
         // By year: a date scope after a query, never "where … where".
         QTest::newRow("library year, query and scope") << L << StatKind::ByYear << t << "" << "c=3" << 2024
-            << "SELECT ltrim(str(Year([入职]))) AS 年度, sum([工资]) AS 求和 FROM [人员] where (c=3) and "
-               "([入职] >= #2024-01-01# and [入职] < #2025-01-01#) GROUP BY ltrim(str(Year([入职]))) ORDER BY 1"
+            << "SELECT Left([入职],4) AS 年度, sum([工资]) AS 求和 FROM [人员] where (c=3) and "
+               "([入职] >= #2024-01-01# and [入职] < #2025-01-01#) GROUP BY Left([入职],4) ORDER BY 1"
             << "SELECT count(*) FROM [人员] where (c=3) and ([入职] >= #2024-01-01# and [入职] < #2025-01-01#) and "
                "[工资] is null"
             << "";
@@ -121,8 +121,8 @@ private slots:
 
         // By year and month, from a SELECT source.
         QTest::newRow("library year-month, select source") << L << StatKind::ByYearMonth << sel << "" << "" << 0
-            << "SELECT Format([入职],'yyyy-mm') AS 年度月份, sum([工资]) AS 求和 FROM (select * from 人员 where 在职=1) "
-               "AS S GROUP BY Format([入职],'yyyy-mm') ORDER BY 1"
+            << "SELECT Left([入职],7) AS 年度月份, sum([工资]) AS 求和 FROM (select * from 人员 where 在职=1) "
+               "AS S GROUP BY Left([入职],7) ORDER BY 1"
             << "SELECT count(*) FROM (select * from 人员 where 在职=1) AS S where [工资] is null" << "";
         QTest::newRow("sql server year-month, select source") << M << StatKind::ByYearMonth << sel << "a=1" << "" << 0
             << "SELECT convert(char(7),[入职],120) AS 年度月份, sum([工资]) AS 求和 FROM (select * from 人员 where "
