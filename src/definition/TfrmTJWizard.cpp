@@ -265,7 +265,10 @@ void TfrmTJWizard::buildForm()
     cmbGroupby->setToolTip(QStringLiteral("数值字段分组求和"));
     cmbGroupby->setMinimumContentsLength(8);
     groupLayout->addWidget(cmbGroupby);
-    options->addWidget(PanelGroup);
+    // The sums take a row of their own: the date groups that appear with a date field must not
+    // widen the window.
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(PanelGroup);
 
     PanelGroup1 = new QWidget(TabSheet2);
     auto* group1Layout = new QHBoxLayout(PanelGroup1);
@@ -285,13 +288,17 @@ void TfrmTJWizard::buildForm()
     cmbGroupby1->setMinimumContentsLength(8);
     group1Layout->addWidget(cmbGroupby1);
     PanelGroup1->setVisible(false);
-    options->addWidget(PanelGroup1);
+    groups->addWidget(PanelGroup1);
+    groups->addStretch(1);
     options->addStretch(1);
     chartLayout->addLayout(options);
+    chartLayout->addLayout(groups);
 
     DatePanel = new QWidget(TabSheet2);
-    auto* dateLayout = new QHBoxLayout(DatePanel);
-    dateLayout->setContentsMargins(0, 0, 0, 0);
+    auto* dateRows = new QVBoxLayout(DatePanel);
+    dateRows->setContentsMargins(0, 0, 0, 0);
+    auto* dateLayout = new QHBoxLayout;
+    dateRows->addLayout(dateLayout);
     dateLayout->addWidget(new QLabel(QStringLiteral("按日期查询:"), DatePanel));
     DateCombobox1 = new QComboBox(DatePanel);
     DateCombobox = new QComboBox(DatePanel);
@@ -330,8 +337,12 @@ void TfrmTJWizard::buildForm()
     SpeedButton7 = statButton(QStringLiteral("统计"), QString(), PanelDateRange);
     rangeLayout->addWidget(SpeedButton7);
     PanelDateRange->setVisible(false);
-    dateLayout->addWidget(PanelDateRange);
     dateLayout->addStretch(1);
+    // The range's two dates on a line below the scope choices.
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(PanelDateRange);
+    rangeRow->addStretch(1);
+    dateRows->addLayout(rangeRow);
     DatePanel->setVisible(false);
     chartLayout->addWidget(DatePanel);
 
@@ -686,9 +697,7 @@ void TfrmTJWizard::ComboBox1Change()
         // the numbers keep their plain format
     }
     DBGrid1->setDataSet(Query);
-    const int columns = qMax(1, Query->fieldCount());
-    for (int c = 0; c < columns; ++c)
-        DBGrid1->setColumnWidth(c, qMax(40, DBGrid1->width() / columns - 20));
+    fitColumns();
     combStyle->setCurrentIndex(StatStyleAll);
     if (PageControl1->currentIndex() == 0)
         BindCharts();
@@ -988,6 +997,20 @@ void TfrmTJWizard::PageControl1Change(int index)
 {
     if (index == 0)
         BindCharts();
+    else
+        fitColumns();
+}
+
+void TfrmTJWizard::fitColumns()
+{
+    if (!Query)
+        return;
+    // The grid shares the width of its page; while the page is hidden the grid has no width of
+    // its own yet, so the page control's is taken.
+    const int width = DBGrid1->isVisible() ? DBGrid1->width() : PageControl1->width() - 10;
+    const int columns = qMax(1, Query->fieldCount());
+    for (int c = 0; c < columns; ++c)
+        DBGrid1->setColumnWidth(c, qMax(40, width / columns - 20));
 }
 
 int TfrmTJWizard::treeWidth() const

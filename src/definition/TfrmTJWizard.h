@@ -169,6 +169,8 @@ protected:
 private:
     void buildForm();
     void placeSizeButtons();
+    // Shares the grid's width among the result's columns.
+    void fitColumns();
     // The result of the current statistic, or throws.
     zel::db::Query* computeResult();
     void applyScope(StatDateScope scope, int year);

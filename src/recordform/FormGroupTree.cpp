@@ -149,6 +149,11 @@ void FormGroupTree::createComponents()
     btnSize = sizeButton("btnSize", QStringLiteral("不显示分类窗口"), Qt::LeftArrow);
     btnSize1 = sizeButton("btnSize1", QStringLiteral("显示分类窗口"), Qt::RightArrow);
     area_->installEventFilter(this);
+    // The hide button keeps to the tree's right edge when the splitter moves.
+    connect(Splitter4, &QSplitter::splitterMoved, this, [this] {
+        if (!btnSize->isHidden())
+            placeButtons();
+    });
 
     PopupMenu8 = new QMenu(&form_);
     PopupMenu8->setObjectName(QStringLiteral("PopupMenu8"));

@@ -27,6 +27,7 @@
 #include "shell/PortalView.h"
 #include "shell/ShellWindows.h"
 #include "shell/SoundPlayer.h"
+#include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
 #include <QAbstractItemView>
@@ -58,6 +59,8 @@
 using namespace zel;
 
 namespace {
+
+void btnStatClick(zel::DataWindow& window);
 
 // Clicks a menu item of a data window; nothing without one.
 void clickItem(zel::DataWindow* window, const char* name)
@@ -188,6 +191,9 @@ void TfrmMain::createCommandActions()
     });
     group->setIcon(s->standardIcon(QStyle::SP_DirIcon));
     cmd("TJ", QStringLiteral("统计"), [this] { TJExecute(); })->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+    // The table window's own "图表统计" and "  统计  ".
+    for (const char* name : {"btnStat", "btnStat1"})
+        GridCommands().insert(QString::fromLatin1(name), [](TfrmDBGrid& grid) { btnStatClick(grid); });
     cmd("StatList", QStringLiteral("统计列表"), [this] { StatListExecute(); });
     cmd("Check", QStringLiteral("数据查重"), [this] { CheckExecute(); });
     cmd("Relation", QStringLiteral("主子表"), [this] { RelationExecute(); });
@@ -453,6 +459,29 @@ void TfrmMain::QueryExecute()
     if (zel::DataWindow* w = activeDataWindow())
         w->queryRecords();
 }
+
+namespace {
+
+// A table window's statistics: its statistics fields counted under its row filter, or, when the
+// dictionary marks none, every field of its table.
+void btnStatClick(zel::DataWindow& window)
+{
+    const QString condition = window.context().gridRowFilter;
+    const QString title = window.widget()->windowTitle();
+    QString captions, names;
+    GetCountFields(title, captions, names);
+    if (!names.isEmpty()) {
+        ShowStatWizard(title, condition);
+        return;
+    }
+    StatDirectSource = true;
+    struct Off {
+        ~Off() { StatDirectSource = false; }
+    } off;
+    ShowStatWizard(window.tableName(), condition);
+}
+
+} // namespace
 
 void TfrmMain::TJExecute()
 {

@@ -586,6 +586,11 @@ void FormGroupTreeTest::hideAndShowKeepWidth()
     QVERIFY(t.btnSize1->isHidden());
     t.Splitter4->setSizes({210, 590});
     QCOMPARE(t.ScrollBox1->width(), 210);
+    // The hide button follows the splitter to the tree's right edge.
+    emit t.Splitter4->splitterMoved(210, 1);
+    const int edge = t.ScrollBox1->mapTo(t.btnSize->parentWidget(), QPoint(t.ScrollBox1->width(), 0)).x();
+    QVERIFY2(t.btnSize->geometry().right() < edge && t.btnSize->geometry().right() > edge - 20,
+             qPrintable(QString::number(t.btnSize->x())));
 
     t.btnSize->click();
     QVERIFY(t.ScrollBox1->isHidden());

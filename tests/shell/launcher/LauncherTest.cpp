@@ -201,7 +201,8 @@ private slots:
     void browsingUserCannotInsert();
     void menuSwitchKeepsExitAndView();
     void closeAllDataWindowsClosesTheTableWindow();
-    void statisticsItemOpensWizardStandIn();
+    void statisticsItemOpensWizard();
+    void tableWindowStatisticsButton();
     void refusedWithoutPermission();
     void sharedFormCarriesNoPostStatement();
     void builtinToolOpensItsWindow();
@@ -435,7 +436,7 @@ void LauncherTest::closeAllDataWindowsClosesTheTableWindow()
     QVERIFY(!main.ActionToolBar2->isVisibleTo(&main));
 }
 
-void LauncherTest::statisticsItemOpensWizardStandIn()
+void LauncherTest::statisticsItemOpensWizard()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
@@ -459,6 +460,27 @@ void LauncherTest::statisticsItemOpensWizardStandIn()
     main.MenuItemClick(QStringLiteral("人员档案统计"), PictureStatistics);
     QVERIFY(shown);
     QCOMPARE(condition, QString());
+}
+
+// The table window's "  统计  " counts under the window's row filter, and so does "图表统计".
+void LauncherTest::tableWindowStatisticsButton()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    main.show();
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    const QString rowFilter = frmDBGrid->context().gridRowFilter;
+    QVERIFY(!rowFilter.isEmpty());
+    for (const QString name : {QStringLiteral("btnStat1"), QStringLiteral("btnStat")}) {
+        bool shown = false;
+        QString condition;
+        expectStatWizard(QStringLiteral("数据统计"), &shown, &condition);
+        frmDBGrid->item(name)->trigger();
+        QVERIFY2(shown, qPrintable(name));
+        QCOMPARE(condition, rowFilter);
+        QVERIFY(!StatDirectSource);
+    }
 }
 
 // A shared application opened before a login is a record form of its own: the post statement
