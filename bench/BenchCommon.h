@@ -127,4 +127,21 @@ inline void check(int rc, sqlite3* db)
     }
 }
 
+// A statement run by SQLite alone, every column of every row read; the number of rows.
+inline qint64 scanRows(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+    qint64 n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            (void)sqlite3_column_text(st, c);
+        ++n;
+    }
+    check(rc, db);
+    sqlite3_finalize(st);
+    return n;
+}
+
 } // namespace zel::bench

@@ -34,26 +34,10 @@ using namespace zel::db;
 using zel::bench::best;
 using zel::bench::check;
 using zel::bench::Rng;
+using zel::bench::scanRows;
 using zel::bench::seconds;
 
 namespace {
-
-// Rows of a statement, every column read.
-qint64 scan(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-    qint64 n = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            (void)sqlite3_column_text(st, c);
-        ++n;
-    }
-    check(rc, db);
-    sqlite3_finalize(st);
-    return n;
-}
 
 // distinctNames: each name gets the row number after it, so that every value is distinct.
 void build(sqlite3* db, const char* table, int rows, bool distinctNames = false)
@@ -116,7 +100,7 @@ int main(int argc, char** argv)
                                      {"工资", FieldType::Float}};
     const QString text = QStringLiteral("伟芳");
     const QString condition = FuzzyQueryCondition(fields, -1, text, true);
-    scan(db, "select * from 人员"); // warm the cache
+    scanRows(db, "select * from 人员"); // warm the cache
 
     // 1. Fuzzy query over every field.
     if (wanted(1)) {
@@ -126,7 +110,7 @@ int main(int argc, char** argv)
         const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%' "
                                   "or 编号 like '%伟芳%' or 工资 like '%伟芳%'";
         for (int i = 0; i < 3; ++i) {
-            raw = std::min(raw, seconds([&] { rawRows = scan(db, rawSql.constData()); }));
+            raw = std::min(raw, seconds([&] { rawRows = scanRows(db, rawSql.constData()); }));
             fuzzy = std::min(fuzzy, seconds([&] {
                 Query q(&conn);
                 q.setSql(QStringLiteral("select * from  人员\n where ") + condition);
@@ -206,7 +190,7 @@ int main(int argc, char** argv)
         const QByteArray translated = conn.translate(sql).toUtf8();
         for (int i = 0; i < 3; ++i) {
             group = std::min(group, seconds([&] {
-                groups = scan(db, "select 姓名, 部门, count(*) from 人员 group by 姓名, 部门 having count(*)>1");
+                groups = scanRows(db, "select 姓名, 部门, count(*) from 人员 group by 姓名, 部门 having count(*)>1");
             }));
             dup = std::min(dup, seconds([&] {
                 Query q(&conn);
@@ -214,7 +198,7 @@ int main(int argc, char** argv)
                 q.open();
                 dupRows = q.recordCount();
             }));
-            translatedRaw = std::min(translatedRaw, seconds([&] { translatedGroups = scan(db, translated.constData()); }));
+            translatedRaw = std::min(translatedRaw, seconds([&] { translatedGroups = scanRows(db, translated.constData()); }));
         }
         std::printf("duplicate check on two fields: GROUP BY %.3f s (%lld groups), check %.3f s (%d groups), "
                     "ratio %.2f (goal <= 1.2)\n",

@@ -74,23 +74,6 @@ void build(Connection& conn, int rows)
     sqlite3_finalize(st);
 }
 
-// A statement run by SQLite alone, every column of every row read; the number of rows.
-qint64 plain(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-    qint64 n = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            (void)sqlite3_column_text(st, c);
-        ++n;
-    }
-    check(rc, db);
-    sqlite3_finalize(st);
-    return n;
-}
-
 // The index of a node reached by its texts from the top level of the form's tree.
 QModelIndex nodeIndex(QStandardItemModel& model, const QStringList& texts)
 {
@@ -132,7 +115,7 @@ int main(int argc, char** argv)
     const auto compare = [&](const char* what, const char* reference, const std::function<qint64()>& ours, double goal) {
         qint64 a = 0, b = 0;
         const Comparison c = fastestAlternating(
-            Runs, [&](int) { return timed([&] { a = plain(db, reference); }); },
+            Runs, [&](int) { return timed([&] { a = scanRows(db, reference); }); },
             [&](int) { return timed([&] { b = ours(); }); });
         if (a > b)
             std::printf("  (rows: sqlite %lld, ours %lld)\n", static_cast<long long>(a), static_cast<long long>(b));
@@ -160,7 +143,7 @@ int main(int argc, char** argv)
     // list value), against that GROUP BY alone.
     std::unique_ptr<TfrmTJWizard> wizard;
     const Comparison opening = fastestAlternating(
-        Runs, [&](int) { return timed([&] { plain(db, "select 学历, count(学历) from 人员 group by 学历"); }); },
+        Runs, [&](int) { return timed([&] { scanRows(db, "select 学历, count(学历) from 人员 group by 学历"); }); },
         [&](int) {
             wizard.reset();
             return timed([&] {

@@ -19,6 +19,7 @@
 #include "platform/ui/DataSource.h"
 #include "recordform/FormGroupTree.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "support/TreeShape.h"
 
 #include <QAction>
 #include <QFile>
@@ -106,16 +107,7 @@ struct Form {
     QStandardItemModel& model() { return *tree().model(); }
 
     // The tree as text: "a(b,c(d)),e".
-    QString shape(const QModelIndex& parent = {})
-    {
-        QStringList parts;
-        for (int r = 0; r < model().rowCount(parent); ++r) {
-            const QModelIndex i = model().index(r, 0, parent);
-            parts << (model().rowCount(i) ? i.data().toString() + QLatin1Char('(') + shape(i) + QLatin1Char(')')
-                                          : i.data().toString());
-        }
-        return parts.join(QLatin1Char(','));
-    }
+    QString shape() { return testsupport::treeShape(model()); }
 
     // The index reached by node texts from the top level.
     QModelIndex find(const QStringList& texts)

@@ -10,6 +10,7 @@
 #include "recordform/FormGroupTree.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "support/TreeShape.h"
 #include "tablewindow/TableWindow.h"
 
 #include <QStandardItemModel>
@@ -20,27 +21,6 @@
 using zel::form::Answer;
 
 namespace {
-
-QString shape(const QTreeWidgetItem* parent)
-{
-    QStringList parts;
-    for (int i = 0; i < parent->childCount(); ++i) {
-        const QTreeWidgetItem* c = parent->child(i);
-        parts << (c->childCount() ? c->text(0) + QLatin1Char('(') + shape(c) + QLatin1Char(')') : c->text(0));
-    }
-    return parts.join(QLatin1Char(','));
-}
-
-QString shape(const QStandardItemModel& model, const QModelIndex& parent = {})
-{
-    QStringList parts;
-    for (int r = 0; r < model.rowCount(parent); ++r) {
-        const QModelIndex i = model.index(r, 0, parent);
-        parts << (model.rowCount(i) ? i.data().toString() + QLatin1Char('(') + shape(model, i) + QLatin1Char(')')
-                                    : i.data().toString());
-    }
-    return parts.join(QLatin1Char(','));
-}
 
 } // namespace
 
@@ -63,7 +43,7 @@ void FormTableTreeTest::formShowsTheWindowsTree()
     TableFixture::currentApp(app);
     OpenApplication(QStringLiteral("人员"), app, QString());
     QVERIFY(frmDBGrid);
-    const QString windowTree = shape(frmDBGrid->TreeView1->invisibleRootItem());
+    const QString windowTree = testsupport::treeShape(frmDBGrid->TreeView1->invisibleRootItem());
     QVERIFY(windowTree.contains(QStringLiteral("设备科")));
 
     ::FormTableName = QStringLiteral("人员");
@@ -76,7 +56,7 @@ void FormTableTreeTest::formShowsTheWindowsTree()
     TfrmMdiChildNew form(opening);
     form.askQuestion = [](const QString&, bool) { return Answer::No; };
     form.show();
-    QCOMPARE(shape(*form.GroupTreeArea->model()), windowTree);
+    QCOMPARE(testsupport::treeShape(*form.GroupTreeArea->model()), windowTree);
 
     // A copied node reads its group into the form's own records.
     QTreeView* view = form.GroupTreeArea->TreeView1;

@@ -12,6 +12,7 @@
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
+#include "support/TreeShape.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/GroupTreePanel.h"
 #include "library/query/GroupTreeRules.h"
@@ -80,19 +81,9 @@ public:
 };
 
 // The tree as text: "a(b,c(d)),e".
-QString shape(const QTreeWidgetItem* parent)
-{
-    QStringList parts;
-    for (int i = 0; i < parent->childCount(); ++i) {
-        const QTreeWidgetItem* c = parent->child(i);
-        parts << (c->childCount() ? c->text(0) + QLatin1Char('(') + shape(c) + QLatin1Char(')') : c->text(0));
-    }
-    return parts.join(QLatin1Char(','));
-}
-
 QString shape(QTreeWidget* tree)
 {
-    return shape(tree->invisibleRootItem());
+    return testsupport::treeShape(tree->invisibleRootItem());
 }
 
 // Clicks the item reached by texts from the top level, as the user does; Ctrl adds it.
