@@ -59,6 +59,8 @@ constexpr int StatStyleAll = 6; // 总数标签与百分比
 // The most rows a count result is shown from bound values (a compound SELECT of that many parts
 // stays well inside the engine's limit of 500).
 constexpr qsizetype MaxShownRows = 400;
+// The most rows the charts draw.
+constexpr qsizetype MaxChartRows = 300;
 
 bool statTextType(db::FieldType t)
 {
@@ -742,6 +744,12 @@ void TfrmTJWizard::BindCharts()
     double total = 0;
     for (double v : values)
         total += v;
+    // A chart of thousands of bars or slices is unreadable and slow to draw: the charts show the
+    // first rows (shares stay those of the whole result), the table shows every row.
+    if (values.size() > MaxChartRows) {
+        values.resize(MaxChartRows);
+        labels.resize(MaxChartRows);
+    }
     const int style = combStyle->currentIndex();
     const bool styleHasLabel = style == 1 || style == 3 || style == 4 || style == 6;
 

@@ -367,6 +367,9 @@ private slots:
         QCOMPARE(rows.first(), QStringLiteral("C000|1"));
         QCOMPARE(rows.at(449), QStringLiteral("C449|1"));
         QCOMPARE(rows.last(), QStringLiteral("未填|3"));
+        // The charts draw the first rows only.
+        QCOMPARE(w.Series2->count(), 300);
+        QCOMPARE(w.Series1->barSets().first()->count(), 300);
         QVERIFY(testsupport::messages.isEmpty());
     }
 
