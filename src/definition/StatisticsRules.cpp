@@ -1,5 +1,7 @@
 #include "definition/StatisticsRules.h"
 
+#include "library/records/IdCards.h"
+
 #include <algorithm>
 
 #include <QLocale>
@@ -98,14 +100,6 @@ StatRange zel::ParseStatRange(const QString& text)
     return r;
 }
 
-int zel::StatYearsTo(const QDate& date, const QDate& today)
-{
-    int years = today.year() - date.year();
-    if (today.month() > date.month() || (today.month() == date.month() && today.day() > date.day()))
-        ++years;
-    return years;
-}
-
 QDate zel::StatValueDate(const QString& value)
 {
     const QString v = value.trimmed();
@@ -146,7 +140,7 @@ QList<qint64> zel::CountStatRanges(const QStringList& rangeTexts, const QStringL
         const QDate d = StatValueDate(v);
         if (!d.isValid())
             continue;
-        const int years = StatYearsTo(d, today);
+        const int years = YearsBetween(d, today);
         for (qsizetype i = 0; i < ranges.size(); ++i)
             if (StatRangeHolds(ranges[i], years))
                 ++counts[i];

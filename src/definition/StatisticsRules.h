@@ -33,10 +33,6 @@ struct StatRange {
 // lower bound that is none leaves the upper one 0 too.
 StatRange ParseStatRange(const QString& text);
 
-// Whole years from the date to today, as the age rules count them: the difference of the years,
-// plus one once this year's anniversary has passed.
-int StatYearsTo(const QDate& date, const QDate& today);
-
 // The date a stored value stands for: a six-character "yyyymm" is the first day of that month;
 // otherwise a date or date-time text ("yyyy-MM-dd", "yyyy/M/d", with or without a time). An empty
 // value or one that is no date gives an invalid date.

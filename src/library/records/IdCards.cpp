@@ -218,7 +218,11 @@ int YearsToToday(const QDate& date)
 {
     if (!date.isValid())
         throw ConversionError(QStringLiteral("不是有效的日期"));
-    const QDate today = CurrentDate();
+    return YearsBetween(date, CurrentDate());
+}
+
+int YearsBetween(const QDate& date, const QDate& today)
+{
     int years = today.year() - date.year();
     if (today.month() > date.month() || (today.month() == date.month() && today.day() > date.day()))
         ++years;

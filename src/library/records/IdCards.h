@@ -56,6 +56,8 @@ void FillAgeAndSeniority(zel::db::DataSet& source);
 // 1 March 2000 it is 18 on 1 February and on 1 March 2018, and 19 on 2 March 2018. Throws
 // ConversionError for an invalid date.
 int YearsToToday(const QDate& date);
+// The same count to a given day instead of today; both dates valid.
+int YearsBetween(const QDate& date, const QDate& today);
 
 // Whether the dataset has the field and its value can be read.
 bool FieldReadable(const QString& name, const zel::db::DataSet& source);
