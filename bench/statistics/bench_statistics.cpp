@@ -94,7 +94,7 @@ QModelIndex nodeIndex(QStandardItemModel& model, const QStringList& texts)
 
 void report(const char* what, const Comparison& c, double goal)
 {
-    std::printf("%-44s sqlite %8.1f ms  ours %8.1f ms  ratio %.2f (goal <= %.1f)\n", what, c.reference.wall * 1000,
+    std::printf("%-50s reference %8.1f ms  ours %8.1f ms  ratio %.2f (goal <= %.1f)\n", what, c.reference.wall * 1000,
                 c.measured.wall * 1000, c.ratio(), goal);
 }
 
