@@ -470,12 +470,9 @@ void TfrmTJWizard::FormActivate()
             GetCountFields(AppName, captionText, nameText);
             captions = statLines(captionText);
             names = statLines(nameText);
-            QString database;
-            if (CurAppTitle.trimmed().compare(AppName.trimmed(), Qt::CaseInsensitive) == 0)
-                GetAppSource(database, SourceText);
-            else
-                SourceText = GetAppFirstTable(AppName);
-            SourceText = SourceText.trimmed();
+            // The application's first table, by the title the wizard was given (not the
+            // current application's, which may be another window's).
+            SourceText = GetAppFirstTable(AppName).trimmed();
         }
         stat_.setSource(SourceText);
         // The source's columns only: no row is read.

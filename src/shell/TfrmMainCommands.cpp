@@ -462,11 +462,17 @@ void TfrmMain::QueryExecute()
 
 namespace {
 
-// A table window's statistics: its statistics fields counted under its row filter, or, when the
-// dictionary marks none, every field of its table.
-void btnStatClick(zel::DataWindow& window)
+// A data window's statistics, under its row filter: its statistics fields, or, when the dictionary
+// marks none (or the window shows an external source), every field of its table. With a parent
+// the user is asked first whether every field is to be counted.
+void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
 {
     const QString condition = window.context().gridRowFilter;
+    const QString table = window.tableName();
+    if (ExternalSourceMode || StatDirectSource) {
+        ShowStatWizard(table, condition);
+        return;
+    }
     const QString title = window.widget()->windowTitle();
     QString captions, names;
     GetCountFields(title, captions, names);
@@ -474,11 +480,20 @@ void btnStatClick(zel::DataWindow& window)
         ShowStatWizard(title, condition);
         return;
     }
+    const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
+    if (askParent && !askYesNo(askParent, q))
+        return;
     StatDirectSource = true;
     struct Off {
         ~Off() { StatDirectSource = false; }
     } off;
-    ShowStatWizard(window.tableName(), condition);
+    ShowStatWizard(table, condition);
+}
+
+// The table window's "图表统计" and "  统计  ".
+void btnStatClick(zel::DataWindow& window)
+{
+    showWindowStatistics(window, nullptr);
 }
 
 } // namespace
@@ -498,30 +513,8 @@ void TfrmMain::TJExecute()
 
 void TfrmMain::StatListExecute()
 {
-    zel::DataWindow* w = activeDataWindow();
-    if (!w)
-        return;
-    const QString table = w->tableName();
-    const QString& condition = w->context().gridRowFilter;
-    if (ExternalSourceMode || StatDirectSource) {
-        ShowStatWizard(table, condition);
-        return;
-    }
-    const QString title = w->widget()->windowTitle();
-    QString captions, names;
-    GetCountFields(title, captions, names);
-    if (!names.isEmpty()) {
-        ShowStatWizard(title, condition);
-        return;
-    }
-    const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
-    if (!askYesNo(this, q))
-        return;
-    StatDirectSource = true;
-    struct Off {
-        ~Off() { StatDirectSource = false; }
-    } off;
-    ShowStatWizard(table, condition);
+    if (zel::DataWindow* w = activeDataWindow())
+        showWindowStatistics(*w, this);
 }
 
 void TfrmMain::printsetExecute()

@@ -33,6 +33,9 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -506,10 +509,22 @@ private slots:
             return true;
         };
         w.show();
+        // The chart lays itself out from the event loop, before a user could click 保存.
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
         w.SpeedButton6Click();
         QFile bmp(picture + QStringLiteral(".bmp"));
         QVERIFY(bmp.open(QIODevice::ReadOnly));
         QCOMPARE(bmp.read(2), QByteArray("BM"));
+        // The picture holds the chart, not a blank: its title is drawn in blue.
+        const QImage saved(picture + QStringLiteral(".bmp"));
+        bool blue = false;
+        for (int y = 0; y < saved.height() && !blue; ++y)
+            for (int x = 0; x < saved.width() && !blue; ++x) {
+                const QColor c = saved.pixelColor(x, y);
+                blue = c.blue() > 150 && c.red() < 80 && c.green() < 80;
+            }
+        QVERIFY(blue);
 
         lib.answer = false;
         w.SpeedButton1Click();
@@ -520,7 +535,14 @@ private slots:
         QFile out(pdf);
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.read(4), QByteArray("%PDF"));
-        QVERIFY(out.size() > 1000);
+        // The page shows the chart: its title and the bars' labels.
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(60000));
+            const QString words = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            QVERIFY2(words.contains(QStringLiteral("性别")) && words.contains(QStringLiteral("男")), qPrintable(words));
+        }
     }
 
     // Two connections count on one library at once: its schema and its tables TJTmp and tjtmp0
