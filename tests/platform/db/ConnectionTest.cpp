@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -437,12 +438,17 @@ void ConnectionTest::writerWaitsForAnotherWriter()
     // The other writer finishes within the wait: the write waits for it and goes through.
     QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; insert into 日志 values (1);", nullptr, nullptr, nullptr),
              SQLITE_OK);
-    std::thread finisher([other] {
+    // The other writer's commit waits too: at the moment it commits, our write may hold the read
+    // lock it takes before asking for the write lock. (jthread: joined even when a check fails.)
+    sqlite3_busy_timeout(other, 10000);
+    std::atomic<int> committed = -1;
+    std::jthread finisher([other, &committed] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        committed = sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
     db_->execute(QStringLiteral("insert into 日志 values (2)"));
     finisher.join();
+    QCOMPARE(committed.load(), SQLITE_OK);
     QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 日志")).toInt(), 2);
 
     // It does not finish: the write gives up after the wait with a message a user understands,
