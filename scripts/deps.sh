@@ -15,6 +15,7 @@ ZEL_PACKAGES=(
   python3-pyftpdlib
   libzint-dev
   poppler-utils
+  sane-utils
   sqlite3
   qt6-webengine-dev
   fcitx5-frontend-qt6
