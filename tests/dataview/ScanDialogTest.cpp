@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void noDeviceTellsTheCaller();
     void scanDialogOutcome_data();
     void scanDialogOutcome();
+    void scansFromSaneTestDevice();
 
 private:
     ShowMessageFn oldHook_ = nullptr;
@@ -205,6 +208,31 @@ void TestScanDialog::scanDialogOutcome()
     QVERIFY(shownScanMessages.isEmpty());
     QCOMPARE(path, givenPath);
     QVERIFY(!QImage(path).isNull());
+}
+
+void TestScanDialog::scansFromSaneTestDevice()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("scanimage")).isEmpty())
+        QSKIP("scanimage (sane-utils) is not installed");
+    QTemporaryDir config;
+    QFile dll(config.filePath(QStringLiteral("dll.conf")));
+    QVERIFY(dll.open(QIODevice::WriteOnly) && dll.write("test\n") == 5);
+    dll.close();
+    const QByteArray oldConfig = qgetenv("SANE_CONFIG_DIR");
+    qputenv("SANE_CONFIG_DIR", config.path().toLocal8Bit());
+    answerScanDialog(QStringLiteral("灰度"), QStringLiteral("75 dpi"), QStringLiteral("BitBtn1"));
+    QString path;
+    bool noDevice = true;
+    const bool done = ShowScanDialog(nullptr, path, &noDevice);
+    if (oldConfig.isNull())
+        qunsetenv("SANE_CONFIG_DIR");
+    else
+        qputenv("SANE_CONFIG_DIR", oldConfig);
+    QVERIFY2(done, shownScanMessages.isEmpty() ? "" : qPrintable(shownScanMessages[0].text));
+    QVERIFY(!noDevice);
+    const QImage page(path);
+    QVERIFY(!page.isNull());
+    QCOMPARE(page.format(), QImage::Format_Grayscale8);
 }
 
 QTEST_MAIN(TestScanDialog)
