@@ -206,7 +206,9 @@ void FormFieldClicks::FormResize()
 {
     if (!StatusHint || form_.Config.fileCommands == zel::form::FormKind::Display)
         return;
-    StatusHint->setFixedWidth(zel::form::StatusPanelWidths(form_.StatusBar->width()).hint);
+    // At most its share, never a minimum: the window can still be made smaller.
+    StatusHint->setMinimumWidth(1);
+    StatusHint->setMaximumWidth(qMax(1, zel::form::StatusPanelWidths(form_.StatusBar->width()).hint));
 }
 
 bool FormFieldClicks::eventFilter(QObject* watched, QEvent* event)
