@@ -45,3 +45,10 @@ select format(a.n*100+b.n*10+c.n, '0000'),
 from 样本数字 a, 样本数字 b, 样本数字 c
 where a.n*100+b.n*10+c.n between 6 and 305;
 drop table 样本数字;
+
+-- An attachment field of 人员档案: the file's bytes in 简历, its extension in 简历kzm; the record form
+-- shows it as an attachment line with the menu 插入文件/打开文件/删除文件.
+alter table 人员档案 add 简历 Image NULL;
+alter table 人员档案 add 简历kzm varchar(10) NULL;
+insert into usys_dict (EField, Type, FieldSize, Cfield, TableName) values ('简历', '大对象', 0, '简历', '人员档案');
+insert into usys_dict (EField, Type, FieldSize, Cfield, TableName) values ('简历kzm', '字符', 10, '简历扩展名', '人员档案');

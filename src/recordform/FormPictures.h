@@ -36,6 +36,8 @@ public:
     // No picture for the control's field (the field is emptied).
     bool clear(zel::ui::PictureBox* box, zel::db::DataSet& ds);
     Change change(const zel::ui::PictureBox* box) const;
+    // The field of a control (empty for a control not added).
+    QString fieldOf(const zel::ui::PictureBox* box) const;
 
     // Before a post: the replaced and cleared pictures into their fields.
     void writeInto(zel::db::DataSet& ds) const;
@@ -53,4 +55,44 @@ private:
     bool startEdit(zel::db::DataSet& ds) const;
 
     QList<Entry> entries_;
+};
+
+class QAction;
+class QMenu;
+class TfrmMdiChildNew;
+
+// The menu "PopupMenu_Pict" of the form's picture controls: scan, insert a picture file (within
+// the import size limit), show it in the viewer, save it to a file, clear it. A picture counts as
+// replaced only once its new bytes loaded: a cancelled or failed insert or scan keeps the stored
+// one. Insert and clear need the right to change the record (the design twin has neither).
+class FormPictureMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit FormPictureMenu(TfrmMdiChildNew& form);
+
+    // The menu on a picture control's right click.
+    void attach(zel::ui::PictureBox* box);
+
+    void N32Click(zel::ui::PictureBox* box);         // 图像扫描
+    void N5Click(zel::ui::PictureBox* box);          // 插入图像
+    void DisplayPictClick(zel::ui::PictureBox* box); // 显示图像
+    void N3Click(zel::ui::PictureBox* box);          // 保存图像
+    void N7Click(zel::ui::PictureBox* box);          // 清除图像
+
+    // Whether insert and clear may change the record now.
+    bool mayChange() const;
+
+    QMenu* PopupMenu_Pict = nullptr;
+    QAction* N32 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* DisplayPict = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N7 = nullptr;
+
+private:
+    // New bytes for the control's field; false (said to the user) when they are no picture.
+    bool store(zel::ui::PictureBox* box, const QByteArray& bytes);
+
+    TfrmMdiChildNew& form_;
+    QPointer<zel::ui::PictureBox> current_;
 };

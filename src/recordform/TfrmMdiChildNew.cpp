@@ -25,6 +25,9 @@
 #include "recordform/FormMemoPanel.h"
 #include "recordform/FormOutput.h"
 #include "recordform/FormTwins.h"
+#include "recordform/FormAttachments.h"
+#include "recordform/FormFieldClicks.h"
+#include "recordform/FormPictures.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormGroupTree.h"
 #include "recordform/FormLookups.h"
@@ -388,6 +391,11 @@ void TfrmMdiChildNew::FormCreate()
     }
     Twins = new FormTwins(*this);
     Twins->install();
+    PictureMenu = new FormPictureMenu(*this);
+    Attachments = new FormAttachments(*this);
+    Attachments->install();
+    FieldClicks = new FormFieldClicks(*this);
+    FieldClicks->install();
     if (!Config.callerModes) {
         // Only the records are moved through: the record commands of the record form stay away.
         for (QAction* a : {FormPrint, ToolButton12})

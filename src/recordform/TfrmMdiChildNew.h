@@ -25,6 +25,9 @@ class FormDetails;
 class FormGroupTree;
 class FormLookups;
 class FormPictures;
+class FormPictureMenu;
+class FormFieldClicks;
+class FormAttachments;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -201,6 +204,9 @@ public:
     FormTwins* Twins = nullptr;
     FormOutput* Output = nullptr;
     FormGroupTree* GroupTreeArea = nullptr;
+    FormFieldClicks* FieldClicks = nullptr;
+    FormPictureMenu* PictureMenu = nullptr;
+    FormAttachments* Attachments = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

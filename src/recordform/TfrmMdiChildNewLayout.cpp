@@ -22,6 +22,7 @@
 #include "recordform/FormDesigner.h"
 #include "recordform/FormLookups.h"
 #include "recordform/FormMemoPanel.h"
+#include "recordform/FormFieldClicks.h"
 #include "recordform/FormPictures.h"
 #include "recordform/core/DesignElements.h"
 #include "recordform/RecordFormServices.h"
@@ -624,6 +625,8 @@ void TfrmMdiChildNew::RebuildFormControls()
     Designer->Counters = zel::form::CountElements(Plan.model);
     if (CalcFields)
         CalcFields->showValues();
+    if (FieldClicks)
+        FieldClicks->attach();
 }
 
 void TfrmMdiChildNew::ApplyLayoutBounds()

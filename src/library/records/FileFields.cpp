@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 using zel::db::DataSet;
@@ -245,6 +246,28 @@ bool IsExecutableFile(const QString& name, const QByteArray& content)
                               "ELF");
 }
 
+QString CleanAttachmentExtension(const QString& extension)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\.?([A-Za-z0-9]{1,10})$"));
+    const QRegularExpressionMatch m = plain.match(extension.trimmed());
+    return m.hasMatch() ? QLatin1Char('.') + m.captured(1) : QString();
+}
+
+QString PictureLimitMessage(int limitKB, qint64 sizeKB)
+{
+    return QStringLiteral("系统当前设置文件大小不超过%1K, 您选择的文件是%2K,您可以对图像编辑后再进行插入！")
+        .arg(limitKB)
+        .arg(sizeKB);
+}
+
+FileFieldResult StoreFilePath(DataSet& dataSet, const QString& field, const QString& filePath)
+{
+    Field* f = dataSet.fieldByName(field);
+    ensureEditing(dataSet);
+    f->setAsString(QDir::toNativeSeparators(QFileInfo(filePath).absoluteFilePath()));
+    return done();
+}
+
 FileFieldResult InsertAttachment(DataSet& dataSet, const QString& field, const QString& filePath)
 {
     FileFieldResult refusal;
@@ -261,7 +284,7 @@ FileFieldResult InsertAttachment(DataSet& dataSet, const QString& field, const Q
     if (Field* ext = dataSet.findField(AttachmentExtensionField(field))) {
         const bool readOnly = ext->isReadOnly();
         ext->setReadOnly(false);
-        ext->setAsString(info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
+        ext->setAsString(CleanAttachmentExtension(info.suffix()));
         ext->setReadOnly(readOnly);
     }
     return done();
@@ -275,15 +298,26 @@ FileFieldResult OpenAttachment(const DataSet& dataSet, const QString& field)
     const QByteArray content = blob->asBytes();
     const Field* ext = dataSet.findField(AttachmentExtensionField(field));
     const Field* stored = dataSet.findField(QStringLiteral("附件名称"));
-    const QString extension = ext ? ext->asString().trimmed() : QStringLiteral(".doc");
+    const QString storedExtension = ext ? ext->asString().trimmed() : QStringLiteral(".doc");
+    const QString extension = CleanAttachmentExtension(storedExtension);
+    if (extension.isEmpty() && !storedExtension.isEmpty())
+        return refused(QStringLiteral("附件的扩展名“%1”不是文件类型，不能打开。").arg(storedExtension));
     const QString name = AttachmentFileName(stored ? stored->asString() : QString(), extension);
     if (IsExecutableFile(name, content))
         return refused(
             QStringLiteral("附件【%1】是可执行的程序或脚本，不能打开。请用“保存附件”存为文件后自行检查。").arg(name));
-    const QString path = QDir(zel::sys::programTempDir()).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return refused(QStringLiteral("先关闭") + QDir::toNativeSeparators(path) + QStringLiteral("文件"));
+    // Each copy gets a name of its own: an earlier copy may still be open in its program.
+    const QFileInfo named(name);
+    const QString path = zel::sys::createTempFile(named.completeBaseName() + QLatin1Char('-'),
+                                                  QLatin1Char('.') + named.suffix());
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        return refused(QStringLiteral("先关闭") + QDir::toNativeSeparators(QDir(zel::sys::programTempDir()).filePath(name))
+                       + QStringLiteral("文件"));
+    }
+    file.close();
     return done(path);
 }
 
@@ -346,8 +380,8 @@ DocumentTarget DocumentFieldTarget(const QString& value, const QString& programD
     const QString v = value.trimmed();
     if (v.isEmpty())
         return t;
-    if (v.contains(QLatin1String("http://"), Qt::CaseInsensitive)
-        || v.contains(QLatin1String("https://"), Qt::CaseInsensitive)) {
+    static const QRegularExpression scheme(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (v.contains(scheme)) {
         t.kind = DocumentTarget::Address;
         t.target = v;
         return t;

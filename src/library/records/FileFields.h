@@ -50,6 +50,11 @@ QString AttachmentEditText(bool isNull, const QString& extension, bool modifyVis
 QString AttachmentFileName(const QString& storedName, const QString& extension);
 // Whether a file is a program or script rather than a document: by its extension or its content.
 bool IsExecutableFile(const QString& name, const QByteArray& content);
+// The extension an attachment may use: "." followed by 1 to 10 letters or digits (the dot may be
+// missing in the text); empty for anything else ("../x.sh", "a b", an empty text).
+QString CleanAttachmentExtension(const QString& extension);
+// The refusal of a picture file beyond the import limit, with both sizes in KB.
+QString PictureLimitMessage(int limitKB, qint64 sizeKB);
 
 // The outcome of the attachment commands.
 struct FileFieldResult {
@@ -63,10 +68,14 @@ struct FileFieldResult {
 // companion "<field>kzm" (when present) its extension with the dot. The record is not posted. A
 // file that cannot be read is refused and changes nothing.
 FileFieldResult InsertAttachment(zel::db::DataSet& dataSet, const QString& field, const QString& filePath);
-// Writes the attachment of the current record into the program's temporary folder and returns its
-// path for the desktop to open. An empty field, an executable content or type, or a failed write
-// are refused with their message.
+// Writes the attachment of the current record into the program's temporary folder, under a name
+// no other copy has, and returns its path for the desktop to open. An empty field, a stored
+// extension that is no plain extension, an executable content or type, or a failed write are
+// refused with their message.
 FileFieldResult OpenAttachment(const zel::db::DataSet& dataSet, const QString& field);
+// A document field ("文件名称", "文件", "附件名称") takes the chosen file's full path (edit state; not
+// posted).
+FileFieldResult StoreFilePath(zel::db::DataSet& dataSet, const QString& field, const QString& filePath);
 // Clears the attachment and its companion (edit state; not posted).
 FileFieldResult DeleteAttachment(zel::db::DataSet& dataSet, const QString& field);
 // Writes the field's content to a file the user chose.
@@ -79,7 +88,8 @@ FileFieldResult StorePictureBytes(zel::db::DataSet& dataSet, const QString& fiel
 // Clears the picture when the field is not empty.
 FileFieldResult ClearPicture(zel::db::DataSet& dataSet, const QString& field);
 
-// What a double click on a document field opens: a web address as it is, a mail address as
+// What a double click on a document field opens: an address with a scheme ("<scheme>://") as it
+// is, a mail address as
 // "mailto:<address>", a file as its path (a bare name below the program folder). Nothing for an
 // empty value.
 struct DocumentTarget {

@@ -29,6 +29,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.browseState = false;
         c.logRow = false;
         c.calcFieldLeft = 40;
+        c.fileCommands = FormKind::Design;
         break;
     case FormKind::Display:
         c.rights = RightsRule::Link;
@@ -47,6 +48,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.gridLayouts = GridLayouts::DetailOnly;
         c.browseState = false;
         c.logRow = false;
+        c.fileCommands = FormKind::Display;
         break;
     }
     return c;

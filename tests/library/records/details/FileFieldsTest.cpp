@@ -201,6 +201,50 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(saved).size(), qint64(content.size()));
     }
 
+    // Only "." and 1 to 10 letters or digits is an extension; anything else is none.
+    void cleanExtensions_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("with dot") << ".docx" << ".docx";
+        QTest::newRow("without dot") << "pdf" << ".pdf";
+        QTest::newRow("climbing") << "../x.sh" << "";
+        QTest::newRow("two dots") << ".tar.gz" << "";
+        QTest::newRow("too long") << ".abcdefghijk" << "";
+        QTest::newRow("space") << ".d oc" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void cleanExtensions()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, clean);
+        QCOMPARE(CleanAttachmentExtension(stored), clean);
+    }
+
+    // A stored extension that is no plain one is refused before anything is written; two opens
+    // of one attachment write two copies.
+    void openedUnderOwnNames()
+    {
+        const QString source = lib->dir.filePath(QStringLiteral("简历.docx"));
+        writeFile(source, "PK\x03\x04 document");
+        QVERIFY(InsertAttachment(*table, QStringLiteral("附件"), source).ok);
+        table->post();
+        const FileFieldResult first = OpenAttachment(*table, QStringLiteral("附件"));
+        const FileFieldResult second = OpenAttachment(*table, QStringLiteral("附件"));
+        QVERIFY(first.ok && second.ok);
+        QVERIFY(first.path != second.path);
+        QCOMPARE(QFileInfo(first.path).suffix(), QStringLiteral("docx"));
+
+        table->edit();
+        table->fieldByName(QStringLiteral("附件kzm"))->setAsString(QStringLiteral("../x.sh"));
+        table->post();
+        const QStringList before = QDir(zel::sys::programTempDir()).entryList(QDir::Files);
+        const FileFieldResult refused = OpenAttachment(*table, QStringLiteral("附件"));
+        QVERIFY(!refused.ok);
+        QVERIFY(refused.message.contains(QStringLiteral("../x.sh")));
+        QCOMPARE(QDir(zel::sys::programTempDir()).entryList(QDir::Files), before);
+    }
+
     void pictureLimit()
     {
         const QString small = lib->dir.filePath(QStringLiteral("small.png"));
@@ -249,6 +293,9 @@ private Q_SLOTS:
         QTest::newRow("bare name") << "合同.doc" << int(DocumentTarget::File) << "/prog/合同.doc" << "/prog/";
         QTest::newRow("full path") << "/data/docs/合同.doc" << int(DocumentTarget::File) << "/data/docs/合同.doc" << "/data/docs";
         QTest::newRow("windows path") << "d:\\docs\\a.xls" << int(DocumentTarget::File) << "d:/docs/a.xls" << "d:/docs";
+        QTest::newRow("https") << "https://example.com/x?a=1" << int(DocumentTarget::Address) << "https://example.com/x?a=1" << "";
+        QTest::newRow("other scheme") << "ftp://files.example.com/a.zip" << int(DocumentTarget::Address) << "ftp://files.example.com/a.zip" << "";
+        QTest::newRow("folder") << "/data/docs" << int(DocumentTarget::File) << "/data/docs" << "/data";
     }
     void documentTargets()
     {
