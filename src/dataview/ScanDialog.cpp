@@ -94,10 +94,12 @@ ScanDialogSeams& ScanSeams()
     return seams;
 }
 
-bool ShowScanDialog(QWidget* parent, QString& jpegPath, bool* noDevice)
+bool ShowScanDialog(QWidget* parent, QString& jpegPath, bool* noDevice, bool* failed)
 {
     if (noDevice)
         *noDevice = false;
+    if (failed)
+        *failed = false;
     const ScanDialogSeams seams = ScanSeams();
 
     QList<sys::ScanDevice> devices;
@@ -123,6 +125,8 @@ bool ShowScanDialog(QWidget* parent, QString& jpegPath, bool* noDevice)
     const QString file = sys::createTempFile(QStringLiteral("scan"), QStringLiteral(".jpg"));
     if (file.isEmpty()) {
         ShowMessageBox(QStringLiteral("临时文件夹不能写入，扫描没有进行。"), MessageIcon::Warning);
+        if (failed)
+            *failed = true;
         return false;
     }
     bool scanned = false;
@@ -134,6 +138,8 @@ bool ShowScanDialog(QWidget* parent, QString& jpegPath, bool* noDevice)
     if (!scanned) {
         QFile::remove(file);
         ShowMessageBox(QStringLiteral("扫描没有完成。\n%1").arg(error), MessageIcon::Warning);
+        if (failed)
+            *failed = true;
         return false;
     }
     jpegPath = file;

@@ -26,8 +26,8 @@ ScanDialogSeams& ScanSeams();
 // Lists the devices (busy cursor, time-out), asks for the device, colour mode ("彩色", "灰度",
 // "黑白") and resolution in the dialog "扫描" (扫描/取消) and scans one page into a new file of the
 // temporary folder. True with jpegPath set to that file. No device (or no way to list them): the
-// message "没有找到可用的扫描仪。", *noDevice = true, false. 取消 or a failed scan (with a message
-// giving the reason): false, and no file is left.
-bool ShowScanDialog(QWidget* parent, QString& jpegPath, bool* noDevice = nullptr);
+// message "没有找到可用的扫描仪。", *noDevice = true, false. 取消, or a failed scan (with a message
+// giving the reason, *failed = true): false, and no file is left.
+bool ShowScanDialog(QWidget* parent, QString& jpegPath, bool* noDevice = nullptr, bool* failed = nullptr);
 
 } // namespace zel

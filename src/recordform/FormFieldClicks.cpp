@@ -1,5 +1,6 @@
 #include "recordform/FormFieldClicks.h"
 
+#include "dataview/ScanDialog.h"
 #include "dataview/TfrmPicture.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -48,8 +49,14 @@ FormFieldClicks::FormFieldClicks(TfrmMdiChildNew& form) : QObject(&form), form_(
     showPicture = [this](const QImage& picture, const QString& caption, QByteArray& bytes) {
         return ShowPictureForm(picture, caption, bytes, &form_);
     };
-    // Without a scanner dialog the picture viewer (with its camera) stands in for the scanner.
-    scan = [](QString&) { return ScanOutcome::Unavailable; };
+    // No scanner, or a scan that failed: the picture viewer (with its camera) stands in.
+    scan = [this](QString& jpegPath) {
+        bool noDevice = false;
+        bool failed = false;
+        if (zel::ShowScanDialog(&form_, jpegPath, &noDevice, &failed))
+            return ScanOutcome::Scanned;
+        return noDevice || failed ? ScanOutcome::Unavailable : ScanOutcome::Cancelled;
+    };
 }
 
 void FormFieldClicks::install()

@@ -181,8 +181,10 @@ void TestScanDialog::scanDialogOutcome()
     answerScanDialog(modeText, dpiText, button);
     QString path;
     bool noDevice = true;
-    const bool done = ShowScanDialog(nullptr, path, &noDevice);
+    bool failed = true;
+    const bool done = ShowScanDialog(nullptr, path, &noDevice, &failed);
     QVERIFY(!noDevice);
+    QCOMPARE(failed, button == QLatin1String("BitBtn1") && !scanWorks); // 取消 is no failure
 
     if (button == QLatin1String("BitBtn2")) {
         QVERIFY(!done);
