@@ -23,6 +23,7 @@ class FormCalcFields;
 class FormDateEditors;
 class FormDetails;
 class FormGroupTree;
+class FormQuery;
 class FormLookups;
 class FormPictures;
 class QAction;
@@ -201,6 +202,7 @@ public:
     FormTwins* Twins = nullptr;
     FormOutput* Output = nullptr;
     FormGroupTree* GroupTreeArea = nullptr;
+    FormQuery* Queries = nullptr; // query panel, fuzzy find, pinyin filter
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;
