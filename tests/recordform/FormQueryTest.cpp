@@ -391,7 +391,7 @@ void FormQueryTest::callerDataSetGetsItsStatementBack()
     QCOMPARE(caller.recordCount(), 5);
 }
 
-// ---- Pinyin filter ----
+// ---- Pinyin filter and value list ----
 
 void FormQueryTest::pinyinFilterKeepsDepartment()
 {
@@ -421,6 +421,16 @@ void FormQueryTest::pinyinFilterKeepsDepartment()
     f.editor(2)->setText(QStringLiteral("30"));
     QTest::mouseClick(f.q().btnRetive, Qt::LeftButton);
     QCOMPARE(f.names(), (QStringList{"张国", "王伟"}));
+    // "浏览" lists the values within the same row filter and puts the chosen one in its editor.
+    QStringList asked;
+    f.q().showValueList = [&](const QString& table, const QString& field, const QString& caption, const QString& filter) {
+        asked << table << field << caption << filter;
+        return QStringLiteral("张国");
+    };
+    QTest::mouseClick(f.q().QueryBrowseButtons.at(0), Qt::LeftButton);
+    QCOMPARE(asked.mid(0, 2), (QStringList{"人员", "姓名"}));
+    QVERIFY(asked.at(3).contains(QStringLiteral("[部门]='设备科'")));
+    QCOMPARE(f.editor(0)->text(), QStringLiteral("张国"));
 }
 
 // ---- Query date editors ----
