@@ -4,9 +4,12 @@
 //  - the pinyin filter, each keystroke on 100,000 rows (matching the distinct values, building
 //    the condition and filtering the dataset), with repeating names and with distinct ones;
 //  - find next through the whole set without a match (text and number comparisons);
-//  - the duplicate check's grouping statement on two fields against the plain GROUP BY.
+//  - the duplicate check's grouping statement on two fields against the plain GROUP BY;
+//  - the record form's path: its pinyin filter, each keystroke on 100,000 rows of 5,000 distinct
+//    names within a department condition, and its fuzzy find over every text field (the
+//    statement the form re-runs) against one plain SQLite LIKE scan, alternating.
 //
-// Usage: bench_find [rows] [section]   (section 1-4: only that one; default all)
+// Usage: bench_find [rows] [section]   (section 1-5: only that one; default all)
 
 #include "../BenchCommon.h"
 #include "library/query/Conditions.h"
@@ -16,8 +19,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "recordform/FormQuery.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "platform/db/NativeHandle.h"
@@ -69,6 +74,48 @@ void build(sqlite3* db, const char* table, int rows, bool distinctNames = false)
     sqlite3_finalize(ins);
 }
 
+// Rows whose names are drawn from `distinct` different names.
+void buildFromNames(sqlite3* db, const char* table, int rows, int distinct)
+{
+    const QString surnames = QString::fromUtf16(zel::bench::Surnames);
+    const QString given = QString::fromUtf16(zel::bench::Given);
+    QList<QByteArray> names;
+    QSet<QByteArray> seen;
+    for (int i = 0; names.size() < distinct; ++i) {
+        const int a = i % int(surnames.size());
+        const int b = (i / int(surnames.size())) % int(given.size());
+        const int c = (i / int(surnames.size() * given.size())) % int(given.size());
+        const int d = i / int(surnames.size() * given.size() * given.size()); // past every combination
+        QString name = QString(surnames.at(a)) + given.at(b) + given.at(c);
+        if (d > 0)
+            name += QString::number(d);
+        const QByteArray utf8 = name.toUtf8();
+        if (!seen.contains(utf8)) {
+            seen.insert(utf8);
+            names << utf8;
+        }
+    }
+    const QList<QByteArray> depts{"研发部", "销售部", "财务部", "人事部"};
+    Rng rng;
+    sqlite3_stmt* ins = nullptr;
+    const QByteArray sql = QByteArray("insert into ") + table + " values (?, ?, ?, ?, ?)";
+    check(sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr), db);
+    check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray& name = names[rng.below(distinct)];
+        const QByteArray& dept = depts[rng.below(4)];
+        sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 2, dept.constData(), int(dept.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 3, "", 0, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(ins, 4, i);
+        sqlite3_bind_double(ins, 5, 1.0);
+        check(sqlite3_step(ins), db);
+        sqlite3_reset(ins);
+    }
+    check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+    sqlite3_finalize(ins);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,7 +131,7 @@ int main(int argc, char** argv)
     DModule = &module;
     Connection& conn = *module.ADOConnection;
     conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
-    for (const char* t : {"人员", "人员10万", "人员10万异名"})
+    for (const char* t : {"人员", "人员10万", "人员10万异名", "人员10万5千名"})
         conn.execute(QStringLiteral("create table %1 (姓名 varchar(20), 部门 varchar(20), 地址 varchar(40), 编号 integer, "
                                     "工资 float)").arg(QString::fromUtf8(t)));
     sqlite3* db = zel::db::nativeHandle(conn);
@@ -92,6 +139,7 @@ int main(int argc, char** argv)
         build(db, "人员", rows);
         build(db, "人员10万", std::min(rows, 100000));
         build(db, "人员10万异名", std::min(rows, 100000), true);
+        buildFromNames(db, "人员10万5千名", 100000, 5000);
     });
     std::printf("library: %d rows (and 100,000) built in %.2f s\n", rows, built);
 
@@ -205,6 +253,67 @@ int main(int argc, char** argv)
                     group, static_cast<long long>(groups), dup, dupRows, dup / group);
         std::printf("  its translation run alone: %.3f s (%lld groups): %s\n", translatedRaw,
                     static_cast<long long>(translatedGroups), translated.constData());
+    }
+
+    // 5. The record form's path.
+    if (wanted(5)) {
+        // The pinyin filter: the values are read once on entering the find value; each keystroke
+        // matches them and filters the form's records within its row filter (the department).
+        const QString table = QStringLiteral("人员10万5千名");
+        const QString rowFilter = QStringLiteral("[部门]='研发部'");
+        Query q(&conn);
+        q.setSql(QStringLiteral("select * from [") + table + u']');
+        q.open();
+        const int all = q.recordCount();
+        q.setFilter(rowFilter);
+        q.setFiltered(true);
+        QStringList values;
+        PinyinIndex index;
+        const double load = seconds([&] {
+            GetDistinctValues(table, QStringLiteral("姓名"), values);
+            index.setValues(values);
+        });
+        std::printf("record form: pinyin filter on %d rows, %d in the department (%lld distinct values, read in %.3f s "
+                    "on entering):\n",
+                    all, q.recordCount(), static_cast<long long>(values.size()), load);
+        for (const char* typed : {"z", "zw", "zwf", "w?f", ""}) {
+            QStringList matches;
+            int shown = 0;
+            const double t = best(3, [&] {
+                const QString text = QString::fromLatin1(typed);
+                const QString filter = text.isEmpty()
+                    ? rowFilter
+                    : PinyinFilterCondition(QStringLiteral("姓名"), matches = index.matches(text), rowFilter);
+                q.setFilter(filter);
+                q.setFiltered(true);
+                shown = q.recordCount();
+            });
+            std::printf("  keystroke \"%s\": %lld values match, %d rows shown, %.1f ms (goal <= 50 ms)\n", typed,
+                        static_cast<long long>(matches.size()), shown, t * 1000);
+        }
+
+        // The fuzzy find over every text field: the statement the form re-runs, opened, against
+        // SQLite's own LIKE scan of the same fields.
+        const QList<FindField> textFields = {{"姓名", FieldType::String}, {"部门", FieldType::String},
+                                             {"地址", FieldType::String}};
+        const QString own = QStringLiteral("select * from [人员]");
+        const QString statement = FormQueryStatement(own, FuzzyQueryCondition(textFields, -1, text, JetSqlMode));
+        const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%'";
+        qint64 rawRows = 0;
+        int formRows = 0;
+        const auto c = zel::bench::fastestAlternating(
+            3, [&](int) { return zel::bench::timed([&] { rawRows = scanRows(db, rawSql.constData()); }); },
+            [&](int) {
+                return zel::bench::timed([&] {
+                    Query f(&conn);
+                    f.setSql(statement);
+                    f.open();
+                    formRows = f.recordCount();
+                });
+            });
+        std::printf("record form: fuzzy find over 3 text fields of %d rows: SQLite LIKE scan %.3f s (%lld rows), "
+                    "form %.3f s (%d rows), ratio %.2f (goal <= 1.5)\n",
+                    rows, c.reference.wall, static_cast<long long>(rawRows), c.measured.wall, formRows, c.ratio());
     }
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "recordform/FormDetails.h"
 #include "recordform/FormGroupTree.h"
 #include "recordform/FormLookups.h"
+#include "recordform/FormQuery.h"
 #include "recordform/FormRowFilter.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TSizerPanel.h"
@@ -396,6 +397,10 @@ void TfrmMdiChildNew::FormCreate()
     Attachments->install();
     FieldClicks = new FormFieldClicks(*this);
     FieldClicks->install();
+    if (Config.fieldCombos) {
+        Queries = new FormQuery(*this);
+        Queries->install();
+    }
     if (!Config.callerModes) {
         // Only the records are moved through: the record commands of the record form stay away.
         for (QAction* a : {FormPrint, ToolButton12})

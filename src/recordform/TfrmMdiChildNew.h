@@ -23,6 +23,7 @@ class FormCalcFields;
 class FormDateEditors;
 class FormDetails;
 class FormGroupTree;
+class FormQuery;
 class FormLookups;
 class FormPictures;
 class FormPictureMenu;
@@ -207,6 +208,7 @@ public:
     FormFieldClicks* FieldClicks = nullptr;
     FormPictureMenu* PictureMenu = nullptr;
     FormAttachments* Attachments = nullptr;
+    FormQuery* Queries = nullptr; // query panel, fuzzy find, pinyin filter
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

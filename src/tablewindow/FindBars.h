@@ -9,11 +9,6 @@ class TfrmDBGrid;
 // Fills the window's seams and commands of the bars and dialogs.
 void InstallFindBars();
 
-// The value list of a column ("选择:" + caption): the distinct values of the field in the table
-// within the row filter (a condition without "where"). Empty when nothing was chosen.
-QString ShowFieldValueList(const QString& table, const QString& field, const QString& caption,
-                           const QString& rowFilter);
-
 // The window's find-next on its dataset with the comparison of the filter bar (its index in
 // combComp); true when a record was found, the dataset left on it.
 bool FindNextMatch(TfrmDBGrid& window, int comparison);

@@ -7,6 +7,7 @@
 #include "support/ModalDialogs.h"
 #include "support/RecordedMessages.h"
 #include "platform/ui/DataSource.h"
+#include "dataview/FieldValueList.h"
 #include "tablewindow/FindBars.h"
 #include "dataview/TfrmLocate.h"
 #include "dataview/TfrmQuery.h"

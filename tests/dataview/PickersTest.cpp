@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/DoubleClick.h"
 #include "support/ModalDialogs.h"
+#include "dataview/FieldValueList.h"
 #include "tablewindow/FindBars.h"
 #include "dataview/Pickers.h"
 
