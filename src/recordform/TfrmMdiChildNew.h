@@ -20,6 +20,9 @@
 
 class DataSource;
 class FormCalcFields;
+class FormCarry;
+class FormInputAids;
+class FormWindowCommands;
 class FormDateEditors;
 class FormDetails;
 class FormGroupTree;
@@ -130,7 +133,6 @@ public:
     void BuildGroupTree();
     void LoadMasterDetail();
     void SetupGridColumns() {}
-    void SaveCarryFieldList() {}
 
     // The record-entry rules of the form's records, and the lookup table last picked in a combo
     // (with one blank), which narrows the post statement.
@@ -201,6 +203,9 @@ public:
     FormTwins* Twins = nullptr;
     FormOutput* Output = nullptr;
     FormGroupTree* GroupTreeArea = nullptr;
+    FormCarry* Carry = nullptr;
+    FormInputAids* InputAids = nullptr;
+    FormWindowCommands* WindowCommands = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

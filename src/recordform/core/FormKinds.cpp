@@ -47,6 +47,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.gridLayouts = GridLayouts::DetailOnly;
         c.browseState = false;
         c.logRow = false;
+        c.keepPictureAspect = true;
         break;
     }
     return c;

@@ -79,6 +79,7 @@ struct FormConfiguration {
     bool browseState = true;         // group-tree visibility and width, carry list, status text
     bool logRow = true;              // writes the "退出" log row
     int calcFieldLeft = 160;         // left of a calculated field's edit without a stored one
+    bool keepPictureAspect = false;  // picture controls keep their picture's aspect at their width
 };
 
 FormConfiguration ConfigurationOf(FormKind kind);
