@@ -136,7 +136,8 @@ void FormInputAids::CheckValueRange(QWidget* edit)
     checking_ = true;
     ShowMessageBox(message, MessageIcon::Error);
     checking_ = false;
-    edit->setFocus(Qt::OtherFocusReason);
+    // Back to the edit once the focus has moved on.
+    QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
 // ---- Several values for one field ----

@@ -97,10 +97,14 @@ private slots:
         AidsFixture lib;
         auto form = openForm(QStringLiteral("量表登记"));
         QLineEdit* edit = editOf(*form, field);
-        QVERIFY(edit);
+        QLineEdit* other = editOf(*form, QStringLiteral("编号"));
+        QVERIFY(edit && other);
+        form->activateWindow();
+        edit->setFocus();
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
         edit->setText(text);
         testsupport::messages.clear();
-        form->InputAids->CheckValueRange(edit);
+        other->setFocus(Qt::TabFocusReason);
         if (message.isEmpty()) {
             QVERIFY(testsupport::messages.isEmpty());
         } else {
@@ -109,6 +113,7 @@ private slots:
             QCOMPARE(testsupport::messages[0].caption, QStringLiteral("系统提示"));
             QCOMPARE(testsupport::messages[0].icon, MessageIcon::Error);
             QCOMPARE(edit->text(), text); // the value is not changed
+            QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
         }
     }
 
