@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -80,6 +81,11 @@ void FormInputAids::install()
     N46 = item("N46", QStringLiteral("时间"), "Ctrl+T", &FormInputAids::N46Click);
     N40 = item("N40", QStringLiteral("当前日期+时间"), "Ctrl+N", &FormInputAids::N40Click);
     N47 = item("N47", QStringLiteral("当前用户名"), "Ctrl+U", &FormInputAids::N47Click);
+    // The editors' own keys (Ctrl+D, Ctrl+U delete in a line edit here) give way to the typing
+    // commands.
+    for (QWidget* w : form_.findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+            w->installEventFilter(this);
     mnuIme = edit->addMenu(QStringLiteral("输入法"));
     mnuIme->setObjectName(QStringLiteral("mnuIme"));
     // Shown once IBus has listed its engines.
@@ -96,7 +102,16 @@ bool FormInputAids::eventFilter(QObject* watched, QEvent* event)
         }
         return QObject::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::ShortcutOverride && N45) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* a : {N45, N46, N40, N47})
+            if (a->isEnabled() && a->shortcut() == pressed) {
+                event->ignore();
+                return true; // the shortcut, not the editor, takes the key
+            }
+    }
+    if (event->type() == QEvent::FocusOut && rangeEdits_.contains(qobject_cast<QWidget*>(watched))) {
         // A message box or a menu taking the focus is not leaving the edit.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)

@@ -159,7 +159,7 @@ private slots:
         edit->setFocus();
         QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
         edit->setCursorPosition(1);
-        form->InputAids->N47->trigger();
+        QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier); // the shortcut, not the editor's key
         QCOMPARE(edit->text(), QStringLiteral("车张三床"));
         QCOMPARE(form->dataSet()->state(), DataSet::State::Edit);
         edit->setText(QString());
