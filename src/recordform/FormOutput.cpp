@@ -85,6 +85,14 @@ void FormOutput::install()
     MenuItemTemp = PopupMenuPrint->addSeparator();
     MenuItemTemp->setObjectName(QStringLiteral("MenuItemTemp"));
     PopupMenuPrint->addAction(form_.FormPrint);
+    // The grid view's printing (its handlers are the window commands').
+    PopupMenuPrint->addSeparator();
+    MenuItem1 = PopupMenuPrint->addAction(QStringLiteral("表格打印"));
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    MenuItem1->setToolTip(QStringLiteral("打印当前表格"));
+    MenuItem3 = PopupMenuPrint->addAction(QStringLiteral("打印设置..."));
+    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+    MenuItem3->setToolTip(QStringLiteral("设置打印信息"));
     mnuDataToDoc->setVisible(false);
     mnuDataToxls->setVisible(false);
     if (form_.Config.templateMenus) {

@@ -63,6 +63,8 @@ public:
     QAction* mnuDataToDoc = nullptr;
     QAction* mnuDataToxls = nullptr;
     QAction* MenuItemTemp = nullptr; // the separator under the template menus
+    QAction* MenuItem1 = nullptr;    // "表格打印"
+    QAction* MenuItem3 = nullptr;    // "打印设置..."
     QLabel* StatusText = nullptr;    // the status bar's output progress
     QMenu* FileMenu = nullptr;       // "文件"
     QAction* N15 = nullptr;          // "打印"

@@ -20,6 +20,9 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/RecordNavigator.h"
 #include "recordform/FormCalcFields.h"
+#include "recordform/FormCarry.h"
+#include "recordform/FormInputAids.h"
+#include "recordform/FormWindowCommands.h"
 #include "recordform/FormDateEditors.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/FormMemoPanel.h"
@@ -401,6 +404,12 @@ void TfrmMdiChildNew::FormCreate()
         Queries = new FormQuery(*this);
         Queries->install();
     }
+    Carry = new FormCarry(*this);
+    Carry->install();
+    InputAids = new FormInputAids(*this);
+    InputAids->install();
+    WindowCommands = new FormWindowCommands(*this);
+    WindowCommands->install();
     if (!Config.callerModes) {
         // Only the records are moved through: the record commands of the record form stay away.
         for (QAction* a : {FormPrint, ToolButton12})

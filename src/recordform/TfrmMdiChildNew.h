@@ -20,6 +20,9 @@
 
 class DataSource;
 class FormCalcFields;
+class FormCarry;
+class FormInputAids;
+class FormWindowCommands;
 class FormDateEditors;
 class FormDetails;
 class FormGroupTree;
@@ -134,7 +137,6 @@ public:
     void BuildGroupTree();
     void LoadMasterDetail();
     void SetupGridColumns() {}
-    void SaveCarryFieldList() {}
 
     // The record-entry rules of the form's records, and the lookup table last picked in a combo
     // (with one blank), which narrows the post statement.
@@ -209,6 +211,9 @@ public:
     FormPictureMenu* PictureMenu = nullptr;
     FormAttachments* Attachments = nullptr;
     FormQuery* Queries = nullptr; // query panel, fuzzy find, pinyin filter
+    FormCarry* Carry = nullptr;
+    FormInputAids* InputAids = nullptr;
+    FormWindowCommands* WindowCommands = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

@@ -2,6 +2,7 @@
 // the window settings of the web mode, the field combos, and the record commands of a data window.
 
 #include "recordform/TfrmMdiChildNew.h"
+#include "recordform/FormCarry.h"
 #include "recordform/FormOutput.h"
 
 #include "library/core/Globals.h"
@@ -303,8 +304,8 @@ bool TfrmMdiChildNew::FormClose()
             }
             StatusBar->showMessage(QStringLiteral("记录数"));
             CurAppShortCut = false;
-            if (Config.browseState)
-                SaveCarryFieldList();
+            if (Config.browseState && Carry)
+                Carry->SaveCarryFields();
             if (Config.logRow)
                 WriteLog(QStringLiteral("退出"), AppCaption);
             return true;
@@ -354,12 +355,20 @@ void TfrmMdiChildNew::lastRecord()
 
 void TfrmMdiChildNew::addRecord()
 {
+    if (Carry) {
+        Carry->addClick();
+        return;
+    }
     if (DataSet* ds = dataSet(); ds && ds->isActive())
         ds->append();
 }
 
 void TfrmMdiChildNew::insertRecord()
 {
+    if (Carry) {
+        Carry->insertClick();
+        return;
+    }
     if (DataSet* ds = dataSet(); ds && ds->isActive())
         ds->insert();
 }

@@ -1,5 +1,6 @@
 #include "tablewindow/CarryPanel.h"
 
+#include "dataview/CarryPanelWidgets.h"
 #include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/IniFile.h"
@@ -10,12 +11,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace zel;
 
@@ -33,41 +30,9 @@ QListWidget* listOf(TfrmDBGrid& w)
 
 QWidget* buildPanel(TfrmDBGrid& w)
 {
-    auto* panel = new QWidget(w.Splitter1);
-    panel->setObjectName(QStringLiteral("carryPanel"));
-    panel->setMinimumWidth(160);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto* title = new QHBoxLayout;
-    title->addWidget(new QLabel(QStringLiteral("携带数据项设置"), panel), 1);
-    auto* close = new QToolButton(panel);
-    close->setObjectName(QStringLiteral("SpeedButton7"));
-    close->setText(QStringLiteral("×"));
-    close->setToolTip(QStringLiteral("关闭"));
-    close->setAutoRaise(true);
-    title->addWidget(close);
-    layout->addLayout(title);
-    auto* list = new QListWidget(panel);
-    list->setObjectName(QStringLiteral("FieldListBox"));
-    layout->addWidget(list, 1);
-    auto* bottom = new QHBoxLayout;
-    auto* carry = new QCheckBox(QStringLiteral("携带模式"), panel);
-    carry->setObjectName(QStringLiteral("chkcarry"));
-    auto* all = new QCheckBox(QStringLiteral("全部"), panel);
-    all->setObjectName(QStringLiteral("CheckBox1"));
-    all->setToolTip(QStringLiteral("全选"));
-    bottom->addWidget(carry);
-    bottom->addWidget(all);
-    layout->addLayout(bottom);
-    QObject::connect(close, &QToolButton::clicked, panel, &QWidget::hide);
-    QObject::connect(all, &QCheckBox::toggled, list, [list, all](bool on) {
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        all->setToolTip(on ? QStringLiteral("全清") : QStringLiteral("全选"));
-    });
-    w.Splitter1->addWidget(panel);
-    panel->hide();
-    return panel;
+    const CarryPanelWidgets p = BuildCarryPanel(w.Splitter1);
+    w.Splitter1->addWidget(p.carryPanel);
+    return p.carryPanel;
 }
 
 void toggleCarry(TfrmDBGrid& w)
@@ -83,10 +48,7 @@ void toggleCarry(TfrmDBGrid& w)
         zel::text::IniFile ini(settings::viewFilePath());
         const QStringList ticked =
             CarriedFromSetting(ini.readString(w.context().openedTitle, QStringLiteral("CarryFieldList"), QString()), fields);
-        for (const QString& name : fields) {
-            auto* item = new QListWidgetItem(name, list);
-            item->setCheckState(ticked.contains(name) ? Qt::Checked : Qt::Unchecked);
-        }
+        FillCarryList(*list, fields, ticked);
         panel->findChild<QCheckBox*>(QStringLiteral("chkcarry"))->setChecked(true);
     }
     panel->setVisible(!panel->isVisible());
@@ -122,12 +84,8 @@ bool CarryModeOn(TfrmDBGrid& w)
 
 QStringList CarriedFields(TfrmDBGrid& w)
 {
-    QStringList names;
-    if (QListWidget* list = listOf(w))
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->checkState() == Qt::Checked)
-                names << list->item(i)->text();
-    return names;
+    QListWidget* list = listOf(w);
+    return list ? TickedCarryEntries(*list) : QStringList();
 }
 
 void InstallCarryPanel()

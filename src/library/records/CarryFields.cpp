@@ -38,4 +38,13 @@ QString CarrySetting(const QStringList& ticked)
     return ticked.join(QLatin1Char(','));
 }
 
+NewRecordStart DecideNewRecordStart(bool carryMode, bool copyMode, bool insertCommand)
+{
+    if (carryMode)
+        return NewRecordStart::Carry;
+    if (copyMode)
+        return insertCommand ? NewRecordStart::CopyInsert : NewRecordStart::CopyAppend;
+    return insertCommand ? NewRecordStart::Insert : NewRecordStart::Append;
+}
+
 } // namespace zel

@@ -1205,9 +1205,13 @@ bool RecordRules::copyCurrentRecord(DataSet& ds, bool insert)
     const QList<Field*> fields = ds.fields();
     for (int i = 0; i < fields.size() && i < values.size(); ++i) {
         Field* f = fields[i];
-        if (f->isCalculated() || f->type() == FieldType::AutoInc || values[i].isNull())
+        // An empty value is not copied either: the field keeps the default the new record got.
+        const QVariant& v = values[i];
+        if (f->isCalculated() || f->type() == FieldType::AutoInc || v.isNull()
+            || (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty()))
             continue;
-        quietly([&] { f->setValue(values[i]); });
+        quietly([&] { f->setValue(v); });
     }
     return true;
 }

@@ -212,7 +212,8 @@ public:
     void cancel(zel::db::DataSet& dataSet);
 
     // Copies and carries. Values are copied as they are (texts, numbers, dates and blobs alike);
-    // auto-increment fields and nulls are not copied, so the new record keeps its defaults there.
+    // auto-increment fields, nulls and (in a copy) empty texts are not copied, so the new record
+    // keeps its defaults there.
     // A new record copying the current one (appended, or inserted at the current position);
     // false with the message when the dataset takes no new record.
     bool copyCurrentRecord(zel::db::DataSet& dataSet, bool insert);

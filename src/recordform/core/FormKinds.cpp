@@ -49,6 +49,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.browseState = false;
         c.logRow = false;
         c.fileCommands = FormKind::Display;
+        c.keepPictureAspect = true;
         break;
     }
     return c;

@@ -80,6 +80,7 @@ struct FormConfiguration {
     bool logRow = true;              // writes the "退出" log row
     int calcFieldLeft = 160;         // left of a calculated field's edit without a stored one
     FormKind fileCommands = FormKind::Record; // whose picture and attachment commands it has
+    bool keepPictureAspect = false;  // picture controls keep their picture's aspect at their width
 };
 
 FormConfiguration ConfigurationOf(FormKind kind);
