@@ -297,7 +297,7 @@ int main(int argc, char** argv)
         const QList<FindField> textFields = {{"姓名", FieldType::String}, {"部门", FieldType::String},
                                              {"地址", FieldType::String}};
         const QString own = QStringLiteral("select * from [人员]");
-        const QString statement = FormQueryStatement(own, FuzzyQueryCondition(textFields, -1, text, JetSqlMode));
+        const QString statement = NarrowedStatement(own, FuzzyQueryCondition(textFields, -1, text, JetSqlMode));
         const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%'";
         qint64 rawRows = 0;
         int formRows = 0;

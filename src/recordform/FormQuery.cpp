@@ -10,6 +10,7 @@
 #include "library/core/TextUtils.h"
 #include "library/directory/Dictionary.h"
 #include "library/query/Conditions.h"
+#include "library/query/FindRules.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -57,16 +58,6 @@ bool queryPanelType(FieldType t)
 }
 
 } // namespace
-
-QString FormQueryStatement(const QString& ownSql, const QString& condition)
-{
-    if (condition.trimmed().isEmpty())
-        return ownSql;
-    static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (ownSql.contains(where))
-        return ownSql + QStringLiteral("\n and (") + condition + u')';
-    return ownSql + QStringLiteral("\n where ") + condition;
-}
 
 bool NumberBeingTyped(const QString& text)
 {
@@ -621,6 +612,6 @@ void FormQuery::rerun(const QString& condition)
             own = o.sql;
     // The dataset's filter (the row filter with the department condition) stays in force.
     q->close();
-    q->setSql(FormQueryStatement(own, condition));
+    q->setSql(NarrowedStatement(own, condition));
     q->open();
 }

@@ -37,10 +37,6 @@ class DataSet;
 class Query;
 } // namespace zel::db
 
-// The statement that re-runs a dataset with a condition: its own statement, the condition added
-// as "where" or, when the statement has one, "and (...)".
-QString FormQueryStatement(const QString& ownSql, const QString& condition);
-
 // A number editor's text while it is typed: true for a number and for a number begun ("-", ".",
 // "-.5", "1e", "").
 bool NumberBeingTyped(const QString& text);

@@ -178,14 +178,7 @@ public:
     {
         zel::db::Query* q = window->ADOQuery;
         q->close();
-        QString sql = baseSql;
-        if (!condition.isEmpty()) {
-            if (baseSql.contains(QStringLiteral(" where "), Qt::CaseInsensitive))
-                sql += QStringLiteral("\n and (") + condition + u')';
-            else
-                sql += QStringLiteral("\n where ") + condition;
-        }
-        q->setSql(sql);
+        q->setSql(NarrowedStatement(baseSql, condition));
         q->open();
     }
 

@@ -381,7 +381,7 @@ void FormQueryTest::callerDataSetGetsItsStatementBack()
         f.editor(2)->setText(QStringLiteral("30"));
         QTest::mouseClick(f.q().btnRetive, Qt::LeftButton);
         // The caller's own condition stays: 赵刚 of 办公室 is 40 anyway, 张国 and 王伟 are 设备科.
-        QVERIFY(caller.sql().startsWith(own));
+        QVERIFY2(caller.sql().contains(QStringLiteral("where (部门='设备科')")), qPrintable(caller.sql()));
         QVERIFY(caller.sql().contains(QStringLiteral("and ([年龄]=30)")));
         QCOMPARE(caller.recordCount(), 2);
         QCOMPARE(f.form.Query1->sql().contains(QStringLiteral("年龄")), false);

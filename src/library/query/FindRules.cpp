@@ -682,4 +682,102 @@ QString MultiChooseResult(const QStringList& choices, const QList<bool>& checked
     return out.join(u',');
 }
 
+namespace {
+
+// Where each top-level clause of a select statement begins: outside texts, bracketed or quoted
+// names and parentheses; -1 when the statement has none.
+struct StatementClauses {
+    qsizetype where = -1;
+    qsizetype tail = -1; // the first of group by, having, order by after the from clause
+    bool unionFound = false;
+};
+
+StatementClauses FindClauses(const QString& sql)
+{
+    StatementClauses c;
+    int depth = 0;
+    const qsizetype n = sql.size();
+    auto wordAt = [&](qsizetype i, QLatin1String word) {
+        if (i + word.size() > n || sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        const bool startOk = i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == u'_');
+        const qsizetype end = i + word.size();
+        const bool endOk = end == n || !(sql.at(end).isLetterOrNumber() || sql.at(end) == u'_');
+        return startOk && endOk;
+    };
+    auto followedBy = [&](qsizetype i, qsizetype len) {
+        qsizetype j = i + len;
+        while (j < n && sql.at(j).isSpace())
+            ++j;
+        return wordAt(j, QLatin1String("by"));
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = sql.at(i);
+        if (ch == u'\'' || ch == u'"' || ch == u'[' || ch == u'`') {
+            const QChar close = ch == u'[' ? QChar(u']') : ch;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == close) {
+                    if (close != u']' && j + 1 < n && sql.at(j + 1) == close) {
+                        j += 2; // a doubled quote stands for itself
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j;
+            continue;
+        }
+        if (ch == u'(') {
+            ++depth;
+            continue;
+        }
+        if (ch == u')') {
+            depth = qMax(0, depth - 1);
+            continue;
+        }
+        if (depth > 0 || !ch.isLetter())
+            continue;
+        if (wordAt(i, QLatin1String("union")) || wordAt(i, QLatin1String("intersect"))
+            || wordAt(i, QLatin1String("except"))) {
+            c.unionFound = true;
+        } else if (c.where < 0 && c.tail < 0 && wordAt(i, QLatin1String("where"))) {
+            c.where = i;
+        } else if (c.tail < 0
+                   && ((wordAt(i, QLatin1String("group")) && followedBy(i, 5))
+                       || (wordAt(i, QLatin1String("order")) && followedBy(i, 5))
+                       || wordAt(i, QLatin1String("having")))) {
+            c.tail = i;
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+QString NarrowedStatement(const QString& statement, const QString& condition)
+{
+    if (condition.trimmed().isEmpty())
+        return statement;
+    const StatementClauses c = FindClauses(statement);
+    if (c.unionFound)
+        return QStringLiteral("select * from (") + statement + QStringLiteral(") where (") + condition + u')';
+    const qsizetype tailAt = c.tail < 0 ? statement.size() : c.tail;
+    QString head = statement.left(tailAt);
+    const QString tail = statement.mid(tailAt);
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    QString result;
+    if (c.where < 0) {
+        result = head + QStringLiteral("\n where (") + condition + u')';
+    } else {
+        const QString own = head.mid(c.where + 5).trimmed();
+        result = head.left(c.where) + QStringLiteral("where (") + own + QStringLiteral(")\n and (") + condition + u')';
+    }
+    if (!tail.isEmpty())
+        result += QLatin1Char('\n') + tail;
+    return result;
+}
+
 } // namespace zel

@@ -63,6 +63,12 @@ struct FindField {
 // (which may carry the department condition) is kept in parentheses as well.
 QString AndFilter(const QString& rowFilter, const QString& condition);
 
+// The statement narrowed by a condition: "where (<condition>)", or its own where clause kept in
+// parentheses and "and (<condition>)" added, placed before a closing group by, having or order by.
+// Keywords inside texts, bracketed names and parentheses are not taken for clauses; a union is
+// wrapped whole ("select * from (<statement>) where ..."). Empty condition: the statement itself.
+QString NarrowedStatement(const QString& statement, const QString& condition);
+
 // The fuzzy query over the fields (chosen = -1: every field, "全部"; else the index of the one
 // field) for the typed text, as SQL. Empty text: "[f] is null" for one field, nothing for all.
 // Integer fields with a whole-number text compare with "=", date fields with a date text with

@@ -56,6 +56,40 @@ private slots:
     }
     // The field name by dialect: the library (Jet dates), SQL Server and xBase keep brackets, Oracle
     // writes it bare.
+    // A condition narrows a statement without changing what its own clauses mean: an own "or"
+    // stays bound in parentheses, the closing clauses stay last, and words inside texts and
+    // brackets are not clauses.
+    void narrowedStatement_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no where") << "select * from t" << "select * from t\n where ([x]=1)";
+        QTest::newRow("own or stays bound") << "select * from t where a=1 or b=2"
+                                            << "select * from t where (a=1 or b=2)\n and ([x]=1)";
+        QTest::newRow("order by stays last") << "select * from t where a=1 order by id"
+                                             << "select * from t where (a=1)\n and ([x]=1)\norder by id";
+        QTest::newRow("order by without where") << "select * from t  ORDER  BY id"
+                                                << "select * from t\n where ([x]=1)\nORDER  BY id";
+        QTest::newRow("group by") << "select a, count(*) from t group by a having count(*)>1"
+                                  << "select a, count(*) from t\n where ([x]=1)\ngroup by a having count(*)>1";
+        QTest::newRow("where in a text") << "select * from t where n='x where y order by z'"
+                                         << "select * from t where (n='x where y order by z')\n and ([x]=1)";
+        QTest::newRow("where in brackets") << "select [where], [order by] from t"
+                                           << "select [where], [order by] from t\n where ([x]=1)";
+        QTest::newRow("subquery") << "select * from t where id in (select id from u where v=1)"
+                                  << "select * from t where (id in (select id from u where v=1))\n and ([x]=1)";
+        QTest::newRow("union wrapped") << "select a from t union select a from u"
+                                       << "select * from (select a from t union select a from u) where ([x]=1)";
+        QTest::newRow("a name holding where") << "select * from somewhere_t"
+                                              << "select * from somewhere_t\n where ([x]=1)";
+    }
+    void narrowedStatement()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, expected);
+        QCOMPARE(NarrowedStatement(statement, QStringLiteral("[x]=1")), expected);
+        QCOMPARE(NarrowedStatement(statement, QStringLiteral("  ")), statement);
+    }
     void buildConditionNames_data()
     {
         QTest::addColumn<bool>("jet");
