@@ -26,6 +26,7 @@
 #include "recordform/FormOutput.h"
 #include "recordform/FormTwins.h"
 #include "recordform/FormDetails.h"
+#include "recordform/FormGridCommands.h"
 #include "recordform/FormGroupTree.h"
 #include "recordform/FormLookups.h"
 #include "recordform/FormRowFilter.h"
@@ -371,6 +372,8 @@ void TfrmMdiChildNew::FormCreate()
     DateEditors->install();
     attachEntryRules();
 
+    GridCommands = new FormGridCommands(*this);
+    GridCommands->install();
     LoadMasterDetail();
     Output = new FormOutput(*this);
     Output->install();

@@ -22,6 +22,7 @@ class DataSource;
 class FormCalcFields;
 class FormDateEditors;
 class FormDetails;
+class FormGridCommands;
 class FormGroupTree;
 class FormLookups;
 class FormPictures;
@@ -129,7 +130,7 @@ public:
     // The group tree at the form's left edge (FormGroupTree); nothing in the twins.
     void BuildGroupTree();
     void LoadMasterDetail();
-    void SetupGridColumns() {}
+    void SetupGridColumns();
     void SaveCarryFieldList() {}
 
     // The record-entry rules of the form's records, and the lookup table last picked in a combo
@@ -201,6 +202,7 @@ public:
     FormTwins* Twins = nullptr;
     FormOutput* Output = nullptr;
     FormGroupTree* GroupTreeArea = nullptr;
+    FormGridCommands* GridCommands = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

@@ -45,6 +45,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.activationRules = false;
         c.editNoCancels = false;
         c.gridLayouts = GridLayouts::DetailOnly;
+        c.displayGrids = true;
         c.browseState = false;
         c.logRow = false;
         break;

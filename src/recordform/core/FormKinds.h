@@ -79,6 +79,8 @@ struct FormConfiguration {
     bool browseState = true;         // group-tree visibility and width, carry list, status text
     bool logRow = true;              // writes the "退出" log row
     int calcFieldLeft = 160;         // left of a calculated field's edit without a stored one
+    bool displayGrids = false;       // grid columns keep "kzm" and unit fields, a tab grid leaves
+                                     // out its own detail's links, a title click does not sort
 };
 
 FormConfiguration ConfigurationOf(FormKind kind);
