@@ -556,7 +556,10 @@ void FormDetails::upClick()
         up->setVisible(false);
     if (down)
         down->setVisible(true);
-    areaTop_ = 10; // the pages keep a strip of 10 pixels
+    // The pages keep a strip of 10 pixels, below what their contents ask for.
+    if (QWidget* pagesArea = form_.Splitter1->widget(0))
+        pagesArea->setMinimumHeight(10);
+    areaTop_ = 10;
     placeArea();
 }
 
@@ -566,6 +569,8 @@ void FormDetails::downClick()
         up->setVisible(true);
     if (down)
         down->setVisible(false);
+    if (QWidget* pagesArea = form_.Splitter1->widget(0))
+        pagesArea->setMinimumHeight(0); // what the contents ask for again
     const int total = form_.Splitter1->height() - form_.Splitter1->handleWidth();
     areaTop_ = qMax(0, total - 120); // the detail area 120 pixels high
     placeArea();
