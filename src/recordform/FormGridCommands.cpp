@@ -111,7 +111,11 @@ QStringList FormGridCommands::GridColumnFields(const QString& key, const DataGri
     if (form_.Details && form_.Details->pages())
         for (const DetailPages::Page& page : form_.Details->pages()->pages())
             links << form::DetailLinkFields{page.link.detailField1, page.link.detailField2};
-    return form::FormGridColumnFields(grid.objectName(), saved, fields, links, caption(), form_.Config.displayGrids);
+    // The display twin's tab grid n goes by the name "DBGirdEh<n>": it leaves out detail n's links.
+    QString name = grid.objectName();
+    if (form_.Config.displayGrids && name.startsWith(QLatin1String("GRID")))
+        name = QStringLiteral("DBGirdEh") + name.mid(4);
+    return form::FormGridColumnFields(name, saved, fields, links, caption(), form_.Config.displayGrids);
 }
 
 void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)

@@ -15,12 +15,14 @@
 #include "platform/ui/DataSource.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormGridCommands.h"
+#include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace zel;
@@ -326,6 +328,21 @@ private slots:
         details.mnuDetailQueryClick(1);
         QCOMPARE(details.DetailShown(1), table1);
         QVERIFY(!result->isActive());
+    }
+
+    void pageChangeOutsideDesignMode()
+    {
+        EntryFormFixture lib;
+        CurAppPageCount = 2;
+        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        form.show();
+        form.PageControl2->setCurrentIndex(1);
+        QCOMPARE(form.CurrentPage, 2);
+        QVERIFY(!form.PagePanels[1]->Designing);
+        form.PageControl2->setCurrentIndex(0);
+        QCOMPARE(form.CurrentPage, 1);
+        form.askQuestion = [](const QString&, bool) { return Answer::No; };
+        form.close();
     }
 
     void enlargeAndRestoreTheDetailArea()
