@@ -8,6 +8,8 @@
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/Dictionary.h"
+#include "library/records/AppComputations.h"
+#include "library/records/DetailBinding.h"
 #include "library/store/LibraryQuery.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -626,6 +628,13 @@ void FormDetails::N50Click(int n)
     if (!detail || !detail->isActive() || detail->isEmpty())
         return;
     detail->remove(); // the detail table asks first
+    // The application's rule after a detail change: the master computes from its details. The
+    // twins leave it out.
+    DataSet* master = form_.DataSource1->dataSet();
+    if (form_.Config.entryRules == zel::form::EntryRules::All && master && master->isActive()
+        && RepostsMasterAfterDetail(form_.context().title))
+        RepostMaster(*master, form_.Rules);
+    AddCaseProcess = false;
 }
 
 void FormDetails::N53Click(int n)

@@ -215,7 +215,12 @@ void FormGridCommands::MenuItem4Click()
 
 void FormGridCommands::PageControl2Change(int index)
 {
-    TSizerPanel* surface = form_.PagePanels.value(index);
+    // The surface on the page now shown (the list may still name a page being taken down).
+    QWidget* page = form_.PageControl2 ? form_.PageControl2->widget(index) : nullptr;
+    TSizerPanel* surface = nullptr;
+    for (TSizerPanel* p : form_.PagePanels)
+        if (page && p && (p == page || page->isAncestorOf(p)))
+            surface = p;
     if (!form_.Config.displayGrids && surface && surface->Designing && form_.Designer) {
         try {
             form_.Designer->Design1Click();

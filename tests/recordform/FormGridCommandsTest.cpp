@@ -13,6 +13,7 @@
 #include "platform/text/GbkCodec.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "recordform/FormDesigner.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormGridCommands.h"
 #include "recordform/TSizerPanel.h"
@@ -330,7 +331,7 @@ private slots:
         QVERIFY(!result->isActive());
     }
 
-    void pageChangeOutsideDesignMode()
+    void pageChange()
     {
         EntryFormFixture lib;
         CurAppPageCount = 2;
@@ -341,6 +342,14 @@ private slots:
         QVERIFY(!form.PagePanels[1]->Designing);
         form.PageControl2->setCurrentIndex(0);
         QCOMPARE(form.CurrentPage, 1);
+        // Back on a page that is being designed, the page change switches design mode off.
+        form.Designer->Design1Click();
+        QVERIFY(form.PagePanels[0]->Designing);
+        form.PageControl2->setCurrentIndex(1);
+        QCOMPARE(form.CurrentPage, 2);
+        form.PageControl2->setCurrentIndex(0);
+        QVERIFY(!form.Designer->InDesignMode);
+        QVERIFY(!form.PagePanels[0]->Designing);
         form.askQuestion = [](const QString&, bool) { return Answer::No; };
         form.close();
     }
