@@ -207,7 +207,7 @@ void DetailPages::setupGridColumns(Page& page)
             fields << DetailFieldInfo{f->name(), f->type() == FieldType::AutoInc, f->isCalculated()};
         }
     const DetailLink first = pages_.empty() ? DetailLink() : pages_.front().link;
-    const QStringList names = DetailColumnFields(saved, fields, first, host_.detailTitle());
+    const QStringList names = host_.detailColumnFields(*grid, page.link.table, saved, fields, first);
     const bool centred = ini.readBool(QStringLiteral("Control"), QStringLiteral("GridTitleAlign"), true);
     const int width = names.isEmpty() ? 80 : qMax(60, host_.detailMainGrid()->width() / int(names.size()));
     std::vector<zel::ui::GridColumn> columns;

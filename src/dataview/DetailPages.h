@@ -64,6 +64,15 @@ public:
         return false;
     }
     virtual void detailInsertStarting() {}
+    // The fields a detail grid shows, under its key (the detail table's name); by default
+    // DetailColumnFields with the window's caption.
+    virtual QStringList detailColumnFields(const zel::ui::DataGrid& grid, const QString& key, const QString& savedList,
+                                           const QList<DetailFieldInfo>& fields, const DetailLink& firstDetail) const
+    {
+        Q_UNUSED(grid);
+        Q_UNUSED(key);
+        return DetailColumnFields(savedList, fields, firstDetail, detailTitle());
+    }
 
 protected:
     ~DetailHost() = default;

@@ -1,25 +1,32 @@
 #include "recordform/FormDetails.h"
 
 #include "dataview/FieldEditorRegistry.h"
+#include "dataview/TfrmQuery.h"
 #include "dataview/TfrmGridField.h"
 #include "definition/DefinitionServices.h"
 #include "library/core/Messages.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/Dictionary.h"
+#include "library/records/AppComputations.h"
+#include "library/records/DetailBinding.h"
 #include "library/store/LibraryQuery.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/DbNavigator.h"
+#include "recordform/FormGridCommands.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
@@ -68,6 +75,32 @@ FormDetails::FormDetails(TfrmMdiChildNew& form) : QObject(&form), form_(form)
     connect(form.Splitter1, &QSplitter::splitterMoved, this, [this] { areaTop_ = -1; });
     connect(form.PageControl1, &QTabWidget::currentChanged, this, Guarded([this](int index) { showDetail(index); }));
     connect(form.DataSource1, &DataSource::dataChange, this, Guarded([this] { followMaster(); }));
+    runQueryDialog = [](DataSet* base, const QString& table, DataSet* fieldSource, zel::db::Query* result) {
+        return ShowQueryDialog(base, table, fieldSource, result, QString(), table);
+    };
+    buildDetailMenu();
+}
+
+void FormDetails::buildDetailMenu()
+{
+    PopupMenuDetail = new QMenu(&form_);
+    PopupMenuDetail->setObjectName(QStringLiteral("PopupMenuDetail"));
+    QMenu* edit = PopupMenuDetail->addMenu(QStringLiteral("编辑"));
+    auto add = [this](QMenu* menu, const char* name, const QString& text, std::function<void()> command) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, Guarded(std::move(command)));
+        return a;
+    };
+    N49 = add(edit, "N49", QStringLiteral("添加"), [this] { N49Click(popupDetail_); });
+    N50 = add(edit, "N50", QStringLiteral("删除"), [this] { N50Click(popupDetail_); });
+    N53 = add(edit, "N53", QStringLiteral("保存"), [this] { N53Click(popupDetail_); });
+    N55 = add(edit, "N55", QStringLiteral("取消"), [this] { N55Click(popupDetail_); });
+    PopupMenuDetail->addSeparator();
+    mnuDetailQuery = add(PopupMenuDetail, "mnuDetailQuery", QStringLiteral("查询"),
+                         [this] { mnuDetailQueryClick(popupDetail_); });
+    mnuDetailQuery->setCheckable(true);
+    N54 = add(PopupMenuDetail, "N54", QStringLiteral("导出"), [this] { N54Click(); });
 }
 
 // The detail tool bar is made when a detail is first shown: a form without details has none.
@@ -106,6 +139,9 @@ void FormDetails::buildToolBar()
     SetGrid = add("SetGrid", QStringLiteral("表格视图"), QStringLiteral("表格视图"), [this] { SetGridClick(); });
     ToolButton31 = add("ToolButton31", QStringLiteral("主子表设置"), QStringLiteral("主子表设置"),
                        [this] { ToolButton31Click(); });
+    up = add("up", QStringLiteral("放大"), QStringLiteral("放大子表区"), [this] { upClick(); });
+    down = add("down", QStringLiteral("还原"), QStringLiteral("还原子表区"), [this] { downClick(); });
+    down->setVisible(false);
     Label_Record1 = new QLabel(ToolBar3);
     Label_Record1->setObjectName(QStringLiteral("Label_Record1"));
     ToolBar3->addWidget(Label_Record1);
@@ -122,6 +158,9 @@ int FormDetails::load()
         ToolBar3->setParent(&form_);
     }
     shown_ = -1;
+    for (auto& [n, query] : resultQueries_)
+        delete query;
+    resultQueries_.clear();
     delete DBGridEhDetail1.data();
     delete DBGridEhDetail2.data();
     for (DataSource* s : sources_)
@@ -203,8 +242,15 @@ void FormDetails::embedGrids()
         grid->setTitleSort(false);
         grid->setReadOnly(pages[size_t(i)].grid ? pages[size_t(i)].grid->isReadOnly() : true);
         grid->setDataSet(pages[size_t(i)].table);
-        connect(grid, &zel::ui::DataGrid::titleClicked, this,
-                Guarded([this, i](int column) { pages_->titleClicked(i, column); }));
+        connect(grid, &zel::ui::DataGrid::titleClicked, this, Guarded([this, grid](int column) {
+                    DBGridTitle(*grid, column);
+                }));
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid, i](const QPoint& at) {
+            grid->setFocus(Qt::PopupFocusReason);
+            popupDetail_ = i + 1;
+            PopupMenuDetail->popup(grid->viewport()->mapToGlobal(at));
+        });
         grid->show();
         (i == 0 ? DBGridEhDetail1 : DBGridEhDetail2) = grid;
         copyColumns(i);
@@ -217,6 +263,10 @@ void FormDetails::copyColumns(int index)
     const QPointer<zel::ui::DataGrid> embedded = index == 0 ? DBGridEhDetail1 : index == 1 ? DBGridEhDetail2 : nullptr;
     if (!embedded || index >= int(pages_->pages().size()))
         return;
+    if (form_.GridCommands) {
+        form_.GridCommands->SetupGridColumns(pages_->pages()[size_t(index)].link.table, *embedded);
+        return;
+    }
     const zel::ui::DataGrid* grid = pages_->pages()[size_t(index)].grid;
     if (!grid)
         return;
@@ -477,7 +527,16 @@ void FormDetails::attachDetailGrid(zel::ui::DataGrid& grid)
 
 void FormDetails::showDetailMenu(const QPoint& globalPos)
 {
-    Q_UNUSED(globalPos); // the detail grids' export menu is the form's grid part
+    if (form_.GridCommands)
+        form_.GridCommands->PopupMenuDBGrid->popup(globalPos);
+}
+
+QStringList FormDetails::detailColumnFields(const zel::ui::DataGrid& grid, const QString& key, const QString& savedList,
+                                            const QList<DetailFieldInfo>& fields, const DetailLink& firstDetail) const
+{
+    if (form_.GridCommands)
+        return form_.GridCommands->GridColumnFields(key, grid);
+    return DetailColumnFields(savedList, fields, firstDetail, detailTitle());
 }
 
 RecordEditRights FormDetails::detailRights() const
@@ -489,4 +548,172 @@ RecordEditRights FormDetails::detailRights() const
 RecordRules* FormDetails::masterRules()
 {
     return form_.Rules;
+}
+
+// ---- Detail tab commands ----
+
+void FormDetails::upClick()
+{
+    if (up)
+        up->setVisible(false);
+    if (down)
+        down->setVisible(true);
+    // The pages keep a strip of 10 pixels, below what their contents ask for.
+    if (QWidget* pagesArea = form_.Splitter1->widget(0))
+        pagesArea->setMinimumHeight(10);
+    areaTop_ = 10;
+    placeArea();
+}
+
+void FormDetails::downClick()
+{
+    if (up)
+        up->setVisible(true);
+    if (down)
+        down->setVisible(false);
+    if (QWidget* pagesArea = form_.Splitter1->widget(0))
+        pagesArea->setMinimumHeight(0); // what the contents ask for again
+    const int total = form_.Splitter1->height() - form_.Splitter1->handleWidth();
+    areaTop_ = qMax(0, total - 120); // the detail area 120 pixels high
+    placeArea();
+}
+
+zel::db::Table* FormDetails::detailTableOf(int n) const
+{
+    if (!pages_ || n < 1 || n > int(pages_->pages().size()))
+        return nullptr;
+    return pages_->pages()[size_t(n - 1)].table;
+}
+
+zel::db::Query* FormDetails::DetailResultQuery(int n) const
+{
+    const auto it = resultQueries_.find(n);
+    return it == resultQueries_.end() ? nullptr : it->second;
+}
+
+DataSet* FormDetails::DetailShown(int n) const
+{
+    if (n < 1 || n > int(sources_.size()))
+        return nullptr;
+    return sources_[size_t(n - 1)]->dataSet();
+}
+
+void FormDetails::showDataSetOf(int n, DataSet* ds)
+{
+    if (n < 1 || n > int(sources_.size()))
+        return;
+    sources_[size_t(n - 1)]->setDataSet(ds);
+    if (zel::ui::DataGrid* grid = pages_->pages()[size_t(n - 1)].grid)
+        grid->setDataSet(ds);
+    const QPointer<zel::ui::DataGrid> embedded = n == 1 ? DBGridEhDetail1 : n == 2 ? DBGridEhDetail2 : nullptr;
+    if (embedded)
+        embedded->setDataSet(ds);
+    if (shown_ == n - 1 && DetailNavigator)
+        DetailNavigator->setDataSource(sources_[size_t(n - 1)]);
+    showRecordCount();
+}
+
+void FormDetails::N49Click(int n)
+{
+    DataSet* detail = DetailShown(n);
+    const DataSet* master = form_.DataSource1->dataSet();
+    if (!detail || !detail->isActive() || !master || !master->isActive() || master->isEmpty())
+        return;
+    detail->append();
+}
+
+void FormDetails::N50Click(int n)
+{
+    DataSet* detail = DetailShown(n);
+    if (!detail || !detail->isActive() || detail->isEmpty())
+        return;
+    detail->remove(); // the detail table asks first
+    // The application's rule after a detail change: the master computes from its details. The
+    // twins leave it out.
+    DataSet* master = form_.DataSource1->dataSet();
+    if (form_.Config.entryRules == zel::form::EntryRules::All && master && master->isActive()
+        && RepostsMasterAfterDetail(form_.context().title))
+        RepostMaster(*master, form_.Rules);
+    AddCaseProcess = false;
+}
+
+void FormDetails::N53Click(int n)
+{
+    DataSet* detail = DetailShown(n);
+    if (!detail || !detail->isActive() || !editing(*detail))
+        return;
+    try {
+        detail->post();
+    } catch (const zel::db::DbError&) {
+        // a refused row stays as typed
+    } catch (const zel::db::Abort&) {
+    }
+}
+
+void FormDetails::N55Click(int n)
+{
+    DataSet* detail = DetailShown(n);
+    if (detail && detail->isActive() && editing(*detail))
+        detail->cancel();
+}
+
+void FormDetails::mnuDetailQueryClick(int n)
+{
+    mnuDetailQuery->setChecked(!mnuDetailQuery->isChecked());
+    zel::db::Table* table = detailTableOf(n);
+    if (!table)
+        return;
+    try {
+        if (mnuDetailQuery->isChecked()) {
+            zel::db::Query*& result = resultQueries_[n];
+            if (!result) {
+                result = new zel::db::Query(table->connection(), this);
+                result->setObjectName(QStringLiteral("DetailResultQuery%1").arg(n));
+            }
+            if (runQueryDialog && runQueryDialog(table, pages_->pages()[size_t(n - 1)].link.table, DetailShown(n), result))
+                showDataSetOf(n, result);
+        } else {
+            // A detail that never had a result query keeps what it shows.
+            zel::db::Query* result = DetailResultQuery(n);
+            if (!result)
+                return;
+            result->close();
+            showDataSetOf(n, table);
+        }
+    } catch (const zel::db::DbError&) {
+    }
+}
+
+void FormDetails::N54Click()
+{
+    if (form_.GridCommands)
+        form_.GridCommands->MenuItem2Click();
+}
+
+void FormDetails::DBGridTitle(zel::ui::DataGrid& grid, int column)
+{
+    DataSet* ds = grid.dataSet();
+    if (!ds || !ds->isActive() || column < 0 || column >= grid.gridColumnCount())
+        return;
+    const zel::db::Field* f = grid.columnField(column);
+    if (!f || f->isCalculated())
+        return;
+    switch (f->type()) {
+    case zel::db::FieldType::Blob:
+    case zel::db::FieldType::Memo:
+    case zel::db::FieldType::FmtMemo:
+    case zel::db::FieldType::Graphic:
+        return;
+    default:
+        break;
+    }
+    // The column's Tag: 1 sorted descending, 0 ascending; none yet counts as ascending.
+    QVariantMap tags = grid.property("ColumnTags").toMap();
+    const bool descending = tags.value(f->name()).toInt() != 1;
+    tags.insert(f->name(), descending ? 1 : 0);
+    grid.setProperty("ColumnTags", tags);
+    if (form_.Config.displayGrids)
+        return;
+    ds->setSort(DetailTitleSort(f->name(), descending));
+    grid.setSortMarker(column, descending ? zel::ui::SortMarker::Descending : zel::ui::SortMarker::Ascending);
 }

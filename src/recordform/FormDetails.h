@@ -7,14 +7,22 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <map>
 #include <vector>
 
 class DataSource;
 class QAction;
 class QLabel;
+class QMenu;
 class QToolBar;
 class TfrmMdiChildNew;
 
+namespace zel::db {
+class DataSet;
+class Query;
+class Table;
+} // namespace zel::db
 namespace zel::ui {
 class DataGrid;
 class DbNavigator;
@@ -47,6 +55,34 @@ public:
     // The grid's columns again: every field of its dataset with the table's value list.
     static void SetDetailPickLists(zel::ui::DataGrid& grid, const QString& table);
 
+    // ---- Detail tab commands ----
+    // Enlarges the detail area over the pages, and gives the pages their room back.
+    void upClick();
+    void downClick();
+    // The menu of the embedded detail grids, on detail n (from 1): "添加" (only with a master
+    // record), "删除" (only with a detail record), "保存", "取消", "查询" (the check mark is
+    // one for every grid: set, the query dialog gives detail n its result query; cleared, detail
+    // n shows its table again), "导出" (the grid entered last).
+    void N49Click(int n);
+    void N50Click(int n);
+    void N53Click(int n);
+    void N55Click(int n);
+    void mnuDetailQueryClick(int n);
+    void N54Click();
+    // A click on a column title of an embedded detail grid: every click reverses the order of that
+    // column, the first sorts descending. The display twin only notes the direction.
+    void DBGridTitle(zel::ui::DataGrid& grid, int column);
+    // The result query of detail n; nullptr before its first "查询".
+    zel::db::Query* DetailResultQuery(int n) const;
+    // The dataset detail n's grids show now (its table, or its result query).
+    zel::db::DataSet* DetailShown(int n) const;
+
+    // Runs the query dialog on a detail (base table, its name, the dataset whose fields are
+    // offered, the result query); true when a result was applied. Replaced by tests.
+    std::function<bool(zel::db::DataSet* base, const QString& table, zel::db::DataSet* fieldSource,
+                       zel::db::Query* result)>
+        runQueryDialog;
+
     // The index of the detail the tool bar works on (the navigator's Tag); -1 without details.
     int shownDetail() const { return shown_; }
     zel::DetailPages* pages() const { return pages_; }
@@ -64,6 +100,15 @@ public:
     QLabel* Label_Record1 = nullptr;
     QPointer<zel::ui::DataGrid> DBGridEhDetail1;
     QPointer<zel::ui::DataGrid> DBGridEhDetail2;
+    QAction* up = nullptr;
+    QAction* down = nullptr;
+    QMenu* PopupMenuDetail = nullptr;
+    QAction* N49 = nullptr;
+    QAction* N50 = nullptr;
+    QAction* N53 = nullptr;
+    QAction* N55 = nullptr;
+    QAction* mnuDetailQuery = nullptr;
+    QAction* N54 = nullptr;
 
     // ---- DetailHost ----
     QObject* detailOwner() override { return this; }
@@ -81,6 +126,9 @@ public:
     zel::RecordRules* masterRules() override;
     bool placeDetailArea(int pageCount) override;
     void detailInsertStarting() override;
+    QStringList detailColumnFields(const zel::ui::DataGrid& grid, const QString& key, const QString& savedList,
+                                   const QList<zel::DetailFieldInfo>& fields,
+                                   const zel::DetailLink& firstDetail) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +143,11 @@ private:
     void placeArea();
     void showRecordCount();
     QString masterKey() const;
+    void buildDetailMenu();
+    // Detail n's table; nullptr outside the details.
+    zel::db::Table* detailTableOf(int n) const;
+    // Detail n's grids and navigator show the dataset.
+    void showDataSetOf(int n, zel::db::DataSet* ds);
 
     TfrmMdiChildNew& form_;
     zel::DetailPages* pages_ = nullptr;
@@ -103,4 +156,6 @@ private:
     int areaTop_ = -1; // the detail area's top edge, kept until the user moves the splitter
     bool embedded_ = false;
     QString followedKey_;
+    std::map<int, zel::db::Query*> resultQueries_; // by detail, made on its first "查询"
+    int popupDetail_ = 0;                           // the detail of the grid the menu opened on
 };

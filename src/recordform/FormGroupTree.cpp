@@ -3,6 +3,7 @@
 #include "dataview/DataWindow.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/OfficeHooks.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
@@ -11,6 +12,7 @@
 #include "library/query/TreeConditions.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/sys/TempFolder.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
@@ -20,8 +22,8 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,10 +68,6 @@ void setTreeIcons(QStandardItem* item, const QIcon& folder, const QIcon& leaf)
 FormGroupTree::FormGroupTree(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("FormGroupTree"));
-    chooseSaveFile = [this] {
-        return QFileDialog::getSaveFileName(&form_, QStringLiteral("保存到文件"), QString(),
-                                            QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
-    };
     createComponents();
     // The tree follows the posts and deletes of both record queries; other handlers stay.
     auto refresh = [this](zel::db::DataSet&) { RunGuarded([this] { AutoRefreshTree(); }); };
@@ -150,8 +148,10 @@ void FormGroupTree::createComponents()
     btnSize1 = sizeButton("btnSize1", QStringLiteral("显示分类窗口"), Qt::RightArrow);
     area_->installEventFilter(this);
     // The hide button keeps to the tree's right edge when the splitter moves.
-    connect(Splitter4, &QSplitter::splitterMoved, this, [this] {
-        if (!btnSize->isHidden())
+    connect(Splitter4, &QSplitter::splitterMoved, this, [this](int pos) {
+        if (pos <= 4)
+            Splitter4CanResize(pos);
+        else if (!btnSize->isHidden())
             placeButtons();
     });
 
@@ -569,15 +569,35 @@ void FormGroupTree::btnTreeClick()
 
 void FormGroupTree::SaveTreeToFile()
 {
-    const QString path = chooseSaveFile ? chooseSaveFile() : QString();
-    if (path.isEmpty())
+    const QString folder = treeFileFolder ? treeFileFolder() : zel::sys::programTempDir();
+    if (folder.isEmpty())
         return;
+    const QString path = QDir(folder).filePath(QStringLiteral("temp.txt"));
     QString text;
     for (const GroupNode* node : tree_.nodes())
         text += QString(node->level() * 2, QLatin1Char(' ')) + node->text + QStringLiteral("\r\n");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(zel::text::Gbk::encode(text)) < 0 || !file.commit())
+    {
         ShowMessageBox(QStringLiteral("无法写入文件: ") + path, MessageIcon::Error);
+        return;
+    }
+    OpenDocument(path); // the desktop's text editor
+}
+
+void FormGroupTree::Splitter4CanResize(int newSize)
+{
+    if (newSize <= 4) {
+        btnSize->hide();
+        btnSize1->move(-2, btnSize1->y());
+        btnSize1->show();
+        btnSize1->raise();
+        return;
+    }
+    btnSize1->hide();
+    btnSize->move(newSize - 3, btnSize->y());
+    btnSize->show();
+    btnSize->raise();
 }
 
 bool FormGroupTree::eventFilter(QObject* watched, QEvent* event)

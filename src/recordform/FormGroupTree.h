@@ -51,11 +51,15 @@ public:
     void btnSizeClick();
     void btnSize1Click();
     void btnTreeClick();
-    // "保存到文件": the node texts, indented by level, as a GBK text file.
+    // "保存到文件": the node texts, indented by level, as the GBK text file "temp.txt" in the
+    // temporary folder (written anew each time), opened with the desktop's editor.
     void SaveTreeToFile();
+    // While the tree splitter is dragged to the tree width newSize: at 4 pixels or less the show
+    // button stands at the left edge, else the hide button at the tree's right edge.
+    void Splitter4CanResize(int newSize);
 
-    // Asks for the file "保存到文件" writes; empty when the user cancels. Replaced by tests.
-    std::function<QString()> chooseSaveFile;
+    // The folder "保存到文件" writes into: the program's temporary folder. Replaced by tests.
+    std::function<QString()> treeFileFolder;
 
     // ---- State ----
     // 1: a branch per grouping field, a click reads the group; 0: levels, a click filters.

@@ -32,6 +32,7 @@
 #include "recordform/FormFieldClicks.h"
 #include "recordform/FormPictures.h"
 #include "recordform/FormDetails.h"
+#include "recordform/FormGridCommands.h"
 #include "recordform/FormGroupTree.h"
 #include "recordform/FormLookups.h"
 #include "recordform/FormQuery.h"
@@ -378,6 +379,8 @@ void TfrmMdiChildNew::FormCreate()
     DateEditors->install();
     attachEntryRules();
 
+    GridCommands = new FormGridCommands(*this);
+    GridCommands->install();
     LoadMasterDetail();
     Output = new FormOutput(*this);
     Output->install();

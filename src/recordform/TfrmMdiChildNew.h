@@ -25,6 +25,7 @@ class FormInputAids;
 class FormWindowCommands;
 class FormDateEditors;
 class FormDetails;
+class FormGridCommands;
 class FormGroupTree;
 class FormQuery;
 class FormLookups;
@@ -136,7 +137,7 @@ public:
     // The group tree at the form's left edge (FormGroupTree); nothing in the twins.
     void BuildGroupTree();
     void LoadMasterDetail();
-    void SetupGridColumns() {}
+    void SetupGridColumns();
 
     // The record-entry rules of the form's records, and the lookup table last picked in a combo
     // (with one blank), which narrows the post statement.
@@ -214,6 +215,7 @@ public:
     FormCarry* Carry = nullptr;
     FormInputAids* InputAids = nullptr;
     FormWindowCommands* WindowCommands = nullptr;
+    FormGridCommands* GridCommands = nullptr;
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

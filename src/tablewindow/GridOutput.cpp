@@ -20,6 +20,7 @@
 #include "dataview/TemplateMenus.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/EquipmentStats.h"
+#include "dataview/GridExport.h"
 #include "dataview/GridPages.h"
 #include "dataview/GridPrintPreview.h"
 #include "tablewindow/TableWindowSeams.h"
@@ -292,48 +293,8 @@ DataGrid* ExportGridOf(TfrmDBGrid& window)
 bool ExportGridFile(TfrmDBGrid& window, DataGrid& grid, const QString& fileName, GridExportFormat format,
                     QString* written)
 {
-    const QString file = GridExportFileName(fileName, format);
-    if (written)
-        *written = file;
-    DataSet* ds = WholeDataSet(grid.dataSet());
-    if (!ds || !ds->isActive()) {
-        ShowMessageBox(QStringLiteral("当前表格没有打开的数据，无法导出。"), MessageIcon::Warning);
-        return false;
-    }
     window.context().publish();
-    switch (format) {
-    case GridExportFormat::Xlsx: {
-        ds->disableControls();
-        bool ok = false;
-        try {
-            ok = ExportDatasetToExcel(CurAppTitle, file, ds, written);
-        } catch (...) {
-            ds->enableControls();
-            throw;
-        }
-        ds->enableControls();
-        return ok;
-    }
-    case GridExportFormat::Csv:
-        if (ds->isEmpty()) {
-            ShowMessageBox(QStringLiteral("当前的数据记录为空!"), MessageIcon::Warning);
-            return false;
-        }
-        if (!ExportCsv(ds, file))
-            return false;
-        break;
-    default: {
-        QString error;
-        if (!WriteGridExport(GridExportTableOf(grid), format, file, &error)) {
-            ShowMessageBox(error, MessageIcon::Warning);
-            return false;
-        }
-        break;
-    }
-    }
-    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(file), MessageIcon::Information, QStringLiteral("系统提示！")))
-        OpenDocument(file);
-    return true;
+    return ExportGridToFile(grid, fileName, format, CurAppTitle, false, written);
 }
 
 void DataExportClick(TfrmDBGrid& window)
@@ -342,17 +303,10 @@ void DataExportClick(TfrmDBGrid& window)
     if (!grid)
         return;
     window.context().publish();
-    QFileDialog dialog(&window, QStringLiteral("数据导出"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(GridExportFilter());
-    dialog.selectFile(CurAppTitle);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString file;
+    GridExportFormat format = GridExportFormat::Xlsx;
+    if (!ChooseGridExportFile(&window, CurAppTitle, file, format))
         return;
-    const QString file = dialog.selectedFiles().constFirst();
-    const GridExportFormat format = GridExportFormatOf(dialog.selectedNameFilter(), file);
     ExportGridFile(window, *grid, file, format);
 }
 

@@ -8,6 +8,7 @@
 #include "FormFixture.h"
 
 #include "dataview/DataWindow.h"
+#include "library/core/OfficeHooks.h"
 #include "library/core/Settings.h"
 #include "library/directory/AppContext.h"
 #include "library/query/GroupTree.h"
@@ -225,6 +226,8 @@ private Q_SLOTS:
     void copiedNodeClicks();
     void hideAndShowKeepWidth();
     void saveToFile();
+    void splitterShowsTheShowButton_data();
+    void splitterShowsTheShowButton();
 };
 
 void FormGroupTreeTest::presetLevels_data()
@@ -608,13 +611,51 @@ void FormGroupTreeTest::saveToFile()
     TreeFixture lib;
     lib.groupFields(QStringLiteral("部门"));
     Form f;
-    const QString path = lib.dir.filePath(QStringLiteral("tree.txt"));
-    f.tree().chooseSaveFile = [&] { return path; };
+    QStringList opened;
+    OpenDocumentHook = [&](const QString& file) {
+        opened << file;
+        return true;
+    };
+    const QString path = lib.dir.filePath(QStringLiteral("temp.txt"));
+    f.tree().treeFileFolder = [&] { return lib.dir.path(); };
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(4096, 'x')); // a longer file from before is replaced whole
+    old.close();
     f.tree().mnuSaveFile->trigger();
+    OpenDocumentHook = nullptr;
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(zel::text::Gbk::decode(file.readAll()),
              QStringLiteral("全部\r\n部门\r\n  办公室\r\n  设备科\r\n"));
+    QCOMPARE(opened, QStringList{path});
+}
+
+void FormGroupTreeTest::splitterShowsTheShowButton_data()
+{
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<bool>("showButton");
+    QTest::newRow("closed") << 0 << true;
+    QTest::newRow("4 pixels") << 4 << true;
+    QTest::newRow("5 pixels") << 5 << false;
+    QTest::newRow("wide") << 180 << false;
+}
+
+void FormGroupTreeTest::splitterShowsTheShowButton()
+{
+    QFETCH(int, newSize);
+    QFETCH(bool, showButton);
+    TreeFixture lib;
+    lib.groupFields(QStringLiteral("类别"));
+    Form f;
+    FormGroupTree& t = f.tree();
+    t.Splitter4CanResize(newSize);
+    QCOMPARE(!t.btnSize1->isHidden(), showButton);
+    QCOMPARE(t.btnSize->isHidden(), showButton);
+    if (showButton)
+        QCOMPARE(t.btnSize1->x(), -2);
+    else
+        QCOMPARE(t.btnSize->x(), newSize - 3);
 }
 
 QTEST_MAIN(FormGroupTreeTest)

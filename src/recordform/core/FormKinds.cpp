@@ -46,6 +46,7 @@ FormConfiguration ConfigurationOf(FormKind kind)
         c.activationRules = false;
         c.editNoCancels = false;
         c.gridLayouts = GridLayouts::DetailOnly;
+        c.displayGrids = true;
         c.browseState = false;
         c.logRow = false;
         c.fileCommands = FormKind::Display;

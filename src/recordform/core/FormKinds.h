@@ -81,6 +81,8 @@ struct FormConfiguration {
     int calcFieldLeft = 160;         // left of a calculated field's edit without a stored one
     FormKind fileCommands = FormKind::Record; // whose picture and attachment commands it has
     bool keepPictureAspect = false;  // picture controls keep their picture's aspect at their width
+    bool displayGrids = false;       // grid columns keep "kzm" and unit fields, a tab grid leaves
+                                     // out its own detail's links, a title click does not sort
 };
 
 FormConfiguration ConfigurationOf(FormKind kind);
