@@ -1,8 +1,23 @@
 #include "recordform/FormPictures.h"
 
+#include "library/core/FileError.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/SlotGuard.h"
+#include "library/records/FileFields.h"
+#include "library/store/FileUtils.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/PictureBox.h"
+#include "recordform/FormDesigner.h"
+#include "recordform/FormFieldClicks.h"
+#include "recordform/TfrmMdiChildNew.h"
+#include "recordform/core/FieldClicks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSaveFile>
 
 using zel::db::DataSet;
 
@@ -114,21 +129,7 @@ void FormPictures::reset()
 
 // ---- FormPictureMenu ----
 
-#include "library/core/FileError.h"
-#include "library/core/Globals.h"
-#include "library/core/Messages.h"
-#include "library/core/SlotGuard.h"
-#include "library/records/FileFields.h"
-#include "library/store/FileUtils.h"
-#include "recordform/FormDesigner.h"
-#include "recordform/FormFieldClicks.h"
-#include "recordform/TfrmMdiChildNew.h"
-#include "recordform/core/FieldClicks.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QMenu>
-#include <QSaveFile>
+using namespace zel;
 
 namespace {
 
