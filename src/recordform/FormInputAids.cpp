@@ -65,8 +65,7 @@ FormInputAids::~FormInputAids()
 
 void FormInputAids::install()
 {
-    installRangeChecks();
-    installChooseButtons();
+    attachControls();
     if (!form_.Config.callerModes || !form_.Carry || !form_.Carry->mnuEdit)
         return;
     QMenu* edit = form_.Carry->mnuEdit;
@@ -81,11 +80,7 @@ void FormInputAids::install()
     N46 = item("N46", QStringLiteral("时间"), "Ctrl+T", &FormInputAids::N46Click);
     N40 = item("N40", QStringLiteral("当前日期+时间"), "Ctrl+N", &FormInputAids::N40Click);
     N47 = item("N47", QStringLiteral("当前用户名"), "Ctrl+U", &FormInputAids::N47Click);
-    // The editors' own keys (Ctrl+D, Ctrl+U delete in a line edit here) give way to the typing
-    // commands.
-    for (QWidget* w : form_.findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
-            w->installEventFilter(this);
+    attachEditorKeys();
     mnuIme = edit->addMenu(QStringLiteral("输入法"));
     mnuIme->setObjectName(QStringLiteral("mnuIme"));
     // Shown once IBus has listed its engines.
@@ -119,6 +114,29 @@ bool FormInputAids::eventFilter(QObject* watched, QEvent* event)
                 RunGuarded([this, w] { CheckValueRange(w); });
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FormInputAids::attachControls()
+{
+    rangeEdits_.removeAll(nullptr);
+    chooseButtons.removeAll(nullptr);
+    for (QToolButton* b : std::as_const(chooseButtons))
+        b->deleteLater();
+    chooseButtons.clear();
+    rangeEdits_.clear();
+    installRangeChecks();
+    installChooseButtons();
+    if (N45)
+        attachEditorKeys();
+}
+
+void FormInputAids::attachEditorKeys()
+{
+    // The editors' own keys (Ctrl+D, Ctrl+U delete in a line edit here) give way to the typing
+    // commands. (Installing the filter again on an editor moves it, never doubles it.)
+    for (QWidget* w : form_.findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+            w->installEventFilter(this);
 }
 
 // ---- Range check ----

@@ -27,6 +27,9 @@ public:
     // The range checks and pick buttons of the form's edits (all configurations); in the record
     // form also the typing commands and the input methods under "编辑".
     void install();
+    // The range checks, pick buttons and editor keys on the form's controls; run again after the
+    // controls were made anew.
+    void attachControls();
 
     // Checks the edit's text against its range on leaving it: a refused text is said ("系统提示")
     // and the edit gets the focus back; the value is not changed.
@@ -58,7 +61,7 @@ public:
     QAction* N40 = nullptr;
     QAction* N47 = nullptr;
     QMenu* mnuIme = nullptr;
-    QList<QToolButton*> chooseButtons;
+    QList<QPointer<QToolButton>> chooseButtons;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +69,7 @@ protected:
 private:
     void installRangeChecks();
     void installChooseButtons();
+    void attachEditorKeys();
     void listEngines();
 
     TfrmMdiChildNew& form_;

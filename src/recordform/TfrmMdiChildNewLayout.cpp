@@ -2,6 +2,7 @@
 // order and writing the layout of the live controls back into the registry row.
 
 #include "recordform/TfrmMdiChildNew.h"
+#include "recordform/FormInputAids.h"
 
 #include "dataview/FieldEditorRegistry.h"
 #include "library/core/Globals.h"
@@ -627,6 +628,8 @@ void TfrmMdiChildNew::RebuildFormControls()
         CalcFields->showValues();
     if (FieldClicks)
         FieldClicks->attach();
+    if (InputAids)
+        InputAids->attachControls();
 }
 
 void TfrmMdiChildNew::ApplyLayoutBounds()

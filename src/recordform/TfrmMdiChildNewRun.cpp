@@ -4,6 +4,7 @@
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/FormCarry.h"
 #include "recordform/FormOutput.h"
+#include "recordform/FormQuery.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -401,9 +402,19 @@ void TfrmMdiChildNew::setEditMode(bool on)
 }
 
 // Finding, replacing and querying come with the form's later commands.
-void TfrmMdiChildNew::findRecord() {}
+void TfrmMdiChildNew::findRecord()
+{
+    if (Queries)
+        Queries->mnuFind1Click();
+}
+
 void TfrmMdiChildNew::replaceValues() {}
-void TfrmMdiChildNew::queryRecords() {}
+
+void TfrmMdiChildNew::queryRecords()
+{
+    if (Queries)
+        Queries->mnuQueryClick();
+}
 void TfrmMdiChildNew::printRecords(bool)
 {
     if (Output)

@@ -144,6 +144,14 @@ private slots:
         button->click();
         QCOMPARE(ds->state(), DataSet::State::Browse);
         QCOMPARE(ds->fieldByName(QStringLiteral("名称"))->asString().trimmed(), QStringLiteral("车床,钻床"));
+
+        // Controls made anew (the designer's rebuild) get their pick button again, one only.
+        form->RebuildFormControls();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        form->InputAids->chooseButtons.removeAll(nullptr);
+        QCOMPARE(form->InputAids->chooseButtons.size(), 1);
+        QCOMPARE(form->findChildren<QToolButton*>(QStringLiteral("ChooseButton1")).size(), 1);
+        QVERIFY(form->findChild<QToolButton*>(QStringLiteral("ChooseButton2")) == nullptr);
     }
 
     // The typing commands put their whole text at the caret of the focused edit.
