@@ -153,6 +153,7 @@ void TfrmMdiChildNew::buildWindow()
     btnPrint->setToolTip(QStringLiteral("打印及打印预览"));
     FormPrint = addButton(nullptr, "FormPrint", QStringLiteral("窗体打印"));
     ToolButton12 = addButton(ToolBar4, "ToolButton12", QStringLiteral("刷新窗口"));
+    ToolButton12->setVisible(false); // run at every activation, never by hand
     guarded(ToolButton12, [this] {
         if (CalcFields)
             CalcFields->showValues();

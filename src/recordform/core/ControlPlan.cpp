@@ -240,6 +240,7 @@ FieldPlanner::Placed FieldPlanner::attachmentEdit(int i, int n, FieldText& text)
     if (e.readOnly)
         e.backColor = ReadOnlyColor;
     lowestTop_ = qMax(lowestTop_, rowTop_);
+    rowHeight_ = cx.fontHeight + rowGap_;
     return add(e);
 }
 

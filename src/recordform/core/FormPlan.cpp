@@ -193,12 +193,11 @@ void FieldPlanner::advanceRow(int i, const Placed& placed)
     const FieldType type = in.fields.at(i).type;
     const bool last = i == in.fields.size() - 1;
     if (IsBlobType(type)) {
-        // An attachment edit leaves the row where it is.
-        if (placed.kind != ElementKind::AttachmentEdit) {
-            rowTop_ += rowHeight_;
-            columnOffset_ = 0;
-            rowHeight_ = 0;
-        }
+        // An attachment edit takes a row of an edit's height, so that the next control does not
+        // cover it.
+        rowTop_ += rowHeight_;
+        columnOffset_ = 0;
+        rowHeight_ = 0;
         return;
     }
     const int right = placed.bounds.x() + placed.bounds.width();

@@ -472,7 +472,9 @@ void FormPlanTest::attachmentCompanion()
     const LayoutElement next = element(plan, QStringLiteral("DBEdit0"));
     QCOMPARE(next.field, QStringLiteral("姓名"));
     QCOMPARE(next.number, 1);
-    QCOMPARE(next.bounds.y(), attachment.bounds.y());
+    // The next control goes below the attachment line instead of covering it.
+    QVERIFY(next.bounds.y() >= attachment.bounds.bottom());
+    QCOMPARE(next.bounds.x(), attachment.bounds.x());
 }
 
 void FormPlanTest::valueRangeCheck_data()
