@@ -88,7 +88,10 @@ TfrmMdiChildNew::TfrmMdiChildNew(const FormOpening& opening, QWidget* parent)
 TfrmMdiChildNew::~TfrmMdiChildNew()
 {
     // The parts watch the form's widgets: they go first, so that nothing they hear while the
-    // widgets are destroyed reaches a form that is no longer whole.
+    // widgets are destroyed reaches a form that is no longer whole. The query part gives the
+    // table window's dataset its statement back while the form still is one.
+    delete Queries;
+    Queries = nullptr;
     delete Details;
     delete DateEditors;
     delete Lookups;
