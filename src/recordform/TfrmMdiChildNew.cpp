@@ -196,6 +196,10 @@ void TfrmMdiChildNew::buildWindow()
     StatusBar = new QStatusBar(MainArea);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     MainArea->setStatusBar(StatusBar);
+    connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty() && !counterText_.isEmpty())
+            StatusBar->showMessage(counterText_);
+    });
 
     DataSource1 = new DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));

@@ -271,6 +271,8 @@ private:
     void loadLayoutText();
     void startUp();
     void showRecordCount();
+    // The record counter in the status bar; it comes back when a menu's status tip is gone.
+    void showCounter(const QString& text);
     // The record-entry rules on the form's own query, and the form's picture and attachment
     // controls (after the controls are made).
     void attachEntryRules();
@@ -281,5 +283,5 @@ private:
     zel::AppContext context_;
     QList<QAction*> actions_;
     bool startedUp_ = false;
-    bool closing_ = false;
+    QString counterText_;
 };

@@ -177,8 +177,7 @@ void TfrmMdiChildNew::DataSource1DataChange()
     if (active) {
         const QString count = QString::number(ds->recordCount());
         const int recNo = ds->recNo();
-        StatusBar->showMessage(recNo < 0 ? QStringLiteral("记录数:") + count
-                                         : QString::number(recNo) + QLatin1Char('/') + count);
+        showCounter(recNo < 0 ? QStringLiteral("记录数:") + count : QString::number(recNo) + QLatin1Char('/') + count);
         if (context_.recordHints.isEmpty())
             context_.recordHints = QStringLiteral("记录数");
         RecordNumber = context_.recordHints + QLatin1Char(':') + count;

@@ -149,7 +149,13 @@ void TfrmMdiChildNew::showRecordCount()
 {
     DataSet* ds = dataSet();
     const QString hint = context_.recordHints.isEmpty() ? QStringLiteral("记录数") : context_.recordHints;
-    StatusBar->showMessage(hint + QLatin1Char(':') + QString::number(ds && ds->isActive() ? ds->recordCount() : 0));
+    showCounter(hint + QLatin1Char(':') + QString::number(ds && ds->isActive() ? ds->recordCount() : 0));
+}
+
+void TfrmMdiChildNew::showCounter(const QString& text)
+{
+    counterText_ = text;
+    StatusBar->showMessage(text);
 }
 
 void TfrmMdiChildNew::LoadWindowSettings(const QString& caption)
@@ -303,7 +309,7 @@ bool TfrmMdiChildNew::FormClose()
                 view.writeString(AppCaption, QLatin1String(settings::TabPositionKey),
                                  QLatin1String(positions[int(PageControl2->tabPosition())]));
             }
-            StatusBar->showMessage(QStringLiteral("记录数"));
+            showCounter(QStringLiteral("记录数"));
             CurAppShortCut = false;
             if (Config.browseState && Carry)
                 Carry->SaveCarryFields();

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTest>
 
@@ -176,6 +177,13 @@ private slots:
         ds->setRecNo(3);
         QCOMPARE(form->StatusBar->currentMessage(), QStringLiteral("3/10"));
         QCOMPARE(form->RecordNumber, QStringLiteral("记录数:10"));
+        // A menu item's status tip shows while the mouse is on it; the counter comes back after.
+        QStatusTipEvent tip(QStringLiteral("当前记录到Word模板"));
+        QCoreApplication::sendEvent(form->MainArea, &tip);
+        QCOMPARE(form->StatusBar->currentMessage(), QStringLiteral("当前记录到Word模板"));
+        QStatusTipEvent gone{QString()};
+        QCoreApplication::sendEvent(form->MainArea, &gone);
+        QCOMPARE(form->StatusBar->currentMessage(), QStringLiteral("3/10"));
         form->addRecord();
         QCOMPARE(form->StatusBar->currentMessage(), QStringLiteral("记录数:10"));
         QVERIFY(form->btnSave->isEnabled());
