@@ -33,9 +33,7 @@ using zel::text::IniFile;
 
 namespace zel {
 
-namespace {
-
-bool sortableType(FieldType type)
+bool TitleSortableType(FieldType type)
 {
     switch (type) {
     case FieldType::Blob:
@@ -47,8 +45,6 @@ bool sortableType(FieldType type)
         return true;
     }
 }
-
-} // namespace
 
 DetailPages::DetailPages(DetailHost& host) : QObject(host.detailOwner()), host_(host)
 {
@@ -221,7 +217,7 @@ void DetailPages::setupGridColumns(Page& page)
         if (centred)
             c.titleAlignment = Qt::AlignCenter;
         const zel::db::Field* f = page.table->isActive() ? page.table->findField(name) : nullptr;
-        c.titleButton = !f || sortableType(f->type());
+        c.titleButton = !f || TitleSortableType(f->type());
         if (f) {
             // The dictionary of the detail table says as for the main grid's columns.
             ColumnPlanOptions options;
@@ -268,7 +264,7 @@ void DetailPages::titleClicked(int index, int column)
     if (!page.grid || !page.table->isActive() || column < 0 || column >= page.grid->gridColumnCount())
         return;
     const zel::db::Field* f = page.grid->columnField(column);
-    if (!f || f->isCalculated() || !sortableType(f->type()))
+    if (!f || f->isCalculated() || !TitleSortableType(f->type()))
         return;
     page.sortDescending = page.sortField == f->name() ? !page.sortDescending : true;
     page.sortField = f->name();

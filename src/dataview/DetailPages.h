@@ -8,6 +8,7 @@
 
 #include "library/directory/Rights.h"
 #include "library/records/DetailBinding.h"
+#include "platform/db/DbTypes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,6 +31,9 @@ class Table;
 namespace ui {
 class DataGrid;
 }
+
+// Whether a title click may sort by a field of the type: not by blobs, memos and pictures.
+bool TitleSortableType(zel::db::FieldType type);
 
 // What the detail pages need of their window, which implements it.
 class DetailHost {

@@ -7,6 +7,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/records/DetailBinding.h"
 #include "library/directory/Dictionary.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -28,23 +29,6 @@
 using namespace zel;
 using zel::db::FieldType;
 using zel::ui::DataGrid;
-
-namespace {
-
-bool titleSortableType(FieldType type)
-{
-    switch (type) {
-    case FieldType::Blob:
-    case FieldType::Memo:
-    case FieldType::FmtMemo:
-    case FieldType::Graphic:
-        return false;
-    default:
-        return true;
-    }
-}
-
-} // namespace
 
 FormGridCommands::FormGridCommands(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
@@ -101,21 +85,21 @@ QStringList FormGridCommands::GridColumnFields(const QString& key, const DataGri
     const db::DataSet* ds = grid.dataSet();
     if (!ds && &grid == form_.DBGridEh1)
         ds = form_.dataSet(); // the hidden grid view holds no dataset
-    QList<form::GridFieldInfo> fields;
+    QList<DetailFieldInfo> fields;
     if (ds)
         for (int i = 0; i < ds->fieldCount(); ++i) {
             const db::Field* f = ds->field(i);
-            fields << form::GridFieldInfo{f->name(), f->type() == FieldType::AutoInc, f->isCalculated()};
+            fields << DetailFieldInfo{f->name(), f->type() == FieldType::AutoInc, f->isCalculated()};
         }
-    QList<form::DetailLinkFields> links;
+    QList<DetailLink> links;
     if (form_.Details && form_.Details->pages())
         for (const DetailPages::Page& page : form_.Details->pages()->pages())
-            links << form::DetailLinkFields{page.link.detailField1, page.link.detailField2};
+            links << page.link;
     // The display twin's tab grid n goes by the name "DBGirdEh<n>": it leaves out detail n's links.
     QString name = grid.objectName();
     if (form_.Config.displayGrids && name.startsWith(QLatin1String("GRID")))
         name = QStringLiteral("DBGirdEh") + name.mid(4);
-    return form::FormGridColumnFields(name, saved, fields, links, caption(), form_.Config.displayGrids);
+    return FormGridColumnFields(name, saved, fields, links, caption(), form_.Config.displayGrids);
 }
 
 void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
@@ -139,7 +123,7 @@ void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
         if (centred)
             c.titleAlignment = Qt::AlignCenter;
         const db::Field* f = ds ? ds->findField(name) : nullptr;
-        c.titleButton = !f || titleSortableType(f->type());
+        c.titleButton = !f || TitleSortableType(f->type());
         if (f) {
             ColumnPlanOptions options;
             options.administrator = UserLevel == 0;

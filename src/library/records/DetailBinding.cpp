@@ -210,47 +210,91 @@ void FillDetailKeys(const DetailLink& link, const DataSet& master, DataSet& deta
     }
 }
 
-QStringList DetailColumnFields(const QString& savedList, const QList<DetailFieldInfo>& fields,
-                               const DetailLink& firstDetail, const QString& windowCaption)
+namespace {
+
+// The columns before the unit and link rules: the saved list ("a,b,c", items trimmed) or, when
+// it is empty, every field but auto-increment and calculated ones, "SHAREMEMO", "USERID" (any
+// case) and, unless companions are kept, a "<x>kzm" field (any case) whose field <x> exists.
+QStringList candidateColumns(const QString& savedList, const QList<DetailFieldInfo>& fields, bool keepCompanions)
 {
     QStringList list;
     for (const QString& item : savedList.split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (!item.trimmed().isEmpty())
             list << item.trimmed();
-    if (list.isEmpty()) {
-        auto exists = [&](const QString& name) {
-            for (const DetailFieldInfo& f : fields)
-                if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        };
-        for (const DetailFieldInfo& f : fields) {
-            if (f.autoIncrement || f.calculated)
-                continue;
-            if (f.name.compare(QLatin1String("SHAREMEMO"), Qt::CaseInsensitive) == 0
-                || f.name.compare(QLatin1String("USERID"), Qt::CaseInsensitive) == 0)
-                continue;
+    if (!list.isEmpty())
+        return list;
+    auto exists = [&](const QString& name) {
+        for (const DetailFieldInfo& f : fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (const DetailFieldInfo& f : fields) {
+        if (f.autoIncrement || f.calculated)
+            continue;
+        if (f.name.compare(QLatin1String("SHAREMEMO"), Qt::CaseInsensitive) == 0
+            || f.name.compare(QLatin1String("USERID"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!keepCompanions) {
             const int kzm = f.name.indexOf(QLatin1String("kzm"), 0, Qt::CaseInsensitive);
             if (kzm >= 0 && exists(f.name.left(kzm)))
                 continue;
-            list << f.name;
         }
+        list << f.name;
     }
-    const bool keepLinks = windowCaption == QStringLiteral("培训资源");
+    return list;
+}
+
+// The candidates without the unit columns (unless kept) and the link fields of one detail.
+QStringList withoutUnitsAndLinks(const QStringList& candidates, bool keepUnits, const QString& link1,
+                                 const QString& link2)
+{
     QStringList result;
-    for (const QString& name : list) {
-        if (name == QStringLiteral("单位名称") || name == QStringLiteral("二级单位")
-            || name == QStringLiteral("三级单位"))
+    for (const QString& name : candidates) {
+        if (!keepUnits
+            && (name == QStringLiteral("单位名称") || name == QStringLiteral("二级单位")
+                || name == QStringLiteral("三级单位")))
             continue;
-        if (!keepLinks
-            && ((!firstDetail.detailField1.isEmpty()
-                 && name.compare(firstDetail.detailField1, Qt::CaseInsensitive) == 0)
-                || (!firstDetail.detailField2.isEmpty()
-                    && name.compare(firstDetail.detailField2, Qt::CaseInsensitive) == 0)))
+        if ((!link1.isEmpty() && name.compare(link1, Qt::CaseInsensitive) == 0)
+            || (!link2.isEmpty() && name.compare(link2, Qt::CaseInsensitive) == 0))
             continue;
         result << name;
     }
     return result;
+}
+
+} // namespace
+
+QStringList DetailColumnFields(const QString& savedList, const QList<DetailFieldInfo>& fields,
+                               const DetailLink& firstDetail, const QString& windowCaption)
+{
+    const bool keepLinks = windowCaption == QStringLiteral("培训资源");
+    return withoutUnitsAndLinks(candidateColumns(savedList, fields, false), false,
+                                keepLinks ? QString() : firstDetail.detailField1,
+                                keepLinks ? QString() : firstDetail.detailField2);
+}
+
+int LinkDetailOfGrid(const QString& gridName)
+{
+    const QString upper = gridName.toUpper();
+    const QString rest = upper.contains(QLatin1String("DBGRIDEHDETAIL")) ? upper.mid(15) : upper.mid(8);
+    if (rest.isEmpty())
+        return 0;
+    bool number = false;
+    const int k = rest.toInt(&number);
+    return number && k > 0 ? k : -1;
+}
+
+QStringList FormGridColumnFields(const QString& gridName, const QString& savedList,
+                                 const QList<DetailFieldInfo>& fields, const QList<DetailLink>& links,
+                                 const QString& caption, bool displayTwin)
+{
+    const int detail = LinkDetailOfGrid(gridName);
+    DetailLink dropped;
+    if (detail >= 0 && !(detail == 0 && !displayTwin && caption == QStringLiteral("培训资源")))
+        dropped = links.value(qMax(detail, 1) - 1);
+    return withoutUnitsAndLinks(candidateColumns(savedList, fields, displayTwin), displayTwin, dropped.detailField1,
+                                dropped.detailField2);
 }
 
 QString DetailTitleSort(const QString& field, bool descending)

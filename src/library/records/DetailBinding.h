@@ -100,6 +100,22 @@ struct DetailFieldInfo {
 QStringList DetailColumnFields(const QString& savedList, const QList<DetailFieldInfo>& fields,
                                const DetailLink& firstDetail, const QString& windowCaption);
 
+// The record form's grids (the grid view, the embedded detail grids and the detail tab grids):
+// the detail (from 1) whose link fields a grid leaves out, read from its name. The upper-case
+// name loses "DBGRIDEHDETAIL" and one more character when it holds that, else its first eight
+// characters; a number left selects that detail, nothing left the first detail (0 then: the grid
+// follows the rule of the detail grids), anything else none (-1).
+int LinkDetailOfGrid(const QString& gridName);
+
+// The fields a record form's grid shows, in order: the candidates as for DetailColumnFields,
+// then without 单位名称, 二级单位, 三级单位 and the link fields of the grid's detail
+// (LinkDetailOfGrid; links[k - 1] is detail k): always for a grid naming its detail, unless the
+// caption is "培训资源" for the others. The display twin keeps the "kzm" fields and the unit
+// columns and knows no "培训资源" exception.
+QStringList FormGridColumnFields(const QString& gridName, const QString& savedList,
+                                 const QList<DetailFieldInfo>& fields, const QList<DetailLink>& links,
+                                 const QString& caption, bool displayTwin);
+
 // The sort text of a detail grid's title click: "[f] DESC" or "[f]".
 QString DetailTitleSort(const QString& field, bool descending);
 

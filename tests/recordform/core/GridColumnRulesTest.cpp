@@ -2,10 +2,12 @@
 // the detail links, the "kzm" companions and the unit columns, in the form and its display twin;
 // and the titles of the calculated fields' columns.
 
+#include "library/records/DetailBinding.h"
 #include "recordform/core/GridColumnRules.h"
 
 #include <QTest>
 
+using namespace zel;
 using namespace zel::form;
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 // A detail table: its link field 设备编号 (first link of detail 1), 年度 (second link of detail 2),
 // an attachment with its extension, a field whose "kzm" names no field, the unit columns and the
 // fields never listed.
-const QList<GridFieldInfo> Fields = {
+const QList<DetailFieldInfo> Fields = {
     {QStringLiteral("ID"), true, false},
     {QStringLiteral("设备编号")},
     {QStringLiteral("年度")},
@@ -27,9 +29,17 @@ const QList<GridFieldInfo> Fields = {
     {QStringLiteral("小计"), false, true},
 };
 
-const QList<DetailLinkFields> Links = {
-    {QStringLiteral("设备编号"), QString()},
-    {QStringLiteral("设备编号"), QStringLiteral("年度")},
+DetailLink linkOf(const QString& detailField1, const QString& detailField2)
+{
+    DetailLink link;
+    link.masterField1 = link.detailField1 = detailField1;
+    link.masterField2 = link.detailField2 = detailField2;
+    return link;
+}
+
+const QList<DetailLink> Links = {
+    linkOf(QStringLiteral("设备编号"), QString()),
+    linkOf(QStringLiteral("设备编号"), QStringLiteral("年度")),
 };
 
 } // namespace
