@@ -102,6 +102,7 @@ bool toggleCheckCell(QEvent* event, QAbstractItemModel* model, const QStyleOptio
 
 class GridCells : public ui::CellEditors {
 public:
+    explicit GridCells(bool drawFiles) : drawFiles_(drawFiles) {}
     int kindOf(const GridColumn& column, const Field& field) const override
     {
         return int(FieldEditorRegistry::cellKind(column, field));
@@ -116,7 +117,7 @@ public:
                int position) const override
     {
         const auto k = ControlKind(kind);
-        if (k == ControlKind::Picture || k == ControlKind::Attachment)
+        if (drawFiles_ && (k == ControlKind::Picture || k == ControlKind::Attachment))
             return paintFileCell(k, painter, option, field, position);
         return false; // the grid draws texts and check marks
     }
@@ -125,6 +126,9 @@ public:
     {
         return ControlKind(kind) == ControlKind::CheckBox && toggleCheckCell(event, model, option, index);
     }
+
+private:
+    bool drawFiles_;
 };
 
 } // namespace
@@ -147,10 +151,11 @@ ControlKind FieldEditorRegistry::cellKind(const GridColumn& column, const Field&
     return ControlKind::Edit;
 }
 
-void FieldEditorRegistry::installOn(ui::DataGrid& grid) const
+void FieldEditorRegistry::installOn(ui::DataGrid& grid, bool drawFiles) const
 {
-    static const auto cells = std::make_shared<const GridCells>();
-    grid.setCellEditors(cells);
+    static const auto cells = std::make_shared<const GridCells>(true);
+    static const auto plainFiles = std::make_shared<const GridCells>(false);
+    grid.setCellEditors(drawFiles ? cells : plainFiles);
 }
 
 QWidget* FieldEditorRegistry::createControl(const FieldEditorSpec& spec, DataSource* source, QWidget* parent) const

@@ -50,8 +50,9 @@ public:
     QWidget* createControl(const FieldEditorSpec& spec, DataSource* source, QWidget* parent) const;
 
     // The grid's side: the grid draws and edits its cells with the same editors (drop-down lists of
-    // pick lists, check boxes, pictures, attachments). Installed once per grid.
-    void installOn(zel::ui::DataGrid& grid) const;
+    // pick lists, check boxes, pictures, attachments). Installed once per grid; without
+    // drawFiles the grid shows picture and attachment cells as it shows any other cell.
+    void installOn(zel::ui::DataGrid& grid, bool drawFiles = true) const;
     // The kind of a grid column's cells: a pick list is a combo box, a Boolean a check box, a blob
     // an attachment (when the dataset has its extension field) or a picture, the rest an edit.
     static ControlKind cellKind(const zel::ui::GridColumn& column, const zel::db::Field& field);

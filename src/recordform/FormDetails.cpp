@@ -238,6 +238,7 @@ void FormDetails::embedGrids()
         grid->setObjectName(QStringLiteral("DBGridEhDetail%1").arg(i + 1));
         grid->setProperty("Tag", i + 1);
         FieldEditorRegistry::standard().installOn(*grid);
+        attachDetailGrid(*grid);
         applyDetailFonts(*grid);
         grid->setTitleSort(false);
         grid->setReadOnly(pages[size_t(i)].grid ? pages[size_t(i)].grid->isReadOnly() : true);
@@ -522,7 +523,9 @@ void FormDetails::applyDetailFonts(zel::ui::DataGrid& grid)
 
 void FormDetails::attachDetailGrid(zel::ui::DataGrid& grid)
 {
-    Q_UNUSED(grid); // the cells of pictures and attachments are drawn by the form's cell part
+    // The application "人事档案" shows its pictures and attachments in its grids as plain cells.
+    if (form_.context().title == QStringLiteral("人事档案"))
+        FieldEditorRegistry::standard().installOn(grid, false);
 }
 
 void FormDetails::showDetailMenu(const QPoint& globalPos)

@@ -3,13 +3,17 @@
 
 #include "dataview/FieldEditorRegistry.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/ui/BinaryObjectView.h"
+#include "platform/ui/CellEditors.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PictureBox.h"
 
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -163,6 +167,18 @@ void FieldEditorRegistryTest::cellKinds()
     QVERIFY(box);
     QCOMPARE(box->count(), 2);
     QVERIFY(!box->link()); // the grid hands its value over itself
+
+    // Picture and attachment cells are drawn by the editors, or left to the grid when a window
+    // asks for plain cells.
+    QImage canvas(80, 20, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    QStyleOptionViewItem option;
+    option.rect = canvas.rect();
+    const Field& doc = *t_->fieldByName(QStringLiteral("doc"));
+    QVERIFY(grid.cellEditors()->paint(int(ControlKind::Attachment), &painter, option, doc, 0));
+    FieldEditorRegistry::standard().installOn(grid, false);
+    QVERIFY(!grid.cellEditors()->paint(int(ControlKind::Attachment), &painter, option, doc, 0));
+    QCOMPARE(grid.editorKind(1), int(ControlKind::ComboBox)); // the rest stays
 }
 
 QTEST_MAIN(FieldEditorRegistryTest)
