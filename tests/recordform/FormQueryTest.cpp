@@ -97,11 +97,11 @@ struct Form {
 };
 
 // Fields written as "S name" (text), "I" (integer), "F" (float), "D" (date), "T" (date-time).
-QList<FindField> fieldsOf(const QString& spec)
+QList<FindField> fieldsOf(const QString& kinds)
 {
     QList<FindField> out;
     int n = 0;
-    for (const QString& kind : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& kind : kinds.split(u',', Qt::SkipEmptyParts)) {
         FieldType t = FieldType::String;
         if (kind == u"I")
             t = FieldType::Integer;
@@ -208,8 +208,8 @@ void FormQueryTest::layoutStopsAtFiftySlots()
                  .items.size(),
              50);
     // A range begun in slot 49 still gets its upper editor in slot 50.
-    const QString spec = QString(49, u'S').split(QString(), Qt::SkipEmptyParts).join(u',') + QStringLiteral(",I,S");
-    const auto plan = PlanQueryPanel(fieldsOf(spec), fixedMetrics());
+    const QString kinds = QString(49, u'S').split(QString(), Qt::SkipEmptyParts).join(u',') + QStringLiteral(",I,S");
+    const auto plan = PlanQueryPanel(fieldsOf(kinds), fixedMetrics());
     QCOMPARE(plan.items.size(), 51);
     QCOMPARE(plan.items.last().cell.tag, 2);
 }

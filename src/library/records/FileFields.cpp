@@ -15,6 +15,7 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 
 using zel::db::DataSet;
 using zel::db::Field;
@@ -381,6 +382,15 @@ DocumentTarget DocumentFieldTarget(const QString& value, const QString& programD
     if (v.isEmpty())
         return t;
     static const QRegularExpression scheme(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (v.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
+        // A local file, whatever its spelling: opened as a file, so that the checks of files hold.
+        t.kind = DocumentTarget::File;
+        t.target = QUrl(v).toLocalFile();
+        t.workingFolder = QFileInfo(t.target).path();
+        if (t.target.isEmpty())
+            t.kind = DocumentTarget::None;
+        return t;
+    }
     if (v.contains(scheme)) {
         t.kind = DocumentTarget::Address;
         t.target = v;

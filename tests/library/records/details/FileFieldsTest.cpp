@@ -296,6 +296,8 @@ private Q_SLOTS:
         QTest::newRow("https") << "https://example.com/x?a=1" << int(DocumentTarget::Address) << "https://example.com/x?a=1" << "";
         QTest::newRow("other scheme") << "ftp://files.example.com/a.zip" << int(DocumentTarget::Address) << "ftp://files.example.com/a.zip" << "";
         QTest::newRow("folder") << "/data/docs" << int(DocumentTarget::File) << "/data/docs" << "/data";
+        QTest::newRow("file address is a file") << "file:///data/docs/run.sh" << int(DocumentTarget::File)
+                                                << "/data/docs/run.sh" << "/data/docs";
     }
     void documentTargets()
     {
