@@ -294,7 +294,7 @@ bool ExportGridFile(TfrmDBGrid& window, DataGrid& grid, const QString& fileName,
                     QString* written)
 {
     window.context().publish();
-    return ExportGridToFile(grid, fileName, format, CurAppTitle, false, written);
+    return ExportGridToFile(grid, fileName, format, window.context().title, false, written);
 }
 
 void DataExportClick(TfrmDBGrid& window)
@@ -305,7 +305,7 @@ void DataExportClick(TfrmDBGrid& window)
     window.context().publish();
     QString file;
     GridExportFormat format = GridExportFormat::Xlsx;
-    if (!ChooseGridExportFile(&window, CurAppTitle, file, format))
+    if (!ChooseGridExportFile(&window, window.context().title, file, format))
         return;
     ExportGridFile(window, *grid, file, format);
 }
