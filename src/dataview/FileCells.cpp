@@ -148,17 +148,20 @@ bool ClickFileCell(QWidget* parent, DataGrid& grid, const Field& f)
 void OpenDocumentValue(const QString& value)
 {
     const DocumentTarget t = DocumentFieldTarget(value, ProgramDir);
-    if (t.kind == DocumentTarget::File) {
-        QFile file(t.target);
-        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
-        if (IsExecutableFile(t.target, head)) {
-            ShowMessageBox(QStringLiteral("【%1】是可执行的程序或脚本，不能打开。").arg(t.target),
-                           MessageIcon::Warning);
-            return;
-        }
-    }
+    if (t.kind == DocumentTarget::File && RefuseExecutableFile(t.target))
+        return;
     if (t.kind != DocumentTarget::None)
         OpenDocument(t.target);
+}
+
+bool RefuseExecutableFile(const QString& path)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+    if (!IsExecutableFile(path, head))
+        return false;
+    ShowMessageBox(QStringLiteral("【%1】是可执行的程序或脚本，不能打开。").arg(path), MessageIcon::Warning);
+    return true;
 }
 
 } // namespace zel

@@ -44,5 +44,8 @@ void ClearPictureField(zel::db::DataSet& dataSet, const QString& field);
 // Opens a document field's file (below the program folder) or address; a program or script is
 // refused with a message.
 void OpenDocumentValue(const QString& value);
+// True, after saying so, when the file is a program or a script (by its name or its first bytes):
+// such a file is never handed to the desktop's opener.
+bool RefuseExecutableFile(const QString& path);
 
 } // namespace zel

@@ -1,5 +1,6 @@
 #include "recordform/FormFieldClicks.h"
 
+#include "dataview/FileCells.h"
 #include "dataview/ScanDialog.h"
 #include "dataview/TfrmPicture.h"
 #include "library/core/Globals.h"
@@ -200,12 +201,8 @@ void FormFieldClicks::openValue(const QString& value)
     case DocumentTarget::File:
         break;
     }
-    QFile file(t.target);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
-    if (IsExecutableFile(t.target, head)) {
-        ShowMessageBox(QStringLiteral("【%1】是可执行的程序或脚本，不能打开。").arg(t.target), MessageIcon::Warning);
+    if (RefuseExecutableFile(t.target))
         return;
-    }
     openUrl(QUrl::fromLocalFile(t.target));
 }
 
