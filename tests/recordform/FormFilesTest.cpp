@@ -301,6 +301,8 @@ private slots:
         QTest::newRow("http") << "http://example.com/a" << "http://example.com/a";
         QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("a script is refused") << "/data/docs/run.sh" << "";
+        QTest::newRow("a program by address too") << "file:///data/docs/setup.exe" << "";
     }
     void fileFieldTargets()
     {
