@@ -46,6 +46,16 @@ bool TitleSortableType(FieldType type)
     }
 }
 
+void DetailHost::detailAfterWrite(const DetailLink& link, DataSet& row)
+{
+    Q_UNUSED(link);
+    Q_UNUSED(row);
+    if (!RepostsMasterAfterDetail(DetailWindowKind::TableWindow, detailContext().title))
+        return;
+    if (DataSet* master = detailMasterSource()->dataSet())
+        RepostMaster(*master, masterRules());
+}
+
 DetailPages::DetailPages(DetailHost& host) : QObject(host.detailOwner()), host_(host)
 {
     setObjectName(QStringLiteral("DetailPages"));
@@ -134,14 +144,8 @@ int DetailPages::load()
         // Each detail post is one write with the master's post after it, for the applications
         // whose master computes from its details.
         page.posts = new DetailPosts(
-            *page.table, link.table,
-            [this](DataSet&) {
-                if (!RepostsMasterAfterDetail(host_.detailContext().title))
-                    return;
-                if (DataSet* master = host_.detailMasterSource()->dataSet())
-                    RepostMaster(*master, host_.masterRules());
-            },
-            page.table);
+            *page.table, link.table, [this, link](DataSet& row) { host_.detailAfterWrite(link, row); }, page.table,
+            [this, link](DataSet& row) { host_.detailBeforeWrite(link, row); });
         GuardDetailRows(*page.table, page.table, [this] { return host_.detailRights(); });
         page.table->beforeInsert.add(page.table, [this](DataSet&) { host_.detailInsertStarting(); });
         const RecordEditRights rights = host_.detailRights();

@@ -68,6 +68,16 @@ public:
         return false;
     }
     virtual void detailInsertStarting() {}
+    // Inside a detail row's post (one write transaction): before the row is written (throwing
+    // zel::db::Abort after a message refuses the row), and once it is written. By default the
+    // master is posted again for the applications of the table window's list (its computations
+    // see the new row); a failure throws and takes the row back.
+    virtual void detailBeforeWrite(const DetailLink& link, zel::db::DataSet& row)
+    {
+        Q_UNUSED(link);
+        Q_UNUSED(row);
+    }
+    virtual void detailAfterWrite(const DetailLink& link, zel::db::DataSet& row);
     // The fields a detail grid shows, under its key (the detail table's name); by default
     // DetailColumnFields with the window's caption.
     virtual QStringList detailColumnFields(const zel::ui::DataGrid& grid, const QString& key, const QString& savedList,

@@ -10,7 +10,9 @@
 #include "library/directory/Dictionary.h"
 #include "library/records/AppComputations.h"
 #include "library/records/DetailBinding.h"
+#include "library/records/RecordFormRules.h"
 #include "library/store/LibraryQuery.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -34,6 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 using namespace zel;
 using zel::db::DataSet;
@@ -630,14 +633,89 @@ void FormDetails::N50Click(int n)
     DataSet* detail = DetailShown(n);
     if (!detail || !detail->isActive() || detail->isEmpty())
         return;
-    detail->remove(); // the detail table asks first
-    // The application's rule after a detail change: the master computes from its details. The
-    // twins leave it out.
-    DataSet* master = form_.DataSource1->dataSet();
-    if (form_.Config.entryRules == zel::form::EntryRules::All && master && master->isActive()
-        && RepostsMasterAfterDetail(form_.context().title))
-        RepostMaster(*master, form_.Rules);
+    // The deletion and the master's post after it are one write: the master computes from its
+    // details, and a master that cannot be saved keeps the detail row.
+    const int before = detail->recordCount();
+    bool removed = false;
+    try {
+        zel::db::Transaction unit(*detail->connection());
+        detail->remove(); // the detail table asks first
+        removed = detail->recordCount() < before;
+        if (removed)
+            DBGRIDAfterPost();
+        unit.commit();
+    } catch (const zel::db::DbError& e) {
+        AddCaseProcess = false;
+        if (removed) {
+            try {
+                detail->refresh(); // the row is stored again
+            } catch (const zel::db::DbError&) {
+            }
+        }
+        ShowMessageBox(removed ? QStringLiteral("主表记录没有保存，子表记录没有删除。") : e.message(),
+                       MessageIcon::Error);
+        return;
+    }
     AddCaseProcess = false;
+}
+
+bool FormDetails::runsCustomerRules() const
+{
+    return form_.Config.entryRules == zel::form::EntryRules::All;
+}
+
+void FormDetails::detailBeforeWrite(const DetailLink& link, DataSet& row)
+{
+    Q_UNUSED(link);
+    if (!runsCustomerRules() || form_.context().title != QStringLiteral("礼品领用登记"))
+        return;
+    const QString refused = CheckGiftIssue(row);
+    if (refused.isEmpty())
+        return;
+    ShowMessageBox(refused, MessageIcon::Error);
+    throw zel::db::Abort{};
+}
+
+void FormDetails::detailAfterWrite(const DetailLink& link, DataSet& row)
+{
+    Q_UNUSED(link);
+    Q_UNUSED(row);
+    DBGRIDAfterPost();
+}
+
+void FormDetails::DBGRIDAfterPost()
+{
+    const bool addCase = std::exchange(AddCaseProcess, false);
+    if (!runsCustomerRules() || !RepostsMasterAfterDetail(DetailWindowKind::RecordForm, form_.context().title))
+        return;
+    DataSet* master = form_.DataSource1->dataSet();
+    if (master && master->isActive())
+        RepostMaster(*master, masterRules());
+    if (addCase)
+        addCaseHandlingRow();
+}
+
+void FormDetails::addCaseHandlingRow()
+{
+    if (pages_->pages().size() < 2)
+        return;
+    zel::db::Table* second = pages_->pages()[1].table;
+    if (!second || !second->isActive())
+        return;
+    second->append(); // takes the master's links
+    if (second->state() != DataSet::State::Insert)
+        throw zel::db::Abort{};
+    try {
+        second->fieldByName(QStringLiteral("是否完结"))->setAsString(QStringLiteral("办理中"));
+        second->post();
+    } catch (...) {
+        second->cancel();
+        throw;
+    }
+    if (second->state() != DataSet::State::Browse) {
+        second->cancel(); // refused, with its message: the detail row goes back as well
+        throw zel::db::Abort{};
+    }
 }
 
 void FormDetails::N53Click(int n)

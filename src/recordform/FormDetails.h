@@ -89,6 +89,11 @@ public:
 
     // The answer to "是否添加案件办理过程?", for the application's detail rule after the post.
     bool AddCaseProcess = false;
+    // The application's rule after a detail row was posted or deleted (inside that write): the
+    // master record is posted again for the record form's list of applications, then, when
+    // AddCaseProcess was set, a row "办理中" is added to the second detail. AddCaseProcess ends
+    // cleared. A failure throws, so that the whole write is undone.
+    void DBGRIDAfterPost();
 
     // ---- Components ----
     QWidget* DetailGridPanel = nullptr;
@@ -126,6 +131,9 @@ public:
     zel::RecordRules* masterRules() override;
     bool placeDetailArea(int pageCount) override;
     void detailInsertStarting() override;
+    // The gift issue of 礼品领用登记 is checked against the stock before the row is written.
+    void detailBeforeWrite(const zel::DetailLink& link, zel::db::DataSet& row) override;
+    void detailAfterWrite(const zel::DetailLink& link, zel::db::DataSet& row) override;
     QStringList detailColumnFields(const zel::ui::DataGrid& grid, const QString& key, const QString& savedList,
                                    const QList<zel::DetailFieldInfo>& fields,
                                    const zel::DetailLink& firstDetail) const override;
@@ -134,6 +142,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The customer applications' rules run in the record form, not in its twins.
+    bool runsCustomerRules() const;
+    void addCaseHandlingRow();
     void buildToolBar();
     bool embedsDetails() const;
     // Says so when the application has more detail tables than a form shows.

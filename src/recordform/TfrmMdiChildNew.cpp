@@ -21,6 +21,7 @@
 #include "platform/ui/RecordNavigator.h"
 #include "recordform/FormCalcFields.h"
 #include "recordform/FormCarry.h"
+#include "recordform/FormCustomerRules.h"
 #include "recordform/FormInputAids.h"
 #include "recordform/FormWindowCommands.h"
 #include "recordform/FormDateEditors.h"
@@ -146,7 +147,9 @@ void TfrmMdiChildNew::buildWindow()
     });
     btnSave = addButton(ToolBar4, "btnSave", QStringLiteral("保存"));
     guarded(btnSave, [this] {
-        if (zel::db::DataSet* ds = dataSet(); ds && ds->isActive())
+        if (CustomerRules)
+            CustomerRules->btnSaveClick();
+        else if (zel::db::DataSet* ds = dataSet(); ds && ds->isActive())
             ds->post();
     });
     btnCan = addButton(ToolBar4, "btnCan", QStringLiteral("取消"));
@@ -421,6 +424,8 @@ void TfrmMdiChildNew::FormCreate()
     InputAids->install();
     WindowCommands = new FormWindowCommands(*this);
     WindowCommands->install();
+    CustomerRules = new FormCustomerRules(*this);
+    CustomerRules->install();
     if (!Config.callerModes) {
         // Only the records are moved through: the record commands of the record form stay away.
         for (QAction* a : {FormPrint, ToolButton12})
@@ -468,6 +473,8 @@ void TfrmMdiChildNew::applyButtons()
     InsertOLEFile->setEnabled(Buttons.fileCommands);
     DeleteOLEFile->setEnabled(Buttons.fileCommands);
     DetailEdit->setEnabled(Buttons.editMenus);
+    if (CustomerRules && Activated)
+        CustomerRules->followRecord(); // "死亡" follows the commands shown
 }
 
 // ---- The opener ----

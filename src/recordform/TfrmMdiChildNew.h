@@ -21,6 +21,7 @@
 class DataSource;
 class FormCalcFields;
 class FormCarry;
+class FormCustomerRules;
 class FormInputAids;
 class FormWindowCommands;
 class FormDateEditors;
@@ -216,6 +217,7 @@ public:
     FormInputAids* InputAids = nullptr;
     FormWindowCommands* WindowCommands = nullptr;
     FormGridCommands* GridCommands = nullptr;
+    FormCustomerRules* CustomerRules = nullptr; // 转正, 案件上报, the retirees' panel
 
     // ---- Components ----
     QMainWindow* MainArea = nullptr;

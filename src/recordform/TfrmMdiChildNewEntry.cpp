@@ -3,6 +3,7 @@
 // record (buttons, counter, coded combos, title rules, attachment texts).
 
 #include "recordform/TfrmMdiChildNew.h"
+#include "recordform/FormCustomerRules.h"
 
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
@@ -185,11 +186,9 @@ void TfrmMdiChildNew::DataSource1DataChange()
     if (Lookups && !(active && ds->state() == DataSet::State::Edit))
         Lookups->showCodedNames();
 
-    // Title rules of the customer applications (the retiree panel comes with those applications).
-    if (AppCaption == QStringLiteral("拟入党信息表"))
-        btnFz->setEnabled(hasRecords);
-    if (AppCaption == QStringLiteral("信息上报") || AppCaption == QStringLiteral("信息分类"))
-        btnAjsb->setEnabled(hasRecords);
+    // Title rules of the customer applications.
+    if (CustomerRules)
+        CustomerRules->followRecord();
 
     if (StandaloneBrowse || (CallerDataSet && ds == CallerDataSet))
         showAttachmentTexts();

@@ -122,6 +122,31 @@ QStringList detailNames(int page = 0)
 class DetailPagesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // 合同信息: a fee posted on the detail page posts the master again, whose ratio sees it (the
+    // record form's test posts the same fee and finds the same ratio).
+    void contractFeeRepostsMaster()
+    {
+        TableFixture f;
+        f.exec(QStringLiteral("create table 合同信息 (ID int IDENTITY(1,1) PRIMARY KEY, 合同号 varchar(20), 投资概算 Currency, "
+                              "监理费率 float, 合同金额 Currency, 完成收费比率 float)"));
+        f.exec(QStringLiteral("create table 合同收费 (ID int IDENTITY(1,1) PRIMARY KEY, 合同号 varchar(20), 收费 Currency)"));
+        f.insert(QStringLiteral("合同信息"), {{"合同号", "H1"}, {"投资概算", 100000}, {"监理费率", 2}, {"合同金额", 2000},
+                                            {"完成收费比率", 50}});
+        f.insert(QStringLiteral("合同收费"), {{"合同号", "H1"}, {"收费", 600}});
+        f.insert(QStringLiteral("合同收费"), {{"合同号", "H1"}, {"收费", 400}});
+        f.insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", "合同收费"},
+                                                  {"DetailTitle", "合同收费"}, {"MField1", "合同号"}, {"DField1", "合同号"}});
+        UserLevel = 0;
+        f.currentApp(QStringLiteral("合同信息"));
+        OpenApplication(QStringLiteral("合同信息"), QStringLiteral("合同信息"), QString());
+        QVERIFY(frmDBGrid);
+        zel::db::Table* t = DetailPages::of(*frmDBGrid)->pages().front().table;
+        t->append();
+        t->fieldByName(QStringLiteral("收费"))->setAsString(QStringLiteral("0.1"));
+        t->post();
+        QCOMPARE(f.db().scalar(QStringLiteral("select 完成收费比率 from 合同信息")).toString(), QStringLiteral("50.005"));
+    }
+
     void followsMaster()
     {
         DetailFixture f;

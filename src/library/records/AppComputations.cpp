@@ -91,12 +91,20 @@ int NextBirthdayMonth(const QDate& today)
     return today.month() % 12 + 1;
 }
 
-bool RepostsMasterAfterDetail(const QString& title)
+const QStringList& MasterRepostTitles(DetailWindowKind window)
 {
-    for (const char* t : {"合同信息", "客户资料", "来访登记", "案件办理", "来信登记"})
-        if (title == QString::fromUtf8(t))
-            return true;
-    return false;
+    static const QStringList tableWindow{QStringLiteral("合同信息"), QStringLiteral("客户资料"),
+                                         QStringLiteral("来访登记"), QStringLiteral("案件办理"),
+                                         QStringLiteral("来信登记")};
+    static const QStringList recordForm{QStringLiteral("合同信息"), QStringLiteral("礼品领用登记"),
+                                        QStringLiteral("来访登记"), QStringLiteral("来信登记"),
+                                        QStringLiteral("案件办理")};
+    return window == DetailWindowKind::TableWindow ? tableWindow : recordForm;
+}
+
+bool RepostsMasterAfterDetail(DetailWindowKind window, const QString& title)
+{
+    return MasterRepostTitles(window).contains(title);
 }
 
 QString BirthdayListCondition(BirthdayRange range, SqlDialect dialect, const QString& field, const QDate& today)

@@ -50,10 +50,16 @@ QString AmountInCapitals(Amount amount);
 // The month the next-month birthday list looks at: the month after today's, January in December.
 int NextBirthdayMonth(const QDate& today);
 
-// Whether a posted detail row makes the master record post again (so that the master's
-// computations see the new detail rows): 合同信息 (its fee ratio sums the detail fees), 客户资料,
-// 来访登记, 案件办理 and 来信登记.
-bool RepostsMasterAfterDetail(const QString& title);
+// The windows that post a master record again after its detail changed; each has its own list
+// of applications.
+enum class DetailWindowKind { TableWindow, RecordForm };
+
+// The applications whose master record is posted again after a detail row is posted (and, in a
+// record form, deleted), so that the master's computations see the detail rows: the table
+// window's 合同信息 (its fee ratio sums the detail fees), 客户资料, 来访登记, 案件办理 and 来信登记;
+// the record form's 合同信息, 礼品领用登记, 来访登记, 来信登记 and 案件办理.
+const QStringList& MasterRepostTitles(DetailWindowKind window);
+bool RepostsMasterAfterDetail(DetailWindowKind window, const QString& title);
 
 // The SQL dialect of the library the conditions are written for.
 enum class SqlDialect { Jet, SqlServer, Oracle };

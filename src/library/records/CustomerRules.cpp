@@ -203,6 +203,16 @@ Amount OutboundTotal(const QString& column, const QString& billNumber)
                      {{QStringLiteral("id"), billNumber}});
 }
 
+std::optional<Amount> GiftStock(const QString& giftName)
+{
+    Statement st = LibraryConnection().prepare(QStringLiteral("select 库存总数 from 可用库存信息 where 礼品名称=:name"),
+                                               {{QStringLiteral("name"), giftName}});
+    std::optional<Amount> stock;
+    while (st.step())
+        stock = stock.value_or(Amount()) + amountAt(st, 0);
+    return stock;
+}
+
 Amount VisitTotal(const QString& caseNumber)
 {
     try {

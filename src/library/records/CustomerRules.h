@@ -12,6 +12,7 @@
 // declared in TextUtils.h.
 
 #include <QString>
+#include <optional>
 
 namespace zel {
 
@@ -57,6 +58,10 @@ Amount ServiceBalance(const QString& contractNumber);
 // The sum of the column of 出库明细 where 出库单号 is the bill number; 0 without rows. Throws as
 // ContractFeeTotal.
 Amount OutboundTotal(const QString& column, const QString& billNumber);
+
+// 库存总数 of the gift in 可用库存信息 (the sum of its rows, the name compared as stored); none
+// without a row. Throws as ContractFeeTotal.
+std::optional<Amount> GiftStock(const QString& giftName);
 
 // The sum of 来访人次 of 重访信息 where 案件编号 is the case number; 0 without rows and on any
 // error.

@@ -303,7 +303,7 @@ QString DetailTitleSort(const QString& field, bool descending)
 }
 
 DetailPosts::DetailPosts(DataSet& detail, const QString& table, std::function<void(DataSet&)> afterWrite,
-                         QObject* parent)
+                         QObject* parent, std::function<void(DataSet&)> beforeWrite)
     : QObject(parent)
 {
     RecordRulesContext context;
@@ -313,6 +313,7 @@ DetailPosts::DetailPosts(DataSet& detail, const QString& table, std::function<vo
     options.qrCode = false;
     options.idCardFields = false;
     options.afterWrite = std::move(afterWrite);
+    options.beforeWrite = std::move(beforeWrite);
     rules_ = std::make_unique<RecordRules>(context, options);
     // The engine is not attached (its new-record and edit rules are the application's); only
     // the post goes through it.

@@ -124,10 +124,12 @@ QString DetailTitleSort(const QString& field, bool descending);
 // belongs to no application (no numbers, checks, defaults or post statement of the master's
 // application), and `afterWrite` runs inside that transaction once the row is written. When
 // afterWrite throws, the row is not written either and the detail keeps what the user typed.
+// `beforeWrite`, when given, runs in the same transaction just before the row is written; its
+// zel::db::Abort (after its own message) refuses the row.
 class DetailPosts : public QObject {
 public:
     DetailPosts(zel::db::DataSet& detail, const QString& table, std::function<void(zel::db::DataSet&)> afterWrite,
-                QObject* parent = nullptr);
+                QObject* parent = nullptr, std::function<void(zel::db::DataSet&)> beforeWrite = {});
     ~DetailPosts() override;
 
     // Whether a post of the detail is under way (its afterWrite may be running).

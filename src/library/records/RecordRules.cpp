@@ -877,12 +877,14 @@ void RecordRules::afterRowWritten(DataSet& ds, bool& showHint)
 {
     if (opt_.afterWrite)
         opt_.afterWrite(ds);
+    if (withRow_)
+        withRow_(ds);
     runPostStatement(ds, showHint);
 }
 
 bool RecordRules::writesAfterRow() const
 {
-    return opt_.afterWrite || hasPostStatement();
+    return opt_.afterWrite || withRow_ || hasPostStatement();
 }
 
 bool RecordRules::postOnce(DataSet& ds, bool& retry)
@@ -914,6 +916,8 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
             takeNumbers(ds);
         checkRecord(ds);
         computeFields(ds);
+        if (opt_.beforeWrite)
+            opt_.beforeWrite(ds);
         posting_ = true;
         ds.post();
         posting_ = false;
@@ -1132,6 +1136,31 @@ bool RecordRules::post(DataSet& ds)
             return false;
         }
     }
+}
+
+bool RecordRules::postWith(DataSet& ds, std::function<void(DataSet&)> withRow)
+{
+    struct Reset {
+        std::function<void(DataSet&)>& work;
+        ~Reset() { work = nullptr; }
+    } reset{withRow_};
+    withRow_ = std::move(withRow);
+    if (bulk() || specialLayout_ || ExternalSourceMode) {
+        // No rules: the row and the work still go together.
+        zel::db::Transaction unit(*ds.connection());
+        if (!post(ds))
+            return false;
+        try {
+            withRow_(ds);
+            unit.commit();
+        } catch (const DbError& e) {
+            quietly([&] { ds.refreshRecord(); });
+            ShowMessageBox(e.message(), MessageIcon::Error);
+            return false;
+        }
+        return true;
+    }
+    return post(ds);
 }
 
 void RecordRules::keepTyped(DataSet& ds)

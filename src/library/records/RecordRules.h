@@ -123,6 +123,11 @@ struct RecordRulesOptions {
     std::function<QString(zel::db::DataSet&, const QString& field)> computedText;
     // The title-keyed computations before a post (their errors are ignored).
     std::function<void(zel::db::DataSet&)> titleRules;
+    // Runs inside the post's unit of work after the checks and computations, just before the row
+    // is written: a rule that decides on values read at that moment. Throwing zel::db::Abort
+    // (after its own message) or zel::db::DbError (its message is shown) refuses the post;
+    // nothing is written and the record stays as typed.
+    std::function<void(zel::db::DataSet&)> beforeWrite;
     // Runs inside the post's transaction once the row is written, before the post statement:
     // work kept or undone together with the row (a master record posted again after its detail).
     // Throwing zel::db::DbError (its message is shown) or zel::db::Abort (silent) rolls the
@@ -208,6 +213,10 @@ public:
     // Posts the record being edited under the rules; false when it was refused (the message was
     // shown) or nothing was to post. Never throws for a refusal or a failed write.
     bool post(zel::db::DataSet& dataSet);
+    // As post(), with `withRow` run inside the post's transaction once the row is written (after
+    // the afterWrite of the options): work kept or undone together with this record, such as a
+    // history row of the change. Its DbError is shown and rolls the post back.
+    bool postWith(zel::db::DataSet& dataSet, std::function<void(zel::db::DataSet&)> withRow);
     // Cancels the pending change.
     void cancel(zel::db::DataSet& dataSet);
 
@@ -275,6 +284,7 @@ private:
     bool bulk_ = false;
     bool specialLayout_ = false;
     bool posting_ = false;   // the engine's own post of the dataset is under way
+    std::function<void(zel::db::DataSet&)> withRow_; // postWith's work, for that post only
     bool restoring_ = false; // the dataset is put back after a rolled-back post
     bool quietDelete_ = false;
     int postWaitMs_ = 60000;

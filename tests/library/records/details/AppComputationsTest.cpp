@@ -92,12 +92,27 @@ private Q_SLOTS:
         QCOMPARE(AmountInCapitals(Amount::fromText(amount)), words);
     }
 
+    void masterRepost_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("tableWindow");
+        QTest::addColumn<bool>("recordForm");
+        QTest::newRow("合同信息") << "合同信息" << true << true;
+        QTest::newRow("来访登记") << "来访登记" << true << true;
+        QTest::newRow("案件办理") << "案件办理" << true << true;
+        QTest::newRow("来信登记") << "来信登记" << true << true;
+        QTest::newRow("客户资料 only in the table window") << "客户资料" << true << false;
+        QTest::newRow("礼品领用登记 only in the record form") << "礼品领用登记" << false << true;
+        QTest::newRow("出库登记") << "出库登记" << false << false;
+        QTest::newRow("no title") << "" << false << false;
+    }
     void masterRepost()
     {
-        for (const char* t : {"合同信息", "客户资料", "来访登记", "案件办理", "来信登记"})
-            QVERIFY(RepostsMasterAfterDetail(QString::fromUtf8(t)));
-        for (const char* t : {"出库登记", "人员档案", ""})
-            QVERIFY(!RepostsMasterAfterDetail(QString::fromUtf8(t)));
+        QFETCH(QString, title);
+        QFETCH(bool, tableWindow);
+        QFETCH(bool, recordForm);
+        QCOMPARE(RepostsMasterAfterDetail(DetailWindowKind::TableWindow, title), tableWindow);
+        QCOMPARE(RepostsMasterAfterDetail(DetailWindowKind::RecordForm, title), recordForm);
     }
 
     void nextBirthdayMonth_data()
