@@ -4,7 +4,7 @@
 ZEL_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
-  libsqlite3-dev
+  libsqlite3-dev libicu-dev
   libqrencode-dev libzbar-dev
   fonts-noto-cjk qt6-translations-l10n
   pxlib-dev libfreexl-dev mdbtools-dev libzip-dev unixodbc-dev odbcinst libsqliteodbc
