@@ -54,6 +54,50 @@ const QHash<QString, QString>& functionMap()
     return map;
 }
 
+// The server's type of a library column: Yes/No kept as -1/0 in smallint, dates as timestamp.
+QString pgColumnType(const JetColumnType& t)
+{
+    switch (t.type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+        return t.size > 0 ? QStringLiteral("varchar(%1)").arg(t.size) : QStringLiteral("text");
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+        return QStringLiteral("text");
+    case FieldType::Boolean:
+    case FieldType::SmallInt:
+    case FieldType::Word:
+        return QStringLiteral("smallint");
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QStringLiteral("integer");
+    case FieldType::LargeInt:
+        return QStringLiteral("bigint");
+    case FieldType::Float:
+        return QStringLiteral("double precision");
+    case FieldType::Currency:
+        return QStringLiteral("numeric(19,4)");
+    case FieldType::BCD:
+        if (t.declared.startsWith(QLatin1String("DECIMAL("), Qt::CaseInsensitive)
+            || t.declared.startsWith(QLatin1String("NUMERIC("), Qt::CaseInsensitive))
+            return QStringLiteral("numeric") + t.declared.mid(t.declared.indexOf(u'('));
+        return QStringLiteral("numeric");
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return QStringLiteral("timestamp");
+    case FieldType::Bytes:
+    case FieldType::VarBytes:
+    case FieldType::Blob:
+    case FieldType::Graphic:
+        return QStringLiteral("bytea");
+    case FieldType::Unknown:
+        break;
+    }
+    return QStringLiteral("text");
+}
+
 // A translated expression with what the rewriting of its parent needs to know.
 struct Expr {
     QString sql;
@@ -64,18 +108,27 @@ struct Expr {
     QString textValue;    // the text literal's value
     int boolean = 0;      // 1 for true, -1 for false (the literal), 0 otherwise
     int param = -1;       // a parameter: its index
+    bool cond = false;    // a truth value (on PostgreSQL a boolean, not a number)
+    bool textual = false; // PostgreSQL: a text already (a text literal, a concatenation)
 };
+
+QString collated(const Expr& e);
 
 class Parser {
 public:
-    explicit Parser(const QString& source) : source_(source), tokens_(JetTokenizer::tokenize(source)) {}
+    Parser(const QString& source, SqlTarget target)
+        : source_(source), tokens_(JetTokenizer::tokenize(source)), pg_(target == SqlTarget::PostgreSQL)
+    {
+    }
 
     JetTranslation statement();
 
 private:
     const QString& source_;
     QList<JetToken> tokens_;
+    const bool pg_; // PostgreSQL output
     int p_ = 0;
+    int subqueries_ = 0; // PostgreSQL: names the subqueries of FROM, which need a name there
     QStringList params_;
     QList<JetBoolComparison> boolComparisons_;
 
@@ -169,6 +222,43 @@ private:
             return JetTranslator::quoteName(next().text);
         return {};
     }
+
+    // Where PostgreSQL output differs. On SQLite each of these gives the expression as it is.
+    // A value: a truth value becomes -1/0 (Null stays Null), as Jet gives it.
+    QString val(const Expr& e) const
+    {
+        return pg_ && e.cond ? QStringLiteral("(-((%1)::int))").arg(e.sql) : e.sql;
+    }
+    // A condition: a number is true when it is not 0.
+    QString cond(const Expr& e) const
+    {
+        return pg_ && !e.cond ? QStringLiteral("(%1 <> 0)").arg(e.sql) : e.sql;
+    }
+    // A text argument: other values as Jet writes them (zel.cstr), text literals as they are.
+    QString textArg(const Expr& e) const
+    {
+        return pg_ && !e.textual ? QStringLiteral("zel.cstr(%1)").arg(val(e)) : e.sql;
+    }
+    QString coll(const Expr& e) const { return pg_ ? val(e) : collated(e); }
+    Expr condExpr(QString sql) const
+    {
+        Expr e;
+        e.sql = std::move(sql);
+        e.cond = true;
+        return e;
+    }
+    // A binary operator that calls a Jet function: jet_<name> on SQLite, zel.<name> on the server.
+    Expr op(const char* name, const Expr& a, const Expr& b) const
+    {
+        const QString fn = (pg_ ? QStringLiteral("zel.") : QStringLiteral("jet_")) + QLatin1String(name);
+        Expr e;
+        e.sql = fn + u'(' + val(a) + QStringLiteral(", ") + val(b) + u')';
+        return e;
+    }
+    QString subqueryAlias() { return pg_ ? QStringLiteral(" AS \"zel_q%1\"").arg(++subqueries_) : QString(); }
+    QString likeExpr(const Expr& subject, const Expr& pattern, bool negated);
+    static void pgColumnChanges(JetTranslation& t);
+    Expr pgFunction(const QString& lower, const QList<Expr>& args);
 
     // Statements.
     JetTranslation selectStatement();
@@ -286,6 +376,8 @@ JetTranslation Parser::statement()
     if (!atEnd())
         error(QStringLiteral("unexpected text after the statement"));
     t.params = params_;
+    if (pg_ && t.kind == JetTranslation::Kind::Rebuild)
+        pgColumnChanges(t);
     if (!boolComparisons_.isEmpty()) {
         t.boolComparisons = boolComparisons_;
         t.boolTemplate = QString::fromUtf8(t.sql);
@@ -324,7 +416,7 @@ QString Parser::select(bool topLevel, QString* intoTable)
             ++p_;
             core = select(false, nullptr);
             expectOp(u")");
-            core = QStringLiteral("SELECT * FROM (") + core + u')';
+            core = QStringLiteral("SELECT * FROM (") + core + u')' + subqueryAlias();
         } else {
             core = selectCore(topLevel && cores.isEmpty(), intoTable, &limit);
         }
@@ -345,14 +437,14 @@ QString Parser::select(bool topLevel, QString* intoTable)
             if (cores[i].second.isEmpty())
                 sql += cores[i].first;
             else
-                sql += QStringLiteral("SELECT * FROM (") + cores[i].first + cores[i].second + u')';
+                sql += QStringLiteral("SELECT * FROM (") + cores[i].first + cores[i].second + u')' + subqueryAlias();
         }
     }
     if (acceptWord(u"order")) {
         expectWord(u"by");
         sql += QStringLiteral(" ORDER BY ");
         for (;;) {
-            sql += collated(expr());
+            sql += coll(expr());
             if (acceptWord(u"asc"))
                 sql += QStringLiteral(" ASC");
             else if (acceptWord(u"desc"))
@@ -396,7 +488,7 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
         } else {
             e = expr();
         }
-        sql += e.sql;
+        sql += val(e);
         const QString alias = e.star ? QString() : optionalAlias();
         if (!alias.isEmpty())
             sql += QStringLiteral(" AS ") + alias;
@@ -416,19 +508,19 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
     if (acceptWord(u"from"))
         sql += QStringLiteral(" FROM ") + fromList();
     if (acceptWord(u"where"))
-        sql += QStringLiteral(" WHERE ") + expr().sql;
+        sql += QStringLiteral(" WHERE ") + cond(expr());
     if (acceptWord(u"group")) {
         expectWord(u"by");
         sql += QStringLiteral(" GROUP BY ");
         for (;;) {
-            sql += collated(expr());
+            sql += coll(expr());
             if (!acceptOp(u","))
                 break;
             sql += QStringLiteral(", ");
         }
     }
     if (acceptWord(u"having"))
-        sql += QStringLiteral(" HAVING ") + expr().sql;
+        sql += QStringLiteral(" HAVING ") + cond(expr());
     return sql;
 }
 
@@ -466,7 +558,7 @@ QString Parser::fromItem()
         expectWord(u"join");
         sql += join + tablePrimary();
         if (acceptWord(u"on"))
-            sql += QStringLiteral(" ON ") + expr().sql;
+            sql += QStringLiteral(" ON ") + cond(expr());
     }
     return sql;
 }
@@ -478,6 +570,11 @@ QString Parser::tablePrimary()
     if (acceptOp(u"(")) {
         if (peek().isWord(u"select")) {
             sql = u'(' + select(false, nullptr) + u')';
+            // PostgreSQL wants a name for a subquery of FROM.
+            if (pg_ && !peek(1).isWord(u"as") && !isNameToken(peek(1), false)) {
+                expectOp(u")");
+                return sql + subqueryAlias();
+            }
         } else {
             sql = u'(' + fromItem() + u')';
         }
@@ -558,13 +655,13 @@ JetTranslation Parser::updateStatement()
             column = next().text;
         }
         expectOp(u"=");
-        sql += JetTranslator::quoteName(column) + QStringLiteral(" = ") + expr().sql;
+        sql += JetTranslator::quoteName(column) + QStringLiteral(" = ") + val(expr());
         if (!acceptOp(u","))
             break;
         sql += QStringLiteral(", ");
     }
     if (acceptWord(u"where"))
-        sql += QStringLiteral(" WHERE ") + expr().sql;
+        sql += QStringLiteral(" WHERE ") + cond(expr());
     JetTranslation t;
     t.sql = sql.toUtf8();
     return t;
@@ -584,7 +681,7 @@ JetTranslation Parser::deleteStatement()
     if (!peek().isWord(u"where") && !atEnd() && !peek().isOp(u";"))
         error(QStringLiteral("expected WHERE (a DELETE of joined tables is not supported)"));
     if (acceptWord(u"where"))
-        sql += QStringLiteral(" WHERE ") + expr().sql;
+        sql += QStringLiteral(" WHERE ") + cond(expr());
     JetTranslation t;
     t.sql = sql.toUtf8();
     return t;
@@ -721,6 +818,24 @@ Parser::ColumnDef Parser::columnDef()
             continue;
         }
         break;
+    }
+    if (pg_ && c.type.autoIncrement) {
+        c.definition = QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        c.primaryKey = true;
+        c.notNull = false;
+        return c;
+    }
+    if (pg_) {
+        c.definition = pgColumnType(c.type);
+        if (c.notNull)
+            c.definition += QStringLiteral(" NOT NULL");
+        if (c.hasDefault)
+            c.definition += QStringLiteral(" DEFAULT ") + defaultValue;
+        if (c.primaryKey)
+            c.definition += QStringLiteral(" PRIMARY KEY");
+        else if (unique)
+            c.definition += QStringLiteral(" UNIQUE");
+        return c;
     }
     if (c.type.autoIncrement) {
         c.definition = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -945,9 +1060,9 @@ JetTranslation Parser::dropStatement()
 
 QString Parser::exprList()
 {
-    QString sql = expr().sql;
+    QString sql = val(expr());
     while (acceptOp(u","))
-        sql += QStringLiteral(", ") + expr().sql;
+        sql += QStringLiteral(", ") + val(expr());
     return sql;
 }
 
@@ -958,8 +1073,12 @@ Expr Parser::orExpr()
         countOperator();
         const bool isXor = next().isWord(u"xor");
         const Expr r = andExpr();
-        e = isXor ? plainExpr(QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(e.sql, r.sql))
-                  : plainExpr(u'(' + e.sql + QStringLiteral(" OR ") + r.sql + u')');
+        if (pg_)
+            e = isXor ? condExpr(QStringLiteral("(%1 <> %2)").arg(cond(e), cond(r)))
+                      : condExpr(u'(' + cond(e) + QStringLiteral(" OR ") + cond(r) + u')');
+        else
+            e = isXor ? plainExpr(QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(e.sql, r.sql))
+                      : plainExpr(u'(' + e.sql + QStringLiteral(" OR ") + r.sql + u')');
     }
     return e;
 }
@@ -970,7 +1089,7 @@ Expr Parser::andExpr()
     while (acceptWord(u"and")) {
         countOperator();
         const Expr r = notExpr();
-        e = plainExpr(u'(' + e.sql + QStringLiteral(" AND ") + r.sql + u')');
+        e = condExpr(u'(' + cond(e) + QStringLiteral(" AND ") + cond(r) + u')');
     }
     return e;
 }
@@ -979,7 +1098,7 @@ Expr Parser::notExpr()
 {
     const Nesting n(this);
     if (acceptWord(u"not"))
-        return plainExpr(QStringLiteral("(NOT ") + notExpr().sql + u')');
+        return condExpr(QStringLiteral("(NOT ") + cond(notExpr()) + u')');
     return compareExpr();
 }
 
@@ -1001,7 +1120,7 @@ Expr Parser::compareExpr()
             if (lit && (op == u"=" || op == u"<>") && !(e.boolean && r.boolean)) {
                 const Expr& other = e.boolean ? r : e;
                 const bool wantTrue = (lit->boolean == 1) == (op == u"=");
-                e = plainExpr(u'(' + other.sql + (wantTrue ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)")));
+                e = condExpr(u'(' + val(other) + (wantTrue ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)")));
             } else if ((op == u"=" || op == u"<>") && ((e.name && r.param >= 0) || (r.name && e.param >= 0))
                        && !source_.contains(QChar(JetTranslator::Marker))) {
                 // A column against a parameter: read by truth when the parameter is Boolean.
@@ -1012,14 +1131,14 @@ Expr Parser::compareExpr()
                 c.plain = u'(' + e.sql + u' ' + op + u' ' + r.sql + u')';
                 c.truth = QStringLiteral("((%1 <> 0) %2 (%3 <> 0))").arg(column.sql, op, parameter.sql);
                 const QChar marker(JetTranslator::Marker);
-                e = plainExpr(marker + QString::number(boolComparisons_.size()) + marker);
+                e = condExpr(marker + QString::number(boolComparisons_.size()) + marker);
                 boolComparisons_.append(c);
             } else {
                 // Text compares in the library's order also where no column gives the collation.
                 const bool noColumn = !e.name && !r.name;
-                const QString left = noColumn && !e.number ? collated(e) : e.sql;
-                const QString right = noColumn && e.number ? collated(r) : r.sql;
-                e = plainExpr(u'(' + left + u' ' + op + u' ' + right + u')');
+                const QString left = noColumn && !e.number ? coll(e) : val(e);
+                const QString right = noColumn && e.number ? coll(r) : val(r);
+                e = condExpr(u'(' + left + u' ' + op + u' ' + right + u')');
             }
             continue;
         }
@@ -1032,6 +1151,10 @@ Expr Parser::compareExpr()
         const QString notText = negated ? QStringLiteral("NOT ") : QString();
         if (acceptWord(u"like")) {
             const Expr pattern = concatExpr();
+            if (pg_) {
+                e = condExpr(likeExpr(e, pattern, negated));
+                continue;
+            }
             static const QString jetWildcards = QStringLiteral("*?#[");
             bool nativeLike = pattern.text;
             if (nativeLike) {
@@ -1040,18 +1163,18 @@ Expr Parser::compareExpr()
                         nativeLike = false;
             }
             if (nativeLike)
-                e = plainExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("LIKE ") + pattern.sql + u')');
+                e = condExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("LIKE ") + pattern.sql + u')');
             else
-                e = plainExpr(u'(' + notText + QStringLiteral("jet_like(") + e.sql + QStringLiteral(", ")
-                              + pattern.sql + QStringLiteral("))"));
+                e = condExpr(u'(' + notText + QStringLiteral("jet_like(") + e.sql + QStringLiteral(", ")
+                             + pattern.sql + QStringLiteral("))"));
             continue;
         }
         if (acceptWord(u"between")) {
             const Expr lo = concatExpr();
             expectWord(u"and");
             const Expr hi = concatExpr();
-            e = plainExpr(u'(' + collated(e) + u' ' + notText + QStringLiteral("BETWEEN ") + lo.sql + QStringLiteral(" AND ")
-                          + hi.sql + u')');
+            e = condExpr(u'(' + coll(e) + u' ' + notText + QStringLiteral("BETWEEN ") + val(lo) + QStringLiteral(" AND ")
+                         + val(hi) + u')');
             continue;
         }
         if (acceptWord(u"in")) {
@@ -1062,7 +1185,7 @@ Expr Parser::compareExpr()
             else
                 list = exprList();
             expectOp(u")");
-            e = plainExpr(u'(' + collated(e) + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
+            e = condExpr(u'(' + coll(e) + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
             continue;
         }
         if (negated)
@@ -1070,7 +1193,7 @@ Expr Parser::compareExpr()
         if (acceptWord(u"is")) {
             const bool isNot = acceptWord(u"not");
             expectWord(u"null");
-            e = plainExpr(u'(' + e.sql + (isNot ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")));
+            e = condExpr(u'(' + e.sql + (isNot ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")));
             continue;
         }
         return e;
@@ -1080,8 +1203,14 @@ Expr Parser::compareExpr()
 Expr Parser::concatExpr()
 {
     Expr e = addExpr();
-    while (acceptOp(u"&") && (countOperator(), true))
-        e = call(QStringLiteral("jet_concat"), e, addExpr());
+    while (acceptOp(u"&") && (countOperator(), true)) {
+        if (pg_) {
+            e = plainExpr(QStringLiteral("zel.concat(%1, %2)").arg(textArg(e), textArg(addExpr())));
+            e.textual = true;
+        } else {
+            e = call(QStringLiteral("jet_concat"), e, addExpr());
+        }
+    }
     return e;
 }
 
@@ -1095,11 +1224,15 @@ Expr Parser::addExpr()
             const Expr r = modExpr();
             if (e.number && r.number)
                 e = plainExpr(u'(' + e.sql + QStringLiteral(" + ") + r.sql + u')');
+            else if (pg_ && (e.textual || r.textual)) { // a text: the texts concatenate
+                e = plainExpr(QStringLiteral("(%1 || %2)").arg(textArg(e), textArg(r)));
+                e.textual = true;
+            }
             else
-                e = call(QStringLiteral("jet_add"), e, r);
+                e = op("add", e, r);
         } else if (acceptOp(u"-")) {
             const Expr r = modExpr();
-            e = plainExpr(u'(' + e.sql + QStringLiteral(" - ") + r.sql + u')');
+            e = plainExpr(u'(' + val(e) + QStringLiteral(" - ") + val(r) + u')');
         } else {
             return e;
         }
@@ -1110,7 +1243,7 @@ Expr Parser::modExpr()
 {
     Expr e = idivExpr();
     while (acceptWord(u"mod") && (countOperator(), true))
-        e = call(QStringLiteral("jet_mod"), e, idivExpr());
+        e = op("mod", e, idivExpr());
     return e;
 }
 
@@ -1118,7 +1251,7 @@ Expr Parser::idivExpr()
 {
     Expr e = mulExpr();
     while (acceptOp(u"\\") && (countOperator(), true))
-        e = call(QStringLiteral("jet_idiv"), e, mulExpr());
+        e = op("idiv", e, mulExpr());
     return e;
 }
 
@@ -1129,9 +1262,9 @@ Expr Parser::mulExpr()
         if (peek().isOp(u"*") || peek().isOp(u"/"))
             countOperator();
         if (acceptOp(u"*"))
-            e = plainExpr(u'(' + e.sql + QStringLiteral(" * ") + unaryExpr().sql + u')');
+            e = plainExpr(u'(' + val(e) + QStringLiteral(" * ") + val(unaryExpr()) + u')');
         else if (acceptOp(u"/"))
-            e = call(QStringLiteral("jet_div"), e, unaryExpr());
+            e = op("div", e, unaryExpr());
         else
             return e;
     }
@@ -1142,7 +1275,7 @@ Expr Parser::unaryExpr()
     const Nesting n(this);
     if (acceptOp(u"-")) {
         const Expr r = unaryExpr();
-        Expr e = plainExpr(QStringLiteral("(- ") + r.sql + u')');
+        Expr e = plainExpr(QStringLiteral("(- ") + val(r) + u')');
         e.number = r.number;
         return e;
     }
@@ -1158,10 +1291,10 @@ Expr Parser::powExpr()
         countOperator();
         Expr r;
         if (acceptOp(u"-"))
-            r = plainExpr(QStringLiteral("(- ") + primary().sql + u')');
+            r = plainExpr(QStringLiteral("(- ") + val(primary()) + u')');
         else
             r = primary();
-        e = call(QStringLiteral("pow"), e, r);
+        e = plainExpr(QStringLiteral("pow(") + val(e) + QStringLiteral(", ") + val(r) + u')');
     }
     return e;
 }
@@ -1180,8 +1313,17 @@ Expr Parser::primary()
     case JetToken::DQuote:
     case JetToken::Date: {
         ++p_;
+        if (pg_ && t.kind == JetToken::Date) {
+            // A bare time is that time on day 0 of Jet's dates.
+            const QString stamp = t.text.contains(u'-') ? t.text : QStringLiteral("1899-12-30 ") + t.text;
+            Expr e = plainExpr(QStringLiteral("TIMESTAMP ") + JetTranslator::quoteText(stamp));
+            e.text = true;
+            e.textValue = t.text;
+            return e;
+        }
         Expr e = plainExpr(JetTranslator::quoteText(t.text));
         e.text = true;
+        e.textual = t.kind != JetToken::Date;
         e.textValue = t.text;
         return e;
     }
@@ -1189,7 +1331,7 @@ Expr Parser::primary()
         ++p_;
         Expr e;
         e.param = param(t.text);
-        e.sql = QStringLiteral("?%1").arg(e.param + 1);
+        e.sql = (pg_ ? QStringLiteral("$%1") : QStringLiteral("?%1")).arg(e.param + 1);
         return e;
     }
     case JetToken::Bracket:
@@ -1233,12 +1375,12 @@ Expr Parser::primary()
         }
         if (lower == u"not") {
             ++p_;
-            return plainExpr(QStringLiteral("(NOT ") + notExpr().sql + u')');
+            return condExpr(QStringLiteral("(NOT ") + cond(notExpr()) + u')');
         }
         if (lower == u"exists") {
             ++p_;
             expectOp(u"(");
-            Expr e = plainExpr(QStringLiteral("EXISTS (") + select(false, nullptr) + u')');
+            Expr e = condExpr(QStringLiteral("EXISTS (") + select(false, nullptr) + u')');
             expectOp(u")");
             return e;
         }
@@ -1250,7 +1392,7 @@ Expr Parser::primary()
         }
         if (lower == u"now" && !peek(1).isOp(u".")) {
             ++p_;
-            return plainExpr(QStringLiteral("jet_now()"));
+            return plainExpr(pg_ ? QStringLiteral("zel.now()") : QStringLiteral("jet_now()"));
         }
         if (isReserved(t))
             error(QStringLiteral("expected a value"));
@@ -1306,10 +1448,12 @@ Expr Parser::functionCall(const QString& name)
         }
     }
     expectOp(u")");
+    if (pg_ && !star && !distinct)
+        return pgFunction(lower, args);
     auto joined = [&]() {
         QStringList parts;
         for (const Expr& a : args)
-            parts.append(a.sql);
+            parts.append(val(a));
         return parts.join(QStringLiteral(", "));
     };
     if (lower == u"iif") {
@@ -1337,6 +1481,153 @@ Expr Parser::functionCall(const QString& name)
         sql += joined();
     }
     return plainExpr(sql + u')');
+}
+
+// ---- PostgreSQL ----
+
+// A Jet LIKE pattern as PostgreSQL writes it: an ILIKE pattern when it has only runs and single
+// characters, else an anchored regular expression for ~* ("#" a digit, "[...]" a set). False
+// for a pattern that is no pattern ("[" without "]"): zel.like reports that when it runs.
+bool pgLikePattern(const QString& jet, QString* out, bool* regex)
+{
+    bool simple = true;
+    for (QChar c : jet)
+        if (c == u'#' || c == u'[')
+            simple = false;
+    *regex = !simple;
+    out->clear();
+    if (simple) {
+        for (QChar c : jet) {
+            if (c == u'*' || c == u'%')
+                *out += u'%';
+            else if (c == u'?' || c == u'_')
+                *out += u'_';
+            else if (c == u'\\')
+                *out += QStringLiteral("\\\\");
+            else
+                *out += c;
+        }
+        return true;
+    }
+    static const QString special = QStringLiteral("\\.+()|{}^$]");
+    static const QString setSpecial = QStringLiteral("\\][^");
+    *out = u'^';
+    for (qsizetype i = 0; i < jet.size(); ++i) {
+        const QChar c = jet.at(i);
+        if (c == u'*' || c == u'%') {
+            *out += QStringLiteral(".*");
+        } else if (c == u'?' || c == u'_') {
+            *out += u'.';
+        } else if (c == u'#') {
+            *out += QStringLiteral("[0-9]");
+        } else if (c == u'[') {
+            const qsizetype close = jet.indexOf(u']', i + 1);
+            if (close < 0)
+                return false;
+            QString body = jet.mid(i + 1, close - i - 1);
+            i = close;
+            if (body.isEmpty())
+                continue;
+            QString set = QStringLiteral("[");
+            if (body.startsWith(u'!')) {
+                set += u'^';
+                body.remove(0, 1);
+            }
+            for (QChar b : std::as_const(body)) {
+                if (setSpecial.contains(b))
+                    set += u'\\';
+                set += b;
+            }
+            *out += set + u']';
+        } else {
+            if (special.contains(c))
+                *out += u'\\';
+            *out += c;
+        }
+    }
+    *out += u'$';
+    return true;
+}
+
+// The server changes columns in place: the changes become ALTER TABLE statements.
+void Parser::pgColumnChanges(JetTranslation& t)
+{
+    const QString table = QStringLiteral("ALTER TABLE ") + JetTranslator::quoteName(t.table);
+    for (const JetColumnChange& c : std::as_const(t.changes)) {
+        const QString column = JetTranslator::quoteName(c.column);
+        switch (c.op) {
+        case JetColumnChange::Add:
+            t.script.append((table + QStringLiteral(" ADD COLUMN ") + column + u' ' + c.definition).toUtf8());
+            break;
+        case JetColumnChange::Alter: {
+            const QString type = pgColumnType(c.type);
+            t.script.append((table + QStringLiteral(" ALTER COLUMN %1 TYPE %2 USING %1::%2").arg(column, type)).toUtf8());
+            t.script.append((table + QStringLiteral(" ALTER COLUMN ") + column
+                             + (c.definition.contains(QLatin1String("NOT NULL")) ? QStringLiteral(" SET NOT NULL")
+                                                                                  : QStringLiteral(" DROP NOT NULL")))
+                                .toUtf8());
+            break;
+        }
+        case JetColumnChange::Drop:
+            t.script.append((table + QStringLiteral(" DROP COLUMN ") + column).toUtf8());
+            break;
+        }
+    }
+    t.changes.clear();
+    t.kind = JetTranslation::Kind::Script;
+    if (t.script.size() == 1) {
+        t.kind = JetTranslation::Kind::Statement;
+        t.sql = t.script.takeFirst();
+    }
+}
+
+QString Parser::likeExpr(const Expr& subject, const Expr& pattern, bool negated)
+{
+    const QString s = textArg(subject);
+    QString converted;
+    bool regex = false;
+    if (pattern.textual && pattern.text && pgLikePattern(pattern.textValue, &converted, &regex)) {
+        const QString op = regex ? (negated ? QStringLiteral(" !~* ") : QStringLiteral(" ~* "))
+                                 : (negated ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE "));
+        return u'(' + s + op + JetTranslator::quoteText(converted) + u')';
+    }
+    return QStringLiteral("(%1zel.like(%2, %3))").arg(negated ? QStringLiteral("NOT ") : QString(), s, textArg(pattern));
+}
+
+// A Jet function on the server: IIf as CASE, IsNull as IS NULL, the Jet functions in the schema
+// "zel" with their text arguments as texts; aggregates and other functions keep their names.
+Expr Parser::pgFunction(const QString& lower, const QList<Expr>& args)
+{
+    auto list = [&](const QList<int>& textPositions) {
+        QStringList parts;
+        for (int i = 0; i < args.size(); ++i)
+            parts.append(textPositions.contains(i) ? textArg(args[i]) : val(args[i]));
+        return parts.join(QStringLiteral(", "));
+    };
+    if (lower == u"iif") {
+        if (args.size() != 3)
+            error(QStringLiteral("IIf takes three arguments"));
+        return plainExpr(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(cond(args[0]), val(args[1]), val(args[2])));
+    }
+    if (lower == u"isnull" && args.size() == 1)
+        return condExpr(QStringLiteral("(%1 IS NULL)").arg(val(args[0])));
+    if (lower == u"isnull" && args.size() == 2)
+        return plainExpr(QStringLiteral("zel.nz(%1)").arg(list({})));
+    const auto it = functionMap().constFind(lower);
+    if (it == functionMap().constEnd())
+        return plainExpr(lower + u'(' + list({}) + u')');
+    const QString fn = QStringLiteral("zel.") + it->mid(4); // jet_left -> zel.left
+    static const QHash<QString, QList<int>> textPositions = {
+        {QStringLiteral("zel.left"), {0}},   {QStringLiteral("zel.right"), {0}},  {QStringLiteral("zel.mid"), {0}},
+        {QStringLiteral("zel.len"), {0}},    {QStringLiteral("zel.trim"), {0}},   {QStringLiteral("zel.ltrim"), {0}},
+        {QStringLiteral("zel.rtrim"), {0}},  {QStringLiteral("zel.ucase"), {0}},  {QStringLiteral("zel.lcase"), {0}},
+        {QStringLiteral("zel.replace"), {0, 1, 2}}, {QStringLiteral("zel.val"), {0}},
+        {QStringLiteral("zel.datediff"), {0}}, {QStringLiteral("zel.dateadd"), {0}}, {QStringLiteral("zel.datepart"), {0}},
+    };
+    QList<int> texts = textPositions.value(fn);
+    if (fn == u"zel.instr")
+        texts = args.size() == 3 ? QList<int>{1, 2} : QList<int>{0, 1};
+    return plainExpr(fn + u'(' + list(texts) + u')');
 }
 
 } // namespace
@@ -1380,10 +1671,10 @@ QString JetTranslator::quoteText(const QString& text)
     return u'\'' + t + u'\'';
 }
 
-JetTranslation JetTranslator::translate(const QString& jetSql)
+JetTranslation JetTranslator::translate(const QString& jetSql, SqlTarget target)
 {
     try {
-        Parser parser(jetSql);
+        Parser parser(jetSql, target);
         return parser.statement();
     } catch (const DbError& e) {
         throw DbError(e.message() + QStringLiteral("\n") + jetSql);

@@ -62,11 +62,17 @@ struct JetTranslation {
     QByteArray sqlWithBoolParams(const QList<bool>& boolParams) const;
 };
 
+// The server a translation is for. SQLite: the file library, with the jet_* functions and the
+// JET collation. PostgreSQL: a server library, with the functions of the schema "zel", $n
+// placeholders, #date# literals as timestamps, Yes/No kept as -1/0 in smallint, text
+// comparisons without a collation (the library's text order there is a later step).
+enum class SqlTarget { SQLite, PostgreSQL };
+
 class JetTranslator {
 public:
     // Throws DbError with the reason and the statement when the text is not a statement of
     // the dialect.
-    static JetTranslation translate(const QString& jetSql);
+    static JetTranslation translate(const QString& jetSql, SqlTarget target = SqlTarget::SQLite);
 
     static constexpr char16_t Marker = 0xFFFF; // around the number of a Boolean comparison
 

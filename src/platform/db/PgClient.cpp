@@ -1,0 +1,514 @@
+#include "platform/db/PgClient.h"
+
+#include "platform/text/DelphiFormat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace zel::db {
+
+namespace {
+
+// Type codes of the server's built-in types (pg_type.oid), fixed since long.
+enum PgOid : unsigned int {
+    OidBool = 16,
+    OidBytea = 17,
+    OidName = 19,
+    OidInt8 = 20,
+    OidInt2 = 21,
+    OidInt4 = 23,
+    OidText = 25,
+    OidOid = 26,
+    OidJson = 114,
+    OidXml = 142,
+    OidFloat4 = 700,
+    OidFloat8 = 701,
+    OidUnknown = 705,
+    OidBpchar = 1042,
+    OidVarchar = 1043,
+    OidDate = 1082,
+    OidTime = 1083,
+    OidTimestamp = 1114,
+    OidTimestampTz = 1184,
+    OidNumeric = 1700,
+};
+
+quint64 readBig(const char* p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
+void writeBig(char* p, quint64 v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i) {
+        p[i] = char(v & 0xFF);
+        v >>= 8;
+    }
+}
+
+PgCellType kindOf(unsigned int oid)
+{
+    switch (oid) {
+    case OidBool:
+    case OidInt2:
+    case OidInt4:
+    case OidInt8:
+    case OidOid:
+        return PgCellType::Integer;
+    case OidFloat4:
+    case OidFloat8:
+    case OidNumeric:
+        return PgCellType::Real;
+    case OidText:
+    case OidVarchar:
+    case OidBpchar:
+    case OidName:
+    case OidJson:
+    case OidXml:
+    case OidUnknown:
+    case OidDate:
+    case OidTime:
+    case OidTimestamp:
+    case OidTimestampTz:
+        return PgCellType::Text;
+    default:
+        return PgCellType::Bytes;
+    }
+}
+
+// A numeric in the server's binary form: digit count, weight, sign, display scale, then digits
+// in base 10000, the first of weight `weight`. Written out as decimal text.
+QByteArray numericText(const char* p, int len)
+{
+    if (len < 8)
+        return QByteArrayLiteral("0");
+    const int ndigits = qint16(readBig(p, 2));
+    const int weight = qint16(readBig(p + 2, 2));
+    const unsigned sign = unsigned(readBig(p + 4, 2));
+    const int dscale = qint16(readBig(p + 6, 2));
+    if (sign == 0xC000)
+        return QByteArrayLiteral("NaN");
+    if (sign == 0xD000)
+        return QByteArrayLiteral("Infinity");
+    if (sign == 0xF000)
+        return QByteArrayLiteral("-Infinity");
+    if (ndigits < 0 || len < 8 + 2 * ndigits)
+        return QByteArrayLiteral("0");
+    auto digit = [&](int i) { return i >= 0 && i < ndigits ? int(readBig(p + 8 + 2 * i, 2)) : 0; };
+    QByteArray out;
+    if (sign == 0x4000)
+        out += '-';
+    if (weight < 0) {
+        out += '0';
+    } else {
+        for (int i = 0; i <= weight; ++i) {
+            const QByteArray d = QByteArray::number(digit(i));
+            out += i == 0 ? d : d.rightJustified(4, '0');
+        }
+    }
+    if (dscale > 0) {
+        out += '.';
+        QByteArray frac;
+        for (int i = weight + 1; frac.size() < dscale; ++i)
+            frac += QByteArray::number(digit(i)).rightJustified(4, '0');
+        out += frac.left(dscale);
+    }
+    return out;
+}
+
+// Microseconds since 2000-01-01 00:00 as the library writes a date: without the time part at
+// midnight.
+QString stampText(qint64 micros)
+{
+    if (micros == std::numeric_limits<qint64>::max())
+        return QStringLiteral("infinity");
+    if (micros == std::numeric_limits<qint64>::min())
+        return QStringLiteral("-infinity");
+    constexpr qint64 day = 86400LL * 1000000LL;
+    qint64 days = micros / day;
+    qint64 rest = micros % day;
+    if (rest < 0) {
+        rest += day;
+        --days;
+    }
+    const QDate d = QDate(2000, 1, 1).addDays(days);
+    const int secs = int(rest / 1000000);
+    if (secs == 0)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return d.toString(QStringLiteral("yyyy-MM-dd ")) + QTime(0, 0).addSecs(secs).toString(QStringLiteral("HH:mm:ss"));
+}
+
+void ignoreNotice(void*, const char*) {}
+
+} // namespace
+
+// ---- PgResult ----
+
+PgResult::PgResult() = default;
+
+PgResult::PgResult(pg_result* r) : result_(r)
+{
+    const int n = PQnfields(r);
+    columns_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        columns_[i].oid = PQftype(r, i);
+        columns_[i].kind = kindOf(columns_[i].oid);
+    }
+}
+
+PgResult::~PgResult()
+{
+    if (result_)
+        PQclear(result_);
+}
+
+PgResult::PgResult(PgResult&& o) noexcept : result_(o.result_), columns_(std::move(o.columns_))
+{
+    o.result_ = nullptr;
+}
+
+PgResult& PgResult::operator=(PgResult&& o) noexcept
+{
+    if (this != &o) {
+        if (result_)
+            PQclear(result_);
+        result_ = o.result_;
+        columns_ = std::move(o.columns_);
+        o.result_ = nullptr;
+    }
+    return *this;
+}
+
+int PgResult::rowCount() const
+{
+    return result_ ? PQntuples(result_) : 0;
+}
+
+int PgResult::columnCount() const
+{
+    return int(columns_.size());
+}
+
+QString PgResult::columnName(int column) const
+{
+    return QString::fromUtf8(PQfname(result_, column));
+}
+
+qint64 PgResult::rowsAffected() const
+{
+    if (!result_)
+        return 0;
+    return QByteArray(PQcmdTuples(result_)).toLongLong();
+}
+
+bool PgResult::isNull(int row, int column) const
+{
+    return PQgetisnull(result_, row, column) != 0;
+}
+
+PgCellType PgResult::type(int row, int column) const
+{
+    return isNull(row, column) ? PgCellType::Null : columns_[column].kind;
+}
+
+QByteArrayView PgResult::bytes(int row, int column) const
+{
+    return QByteArrayView(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
+}
+
+qint64 PgResult::integer(int row, int column) const
+{
+    if (isNull(row, column))
+        return 0;
+    const char* p = PQgetvalue(result_, row, column);
+    const int len = PQgetlength(result_, row, column);
+    switch (columns_[column].oid) {
+    case OidBool:
+        return len >= 1 && p[0] ? -1 : 0;
+    case OidInt2:
+        return len >= 2 ? qint16(readBig(p, 2)) : 0;
+    case OidInt4:
+        return len >= 4 ? qint32(readBig(p, 4)) : 0;
+    case OidOid:
+        return len >= 4 ? qint64(quint32(readBig(p, 4))) : 0;
+    case OidInt8:
+        return len >= 8 ? qint64(readBig(p, 8)) : 0;
+    default:
+        if (columns_[column].kind == PgCellType::Real)
+            return qint64(real(row, column));
+        return 0;
+    }
+}
+
+double PgResult::real(int row, int column) const
+{
+    if (isNull(row, column))
+        return 0;
+    const char* p = PQgetvalue(result_, row, column);
+    const int len = PQgetlength(result_, row, column);
+    switch (columns_[column].oid) {
+    case OidFloat4: {
+        if (len < 4)
+            return 0;
+        const quint32 bits = quint32(readBig(p, 4));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    case OidFloat8: {
+        if (len < 8)
+            return 0;
+        const quint64 bits = readBig(p, 8);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    case OidNumeric:
+        return std::strtod(numericText(p, len).constData(), nullptr);
+    default:
+        if (columns_[column].kind == PgCellType::Integer)
+            return double(integer(row, column));
+        return 0;
+    }
+}
+
+QString PgResult::text(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    const unsigned oid = columns_[column].oid;
+    const char* p = PQgetvalue(result_, row, column);
+    const int len = PQgetlength(result_, row, column);
+    switch (columns_[column].kind) {
+    case PgCellType::Integer:
+        return QString::number(integer(row, column));
+    case PgCellType::Real:
+        return text::jetNumberText(real(row, column));
+    default:
+        break;
+    }
+    if (oid == OidTimestamp || oid == OidTimestampTz)
+        return len >= 8 ? stampText(qint64(readBig(p, 8))) : QString();
+    if (oid == OidDate) {
+        if (len < 4)
+            return {};
+        const qint32 days = qint32(readBig(p, 4));
+        return QDate(2000, 1, 1).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (oid == OidTime)
+        return len >= 8 ? QTime(0, 0).addSecs(int(qint64(readBig(p, 8)) / 1000000)).toString(QStringLiteral("HH:mm:ss"))
+                        : QString();
+    return QString::fromUtf8(p, len);
+}
+
+QVariant PgResult::value(int row, int column) const
+{
+    switch (type(row, column)) {
+    case PgCellType::Null:
+        return {};
+    case PgCellType::Integer:
+        return QVariant(qlonglong(integer(row, column)));
+    case PgCellType::Real:
+        return QVariant(real(row, column));
+    case PgCellType::Text:
+        return QVariant(text(row, column));
+    case PgCellType::Bytes:
+        return QVariant(bytes(row, column).toByteArray());
+    }
+    return {};
+}
+
+// ---- PgClient ----
+
+PgClient::PgClient() = default;
+
+PgClient::~PgClient()
+{
+    close();
+}
+
+void PgClient::open(const PgConnectOptions& o)
+{
+    close();
+    const QByteArray host = o.host.toUtf8();
+    const QByteArray port = QByteArray::number(o.port);
+    const QByteArray db = o.database.toUtf8();
+    const QByteArray user = o.user.toUtf8();
+    const QByteArray password = o.password.toUtf8();
+    const QByteArray timeout = QByteArray::number(qMax(1, o.connectTimeoutSeconds));
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
+                          "application_name", nullptr};
+    const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
+                            password.isEmpty() ? nullptr : password.constData(), timeout.constData(), "UTF8",
+                            "zel2000", nullptr};
+    pg_conn* c = PQconnectdbParams(keys, values, 0);
+    if (c == nullptr)
+        throw PgError(QStringLiteral("Cannot connect to the server: out of memory"), QString());
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQfinish(c);
+        throw PgError(QStringLiteral("Cannot connect to the server %1:%2 (database %3): %4")
+                          .arg(o.host)
+                          .arg(o.port)
+                          .arg(o.database, why),
+                      QString());
+    }
+    PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+    conn_ = c;
+}
+
+void PgClient::close()
+{
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+}
+
+int PgClient::serverVersion() const
+{
+    return conn_ ? PQserverVersion(conn_) : 0;
+}
+
+void PgClient::throwError(pg_result* r, const QByteArray& sql) const
+{
+    QString state;
+    QString message;
+    if (r) {
+        state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+    }
+    if (message.isEmpty() && conn_)
+        message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    if (state.isEmpty() && conn_ && PQstatus(conn_) == CONNECTION_BAD)
+        state = QStringLiteral("08006"); // the connection is gone
+    throw PgError(message + u'\n' + QString::fromUtf8(sql), state);
+}
+
+pg_result* PgClient::checked(pg_result* r, const QByteArray& sql) const
+{
+    const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY)
+        return r;
+    throwError(r, sql);
+}
+
+PgResult PgClient::exec(const QString& sql, const QVariantList& params)
+{
+    return exec(sql.toUtf8(), params);
+}
+
+PgResult PgClient::exec(const QByteArray& sql, const QVariantList& params)
+{
+    if (!conn_)
+        throw PgError(QStringLiteral("The connection is not open"), QStringLiteral("08003"));
+    const int n = int(params.size());
+    std::vector<QByteArray> storage(static_cast<size_t>(n));
+    std::vector<const char*> values(static_cast<size_t>(n), nullptr);
+    std::vector<int> lengths(size_t(n), 0);
+    std::vector<int> formats(size_t(n), 0);
+    std::vector<unsigned int> types(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = params[i];
+        QByteArray& s = storage[size_t(i)];
+        if (!v.isValid() || v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar: {
+            const qint64 x = v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong();
+            s.resize(8);
+            writeBig(s.data(), quint64(x), 8);
+            types[size_t(i)] = OidInt8;
+            formats[size_t(i)] = 1;
+            break;
+        }
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+                s = QByteArray::number(v.toULongLong());
+                types[size_t(i)] = OidNumeric;
+            } else {
+                s.resize(8);
+                writeBig(s.data(), v.toULongLong(), 8);
+                types[size_t(i)] = OidInt8;
+                formats[size_t(i)] = 1;
+            }
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            quint64 bits;
+            std::memcpy(&bits, &d, 8);
+            s.resize(8);
+            writeBig(s.data(), bits, 8);
+            types[size_t(i)] = OidFloat8;
+            formats[size_t(i)] = 1;
+            break;
+        }
+        case QMetaType::QByteArray:
+            s = v.toByteArray();
+            types[size_t(i)] = OidBytea;
+            formats[size_t(i)] = 1;
+            break;
+        case QMetaType::QDate:
+            s = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            break;
+        case QMetaType::QDateTime:
+            s = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            break;
+        case QMetaType::QTime:
+            s = v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
+            break;
+        default:
+            s = v.toString().toUtf8();
+            break;
+        }
+        values[size_t(i)] = s.constData();
+        lengths[size_t(i)] = int(s.size());
+    }
+    pg_result* r = PQexecParams(conn_, sql.constData(), n, types.data(), values.data(), lengths.data(),
+                                formats.data(), 1);
+    return PgResult(checked(r, sql));
+}
+
+void PgClient::execScript(const QByteArray& sql)
+{
+    if (!conn_)
+        throw PgError(QStringLiteral("The connection is not open"), QStringLiteral("08003"));
+    PQclear(checked(PQexec(conn_, sql.constData()), sql.left(200)));
+}
+
+void PgClient::setLockTimeout(int milliseconds)
+{
+    exec(QByteArrayLiteral("SELECT set_config('lock_timeout', $1, false)"),
+         {QString::number(qMax(0, milliseconds))});
+}
+
+void PgClient::setStatementTimeout(int milliseconds)
+{
+    exec(QByteArrayLiteral("SELECT set_config('statement_timeout', $1, false)"),
+         {QString::number(qMax(0, milliseconds))});
+}
+
+} // namespace zel::db

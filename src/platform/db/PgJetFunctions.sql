@@ -1,0 +1,377 @@
+-- The Jet functions of the library's SQL on a PostgreSQL server, in the schema "zel". The
+-- translator calls them as zel.<name>; they give what the jet_* functions of the file library
+-- give. Plain SQL functions without STRICT, so that the planner can inline them; IMMUTABLE
+-- where the result depends on the arguments alone.
+--
+-- Types: texts are text, counts bigint, other numbers double precision, dates timestamp.
+-- Errors the file library raises (a negative count, Mid from 0) raise SQLSTATE 22023 here.
+
+CREATE SCHEMA IF NOT EXISTS zel;
+
+-- Raises the message (SQLSTATE 22023); typed like the value it stands for. Callers pass it a
+-- value made from their own arguments: with constant arguments only, the planner would run it
+-- while it plans the function, whether its branch is taken or not.
+CREATE OR REPLACE FUNCTION zel.fail(message text, v anyelement) RETURNS anyelement
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RAISE EXCEPTION '%', message USING ERRCODE = '22023';
+END
+$$;
+
+-- ---- Operators ----
+
+-- "&": Null counts as an empty text; Null only when both are Null.
+CREATE OR REPLACE FUNCTION zel.concat(a text, b text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL ELSE coalesce(a, '') || coalesce(b, '') END
+$$;
+
+-- "+": numbers add, texts concatenate (Null when either is Null), a number of days moves a date.
+CREATE OR REPLACE FUNCTION zel.add(a integer, b integer) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT a + b $$;
+CREATE OR REPLACE FUNCTION zel.add(a bigint, b bigint) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT a + b $$;
+CREATE OR REPLACE FUNCTION zel.add(a numeric, b numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT a + b $$;
+CREATE OR REPLACE FUNCTION zel.add(a double precision, b double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT a + b $$;
+CREATE OR REPLACE FUNCTION zel.add(a text, b text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT a || b $$;
+CREATE OR REPLACE FUNCTION zel.add(a timestamp, days double precision) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$ SELECT a + days * interval '1 day' $$;
+CREATE OR REPLACE FUNCTION zel.add(days double precision, a timestamp) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$ SELECT a + days * interval '1 day' $$;
+
+-- "/": always in floating point; Null on division by zero.
+CREATE OR REPLACE FUNCTION zel.div(a double precision, b double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT a / nullif(b, 0) $$;
+
+-- "\" and Mod: operands rounded to whole numbers (half to even); Null on division by zero;
+-- Mod takes the sign of the dividend.
+CREATE OR REPLACE FUNCTION zel.idiv(a double precision, b double precision) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT a::bigint / nullif(b::bigint, 0) $$;
+
+CREATE OR REPLACE FUNCTION zel.mod(a double precision, b double precision) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT mod(a::bigint, nullif(b::bigint, 0)) $$;
+
+-- A Jet LIKE pattern as an anchored regular expression: "*" and "%" any run, "?" and "_" one
+-- character, "#" a digit, "[...]" a set ("[!...]" its complement, "a-z" ranges); every other
+-- character stands for itself. Matched with ~* (letter case ignored).
+CREATE OR REPLACE FUNCTION zel.like_regex(p text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    out text := '^';
+    i int := 1;
+    n int := length(p);
+    c text;
+    close int;
+    body text;
+BEGIN
+    IF p IS NULL THEN
+        RETURN NULL;
+    END IF;
+    WHILE i <= n LOOP
+        c := substr(p, i, 1);
+        IF c = '*' OR c = '%' THEN
+            out := out || '.*';
+        ELSIF c = '?' OR c = '_' THEN
+            out := out || '.';
+        ELSIF c = '#' THEN
+            out := out || '[0-9]';
+        ELSIF c = '[' THEN
+            close := strpos(substr(p, i + 1), ']');
+            IF close = 0 THEN
+                RAISE EXCEPTION 'Like: invalid pattern string (a "[" without "]")' USING ERRCODE = '22023';
+            END IF;
+            body := substr(p, i + 1, close - 1);
+            i := i + close;
+            IF body <> '' THEN
+                IF left(body, 1) = '!' THEN
+                    out := out || '[^' || regexp_replace(substr(body, 2), '([\\\]\[^])', '\\\1', 'g') || ']';
+                ELSE
+                    out := out || '[' || regexp_replace(body, '([\\\]\[^])', '\\\1', 'g') || ']';
+                END IF;
+            END IF;
+        ELSIF c ~ '[\\.+()|{}^$\]]' THEN
+            out := out || '\' || c;
+        ELSE
+            out := out || c;
+        END IF;
+        i := i + 1;
+    END LOOP;
+    RETURN out || '$';
+END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.like(s text, p text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$ SELECT s ~* zel.like_regex(p) $$;
+
+-- ---- Texts ----
+
+CREATE OR REPLACE FUNCTION zel.len(s text) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT length(s)::bigint $$;
+
+CREATE OR REPLACE FUNCTION zel.left(s text, n bigint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN n < 0 THEN zel.fail('Left: invalid procedure call or argument', s) ELSE left(s, least(n, 2147483647)::int) END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.right(s text, n bigint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN n < 0 THEN zel.fail('Right: invalid procedure call or argument', s) ELSE right(s, least(n, 2147483647)::int) END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.mid(s text, start bigint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN start < 1 THEN zel.fail('Mid: invalid procedure call or argument', s) ELSE substr(s, least(start, 2147483647)::int) END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.mid(s text, start bigint, n bigint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN start < 1 OR n < 0 THEN zel.fail('Mid: invalid procedure call or argument', s)
+                ELSE substr(s, least(start, 2147483647)::int, least(n, 2147483647)::int) END
+$$;
+
+-- InStr ignores letter case; an empty text to find is found where the search starts.
+CREATE OR REPLACE FUNCTION zel.instr(start bigint, s text, find text) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN start IS NULL OR s IS NULL OR find IS NULL THEN NULL
+                WHEN start < 1 THEN zel.fail('InStr: invalid procedure call or argument', start)
+                WHEN s = '' OR start > length(s) THEN 0
+                WHEN find = '' THEN start
+                ELSE coalesce(nullif(strpos(lower(substr(s, start::int)), lower(find)), 0) + start - 1, 0) END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.instr(s text, find text) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.instr(1, s, find) $$;
+
+-- Trim removes blanks and ideographic blanks (U+3000).
+CREATE OR REPLACE FUNCTION zel.trim(s text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT btrim(s, E' \u3000') $$;
+
+CREATE OR REPLACE FUNCTION zel.ltrim(s text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT ltrim(s, E' \u3000') $$;
+
+CREATE OR REPLACE FUNCTION zel.rtrim(s text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT rtrim(s, E' \u3000') $$;
+
+CREATE OR REPLACE FUNCTION zel.ucase(s text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT upper(s) $$;
+
+CREATE OR REPLACE FUNCTION zel.lcase(s text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT lower(s) $$;
+
+CREATE OR REPLACE FUNCTION zel.space(n bigint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN n < 0 THEN zel.fail('Space: invalid procedure call or argument', n::text) ELSE repeat(' ', least(n, 2147483647)::int) END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.string(n bigint, c text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN n < 0 OR c = '' THEN zel.fail('String: invalid procedure call or argument', c)
+                ELSE repeat(left(c, 1), least(n, 2147483647)::int) END
+$$;
+
+-- A character code counts modulo 256.
+CREATE OR REPLACE FUNCTION zel.string(n bigint, code double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.string(n, chr(((code::bigint % 256 + 256) % 256)::int)) $$;
+
+CREATE OR REPLACE FUNCTION zel.replace(s text, find text, replacement text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN find = '' THEN s ELSE replace(s, find, replacement) END $$;
+
+-- ---- Conversions ----
+
+-- A value as Jet writes it: a date without its time part at midnight.
+CREATE OR REPLACE FUNCTION zel.cstr(v text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT v $$;
+
+CREATE OR REPLACE FUNCTION zel.cstr(v bigint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT v::text $$;
+
+CREATE OR REPLACE FUNCTION zel.cstr(v integer) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT v::text $$;
+
+CREATE OR REPLACE FUNCTION zel.cstr(v smallint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT v::text $$;
+
+CREATE OR REPLACE FUNCTION zel.cstr(v double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT upper(v::text) $$;
+
+CREATE OR REPLACE FUNCTION zel.cstr(v numeric) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT upper(v::double precision::text) $$;
+
+CREATE OR REPLACE FUNCTION zel.cstr(v timestamp) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN v = date_trunc('day', v) THEN to_char(v, 'YYYY-MM-DD') ELSE to_char(v, 'YYYY-MM-DD HH24:MI:SS') END
+$$;
+
+-- CInt and CLng round half to even and refuse what does not fit.
+CREATE OR REPLACE FUNCTION zel.cint(v double precision) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN round(v) NOT BETWEEN -32768 AND 32767 THEN zel.fail('CInt: overflow', (v * 0)::bigint)
+                ELSE round(v)::bigint END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.clng(v double precision) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN round(v) NOT BETWEEN -2147483648 AND 2147483647 THEN zel.fail('CLng: overflow', (v * 0)::bigint)
+                ELSE round(v)::bigint END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.cdbl(v double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT v $$;
+
+CREATE OR REPLACE FUNCTION zel.cbool(v double precision) RETURNS smallint
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v <> 0 THEN -1 WHEN v = 0 THEN 0 END::smallint $$;
+
+CREATE OR REPLACE FUNCTION zel.cdate(v timestamp) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$ SELECT v $$;
+
+-- Val reads the number at the start of a text, blanks anywhere skipped; 0 when there is none.
+CREATE OR REPLACE FUNCTION zel.val(s text) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce(substring(translate(s, E' \t\r\n', '') FROM '^[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?')::double precision,
+                    CASE WHEN s IS NULL THEN NULL ELSE 0 END)
+$$;
+
+-- Str: a leading blank for a number that is not negative.
+CREATE OR REPLACE FUNCTION zel.str(v double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN v < 0 THEN zel.cstr(v) ELSE ' ' || zel.cstr(v) END
+$$;
+
+-- Nz: an empty text or 0 for Null, as the value's type has it; or the given replacement.
+CREATE OR REPLACE FUNCTION zel.nz(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, '') $$;
+CREATE OR REPLACE FUNCTION zel.nz(v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, 0) $$;
+CREATE OR REPLACE FUNCTION zel.nz(v integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, 0) $$;
+CREATE OR REPLACE FUNCTION zel.nz(v smallint) RETURNS smallint LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, 0::smallint) $$;
+CREATE OR REPLACE FUNCTION zel.nz(v double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, 0) $$;
+CREATE OR REPLACE FUNCTION zel.nz(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, 0) $$;
+CREATE OR REPLACE FUNCTION zel.nz(v anycompatible, replacement anycompatible) RETURNS anycompatible
+LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(v, replacement) $$;
+
+-- ---- Numbers ----
+
+CREATE OR REPLACE FUNCTION zel.abs(v double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT abs(v) $$;
+
+CREATE OR REPLACE FUNCTION zel.int(v double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT floor(v) $$;
+
+CREATE OR REPLACE FUNCTION zel.fix(v double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(v) $$;
+
+-- Round: half to even (round() of a double does so).
+CREATE OR REPLACE FUNCTION zel.round(v double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT round(v) $$;
+
+CREATE OR REPLACE FUNCTION zel.round(v double precision, digits bigint) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN digits < 0 THEN zel.fail('Round: invalid procedure call or argument', v)
+                WHEN digits > 15 THEN v
+                ELSE round(v * 10.0::double precision ^ digits) / 10.0::double precision ^ digits END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.sgn(v double precision) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT sign(v)::bigint $$;
+
+CREATE OR REPLACE FUNCTION zel.sqr(v double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v < 0 THEN zel.fail('Sqr: invalid procedure call or argument', v) ELSE sqrt(v) END $$;
+
+-- ---- Dates ----
+
+CREATE OR REPLACE FUNCTION zel.year(d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT extract(year FROM d)::bigint $$;
+
+CREATE OR REPLACE FUNCTION zel.month(d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT extract(month FROM d)::bigint $$;
+
+CREATE OR REPLACE FUNCTION zel.day(d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT extract(day FROM d)::bigint $$;
+
+CREATE OR REPLACE FUNCTION zel.hour(d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT extract(hour FROM d)::bigint $$;
+
+CREATE OR REPLACE FUNCTION zel.minute(d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT extract(minute FROM d)::bigint $$;
+
+CREATE OR REPLACE FUNCTION zel.second(d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT floor(extract(second FROM d))::bigint $$;
+
+-- 1 = Sunday.
+CREATE OR REPLACE FUNCTION zel.weekday(d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT extract(dow FROM d)::bigint + 1 $$;
+
+-- Weeks begin on Sunday; week 1 holds 1 January.
+CREATE OR REPLACE FUNCTION zel.week_of_year(d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT (extract(doy FROM d)::bigint + extract(dow FROM date_trunc('year', d))::bigint - 1) / 7 + 1
+$$;
+
+-- Interval names: yyyy q m y d w ww h n s.
+CREATE OR REPLACE FUNCTION zel.datepart(part text, d timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE lower(btrim(part))
+        WHEN 'yyyy' THEN extract(year FROM d)::bigint
+        WHEN 'q' THEN extract(quarter FROM d)::bigint
+        WHEN 'm' THEN extract(month FROM d)::bigint
+        WHEN 'y' THEN extract(doy FROM d)::bigint
+        WHEN 'd' THEN extract(day FROM d)::bigint
+        WHEN 'w' THEN extract(dow FROM d)::bigint + 1
+        WHEN 'ww' THEN zel.week_of_year(d)
+        WHEN 'h' THEN extract(hour FROM d)::bigint
+        WHEN 'n' THEN extract(minute FROM d)::bigint
+        WHEN 's' THEN floor(extract(second FROM d))::bigint
+        ELSE zel.fail('DatePart: invalid procedure call or argument', length(part)::bigint) END
+$$;
+
+-- Counts the boundaries crossed from a to b.
+CREATE OR REPLACE FUNCTION zel.datediff(part text, a timestamp, b timestamp) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE lower(btrim(part))
+        WHEN 'yyyy' THEN extract(year FROM b)::bigint - extract(year FROM a)::bigint
+        WHEN 'q' THEN (extract(year FROM b)::bigint * 4 + extract(quarter FROM b)::bigint)
+                    - (extract(year FROM a)::bigint * 4 + extract(quarter FROM a)::bigint)
+        WHEN 'm' THEN (extract(year FROM b)::bigint * 12 + extract(month FROM b)::bigint)
+                    - (extract(year FROM a)::bigint * 12 + extract(month FROM a)::bigint)
+        WHEN 'y' THEN (b::date - a::date)::bigint
+        WHEN 'd' THEN (b::date - a::date)::bigint
+        WHEN 'w' THEN trunc((b::date - a::date) / 7.0)::bigint
+        WHEN 'ww' THEN ((b::date - extract(dow FROM b)::int) - (a::date - extract(dow FROM a)::int)) / 7
+        WHEN 'h' THEN floor(extract(epoch FROM b) / 3600)::bigint - floor(extract(epoch FROM a) / 3600)::bigint
+        WHEN 'n' THEN floor(extract(epoch FROM b) / 60)::bigint - floor(extract(epoch FROM a) / 60)::bigint
+        WHEN 's' THEN floor(extract(epoch FROM b))::bigint - floor(extract(epoch FROM a))::bigint
+        ELSE zel.fail('DateDiff: invalid procedure call or argument', length(part)::bigint) END
+$$;
+
+-- Months that end shorter keep the last day ("m", 1, 31 January is 28 February).
+CREATE OR REPLACE FUNCTION zel.dateadd(part text, n bigint, d timestamp) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE lower(btrim(part))
+        WHEN 'yyyy' THEN d + make_interval(years => n::int)
+        WHEN 'q' THEN d + make_interval(months => (n * 3)::int)
+        WHEN 'm' THEN d + make_interval(months => n::int)
+        WHEN 'y' THEN d + make_interval(days => n::int)
+        WHEN 'd' THEN d + make_interval(days => n::int)
+        WHEN 'w' THEN d + make_interval(days => n::int)
+        WHEN 'ww' THEN d + make_interval(weeks => n::int)
+        WHEN 'h' THEN d + make_interval(hours => n::int)
+        WHEN 'n' THEN d + make_interval(mins => n::int)
+        WHEN 's' THEN d + make_interval(secs => n)
+        ELSE zel.fail('DateAdd: invalid procedure call or argument', d) END
+$$;
+
+-- Months and days beyond their range carry over, as Jet's DateSerial does.
+CREATE OR REPLACE FUNCTION zel.dateserial(y bigint, m bigint, d bigint) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT make_timestamp(y::int, 1, 1, 0, 0, 0) + make_interval(months => (m - 1)::int, days => (d - 1)::int)
+$$;
+
+CREATE OR REPLACE FUNCTION zel.now() RETURNS timestamp
+LANGUAGE sql STABLE AS $$ SELECT localtimestamp(0) $$;
+
+CREATE OR REPLACE FUNCTION zel.time() RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT to_char(localtimestamp(0), 'HH24:MI:SS') $$;
+
+CREATE OR REPLACE FUNCTION zel.date() RETURNS timestamp
+LANGUAGE sql STABLE AS $$ SELECT current_date::timestamp $$;
