@@ -23,5 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             t.sqlWithBoolParams(QList<bool>(t.params.size(), true));
     } catch (const DbError&) {
     }
+    try {
+        const JetTranslation t = JetTranslator::translate(sql, SqlTarget::PostgreSQL);
+        if (!t.boolComparisons.isEmpty())
+            t.sqlWithBoolParams(QList<bool>(t.params.size(), true));
+    } catch (const DbError&) {
+    }
     return 0;
 }

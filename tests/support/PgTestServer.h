@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
-#include <grp.h>
+#include <cerrno>
+#include <csignal>
+#include <algorithm>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -67,9 +69,14 @@ public:
             error_ = QStringLiteral("running as root and there is no \"postgres\" user to run the server");
             return false;
         }
+        reapServersOfEndedTests();
         dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zelpg-XXXXXX"));
         if (!dir_->isValid())
             return fail(QStringLiteral("no temporary folder: ") + dir_->errorString());
+        QFile owner(dir_->filePath(QStringLiteral("owner.pid")));
+        if (!owner.open(QIODevice::WriteOnly) || owner.write(QByteArray::number(qint64(::getpid()))) <= 0)
+            return fail(QStringLiteral("cannot write ") + owner.fileName());
+        owner.close();
         if (asRoot_ && !giveToPostgres(dir_->path()))
             return fail(QStringLiteral("cannot give the folder to the postgres user"));
         const QString data = dataDir();
@@ -147,6 +154,41 @@ private:
     {
         error_ = why;
         return false;
+    }
+
+    // A test process that crashed left its server running: stops and removes the servers whose
+    // test process has ended.
+    void reapServersOfEndedTests()
+    {
+        const QDir temp(QDir::tempPath());
+        const QStringList folders = temp.entryList({QStringLiteral("zelpg-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& name : folders) {
+            const QString folder = temp.filePath(name);
+            QFile owner(folder + QStringLiteral("/owner.pid"));
+            if (!owner.open(QIODevice::ReadOnly))
+                continue; // another user's, or still being made
+            bool ok = false;
+            const qint64 pid = owner.readAll().trimmed().toLongLong(&ok);
+            owner.close();
+            if (!ok || pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            const QString data = folder + QStringLiteral("/data");
+            if (QFile::exists(data + QStringLiteral("/postmaster.pid"))) {
+                QProcess p;
+                const QStringList args = {bin_ + QStringLiteral("/pg_ctl"), QStringLiteral("stop"), QStringLiteral("-D"), data,
+                                          QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+                                          QStringLiteral("-t"), QStringLiteral("20")};
+                if (asRoot_)
+                    p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + args);
+                else
+                    p.start(args.first(), args.mid(1));
+                if (p.waitForStarted(10000) && !p.waitForFinished(30000)) {
+                    p.kill();
+                    p.waitForFinished(5000);
+                }
+            }
+            QDir(folder).removeRecursively();
+        }
     }
 
     static bool giveToPostgres(const QString& path)

@@ -474,13 +474,22 @@ PgResult PgClient::exec(const QByteArray& sql, const QVariantList& params)
         case QMetaType::QDate:
             s = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
             break;
-        case QMetaType::QDateTime:
-            s = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            s = (dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                          : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    .toUtf8();
             break;
+        }
         case QMetaType::QTime:
             s = v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
             break;
         default:
+            if (!v.canConvert<QString>())
+                throw PgError(QStringLiteral("Parameter $%1 has a value of an unsupported type (%2)\n%3")
+                                  .arg(i + 1)
+                                  .arg(QLatin1String(v.typeName()), QString::fromUtf8(sql)),
+                              QString());
             s = v.toString().toUtf8();
             break;
         }

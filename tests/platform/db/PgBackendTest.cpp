@@ -262,6 +262,7 @@ void PgBackendTest::errorsKeepSqlState()
             QVERIFY2(e.message().contains(QString::fromUtf8(c.sql)), qPrintable(e.message()));
         }
     }
+    QVERIFY_THROWS_EXCEPTION(PgError, pg_.exec(QStringLiteral("SELECT $1"), {QVariant(QPointF(1, 2))}));
     // The connection stays usable after an error.
     QCOMPARE(pg_.exec(QStringLiteral("SELECT count(*) FROM keyed")).integer(0, 0), 1);
     QCOMPARE(pg_.exec(QStringLiteral("UPDATE keyed SET k = k + 1")).rowsAffected(), 1);
