@@ -367,6 +367,31 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT make_timestamp(y::int, 1, 1, 0, 0, 0) + make_interval(months => (m - 1)::int, days => (d - 1)::int)
 $$;
 
+-- dBase's DToC and CToD: "mm/dd/yy"; CToD reads "mm/dd/yy" (years below 50 in this century),
+-- "mm/dd/yyyy" and "yyyy-mm-dd"; Null for what is no date.
+CREATE OR REPLACE FUNCTION zel.dtoc(d timestamp) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT to_char(d, 'MM/DD/YY') $$;
+
+CREATE OR REPLACE FUNCTION zel.ctod(s text) RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    p text[];
+BEGIN
+    p := regexp_match(s, '^[ \t\r\n]*([0-9]{1,4})[/.-]([0-9]{1,4})[/.-]([0-9]{1,4})[ \t\r\n]*$');
+    IF p IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF length(p[1]) > 2 THEN
+        RETURN make_date(p[1]::int, p[2]::int, p[3]::int)::timestamp;
+    ELSIF length(p[3]) <= 2 THEN
+        RETURN make_date(CASE WHEN p[3]::int < 50 THEN 2000 ELSE 1900 END + p[3]::int, p[1]::int, p[2]::int)::timestamp;
+    END IF;
+    RETURN make_date(p[3]::int, p[1]::int, p[2]::int)::timestamp;
+EXCEPTION WHEN datetime_field_overflow OR invalid_datetime_format OR numeric_value_out_of_range THEN
+    RETURN NULL;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION zel.now() RETURNS timestamp
 LANGUAGE sql STABLE AS $$ SELECT localtimestamp(0) $$;
 

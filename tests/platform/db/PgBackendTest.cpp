@@ -36,6 +36,8 @@ private Q_SLOTS:
     void functionsOnBothBackends();
     void statementsOnBothBackends_data();
     void statementsOnBothBackends();
+    void changesOnBothBackends_data();
+    void changesOnBothBackends();
     void columnChanges();
 
 private:
@@ -95,6 +97,10 @@ QString PgBackendTest::onServer(const QString& jet, QString* why)
         if (t.kind == JetTranslation::Kind::Script) {
             for (const QByteArray& s : t.script)
                 pg_.exec(s);
+            return {};
+        }
+        if (t.kind == JetTranslation::Kind::SelectInto) {
+            pg_.exec(QStringLiteral("CREATE TABLE %1 AS ").arg(JetTranslator::quoteName(t.table)).toUtf8() + t.sql);
             return {};
         }
         const PgResult r = pg_.exec(t.sql);
@@ -445,6 +451,8 @@ void PgBackendTest::functionsOnBothBackends_data()
     row("DateAdd('yyyy', 1, #2016-02-29#)");
     row("DatePart('q', #2018-05-01#), DatePart('y', #2018-02-01#), DatePart('ww', #2018-01-07#)");
     row("DateSerial(2018, 2, 1)");
+    row("dtoc(#2018-01-05#), ctod('01/05/18'), ctod('12/31/1999'), ctod('2018-2-3')");
+    row("ctod('13/45/18'), ctod('x')");
     row("DateSerial(2018, 13, 1), DateSerial(2018, 3, 0)");
     // Conditions.
     row("IIf(1 > 2, 'a', 'b')");
@@ -493,6 +501,7 @@ void PgBackendTest::statementsOnBothBackends_data()
     row("iso date literal", "select 编号 from 设备 where 购买日期 = #2018-01-15#");
     row("month-first date literal", "select 编号 from 设备 where 购买日期 >= #1/1/2018# and 购买日期 < #1/1/2019# order by id");
     row("date literal with time", "select 编号 from 设备 where 购买日期 = #3/1/2018 10:30:00#");
+    row("date literal with PM time", "select 编号 from 设备 where 购买日期 = #2018-03-01 10:30:00 AM#");
     row("date read back", "select 购买日期 from 设备 where id <= 2 order by id");
     row("between dates", "select 编号 from 设备 where 购买日期 between #2017-12-01# and #2018-01-31# order by id");
     // Yes/No.
@@ -504,6 +513,8 @@ void PgBackendTest::statementsOnBothBackends_data()
     row("bare Yes/No condition", "select id from 设备 where 在用 order by id");
     row("not Yes/No", "select id from 设备 where not 在用 order by id");
     row("Now", "select count(*) from 设备 where Now() > 购买日期");
+    row("Now without parentheses, Date(), getdate()",
+        "select count(*) from 设备 where Now > #2020-01-01# and Date() > #2020-01-01# and getdate() >= Date()");
     // Operators and functions on columns.
     row("+ between texts concatenates", "select 编号 + 名称 from 设备 where id = 1");
     row("+ between numbers adds", "select 价格 + 数量 from 设备 where id = 1");
@@ -521,6 +532,10 @@ void PgBackendTest::statementsOnBothBackends_data()
     row("TOP n", "select top 2 编号 from 设备 order by id");
     row("TOP n with where", "SELECT TOP 1 编号 FROM 设备 WHERE 在用 = true ORDER BY id DESC");
     row("DISTINCT", "select count(*) from (select distinct 部门 from 设备)", textEquals);
+    row("DISTINCTROW", "select distinctrow 部门 from 设备 where id = 1");
+    row("comma join with aliases", "select t1.编号, t2.负责人 from 设备 t1, 部门表 as t2 where t1.部门 = t2.名称 and t1.id = 2");
+    row("long IN list", ("select count(*) from 设备 where id in (" + QStringList(QList<QString>(3000, QStringLiteral("5"))).join(u',').toStdString() + ")").c_str());
+    row("trailing semicolon, tabs and new lines", "select\tcount(*)\r\nfrom 设备;\n");
     row("GROUP BY", "select 部门, count(*) from 设备 group by 部门 order by count(*) desc, 部门", textEquals);
     row("comma join", "select 设备.编号, 部门表.负责人 from 设备, 部门表 where 设备.部门 = 部门表.名称 order by 设备.id");
     row("inner join", "select a.编号 from 设备 a inner join 部门表 b on a.部门 = b.名称 where b.负责人 = '张三' order by a.id");
@@ -549,6 +564,23 @@ void PgBackendTest::statementsOnBothBackends_data()
     row("Chinese in GBK order", "select 名称 from 设备 where id <= 3 order by 名称", chinese);
     row("max of text", "select max(编号), max(名称) from 设备", chinese);
     row("< on text", "select count(*) from 设备 where 编号 < 'b'", chinese);
+    row("min of text", "select min(名称) from 设备 where id in (1, 3)", chinese);
+    row("expression = ignores case", "select id from 设备 where trim(编号) = 'a001'", textEquals);
+    row("expression IN ignores case", "select id from 设备 where Left(编号, 4) in ('a001', 'x')", textEquals);
+    row("GROUP BY an expression ignores case",
+        "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", textEquals);
+    row("numbers still compare as numbers", "select count(*) from 设备 where 数量 * 1 > 2 and 10 > 数量 + 0");
+    // Names and texts.
+    row("bracketed names", "select [规格(型号)/说明] from [设备] where [id] = 1");
+    row("bracketed table and column", "select [设备].[编号] from [设备] where [设备].id = 1");
+    row("double-quoted text is a value", "select id from 设备 where 编号 = \"A001\"");
+    row("double-quoted text with a quote", "select \"a\"\"b\" & 'c''d'");
+    row("double-quoted table name", "select count(*) from \"设备\"");
+    row("select star with a table star", "select 设备.*, 1 from 设备 where id = 4");
+    row("memo keeps leading zeros", "select 备注 from 设备 where id = 1");
+    row("is null / is not null", "select count(*) from 设备 where 价格 is null or 备注 is not null");
+    row("= null matches nothing", "select count(*) from 设备 where 备注 <> null");
+    row("count with LIKE", "select count(*) as n from 设备 where 名称 like 'zebra*'");
 }
 
 void PgBackendTest::statementsOnBothBackends()
@@ -563,6 +595,68 @@ void PgBackendTest::statementsOnBothBackends()
     QVERIFY2(server != QLatin1String("error"), qPrintable(serverWhy));
     if (!differs.isEmpty())
         QEXPECT_FAIL("", qPrintable(differs), Continue);
+    QCOMPARE(server, file);
+}
+
+void PgBackendTest::changesOnBothBackends_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("check");
+    auto row = [](const char* name, std::initializer_list<const char*> sql, const char* check) {
+        QStringList list;
+        for (const char* s : sql)
+            list << QString::fromUtf8(s);
+        QTest::newRow(name) << list << QString::fromUtf8(check);
+    };
+    row("DELETE * FROM", {"DELETE * FROM 设备 WHERE 部门 = '办公室'"}, "select id from 设备 order by id");
+    row("DELETE t.* FROM", {"delete 设备.* from 设备 where id > 1"}, "select count(*) from 设备");
+    row("DELETE with IN subqueries",
+        {"DELETE * FROM 设备 WHERE 部门 in (select 名称 from 部门表) and 名称 in (select 名称 from 设备 where 在用 = true)"},
+        "select id from 设备 order by id");
+    row("UPDATE with true", {"Update 设备 Set 在用 =True where id = 2"}, "select 在用 * 1 from 设备 where id = 2");
+    row("UPDATE with expressions", {"update 设备 set 价格 = 价格 * 2, 名称 = 名称 & '!' where id = 3"},
+        "select 价格, 名称 from 设备 where id = 3");
+    row("UPDATE of a qualified column", {"update 设备 set 设备.数量 = 9 where 设备.id = 1"}, "select 数量 from 设备 where id = 1");
+    row("INSERT with double-quoted texts", {"insert into \"部门表\" (名称, 负责人) values (\"仓库\", \"\"\"王五\"\"\")"},
+        "select 负责人 from 部门表 where 名称 = '仓库'");
+    row("INSERT with a month-first date and time", {"insert into 设备 (编号, 购买日期) values ('D1', #12/25/2018 1:05:09 PM#)"},
+        "select id, 购买日期 from 设备 where 编号 = 'D1'");
+    row("INSERT without a column list", {"insert into 部门表 values ('后勤', Null)"},
+        "select count(*) from 部门表 where 负责人 is null");
+    row("INSERT ... SELECT", {"insert into 部门表 (名称, 负责人) select 部门, 编号 from 设备 where id = 4"},
+        "select 负责人 from 部门表 where 名称 = 'store'");
+    row("SELECT INTO", {"SELECT * INTO 副本 FROM 设备 WHERE 在用 = true"}, "select 编号, 备注 from 副本 order by id");
+    row("SELECT INTO of structure only", {"Select * into 待统计设备 from 设备 where 1=2"}, "select count(*) from 待统计设备");
+    row("SELECT INTO with a year grouping",
+        {"SELECT ltrim(str(YEAR(购买日期))) as 年度 , sum(价格) as 求和 into TJTmp FROM 设备 where 购买日期 is not null\n"
+         "Group by ltrim(str(YEAR(购买日期)))"},
+        "select 年度, 求和 from TJTmp order by 年度");
+    row("create table with identity and insert",
+        {"Create Table 新表 (id int IDENTITY(1,1) PRIMARY KEY, 名称 varchar(10) NULL)", "insert into 新表 (名称) values ('a')",
+         "insert into 新表 (名称) values ('b')"},
+        "select id, 名称 from 新表 order by id");
+    row("drop table", {"drop table 部门表"}, "select count(*) from 设备");
+}
+
+// Each change runs in a transaction on both backends, rolled back after the check.
+void PgBackendTest::changesOnBothBackends()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, check);
+    lite_.beginTransaction();
+    pg_.exec(QStringLiteral("BEGIN"));
+    QString file;
+    QString server;
+    QString why;
+    for (const QString& sql : statements) {
+        file += onFile(sql, &why);
+        server += onServer(sql, &why);
+    }
+    file += onFile(check, &why);
+    server += onServer(check, &why);
+    lite_.rollback();
+    pg_.exec(QStringLiteral("ROLLBACK"));
+    QVERIFY2(!file.contains(QLatin1String("error")) && !server.contains(QLatin1String("error")), qPrintable(why));
     QCOMPARE(server, file);
 }
 
