@@ -5,9 +5,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QTimeZone>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -347,11 +349,20 @@ void PgClient::open(const PgConnectOptions& o)
     const QByteArray user = o.user.toUtf8();
     const QByteArray password = o.password.toUtf8();
     const QByteArray timeout = QByteArray::number(qMax(1, o.connectTimeoutSeconds));
+    // The session keeps this computer's time zone, so that Now() and Date() give the time the
+    // user sees, as they do on the file library.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const bool zoneOk = !zone.isEmpty() && zone.size() < 64
+        && std::all_of(zone.begin(), zone.end(), [](char c) { return QChar::isLetterOrNumber(uchar(c)) || c == '/' || c == '_' || c == '-' || c == '+'; });
+    const QByteArray sessionOptions = zoneOk ? "-c TimeZone=" + zone : QByteArray();
+    // Keep-alives: a server that vanishes mid-statement ends the wait within about a minute.
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
-                          "application_name", nullptr};
+                          "application_name", "keepalives", "keepalives_idle", "keepalives_interval",
+                          "keepalives_count", "options", nullptr};
     const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
                             password.isEmpty() ? nullptr : password.constData(), timeout.constData(), "UTF8",
-                            "zel2000", nullptr};
+                            "zel2000", "1", "30", "10", "3",
+                            sessionOptions.isEmpty() ? nullptr : sessionOptions.constData(), nullptr};
     pg_conn* c = PQconnectdbParams(keys, values, 0);
     if (c == nullptr)
         throw PgError(QStringLiteral("Cannot connect to the server: out of memory"), QString());
