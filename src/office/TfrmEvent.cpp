@@ -123,8 +123,7 @@ TfrmEvent::TfrmEvent(QWidget* parent) : QDialog(parent)
     Label1->setText(zel::text::LunarDateText(zel::text::SolarToLunar(today.year() - 1911, today.month(), today.day()),
                                              QStringLiteral("阴历:")));
 
-    Choices->button(int(ReminderChoice::ThisMonth))->setChecked(true);
-    applyPeriod(PageControl1->currentIndex());
+    Choices->button(int(choice_))->setChecked(true);
 
     connect(Choices, &QButtonGroup::idClicked, this,
             Guarded([this](int id) { ChoosePeriod(static_cast<ReminderChoice>(id)); }));
@@ -185,7 +184,9 @@ void TfrmEvent::BuildReminderTabs()
         tab.mode = ReminderModeOf(tab.name, rows.text(QStringLiteral("CField")));
 
         // A definition whose table or fields cannot be read gets no tab; the others still do.
-        tab.query = openTabQuery(tab, ReminderChoice::Today);
+        // The tabs show today's records until they become current; the first one is current at
+        // once and shows the chosen period straight away (one reading of its table, not two).
+        tab.query = openTabQuery(tab, tabs_.empty() ? choice_ : ReminderChoice::Today);
         if (!tab.query)
             continue;
         tab.page = new QWidget(PageControl1);

@@ -45,9 +45,23 @@ ReminderCondition reminderAnniversary(ReminderChoice choice, ReminderDialect dia
                                       const QDate& today)
 {
     if (reminderWeekChoice(choice)) {
+        const QList<QDate> days = ReminderWeekDays(choice, today);
         QString text;
-        AnniversaryCondition(f, ReminderWeekDays(choice, today), text);
-        return {text, {}};
+        if (dialect != ReminderDialect::Jet) {
+            AnniversaryCondition(f, days, text);
+            return {text, {}};
+        }
+        // The days grouped by month: a record outside the week's months costs one month() and
+        // no day(), where seven month-and-day pairs would cost seven of each.
+        QStringList terms;
+        for (qsizetype i = 0; i < days.size();) {
+            QStringList inMonth;
+            const int m = days[i].month();
+            for (; i < days.size() && days[i].month() == m; ++i)
+                inMonth << QString::number(days[i].day());
+            terms << QStringLiteral("(month(%1)=%2 and day(%1) in (%3))").arg(f).arg(m).arg(inMonth.join(QLatin1Char(',')));
+        }
+        return {terms.join(QStringLiteral(" or ")), {}};
     }
     const bool oracle = dialect == ReminderDialect::Oracle;
     const QString month = oracle ? QStringLiteral("extract(month from %1)").arg(f) : QStringLiteral("month(%1)").arg(f);

@@ -47,7 +47,9 @@ struct ReminderCondition {
 // choice. Date ranges bind HostD1 (first day) and HostD2 (the day after the last) as dates; on
 // SQL Server and Oracle the months compare with the server's date instead. Anniversaries compare
 // month and day: with the server's date on SQL Server and Oracle, with today's numbers written in
-// on the library; a week lists its seven days (AnniversaryCondition). A list has no condition.
+// on the library; a week lists its seven days (AnniversaryCondition on SQL Server and Oracle; on the
+// library the days of each month in one list, as "(month(F)=12 and day(F) in (28,29,30,31)) or
+// (month(F)=1 and day(F) in (1,2,3))"). A list has no condition.
 ReminderCondition ReminderConditionOf(ReminderChoice choice, ReminderMode mode, ReminderDialect dialect,
                                       const QString& field, const QDate& today);
 

@@ -128,9 +128,11 @@ void ReminderConditionsTest::conditions_data()
                                                        << day("2027-01-20") << "month(f)=12" << L{};
     QTest::newRow("jet birthdays this month") << Choice::ThisMonth << Mode::Anniversary << Dialect::Jet << mon
                                               << "month(f)=12" << L{};
-    QTest::newRow("birthdays this week across the year")
+    QTest::newRow("jet birthdays this week across the year")
         << Choice::ThisWeek << Mode::Anniversary << Dialect::Jet << day("2027-01-02")
-        << anniversaries({{12, 28}, {12, 29}, {12, 30}, {12, 31}, {1, 1}, {1, 2}, {1, 3}}) << L{};
+        << "(month(f)=12 and day(f) in (28,29,30,31)) or (month(f)=1 and day(f) in (1,2,3))" << L{};
+    QTest::newRow("jet birthdays this week") << Choice::ThisWeek << Mode::Anniversary << Dialect::Jet << day("2026-12-16")
+                                             << "(month(f)=12 and day(f) in (14,15,16,17,18,19,20))" << L{};
     QTest::newRow("birthdays next week, Sunday, sql server")
         << Choice::NextWeek << Mode::Anniversary << Dialect::SqlServer << day("2026-12-27")
         << anniversaries({{12, 28}, {12, 29}, {12, 30}, {12, 31}, {1, 1}, {1, 2}, {1, 3}}) << L{};
@@ -238,9 +240,12 @@ void ReminderConditionsTest::rangesSelectTheMonthsRows()
              QStringLiteral("2,3"));
     QCOMPARE(ids(ReminderConditionOf(Choice::Today, Mode::DateRange, Dialect::Jet, QStringLiteral("f"), today)),
              QStringLiteral("2"));
-    // Birthdays in the week of 14 December, of any year.
+    // Birthdays in the week of 14 December, of any year, and in the week across the year.
     QCOMPARE(ids(ReminderConditionOf(Choice::ThisWeek, Mode::Anniversary, Dialect::Jet, QStringLiteral("f"), today)),
              QStringLiteral("2,3,7"));
+    QCOMPARE(ids(ReminderConditionOf(Choice::NextWeek, Mode::Anniversary, Dialect::Jet, QStringLiteral("f"),
+                                     day("2026-12-24"))),
+             QStringLiteral("5,6"));
 }
 
 QTEST_GUILESS_MAIN(ReminderConditionsTest)
