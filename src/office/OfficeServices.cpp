@@ -16,11 +16,6 @@ int showModal(const QString& name, const QString& caption)
 
 } // namespace
 
-void ShowReminders()
-{
-    showModal(QStringLiteral("frmEvent"), QStringLiteral("系统提醒"));
-}
-
 void ShowPhoneLookup()
 {
     showModal(QStringLiteral("frmMod"), QStringLiteral("手机号码归属地V2.0"));
