@@ -93,6 +93,8 @@ TfrmHourTJ::TfrmHourTJ(QWidget* parent) : QDialog(parent)
     resize(960, 600);
 
     const QDate today = CurrentDate();
+    year_ = today.year();
+    month_ = today.month();
     edtYear = new QLineEdit(QString::number(today.year()), this);
     edtYear->setObjectName(QStringLiteral("edtYear"));
     edtYear->setMaximumWidth(70);
@@ -150,7 +152,9 @@ TfrmHourTJ::TfrmHourTJ(QWidget* parent) : QDialog(parent)
     connect(TreeView1, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
 
     FillStaffTree(TreeView1, QStringLiteral("钟点服务"), QStringLiteral("服务人员"));
-    StatClick();
+    // A run that fails (another workstation computing for longer than the lock wait) is reported
+    // and the window still opens; the grids stay empty until the next run.
+    RunGuarded([this] { StatClick(); });
 }
 
 TfrmHourTJ::~TfrmHourTJ()

@@ -49,7 +49,8 @@ public:
     void PrintMonthClick();
     void PrintDaysClick();
 
-    // The month the result tables were last computed for by this window.
+    // The month the result tables were last computed for by this window (the current month
+    // before the first run succeeds); the printed titles name it.
     int shownYear() const { return year_; }
     int shownMonth() const { return month_; }
 

@@ -10,7 +10,7 @@ using namespace zel;
 
 namespace {
 
-void checkMonth(int year, int month)
+void checkServiceMonth(int year, int month)
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12)
         throw std::invalid_argument("year or month out of range");
@@ -60,7 +60,7 @@ ServiceCondition DispatchDayCondition(const QDate& day)
 
 ServiceCondition MonthOrdersCondition(int year, int month)
 {
-    checkMonth(year, month);
+    checkServiceMonth(year, month);
     const QDate first(year, month, 1);
     ServiceCondition c;
     c.text = QStringLiteral(" where 服务生效日期<:D2 and 服务失效日期>=:D1 order by 姓名");
@@ -94,7 +94,7 @@ bool WeekdayFlagSet(const QVariant& flag)
 
 OrderMonth ExpandOrderMonth(const ServiceOrder& order, int year, int month)
 {
-    checkMonth(year, month);
+    checkServiceMonth(year, month);
     const QDate first(year, month, 1);
     const int days = zel::text::GregorianMonthDays(year, month);
     const QDate last(year, month, days);
