@@ -35,13 +35,3 @@ void ShowIdCardCheck()
 {
     showModal(QStringLiteral("frmIDCard"), QStringLiteral("身份证信息验证查询系统"));
 }
-
-void ShowWorkloadStatistics()
-{
-    showModal(QStringLiteral("frmHourTJ"), QStringLiteral("工作量统计"));
-}
-
-void ShowDispatchQuery()
-{
-    showModal(QStringLiteral("frmHour"), QStringLiteral("服务派工单查询"));
-}

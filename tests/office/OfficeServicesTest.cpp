@@ -59,8 +59,6 @@ void OfficeServicesTest::modalOpeners_data()
     QTest::newRow("week plan") << noResult(ShowWeekPlan) << "一周工作安排管理" << 0;
     QTest::newRow("postcode") << noResult(ShowPostcodeLookup) << "邮政编码区号查询系统" << 0;
     QTest::newRow("id card") << noResult(ShowIdCardCheck) << "身份证信息验证查询系统" << 0;
-    QTest::newRow("workload") << noResult(ShowWorkloadStatistics) << "工作量统计" << 0;
-    QTest::newRow("dispatch") << noResult(ShowDispatchQuery) << "服务派工单查询" << 0;
 }
 
 void OfficeServicesTest::modalOpeners()
