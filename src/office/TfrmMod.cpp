@@ -104,6 +104,10 @@ void TfrmMod::LookUp()
 void TfrmMod::ShowPhoneLocation(const PhoneLocation& l)
 {
     auto* item = new QTreeWidgetItem(ListView1, {l.number, l.province, l.city, l.cardType, l.postcode, l.areaCode});
+    // The list shows the number as typed: widen the first column when eleven digits do not fit.
+    const int needed = ListView1->fontMetrics().horizontalAdvance(l.number) + 20;
+    if (ListView1->columnWidth(0) < needed)
+        ListView1->setColumnWidth(0, needed);
     ListView1->scrollToItem(item);
     Memo1->appendPlainText(PhoneLocationLine(l));
 }
