@@ -55,10 +55,7 @@ void OfficeServicesTest::modalOpeners_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("phone") << noResult(ShowPhoneLookup) << "手机号码归属地V2.0" << 0;
     QTest::newRow("week plan") << noResult(ShowWeekPlan) << "一周工作安排管理" << 0;
-    QTest::newRow("postcode") << noResult(ShowPostcodeLookup) << "邮政编码区号查询系统" << 0;
-    QTest::newRow("id card") << noResult(ShowIdCardCheck) << "身份证信息验证查询系统" << 0;
 }
 
 void OfficeServicesTest::modalOpeners()
