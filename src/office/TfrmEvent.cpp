@@ -65,8 +65,8 @@ TfrmEvent::TfrmEvent(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(760, 520);
 
-    Label1 = ::office::label(QString(), "Label1", this);
-    Label2 = ::office::label(QString(), "Label2", this);
+    Label1 = officeui::label(QString(), "Label1", this);
+    Label2 = officeui::label(QString(), "Label2", this);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     RadioGroup1 = new QGroupBox(this);
@@ -83,7 +83,7 @@ TfrmEvent::TfrmEvent(QWidget* parent) : QDialog(parent)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PanelNone = ::office::label(QStringLiteral("系统未定义事件提醒！"), "PanelNone", this);
+    PanelNone = officeui::label(QStringLiteral("系统未定义事件提醒！"), "PanelNone", this);
     PanelNone->setAlignment(Qt::AlignCenter);
     PanelNone->setFrameShape(QFrame::StyledPanel);
     PanelNone->hide();
@@ -91,8 +91,8 @@ TfrmEvent::TfrmEvent(QWidget* parent) : QDialog(parent)
     chkAutoOpen = new QCheckBox(QStringLiteral(" 自动打开"), this);
     chkAutoOpen->setObjectName(QStringLiteral("chkAutoOpen"));
     chkAutoOpen->setToolTip(QStringLiteral("系统运行时自动打开"));
-    btnExcel = ::office::button(QStringLiteral("Excel"), "btnExcel", this, QStringLiteral("保存到Excel"));
-    btnClose = ::office::button(QStringLiteral("关闭"), "btnClose", this);
+    btnExcel = officeui::button(QStringLiteral("Excel"), "btnExcel", this, QStringLiteral("保存到Excel"));
+    btnClose = officeui::button(QStringLiteral("关闭"), "btnClose", this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Label1, 1);
@@ -340,7 +340,7 @@ void TfrmEvent::ExcelClick()
     if (index < 0 || index >= tabCount())
         return;
     const Tab& tab = tabs_[size_t(index)];
-    if (!::office::askYesNo(QStringLiteral("确认要保存\"") + tab.name + QStringLiteral("\"数据到Excel中吗?"),
+    if (!officeui::askYesNo(QStringLiteral("确认要保存\"") + tab.name + QStringLiteral("\"数据到Excel中吗?"),
                           QStringLiteral("系统提示"), this))
         return;
     ExportDataSourceToExcel(tab.query, QString(), QString());

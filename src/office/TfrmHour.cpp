@@ -55,9 +55,9 @@ TfrmHour::TfrmHour(QWidget* parent) : QDialog(parent)
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setDate(CurrentDate());
-    btnQuery = office::button(QStringLiteral("查询(&Q)"), "btnQuery", this);
-    btnPrint = office::button(QStringLiteral("打印(&P)"), "btnPrint", this);
-    btnExit = office::button(QStringLiteral("退出(&E)"), "btnExit", this);
+    btnQuery = officeui::button(QStringLiteral("查询(&Q)"), "btnQuery", this);
+    btnPrint = officeui::button(QStringLiteral("打印(&P)"), "btnPrint", this);
+    btnExit = officeui::button(QStringLiteral("退出(&E)"), "btnExit", this);
 
     db::Connection* connection = DModule ? DModule->ADOConnection : nullptr;
     const QString select = QStringLiteral("select %1 from 钟点服务").arg(ServiceOrderColumns());
@@ -76,15 +76,15 @@ TfrmHour::TfrmHour(QWidget* parent) : QDialog(parent)
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    StatusPanel1 = office::label(QString(), "StatusPanel1", status);
-    StatusPanel2 = office::label(QString(), "StatusPanel2", status);
-    StatusPanel3 = office::label(QString(), "StatusPanel3", status);
+    StatusPanel1 = officeui::label(QString(), "StatusPanel1", status);
+    StatusPanel2 = officeui::label(QString(), "StatusPanel2", status);
+    StatusPanel3 = officeui::label(QString(), "StatusPanel3", status);
     status->addWidget(StatusPanel1, 1);
     status->addWidget(StatusPanel2, 1);
     status->addWidget(StatusPanel3, 1);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(office::label(QStringLiteral("派工日期:"), "lblDate", this));
+    top->addWidget(officeui::label(QStringLiteral("派工日期:"), "lblDate", this));
     top->addWidget(DateTimePicker1);
     top->addWidget(btnQuery);
     top->addStretch(1);

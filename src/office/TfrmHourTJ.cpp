@@ -48,7 +48,7 @@ zel::ui::DataGrid* workloadGrid(const char* name, bool withDate, QWidget* parent
     grid->setReadOnly(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     std::vector<zel::ui::GridColumn> columns;
-    auto add = [&columns](const QString& field, int width) { columns.push_back(office::gridColumn(field, field, width)); };
+    auto add = [&columns](const QString& field, int width) { columns.push_back(officeui::gridColumn(field, field, width)); };
     add(QStringLiteral("服务员姓名"), 90);
     add(QStringLiteral("年份"), 50);
     add(QStringLiteral("月份"), 50);
@@ -102,10 +102,10 @@ TfrmHourTJ::TfrmHourTJ(QWidget* parent) : QDialog(parent)
     edtMonth->setObjectName(QStringLiteral("edtMonth"));
     edtMonth->setRange(1, 12);
     edtMonth->setValue(today.month());
-    btnStat = office::button(QStringLiteral("小时工统计"), "btnStat", this);
-    btnPrintMonth = office::button(QStringLiteral("统计打印"), "btnPrintMonth", this);
-    btnPrintDays = office::button(QStringLiteral("明细打印"), "btnPrintDays", this);
-    btnExit = office::button(QStringLiteral("退出"), "btnExit", this);
+    btnStat = officeui::button(QStringLiteral("小时工统计"), "btnStat", this);
+    btnPrintMonth = officeui::button(QStringLiteral("统计打印"), "btnPrintMonth", this);
+    btnPrintDays = officeui::button(QStringLiteral("明细打印"), "btnPrintDays", this);
+    btnExit = officeui::button(QStringLiteral("退出"), "btnExit", this);
 
     db::Connection* connection = DModule ? DModule->ADOConnection : nullptr;
     const QString columns = QStringLiteral("select 服务员姓名,年份,月份,工时,服务日期,服务时间,服务对象姓名,服务项目 from ");
@@ -127,9 +127,9 @@ TfrmHourTJ::TfrmHourTJ(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(gridDays, QStringLiteral("用工明细"));
 
     auto* top = new QHBoxLayout;
-    top->addWidget(office::label(QStringLiteral("年份:"), "lblYear", this));
+    top->addWidget(officeui::label(QStringLiteral("年份:"), "lblYear", this));
     top->addWidget(edtYear);
-    top->addWidget(office::label(QStringLiteral("月份:"), "lblMonth", this));
+    top->addWidget(officeui::label(QStringLiteral("月份:"), "lblMonth", this));
     top->addWidget(edtMonth);
     top->addWidget(btnStat);
     top->addStretch(1);

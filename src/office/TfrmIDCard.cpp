@@ -20,12 +20,12 @@ TfrmIDCard::TfrmIDCard(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("身份证信息验证查询系统"));
     resize(460, 300);
 
-    auto* label = office::label(QStringLiteral("请输入18位身份证号："), "Label1", this);
+    auto* label = officeui::label(QStringLiteral("请输入18位身份证号："), "Label1", this);
     edtCard = new QLineEdit(this);
     edtCard->setObjectName(QStringLiteral("edtCard"));
     edtCard->setMaxLength(18);
     label->setBuddy(edtCard);
-    btnQuery = office::button(QStringLiteral("查询"), "btnQuery", this);
+    btnQuery = officeui::button(QStringLiteral("查询"), "btnQuery", this);
     btnQuery->setDefault(true);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -27,8 +27,8 @@ TfrmMod::TfrmMod(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("手机号码归属地V2.0"));
     resize(620, 460);
 
-    auto* label1 = office::label(QStringLiteral("请输入手机号码"), "Label1", this);
-    auto* label2 = office::label(QStringLiteral("（前七位）"), "Label2", this);
+    auto* label1 = officeui::label(QStringLiteral("请输入手机号码"), "Label1", this);
+    auto* label2 = officeui::label(QStringLiteral("（前七位）"), "Label2", this);
     Edit1 = new QLineEdit(QStringLiteral("1"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(11);
@@ -37,7 +37,7 @@ TfrmMod::TfrmMod(QWidget* parent) : QDialog(parent)
     tip.setColor(QPalette::Base, tip.color(QPalette::ToolTipBase));
     tip.setColor(QPalette::Text, tip.color(QPalette::ToolTipText));
     Edit1->setPalette(tip);
-    btnQuery = office::button(QStringLiteral("查询"), "btnQuery", this);
+    btnQuery = officeui::button(QStringLiteral("查询"), "btnQuery", this);
     btnQuery->setDefault(true);
 
     ListView1 = new QTreeWidget(this);

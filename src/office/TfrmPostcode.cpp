@@ -66,7 +66,7 @@ TfrmPostcode::TfrmPostcode(QWidget* parent) : QDialog(parent)
     cbField->setCurrentIndex(0);
     auto* fieldLabel = new QLabel(QStringLiteral("选择项目(&R)"), findBar);
     fieldLabel->setBuddy(cbField);
-    btnQuery = office::button(QStringLiteral("查询(&S)"), "btnQuery", findBar);
+    btnQuery = officeui::button(QStringLiteral("查询(&S)"), "btnQuery", findBar);
     btnQuery->setDefault(true);
     auto* findLayout = new QHBoxLayout(findBar);
     findLayout->addWidget(valueLabel);
