@@ -26,11 +26,6 @@ void ShowPhoneLookup()
     showModal(QStringLiteral("frmMod"), QStringLiteral("手机号码归属地V2.0"));
 }
 
-void ShowWeekPlan()
-{
-    showModal(QStringLiteral("frmWorkPlan"), QStringLiteral("一周工作安排管理"));
-}
-
 void ShowPostcodeLookup()
 {
     showModal(QStringLiteral("frmPostcode"), QStringLiteral("邮政编码区号查询系统"));

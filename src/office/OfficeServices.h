@@ -6,7 +6,7 @@
 // Until a window is built, its opener shows the window's stand-in (platform/ui/StandInWindow.h):
 // the window's caption and a line saying that it is not built yet. A modal stand-in returns
 // Cancel and changes nothing. Built so far: the user, organisation, rights, message, online,
-// log, order, tool-entry and tip windows.
+// log, order, tool-entry, tip and week-plan windows.
 //
 // Openers let database errors (zel::db::DbError) reach their caller, the slot guard of the
 // command that opened them.
