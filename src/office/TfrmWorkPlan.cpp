@@ -44,7 +44,7 @@ const QString WeekPlanDaySql = QStringLiteral(
     "select * from 一周工作安排 where 日期>=:HostDate and 日期<:NextDate and 用户名 is null");
 
 constexpr int WeekPlanTitleColumnWidth = 24;
-constexpr int WeekPlanHeaderHeight = 38;
+constexpr int WeekPlanHeaderHeight = 40;
 constexpr int WeekPlanRowHeight = 96;
 
 db::Connection& weekPlanConnection()
@@ -125,10 +125,20 @@ TfrmWorkPlan::TfrmWorkPlan(QWidget* parent) : QDialog(parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setWordWrap(true);
+    // The title column keeps its width, the shown days share the rest; the header row keeps its
+    // height, the morning and afternoon rows share the rest.
+    grid->horizontalHeader()->setMinimumSectionSize(WeekPlanTitleColumnWidth);
     grid->horizontalHeader()->setDefaultSectionSize(114);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    grid->setColumnWidth(0, WeekPlanTitleColumnWidth);
+    grid->verticalHeader()->setMinimumSectionSize(WeekPlanHeaderHeight);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->verticalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     grid->setRowHeight(0, WeekPlanHeaderHeight);
-    grid->setRowHeight(1, WeekPlanRowHeight);
-    grid->setRowHeight(2, WeekPlanRowHeight);
+    grid->setMinimumHeight(WeekPlanHeaderHeight + 2 * WeekPlanRowHeight + 4);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeEditor(); });
+    connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, [this] { placeEditor(); });
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 8; ++c) {
             auto* item = new QTableWidgetItem;
@@ -332,10 +342,6 @@ void TfrmWorkPlan::layoutColumns()
 {
     for (int c = 1; c <= 7; ++c)
         grid->setColumnHidden(c, c > dayCount_);
-    grid->setColumnWidth(0, WeekPlanTitleColumnWidth);
-    const int width = std::max(40, (grid->viewport()->width() - WeekPlanTitleColumnWidth - 4) / dayCount_);
-    for (int c = 1; c <= 7; ++c)
-        grid->setColumnWidth(c, width);
     placeEditor();
 }
 
@@ -352,12 +358,6 @@ void TfrmWorkPlan::SetDayCount(int days)
     hideEditor();
     if (days_[0].isValid())
         updateTitle();
-}
-
-void TfrmWorkPlan::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    layoutColumns();
 }
 
 void TfrmWorkPlan::placeEditor()

@@ -88,9 +88,6 @@ public:
 
     void reject() override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void fillWeekList(int year);
     void updateTitle();

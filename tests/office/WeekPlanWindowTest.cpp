@@ -126,8 +126,8 @@ private slots:
         QCOMPARE(w.cbWeek->count(), 53);
         QCOMPARE(w.cbWeek->currentText(), QStringLiteral("第51周"));
         QCOMPARE(w.days()[0], QDate(2026, 12, 14));
-        QCOMPARE(cell(w, 0, 1), QStringLiteral("星期一\r\n2026-12-14"));
-        QCOMPARE(cell(w, 0, 7), QStringLiteral("星期日\r\n2026-12-20"));
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("星期一\n2026-12-14"));
+        QCOMPARE(cell(w, 0, 7), QStringLiteral("星期日\n2026-12-20"));
         QCOMPARE(w.lblTitle->text(), QStringLiteral("2026年第51周一周工作安排(12月14日-12月18日)"));
         QCOMPARE(cell(w, 1, 1), QStringLiteral("晨会"));
         QCOMPARE(cell(w, 1, 2), QString()); // two rows: empty cells
@@ -206,8 +206,8 @@ private slots:
         lib.add("2026-01-02", "开工");
         TfrmWorkPlan w;
         QVERIFY(w.ChangeWeek({2026, 1}));
-        QCOMPARE(cell(w, 0, 1), QStringLiteral("星期一\r\n2025-12-29"));
-        QCOMPARE(cell(w, 0, 4), QStringLiteral("星期四\r\n2026-01-01"));
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("星期一\n2025-12-29"));
+        QCOMPARE(cell(w, 0, 4), QStringLiteral("星期四\n2026-01-01"));
         QCOMPARE(w.lblTitle->text(), QStringLiteral("2026年第1周一周工作安排(12月29日-01月02日)"));
         QCOMPARE(cell(w, 1, 3), QStringLiteral("跨年"));
         QCOMPARE(cell(w, 1, 5), QStringLiteral("开工"));

@@ -79,7 +79,7 @@ QString PlanWeekItemText(int number)
 QString PlanDayHeader(const QDate& day, bool withDate)
 {
     const QString name = PlanWeekDayName(day);
-    return withDate ? name + QStringLiteral("\r\n") + day.toString(QStringLiteral("yyyy-MM-dd")) : name;
+    return withDate ? name + u'\n' + day.toString(QStringLiteral("yyyy-MM-dd")) : name;
 }
 
 QString PlanWeekTitle(const PlanWeek& week, const QDate& first, const QDate& last)

@@ -41,7 +41,7 @@ std::array<QDate, 7> PlanWeekDays(const PlanWeek& week);
 
 // The list item of a week: "第<n>周".
 QString PlanWeekItemText(int number);
-// The header of a day column: the weekday name, with dates CR LF and the date (yyyy-MM-dd).
+// The header of a day column: the weekday name, with dates a line break and the date (yyyy-MM-dd).
 QString PlanDayHeader(const QDate& day, bool withDate);
 // The text above the grid: "<year>年第<n>周一周工作安排(<MM月dd日 of first>-<MM月dd日 of last>)",
 // the year being the week's list year.

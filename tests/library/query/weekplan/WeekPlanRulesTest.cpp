@@ -108,7 +108,7 @@ private slots:
     {
         QCOMPARE(PlanWeekDayNames()[1], QStringLiteral("星期日"));
         QCOMPARE(PlanWeekDayNames()[7], QStringLiteral("星期六"));
-        QCOMPARE(PlanDayHeader(QDate(2025, 12, 29), true), QStringLiteral("星期一\r\n2025-12-29"));
+        QCOMPARE(PlanDayHeader(QDate(2025, 12, 29), true), QStringLiteral("星期一\n2025-12-29"));
         QCOMPARE(PlanDayHeader(QDate(2026, 1, 4), false), QStringLiteral("星期日"));
         // Week 1 of 2026 keeps its year although it starts in December.
         QCOMPARE(PlanWeekTitle({2026, 1}, QDate(2025, 12, 29), QDate(2026, 1, 2)),
