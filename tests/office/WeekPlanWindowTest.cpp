@@ -8,9 +8,11 @@
 #include "../support/ModalDialogs.h"
 #include "library/core/Clock.h"
 #include "library/core/OfficeHooks.h"
+#include "office/OfficeServices.h"
 #include "office/TfrmWorkPlan.h"
 #include "platform/office/XlsxDocument.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -143,6 +145,22 @@ private slots:
         w.rbDays7->setChecked(true);
         QCOMPARE(w.lblTitle->text(), QStringLiteral("2026年第51周一周工作安排(12月14日-12月20日)"));
         QVERIFY(!w.grid->isColumnHidden(7));
+    }
+
+    void openerShowsModally()
+    {
+        PlanLibrary lib(QDate(2026, 12, 16));
+        QString title;
+        onModal([&title](QWidget* w) {
+            title = w->windowTitle();
+            QVERIFY(qobject_cast<TfrmWorkPlan*>(w));
+            w->close();
+        });
+        ShowWeekPlan();
+        QCOMPARE(title, QStringLiteral("一周工作安排管理"));
+        QVERIFY(!QApplication::activeModalWidget());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TfrmWorkPlan*>(w)); // freed on close
     }
 
     void savesChangedDaysOnly()
