@@ -166,6 +166,7 @@ TfrmWorkPlan::TfrmWorkPlan(QWidget* parent) : QDialog(parent)
     pages->setObjectName(QStringLiteral("pages"));
     noteEdit = new QPlainTextEdit(pages);
     noteEdit->setObjectName(QStringLiteral("noteEdit"));
+    noteEdit->setReadOnly(true); // until a day's cell is clicked
     pages->addTab(noteEdit, QStringLiteral("备注"));
     results = new QTableWidget(0, 4, pages);
     results->setObjectName(QStringLiteral("results"));
@@ -411,6 +412,7 @@ void TfrmWorkPlan::LoadPlanNote(const QDate& day)
     if (rows.step())
         note = rows.value(QStringLiteral("备注")).toString();
     loading_ = true;
+    noteEdit->setReadOnly(false);
     noteEdit->setPlainText(note);
     loading_ = false;
     noteChanged_ = false;
@@ -571,6 +573,7 @@ void TfrmWorkPlan::NextWeekClick()
 
 void TfrmWorkPlan::SearchClick()
 {
+    AddPlanNoteColumn();
     const QString text = edSearch->text();
     const QString pattern = u'%' + JetLikeEscape(text) + u'%';
     db::Statement rows = weekPlanConnection().prepare(
