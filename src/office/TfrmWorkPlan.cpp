@@ -32,6 +32,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 using namespace zel;
@@ -395,6 +396,7 @@ void TfrmWorkPlan::GridCellClicked(int row, int column)
     editColumn_ = column;
     loading_ = true;
     cellEditor->setPlainText(grid->item(row, column)->text());
+    cellEditor->moveCursor(QTextCursor::End);
     loading_ = false;
     cellEditor->show();
     placeEditor();
