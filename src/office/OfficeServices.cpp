@@ -16,11 +16,6 @@ int showModal(const QString& name, const QString& caption)
 
 } // namespace
 
-void ShowReminders()
-{
-    showModal(QStringLiteral("frmEvent"), QStringLiteral("系统提醒"));
-}
-
 void ShowPhoneLookup()
 {
     showModal(QStringLiteral("frmMod"), QStringLiteral("手机号码归属地V2.0"));
@@ -34,14 +29,4 @@ void ShowPostcodeLookup()
 void ShowIdCardCheck()
 {
     showModal(QStringLiteral("frmIDCard"), QStringLiteral("身份证信息验证查询系统"));
-}
-
-void ShowWorkloadStatistics()
-{
-    showModal(QStringLiteral("frmHourTJ"), QStringLiteral("工作量统计"));
-}
-
-void ShowDispatchQuery()
-{
-    showModal(QStringLiteral("frmHour"), QStringLiteral("服务派工单查询"));
 }

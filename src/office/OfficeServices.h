@@ -6,7 +6,8 @@
 // Until a window is built, its opener shows the window's stand-in (platform/ui/StandInWindow.h):
 // the window's caption and a line saying that it is not built yet. A modal stand-in returns
 // Cancel and changes nothing. Built so far: the user, organisation, rights, message, online,
-// log, order, tool-entry, tip and week-plan windows.
+// log, order, tool-entry, tip, reminder and week-plan windows, the dispatch query and the workload
+// statistics.
 //
 // Openers let database errors (zel::db::DbError) reach their caller, the slot guard of the
 // command that opened them.

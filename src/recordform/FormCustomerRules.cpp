@@ -220,6 +220,8 @@ void FormCustomerRules::btnFzClick()
         return;
     if (!editingRecord(*ds))
         ds->edit();
+    if (!editingRecord(*ds))
+        return; // the user may not change records
     ds->fieldByName(QStringLiteral("状态"))->setAsString(QStringLiteral("正式"));
     ds->post();
 }
@@ -233,6 +235,8 @@ void FormCustomerRules::btnAjsbClick()
     if (dispatch.saveFirst) {
         // Saved as it is, so that its save rules run even when the answer is no.
         ds->edit();
+        if (!editingRecord(*ds))
+            return; // the user may not change records
         ds->post();
         if (editingRecord(*ds))
             return; // refused, with its message
@@ -240,6 +244,8 @@ void FormCustomerRules::btnAjsbClick()
     if (!ask(dispatch.question))
         return;
     ds->edit();
+    if (!editingRecord(*ds))
+        return;
     ds->fieldByName(dispatch.dateField)->setAsDateTime(CurrentDateTime());
     ds->post();
     if (ds->state() == DataSet::State::Browse)
@@ -376,6 +382,8 @@ void FormCustomerRules::BitBtn2Click()
             // The running records collect entries: no change row is written.
             if (!editingRecord(*ds))
                 ds->edit();
+            if (!editingRecord(*ds))
+                return; // the user may not change records
             zel::db::Field* f = ds->fieldByName(field);
             f->setAsString(AppendRunningRecord(f->asString(), Edit5->text()));
             if (rules ? rules->post(*ds) : (ds->post(), ds->state() == DataSet::State::Browse))

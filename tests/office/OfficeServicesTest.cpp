@@ -55,12 +55,9 @@ void OfficeServicesTest::modalOpeners_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("reminders") << noResult(ShowReminders) << "系统提醒" << 0;
     QTest::newRow("phone") << noResult(ShowPhoneLookup) << "手机号码归属地V2.0" << 0;
     QTest::newRow("postcode") << noResult(ShowPostcodeLookup) << "邮政编码区号查询系统" << 0;
     QTest::newRow("id card") << noResult(ShowIdCardCheck) << "身份证信息验证查询系统" << 0;
-    QTest::newRow("workload") << noResult(ShowWorkloadStatistics) << "工作量统计" << 0;
-    QTest::newRow("dispatch") << noResult(ShowDispatchQuery) << "服务派工单查询" << 0;
 }
 
 void OfficeServicesTest::modalOpeners()

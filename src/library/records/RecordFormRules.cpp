@@ -228,6 +228,8 @@ bool RegisterRetireeChange(DataSet& master, RecordRules* rules, const QString& f
     Field* f = master.fieldByName(field); // throws for a field the record lacks
     if (master.state() == DataSet::State::Browse)
         master.edit();
+    if (master.state() == DataSet::State::Browse)
+        return false; // the edit was refused (the user may not change records)
     try {
         f->setAsString(value);
     } catch (const DbError&) {

@@ -117,8 +117,8 @@ bool PostRecordWith(zel::db::DataSet& master, RecordRules* rules, const std::fun
 // A change of a field of the person: the master's field takes the value (converted to the field's
 // type) and the change row is written with it, in one transaction. A value the field cannot take
 // throws zel::db::DbError before anything is written (the master's edit is cancelled); false when
-// the post was refused or failed (its message was shown, nothing is written, the record is as
-// stored).
+// the edit or the post was refused or failed (a failure's message was shown, nothing is written,
+// the record is as stored).
 bool RegisterRetireeChange(zel::db::DataSet& master, RecordRules* rules, const QString& field, const QString& value,
                            const RetireeChange& change);
 

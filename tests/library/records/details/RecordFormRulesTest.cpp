@@ -38,6 +38,19 @@ insert into 退休在册人员 (姓名, 参保编号, 身份证号, 管理部门
   values ('O''Hara 王', 'CB01', '110101195001010000', '老干部科', '李四', '62345678', #2010-05-01#);
 )";
 
+// The retirees' tables with one person, an engine without an application and the person's query.
+struct RetireeLibrary {
+    RetireeLibrary()
+    {
+        RunSqlScript(lib.db(), QString::fromUtf8(Retirees));
+        master.setSql(QStringLiteral("select * from 退休在册人员"));
+        master.open();
+    }
+    LibraryFixture lib;
+    RecordRules rules{{}, {}};
+    Query master{&lib.db()};
+};
+
 qint64 count(zel::db::Connection& db, const QString& table)
 {
     Query q(&db);
@@ -234,12 +247,8 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
     // A change chosen by its caption writes the field and its change row together.
     void changeRegistered()
     {
-        LibraryFixture lib;
-        RunSqlScript(lib.db(), QString::fromUtf8(Retirees));
-        RecordRules rules({}, {});
-        Query master(&lib.db());
-        master.setSql(QStringLiteral("select * from 退休在册人员"));
-        master.open();
+        RetireeLibrary f;
+        auto& [lib, rules, master] = f;
         const RetireeChange change{QStringLiteral("变更信息"), true, QStringLiteral("电话号码"), QStringLiteral("62345678"),
                                    QStringLiteral("13900000000"), QStringLiteral("2026-12-14")};
         QVERIFY(RegisterRetireeChange(master, &rules, QStringLiteral("联系电话"), change.after, change));
@@ -253,12 +262,8 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
     // A value the field cannot take, or a change row that cannot be written: nothing is written.
     void changeRefused()
     {
-        LibraryFixture lib;
-        RunSqlScript(lib.db(), QString::fromUtf8(Retirees));
-        RecordRules rules({}, {});
-        Query master(&lib.db());
-        master.setSql(QStringLiteral("select * from 退休在册人员"));
-        master.open();
+        RetireeLibrary f;
+        auto& [lib, rules, master] = f;
         const RetireeChange badDate{QStringLiteral("变更信息"), true, QStringLiteral("退休日期"), QString(),
                                     QStringLiteral("2020-13-45"), QStringLiteral("2026-12-14")};
         QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
@@ -280,13 +285,9 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
     // is copied, the ID is the archive's own.
     void deathRegistered()
     {
-        LibraryFixture lib;
-        RunSqlScript(lib.db(), QString::fromUtf8(Retirees));
+        RetireeLibrary f;
+        auto& [lib, rules, master] = f;
         lib.db().execute(QStringLiteral("insert into 死亡人员 (姓名) values ('earlier')"));
-        RecordRules rules({}, {});
-        Query master(&lib.db());
-        master.setSql(QStringLiteral("select * from 退休在册人员"));
-        master.open();
         const RetireeChange change{QStringLiteral("死亡"), false, QString(), QString(), QString(),
                                    QStringLiteral("2026-12-14")};
         QVERIFY(RegisterRetireeDeath(master, rules, change, QDateTime(QDate(2026, 12, 1), QTime(8, 30))));
@@ -304,14 +305,10 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
     // is still shown, and the caller hears of it.
     void deathUndoneWhole()
     {
-        LibraryFixture lib;
-        RunSqlScript(lib.db(), QString::fromUtf8(Retirees));
+        RetireeLibrary f;
+        auto& [lib, rules, master] = f;
         lib.db().execute(QStringLiteral("create unique index 死亡人员_姓名 on 死亡人员 (姓名)"));
         lib.db().execute(QStringLiteral("insert into 死亡人员 (姓名) values ('O''Hara 王')"));
-        RecordRules rules({}, {});
-        Query master(&lib.db());
-        master.setSql(QStringLiteral("select * from 退休在册人员"));
-        master.open();
         const RetireeChange change{QStringLiteral("死亡"), false, QString(), QString(), QString(),
                                    QStringLiteral("2026-12-14")};
         QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
