@@ -82,13 +82,13 @@ TfrmWorkPlan::TfrmWorkPlan(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("一周工作安排管理"));
     SetStandardFormSize(*this);
 
-    QFrame* heading = office::titlePanel(QStringLiteral("一周工作安排表"), "Panel1", this);
+    QFrame* heading = officeui::titlePanel(QStringLiteral("一周工作安排表"), "Panel1", this);
 
     cbWeek = new QComboBox(this);
     cbWeek->setObjectName(QStringLiteral("cbWeek"));
-    btnThisWeek = office::button(QStringLiteral("本周"), "btnThisWeek", this);
-    btnPrevWeek = office::button(QStringLiteral("上周"), "btnPrevWeek", this);
-    btnNextWeek = office::button(QStringLiteral("下周"), "btnNextWeek", this);
+    btnThisWeek = officeui::button(QStringLiteral("本周"), "btnThisWeek", this);
+    btnPrevWeek = officeui::button(QStringLiteral("上周"), "btnPrevWeek", this);
+    btnNextWeek = officeui::button(QStringLiteral("下周"), "btnNextWeek", this);
     rbDays5 = new QRadioButton(QStringLiteral("5天"), this);
     rbDays5->setObjectName(QStringLiteral("rbDays5"));
     rbDays6 = new QRadioButton(QStringLiteral("6天"), this);
@@ -98,21 +98,21 @@ TfrmWorkPlan::TfrmWorkPlan(QWidget* parent) : QDialog(parent)
     cbDate = new QCheckBox(QStringLiteral("日期"), this);
     cbDate->setObjectName(QStringLiteral("cbDate"));
     cbDate->setChecked(true);
-    btnSave = office::button(QStringLiteral("保存(&S)"), "btnSave", this);
+    btnSave = officeui::button(QStringLiteral("保存(&S)"), "btnSave", this);
     btnSave->setEnabled(false);
-    btnExcel = office::button(QStringLiteral("&Excel"), "btnExcel", this, QStringLiteral("输出到Excel"));
-    btnNoteEdit = office::button(QStringLiteral("编辑备注"), "btnNoteEdit", this);
+    btnExcel = officeui::button(QStringLiteral("&Excel"), "btnExcel", this, QStringLiteral("输出到Excel"));
+    btnNoteEdit = officeui::button(QStringLiteral("编辑备注"), "btnNoteEdit", this);
     btnNoteEdit->setVisible(false);
-    btnPrint = office::button(QStringLiteral("打印"), "btnPrint", this);
+    btnPrint = officeui::button(QStringLiteral("打印"), "btnPrint", this);
     btnPrint->setVisible(false);
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->setPlaceholderText(QStringLiteral("回车直接查询"));
     edSearch->setToolTip(QStringLiteral("回车直接查询"));
-    btnSearch = office::button(QStringLiteral("查询"), "btnSearch", this);
+    btnSearch = officeui::button(QStringLiteral("查询"), "btnSearch", this);
     btnSearch->setDefault(true);
 
-    lblTitle = office::label(QString(), "lblTitle", this);
+    lblTitle = officeui::label(QString(), "lblTitle", this);
     lblTitle->setAlignment(Qt::AlignCenter);
     QFont titleFont = lblTitle->font();
     titleFont.setBold(true);
@@ -209,24 +209,24 @@ TfrmWorkPlan::TfrmWorkPlan(QWidget* parent) : QDialog(parent)
     layout->addWidget(statusBar);
 
     connect(cbWeek, &QComboBox::activated, this, [this](int index) {
-        office::RunCommand([&] {
+        officeui::RunCommand([&] {
             if (!ChangeWeek({week_.year, index + 1}))
                 cbWeek->setCurrentIndex(week_.number - 1);
         });
     });
-    connect(btnThisWeek, &QPushButton::clicked, this, [this] { office::RunCommand([this] { ThisWeekClick(); }); });
-    connect(btnPrevWeek, &QPushButton::clicked, this, [this] { office::RunCommand([this] { PrevWeekClick(); }); });
-    connect(btnNextWeek, &QPushButton::clicked, this, [this] { office::RunCommand([this] { NextWeekClick(); }); });
+    connect(btnThisWeek, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { ThisWeekClick(); }); });
+    connect(btnPrevWeek, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { PrevWeekClick(); }); });
+    connect(btnNextWeek, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { NextWeekClick(); }); });
     connect(rbDays5, &QRadioButton::toggled, this, [this](bool on) { if (on) SetDayCount(5); });
     connect(rbDays6, &QRadioButton::toggled, this, [this](bool on) { if (on) SetDayCount(6); });
     connect(rbDays7, &QRadioButton::toggled, this, [this](bool on) { if (on) SetDayCount(7); });
     connect(cbDate, &QCheckBox::toggled, this, [this] { FillWeekHeader(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { office::RunCommand([this] { SaveClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { SaveClick(); }); });
     connect(btnExcel, &QPushButton::clicked, this, [this] { ExportWeekPlanToExcel(); });
-    connect(btnSearch, &QPushButton::clicked, this, [this] { office::RunCommand([this] { SearchClick(); }); });
-    connect(edSearch, &QLineEdit::returnPressed, this, [this] { office::RunCommand([this] { SearchClick(); }); });
+    connect(btnSearch, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { SearchClick(); }); });
+    connect(edSearch, &QLineEdit::returnPressed, this, [this] { officeui::RunCommand([this] { SearchClick(); }); });
     connect(grid, &QTableWidget::cellClicked, this,
-            [this](int row, int column) { office::RunCommand([&] { GridCellClicked(row, column); }); });
+            [this](int row, int column) { officeui::RunCommand([&] { GridCellClicked(row, column); }); });
     connect(cellEditor, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_)
             btnSave->setEnabled(true);
