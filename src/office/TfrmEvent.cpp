@@ -279,6 +279,14 @@ void TfrmEvent::SetupReminderColumns(zel::ui::DataGrid* grid, zel::db::DataSet* 
         GridTitleOfField(appTitle, column.fieldName, title);
         column.title = title.trimmed();
         column.width = std::clamp(TextWidthForFont(column.title, grid->font()) + 8, 32, 64);
+        // A date or a short text is read in full: the date, or up to six characters of the text.
+        using zel::db::FieldType;
+        if (field->type() == FieldType::Date || field->type() == FieldType::DateTime)
+            column.width = std::max(column.width, TextWidthForFont(QStringLiteral("2026-12-31"), grid->font()) + 12);
+        else if (zel::db::isSizedText(field->type()))
+            column.width = std::max(column.width, TextWidthForFont(QString(std::clamp(field->size(), 2, 6), QChar(0x6C49)),
+                                                                   grid->font())
+                                                      + 12);
         columns.push_back(column);
     }
     grid->setColumns(std::move(columns));

@@ -10,6 +10,7 @@
 #include "library/core/OfficeHooks.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
+#include "library/directory/Dictionary.h"
 #include "office/OfficeServices.h"
 #include "office/TfrmEvent.h"
 #include "platform/db/Field.h"
@@ -138,7 +139,8 @@ void ReminderWindowTest::opening()
     zel::ui::DataGrid* grid = w.tabGrid(0);
     QCOMPARE(grid->gridColumnCount(), 2);
     QCOMPARE(grid->gridColumn(0).fieldName, QStringLiteral("名称"));
-    QVERIFY(grid->gridColumn(1).width >= 32 && grid->gridColumn(1).width <= 64);
+    // The date column shows a whole date.
+    QVERIFY(grid->gridColumn(1).width >= TextWidthForFont(QStringLiteral("2026-12-31"), grid->font()));
 }
 
 void ReminderWindowTest::periods_data()
