@@ -1,5 +1,7 @@
 #include "library/query/WeekPlan.h"
 
+#include "library/core/TextUtils.h"
+
 using namespace zel;
 
 namespace zel {
@@ -20,17 +22,7 @@ QDate firstPlanMonday(int year)
 
 const std::array<QString, 8>& PlanWeekDayNames()
 {
-    static const std::array<QString, 8> names = {
-        QString(),
-        QStringLiteral("星期日"),
-        QStringLiteral("星期一"),
-        QStringLiteral("星期二"),
-        QStringLiteral("星期三"),
-        QStringLiteral("星期四"),
-        QStringLiteral("星期五"),
-        QStringLiteral("星期六"),
-    };
-    return names;
+    return WeekDayNames();
 }
 
 QString PlanWeekDayName(const QDate& day)
