@@ -6,6 +6,7 @@
 
 #include "library/query/Conditions.h"
 #include "library/query/FindRules.h"
+#include "library/query/Lookups.h"
 #include "library/core/Globals.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
@@ -84,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int chosen = -1; chosen < Fields.size(); ++chosen)
             sqlRuns(FuzzyQueryCondition(Fields, chosen, typed, jet));
         sqlRuns(PickerSearchCondition(Fields, typed, jet));
+        for (const char* choice : {"全部", "名称", "日期", "数量"})
+            sqlRuns(PostcodeCondition(Fields, QString::fromUtf8(choice), typed, jet));
         const int operators = int(QueryOperatorCaptions(queried.type).size());
         for (int op = 0; op < operators; ++op) {
             try {
@@ -126,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList names;
     SqlParamNames(typed, names);
     AndFilter(typed, other);
+    PhonePrefix(typed);
     Table& t = goods();
     t.append();
     FillFieldsFromFilter(typed, &t);

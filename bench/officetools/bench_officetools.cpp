@@ -4,13 +4,39 @@
 //  - lunar: the lunar date of every day from 1 January 1900 to 31 December 2100 (73,414 days)
 //    through SolarToLunar against ICU's Chinese calendar converting the same days (goal: ours
 //    within 10 ms in all).
+//  - reminders: the reminder window over a library table of 1,000,000 rows whose dates span
+//    twenty years: the window opened (its date tab, current, selecting this month and its 出生日期
+//    tab today), the 出生日期 tab made current and "本周" chosen, until every tab holds
+//    its rows (goal: within 1.3 times the same selections as bare SQLite statements on the same
+//    connection, no index, ranges on the date text and strftime('%m-%d', F) for the anniversaries,
+//    stepped to the end); and one period choice on a tab against its bare statement (goal 1.2).
 //
 // Usage: bench_officetools [runs] [measure]   (runs default 3, at least 3; measure default all)
 
 #include "../BenchCommon.h"
+#include "library/core/Clock.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
+#include "office/TfrmEvent.h"
+#include "platform/db/Connection.h"
+#include "platform/db/NativeHandle.h"
+#include "platform/db/Query.h"
 #include "platform/text/Lunar.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QAbstractButton>
 #include <QDate>
+#include <QDir>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
@@ -97,6 +123,236 @@ bool lunarMeasure(int runs)
     return true;
 }
 
+// The reminders' library: a table 档案 of people with a due date over twenty years and a birth
+// date, a date tab on the due date and a birthday tab on the birth date. No index: the program
+// creates none.
+struct ReminderLibrary {
+    QTemporaryDir dir;
+    std::unique_ptr<zel::TDModule> module;
+    static constexpr int Rows = 1000000;
+    const QDate today{2026, 12, 16};
+
+    ReminderLibrary()
+    {
+        zel::ResetGlobalState();
+        zel::NetworkMode = false;
+        zel::UserLevel = 0;
+        zel::ProgramDir = dir.path() + QLatin1Char('/');
+        QDir(dir.path()).mkpath(QStringLiteral("ini"));
+        zel::ShowMessageHook = [](const QString& text, const QString&, zel::MessageIcon) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        };
+        const QDate day = today;
+        zel::ClockHook = [day] { return QDateTime(day, QTime(10, 0)); };
+        module = std::make_unique<zel::TDModule>();
+        zel::DModule = module.get();
+        module->ADOConnection->open(zel::LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
+        zel::CreateSystemTables();
+        zel::UpgradeDictTable();
+        zel::db::Connection& db = *module->ADOConnection;
+        db.execute(QStringLiteral("create table 档案 (ID counter primary key, 姓名 char(20), 到期日期 datetime, "
+                                  "出生日期 datetime, 备注 char(50))"));
+        db.execute(QStringLiteral("insert into usys_system (parent,child,AppTitle,FirstTable,Flag,dispID,ShareFlag) "
+                                  "values ('0','1','档案管理','档案','1',1,false)"));
+        db.execute(QStringLiteral("insert into usys_dict (TableName,EField,CField,Event,EventName,EventField) "
+                                  "values ('档案管理','到期日期','到期日期',true,'到期提醒','')"));
+        db.execute(QStringLiteral("insert into usys_dict (TableName,EField,CField,Event,EventName,EventField) "
+                                  "values ('档案管理','出生日期','出生日期',true,'生日提醒','')"));
+        zel::PermittedModules = {QStringLiteral("档案管理")};
+
+        sqlite3* h = zel::db::nativeHandle(db);
+        sqlite3_exec(h, "begin", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "insert into 档案 (姓名,到期日期,出生日期,备注) values (?,?,?,?)", -1, &st, nullptr);
+        Rng rng;
+        const QDate dueStart(2012, 1, 1);
+        const QDate birthStart(1960, 1, 1);
+        const int span = int(dueStart.daysTo(QDate(2031, 12, 31)));
+        for (int i = 0; i < Rows; ++i) {
+            const QByteArray name = QString(QChar(Surnames[rng.below(30)])).append(QChar(Given[rng.below(30)])).toUtf8();
+            const QByteArray due = dueStart.addDays(rng.below(span + 1)).toString(Qt::ISODate).toUtf8();
+            const QByteArray birth = birthStart.addDays(rng.below(span + 1)).toString(Qt::ISODate).toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, due.constData(), int(due.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, birth.constData(), int(birth.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 4, "", 0, SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
+    }
+    ~ReminderLibrary()
+    {
+        zel::ClockHook = nullptr;
+        module.reset();
+        zel::DModule = nullptr;
+    }
+
+    // Both sides start from an empty page cache: the window's datasets give the cache back after
+    // a scan larger than it, which would otherwise leave the refilling to the bare statement run
+    // after them.
+    void emptyCache() const
+    {
+        sqlite3_db_release_memory(zel::db::nativeHandle(*module->ADOConnection));
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+
+    // A bare statement stepped to the end; its number of rows.
+    long long bare(const QString& sql) const
+    {
+        sqlite3* h = zel::db::nativeHandle(*module->ADOConnection);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bare statement failed: %s\n", sqlite3_errmsg(h));
+            return -1;
+        }
+        long long n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++n;
+        sqlite3_finalize(st);
+        return n;
+    }
+
+    QString range(const char* field, const QDate& first, const QDate& end) const
+    {
+        return QStringLiteral("select * from 档案 where %1 >= '%2' and %1 < '%3'")
+            .arg(QString::fromUtf8(field), first.toString(Qt::ISODate), end.toString(Qt::ISODate));
+    }
+    QString monthDays(const QList<QDate>& days) const
+    {
+        QStringList texts;
+        for (const QDate& d : days)
+            texts << QLatin1Char('\'') + d.toString(QStringLiteral("MM-dd")) + QLatin1Char('\'');
+        return QStringLiteral("select * from 档案 where strftime('%m-%d', 出生日期) in (") + texts.join(QLatin1Char(','))
+            + QLatin1Char(')');
+    }
+    QString month(int m) const
+    {
+        return QStringLiteral("select * from 档案 where strftime('%m', 出生日期) = '%1'").arg(m, 2, 10, QLatin1Char('0'));
+    }
+    QList<QDate> week() const
+    {
+        QList<QDate> days;
+        for (int i = 0; i < 7; ++i)
+            days << today.addDays(1 - today.dayOfWeek() + i);
+        return days;
+    }
+};
+
+bool remindersMeasure(int runs)
+{
+    std::printf("reminders: building a library of %d rows...\n", ReminderLibrary::Rows);
+    ReminderLibrary lib;
+    const QDate today = lib.today;
+    const QDate monthStart(today.year(), today.month(), 1);
+    long long ourRows = 0;
+    long long bareRows = 0;
+    int tabs = 0;
+
+    // The window: opened (the date tab, current, this month; the birthday tab today), the
+    // birthday tab made current (this month's birthdays) and this week chosen.
+    const Comparison window = fastestAlternating(
+        runs,
+        [&](int) {
+            lib.emptyCache();
+            return timed([&] {
+                bareRows = lib.bare(lib.monthDays({today}));
+                bareRows += lib.bare(lib.range("到期日期", monthStart, monthStart.addMonths(1)));
+                bareRows += lib.bare(lib.month(today.month()));
+                bareRows += lib.bare(lib.monthDays(lib.week()));
+            });
+        },
+        [&](int) {
+            lib.emptyCache();
+            return timed([&] {
+                TfrmEvent w;
+                tabs = w.tabCount();
+                ourRows = 0;
+                if (tabs != 2)
+                    return;
+                ourRows += w.tabQuery(0)->recordCount(); // this month
+                ourRows += w.tabQuery(1)->recordCount(); // today's birthdays
+                w.PageControl1->setCurrentIndex(1);
+                ourRows += w.tabQuery(1)->recordCount(); // this month's birthdays
+                w.ChoosePeriod(zel::ReminderChoice::ThisWeek);
+                ourRows += w.tabQuery(1)->recordCount();
+            });
+        });
+    std::printf("reminder window over %d rows (two tabs, four selections): bare SQLite %.3f s, window %.3f s, "
+                "ratio %.3f (goal <= 1.3); processor time ratio %.3f\n",
+                ReminderLibrary::Rows, window.reference.wall, window.measured.wall, window.ratio(), window.cpuRatio());
+
+    // The same bare statements, each given the page cache back afterwards as the engine's datasets
+    // do after a scan larger than the cache: what the window's ratio owes to that.
+    const Comparison released = fastestAlternating(
+        runs,
+        [&](int) {
+            lib.emptyCache();
+            return timed([&] {
+                lib.bare(lib.monthDays({today}));
+                lib.emptyCache();
+                lib.bare(lib.range("到期日期", monthStart, monthStart.addMonths(1)));
+                lib.emptyCache();
+                lib.bare(lib.month(today.month()));
+                lib.emptyCache();
+                lib.bare(lib.monthDays(lib.week()));
+                lib.emptyCache();
+            });
+        },
+        [&](int) {
+            lib.emptyCache();
+            return timed([&] {
+                TfrmEvent w;
+                w.PageControl1->setCurrentIndex(1);
+                w.ChoosePeriod(zel::ReminderChoice::ThisWeek);
+            });
+        });
+    std::printf("  the same against bare statements that give the cache back after each: bare %.3f s, window %.3f s, "
+                "ratio %.3f\n",
+                released.reference.wall, released.measured.wall, released.ratio());
+
+    // One period choice on each tab.
+    TfrmEvent w;
+    if (w.tabCount() != 2 || tabs != 2 || ourRows != bareRows) {
+        std::printf("reminders: the window has %d tabs, not 2, or its rows (%lld) differ from the bare ones (%lld)\n",
+                    w.tabCount(), ourRows, bareRows);
+        return false;
+    }
+    long long choiceRows = 0;
+    long long choiceBare = 0;
+    const Comparison month = fastestAlternating(
+        runs, [&](int) { lib.emptyCache(); return timed([&] { choiceBare = lib.bare(lib.range("到期日期", monthStart, monthStart.addMonths(1))); }); },
+        [&](int) {
+            lib.emptyCache();
+            return timed([&] {
+                w.ChoosePeriod(zel::ReminderChoice::ThisMonth);
+                choiceRows = w.tabQuery(0)->recordCount();
+            });
+        });
+    std::printf("\"本月\" on the date tab (%lld rows): bare SQLite %.4f s, window %.4f s, ratio %.3f (goal <= 1.2)\n",
+                choiceRows, month.reference.wall, month.measured.wall, month.ratio());
+    bool ok = choiceRows == choiceBare;
+    w.PageControl1->setCurrentIndex(1);
+    const Comparison birthdays = fastestAlternating(
+        runs, [&](int) { lib.emptyCache(); return timed([&] { choiceBare = lib.bare(lib.monthDays(lib.week())); }); },
+        [&](int) {
+            lib.emptyCache();
+            return timed([&] {
+                w.ChoosePeriod(zel::ReminderChoice::ThisWeek);
+                choiceRows = w.tabQuery(1)->recordCount();
+            });
+        });
+    std::printf("\"本周  \" on the 出生日期 tab (%lld rows): bare SQLite %.4f s, window %.4f s, ratio %.3f (goal <= 1.2)\n",
+                choiceRows, birthdays.reference.wall, birthdays.measured.wall, birthdays.ratio());
+    ok = ok && choiceRows == choiceBare;
+    if (!ok)
+        std::printf("reminders: the window's rows differ from the bare statements'\n");
+    return ok;
+}
+
 struct Measure {
     const char* name;
     bool (*run)(int runs);
@@ -104,12 +360,15 @@ struct Measure {
 
 constexpr Measure measures[] = {
     {"lunar", lunarMeasure},
+    {"reminders", remindersMeasure},
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
     const char* only = argc > 2 ? argv[2] : nullptr;
     bool ok = true;

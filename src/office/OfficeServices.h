@@ -3,11 +3,6 @@
 // Each creates its window without an owner, shows it modally and frees it when it closes, unless
 // said otherwise. Openers that return a modal result give 1 after OK and 2 after Cancel.
 //
-// Until a window is built, its opener shows the window's stand-in (platform/ui/StandInWindow.h):
-// the window's caption and a line saying that it is not built yet. A modal stand-in returns
-// Cancel and changes nothing. Built so far: the user, organisation, rights, message, online,
-// log, order, tool-entry and tip windows.
-//
 // Openers let database errors (zel::db::DbError) reach their caller, the slot guard of the
 // command that opened them.
 

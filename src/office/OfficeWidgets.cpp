@@ -10,7 +10,7 @@
 
 using namespace zel;
 
-namespace office {
+namespace officeui {
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent, const QString& hint)
 {
@@ -73,4 +73,4 @@ bool askYesNo(const QString& text, const QString& caption, QWidget* parent)
         == QMessageBox::Yes;
 }
 
-} // namespace office
+} // namespace officeui

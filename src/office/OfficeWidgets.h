@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace office {
+namespace officeui {
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent, const QString& hint = QString());
 QLabel* label(const QString& text, const char* name, QWidget* parent);
@@ -30,4 +30,4 @@ QFrame* titlePanel(const QString& heading, const char* name, QWidget* parent);
 // Asks a question with Yes and No; true for Yes.
 bool askYesNo(const QString& text, const QString& caption = QStringLiteral("系统提示"), QWidget* parent = nullptr);
 
-} // namespace office
+} // namespace officeui

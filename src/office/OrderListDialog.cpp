@@ -16,10 +16,10 @@ OrderListDialog::OrderListDialog(const char* name, QWidget* parent) : QDialog(pa
     resize(320, 340);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    btnUp = office::button(QStringLiteral("↑"), "btnUp", this, QStringLiteral("交换优先次序"));
-    btnDown = office::button(QStringLiteral("↓"), "btnDown", this, QStringLiteral("交换优先次序"));
-    btnOk = office::button(QStringLiteral("确定"), "btnOk", this);
-    btnCancel = office::button(QStringLiteral("取消"), "btnCancel", this);
+    btnUp = officeui::button(QStringLiteral("↑"), "btnUp", this, QStringLiteral("交换优先次序"));
+    btnDown = officeui::button(QStringLiteral("↓"), "btnDown", this, QStringLiteral("交换优先次序"));
+    btnOk = officeui::button(QStringLiteral("确定"), "btnOk", this);
+    btnCancel = officeui::button(QStringLiteral("取消"), "btnCancel", this);
     btnUp->setEnabled(false);
     btnDown->setEnabled(false);
 

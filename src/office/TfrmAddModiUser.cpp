@@ -52,9 +52,9 @@ TfrmAddModiUser::TfrmAddModiUser(int mode, QWidget* parent) : QDialog(parent)
     ComboBox1->addItem(QString()); // no department
     ComboBox1->addItems(UserGroupNames());
 
-    btnOk = office::button(QStringLiteral("确认"), "btnOk", this);
+    btnOk = officeui::button(QStringLiteral("确认"), "btnOk", this);
     btnOk->setDefault(true);
-    btnCancel = office::button(QStringLiteral("取消"), "btnCancel", this);
+    btnCancel = officeui::button(QStringLiteral("取消"), "btnCancel", this);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("登录名称:"), edtUserID);

@@ -26,12 +26,12 @@ TfrmEveryday::TfrmEveryday(QWidget* parent) : QDialog(parent)
 
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
-    Label1 = office::label(QStringLiteral("你知道吗?"), "Label1", this);
+    Label1 = officeui::label(QStringLiteral("你知道吗?"), "Label1", this);
     QFont bold = Label1->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     Label1->setFont(bold);
-    lblHint = office::label(QString(), "lblHint", this);
+    lblHint = officeui::label(QString(), "lblHint", this);
     lblHint->setWordWrap(true);
     lblHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblHint->setMinimumHeight(120);
@@ -41,9 +41,9 @@ TfrmEveryday::TfrmEveryday(QWidget* parent) : QDialog(parent)
         const zel::text::IniFile ini(settings::programFilePath());
         CheckBox1->setChecked(settings::ApplicationEveryday.read(ini));
     }
-    btnPrior = office::button(QStringLiteral("上一帖(&P)"), "btnPrior", this);
-    btnNext = office::button(QStringLiteral("下一帖(&N)"), "btnNext", this);
-    btnClose = office::button(QStringLiteral("关闭(&C)"), "btnClose", this);
+    btnPrior = officeui::button(QStringLiteral("上一帖(&P)"), "btnPrior", this);
+    btnNext = officeui::button(QStringLiteral("下一帖(&N)"), "btnNext", this);
+    btnClose = officeui::button(QStringLiteral("关闭(&C)"), "btnClose", this);
 
     auto* text = new QVBoxLayout;
     text->addWidget(Label1);

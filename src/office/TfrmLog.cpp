@@ -75,7 +75,7 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent)
     }
     TreeView1->expandAll();
 
-    Panel2 = office::label(QStringLiteral(" ") + AllRows, "Panel2", this);
+    Panel2 = officeui::label(QStringLiteral(" ") + AllRows, "Panel2", this);
     Panel2->setFrameShape(QFrame::StyledPanel);
 
     ADOQuery1 = new zel::db::Query(DModule ? DModule->ADOConnection : nullptr, this);
@@ -90,18 +90,18 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent)
     DBGrid1->setReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     std::vector<zel::ui::GridColumn> columns(5);
-    columns[0] = office::gridColumn(QStringLiteral("应用名称"), QStringLiteral("应用名称"), 75);
-    columns[1] = office::gridColumn(QStringLiteral("类型"), QStringLiteral("内容"), 317);
-    columns[2] = office::gridColumn(QStringLiteral("用户"), QStringLiteral("用户"), 102);
-    columns[3] = office::gridColumn(QStringLiteral("日期"), QStringLiteral("日期"), 90);
-    columns[4] = office::gridColumn(QStringLiteral("时间"), QStringLiteral("时间"), 80);
+    columns[0] = officeui::gridColumn(QStringLiteral("应用名称"), QStringLiteral("应用名称"), 75);
+    columns[1] = officeui::gridColumn(QStringLiteral("类型"), QStringLiteral("内容"), 317);
+    columns[2] = officeui::gridColumn(QStringLiteral("用户"), QStringLiteral("用户"), 102);
+    columns[3] = officeui::gridColumn(QStringLiteral("日期"), QStringLiteral("日期"), 90);
+    columns[4] = officeui::gridColumn(QStringLiteral("时间"), QStringLiteral("时间"), 80);
     DBGrid1->setColumns(columns);
 
-    DBNavigator1 = new zel::ui::RecordNavigator(office::RunCommand, this);
+    DBNavigator1 = new zel::ui::RecordNavigator(officeui::RunCommand, this);
     DBNavigator1->setDeleteVisible(system);
-    btnClear = office::button(QStringLiteral("删除"), "btnClear", this, QStringLiteral("清空"));
+    btnClear = officeui::button(QStringLiteral("删除"), "btnClear", this, QStringLiteral("清空"));
     btnClear->setVisible(system);
-    btnClose = office::button(QStringLiteral("关闭"), "btnClose", this);
+    btnClose = officeui::button(QStringLiteral("关闭"), "btnClose", this);
 
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
@@ -133,7 +133,7 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent)
 
     ADOQuery1->open();
     DBGrid1->setDataSet(ADOQuery1);
-    zel::ui::followDataSet(DBGrid1, ADOQuery1, office::RunCommand);
+    zel::ui::followDataSet(DBGrid1, ADOQuery1, officeui::RunCommand);
     DBNavigator1->setDataSet(ADOQuery1);
 }
 
@@ -162,7 +162,7 @@ void TfrmLog::Delete1Click()
 {
     if (UserLevel != 0 || ADOQuery1->isEmpty())
         return;
-    if (!office::askYesNo(QStringLiteral("确定要删这条数据吗?"), QStringLiteral("系统提示"), this))
+    if (!officeui::askYesNo(QStringLiteral("确定要删这条数据吗?"), QStringLiteral("系统提示"), this))
         return;
     NavigatorDelete();
 }
@@ -171,7 +171,7 @@ void TfrmLog::NavigatorDelete()
 {
     if (UserLevel != 0 || ADOQuery1->isEmpty())
         return;
-    if (!office::askYesNo(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("系统提示"), this))
+    if (!officeui::askYesNo(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("系统提示"), this))
         return;
     ADOQuery1->remove();
 }
@@ -180,7 +180,7 @@ void TfrmLog::ClearClick()
 {
     if (UserLevel != 0)
         return;
-    if (!office::askYesNo(QStringLiteral("确定要删除当前显示的日志内容吗?"), QStringLiteral("系统提示"), this))
+    if (!officeui::askYesNo(QStringLiteral("确定要删除当前显示的日志内容吗?"), QStringLiteral("系统提示"), this))
         return;
     ClearOperationLog(module_);
     ADOQuery1->refresh();

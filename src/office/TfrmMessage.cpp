@@ -90,10 +90,10 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QWidget(parent, Qt::Window)
     qrySent = new zel::db::Query(connection, this);
     qrySent->setObjectName(QStringLiteral("qrySent"));
 
-    QFrame* title = office::titlePanel(QStringLiteral("系统信息查看与管理"), "Panel1", this);
-    btnPrint = office::button(QStringLiteral("打印"), "btnPrint", title);
-    btnClose = office::button(QStringLiteral("关闭"), "btnClose", title);
-    btnSend = office::button(QStringLiteral("发信息"), "btnSend", title);
+    QFrame* title = officeui::titlePanel(QStringLiteral("系统信息查看与管理"), "Panel1", this);
+    btnPrint = officeui::button(QStringLiteral("打印"), "btnPrint", title);
+    btnClose = officeui::button(QStringLiteral("关闭"), "btnClose", title);
+    btnSend = officeui::button(QStringLiteral("发信息"), "btnSend", title);
     auto* titleLayout = static_cast<QHBoxLayout*>(title->layout());
     titleLayout->addWidget(btnPrint);
     titleLayout->addWidget(btnSend);
@@ -124,11 +124,11 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QWidget(parent, Qt::Window)
     edtEditor = readOnlyEdit("edtEditor", details);
     edtDate = readOnlyEdit("edtDate", details);
     edtSendTo = readOnlyEdit("edtSendTo", details);
-    lblReaders = office::label(QStringLiteral("已收到"), "lblReaders", details);
+    lblReaders = officeui::label(QStringLiteral("已收到"), "lblReaders", details);
     edtReaders = readOnlyEdit("edtReaders", details);
-    lblAttach = office::label(QStringLiteral("附  件"), "lblAttach", details);
+    lblAttach = officeui::label(QStringLiteral("附  件"), "lblAttach", details);
     edtAttachName = readOnlyEdit("edtAttachName", details);
-    btnOpenAttach = office::button(QStringLiteral("打开"), "btnOpenAttach", details, QStringLiteral("打开附件"));
+    btnOpenAttach = officeui::button(QStringLiteral("打开"), "btnOpenAttach", details, QStringLiteral("打开附件"));
     auto* grid = new QGridLayout(details);
     grid->addWidget(new QLabel(QStringLiteral("标题"), details), 0, 0);
     grid->addWidget(edtTitle, 0, 1, 1, 2);
@@ -153,15 +153,15 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QWidget(parent, Qt::Window)
     DBGrid1->setReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     std::vector<zel::ui::GridColumn> columns(4);
-    columns[0] = office::gridColumn(QStringLiteral("Title"), QStringLiteral("标题"), 143);
-    columns[1] = office::gridColumn(QStringLiteral("content"), QStringLiteral("内容"), 243);
-    columns[2] = office::gridColumn(QStringLiteral("InformDate"), QStringLiteral("发送日期"), 87);
-    columns[3] = office::gridColumn(QStringLiteral("editor"), QStringLiteral("发送人"), 78);
+    columns[0] = officeui::gridColumn(QStringLiteral("Title"), QStringLiteral("标题"), 143);
+    columns[1] = officeui::gridColumn(QStringLiteral("content"), QStringLiteral("内容"), 243);
+    columns[2] = officeui::gridColumn(QStringLiteral("InformDate"), QStringLiteral("发送日期"), 87);
+    columns[3] = officeui::gridColumn(QStringLiteral("editor"), QStringLiteral("发送人"), 78);
     DBGrid1->setColumns(columns);
     PageControl2->addTab(DBGrid1, QStringLiteral("列表"));
 
-    lblCount = office::label(QString(), "lblCount", this);
-    DBNavigator1 = new zel::ui::RecordNavigator(office::RunCommand, this);
+    lblCount = officeui::label(QString(), "lblCount", this);
+    DBNavigator1 = new zel::ui::RecordNavigator(officeui::RunCommand, this);
     DBNavigator1->hide();
     chkReaders = new QCheckBox(QStringLiteral("已收到用户"), this);
     chkReaders->setObjectName(QStringLiteral("chkReaders"));
@@ -206,8 +206,8 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(btnSend, &QPushButton::clicked, this, Guarded([] { ShowMessageComposer(); }));
     connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
 
-    zel::ui::followDataSet(DBGrid1, qryReceived, office::RunCommand);
-    zel::ui::followDataSet(DBGrid1, qrySent, office::RunCommand);
+    zel::ui::followDataSet(DBGrid1, qryReceived, officeui::RunCommand);
+    zel::ui::followDataSet(DBGrid1, qrySent, officeui::RunCommand);
     setDisplayed(qryReceived);
 }
 
@@ -381,7 +381,7 @@ void TfrmMessage::DeleteCurrentMessage()
 {
     if (UserLevel != 0 || !qryReceived->isActive() || qryReceived->isEmpty())
         return;
-    if (!office::askYesNo(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("系统信息"), this))
+    if (!officeui::askYesNo(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("系统信息"), this))
         return;
     const qint64 id = qryReceived->fieldByName(QStringLiteral("ID"))->asInteger();
     if (!DeleteMessage(id))

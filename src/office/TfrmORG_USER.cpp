@@ -166,7 +166,7 @@ TfrmORG_USER::TfrmORG_USER(QWidget* parent) : QDialog(parent)
         CreateOrgTables();
     UpgradeUsersTable();
 
-    QFrame* title = office::titlePanel(QStringLiteral("组织机构及用户管理子系统"), "Panel1", this);
+    QFrame* title = officeui::titlePanel(QStringLiteral("组织机构及用户管理子系统"), "Panel1", this);
 
     TreeView1 = new OrgTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -186,15 +186,15 @@ TfrmORG_USER::TfrmORG_USER(QWidget* parent) : QDialog(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setPlainText(HelpText);
 
-    btnRefresh = office::button(QStringLiteral("刷新"), "btnRefresh", this);
-    btnRight = office::button(QStringLiteral("用户授权"), "btnRight", this, QStringLiteral("对普通用户进行授权"));
+    btnRefresh = officeui::button(QStringLiteral("刷新"), "btnRefresh", this);
+    btnRight = officeui::button(QStringLiteral("用户授权"), "btnRight", this, QStringLiteral("对普通用户进行授权"));
     btnRight->setEnabled(false);
-    btnUsers = office::button(QStringLiteral("用户管理"), "btnUsers", this);
-    btnSaveFile = office::button(QStringLiteral("保存成文件"), "btnSaveFile", this);
-    btnClose = office::button(QStringLiteral("关闭"), "btnClose", this);
-    btnFieldDef = office::button(QStringLiteral("字段定义"), "btnFieldDef", this);
-    btnOrgField = office::button(QStringLiteral("机构字段"), "btnOrgField", this);
-    btnRebuild = office::button(QStringLiteral("动态生成使用部门"), "btnRebuild", this);
+    btnUsers = officeui::button(QStringLiteral("用户管理"), "btnUsers", this);
+    btnSaveFile = officeui::button(QStringLiteral("保存成文件"), "btnSaveFile", this);
+    btnClose = officeui::button(QStringLiteral("关闭"), "btnClose", this);
+    btnFieldDef = officeui::button(QStringLiteral("字段定义"), "btnFieldDef", this);
+    btnOrgField = officeui::button(QStringLiteral("机构字段"), "btnOrgField", this);
+    btnRebuild = officeui::button(QStringLiteral("动态生成使用部门"), "btnRebuild", this);
     for (QPushButton* hidden : {btnFieldDef, btnOrgField, btnRebuild})
         hidden->hide();
 
@@ -233,9 +233,9 @@ TfrmORG_USER::TfrmORG_USER(QWidget* parent) : QDialog(parent)
     levelColumn.title = QStringLiteral("字段名称");
     levelColumn.width = 200;
     DBGrid1->setColumns({levelColumn});
-    QPushButton* fieldAdd = office::button(QStringLiteral("添加"), "btnFieldAdd", Panel2);
-    QPushButton* fieldDelete = office::button(QStringLiteral("删除"), "btnFieldDelete", Panel2);
-    QPushButton* fieldDone = office::button(QStringLiteral("完成"), "btnFieldDone", Panel2);
+    QPushButton* fieldAdd = officeui::button(QStringLiteral("添加"), "btnFieldAdd", Panel2);
+    QPushButton* fieldDelete = officeui::button(QStringLiteral("删除"), "btnFieldDelete", Panel2);
+    QPushButton* fieldDone = officeui::button(QStringLiteral("完成"), "btnFieldDone", Panel2);
     auto* panel2Layout = new QVBoxLayout(Panel2);
     panel2Layout->addWidget(new QLabel(QStringLiteral("业务模块实际使用的字段名称（与组织机构对应）"), Panel2));
     panel2Layout->addWidget(new QLabel(QStringLiteral("名称应该是从上到下，如：单位、科室、业务组"), Panel2));
@@ -256,7 +256,7 @@ TfrmORG_USER::TfrmORG_USER(QWidget* parent) : QDialog(parent)
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit3 = new QLineEdit(GroupBox1);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    btnSaveFields = office::button(QStringLiteral("保存"), "btnSaveFields", GroupBox1);
+    btnSaveFields = officeui::button(QStringLiteral("保存"), "btnSaveFields", GroupBox1);
     btnSaveFields->setEnabled(false);
     auto* fieldsForm = new QFormLayout(GroupBox1);
     fieldsForm->addRow(QStringLiteral("单  位："), Edit1);
@@ -312,7 +312,7 @@ TfrmORG_USER::TfrmORG_USER(QWidget* parent) : QDialog(parent)
     connect(fieldDelete, &QPushButton::clicked, this, Guarded([this] {
                 if (ADOTable1->isEmpty())
                     return;
-                if (office::askYesNo(QStringLiteral("确定要删除定义的字段吗?"), QStringLiteral("系统提示"), this))
+                if (officeui::askYesNo(QStringLiteral("确定要删除定义的字段吗?"), QStringLiteral("系统提示"), this))
                     ADOTable1->remove();
             }));
     connect(fieldDone, &QPushButton::clicked, this, Guarded([this] {
@@ -503,11 +503,11 @@ void TfrmORG_USER::DeleteNodeClick()
             ShowMessageBox(QStringLiteral("不能删除当前正在使用的管理用户【%1】").arg(text), MessageIcon::Error);
             return;
         }
-        if (!office::askYesNo(QStringLiteral("确定要删除用户【%1】吗?").arg(text), QStringLiteral("系统提示"), this))
+        if (!officeui::askYesNo(QStringLiteral("确定要删除用户【%1】吗?").arg(text), QStringLiteral("系统提示"), this))
             return;
         change = DeleteUser(idOf(item)) ? OrgChange::Done : OrgChange::Missing;
     } else {
-        if (!office::askYesNo(QStringLiteral("确定要删除机构【%1】吗?").arg(text), QStringLiteral("系统提示"), this))
+        if (!officeui::askYesNo(QStringLiteral("确定要删除机构【%1】吗?").arg(text), QStringLiteral("系统提示"), this))
             return;
         change = DeleteOrgDepartment(keyOf(item));
     }
@@ -527,7 +527,7 @@ void TfrmORG_USER::MoveNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
         if (up == dragged)
             return; // a department does not go below itself
     }
-    if (!office::askYesNo(QStringLiteral("是否确认要将【%1】移动到【%2】吗?").arg(dragged->text(0), target->text(0)),
+    if (!officeui::askYesNo(QStringLiteral("是否确认要将【%1】移动到【%2】吗?").arg(dragged->text(0), target->text(0)),
                           QStringLiteral("确认信息"), this))
         return;
     const OrgChange change =
@@ -611,7 +611,7 @@ void TfrmORG_USER::btnFieldDefClick()
     if (!ADOTable1->isActive()) {
         ADOTable1->open();
         DBGrid1->setDataSet(ADOTable1);
-        zel::ui::followDataSet(DBGrid1, ADOTable1, office::RunCommand);
+        zel::ui::followDataSet(DBGrid1, ADOTable1, officeui::RunCommand);
     }
     Panel2->show();
 }

@@ -31,7 +31,7 @@ TfrmOnline::TfrmOnline(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("在线用户"));
     resize(760, 480);
 
-    QFrame* title = office::titlePanel(QStringLiteral("系统在线用户"), "Panel1", this);
+    QFrame* title = officeui::titlePanel(QStringLiteral("系统在线用户"), "Panel1", this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     zel::db::Connection* connection = DModule ? DModule->ADOConnection : nullptr;
@@ -43,18 +43,18 @@ TfrmOnline::TfrmOnline(QWidget* parent) : QDialog(parent)
         grid->setObjectName(QString::fromLatin1(gridName));
         grid->setReadOnly(true);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        zel::ui::followDataSet(grid, query, office::RunCommand);
+        zel::ui::followDataSet(grid, query, officeui::RunCommand);
         PageControl1->addTab(grid, caption);
     };
     page(QStringLiteral("联机用户"), "qryOnline", "gridOnline", qryOnline, gridOnline);
     page(QStringLiteral("脱机用户"), "qryOffline", "gridOffline", qryOffline, gridOffline);
     page(QStringLiteral("全部用户"), "qryAll", "gridAll", qryAll, gridAll);
 
-    btnRefresh = office::button(QStringLiteral("刷新"), "btnRefresh", this);
+    btnRefresh = officeui::button(QStringLiteral("刷新"), "btnRefresh", this);
     // Printing the lists is not offered: the button is there, but does nothing and is disabled.
-    btnPrint = office::button(QStringLiteral("打印"), "btnPrint", this);
+    btnPrint = officeui::button(QStringLiteral("打印"), "btnPrint", this);
     btnPrint->setEnabled(false);
-    btnClose = office::button(QStringLiteral("关闭"), "btnClose", this);
+    btnClose = officeui::button(QStringLiteral("关闭"), "btnClose", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnRefresh);
@@ -90,7 +90,7 @@ void TfrmOnline::GetOnline()
         // Every column of the query, titled by its name.
         std::vector<zel::ui::GridColumn> columns;
         for (const zel::db::Field* field : query->fields())
-            columns.push_back(office::gridColumn(field->name(), field->name(), -1));
+            columns.push_back(officeui::gridColumn(field->name(), field->name(), -1));
         grid->setColumns(columns);
         grid->setDataSet(query);
     };

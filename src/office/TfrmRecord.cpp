@@ -80,9 +80,9 @@ TfrmRecord::TfrmRecord(const QStringList& seed, bool viewOnly, QWidget* parent) 
     page(QStringLiteral("用户组"), readColumn(QStringLiteral("select GroupName from usys_usergroup"), QStringLiteral("GroupName")),
          groupBoxes);
 
-    btnOk = office::button(QStringLiteral("确认"), "btnOk", this);
+    btnOk = officeui::button(QStringLiteral("确认"), "btnOk", this);
     btnOk->setVisible(!viewOnly);
-    btnCancel = office::button(QStringLiteral("取消"), "btnCancel", this);
+    btnCancel = officeui::button(QStringLiteral("取消"), "btnCancel", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOk);

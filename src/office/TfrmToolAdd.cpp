@@ -35,7 +35,7 @@ TfrmToolAdd::TfrmToolAdd(const QString& title, const QString& program, QWidget* 
         edtTitle->setReadOnly(true);
         edtProgram->setText(program);
     }
-    btnBrowse = office::button(QStringLiteral("浏览..."), "btnBrowse", this);
+    btnBrowse = officeui::button(QStringLiteral("浏览..."), "btnBrowse", this);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -49,9 +49,9 @@ TfrmToolAdd::TfrmToolAdd(const QString& title, const QString& program, QWidget* 
     panelLayout->addWidget(cmbCategory, 1);
     Panel1->setVisible(ToolEntryShowPanel);
 
-    btnOk = office::button(QStringLiteral("确定"), "btnOk", this);
+    btnOk = officeui::button(QStringLiteral("确定"), "btnOk", this);
     btnOk->setDefault(true);
-    btnCancel = office::button(QStringLiteral("取消"), "btnCancel", this);
+    btnCancel = officeui::button(QStringLiteral("取消"), "btnCancel", this);
 
     auto* titleLabel = new QLabel(QStringLiteral("标题(&T)"), this);
     titleLabel->setBuddy(edtTitle);

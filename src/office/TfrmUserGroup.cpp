@@ -32,10 +32,10 @@ TfrmUserGroup::TfrmUserGroup(QWidget* parent) : QDialog(parent)
     name.width = 220;
     DBGrid1->setColumns({name});
 
-    btnAdd = office::button(QStringLiteral("添加"), "btnAdd", this);
-    btnModify = office::button(QStringLiteral("修改"), "btnModify", this);
-    btnDelete = office::button(QStringLiteral("删除"), "btnDelete", this);
-    btnClose = office::button(QStringLiteral("关闭"), "btnClose", this);
+    btnAdd = officeui::button(QStringLiteral("添加"), "btnAdd", this);
+    btnModify = officeui::button(QStringLiteral("修改"), "btnModify", this);
+    btnDelete = officeui::button(QStringLiteral("删除"), "btnDelete", this);
+    btnClose = officeui::button(QStringLiteral("关闭"), "btnClose", this);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btnAdd, btnModify, btnDelete})
         buttons->addWidget(b);
@@ -65,7 +65,7 @@ TfrmUserGroup::TfrmUserGroup(QWidget* parent) : QDialog(parent)
 
     ADOTable1->open();
     DBGrid1->setDataSet(ADOTable1);
-    zel::ui::followDataSet(DBGrid1, ADOTable1, office::RunCommand);
+    zel::ui::followDataSet(DBGrid1, ADOTable1, officeui::RunCommand);
 }
 
 TfrmUserGroup::~TfrmUserGroup()

@@ -54,13 +54,13 @@ TfrmUserManger::TfrmUserManger(QWidget* parent) : QDialog(parent)
     columns[2].width = 71;
     DBGrid1->setColumns(columns);
 
-    btnAdd = office::button(QStringLiteral("添加"), "btnAdd", this, QStringLiteral("添加新用户"));
-    btnModify = office::button(QStringLiteral("修改"), "btnModify", this, QStringLiteral("修改用户"));
-    btnDelete = office::button(QStringLiteral("删除"), "btnDelete", this, QStringLiteral("删除用户"));
-    btnRight = office::button(QStringLiteral("权限"), "btnRight", this, QStringLiteral("权限设置"));
-    btnGroup = office::button(QStringLiteral("部门管理"), "btnGroup", this, QStringLiteral("用户组维护"));
-    btnClose = office::button(QStringLiteral("关闭"), "btnClose", this, QStringLiteral("关闭用户管理"));
-    StatusBar1 = office::label(QStringLiteral("添加、修改、删除用户"), "StatusBar1", this);
+    btnAdd = officeui::button(QStringLiteral("添加"), "btnAdd", this, QStringLiteral("添加新用户"));
+    btnModify = officeui::button(QStringLiteral("修改"), "btnModify", this, QStringLiteral("修改用户"));
+    btnDelete = officeui::button(QStringLiteral("删除"), "btnDelete", this, QStringLiteral("删除用户"));
+    btnRight = officeui::button(QStringLiteral("权限"), "btnRight", this, QStringLiteral("权限设置"));
+    btnGroup = officeui::button(QStringLiteral("部门管理"), "btnGroup", this, QStringLiteral("用户组维护"));
+    btnClose = officeui::button(QStringLiteral("关闭"), "btnClose", this, QStringLiteral("关闭用户管理"));
+    StatusBar1 = officeui::label(QStringLiteral("添加、修改、删除用户"), "StatusBar1", this);
     StatusBar1->setFrameShape(QFrame::StyledPanel);
 
     auto* buttons = new QVBoxLayout;
@@ -87,7 +87,7 @@ TfrmUserManger::TfrmUserManger(QWidget* parent) : QDialog(parent)
 
     qryUsers->open();
     DBGrid1->setDataSet(qryUsers);
-    zel::ui::followDataSet(DBGrid1, qryUsers, office::RunCommand);
+    zel::ui::followDataSet(DBGrid1, qryUsers, officeui::RunCommand);
     rowChanged();
 }
 
@@ -160,7 +160,7 @@ void TfrmUserManger::btnDeleteClick()
         ShowMessageBox(QStringLiteral("不能删除当前用户"), MessageIcon::Warning, ManagerCaption);
         return;
     }
-    if (!office::askYesNo(QStringLiteral("确定要删除用户:%1吗？").arg(user.uid.trimmed()), ManagerCaption, this))
+    if (!officeui::askYesNo(QStringLiteral("确定要删除用户:%1吗？").arg(user.uid.trimmed()), ManagerCaption, this))
         return;
     if (!DeleteUser(user.id))
         ShowMessageBox(QStringLiteral("用户【%1】已不存在，没有删除任何记录").arg(user.uid.trimmed()), MessageIcon::Information);

@@ -21,7 +21,7 @@ TFormFrame::TFormFrame(int n, const RightsRow& row, QWidget* parent) : QFrame(pa
     ChkAll = new QCheckBox(this);
     ChkAll->setObjectName(QStringLiteral("ChkAll"));
     ChkAll->setToolTip(QStringLiteral("全选"));
-    Appname = office::label(row.title, "Appname", this);
+    Appname = officeui::label(row.title, "Appname", this);
     Appname->setMinimumWidth(180);
     if (row.shared) {
         QPalette p = Appname->palette();
@@ -99,8 +99,8 @@ TfrmUserRight::TfrmUserRight(const QString& loginId, QWidget* parent) : QDialog(
     setWindowTitle(QStringLiteral("权限设置"));
     resize(720, 480);
 
-    Label1 = office::label(QStringLiteral("当前用户:"), "Label1", this);
-    UserID = office::label(loginId, "UserID", this);
+    Label1 = officeui::label(QStringLiteral("当前用户:"), "Label1", this);
+    UserID = officeui::label(loginId, "UserID", this);
     QFont bold = UserID->font();
     bold.setBold(true);
     UserID->setFont(bold);
@@ -121,9 +121,9 @@ TfrmUserRight::TfrmUserRight(const QString& loginId, QWidget* parent) : QDialog(
     rowsLayout->addStretch(1);
     ScrollBox1->setWidget(rows);
 
-    btnAll = office::button(QStringLiteral("全选"), "btnAll", this);
-    btnSave = office::button(QStringLiteral("保存"), "btnSave", this);
-    btnClose = office::button(QStringLiteral("关闭"), "btnClose", this);
+    btnAll = officeui::button(QStringLiteral("全选"), "btnAll", this);
+    btnSave = officeui::button(QStringLiteral("保存"), "btnSave", this);
+    btnClose = officeui::button(QStringLiteral("关闭"), "btnClose", this);
 
     auto* head = new QHBoxLayout;
     head->addWidget(Label1);

@@ -50,9 +50,9 @@ TfrmpubInform::TfrmpubInform(QWidget* parent) : QDialog(parent)
     memContent->setObjectName(QStringLiteral("memContent"));
     edtAttach = new QLineEdit(this);
     edtAttach->setObjectName(QStringLiteral("edtAttach"));
-    btnAttach = office::button(QStringLiteral("添加(&A)"), "btnAttach", this);
-    btnSend = office::button(QStringLiteral("发消息"), "btnSend", this, QStringLiteral("发送消息"));
-    btnCancel = office::button(QStringLiteral("取消发送"), "btnCancel", this);
+    btnAttach = officeui::button(QStringLiteral("添加(&A)"), "btnAttach", this);
+    btnSend = officeui::button(QStringLiteral("发消息"), "btnSend", this, QStringLiteral("发送消息"));
+    btnCancel = officeui::button(QStringLiteral("取消发送"), "btnCancel", this);
 
     auto* recipients = new QHBoxLayout;
     recipients->addWidget(rbAll);
@@ -114,7 +114,7 @@ void TfrmpubInform::btnSendClick()
             memContent->setFocus();
         return;
     }
-    if (!office::askYesNo(QStringLiteral("确定要发送吗？"), QStringLiteral("系统提示"), this))
+    if (!officeui::askYesNo(QStringLiteral("确定要发送吗？"), QStringLiteral("系统提示"), this))
         return;
     try {
         SendMessage(message);

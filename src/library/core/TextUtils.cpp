@@ -402,4 +402,19 @@ QString NameKey(const QString& name)
     return key.toCaseFolded();
 }
 
+const std::array<QString, 8>& WeekDayNames()
+{
+    static const std::array<QString, 8> names = {
+        QString(),
+        QStringLiteral("星期日"),
+        QStringLiteral("星期一"),
+        QStringLiteral("星期二"),
+        QStringLiteral("星期三"),
+        QStringLiteral("星期四"),
+        QStringLiteral("星期五"),
+        QStringLiteral("星期六"),
+    };
+    return names;
+}
+
 } // namespace zel

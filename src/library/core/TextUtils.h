@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace zel {
 
@@ -96,5 +97,8 @@ QString NumberInWords(int n);
 QString YearInWords(int year);
 
 using zel::text::SpaceCaption;
+
+// The weekday names indexed 1..7 from Sunday ("星期日" .. "星期六"); [0] is empty.
+const std::array<QString, 8>& WeekDayNames();
 
 } // namespace zel

@@ -152,6 +152,11 @@ void AnniversaryCondition(const QString& field, int weekOffset, QString& conditi
     for (int i = 0; i < 5; ++i)
         days << NextDay(days.last());
     days << last;
+    AnniversaryCondition(field, days, condition);
+}
+
+void AnniversaryCondition(const QString& field, const QList<QDate>& days, QString& condition)
+{
     QStringList terms;
     for (const QDate& d : days)
         terms << QStringLiteral("(month(%1) =%2 and day(%1)=%3)").arg(field).arg(d.month()).arg(d.day());

@@ -29,6 +29,8 @@ QString ConditionFieldName(const QString& field);
 // "(month(<field>) =<m> and day(<field>)=<n>)", joined by " or ". The year is not compared.
 void AnniversaryCondition(const QString& field, int weekOffset, QString& condition,
                           const QDate& today = QDate::currentDate());
+// The same condition over the days given, in their order.
+void AnniversaryCondition(const QString& field, const QList<QDate>& days, QString& condition);
 
 // A query criterion typed as a date, as month/day/year ("9/1/2018"): a text of four characters
 // is a year ("2018" gives "1/1/2018"), one of five to seven characters a year and month

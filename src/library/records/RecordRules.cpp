@@ -37,18 +37,6 @@ namespace zel {
 
 namespace {
 
-// Indexed 1..7, 1 = Sunday; [0] is empty.
-const std::array<QString, 8> WeekDayNames = {
-    QString(),
-    QStringLiteral("星期日"),
-    QStringLiteral("星期一"),
-    QStringLiteral("星期二"),
-    QStringLiteral("星期三"),
-    QStringLiteral("星期四"),
-    QStringLiteral("星期五"),
-    QStringLiteral("星期六"),
-};
-
 const QString DateText = QStringLiteral("yyyy-MM-dd");
 const QString TimeText = QStringLiteral("HH:mm:ss");
 const QString LockTimeout = QStringLiteral("资源库正被其他用户写入，等待超时，请稍后再试。");
@@ -310,7 +298,7 @@ QString RecordRules::keywordValue(const QString& defaultText, const QDateTime& n
     if (k == QLatin1String("DAY"))
         return QString::number(now.date().day());
     if (k == QLatin1String("WEEK"))
-        return WeekDayNames[size_t(now.date().dayOfWeek() % 7 + 1)];
+        return WeekDayNames()[size_t(now.date().dayOfWeek() % 7 + 1)];
     return defaultText;
 }
 

@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -172,7 +173,13 @@ void Connection::releaseCacheAfter(qint64 since)
         return;
     sqlite3_db_release_memory(db_);
 #ifdef __GLIBC__
-    malloc_trim(0); // the freed pages lie amid the heap: only a trim returns them
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (lastTrim_ == 0 || now - lastTrim_ >= 1000) {
+        malloc_trim(0); // the freed pages lie amid the heap: only a trim returns them
+        lastTrim_ = now;
+    }
 #endif
 }
 

@@ -170,7 +170,9 @@ public:
     qint64 pagesRead() const;
     // Gives the page cache's memory back to the system when more pages than it holds were read
     // since `since` (a pagesRead() figure): such a reading leaves in it only pages of its own
-    // last part, of little use to the statements after it.
+    // last part, of little use to the statements after it. The heap is trimmed at most once a
+    // second: a trim walks the whole heap, and readings that follow one another reuse the freed
+    // pages anyway.
     void releaseCacheAfter(qint64 since);
 
     // How long a statement waits for another connection's write to end before it fails (5 s
@@ -206,6 +208,7 @@ private:
     int transactionDepth_ = 0;
     int lockWaitMs_ = 5000;
     qint64 lockWaitStart_ = 0; // when the current wait for a lock began (ms since the epoch)
+    qint64 lastTrim_ = 0;      // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
     static int waitForLock(void* connection, int attempt);
     std::unique_ptr<TranslationCache> cache_;
     std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse

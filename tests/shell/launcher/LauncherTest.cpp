@@ -81,18 +81,6 @@ private:
     DesktopCalls saved_;
 };
 
-// Checks the caption of the next modal stand-in and closes it.
-void expectStandIn(const QString& caption, bool* shown)
-{
-    onModal([caption, shown](QWidget* w) {
-        auto* standIn = qobject_cast<zel::ui::StandInWindow*>(w);
-        QVERIFY(standIn);
-        QCOMPARE(standIn->windowTitle(), caption);
-        *shown = true;
-        standIn->closeButton->click();
-    });
-}
-
 // Checks the caption of the next statistics wizard, takes the condition its caller handed over
 // (or nothing when condition is null) and closes it.
 void expectStatWizard(const QString& caption, bool* shown, QString* condition = nullptr)
@@ -526,7 +514,11 @@ void LauncherTest::builtinToolOpensItsWindow()
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
     bool shown = false;
-    expectStandIn(QStringLiteral("邮政编码区号查询系统"), &shown);
+    onModal([&shown](QWidget* w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("邮政编码区号查询系统"));
+        shown = true;
+        w->close();
+    });
     main.OutLookItemClick(QStringLiteral("邮编大全"), 0);
     QVERIFY(shown);
     QVERIFY(!CurAppShareFlag);

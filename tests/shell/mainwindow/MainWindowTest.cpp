@@ -710,7 +710,14 @@ void MainWindowTest::sampleLibraryNeedsNoUpgrade()
 
     TfrmMain& main = f.create();
     loginAsAdmin();
+    // The sample library defines reminders: the reminder window opens after the login.
+    QString opened;
+    testsupport::onModal([&](QWidget* w) {
+        opened = w->objectName();
+        w->close();
+    });
     main.FormActivate();
+    QCOMPARE(opened, QStringLiteral("frmEvent"));
     QVERIFY(LibraryReady);
     QCOMPARE(UserLevel, 0);
 
