@@ -8,6 +8,7 @@
 #include "platform/db/JetTranslator.h"
 #include "platform/db/JetTypes.h"
 #include "platform/db/NativeHandle.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/db/StatementPool.h"
 #include "platform/db/TranslationCache.h"
 
@@ -111,42 +112,8 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     close();
     if (!createIfMissing && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("File not found: %1").arg(path));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (createIfMissing)
-        flags |= SQLITE_OPEN_CREATE;
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = db ? dbMessage(db) : QStringLiteral("out of memory");
-        sqlite3_close_v2(db);
-        throw DbError(QStringLiteral("%1: %2").arg(message, path));
-    }
-    sqlite3_extended_result_codes(db, 1);
-    // Double-quoted texts are never taken for names: a misspelt column must be an error.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_handler(db, &Connection::waitForLock, this);
-    // One file, rollback journal: the library stays a single self-contained file that can be
-    // copied and backed up; every commit is durable.
-    const char* setup = "PRAGMA journal_mode=DELETE;"
-                        "PRAGMA synchronous=FULL;"
-                        "PRAGMA foreign_keys=OFF;"
-                        "PRAGMA temp_store=MEMORY;"
-                        "PRAGMA cache_size=-32768;" // KiB: CacheBytes
-                        "SELECT count(*) FROM sqlite_master;";
-    char* err = nullptr;
-    if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString message = err ? QString::fromUtf8(err) : dbMessage(db);
-        sqlite3_free(err);
-        sqlite3_close_v2(db);
-        throw DbError(QStringLiteral("%1: %2").arg(message, path));
-    }
-    try {
-        registerJetFunctions(db);
-    } catch (...) {
-        sqlite3_close_v2(db);
-        throw;
-    }
+    backend_ = SqliteBackend::openFile(path, createIfMissing, lockWaitMs_);
+    sqlite3* db = backend_->handle();
     db_ = db;
     pool_ = std::make_shared<StatementPool>();
     pool_->db = db;
@@ -188,35 +155,23 @@ void Connection::close()
     if (!db_)
         return;
     pool_->clear();
-    sqlite3_close_v2(db_);
+    backend_.reset();
     db_ = nullptr;
     transactionDepth_ = 0;
     fileName_.clear();
     connectionString_.clear();
 }
 
-int Connection::waitForLock(void* connection, int attempt)
-{
-    auto* self = static_cast<Connection*>(connection);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (attempt == 0)
-        self->lockWaitStart_ = now;
-    if (now - self->lockWaitStart_ >= self->lockWaitMs_)
-        return 0;
-    QThread::usleep(500 + QRandomGenerator::global()->bounded(1000));
-    return 1;
-}
-
 void Connection::setLockWait(int milliseconds)
 {
     lockWaitMs_ = qMax(0, milliseconds);
-    if (db_)
-        sqlite3_busy_handler(db_, &Connection::waitForLock, this);
+    if (backend_)
+        backend_->setLockWait(lockWaitMs_);
 }
 
 void Connection::throwError(const QString& source) const
 {
-    throw DbError(withSource(db_ ? dbMessage(db_) : QStringLiteral("The database is not open"), source));
+    throw DbError(withSource(backend_ ? backend_->lastError() : QStringLiteral("The database is not open"), source));
 }
 
 sqlite3_stmt* Connection::prepareRaw(const QByteArray& sql, const QString& source)
@@ -234,16 +189,13 @@ sqlite3_stmt* Connection::prepareRaw(const QByteArray& sql, const QString& sourc
 
 void Connection::exec(const QByteArray& sql, const QString& source)
 {
-    sqlite3_stmt* stmt = prepareRaw(sql, source);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (!backend_)
+        throw DbError(withSource(QStringLiteral("The database is not open"), source));
+    try {
+        backend_->exec(sql);
+    } catch (const DbError& e) {
+        throw DbError(withSource(e.message(), source));
     }
-    if (rc != SQLITE_DONE) {
-        const QString message = dbMessage(db_);
-        sqlite3_finalize(stmt);
-        throw DbError(withSource(message, source));
-    }
-    sqlite3_finalize(stmt);
 }
 
 void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params& params, const QString& source)
@@ -371,7 +323,7 @@ int Connection::execute(const QString& jetSql, const Params& params)
         Statement st = prepareTranslation(cached, params, jetSql);
         while (st.step()) {
         }
-        return returnsRows ? 0 : sqlite3_changes(db_);
+        return returnsRows ? 0 : int(backend_->rowsChanged());
     }
     // A copy: running the statement may translate others and evict this one from the cache.
     const JetTranslation t = cached;
@@ -404,11 +356,11 @@ int Connection::runScript(const JetTranslation& t, const QString& source)
 {
     if (!db_)
         throwError(source);
-    return inSavepoint(db_, [&] {
+    return inSavepoint(*backend_, [&] {
         int changes = 0;
         for (const QByteArray& sql : t.script) {
             exec(sql, source);
-            changes += sqlite3_changes(db_);
+            changes += int(backend_->rowsChanged());
         }
         return changes;
     });
@@ -418,7 +370,7 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
 {
     if (!db_)
         throwError(source);
-    return inSavepoint(db_, [&] {
+    return inSavepoint(*backend_, [&] {
         // Column names and types of the new table: the declared types of the source columns,
         // and for expressions the storage class of the first row.
         QStringList columns;
@@ -459,7 +411,7 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
         Statement st(this, insert, source);
         bind(insert, t, params, source);
         st.step();
-        return sqlite3_changes(db_);
+        return int(backend_->rowsChanged());
     });
 }
 
@@ -479,12 +431,12 @@ Statement Connection::rawQuery(const char* sql, const QStringList& texts) const
 
 qint64 Connection::lastInsertId() const
 {
-    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+    return backend_ ? backend_->lastInsertKey() : 0;
 }
 
 qint64 Connection::totalChanges() const
 {
-    return db_ ? sqlite3_total_changes64(db_) : 0;
+    return backend_ ? backend_->totalChanges() : 0;
 }
 
 qint64 Connection::othersVersion() const

@@ -23,6 +23,7 @@ class DataSet;
 class KeptStatement;
 struct JetTranslation;
 struct StatementPool;
+class SqliteBackend;
 
 // A prepared statement positioned before its first row. Column access is cheap (no QVariant),
 // so a dataset can copy a million rows into its own storage at close to raw SQLite speed.
@@ -207,9 +208,8 @@ private:
     QString fileName_;
     int transactionDepth_ = 0;
     int lockWaitMs_ = 5000;
-    qint64 lockWaitStart_ = 0; // when the current wait for a lock began (ms since the epoch)
     qint64 lastTrim_ = 0;      // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
-    static int waitForLock(void* connection, int attempt);
+    std::unique_ptr<SqliteBackend> backend_; // the engine; db_ is its handle
     std::unique_ptr<TranslationCache> cache_;
     std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse
 };
