@@ -16,9 +16,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QThread>
 #include <QTime>
 
 #include <sqlite3.h>
