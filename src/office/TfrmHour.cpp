@@ -5,6 +5,7 @@
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/SlotGuard.h"
+#include "library/core/TextUtils.h"
 #include "library/query/ServiceWorkload.h"
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
@@ -24,14 +25,6 @@
 using namespace zel;
 
 namespace {
-
-// The weekday names of the status bar, Sunday first.
-QString dispatchWeekdayName(const QDate& day)
-{
-    static const QString names[7] = {QStringLiteral("日"), QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-                                     QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六")};
-    return names[day.dayOfWeek() % 7];
-}
 
 zel::ui::DataGrid* dispatchGrid(const char* name, QWidget* parent)
 {
@@ -121,7 +114,8 @@ void TfrmHour::QueryClick()
         qryDay->setParam(name, value);
     qryDay->open();
     gridDay->setDataSet(qryDay);
-    StatusPanel1->setText(QStringLiteral("%1 星期%2").arg(day.toString(QStringLiteral("yyyy-MM-dd")), dispatchWeekdayName(day)));
+    StatusPanel1->setText(day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                          + WeekDayNames()[size_t(day.dayOfWeek() % 7 + 1)]);
     StatusPanel2->setText(QStringLiteral("派工单数量:%1").arg(qryDay->recordCount()));
 }
 

@@ -447,13 +447,17 @@ void TfrmWorkPlan::AddPlanUserColumn()
 
 void TfrmWorkPlan::AddPlanNoteColumn()
 {
+    if (hasNoteColumn_)
+        return;
     db::Connection& conn = weekPlanConnection();
-    if (conn.columnExists(WeekPlanTable, QStringLiteral("备注")))
+    hasNoteColumn_ = conn.columnExists(WeekPlanTable, QStringLiteral("备注"));
+    if (hasNoteColumn_)
         return;
     try {
         conn.execute(QStringLiteral("alter table  一周工作安排 add 备注 Text"));
+        hasNoteColumn_ = true;
     } catch (const db::DbError&) {
-        // A note column that cannot be added leaves the notes empty.
+        // A note column that cannot be added leaves the notes empty; it is tried again next time.
     }
 }
 
@@ -478,7 +482,7 @@ void TfrmWorkPlan::SaveClick()
 {
     commitEditor();
     db::Connection& conn = weekPlanConnection();
-    const bool hasNote = conn.columnExists(WeekPlanTable, QStringLiteral("备注"));
+    const bool hasNote = hasNoteColumn_ || conn.columnExists(WeekPlanTable, QStringLiteral("备注"));
     std::array<PlanDayTexts, 7> saved = shown_;
     conn.beginTransaction();
     try {

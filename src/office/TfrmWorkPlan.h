@@ -89,6 +89,8 @@ public:
     void reject() override;
 
 private:
+    // The table has its note column (checked, or added, once per window).
+    bool hasNoteColumn_ = false;
     void fillWeekList(int year);
     void updateTitle();
     void updateStatus();

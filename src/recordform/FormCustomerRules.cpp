@@ -7,6 +7,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/text/DelphiFormat.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/DbControls.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -197,11 +198,11 @@ void FormCustomerRules::followRecord()
         form_.btnAjsb->setEnabled(hasRecords);
 }
 
-zel::RecordRules* FormCustomerRules::rulesOf(DataSet& ds) const
+zel::RecordRules& FormCustomerRules::rulesOf(DataSet& ds) const
 {
     if (RecordRules* attached = RecordRules::attachedTo(ds))
-        return attached;
-    return form_.Rules;
+        return *attached;
+    return *form_.Rules; // made with the form's controls, before any part is installed
 }
 
 bool FormCustomerRules::ask(const QString& question) const
@@ -286,7 +287,7 @@ void FormCustomerRules::openPanel(RetireeEntry entry)
     if (!PanelYD)
         return;
     DateTimePicker3->setDateTime(CurrentDateTime());
-    Edit1->setText(ShortDateText(CurrentDate()));
+    Edit1->setText(zel::text::formatDateTime(QStringLiteral("ddddd"), CurrentDateTime()));
     {
         const QSignalBlocker quiet(form_.FieldComboBox2);
         form_.FieldComboBox2->setCurrentIndex(-1); // the field is chosen each time
@@ -369,8 +370,8 @@ void FormCustomerRules::BitBtn2Click()
 
     const Raised saving(RetireePanelSaving);
     RetireeChange change{type, changePanel, entry, Edit4->text().trimmed(), Edit5->text().trimmed(),
-                         ShortDateText(CurrentDate())};
-    RecordRules* rules = rulesOf(*ds);
+                         zel::text::formatDateTime(QStringLiteral("ddddd"), CurrentDateTime())};
+    RecordRules& rules = rulesOf(*ds);
     if (changePanel) {
         const QString field = changeField();
         if (field.isEmpty()) {
@@ -386,7 +387,7 @@ void FormCustomerRules::BitBtn2Click()
                 return; // the user may not change records
             zel::db::Field* f = ds->fieldByName(field);
             f->setAsString(AppendRunningRecord(f->asString(), Edit5->text()));
-            if (rules ? rules->post(*ds) : (ds->post(), ds->state() == DataSet::State::Browse))
+            if (rules.post(*ds))
                 PanelYD->hide();
             else if (editingRecord(*ds))
                 ds->cancel();
@@ -403,7 +404,7 @@ void FormCustomerRules::BitBtn2Click()
         }
     } else if (died) {
         try {
-            if (!rules || !RegisterRetireeDeath(*ds, *rules, change, DateTimePicker3->dateTime()))
+            if (!RegisterRetireeDeath(*ds, rules, change, DateTimePicker3->dateTime()))
                 return;
         } catch (const DbError& e) {
             ShowMessageBox(QStringLiteral("死亡登记没有完成，人员信息没有改变：") + e.message(), MessageIcon::Error);

@@ -88,7 +88,8 @@ private:
     void showState(const zel::RetireePanelState& state);
     // The field the change-field list's entry stands for.
     QString changeField() const;
-    zel::RecordRules* rulesOf(zel::db::DataSet& ds) const;
+    // The rules engine that posts the dataset's records: the one attached to it, else the form's.
+    zel::RecordRules& rulesOf(zel::db::DataSet& ds) const;
     bool ask(const QString& question) const;
 
     TfrmMdiChildNew& form_;

@@ -1,6 +1,5 @@
 #include "library/records/RecordFormRules.h"
 
-#include "library/core/Messages.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
 #include "library/records/RecordRules.h"
@@ -71,23 +70,20 @@ CaseDispatch CaseDispatchFor(const QString& buttonCaption)
 
 // ---- Retired people ----
 
-RetireePanelState RetireePanelFor(RetireeEntry entry)
-{
-    switch (entry) {
-    case RetireeEntry::Death:
-        return {QStringLiteral("死亡"), false, true, true};
-    case RetireeEntry::Change:
-        return {QStringLiteral("变更信息"), true, false, true};
-    case RetireeEntry::New:
-        break;
-    }
-    return {QStringLiteral("新增"), false, false, false};
-}
-
 RetireeSubPanels RetireeSubPanelsFor(const QString& type)
 {
     const bool death = type == QStringLiteral("死亡");
     return {!death && type != QStringLiteral("新增"), death};
+}
+
+RetireePanelState RetireePanelFor(RetireeEntry entry)
+{
+    const QString type = entry == RetireeEntry::Death    ? QStringLiteral("死亡")
+                         : entry == RetireeEntry::Change ? QStringLiteral("变更信息")
+                                                         : QStringLiteral("新增");
+    const RetireeSubPanels panels = RetireeSubPanelsFor(type);
+    // A new person's entry must be registered: no "取消".
+    return {type, panels.changePanel, panels.deathPanel, entry != RetireeEntry::New};
 }
 
 QString RetireePanelCheck(const QString& type, bool changePanel, const QString& field, const QString& newValue)
@@ -129,11 +125,6 @@ QString ChangeFieldOfEntry(const QStringList& captionMap, const QStringList& fie
         if (name.compare(entry, Qt::CaseInsensitive) == 0)
             return name;
     return {};
-}
-
-QString ShortDateText(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 namespace {
@@ -199,30 +190,7 @@ void InsertRow(zel::db::Connection& connection, const QString& table, const RowV
                        params);
 }
 
-bool PostRecordWith(DataSet& master, RecordRules* rules, const std::function<void(DataSet&)>& withRow)
-{
-    if (rules)
-        return rules->postWith(master, withRow);
-    // A dataset without an engine: its own post, with the work in the same transaction.
-    zel::db::Transaction unit(*master.connection());
-    try {
-        master.post();
-        if (master.state() != DataSet::State::Browse)
-            return false;
-        withRow(master);
-        unit.commit();
-    } catch (const DbError& e) {
-        try {
-            master.refreshRecord();
-        } catch (const DbError&) {
-        }
-        ShowMessageBox(e.message(), MessageIcon::Error);
-        return false;
-    }
-    return true;
-}
-
-bool RegisterRetireeChange(DataSet& master, RecordRules* rules, const QString& field, const QString& value,
+bool RegisterRetireeChange(DataSet& master, RecordRules& rules, const QString& field, const QString& value,
                            const RetireeChange& change)
 {
     Field* f = master.fieldByName(field); // throws for a field the record lacks
@@ -237,7 +205,7 @@ bool RegisterRetireeChange(DataSet& master, RecordRules* rules, const QString& f
         throw;
     }
     zel::db::Connection& c = *master.connection();
-    const bool posted = PostRecordWith(master, rules, [&](DataSet& ds) {
+    const bool posted = rules.postWith(master, [&](DataSet& ds) {
         InsertRow(c, QStringLiteral("异动情况"), RetireeChangeRow(ds, change));
     });
     if (!posted && master.state() != DataSet::State::Browse)

@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
 #include <optional>
 
 namespace zel::db {
@@ -84,9 +83,6 @@ QString AppendRunningRecord(const QString& oldText, const QString& entry);
 // so, else empty.
 QString ChangeFieldOfEntry(const QStringList& captionMap, const QStringList& fieldNames, const QString& entry);
 
-// The system's short date text of a date.
-QString ShortDateText(const QDate& date);
-
 // What a change row records besides the person.
 struct RetireeChange {
     QString type;         // 异动类型
@@ -94,7 +90,7 @@ struct RetireeChange {
     QString field;        // the change field (its caption as listed)
     QString before;       // trimmed
     QString after;        // trimmed
-    QString date;         // 异动时间: the day as short date text
+    QString date;         // 异动时间: the day in the system's short date form
 };
 
 using RowValues = QList<QPair<QString, QVariant>>;
@@ -109,17 +105,12 @@ RowValues DeathArchiveRow(const zel::db::DataSet& master, const QStringList& arc
 // Appends one row with the values bound. A failing statement throws zel::db::DbError.
 void InsertRow(zel::db::Connection& connection, const QString& table, const RowValues& values);
 
-// Posts the master's pending change through the rules (or by itself when none are given) with
-// `withRow` in the same transaction; false when it was refused or failed (the message was shown)
-// and the record is back in its edit state as the user had it.
-bool PostRecordWith(zel::db::DataSet& master, RecordRules* rules, const std::function<void(zel::db::DataSet&)>& withRow);
-
 // A change of a field of the person: the master's field takes the value (converted to the field's
 // type) and the change row is written with it, in one transaction. A value the field cannot take
 // throws zel::db::DbError before anything is written (the master's edit is cancelled); false when
 // the edit or the post was refused or failed (a failure's message was shown, nothing is written,
 // the record is as stored).
-bool RegisterRetireeChange(zel::db::DataSet& master, RecordRules* rules, const QString& field, const QString& value,
+bool RegisterRetireeChange(zel::db::DataSet& master, RecordRules& rules, const QString& field, const QString& value,
                            const RetireeChange& change);
 
 // A death: the change row, the archive row in 死亡人员 and the deletion of the person, in one

@@ -144,8 +144,11 @@ void ServiceWorkloadTest::expandOrder_data()
     // Rounded at each addition, 0.5 hours would add up to a whole number per visit.
     QTest::newRow("half hours add up exactly") << open << later << "1010100" << QVariant(0.5) << 2026 << 12
                                              << Days{2, 4, 7, 9, 11, 14, 16, 18, 21, 23, 25, 28, 30} << 6.5;
-    QTest::newRow("tenths add up without noise") << open << later << "0000010" << QVariant(0.1) << 2026 << 12
-                                               << Days{5, 12, 19, 26} << 0.4;
+    // Added plainly, 23 tenths give 2.3000000000000007.
+    QTest::newRow("tenths add up without noise") << open << later << "1111100" << QVariant(0.1) << 2026 << 12
+                                               << Days{1, 2, 3, 4, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 21, 22, 23, 24,
+                                                       25, 28, 29, 30, 31}
+                                               << 2.3;
     QTest::newRow("starts after the month") << at("2027-01-05") << later << "1111111" << QVariant(1) << 2026 << 12 << Days{}
                                           << 0.0;
     QTest::newRow("ended before the month") << open << at("2026-11-20") << "1111111" << QVariant(1) << 2026 << 12 << Days{}
@@ -185,7 +188,7 @@ void ServiceWorkloadTest::expandOrder()
         QCOMPARE(r.worker, order.worker);
     }
     QCOMPARE(got, days);
-    QCOMPARE(m.month.hours.toDouble(), total);
+    QVERIFY2(m.month.hours.toDouble() == total, qPrintable(QString::number(m.month.hours.toDouble(), 'g', 17)));
     QVERIFY(!m.month.date.isValid());
     QCOMPARE(m.month.client, order.client);
     QCOMPARE(m.month.year, year);

@@ -194,7 +194,7 @@ private slots:
         const auto zip = office::ZipPackage::load(file);
         const QByteArray sheet = zip.part(QStringLiteral("xl/worksheets/sheet1.xml"));
         QVERIFY2(sheet.contains("<mergeCell ref=\"" + merge.toLatin1() + "\"/>"), sheet.constData());
-        QVERIFY(sheet.contains("width=\"10.7109375\"") || sheet.contains("width=\"10"));
+        QVERIFY(sheet.contains("width=\"10.7109375\""));
         const QByteArray styles = zip.part(QStringLiteral("xl/styles.xml"));
         QCOMPARE(styles.contains("FF0000FF"), columns == 8);
         QCOMPARE(styles.contains("FFFF0000"), columns == 8);

@@ -251,7 +251,7 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
         auto& [lib, rules, master] = f;
         const RetireeChange change{QStringLiteral("变更信息"), true, QStringLiteral("电话号码"), QStringLiteral("62345678"),
                                    QStringLiteral("13900000000"), QStringLiteral("2026-12-14")};
-        QVERIFY(RegisterRetireeChange(master, &rules, QStringLiteral("联系电话"), change.after, change));
+        QVERIFY(RegisterRetireeChange(master, rules, QStringLiteral("联系电话"), change.after, change));
         QCOMPARE(master.state(), DataSet::State::Browse);
         QCOMPARE(stored(lib.db(), QStringLiteral("select 联系电话 from 退休在册人员")), QStringLiteral("13900000000"));
         QCOMPARE(stored(lib.db(), QStringLiteral("select 姓名 & '|' & 参保编号 & '|' & 管理部门 & '|' & 异动类型 & '|' & "
@@ -267,14 +267,14 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
         const RetireeChange badDate{QStringLiteral("变更信息"), true, QStringLiteral("退休日期"), QString(),
                                     QStringLiteral("2020-13-45"), QStringLiteral("2026-12-14")};
         QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
-                                 RegisterRetireeChange(master, &rules, QStringLiteral("退休日期"), badDate.after, badDate));
+                                 RegisterRetireeChange(master, rules, QStringLiteral("退休日期"), badDate.after, badDate));
         QCOMPARE(master.state(), DataSet::State::Browse);
         QCOMPARE(count(lib.db(), QStringLiteral("异动情况")), 0);
 
         lib.db().execute(QStringLiteral("drop table 异动情况"));
         const RetireeChange phone{QStringLiteral("变更信息"), true, QStringLiteral("联系电话"), QString(),
                                   QStringLiteral("139"), QStringLiteral("2026-12-14")};
-        QVERIFY(!RegisterRetireeChange(master, &rules, QStringLiteral("联系电话"), phone.after, phone));
+        QVERIFY(!RegisterRetireeChange(master, rules, QStringLiteral("联系电话"), phone.after, phone));
         QCOMPARE(master.state(), DataSet::State::Browse);
         QCOMPARE(master.fieldByName(QStringLiteral("联系电话"))->asString(), QStringLiteral("62345678"));
         QCOMPARE(stored(lib.db(), QStringLiteral("select 联系电话 from 退休在册人员")), QStringLiteral("62345678"));
