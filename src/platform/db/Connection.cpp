@@ -442,6 +442,13 @@ qint64 Connection::othersVersion() const
     return db_ ? nativeNumber(QStringLiteral("PRAGMA data_version")) : 0;
 }
 
+Backend& Connection::backend() const
+{
+    if (!backend_)
+        throw DbError(QStringLiteral("The database is not open"));
+    return *backend_;
+}
+
 sqlite3* nativeHandle(const Connection& connection)
 {
     return connection.db_;

@@ -24,6 +24,7 @@ class KeptStatement;
 struct JetTranslation;
 struct StatementPool;
 class SqliteBackend;
+class Backend;
 
 // A prepared statement positioned before its first row. Column access is cheap (no QVariant),
 // so a dataset can copy a million rows into its own storage at close to raw SQLite speed.
@@ -181,6 +182,10 @@ public:
     // writers each gets its turn instead of all sleeping through the free moments.
     void setLockWait(int milliseconds);
     int lockWait() const { return lockWaitMs_; }
+
+    // The engine under the connection, for the parts of platform/db that talk to it directly
+    // (row writer, probes); throws DbError when the connection is closed.
+    Backend& backend() const;
 
 private:
     friend class DataSet;

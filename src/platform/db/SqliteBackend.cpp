@@ -6,6 +6,7 @@
 #include "platform/db/ConnectionInternal.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/JetFunctions.h"
+#include "platform/db/SqliteCursor.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -92,6 +93,30 @@ void SqliteBackend::setLockWait(int milliseconds)
 QString SqliteBackend::lastError() const
 {
     return db_ ? internal::dbMessage(db_) : QStringLiteral("The database is not open");
+}
+
+std::unique_ptr<Cursor> SqliteBackend::prepare(QByteArrayView sql)
+{
+    if (!db_)
+        throw DbError(lastError());
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        throw DbError(lastError());
+    if (!stmt) // only blanks or comments
+        throw DbError(QStringLiteral("Empty statement"));
+    return std::make_unique<SqliteCursor>(stmt);
+}
+
+qint64 SqliteBackend::othersVersion() const
+{
+    if (!db_)
+        return 0;
+    sqlite3_stmt* stmt = nullptr;
+    qint64 version = 0;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
 }
 
 void SqliteBackend::exec(QByteArrayView sql)

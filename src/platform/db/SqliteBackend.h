@@ -24,6 +24,7 @@ public:
     BackendKind kind() const override { return BackendKind::SqliteFile; }
     bool isOpen() const override { return db_ != nullptr; }
     void close() override;
+    std::unique_ptr<Cursor> prepare(QByteArrayView sql) override;
     void exec(QByteArrayView sql) override;
     void beginWrite() override;
     void commit() override;
@@ -38,6 +39,8 @@ public:
     void setLockWait(int milliseconds) override;
     int lockWait() const override { return lockWaitMs_; }
     QString lastError() const override;
+    qint64 othersVersion() const override;
+    QString rowKey(const QString&) const override { return QStringLiteral("rowid"); }
 
 private:
     explicit SqliteBackend(sqlite3* db, int lockWaitMs);
