@@ -442,6 +442,11 @@ qint64 Connection::othersVersion() const
     return db_ ? nativeNumber(QStringLiteral("PRAGMA data_version")) : 0;
 }
 
+BackendKind Connection::kind() const
+{
+    return backend_ ? backend_->kind() : BackendKind::SqliteFile;
+}
+
 Backend& Connection::backend() const
 {
     if (!backend_)

@@ -3,6 +3,7 @@
 // text and runs it on SQLite. Every statement that takes a value from a user binds it as a
 // named parameter (":Name").
 
+#include "platform/db/Backend.h"
 #include "platform/db/DbTypes.h"
 
 #include <QByteArrayView>
@@ -24,7 +25,6 @@ class KeptStatement;
 struct JetTranslation;
 struct StatementPool;
 class SqliteBackend;
-class Backend;
 
 // A prepared statement positioned before its first row. Column access is cheap (no QVariant),
 // so a dataset can copy a million rows into its own storage at close to raw SQLite speed.
@@ -92,6 +92,8 @@ public:
     void openFile(const QString& path, bool createIfMissing = false);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // What the library is: a file, or a database on a server (a closed connection: a file).
+    BackendKind kind() const;
     QString connectionString() const { return connectionString_; }
     QString fileName() const { return fileName_; }
 
