@@ -33,6 +33,13 @@ struct ColumnSource {
     QString declaredType;
 };
 
+// What the library declares of a result column's source column.
+struct ColumnTraits {
+    bool notNull = false;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+};
+
 // One prepared statement of native SQL, positioned before its first row. Parameters are numbered
 // from 1 in the order the native text numbers them. A text or blob bound is viewed, not copied:
 // it must stay valid until the cursor is reset, bound anew or destroyed.
@@ -59,6 +66,7 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
     virtual ColumnSource columnSource(int column) const = 0;
+    virtual ColumnTraits columnTraits(int column) const { return (void)column, ColumnTraits(); }
 
     // The current row's cells, no QVariant per cell.
     virtual StorageClass storageClass(int column) const = 0;

@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -34,6 +35,10 @@ using internal::inSavepoint;
 using internal::withSource;
 
 namespace {
+
+// Numbers the openings of libraries in this process, so that a statement kept from one opening
+// is never taken for one of the next.
+std::atomic<quint64> openings{0};
 
 constexpr qint64 CacheBytes = qint64(32768) * 1024; // the page cache's size (cache_size)
 
@@ -110,11 +115,12 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     close();
     if (!createIfMissing && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("File not found: %1").arg(path));
-    backend_ = SqliteBackend::openFile(path, createIfMissing, lockWaitMs_);
-    sqlite3* db = backend_->handle();
-    db_ = db;
+    std::unique_ptr<SqliteBackend> file = SqliteBackend::openFile(path, createIfMissing, lockWaitMs_);
+    db_ = file->handle();
+    backend_ = std::move(file);
+    opening_ = ++openings;
     pool_ = std::make_shared<StatementPool>();
-    pool_->db = db;
+    pool_->open = true;
     fileName_ = path;
     connectionString_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
     transactionDepth_ = 0;
@@ -150,7 +156,7 @@ void Connection::releaseCacheAfter(qint64 since)
 
 void Connection::close()
 {
-    if (!db_)
+    if (!backend_)
         return;
     pool_->clear();
     backend_.reset();
@@ -172,17 +178,15 @@ void Connection::throwError(const QString& source) const
     throw DbError(withSource(backend_ ? backend_->lastError() : QStringLiteral("The database is not open"), source));
 }
 
-sqlite3_stmt* Connection::prepareRaw(const QByteArray& sql, const QString& source)
+std::unique_ptr<Cursor> Connection::prepareRaw(const QByteArray& sql, const QString& source) const
 {
-    if (!db_)
+    if (!backend_)
         throw DbError(withSource(QStringLiteral("The database is not open"), source));
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK)
-        throwError(source);
-    if (!stmt) // only blanks or comments
-        throw DbError(withSource(QStringLiteral("Empty statement"), source));
-    return stmt;
+    try {
+        return backend_->prepare(sql);
+    } catch (const DbError& e) {
+        throw DbError(withSource(e.message(), source));
+    }
 }
 
 void Connection::exec(const QByteArray& sql, const QString& source)
@@ -196,8 +200,9 @@ void Connection::exec(const QByteArray& sql, const QString& source)
     }
 }
 
-void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params& params, const QString& source)
+void Connection::bind(Statement& st, const JetTranslation& t, const Params& params, const QString& source)
 {
+    Cursor& cursor = *st.cursor_;
     std::vector<bool> bound(t.params.size(), false);
     for (const auto& [rawName, value] : params) {
         QString name = rawName.startsWith(u':') ? rawName.mid(1) : rawName;
@@ -206,13 +211,14 @@ void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params&
             throw DbError(withSource(QStringLiteral("The statement has no parameter :%1").arg(name), source));
         bound[index] = true;
         const int slot = index + 1;
-        int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
-            rc = sqlite3_bind_null(stmt, slot);
-        } else {
+        try {
+            if (!value.isValid() || value.isNull()) {
+                cursor.bindNull(slot);
+                continue;
+            }
             switch (value.typeId()) {
             case QMetaType::Bool:
-                rc = sqlite3_bind_int(stmt, slot, value.toBool() ? -1 : 0);
+                cursor.bindInt(slot, value.toBool() ? -1 : 0);
                 break;
             case QMetaType::Int:
             case QMetaType::UInt:
@@ -224,48 +230,37 @@ void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params&
             case QMetaType::Char:
             case QMetaType::SChar:
             case QMetaType::UChar:
-                rc = sqlite3_bind_int64(stmt, slot, value.toLongLong());
+                cursor.bindInt(slot, value.toLongLong());
                 break;
             case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt, slot, qint64(value.toULongLong()));
+                cursor.bindInt(slot, qint64(value.toULongLong()));
                 break;
             case QMetaType::Double:
             case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, slot, value.toDouble());
+                cursor.bindReal(slot, value.toDouble());
                 break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = value.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, slot, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            case QMetaType::QByteArray:
+                cursor.bindBlob(slot, st.keep(value.toByteArray()));
                 break;
-            }
-            case QMetaType::QDate: {
-                const QByteArray s = dateText(value.toDate()).toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            case QMetaType::QDate:
+                cursor.bindText(slot, st.keep(dateText(value.toDate()).toUtf8()));
                 break;
-            }
-            case QMetaType::QDateTime: {
-                const QByteArray s = dateTimeText(value.toDateTime()).toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            case QMetaType::QDateTime:
+                cursor.bindText(slot, st.keep(dateTimeText(value.toDateTime()).toUtf8()));
                 break;
-            }
-            case QMetaType::QTime: {
-                const QByteArray s = value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            case QMetaType::QTime:
+                cursor.bindText(slot, st.keep(value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8()));
                 break;
-            }
-            default: {
+            default:
                 if (!value.canConvert<QString>())
-                    throw DbError(withSource(
-                        QStringLiteral("Parameter :%1 has a value of an unsupported type (%2)").arg(name, QLatin1String(value.typeName())),
-                        source));
-                const QByteArray s = value.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+                    throw DbError(QStringLiteral("Parameter :%1 has a value of an unsupported type (%2)")
+                                      .arg(name, QLatin1String(value.typeName())));
+                cursor.bindText(slot, st.keep(value.toString().toUtf8()));
                 break;
             }
-            }
+        } catch (const DbError& e) {
+            throw DbError(withSource(e.message(), source));
         }
-        if (rc != SQLITE_OK)
-            throwError(source);
     }
     for (int i = 0; i < int(bound.size()); ++i)
         if (!bound[i])
@@ -295,11 +290,11 @@ static QByteArray sqlFor(const JetTranslation& t, const Params& params)
 Statement Connection::prepareTranslation(const JetTranslation& t, const Params& params, const QString& source)
 {
     const QByteArray sql = sqlFor(t, params);
-    sqlite3_stmt* stmt = db_ ? pool_->take(sql) : nullptr;
-    if (!stmt)
-        stmt = prepareRaw(sql, source);
-    Statement st(this, stmt, source, pool_);
-    bind(stmt, t, params, source);
+    std::unique_ptr<Cursor> cursor = backend_ ? pool_->take(sql) : nullptr;
+    if (!cursor)
+        cursor = prepareRaw(sql, source);
+    Statement st(this, std::move(cursor), source, pool_);
+    bind(st, t, params, source);
     return st;
 }
 
@@ -352,7 +347,7 @@ QVariant Connection::scalar(const QString& jetSql, const Params& params)
 
 int Connection::runScript(const JetTranslation& t, const QString& source)
 {
-    if (!db_)
+    if (!backend_)
         throwError(source);
     return inSavepoint(*backend_, [&] {
         int changes = 0;
@@ -366,16 +361,15 @@ int Connection::runScript(const JetTranslation& t, const QString& source)
 
 int Connection::runSelectInto(const JetTranslation& t, const Params& params, const QString& source)
 {
-    if (!db_)
+    if (!backend_)
         throwError(source);
     return inSavepoint(*backend_, [&] {
         // Column names and types of the new table: the declared types of the source columns,
         // and for expressions the storage class of the first row.
         QStringList columns;
         {
-            sqlite3_stmt* stmt = prepareRaw(sqlFor(t, params), source);
-            Statement st(this, stmt, source);
-            bind(stmt, t, params, source);
+            Statement st(this, prepareRaw(sqlFor(t, params), source), source);
+            bind(st, t, params, source);
             const bool hasRow = st.step();
             QSet<QString> used;
             for (int i = 0; i < st.columnCount(); ++i) {
@@ -385,8 +379,8 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
                     unique = name + QString::number(k);
                 used.insert(unique.toLower());
                 QString def;
-                if (const char* decl = sqlite3_column_decltype(stmt, i)) {
-                    def = QString::fromUtf8(decl);
+                if (const QString decl = st.cursor_->columnSource(i).declaredType; !decl.isEmpty()) {
+                    def = decl;
                     if (describeDeclaredType(def).text)
                         def += QStringLiteral(" COLLATE JET");
                 } else if (hasRow) {
@@ -405,9 +399,9 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
         exec((QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')')
                  .toUtf8(),
              source);
-        sqlite3_stmt* insert = prepareRaw(QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params), source);
-        Statement st(this, insert, source);
-        bind(insert, t, params, source);
+        Statement st(this, prepareRaw(QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params), source),
+                     source);
+        bind(st, t, params, source);
         st.step();
         return int(backend_->rowsChanged());
     });
@@ -415,16 +409,10 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
 
 Statement Connection::rawQuery(const char* sql, const QStringList& texts) const
 {
-    if (!db_)
-        throwError(QString());
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throwError(QString());
-    for (int i = 0; i < texts.size(); ++i) {
-        const QByteArray v = texts[i].toUtf8();
-        sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    }
-    return Statement(const_cast<Connection*>(this), stmt, QString());
+    Statement st(const_cast<Connection*>(this), prepareRaw(QByteArray(sql), QString()), QString());
+    for (int i = 0; i < texts.size(); ++i)
+        st.cursor_->bindText(i + 1, st.keep(texts[i].toUtf8()));
+    return st;
 }
 
 qint64 Connection::lastInsertId() const
@@ -439,7 +427,7 @@ qint64 Connection::totalChanges() const
 
 qint64 Connection::othersVersion() const
 {
-    return db_ ? nativeNumber(QStringLiteral("PRAGMA data_version")) : 0;
+    return backend_ ? backend_->othersVersion() : 0;
 }
 
 BackendKind Connection::kind() const

@@ -35,7 +35,7 @@ public:
     Statement& operator=(Statement&&) noexcept;
     ~Statement();
 
-    bool isValid() const { return stmt_ != nullptr; }
+    bool isValid() const { return cursor_ != nullptr; }
     // Advances to the next row; false at the end. Throws DbError on failure.
     bool step();
 
@@ -52,30 +52,38 @@ public:
     double real(int i) const;
     QByteArrayView utf8(int i) const; // text as UTF-8, valid until the next step
     QByteArrayView blob(int i) const; // valid until the next step
+    QString text(int i) const;        // any value as text; a null QString for Null
     QVariant value(int i) const;      // converted by the column's field type
+    // The first `count` cells of the current row in one call (readers that store rows).
+    void readRow(CellView* cells, int count) const;
     // The index of a column by name, compared without letter case; -1 when there is none.
     int columnIndex(const QString& name) const;
     // The value of a column by name; throws DbError when the statement has no such column.
     QVariant value(const QString& name) const;
-    // How SQLite runs the statement: the detail lines of its query plan, in order ("SCAN t",
+    // How the backend runs the statement: the detail lines of its query plan, in order ("SCAN t",
     // "USE TEMP B-TREE FOR ORDER BY", ...); empty when the plan cannot be had.
     QStringList plan() const;
 
-    sqlite3_stmt* handle() const { return stmt_; }
+    // The SQLite statement under a file library's statement (null on a server), for the parts
+    // of the engine that are SQLite's alone.
+    sqlite3_stmt* handle() const;
 
 private:
     friend class Connection;
     friend class KeptStatement;
-    Statement(Connection* conn, sqlite3_stmt* stmt, const QString& source,
-              std::shared_ptr<StatementPool> pool = {})
-        : conn_(conn), stmt_(stmt), source_(source), pool_(std::move(pool)) {}
+    Statement(Connection* conn, std::unique_ptr<Cursor> cursor, const QString& source,
+              std::shared_ptr<StatementPool> pool = {});
     FieldType fieldType(int i) const;
     void release();
+    // Keeps a bound text or blob alive while the cursor views it.
+    QByteArrayView keep(QByteArray bytes);
     Connection* conn_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<Cursor> cursor_;
     QString source_;                           // the Jet text, for error messages
     mutable std::vector<FieldType> types_;     // declared field type per column, read once
     std::shared_ptr<StatementPool> pool_;      // takes the statement back for reuse
+    std::vector<QByteArray> bound_;            // texts and blobs the cursor views
+    quint64 opening_ = 0;                      // the connection's opening it was prepared on
 };
 
 class Connection {
@@ -91,7 +99,7 @@ public:
     void open(const QString& connectionString, bool createIfMissing = false);
     void openFile(const QString& path, bool createIfMissing = false);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return backend_ != nullptr; }
     // What the library is: a file, or a database on a server (a closed connection: a file).
     BackendKind kind() const;
     QString connectionString() const { return connectionString_; }
@@ -191,15 +199,17 @@ public:
 
 private:
     friend class DataSet;
+    friend class Statement;
+    friend class KeptStatement;
     friend sqlite3* nativeHandle(const Connection& connection);
     struct TranslationCache;
     // SQLite SQL (not Jet) with integers bound to ?1, ?2, ...: the first column of its first row
     // as a number, 0 for a null or no row. Throws DbError when the statement fails.
     qint64 nativeNumber(const QString& sql, std::initializer_list<qint64> values = {}) const;
     const JetTranslation& translated(const QString& jetSql) const;
-    sqlite3_stmt* prepareRaw(const QByteArray& sql, const QString& source);
+    std::unique_ptr<Cursor> prepareRaw(const QByteArray& sql, const QString& source) const;
     Statement prepareTranslation(const JetTranslation& t, const Params& params, const QString& source);
-    void bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params& params, const QString& source);
+    void bind(Statement& st, const JetTranslation& t, const Params& params, const QString& source);
     void exec(const QByteArray& sql, const QString& source);
     void throwError(const QString& source) const;
     int runScript(const JetTranslation& t, const QString& source);
@@ -210,13 +220,14 @@ private:
     // message alone.
     Statement rawQuery(const char* sql, const QStringList& texts) const;
 
-    sqlite3* db_ = nullptr;
+    sqlite3* db_ = nullptr;               // a file library's SQLite handle, null on a server
     QString connectionString_;
     QString fileName_;
     int transactionDepth_ = 0;
     int lockWaitMs_ = 5000;
     qint64 lastTrim_ = 0;      // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
-    std::unique_ptr<SqliteBackend> backend_; // the engine; db_ is its handle
+    std::unique_ptr<Backend> backend_;    // the engine
+    quint64 opening_ = 0;                 // this opening of a library, unique in the process
     std::unique_ptr<TranslationCache> cache_;
     std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse
 };

@@ -457,22 +457,20 @@ void DataSet::Loader::fill(DataSet* owner)
             for (int c = 0; c < columns; ++c, ++k) {
                 const qint64 w = b.words[k];
                 RowStore::Cell& cell = cells[size_t(c)];
-                switch (b.types[k]) {
-                case SQLITE_INTEGER:
+                switch (static_cast<StorageClass>(b.types[k])) {
+                case StorageClass::Integer:
                     cell = RowStore::Cell{StorageClass::Integer, w, 0, {}};
                     break;
-                case SQLITE_FLOAT:
+                case StorageClass::Real:
                     cell = RowStore::Cell{StorageClass::Real, 0, std::bit_cast<double>(w), {}};
                     break;
-                case SQLITE_TEXT:
-                case SQLITE_BLOB:
-                    cell = RowStore::Cell{b.types[k] == SQLITE_TEXT ? StorageClass::Text
-                                                                    : StorageClass::Blob,
-                                          0, 0,
+                case StorageClass::Text:
+                case StorageClass::Blob:
+                    cell = RowStore::Cell{static_cast<StorageClass>(b.types[k]), 0, 0,
                                           QByteArrayView(b.bytes.data() + (w >> 32),
                                                          qsizetype(quint32(w & 0xffffffff)))};
                     break;
-                default:
+                case StorageClass::Null:
                     cell = RowStore::Cell{};
                     break;
                 }
@@ -637,8 +635,8 @@ void DataSet::readRows(int maxMs)
         endInput();
         return;
     }
-    sqlite3_stmt* h = l.st.handle();
     const size_t cells = size_t(BatchRows) * size_t(l.columns);
+    std::vector<CellView> row(size_t(l.columns));
     while (l.more) {
         RowBatch b;
         {
@@ -658,30 +656,27 @@ void DataSet::readRows(int maxMs)
         b.bytes.clear();
         size_t k = 0;
         while (l.more && b.rows < BatchRows) {
+            // One call for the row's cells.
+            l.st.readRow(row.data(), l.columns);
             for (int c = 0; c < l.columns; ++c, ++k) {
-                // One call per cell: the value object answers the rest.
-                sqlite3_value* v = sqlite3_column_value(h, c);
-                const int type = sqlite3_value_type(v);
-                b.types[k] = static_cast<unsigned char>(type);
-                switch (type) {
-                case SQLITE_INTEGER:
-                    b.words[k] = sqlite3_value_int64(v);
+                const CellView& v = row[size_t(c)];
+                b.types[k] = static_cast<unsigned char>(v.cls);
+                switch (v.cls) {
+                case StorageClass::Integer:
+                    b.words[k] = v.i;
                     break;
-                case SQLITE_FLOAT:
-                    b.words[k] = std::bit_cast<qint64>(sqlite3_value_double(v));
+                case StorageClass::Real:
+                    b.words[k] = std::bit_cast<qint64>(v.r);
                     break;
-                case SQLITE_TEXT:
-                case SQLITE_BLOB: {
-                    const char* p = type == SQLITE_TEXT
-                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                        : static_cast<const char*>(sqlite3_value_blob(v));
-                    const int bytes = sqlite3_value_bytes(v);
+                case StorageClass::Text:
+                case StorageClass::Blob: {
+                    const qsizetype bytes = v.bytes.size();
                     b.words[k] = (qint64(b.bytes.size()) << 32) | quint32(bytes);
-                    if (p && bytes > 0)
-                        b.bytes.insert(b.bytes.end(), p, p + bytes);
+                    if (bytes > 0)
+                        b.bytes.insert(b.bytes.end(), v.bytes.data(), v.bytes.data() + bytes);
                     break;
                 }
-                default:
+                case StorageClass::Null:
                     b.words[k] = 0;
                     break;
                 }

@@ -124,6 +124,24 @@ ColumnSource SqliteCursor::columnSource(int column) const
     return s;
 }
 
+ColumnTraits SqliteCursor::columnTraits(int column) const
+{
+    ColumnTraits traits;
+    const char* table = sqlite3_column_table_name(stmt_, column);
+    const char* origin = sqlite3_column_origin_name(stmt_, column);
+    if (!table || !origin)
+        return traits;
+    int notNull = 0, primaryKey = 0, autoinc = 0;
+    if (sqlite3_table_column_metadata(sqlite3_db_handle(stmt_), sqlite3_column_database_name(stmt_, column), table,
+                                      origin, nullptr, nullptr, &notNull, &primaryKey, &autoinc)
+        == SQLITE_OK) {
+        traits.notNull = notNull != 0;
+        traits.primaryKey = primaryKey != 0;
+        traits.autoIncrement = autoinc != 0;
+    }
+    return traits;
+}
+
 StorageClass SqliteCursor::storageClass(int column) const
 {
     return storageOf(sqlite3_column_type(stmt_, column));

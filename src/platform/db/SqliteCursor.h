@@ -29,6 +29,7 @@ public:
     int columnCount() const override;
     QString columnName(int column) const override;
     ColumnSource columnSource(int column) const override;
+    ColumnTraits columnTraits(int column) const override;
     StorageClass storageClass(int column) const override;
     qint64 int64(int column) const override;
     double real(int column) const override;
