@@ -58,7 +58,6 @@ struct PgSession {
     [[noreturn]] void fail(pg_result* r);
     // Counts the rows a command changed; forgets the catalog after a change of the schema.
     qint64 account(pg_result* r);
-    void dropUnused();
     const TableInfo* table(unsigned int oid);
 };
 
@@ -139,6 +138,24 @@ int pgDoubleText(double d, char* out, int cap)
     return int(std::to_chars(out, out + cap, d).ptr - out); // the shortest text that reads back the same
 }
 
+// A COPY the server started: ended at once, so that the session does not wait for data that
+// never comes. The server then reports the COPY failed (from the client) or done (to it).
+void pgEndCopy(pg_conn* conn, ExecStatusType status)
+{
+    if (status == PGRES_COPY_IN) {
+        PQputCopyEnd(conn, "COPY from the client is not supported here");
+    } else if (status == PGRES_COPY_OUT) {
+        char* data = nullptr;
+        while (PQgetCopyData(conn, &data, 0) > 0)
+            PQfreemem(data);
+    }
+}
+
+bool pgIsCopy(ExecStatusType status)
+{
+    return status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH;
+}
+
 } // namespace
 
 // ---- The session ----
@@ -189,18 +206,6 @@ qint64 PgSession::account(pg_result* r)
     return 0;
 }
 
-void PgSession::dropUnused()
-{
-    // Only outside a transaction: a failing DEALLOCATE must not abort the caller's work.
-    if (unused.empty() || !idle())
-        return;
-    QByteArray sql;
-    for (const QByteArray& name : unused)
-        sql += "DEALLOCATE " + name + ';';
-    unused.clear();
-    PQclear(PQexec(conn(), sql.constData()));
-}
-
 const PgSession::TableInfo* PgSession::table(unsigned int oid)
 {
     if (oid == 0)
@@ -236,19 +241,65 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     pg_conn* conn = session_->live();
     if (sql_.trimmed().isEmpty())
         throw DbError(session_->lastError = QStringLiteral("Empty statement"));
-    session_->dropUnused();
     const QByteArray name = "zel_p" + QByteArray::number(++session_->statements);
-    // Parameter types are left to the server: it gives each the type its place needs.
-    pg_result* r = PQprepare(conn, name.constData(), sql_.constData(), 0, nullptr);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+    // One round trip: the prepared statements of destroyed cursors dropped (outside a
+    // transaction only, so that a failing DEALLOCATE aborts nothing of the caller's), then the
+    // statement prepared and described. Parameter types are left to the server: it gives each
+    // the type its place needs.
+    std::vector<QByteArray> drop;
+    if (session_->idle())
+        drop.swap(session_->unused);
+    std::vector<pg_result*> results; // the prepare's and the describe's
+    if (!PQenterPipelineMode(conn))
+        session_->fail(nullptr);
+    bool sent = true;
+    for (const QByteArray& old : drop)
+        sent = sent && PQsendQueryParams(conn, ("DEALLOCATE " + old).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (!drop.empty())
+        sent = sent && PQpipelineSync(conn);
+    sent = sent && PQsendPrepare(conn, name.constData(), sql_.constData(), 0, nullptr)
+        && PQsendDescribePrepared(conn, name.constData()) && PQpipelineSync(conn);
+    const int syncs = sent ? (drop.empty() ? 1 : 2) : 0;
+    int synced = 0;
+    int nulls = 0;
+    while (synced < syncs) {
+        pg_result* r = PQgetResult(conn);
+        if (!r) {
+            // Two in a row: nothing more is coming (the connection failed).
+            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            ++synced;
+            PQclear(r);
+        } else if (synced == syncs - 1) {
+            results.push_back(r);
+        } else {
+            PQclear(r);
+        }
+    }
+    PQexitPipelineMode(conn);
+    auto failWith = [&](size_t at) {
+        pg_result* r = at < results.size() ? results[at] : nullptr;
+        for (size_t i = 0; i < results.size(); ++i)
+            if (i != at)
+                PQclear(results[i]);
         session_->fail(r);
-    PQclear(r);
+    };
+    if (synced < syncs || results.size() != 2)
+        failWith(results.size());
+    if (PQresultStatus(results[0]) != PGRES_COMMAND_OK)
+        failWith(0);
     name_ = name;
-    r = PQdescribePrepared(conn, name_.constData());
-    if (PQresultStatus(r) != PGRES_COMMAND_OK)
-        session_->fail(r); // the destructor does not run: the name is dropped with the session
-    describe(r);
-    PQclear(r);
+    if (PQresultStatus(results[1]) != PGRES_COMMAND_OK) {
+        session_->unused.push_back(name_); // the destructor does not run
+        failWith(1);
+    }
+    PQclear(results[0]);
+    describe(results[1]);
+    PQclear(results[1]);
 }
 
 PgCursor::~PgCursor()
@@ -434,6 +485,13 @@ bool PgCursor::step()
 
     pg_result* r = PQexecPrepared(conn, name_.constData(), int(n), values.data(), lengths.data(), formats.data(), 1);
     const ExecStatusType status = PQresultStatus(r);
+    if (pgIsCopy(status)) {
+        PQclear(r);
+        pgEndCopy(conn, status);
+        while (pg_result* rest = PQgetResult(conn))
+            PQclear(rest);
+        throw DbError(session_->lastError = QStringLiteral("COPY is not supported in a statement"));
+    }
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
         session_->fail(r);
     if (result_)
@@ -691,7 +749,10 @@ void PgBackend::exec(QByteArrayView sql)
     pg_result* failed = nullptr;
     while (pg_result* r = PQgetResult(conn)) {
         const ExecStatusType status = PQresultStatus(r);
-        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+        if (pgIsCopy(status)) {
+            PQclear(r);
+            pgEndCopy(conn, status);
+        } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
             session_->account(r);
             PQclear(r);
         } else if (!failed) {

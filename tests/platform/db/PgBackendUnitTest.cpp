@@ -28,6 +28,7 @@ private Q_SLOTS:
     void serverCells();
     void readRowMatchesCells();
     void hiddenKeyAndInsertKeys();
+    void statementsOfCursorsGo();
     void errors_data();
     void errors();
     void writeLockBetweenSessions();
@@ -301,6 +302,22 @@ void PgBackendUnitTest::hiddenKeyAndInsertKeys()
     QCOMPARE(db_->rowKey(QStringLiteral("KEYED")), QStringLiteral("zel_rowid"));
     db_->exec("CREATE VIEW keyed_names AS SELECT 名称 FROM keyed");
     QCOMPARE(db_->rowKey(QStringLiteral("keyed_names")), QString());
+}
+
+void PgBackendUnitTest::statementsOfCursorsGo()
+{
+    auto count = db_->prepare("SELECT count(*) FROM pg_prepared_statements");
+    QVERIFY(count->step());
+    const qint64 before = count->int64(0);
+    for (int i = 0; i < 5; ++i)
+        db_->prepare("SELECT 1"); // made and destroyed
+    auto after = db_->prepare("SELECT count(*) FROM pg_prepared_statements");
+    QVERIFY(after->step());
+    QCOMPARE(after->int64(0), before + 1);
+    // A COPY the session cannot serve ends at once instead of waiting for its data.
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->exec("COPY kinds (t) FROM STDIN"));
+    QVERIFY(!db_->inTransaction());
+    QCOMPARE(rows(*db_->prepare("SELECT 2")), QStringLiteral("2"));
 }
 
 // ---- Errors ----
