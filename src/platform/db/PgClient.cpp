@@ -1,5 +1,7 @@
 #include "platform/db/PgClient.h"
 
+#include "platform/db/PgWire.h"
+
 #include "platform/text/DelphiFormat.h"
 
 #include <QDate>
@@ -19,45 +21,7 @@ namespace zel::db {
 
 namespace {
 
-// Type codes of the server's built-in types (pg_type.oid), fixed since long.
-enum PgOid : unsigned int {
-    OidBool = 16,
-    OidBytea = 17,
-    OidName = 19,
-    OidInt8 = 20,
-    OidInt2 = 21,
-    OidInt4 = 23,
-    OidText = 25,
-    OidOid = 26,
-    OidJson = 114,
-    OidXml = 142,
-    OidFloat4 = 700,
-    OidFloat8 = 701,
-    OidUnknown = 705,
-    OidBpchar = 1042,
-    OidVarchar = 1043,
-    OidDate = 1082,
-    OidTime = 1083,
-    OidTimestamp = 1114,
-    OidTimestampTz = 1184,
-    OidNumeric = 1700,
-};
-
-quint64 readBig(const char* p, int bytes)
-{
-    quint64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return v;
-}
-
-void writeBig(char* p, quint64 v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i) {
-        p[i] = char(v & 0xFF);
-        v >>= 8;
-    }
-}
+using namespace pgwire;
 
 PgCellType kindOf(unsigned int oid)
 {
@@ -89,66 +53,11 @@ PgCellType kindOf(unsigned int oid)
     }
 }
 
-// A numeric in the server's binary form: digit count, weight, sign, display scale, then digits
-// in base 10000, the first of weight `weight`. Written out as decimal text.
-QByteArray numericText(const char* p, int len)
+// A timestamp as the library writes a date: without the time part at midnight.
+QString stampString(qint64 micros)
 {
-    if (len < 8)
-        return QByteArrayLiteral("0");
-    const int ndigits = qint16(readBig(p, 2));
-    const int weight = qint16(readBig(p + 2, 2));
-    const unsigned sign = unsigned(readBig(p + 4, 2));
-    const int dscale = qint16(readBig(p + 6, 2));
-    if (sign == 0xC000)
-        return QByteArrayLiteral("NaN");
-    if (sign == 0xD000)
-        return QByteArrayLiteral("Infinity");
-    if (sign == 0xF000)
-        return QByteArrayLiteral("-Infinity");
-    if (ndigits < 0 || len < 8 + 2 * ndigits)
-        return QByteArrayLiteral("0");
-    auto digit = [&](int i) { return i >= 0 && i < ndigits ? int(readBig(p + 8 + 2 * i, 2)) : 0; };
-    QByteArray out;
-    if (sign == 0x4000)
-        out += '-';
-    if (weight < 0) {
-        out += '0';
-    } else {
-        for (int i = 0; i <= weight; ++i) {
-            const QByteArray d = QByteArray::number(digit(i));
-            out += i == 0 ? d : d.rightJustified(4, '0');
-        }
-    }
-    if (dscale > 0) {
-        out += '.';
-        QByteArray frac;
-        for (int i = weight + 1; frac.size() < dscale; ++i)
-            frac += QByteArray::number(digit(i)).rightJustified(4, '0');
-        out += frac.left(dscale);
-    }
-    return out;
-}
-
-// Microseconds since 2000-01-01 00:00 as the library writes a date: without the time part at
-// midnight.
-QString stampText(qint64 micros)
-{
-    if (micros == std::numeric_limits<qint64>::max())
-        return QStringLiteral("infinity");
-    if (micros == std::numeric_limits<qint64>::min())
-        return QStringLiteral("-infinity");
-    constexpr qint64 day = 86400LL * 1000000LL;
-    qint64 days = micros / day;
-    qint64 rest = micros % day;
-    if (rest < 0) {
-        rest += day;
-        --days;
-    }
-    const QDate d = QDate(2000, 1, 1).addDays(days);
-    const int secs = int(rest / 1000000);
-    if (secs == 0)
-        return d.toString(QStringLiteral("yyyy-MM-dd"));
-    return d.toString(QStringLiteral("yyyy-MM-dd ")) + QTime(0, 0).addSecs(secs).toString(QStringLiteral("HH:mm:ss"));
+    char buf[DateTextCapacity];
+    return QString::fromLatin1(buf, stampText(micros, buf));
 }
 
 void ignoreNotice(void*, const char*) {}
@@ -260,24 +169,12 @@ double PgResult::real(int row, int column) const
     const char* p = PQgetvalue(result_, row, column);
     const int len = PQgetlength(result_, row, column);
     switch (columns_[column].oid) {
-    case OidFloat4: {
-        if (len < 4)
-            return 0;
-        const quint32 bits = quint32(readBig(p, 4));
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-    case OidFloat8: {
-        if (len < 8)
-            return 0;
-        const quint64 bits = readBig(p, 8);
-        double d;
-        std::memcpy(&d, &bits, 8);
-        return d;
-    }
+    case OidFloat4:
+        return len < 4 ? 0 : float4At(p);
+    case OidFloat8:
+        return len < 8 ? 0 : float8At(p);
     case OidNumeric:
-        return std::strtod(numericText(p, len).constData(), nullptr);
+        return numericValue(p, len);
     default:
         if (columns_[column].kind == PgCellType::Integer)
             return double(integer(row, column));
@@ -300,17 +197,13 @@ QString PgResult::text(int row, int column) const
     default:
         break;
     }
+    char buf[DateTextCapacity];
     if (oid == OidTimestamp || oid == OidTimestampTz)
-        return len >= 8 ? stampText(qint64(readBig(p, 8))) : QString();
-    if (oid == OidDate) {
-        if (len < 4)
-            return {};
-        const qint32 days = qint32(readBig(p, 4));
-        return QDate(2000, 1, 1).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
-    }
+        return len >= 8 ? stampString(qint64(readBig(p, 8))) : QString();
+    if (oid == OidDate)
+        return len >= 4 ? QString::fromLatin1(buf, dateText(qint32(readBig(p, 4)), buf)) : QString();
     if (oid == OidTime)
-        return len >= 8 ? QTime(0, 0).addSecs(int(qint64(readBig(p, 8)) / 1000000)).toString(QStringLiteral("HH:mm:ss"))
-                        : QString();
+        return len >= 8 ? QString::fromLatin1(buf, timeText(qint64(readBig(p, 8)), buf)) : QString();
     return QString::fromUtf8(p, len);
 }
 

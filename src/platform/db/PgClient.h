@@ -107,6 +107,8 @@ public:
     void setStatementTimeout(int milliseconds);
 
     int serverVersion() const;
+    // The libpq connection, for the server backend's own statements; null when closed.
+    pg_conn* handle() const { return conn_; }
 
 private:
     pg_conn* conn_ = nullptr;
