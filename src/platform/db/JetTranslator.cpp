@@ -507,13 +507,17 @@ QString Parser::select(bool topLevel, QString* intoTable)
             const Expr e = expr();
             const bool asc = acceptWord(u"asc");
             const bool desc = !asc && acceptWord(u"desc");
-            // Texts by their keys, Null first as on the file; not where the server orders only
-            // by the select list (DISTINCT, UNION) nor by a name the select list gives.
+            // Texts by their keys; not where the server orders only by the select list
+            // (DISTINCT, UNION) nor by a name the select list gives. Null first as on the file
+            // (the row key is never Null, and its index serves the order as it is).
             const bool alias = e.name && !e.sql.contains(u'.') && selectAliases_.contains(e.sql.mid(1, e.sql.size() - 2).toLower());
             if (pg_ && mayBeText(e) && cores.size() == 1 && !distinct && !alias)
-                sql += key(e) + (desc ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+                sql += key(e);
             else
-                sql += coll(e) + (asc ? QStringLiteral(" ASC") : desc ? QStringLiteral(" DESC") : QString());
+                sql += coll(e);
+            sql += asc ? QStringLiteral(" ASC") : desc ? QStringLiteral(" DESC") : QString();
+            if (pg_ && !e.rowid)
+                sql += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
             if (!acceptOp(u","))
                 break;
             sql += QStringLiteral(", ");
@@ -1019,18 +1023,15 @@ JetTranslation Parser::createStatement()
             e.untyped = true;
             QString col = JetTranslator::quoteName(pg_ ? storedColumn(table, written, &e) : written);
             // On the server a text column is indexed by its key, which serves Jet's "=" and
-            // ORDER BY; Null first as the file library orders it.
-            const bool keyed = pg_ && mayBeText(e);
-            if (keyed)
+            // ORDER BY; Null first as the translated ORDER BY asks.
+            if (pg_ && mayBeText(e))
                 col = QStringLiteral("zel.jet_key(") + col + u')';
-            if (acceptWord(u"asc"))
-                col += QStringLiteral(" ASC");
-            else if (acceptWord(u"desc"))
-                col += keyed ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" DESC");
-            else if (keyed)
-                col += QStringLiteral(" NULLS FIRST");
-            if (keyed && col.endsWith(u"ASC"))
-                col += QStringLiteral(" NULLS FIRST");
+            const bool asc = acceptWord(u"asc");
+            const bool desc = !asc && acceptWord(u"desc");
+            if (asc || desc)
+                col += asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+            if (pg_)
+                col += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
             cols.append(col);
             if (!acceptOp(u","))
                 break;

@@ -9,6 +9,10 @@
 #include "platform/db/JetTranslator.h"
 #include "platform/db/PgClient.h"
 #include "platform/db/PgJetFunctions.h"
+#include "platform/text/JetCompare.h"
+
+#include <algorithm>
+#include <numeric>
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void lockTimeout();
     void connectFailsInTime();
 
+    void textKeys();
     void translation_data();
     void translation();
     void functionsOnBothBackends_data();
@@ -365,6 +370,51 @@ void PgBackendTest::connectFailsInTime()
     QVERIFY_THROWS_EXCEPTION(PgError, c.exec(QStringLiteral("SELECT 1")));
 }
 
+// ---- The library's text order ----
+
+// Every character of the Basic Multilingual Plane (but surrogates and U+0001, the separator),
+// some beyond it, and texts that tell the rules apart: sorted by the server's zel.jet_key, they
+// come in the order of compareJetText, and two keys are equal exactly where it calls the texts
+// equal.
+void PgBackendTest::textKeys()
+{
+    QStringList texts;
+    for (char32_t c = 2; c < 0x10000; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            texts << QString::fromUcs4(&c, 1);
+    for (char32_t c : {char32_t(0x10000), char32_t(0x1F600), char32_t(0x20000), char32_t(0x10FFFF)})
+        texts << QString::fromUcs4(&c, 1);
+    texts << QString() << QStringLiteral(" ") << QStringLiteral("a") << QStringLiteral("A  ") << QStringLiteral("a\t")
+          << QStringLiteral("ab") << QStringLiteral("aB ") << QStringLiteral("a b") << QStringLiteral("中") << QStringLiteral("中文")
+          << QStringLiteral("中A") << QStringLiteral("中a ") << QStringLiteral("€") << QStringLiteral("€1") << QStringLiteral("😀")
+          << QStringLiteral("😀a") << QStringLiteral("a😀") << QStringLiteral("A😀 ") << QStringLiteral("䶮中") << QStringLiteral("中䶮")
+          << QStringLiteral("ÀB") << QStringLiteral("àb") << QStringLiteral("z\u00a0") << QStringLiteral("z ");
+    const PgResult r = pg_.exec(QStringLiteral("SELECT n, zel.jet_key(t) FROM unnest(string_to_array($1, chr(1))) "
+                                               "WITH ORDINALITY AS u(t, n) ORDER BY zel.jet_key(t), n"),
+                                {texts.join(QChar(1))});
+    QCOMPARE(r.rowCount(), int(texts.size()));
+    QList<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return zel::text::compareJetText(texts[a], texts[b]) < 0; });
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const int at = int(r.integer(i, 0)) - 1;
+        if (at != expected[i])
+            QFAIL(qPrintable(QStringLiteral("position %1: the server gives U+%2 \"%3\", the library U+%4 \"%5\"")
+                                 .arg(i)
+                                 .arg(texts[at].isEmpty() ? 0 : texts[at].toUcs4().first(), 4, 16, QLatin1Char('0'))
+                                 .arg(texts[at])
+                                 .arg(texts[expected[i]].isEmpty() ? 0 : texts[expected[i]].toUcs4().first(), 4, 16, QLatin1Char('0'))
+                                 .arg(texts[expected[i]])));
+        if (i > 0) {
+            const bool sameKey = r.value(i, 1) == r.value(i - 1, 1);
+            const bool equal = zel::text::compareJetText(texts[at], texts[int(r.integer(i - 1, 0)) - 1]) == 0;
+            QVERIFY2(sameKey == equal, qPrintable(texts[at]));
+        }
+    }
+    QVERIFY(pg_.exec(QStringLiteral("SELECT zel.jet_key(NULL::text) IS NULL")).integer(0, 0) != 0);
+}
+
 // ---- Translation ----
 
 void PgBackendTest::translation_data()
@@ -382,7 +432,8 @@ void PgBackendTest::translation_data()
     row("rowid is the row key", "select t.rowid, rowid as k from t where rowid = 3",
         "SELECT \"t\".\"zel_rowid\" AS \"rowid\", \"zel_rowid\" AS \"k\" FROM \"t\" WHERE (\"zel_rowid\" = 3)");
     row("INSERT returns its keys", "insert into t (a) values (1)", "INSERT INTO \"t\" (\"a\") VALUES (1) RETURNING zel_rowid");
-    row("ORDER BY an output name or number stays", "select a as k from t order by k, 1", "SELECT \"a\" AS \"k\" FROM \"t\" ORDER BY \"k\", 1");
+    row("ORDER BY an output name or number stays", "select a as k from t order by k, 1 desc",
+        "SELECT \"a\" AS \"k\" FROM \"t\" ORDER BY \"k\" NULLS FIRST, 1 DESC NULLS LAST");
     row("index on a column by its key", "create unique index i on t (a, b desc)",
         "CREATE UNIQUE INDEX \"i\" ON \"t\" (zel.jet_key(\"a\") NULLS FIRST, zel.jet_key(\"b\") DESC NULLS LAST)");
     row("table with a primary key keeps the row key unique", "create table t (a text primary key)",
@@ -406,6 +457,7 @@ void PgBackendTest::translation_data()
     row("subquery of FROM gets a name", "select count(*) from (select distinct a from t)",
         "SELECT count(*) AS \"Expr1000\" FROM (SELECT DISTINCT \"a\" FROM \"t\") AS \"zel_q1\"");
     row("TOP", "select top 3 a from t order by a desc", "SELECT \"a\" FROM \"t\" ORDER BY zel.jet_key(\"a\") DESC NULLS LAST LIMIT 3");
+    row("ORDER BY the row key", "select a from t order by rowid", "SELECT \"a\" FROM \"t\" ORDER BY \"zel_rowid\"");
     row("table with Jet types",
         "create table t (id counter, n varchar(10) not null, m memo, b bit default false, c currency, d datetime, p image)",
         "CREATE TABLE \"t\" (\"id\" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, \"n\" varchar(10) NOT NULL, "
@@ -638,6 +690,8 @@ void PgBackendTest::statementsOnBothBackends_data()
     row("BETWEEN on text", "select K from TextOrder where Word between 'A' and 'b' order by K");
     row("IN subquery on text", "select K from TextOrder where Word in (select 'AB中' from 部门表) order by K");
     row("names in another letter case", "select textorder.k from TEXTORDER where WORD = 'x' order by textorder.K");
+    row("numbers with Null first", "select id from 设备 order by 价格, id");
+    row("numbers with Null last descending", "select id from 设备 order by 购买日期 desc, id");
     row("numbers still compare as numbers", "select count(*) from 设备 where 数量 * 1 > 2 and 10 > 数量 + 0");
     // Names and texts.
     row("bracketed names", "select [规格(型号)/说明] from [设备] where [id] = 1");
