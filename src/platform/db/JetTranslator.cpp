@@ -86,7 +86,7 @@ QString pgColumnType(const JetColumnType& t)
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime:
-        return QStringLiteral("timestamp");
+        return QStringLiteral("timestamp(0)");
     case FieldType::Bytes:
     case FieldType::VarBytes:
     case FieldType::Blob:
@@ -110,14 +110,17 @@ struct Expr {
     int param = -1;       // a parameter: its index
     bool cond = false;    // a truth value (on PostgreSQL a boolean, not a number)
     bool textual = false; // PostgreSQL: a text already (a text literal, a concatenation)
+    bool untyped = false; // PostgreSQL: a column whose type no catalog told
+    bool rowid = false;   // the row key, "rowid"
 };
 
 QString collated(const Expr& e);
 
 class Parser {
 public:
-    Parser(const QString& source, SqlTarget target)
-        : source_(source), tokens_(JetTokenizer::tokenize(source)), pg_(target == SqlTarget::PostgreSQL)
+    Parser(const QString& source, SqlTarget target, const JetCatalog* catalog)
+        : source_(source), tokens_(JetTokenizer::tokenize(source)), pg_(target == SqlTarget::PostgreSQL),
+          catalog_(pg_ ? catalog : nullptr)
     {
     }
 
@@ -127,6 +130,12 @@ private:
     const QString& source_;
     QList<JetToken> tokens_;
     const bool pg_; // PostgreSQL output
+    const JetCatalog* catalog_;
+    // PostgreSQL with a catalog: the tables each SELECT reads (alias in lower case, stored
+    // name), innermost last, so that columns are found in their tables.
+    QList<QList<QPair<QString, QString>>> scopes_;
+    bool coreDistinct_ = false;  // the last SELECT read was DISTINCT
+    QStringList selectAliases_;  // PostgreSQL: the aliases of the last select list, lower case
     int p_ = 0;
     int subqueries_ = 0; // PostgreSQL: names the subqueries of FROM, which need a name there
     QStringList params_;
@@ -256,6 +265,53 @@ private:
         return e;
     }
     QString subqueryAlias() { return pg_ ? QStringLiteral(" AS \"zel_q%1\"").arg(++subqueries_) : QString(); }
+
+    // The library's text order on the server. A value that may be a text compares by its key;
+    // zel.jet_key leaves other values as they are.
+    static bool mayBeText(const Expr& e) { return e.textual || e.untyped; }
+    static bool isText(const Expr& e) { return e.textual; }
+    QString key(const Expr& e) const { return QStringLiteral("zel.jet_key(") + val(e) + u')'; }
+    // Whether a comparison of a and b follows Jet's text rule: one is a text and the other
+    // may be one, or both are columns of unknown type.
+    bool textCompare(const Expr& a, const Expr& b) const
+    {
+        if (!pg_)
+            return false;
+        return (isText(a) && (mayBeText(b) || b.param >= 0)) || (isText(b) && (mayBeText(a) || a.param >= 0))
+            || (a.untyped && b.untyped);
+    }
+    QString keyOrParam(const Expr& e) const
+    {
+        return e.param >= 0 ? QStringLiteral("zel.jet_key(%1::text)").arg(e.sql) : key(e);
+    }
+    // Names as the catalog stores them.
+    QString storedTable(const QString& written) const
+    {
+        if (catalog_) {
+            const QString stored = catalog_->tableName(written);
+            if (!stored.isEmpty())
+                return stored;
+        }
+        return written;
+    }
+    QString tableSql(const QString& written) const { return JetTranslator::quoteName(storedTable(written)); }
+    QString storedColumn(const QString& table, const QString& written, Expr* e = nullptr) const
+    {
+        if (catalog_) {
+            bool text = false;
+            const QString stored = catalog_->columnName(storedTable(table), written, &text);
+            if (!stored.isEmpty()) {
+                if (e) {
+                    e->textual = text;
+                    e->untyped = false;
+                }
+                return stored;
+            }
+        }
+        return written;
+    }
+    void pushScope();
+
     QString likeExpr(const Expr& subject, const Expr& pattern, bool negated);
     static void pgColumnChanges(JetTranslation& t);
     Expr pgFunction(const QString& lower, const QList<Expr>& args);
@@ -284,7 +340,7 @@ private:
     };
     ColumnDef columnDef();
     QString tableConstraint();
-    QString nameList();
+    QString nameList(const QString& table = {});
 
     // Expressions.
     Expr expr()
@@ -409,6 +465,9 @@ QString Parser::select(bool topLevel, QString* intoTable)
     // A select in parentheses at the start: "(select ...) union ...".
     QList<QPair<QString, QString>> cores; // core sql, its own limit
     QStringList ops;
+    bool distinct = false;
+    const qsizetype scopes = scopes_.size();
+    pushScope();
     for (;;) {
         QString limit;
         QString core;
@@ -419,6 +478,7 @@ QString Parser::select(bool topLevel, QString* intoTable)
             core = QStringLiteral("SELECT * FROM (") + core + u')' + subqueryAlias();
         } else {
             core = selectCore(topLevel && cores.isEmpty(), intoTable, &limit);
+            distinct = distinct || coreDistinct_;
         }
         cores.append({core, limit});
         if (acceptWord(u"union")) {
@@ -444,11 +504,20 @@ QString Parser::select(bool topLevel, QString* intoTable)
         expectWord(u"by");
         sql += QStringLiteral(" ORDER BY ");
         for (;;) {
-            sql += coll(expr());
-            if (acceptWord(u"asc"))
-                sql += QStringLiteral(" ASC");
-            else if (acceptWord(u"desc"))
-                sql += QStringLiteral(" DESC");
+            const Expr e = expr();
+            const bool asc = acceptWord(u"asc");
+            const bool desc = !asc && acceptWord(u"desc");
+            // Texts by their keys; not where the server orders only by the select list
+            // (DISTINCT, UNION) nor by a name the select list gives. Null first as on the file
+            // (the row key is never Null, and its index serves the order as it is).
+            const bool alias = e.name && !e.sql.contains(u'.') && selectAliases_.contains(e.sql.mid(1, e.sql.size() - 2).toLower());
+            if (pg_ && mayBeText(e) && cores.size() == 1 && !distinct && !alias)
+                sql += key(e);
+            else
+                sql += coll(e);
+            sql += asc ? QStringLiteral(" ASC") : desc ? QStringLiteral(" DESC") : QString();
+            if (pg_ && !e.rowid)
+                sql += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
             if (!acceptOp(u","))
                 break;
             sql += QStringLiteral(", ");
@@ -456,6 +525,7 @@ QString Parser::select(bool topLevel, QString* intoTable)
     }
     if (cores.size() == 1)
         sql += cores[0].second;
+    scopes_.resize(scopes);
     return sql;
 }
 
@@ -463,10 +533,14 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
 {
     expectWord(u"select");
     QString sql = QStringLiteral("SELECT ");
-    if (acceptWord(u"distinct") || acceptWord(u"distinctrow"))
+    coreDistinct_ = false;
+    QStringList aliases;
+    if (acceptWord(u"distinct") || acceptWord(u"distinctrow")) {
         sql += QStringLiteral("DISTINCT ");
-    else
+        coreDistinct_ = true;
+    } else {
         acceptWord(u"all");
+    }
     if (acceptWord(u"top")) {
         if (peek().kind != JetToken::Number)
             error(QStringLiteral("expected a number after TOP"));
@@ -490,14 +564,18 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
         }
         sql += val(e);
         const QString alias = e.star ? QString() : optionalAlias();
-        if (!alias.isEmpty())
+        if (!alias.isEmpty()) {
             sql += QStringLiteral(" AS ") + alias;
+            aliases.append(alias.mid(1, alias.size() - 2).toLower());
+        } else if (e.rowid && pg_)
+            sql += QStringLiteral(" AS \"rowid\"");
         else if (!e.name && !e.star)
             sql += QStringLiteral(" AS \"Expr%1\"").arg(exprNumber++);
         if (!acceptOp(u","))
             break;
         sql += QStringLiteral(", ");
     }
+    const bool distinctHere = coreDistinct_;
     if (acceptWord(u"into")) {
         if (!topLevel || !intoTable)
             error(QStringLiteral("INTO is allowed only in the outer SELECT"));
@@ -521,6 +599,8 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
     }
     if (acceptWord(u"having"))
         sql += QStringLiteral(" HAVING ") + cond(expr());
+    coreDistinct_ = distinctHere; // subqueries of the clauses read their own
+    selectAliases_ = aliases;
     return sql;
 }
 
@@ -580,7 +660,7 @@ QString Parser::tablePrimary()
         }
         expectOp(u")");
     } else {
-        sql = JetTranslator::quoteName(tableName());
+        sql = tableSql(tableName());
         if (peek().isWord(u"in"))
             error(QStringLiteral("tables of another database are not supported"));
     }
@@ -592,7 +672,7 @@ QString Parser::tablePrimary()
 
 // ---- INSERT, UPDATE, DELETE ----
 
-QString Parser::nameList()
+QString Parser::nameList(const QString& table)
 {
     expectOp(u"(");
     QString sql = QStringLiteral("(");
@@ -602,7 +682,7 @@ QString Parser::nameList()
             ++p_;
             name = next().text;
         }
-        sql += JetTranslator::quoteName(name);
+        sql += JetTranslator::quoteName(table.isEmpty() ? name : storedColumn(table, name));
         if (!acceptOp(u","))
             break;
         sql += QStringLiteral(", ");
@@ -615,9 +695,10 @@ JetTranslation Parser::insertStatement()
 {
     expectWord(u"insert");
     expectWord(u"into");
-    QString sql = QStringLiteral("INSERT INTO ") + JetTranslator::quoteName(tableName());
+    const QString table = tableName();
+    QString sql = QStringLiteral("INSERT INTO ") + tableSql(table);
     if (peek().isOp(u"(") && !peek(1).isWord(u"select"))
-        sql += u' ' + nameList();
+        sql += u' ' + nameList(table);
     if (acceptWord(u"values")) {
         sql += QStringLiteral(" VALUES ");
         for (;;) {
@@ -633,6 +714,8 @@ JetTranslation Parser::insertStatement()
     } else {
         error(QStringLiteral("expected VALUES or SELECT"));
     }
+    if (pg_) // the keys of the new rows, as the cursor takes them
+        sql += QStringLiteral(" RETURNING zel_rowid");
     JetTranslation t;
     t.sql = sql.toUtf8();
     return t;
@@ -641,9 +724,15 @@ JetTranslation Parser::insertStatement()
 JetTranslation Parser::updateStatement()
 {
     expectWord(u"update");
-    QString sql = QStringLiteral("UPDATE ") + JetTranslator::quoteName(tableName());
-    if (acceptWord(u"as"))
-        sql += QStringLiteral(" AS ") + JetTranslator::quoteName(nameToken(true, "an alias"));
+    const QString table = tableName();
+    QString sql = QStringLiteral("UPDATE ") + tableSql(table);
+    QString alias;
+    if (acceptWord(u"as")) {
+        alias = nameToken(true, "an alias");
+        sql += QStringLiteral(" AS ") + JetTranslator::quoteName(alias);
+    }
+    if (catalog_)
+        scopes_.append({{table.toLower(), storedTable(table)}, {alias.toLower(), storedTable(table)}});
     if (!peek().isWord(u"set"))
         error(QStringLiteral("expected SET (an UPDATE of joined tables is not supported)"));
     expectWord(u"set");
@@ -655,7 +744,7 @@ JetTranslation Parser::updateStatement()
             column = next().text;
         }
         expectOp(u"=");
-        sql += JetTranslator::quoteName(column) + QStringLiteral(" = ") + val(expr());
+        sql += JetTranslator::quoteName(storedColumn(table, column)) + QStringLiteral(" = ") + val(expr());
         if (!acceptOp(u","))
             break;
         sql += QStringLiteral(", ");
@@ -677,7 +766,10 @@ JetTranslation Parser::deleteStatement()
         expectOp(u"*");
     }
     expectWord(u"from");
-    QString sql = QStringLiteral("DELETE FROM ") + JetTranslator::quoteName(tableName());
+    const QString table = tableName();
+    QString sql = QStringLiteral("DELETE FROM ") + tableSql(table);
+    if (catalog_)
+        scopes_.append({{table.toLower(), storedTable(table)}});
     if (!peek().isWord(u"where") && !atEnd() && !peek().isOp(u";"))
         error(QStringLiteral("expected WHERE (a DELETE of joined tables is not supported)"));
     if (acceptWord(u"where"))
@@ -820,7 +912,7 @@ Parser::ColumnDef Parser::columnDef()
         break;
     }
     if (pg_ && c.type.autoIncrement) {
-        c.definition = QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        c.definition = QStringLiteral("bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
         c.primaryKey = true;
         c.notNull = false;
         return c;
@@ -909,6 +1001,10 @@ JetTranslation Parser::createStatement()
         if (haveAuto && !constraints.filter(QLatin1String("PRIMARY KEY")).isEmpty())
             error(QStringLiteral("an auto-number column is the primary key"));
         parts += constraints;
+        // The row key of every library table on the server.
+        if (pg_)
+            parts.append(QStringLiteral("\"zel_rowid\" bigint GENERATED BY DEFAULT AS IDENTITY ")
+                         + (havePrimary ? QStringLiteral("UNIQUE") : QStringLiteral("PRIMARY KEY")));
         sql += parts.join(QStringLiteral(", ")) + u')';
         t.sql = sql.toUtf8();
         return t;
@@ -922,11 +1018,20 @@ JetTranslation Parser::createStatement()
         expectOp(u"(");
         QStringList cols;
         for (;;) {
-            QString col = JetTranslator::quoteName(nameToken(true, "a column name"));
-            if (acceptWord(u"asc"))
-                col += QStringLiteral(" ASC");
-            else if (acceptWord(u"desc"))
-                col += QStringLiteral(" DESC");
+            const QString written = nameToken(true, "a column name");
+            Expr e;
+            e.untyped = true;
+            QString col = JetTranslator::quoteName(pg_ ? storedColumn(table, written, &e) : written);
+            // On the server a text column is indexed by its key, which serves Jet's "=" and
+            // ORDER BY; Null first as the translated ORDER BY asks.
+            if (pg_ && mayBeText(e))
+                col = QStringLiteral("zel.jet_key(") + col + u')';
+            const bool asc = acceptWord(u"asc");
+            const bool desc = !asc && acceptWord(u"desc");
+            if (asc || desc)
+                col += asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+            if (pg_)
+                col += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
             cols.append(col);
             if (!acceptOp(u","))
                 break;
@@ -947,7 +1052,7 @@ JetTranslation Parser::createStatement()
         }
         t.sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                     .arg(unique || primary ? QStringLiteral("UNIQUE ") : QString(), JetTranslator::quoteName(index),
-                         JetTranslator::quoteName(table), cols.join(QStringLiteral(", ")))
+                         pg_ ? tableSql(table) : JetTranslator::quoteName(table), cols.join(QStringLiteral(", ")))
                     .toUtf8();
         return t;
     }
@@ -1042,7 +1147,7 @@ JetTranslation Parser::dropStatement()
     expectWord(u"drop");
     JetTranslation t;
     if (acceptWord(u"table")) {
-        t.sql = (QStringLiteral("DROP TABLE ") + JetTranslator::quoteName(tableName())).toUtf8();
+        t.sql = (QStringLiteral("DROP TABLE ") + tableSql(tableName())).toUtf8();
     } else if (acceptWord(u"view")) {
         t.sql = (QStringLiteral("DROP VIEW ") + JetTranslator::quoteName(tableName())).toUtf8();
     } else if (acceptWord(u"index")) {
@@ -1128,11 +1233,15 @@ Expr Parser::compareExpr()
                 const Expr& parameter = e.name ? r : e;
                 JetBoolComparison c;
                 c.param = parameter.param;
-                c.plain = u'(' + e.sql + u' ' + op + u' ' + r.sql + u')';
+                c.plain = textCompare(e, r) ? u'(' + keyOrParam(e) + u' ' + op + u' ' + keyOrParam(r) + u')'
+                                            : u'(' + e.sql + u' ' + op + u' ' + r.sql + u')';
                 c.truth = QStringLiteral("((%1 <> 0) %2 (%3 <> 0))").arg(column.sql, op, parameter.sql);
                 const QChar marker(JetTranslator::Marker);
                 e = condExpr(marker + QString::number(boolComparisons_.size()) + marker);
                 boolComparisons_.append(c);
+            } else if (textCompare(e, r)) {
+                // Jet's rule on texts: letter case and trailing blanks ignored, GBK order.
+                e = condExpr(u'(' + keyOrParam(e) + u' ' + op + u' ' + keyOrParam(r) + u')');
             } else {
                 // Text compares in the library's order also where no column gives the collation.
                 const bool noColumn = !e.name && !r.name;
@@ -1173,6 +1282,11 @@ Expr Parser::compareExpr()
             const Expr lo = concatExpr();
             expectWord(u"and");
             const Expr hi = concatExpr();
+            if (textCompare(e, lo) || textCompare(e, hi)) {
+                e = condExpr(u'(' + keyOrParam(e) + u' ' + notText + QStringLiteral("BETWEEN ") + keyOrParam(lo)
+                             + QStringLiteral(" AND ") + keyOrParam(hi) + u')');
+                continue;
+            }
             e = condExpr(u'(' + coll(e) + u' ' + notText + QStringLiteral("BETWEEN ") + val(lo) + QStringLiteral(" AND ")
                          + val(hi) + u')');
             continue;
@@ -1180,6 +1294,29 @@ Expr Parser::compareExpr()
         if (acceptWord(u"in")) {
             expectOp(u"(");
             QString list;
+            if (pg_ && peek().isWord(u"select") && mayBeText(e)) {
+                // The subquery's one column by its key.
+                list = QStringLiteral("SELECT zel.jet_key(\"zel_in\".v) FROM (") + select(false, nullptr)
+                    + QStringLiteral(") AS \"zel_in\"(v)");
+                expectOp(u")");
+                e = condExpr(u'(' + key(e) + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
+                continue;
+            }
+            if (pg_ && !peek().isWord(u"select")) {
+                QList<Expr> items;
+                bool text = isText(e);
+                do {
+                    items.append(expr());
+                    text = text || (isText(items.last()) && mayBeText(e));
+                } while (acceptOp(u","));
+                expectOp(u")");
+                QStringList parts;
+                for (const Expr& i : std::as_const(items))
+                    parts.append(text ? keyOrParam(i) : val(i));
+                e = condExpr(u'(' + (text ? keyOrParam(e) : val(e)) + u' ' + notText + QStringLiteral("IN (")
+                             + parts.join(QStringLiteral(", ")) + QStringLiteral("))"));
+                continue;
+            }
             if (peek().isWord(u"select"))
                 list = select(false, nullptr);
             else
@@ -1407,23 +1544,130 @@ Expr Parser::primary()
 
 Expr Parser::nameExpr(const QString& first)
 {
-    QString sql = JetTranslator::quoteName(first);
+    QStringList parts{first};
     Expr e;
     e.name = true;
     while (peek().isOp(u".") || peek().isOp(u"!")) {
         ++p_;
         if (acceptOp(u"*")) {
-            sql += QStringLiteral(".*");
             e.star = true;
             e.name = false;
             break;
         }
         if (!isNameToken(peek(), true))
             error(QStringLiteral("expected a column name"));
-        sql += u'.' + JetTranslator::quoteName(next().text);
+        parts.append(next().text);
     }
-    e.sql = sql;
+    if (pg_ && !e.star) {
+        e.untyped = true;
+        QString& column = parts.last();
+        if (column.compare(u"rowid", Qt::CaseInsensitive) == 0) {
+            column = QStringLiteral("zel_rowid");
+            e.untyped = false;
+            e.rowid = true;
+        } else if (catalog_) {
+            // The column in the tables the statement reads, innermost first.
+            const QString qualifier = parts.size() > 1 ? parts[parts.size() - 2].toLower() : QString();
+            bool found = false;
+            for (qsizetype i = scopes_.size() - 1; i >= 0 && !found; --i) {
+                for (const auto& [alias, table] : std::as_const(scopes_[i])) {
+                    if (!qualifier.isEmpty() && alias != qualifier)
+                        continue;
+                    bool text = false;
+                    const QString stored = catalog_->columnName(table, column, &text);
+                    if (stored.isEmpty())
+                        continue;
+                    column = stored;
+                    e.textual = text;
+                    e.untyped = false;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (parts.size() > 1 && catalog_) {
+            QString& qualifier = parts[parts.size() - 2];
+            const QString stored = catalog_->tableName(qualifier);
+            if (!stored.isEmpty())
+                qualifier = stored;
+        }
+    }
+    QStringList quoted;
+    for (const QString& part : std::as_const(parts))
+        quoted.append(JetTranslator::quoteName(part));
+    e.sql = quoted.join(u'.') + (e.star ? QStringLiteral(".*") : QString());
     return e;
+}
+
+// Reads ahead to the FROM clause of the SELECT at p_ and notes the tables it reads with their
+// aliases, so that names of the select list already find their columns.
+void Parser::pushScope()
+{
+    if (!catalog_)
+        return;
+    QList<QPair<QString, QString>> scope;
+    int depth = 0;
+    int i = p_;
+    auto at = [&](int k) -> const JetToken& { return tokens_[qMin(k, int(tokens_.size()) - 1)]; };
+    // The FROM of this SELECT (at its own depth).
+    for (; at(i).kind != JetToken::End; ++i) {
+        const JetToken& t = at(i);
+        if (t.isOp(u"("))
+            ++depth;
+        else if (t.isOp(u")") && --depth < 0)
+            break;
+        else if (depth == 0 && (t.isWord(u"from") || t.isWord(u"union")))
+            break;
+    }
+    if (depth < 0 || !at(i).isWord(u"from")) {
+        scopes_.append(scope);
+        return;
+    }
+    bool expectTable = true;
+    for (++i; at(i).kind != JetToken::End; ++i) {
+        const JetToken& t = at(i);
+        if (t.isOp(u"(")) {
+            if (at(i + 1).isWord(u"select")) { // a subquery: its own scope later
+                int d = 0;
+                for (; at(i).kind != JetToken::End; ++i) {
+                    if (at(i).isOp(u"("))
+                        ++d;
+                    else if (at(i).isOp(u")") && --d == 0)
+                        break;
+                }
+                expectTable = false;
+                continue;
+            }
+            ++depth;
+            expectTable = true;
+        } else if (t.isOp(u")")) {
+            if (--depth < 0)
+                break;
+        } else if (t.isOp(u",") || t.isWord(u"join")) {
+            expectTable = true;
+        } else if (depth == 0
+                   && (t.isWord(u"where") || t.isWord(u"group") || t.isWord(u"order") || t.isWord(u"having")
+                       || t.isWord(u"union") || t.isOp(u";"))) {
+            break;
+        } else if (expectTable && isNameToken(t, true)) {
+            QString table = t.text;
+            while (at(i + 1).isOp(u".") && isNameToken(at(i + 2), true)) {
+                i += 2;
+                table = at(i).text;
+            }
+            QString alias = table;
+            if (at(i + 1).isWord(u"as") && isNameToken(at(i + 2), true))
+                alias = at(i += 2).text;
+            else if (isNameToken(at(i + 1), false))
+                alias = at(++i).text;
+            const QString stored = storedTable(table);
+            scope.append({alias.toLower(), stored});
+            if (alias != table)
+                scope.append({table.toLower(), stored});
+            expectTable = false;
+        }
+    }
+    scopes_.append(scope);
 }
 
 Expr Parser::functionCall(const QString& name)
@@ -1613,6 +1857,12 @@ Expr Parser::pgFunction(const QString& lower, const QList<Expr>& args)
         return condExpr(QStringLiteral("(%1 IS NULL)").arg(val(args[0])));
     if (lower == u"isnull" && args.size() == 2)
         return plainExpr(QStringLiteral("zel.nz(%1)").arg(list({})));
+    if ((lower == u"min" || lower == u"max") && args.size() == 1 && isText(args[0])) {
+        // The least or greatest text in the library's order.
+        Expr e = plainExpr(QStringLiteral("zel.jet_%1(%2)").arg(lower, val(args[0])));
+        e.textual = true;
+        return e;
+    }
     const auto it = functionMap().constFind(lower);
     if (it == functionMap().constEnd())
         return plainExpr(lower + u'(' + list({}) + u')');
@@ -1627,7 +1877,15 @@ Expr Parser::pgFunction(const QString& lower, const QList<Expr>& args)
     QList<int> texts = textPositions.value(fn);
     if (fn == u"zel.instr")
         texts = args.size() == 3 ? QList<int>{1, 2} : QList<int>{0, 1};
-    return plainExpr(fn + u'(' + list(texts) + u')');
+    static const QSet<QString> textResults = {
+        QStringLiteral("zel.left"),  QStringLiteral("zel.right"), QStringLiteral("zel.mid"),     QStringLiteral("zel.trim"),
+        QStringLiteral("zel.ltrim"), QStringLiteral("zel.rtrim"), QStringLiteral("zel.ucase"),   QStringLiteral("zel.lcase"),
+        QStringLiteral("zel.space"), QStringLiteral("zel.string"), QStringLiteral("zel.replace"), QStringLiteral("zel.cstr"),
+        QStringLiteral("zel.str"),   QStringLiteral("zel.dtoc"),
+    };
+    Expr e = plainExpr(fn + u'(' + list(texts) + u')');
+    e.textual = textResults.contains(fn);
+    return e;
 }
 
 } // namespace
@@ -1671,10 +1929,10 @@ QString JetTranslator::quoteText(const QString& text)
     return u'\'' + t + u'\'';
 }
 
-JetTranslation JetTranslator::translate(const QString& jetSql, SqlTarget target)
+JetTranslation JetTranslator::translate(const QString& jetSql, SqlTarget target, const JetCatalog* catalog)
 {
     try {
-        Parser parser(jetSql, target);
+        Parser parser(jetSql, target, catalog);
         return parser.statement();
     } catch (const DbError& e) {
         throw DbError(e.message() + QStringLiteral("\n") + jetSql);

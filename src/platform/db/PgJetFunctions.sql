@@ -400,3 +400,96 @@ LANGUAGE sql STABLE AS $$ SELECT to_char(localtimestamp(0), 'HH24:MI:SS') $$;
 
 CREATE OR REPLACE FUNCTION zel.date() RETURNS timestamp
 LANGUAGE sql STABLE AS $$ SELECT current_date::timestamp $$;
+
+-- ---- The library's text order ----
+
+-- A sort key of a text: bytea order (bytewise) is the library's text order, and texts that the
+-- library calls equal get equal keys. ASCII letters are folded to lower case and trailing
+-- blanks dropped; then each character is written as its GBK bytes (one byte for ASCII and the
+-- euro sign, two for the rest, so GBK's byte order holds), and a character GBK lacks as 0xFF
+-- and its code point in three bytes, after every GBK character. A text of GBK characters only,
+-- the common case, is a single convert_to; the class below lists exactly the characters the
+-- server's GBK encodes.
+CREATE OR REPLACE FUNCTION zel.jet_key_mixed(t text) RETURNS bytea
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT coalesce(string_agg(CASE WHEN m[1] IS NOT NULL THEN convert_to(m[1], 'GBK')
+                                    ELSE '\xff'::bytea || substring(int4send(ascii(m[2])) FROM 2) END,
+                               ''::bytea ORDER BY n), ''::bytea)
+    FROM regexp_matches(t, '([\x01-\x7f\u20ac'
+        '\u00a4\u00a7\u00a8\u00b0\u00b1\u00b7\u00d7\u00e0\u00e1\u00e8-\u00ea\u00ec\u00ed'
+        '\u00f2\u00f3\u00f7\u00f9\u00fa\u00fc\u0101\u0113\u011b\u012b\u0144\u0148\u014d\u016b'
+        '\u01ce\u01d0\u01d2\u01d4\u01d6\u01d8\u01da\u01dc\u0251\u0261\u02c7\u02c9-\u02cb'
+        '\u02d9\u0391-\u03a1\u03a3-\u03a9\u03b1-\u03c1\u03c3-\u03c9\u0401\u0410-\u044f\u0451'
+        '\u2010\u2013-\u2016\u2018\u2019\u201c\u201d\u2025\u2026\u2030\u2032\u2033\u2035'
+        '\u203b\u20ac\u2103\u2105\u2109\u2116\u2121\u2160-\u216b\u2170-\u2179\u2190-\u2193'
+        '\u2196-\u2199\u2208\u220f\u2211\u2215\u221a\u221d-\u2220\u2223\u2225\u2227-\u222b'
+        '\u222e\u2234-\u2237\u223d\u2248\u224c\u2252\u2260\u2261\u2264-\u2267\u226e\u226f'
+        '\u2295\u2299\u22a5\u22bf\u2312\u2460-\u2469\u2474-\u249b\u2500-\u254b\u2550-\u2573'
+        '\u2581-\u258f\u2593-\u2595\u25a0\u25a1\u25b2\u25b3\u25bc\u25bd\u25c6\u25c7\u25cb'
+        '\u25ce\u25cf\u25e2-\u25e5\u2605\u2606\u2609\u2640\u2642\u3000-\u3003\u3005-\u3017'
+        '\u301d\u301e\u3021-\u3029\u3041-\u3093\u309b-\u309e\u30a1-\u30f6\u30fc-\u30fe'
+        '\u3105-\u3129\u3220-\u3229\u3231\u32a3\u338e\u338f\u339c-\u339e\u33a1\u33c4\u33ce'
+        '\u33d1\u33d2\u33d5\u4e00-\u9fa5\uf92c\uf979\uf995\uf9e7\uf9f1\ufa0c-\ufa0f\ufa11'
+        '\ufa13\ufa14\ufa18\ufa1f-\ufa21\ufa23\ufa24\ufa27-\ufa29\ufe30\ufe31\ufe33-\ufe44'
+        '\ufe49-\ufe52\ufe54-\ufe57\ufe59-\ufe66\ufe68-\ufe6b\uff01-\uff5e\uffe0-\uffe5'
+        ']+)|(.)', 'g') WITH ORDINALITY AS r(m, n)
+$$;
+
+CREATE OR REPLACE FUNCTION zel.jet_key(s text) RETURNS bytea
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+    t text := lower(rtrim(s, ' ') COLLATE "C");
+BEGIN
+    IF t ~ ('^[\x01-\x7f\u20ac'
+        '\u00a4\u00a7\u00a8\u00b0\u00b1\u00b7\u00d7\u00e0\u00e1\u00e8-\u00ea\u00ec\u00ed'
+        '\u00f2\u00f3\u00f7\u00f9\u00fa\u00fc\u0101\u0113\u011b\u012b\u0144\u0148\u014d\u016b'
+        '\u01ce\u01d0\u01d2\u01d4\u01d6\u01d8\u01da\u01dc\u0251\u0261\u02c7\u02c9-\u02cb'
+        '\u02d9\u0391-\u03a1\u03a3-\u03a9\u03b1-\u03c1\u03c3-\u03c9\u0401\u0410-\u044f\u0451'
+        '\u2010\u2013-\u2016\u2018\u2019\u201c\u201d\u2025\u2026\u2030\u2032\u2033\u2035'
+        '\u203b\u20ac\u2103\u2105\u2109\u2116\u2121\u2160-\u216b\u2170-\u2179\u2190-\u2193'
+        '\u2196-\u2199\u2208\u220f\u2211\u2215\u221a\u221d-\u2220\u2223\u2225\u2227-\u222b'
+        '\u222e\u2234-\u2237\u223d\u2248\u224c\u2252\u2260\u2261\u2264-\u2267\u226e\u226f'
+        '\u2295\u2299\u22a5\u22bf\u2312\u2460-\u2469\u2474-\u249b\u2500-\u254b\u2550-\u2573'
+        '\u2581-\u258f\u2593-\u2595\u25a0\u25a1\u25b2\u25b3\u25bc\u25bd\u25c6\u25c7\u25cb'
+        '\u25ce\u25cf\u25e2-\u25e5\u2605\u2606\u2609\u2640\u2642\u3000-\u3003\u3005-\u3017'
+        '\u301d\u301e\u3021-\u3029\u3041-\u3093\u309b-\u309e\u30a1-\u30f6\u30fc-\u30fe'
+        '\u3105-\u3129\u3220-\u3229\u3231\u32a3\u338e\u338f\u339c-\u339e\u33a1\u33c4\u33ce'
+        '\u33d1\u33d2\u33d5\u4e00-\u9fa5\uf92c\uf979\uf995\uf9e7\uf9f1\ufa0c-\ufa0f\ufa11'
+        '\ufa13\ufa14\ufa18\ufa1f-\ufa21\ufa23\ufa24\ufa27-\ufa29\ufe30\ufe31\ufe33-\ufe44'
+        '\ufe49-\ufe52\ufe54-\ufe57\ufe59-\ufe66\ufe68-\ufe6b\uff01-\uff5e\uffe0-\uffe5'
+        ']*$') THEN
+        RETURN convert_to(t, 'GBK');
+    END IF;
+    RETURN zel.jet_key_mixed(t);
+END
+$$;
+
+-- Other values are their own keys, so that a key may wrap a value whose type the translator
+-- does not know; these inline to the value itself.
+CREATE OR REPLACE FUNCTION zel.jet_key(v smallint) RETURNS smallint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION zel.jet_key(v integer) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION zel.jet_key(v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION zel.jet_key(v double precision) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION zel.jet_key(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION zel.jet_key(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION zel.jet_key(v bytea) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION zel.jet_key(v boolean) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+
+-- Min and Max of texts in the library's order (the value itself, not its key).
+CREATE OR REPLACE FUNCTION zel.jet_smaller(a text, b text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN a IS NULL THEN b WHEN b IS NULL THEN a WHEN zel.jet_key(b) < zel.jet_key(a) THEN b ELSE a END
+$$;
+CREATE OR REPLACE FUNCTION zel.jet_larger(a text, b text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN a IS NULL THEN b WHEN b IS NULL THEN a WHEN zel.jet_key(b) > zel.jet_key(a) THEN b ELSE a END
+$$;
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+                   WHERE n.nspname = 'zel' AND p.proname = 'jet_min') THEN
+        CREATE AGGREGATE zel.jet_min(text) (SFUNC = zel.jet_smaller, STYPE = text, COMBINEFUNC = zel.jet_smaller, PARALLEL = SAFE);
+        CREATE AGGREGATE zel.jet_max(text) (SFUNC = zel.jet_larger, STYPE = text, COMBINEFUNC = zel.jet_larger, PARALLEL = SAFE);
+    END IF;
+END
+$$;

@@ -9,6 +9,10 @@
 #include "platform/db/JetTranslator.h"
 #include "platform/db/PgClient.h"
 #include "platform/db/PgJetFunctions.h"
+#include "platform/text/JetCompare.h"
+
+#include <algorithm>
+#include <numeric>
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void lockTimeout();
     void connectFailsInTime();
 
+    void textKeys();
     void translation_data();
     void translation();
     void functionsOnBothBackends_data();
@@ -62,6 +67,36 @@ private:
 
 namespace {
 
+// The server's own catalog (the schema tables are made in), asked afresh each time (the connection keeps a cache).
+class ServerCatalog : public JetCatalog {
+public:
+    explicit ServerCatalog(PgClient& pg) : pg_(pg) {}
+    QString tableName(QStringView written) const override
+    {
+        const PgResult r = pg_.exec(QStringLiteral("SELECT relname::text FROM pg_class WHERE relnamespace = "
+                                                   "current_schema()::regnamespace AND relkind IN ('r', 'v') "
+                                                   "AND lower(relname::text) = lower($1)"),
+                                    {written.toString()});
+        return r.rowCount() == 1 ? r.text(0, 0) : QString();
+    }
+    QString columnName(QStringView table, QStringView written, bool* text) const override
+    {
+        const PgResult r = pg_.exec(
+            QStringLiteral("SELECT attname::text, atttypid IN ('text'::regtype, 'varchar'::regtype, 'bpchar'::regtype) "
+                           "FROM pg_attribute WHERE attrelid = (SELECT oid FROM pg_class WHERE relname = $1 AND "
+                           "relnamespace = current_schema()::regnamespace) AND attnum > 0 AND NOT attisdropped "
+                           "AND lower(attname::text) = lower($2)"),
+            {table.toString(), written.toString()});
+        if (r.rowCount() != 1)
+            return {};
+        *text = r.integer(0, 1) != 0;
+        return r.text(0, 0);
+    }
+
+private:
+    PgClient& pg_;
+};
+
 // One cell as both sides are compared: Yes/No as the -1/0 it is stored as, numbers in their
 // shortest form, dates in the library's text form.
 QString canonical(const QVariant& v)
@@ -86,6 +121,23 @@ const char* const fixtureSql[] = {
     "Create Table 部门表 (名称 varchar(10), 负责人 varchar(10))",
     "insert into 部门表 values ('办公室', '张三')",
     "insert into 部门表 values ('财务科', '李四')",
+    // Texts whose order tells the rules apart: case, trailing blanks, a tab, GBK order against
+    // code point order, the euro sign, characters GBK lacks (emoji, a rare character), Null.
+    "Create Table TextOrder (K integer, Word varchar(20))",
+    "insert into TextOrder values (1, 'b')",
+    "insert into TextOrder values (2, 'B  ')",
+    "insert into TextOrder values (3, 'a')",
+    "insert into TextOrder values (4, '中文')",
+    "insert into TextOrder values (5, '啊')",
+    "insert into TextOrder values (6, '😀')",
+    "insert into TextOrder values (7, '䶮')",
+    "insert into TextOrder values (8, '€')",
+    "insert into TextOrder values (9, 'x\t')",
+    "insert into TextOrder values (10, 'x')",
+    "insert into TextOrder values (11, Null)",
+    "insert into TextOrder values (12, 'Ab😀c')",
+    "insert into TextOrder values (13, 'ab中')",
+    "insert into TextOrder values (14, '')",
 };
 
 } // namespace
@@ -93,7 +145,8 @@ const char* const fixtureSql[] = {
 QString PgBackendTest::onServer(const QString& jet, QString* why)
 {
     try {
-        const JetTranslation t = JetTranslator::translate(jet, SqlTarget::PostgreSQL);
+        const ServerCatalog catalog(pg_);
+        const JetTranslation t = JetTranslator::translate(jet, SqlTarget::PostgreSQL, &catalog);
         if (t.kind == JetTranslation::Kind::Script) {
             for (const QByteArray& s : t.script)
                 pg_.exec(s);
@@ -104,11 +157,15 @@ QString PgBackendTest::onServer(const QString& jet, QString* why)
             return {};
         }
         const PgResult r = pg_.exec(t.sql);
+        // An INSERT shows no rows (its keys are the cursor's), and the row key stays hidden.
+        if (t.sql.startsWith("INSERT"))
+            return {};
         QStringList rows;
         for (int i = 0; i < r.rowCount(); ++i) {
             QStringList cells;
             for (int c = 0; c < r.columnCount(); ++c)
-                cells << canonical(r.value(i, c));
+                if (r.columnName(c) != QLatin1String("zel_rowid"))
+                    cells << canonical(r.value(i, c));
             rows << cells.join(u',');
         }
         return rows.join(u'|');
@@ -313,6 +370,51 @@ void PgBackendTest::connectFailsInTime()
     QVERIFY_THROWS_EXCEPTION(PgError, c.exec(QStringLiteral("SELECT 1")));
 }
 
+// ---- The library's text order ----
+
+// Every character of the Basic Multilingual Plane (but surrogates and U+0001, the separator),
+// some beyond it, and texts that tell the rules apart: sorted by the server's zel.jet_key, they
+// come in the order of compareJetText, and two keys are equal exactly where it calls the texts
+// equal.
+void PgBackendTest::textKeys()
+{
+    QStringList texts;
+    for (char32_t c = 2; c < 0x10000; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            texts << QString::fromUcs4(&c, 1);
+    for (char32_t c : {char32_t(0x10000), char32_t(0x1F600), char32_t(0x20000), char32_t(0x10FFFF)})
+        texts << QString::fromUcs4(&c, 1);
+    texts << QString() << QStringLiteral(" ") << QStringLiteral("a") << QStringLiteral("A  ") << QStringLiteral("a\t")
+          << QStringLiteral("ab") << QStringLiteral("aB ") << QStringLiteral("a b") << QStringLiteral("中") << QStringLiteral("中文")
+          << QStringLiteral("中A") << QStringLiteral("中a ") << QStringLiteral("€") << QStringLiteral("€1") << QStringLiteral("😀")
+          << QStringLiteral("😀a") << QStringLiteral("a😀") << QStringLiteral("A😀 ") << QStringLiteral("䶮中") << QStringLiteral("中䶮")
+          << QStringLiteral("ÀB") << QStringLiteral("àb") << QStringLiteral("z\u00a0") << QStringLiteral("z ");
+    const PgResult r = pg_.exec(QStringLiteral("SELECT n, zel.jet_key(t) FROM unnest(string_to_array($1, chr(1))) "
+                                               "WITH ORDINALITY AS u(t, n) ORDER BY zel.jet_key(t), n"),
+                                {texts.join(QChar(1))});
+    QCOMPARE(r.rowCount(), int(texts.size()));
+    QList<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return zel::text::compareJetText(texts[a], texts[b]) < 0; });
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const int at = int(r.integer(i, 0)) - 1;
+        if (at != expected[i])
+            QFAIL(qPrintable(QStringLiteral("position %1: the server gives U+%2 \"%3\", the library U+%4 \"%5\"")
+                                 .arg(i)
+                                 .arg(texts[at].isEmpty() ? 0 : texts[at].toUcs4().first(), 4, 16, QLatin1Char('0'))
+                                 .arg(texts[at])
+                                 .arg(texts[expected[i]].isEmpty() ? 0 : texts[expected[i]].toUcs4().first(), 4, 16, QLatin1Char('0'))
+                                 .arg(texts[expected[i]])));
+        if (i > 0) {
+            const bool sameKey = r.value(i, 1) == r.value(i - 1, 1);
+            const bool equal = zel::text::compareJetText(texts[at], texts[int(r.integer(i - 1, 0)) - 1]) == 0;
+            QVERIFY2(sameKey == equal, qPrintable(texts[at]));
+        }
+    }
+    QVERIFY(pg_.exec(QStringLiteral("SELECT zel.jet_key(NULL::text) IS NULL")).integer(0, 0) != 0);
+}
+
 // ---- Translation ----
 
 void PgBackendTest::translation_data()
@@ -325,7 +427,17 @@ void PgBackendTest::translation_data()
     row("date literal", "select * from t where d = #3/1/2018 10:30:00#",
         "SELECT * FROM \"t\" WHERE (\"d\" = TIMESTAMP '2018-03-01 10:30:00')");
     row("time literal on day 0", "select #10:30:00#", "SELECT TIMESTAMP '1899-12-30 10:30:00' AS \"Expr1000\"");
-    row("double-quoted value", "select * from t where a = \"x'y\"", "SELECT * FROM \"t\" WHERE (\"a\" = 'x''y')");
+    row("double-quoted value", "select * from t where a = \"x'y\"",
+        "SELECT * FROM \"t\" WHERE (zel.jet_key(\"a\") = zel.jet_key('x''y'))");
+    row("rowid is the row key", "select t.rowid, rowid as k from t where rowid = 3",
+        "SELECT \"t\".\"zel_rowid\" AS \"rowid\", \"zel_rowid\" AS \"k\" FROM \"t\" WHERE (\"zel_rowid\" = 3)");
+    row("INSERT returns its keys", "insert into t (a) values (1)", "INSERT INTO \"t\" (\"a\") VALUES (1) RETURNING zel_rowid");
+    row("ORDER BY an output name or number stays", "select a as k from t order by k, 1 desc",
+        "SELECT \"a\" AS \"k\" FROM \"t\" ORDER BY \"k\" NULLS FIRST, 1 DESC NULLS LAST");
+    row("index on a column by its key", "create unique index i on t (a, b desc)",
+        "CREATE UNIQUE INDEX \"i\" ON \"t\" (zel.jet_key(\"a\") NULLS FIRST, zel.jet_key(\"b\") DESC NULLS LAST)");
+    row("table with a primary key keeps the row key unique", "create table t (a text primary key)",
+        "CREATE TABLE \"t\" (\"a\" text PRIMARY KEY, \"zel_rowid\" bigint GENERATED BY DEFAULT AS IDENTITY UNIQUE)");
     row("placeholders", "select * from t where a = :p and b > :q and c < :P",
         "SELECT * FROM \"t\" WHERE (((\"a\" = $1) AND (\"b\" > $2)) AND (\"c\" < $1))");
     row("bare Yes/No condition", "select id from t where flag and not flag2",
@@ -344,11 +456,13 @@ void PgBackendTest::translation_data()
     row("Mod operator", "select a mod 2 from t", "SELECT zel.mod(\"a\", 2) AS \"Expr1000\" FROM \"t\"");
     row("subquery of FROM gets a name", "select count(*) from (select distinct a from t)",
         "SELECT count(*) AS \"Expr1000\" FROM (SELECT DISTINCT \"a\" FROM \"t\") AS \"zel_q1\"");
-    row("TOP", "select top 3 a from t order by a desc", "SELECT \"a\" FROM \"t\" ORDER BY \"a\" DESC LIMIT 3");
+    row("TOP", "select top 3 a from t order by a desc", "SELECT \"a\" FROM \"t\" ORDER BY zel.jet_key(\"a\") DESC NULLS LAST LIMIT 3");
+    row("ORDER BY the row key", "select a from t order by rowid", "SELECT \"a\" FROM \"t\" ORDER BY \"zel_rowid\"");
     row("table with Jet types",
         "create table t (id counter, n varchar(10) not null, m memo, b bit default false, c currency, d datetime, p image)",
-        "CREATE TABLE \"t\" (\"id\" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, \"n\" varchar(10) NOT NULL, "
-        "\"m\" text, \"b\" smallint DEFAULT 0, \"c\" numeric(19,4), \"d\" timestamp, \"p\" bytea)");
+        "CREATE TABLE \"t\" (\"id\" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, \"n\" varchar(10) NOT NULL, "
+        "\"m\" text, \"b\" smallint DEFAULT 0, \"c\" numeric(19,4), \"d\" timestamp(0), \"p\" bytea, "
+        "\"zel_rowid\" bigint GENERATED BY DEFAULT AS IDENTITY UNIQUE)");
 }
 
 void PgBackendTest::translation()
@@ -495,8 +609,8 @@ void PgBackendTest::statementsOnBothBackends_data()
     auto row = [](const char* name, const char* sql, const char* differs = "") {
         QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(differs);
     };
-    const char* const chinese = "the server orders texts by code point; the library's GBK order is a later step";
-    const char* const textEquals = "the server's \"=\" on text heeds case and trailing blanks; Jet's is a later step";
+    const char* const textGroups = "DISTINCT and GROUP BY on the server group texts by their value: letter case and "
+                                   "trailing blanks make groups of their own";
     // Dates.
     row("iso date literal", "select 编号 from 设备 where 购买日期 = #2018-01-15#");
     row("month-first date literal", "select 编号 from 设备 where 购买日期 >= #1/1/2018# and 购买日期 < #1/1/2019# order by id");
@@ -531,12 +645,12 @@ void PgBackendTest::statementsOnBothBackends_data()
     // Statements.
     row("TOP n", "select top 2 编号 from 设备 order by id");
     row("TOP n with where", "SELECT TOP 1 编号 FROM 设备 WHERE 在用 = true ORDER BY id DESC");
-    row("DISTINCT", "select count(*) from (select distinct 部门 from 设备)", textEquals);
+    row("DISTINCT", "select count(*) from (select distinct 部门 from 设备)", textGroups);
     row("DISTINCTROW", "select distinctrow 部门 from 设备 where id = 1");
     row("comma join with aliases", "select t1.编号, t2.负责人 from 设备 t1, 部门表 as t2 where t1.部门 = t2.名称 and t1.id = 2");
     row("long IN list", ("select count(*) from 设备 where id in (" + QStringList(QList<QString>(3000, QStringLiteral("5"))).join(u',').toStdString() + ")").c_str());
     row("trailing semicolon, tabs and new lines", "select\tcount(*)\r\nfrom 设备;\n");
-    row("GROUP BY", "select 部门, count(*) from 设备 group by 部门 order by count(*) desc, 部门", textEquals);
+    row("GROUP BY", "select 部门, count(*) from 设备 group by 部门 order by count(*) desc, 部门", textGroups);
     row("comma join", "select 设备.编号, 部门表.负责人 from 设备, 部门表 where 设备.部门 = 部门表.名称 order by 设备.id");
     row("inner join", "select a.编号 from 设备 a inner join 部门表 b on a.部门 = b.名称 where b.负责人 = '张三' order by a.id");
     row("left join", "select a.编号, b.负责人 from 设备 a left join 部门表 b on a.部门 = b.名称 where a.id in (2, 4) order by a.id");
@@ -546,7 +660,7 @@ void PgBackendTest::statementsOnBothBackends_data()
     row("EXISTS", "select count(*) from 部门表 t where exists (select * from 设备 where 部门 = t.名称 and 在用 = true)");
     row("subquery as a value", "select 编号 from 设备 where 价格 = (select max(价格) from 设备)");
     row("UNION", "select 名称 from 部门表 union select 部门 from 设备 where id = 4 order by 1");
-    row("HAVING", "select 部门 from 设备 group by 部门 having count(*) > 1 order by 部门", textEquals);
+    row("HAVING", "select 部门 from 设备 group by 部门 having count(*) > 1 order by 部门", textGroups);
     row("aggregates", "select count(*), sum(数量), max(价格), min(购买日期) from 设备");
     // LIKE.
     row("LIKE with %", "select 编号 from 设备 where 名称 like '电%'");
@@ -558,17 +672,26 @@ void PgBackendTest::statementsOnBothBackends_data()
     row("NOT LIKE", "select count(*) from 设备 where 编号 not like 'a*'");
     row("LIKE with an expression pattern", "select 编号 from 设备 where 名称 like '%' & '印' & '%'");
     // Text comparison and order.
-    row("= ignores case", "select id from 设备 where 编号 = 'a001'", textEquals);
-    row("= ignores trailing blanks", "select id from 设备 where 名称 = 'ZEBRA' order by id", textEquals);
-    row("order ignores case", "select 编号 from 设备 order by 编号", chinese);
-    row("Chinese in GBK order", "select 名称 from 设备 where id <= 3 order by 名称", chinese);
-    row("max of text", "select max(编号), max(名称) from 设备", chinese);
-    row("< on text", "select count(*) from 设备 where 编号 < 'b'", chinese);
-    row("min of text", "select min(名称) from 设备 where id in (1, 3)", chinese);
-    row("expression = ignores case", "select id from 设备 where trim(编号) = 'a001'", textEquals);
-    row("expression IN ignores case", "select id from 设备 where Left(编号, 4) in ('a001', 'x')", textEquals);
+    row("= ignores case", "select id from 设备 where 编号 = 'a001'");
+    row("= ignores trailing blanks", "select id from 设备 where 名称 = 'ZEBRA' order by id");
+    row("order ignores case", "select 编号 from 设备 order by 编号");
+    row("Chinese in GBK order", "select 名称 from 设备 where id <= 3 order by 名称");
+    row("max of text", "select max(编号), max(名称) from 设备");
+    row("< on text", "select count(*) from 设备 where 编号 < 'b'");
+    row("min of text", "select min(名称) from 设备 where id in (1, 3)");
+    row("expression = ignores case", "select id from 设备 where trim(编号) = 'a001'");
+    row("expression IN ignores case", "select id from 设备 where Left(编号, 4) in ('a001', 'x')");
     row("GROUP BY an expression ignores case",
-        "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", textEquals);
+        "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", textGroups);
+    row("order with emoji, rare characters, the euro sign and Null", "select K from TextOrder order by Word, K");
+    row("descending order", "select K from TextOrder order by Word desc, K");
+    row("max and min with emoji", "select max(Word), min(Word) from TextOrder");
+    row("equal texts by case and blanks", "select count(*) from TextOrder where Word = 'B'");
+    row("BETWEEN on text", "select K from TextOrder where Word between 'A' and 'b' order by K");
+    row("IN subquery on text", "select K from TextOrder where Word in (select 'AB中' from 部门表) order by K");
+    row("names in another letter case", "select textorder.k from TEXTORDER where WORD = 'x' order by textorder.K");
+    row("numbers with Null first", "select id from 设备 order by 价格, id");
+    row("numbers with Null last descending", "select id from 设备 order by 购买日期 desc, id");
     row("numbers still compare as numbers", "select count(*) from 设备 where 数量 * 1 > 2 and 10 > 数量 + 0");
     // Names and texts.
     row("bracketed names", "select [规格(型号)/说明] from [设备] where [id] = 1");
@@ -683,7 +806,7 @@ void PgBackendTest::columnChanges()
     QStringList shape;
     for (int i = 0; i < cols.rowCount(); ++i)
         shape << cols.text(i, 0) + u' ' + cols.text(i, 1) + u' ' + cols.text(i, 2) + u' ' + cols.text(i, 3);
-    QCOMPARE(shape.join(u'|'), QStringLiteral("id integer  NO|名称 character varying 40 NO|数量 integer  NO"));
+    QCOMPARE(shape.join(u'|'), QStringLiteral("id bigint  NO|名称 character varying 40 NO|zel_rowid bigint  NO|数量 integer  NO"));
 }
 
 QTEST_GUILESS_MAIN(PgBackendTest)
