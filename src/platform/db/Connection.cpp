@@ -8,6 +8,9 @@
 #include "platform/db/JetTranslator.h"
 #include "platform/db/JetTypes.h"
 #include "platform/db/NativeHandle.h"
+#include "platform/db/PgBackend.h"
+#include "platform/db/PgJetFunctions.h"
+#include "platform/db/ServerCatalog.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/db/StatementPool.h"
 #include "platform/db/TranslationCache.h"
@@ -100,6 +103,24 @@ void Connection::open(const QString& connectionString, bool createIfMissing)
 {
     const QHash<QString, QString> parts = parseConnectionString(connectionString);
     const QString provider = parts.value(QStringLiteral("provider"));
+    if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+        BackendTarget target;
+        target.kind = BackendKind::PostgresServer;
+        target.host = parts.value(QStringLiteral("data source"), parts.value(QStringLiteral("server")));
+        const QString port = parts.value(QStringLiteral("port"));
+        bool ok = true;
+        target.port = port.isEmpty() ? 5432 : port.toInt(&ok);
+        if (!ok || target.port <= 0 || target.port > 65535)
+            throw DbError(QStringLiteral("The connection string gives a bad port: %1").arg(port));
+        target.database = parts.value(QStringLiteral("initial catalog"), parts.value(QStringLiteral("database")));
+        target.user = parts.value(QStringLiteral("user id"));
+        target.password = parts.value(QStringLiteral("password"));
+        if (target.database.isEmpty())
+            throw DbError(QStringLiteral("The connection string names no database"));
+        openServer(target);
+        connectionString_ = connectionString;
+        return;
+    }
     if (provider.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) != 0)
         throw DbError(QStringLiteral("Unsupported connection: the provider \"%1\" is not available")
                           .arg(provider.isEmpty() ? connectionString : provider));
@@ -119,10 +140,36 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     db_ = file->handle();
     backend_ = std::move(file);
     opening_ = ++openings;
+    catalog_.reset();
+    cache_ = std::make_unique<TranslationCache>();
     pool_ = std::make_shared<StatementPool>();
     pool_->open = true;
     fileName_ = path;
     connectionString_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+    transactionDepth_ = 0;
+}
+
+void Connection::openServer(const BackendTarget& target)
+{
+    close();
+    std::unique_ptr<PgBackend> server = PgBackend::open(target, lockWaitMs_);
+    // The Jet functions live in the schema zel of the database: a new database gets them.
+    {
+        std::unique_ptr<Cursor> c = server->prepare("SELECT to_regnamespace('zel') IS NOT NULL");
+        if (!c->step() || c->int64(0) == 0) {
+            c.reset();
+            server->exec(pgJetFunctionsSql());
+        }
+    }
+    backend_ = std::move(server);
+    db_ = nullptr;
+    opening_ = ++openings;
+    catalog_ = std::make_unique<ServerCatalog>(*backend_);
+    catalogStale_ = false;
+    cache_ = std::make_unique<TranslationCache>();
+    pool_ = std::make_shared<StatementPool>();
+    pool_->open = true;
+    fileName_.clear();
     transactionDepth_ = 0;
 }
 
@@ -159,6 +206,7 @@ void Connection::close()
     if (!backend_)
         return;
     pool_->clear();
+    catalog_.reset();
     backend_.reset();
     db_ = nullptr;
     transactionDepth_ = 0;

@@ -25,6 +25,7 @@ class KeptStatement;
 struct JetTranslation;
 struct StatementPool;
 class SqliteBackend;
+class ServerCatalog;
 
 // A prepared statement positioned before its first row. Column access is cheap (no QVariant),
 // so a dataset can copy a million rows into its own storage at close to raw SQLite speed.
@@ -95,9 +96,14 @@ public:
 
     // Opens by connection string. "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;..."
     // opens (and, with createIfMissing, creates) a SQLite library file; the Jet password is
-    // accepted and ignored. Another provider fails with a clear error. Throws DbError.
+    // accepted and ignored. "Provider=PostgreSQL;Data Source=<host>;Port=<port>;Initial
+    // Catalog=<database>;User ID=<user>;Password=<password>" opens a library on a server (its
+    // schema of Jet functions is created when missing). Another provider fails with a clear
+    // error. Throws DbError.
     void open(const QString& connectionString, bool createIfMissing = false);
     void openFile(const QString& path, bool createIfMissing = false);
+    // Opens a library on a server (see open()).
+    void openServer(const BackendTarget& target);
     void close();
     bool isOpen() const { return backend_ != nullptr; }
     // What the library is: a file, or a database on a server (a closed connection: a file).
@@ -229,6 +235,8 @@ private:
     std::unique_ptr<Backend> backend_;    // the engine
     quint64 opening_ = 0;                 // this opening of a library, unique in the process
     std::unique_ptr<TranslationCache> cache_;
+    std::unique_ptr<ServerCatalog> catalog_; // a server library's names, for its translations
+    mutable bool catalogStale_ = false;      // the tables changed: read the catalog anew
     std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse
 };
 

@@ -68,9 +68,9 @@ private:
 namespace {
 
 // The server's own catalog (the schema tables are made in), asked afresh each time (the connection keeps a cache).
-class ServerCatalog : public JetCatalog {
+class ClientCatalog : public JetCatalog {
 public:
-    explicit ServerCatalog(PgClient& pg) : pg_(pg) {}
+    explicit ClientCatalog(PgClient& pg) : pg_(pg) {}
     QString tableName(QStringView written) const override
     {
         const PgResult r = pg_.exec(QStringLiteral("SELECT relname::text FROM pg_class WHERE relnamespace = "
@@ -145,7 +145,7 @@ const char* const fixtureSql[] = {
 QString PgBackendTest::onServer(const QString& jet, QString* why)
 {
     try {
-        const ServerCatalog catalog(pg_);
+        const ClientCatalog catalog(pg_);
         const JetTranslation t = JetTranslator::translate(jet, SqlTarget::PostgreSQL, &catalog);
         if (t.kind == JetTranslation::Kind::Script) {
             for (const QByteArray& s : t.script)
