@@ -18,6 +18,13 @@ using internal::withSource;
 
 int Connection::rebuildTable(const JetTranslation& t, const QString& source)
 {
+    // The server changes a table's columns in place: the translation for it is a script of
+    // ALTER TABLE statements.
+    if (kind() != BackendKind::SqliteFile) {
+        if (t.script.isEmpty())
+            throw DbError(withSource(QStringLiteral("服务器上的资源库不能这样修改表“%1”的结构。").arg(t.table), source));
+        return runScript(t, source);
+    }
     if (!db_)
         throwError(source);
     const QString table = actualTableName(t.table);
