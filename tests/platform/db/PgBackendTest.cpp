@@ -37,6 +37,8 @@ private Q_SLOTS:
     void textKeys();
     void translation_data();
     void translation();
+    void translationWithCatalog_data();
+    void translationWithCatalog();
     void functionsOnBothBackends_data();
     void functionsOnBothBackends();
     void statementsOnBothBackends_data();
@@ -470,6 +472,73 @@ void PgBackendTest::translation()
     QFETCH(QString, jet);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromUtf8(JetTranslator::translate(jet, SqlTarget::PostgreSQL).sql), expected);
+}
+
+// A catalog of two tables: Staff (Name text, Age number) and Dept (Title text).
+class FixedCatalog : public JetCatalog {
+public:
+    QString tableName(QStringView written) const override
+    {
+        for (const char* t : {"Staff", "Dept"})
+            if (written.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+                return QLatin1String(t);
+        return {};
+    }
+    QString columnName(QStringView table, QStringView written, bool* text) const override
+    {
+        struct Column {
+            const char* table;
+            const char* name;
+            bool text;
+        };
+        for (const Column& c : {Column{"Staff", "Name", true}, Column{"Staff", "Age", false}, Column{"Dept", "Title", true}}) {
+            if (table == QLatin1String(c.table) && written.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
+                *text = c.text;
+                return QLatin1String(c.name);
+            }
+        }
+        return {};
+    }
+};
+
+void PgBackendTest::translationWithCatalog_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, const char* jet, const char* sql) {
+        QTest::newRow(name) << QString::fromUtf8(jet) << QString::fromUtf8(sql);
+    };
+    row("names as stored, texts by key, numbers as they are",
+        "select NAME, age from STAFF where name = :n and AGE > :a order by NAME, age",
+        "SELECT \"Name\", \"Age\" FROM \"Staff\" WHERE ((zel.jet_key(\"Name\") = zel.jet_key($1::text)) AND (\"Age\" > $2)) "
+        "ORDER BY zel.jet_key(\"Name\") NULLS FIRST, \"Age\" NULLS FIRST");
+    row("aliases and a correlated subquery",
+        "select s.name from staff s where exists (select * from dept d where d.title = s.NAME)",
+        "SELECT \"s\".\"Name\" FROM \"Staff\" AS \"s\" WHERE EXISTS (SELECT * FROM \"Dept\" AS \"d\" "
+        "WHERE (zel.jet_key(\"d\".\"Title\") = zel.jet_key(\"s\".\"Name\")))");
+    row("Min and Max of a text, of a number", "select max(name), min(name), max(age) from staff",
+        "SELECT zel.jet_max(\"Name\") AS \"Expr1000\", zel.jet_min(\"Name\") AS \"Expr1001\", max(\"Age\") AS \"Expr1002\" FROM \"Staff\"");
+    row("IN and BETWEEN on a text", "select age from staff where name in ('a', :p) and name between 'a' and 'b'",
+        "SELECT \"Age\" FROM \"Staff\" WHERE ((zel.jet_key(\"Name\") IN (zel.jet_key('a'), zel.jet_key($1::text))) AND "
+        "(zel.jet_key(\"Name\") BETWEEN zel.jet_key('a') AND zel.jet_key('b')))");
+    row("IN a subquery on a number stays", "select name from staff where age in (select age from staff)",
+        "SELECT \"Name\" FROM \"Staff\" WHERE (\"Age\" IN (SELECT \"Age\" FROM \"Staff\"))");
+    row("UPDATE and INSERT", "update STAFF set AGE = 1 where NAME = 'x'",
+        "UPDATE \"Staff\" SET \"Age\" = 1 WHERE (zel.jet_key(\"Name\") = zel.jet_key('x'))");
+    row("INSERT column list", "insert into staff (name, AGE) values ('x', 2)",
+        "INSERT INTO \"Staff\" (\"Name\", \"Age\") VALUES ('x', 2) RETURNING zel_rowid");
+    row("index on a text and a number", "create index i on staff (NAME, age desc)",
+        "CREATE INDEX \"i\" ON \"Staff\" (zel.jet_key(\"Name\") NULLS FIRST, \"Age\" DESC NULLS LAST)");
+    row("names the catalog lacks stay as written", "select x from Other where x = 1",
+        "SELECT \"x\" FROM \"Other\" WHERE (\"x\" = 1)");
+}
+
+void PgBackendTest::translationWithCatalog()
+{
+    QFETCH(QString, jet);
+    QFETCH(QString, expected);
+    const FixedCatalog catalog;
+    QCOMPARE(QString::fromUtf8(JetTranslator::translate(jet, SqlTarget::PostgreSQL, &catalog).sql), expected);
 }
 
 // ---- Both backends ----
