@@ -697,7 +697,9 @@ std::unique_ptr<PgBackend> PgBackend::open(const BackendTarget& target, int lock
     std::unique_ptr<PgBackend> backend(new PgBackend(session));
     session->lockWaitMs = qMax(0, lockWaitMs);
     try {
-        backend->exec(QByteArrayLiteral("SET search_path TO \"$user\", public, zel"));
+        // The library's tables live in the schema public whoever logs in (a schema named after
+        // the user would give each user tables of his own); the Jet functions in zel.
+        backend->exec(QByteArrayLiteral("SET search_path TO public, zel"));
         backend->applyLockWait();
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("%1 (server %2:%3, database %4)")
