@@ -13,7 +13,7 @@
 
 using namespace zel::db;
 
-class ServerLibraryTest : public QObject {
+class ServerEngineTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -139,5 +139,5 @@ private:
     testsupport::PgTestServer server_;
 };
 
-QTEST_GUILESS_MAIN(ServerLibraryTest)
-#include "ServerLibraryTest.moc"
+QTEST_GUILESS_MAIN(ServerEngineTest)
+#include "ServerEngineTest.moc"
