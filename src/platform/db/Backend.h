@@ -99,6 +99,7 @@ struct BackendTarget {
     QString database;
     QString user;
     QString password;
+    int connectTimeoutSeconds = 10;
 };
 
 class Backend {

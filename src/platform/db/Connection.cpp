@@ -73,10 +73,21 @@ QHash<QString, QString> parseConnectionString(const QString& text)
             ++j;
         QString value;
         if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
+            // A quote inside the value is doubled.
             const QChar q = text[j];
-            const int end = text.indexOf(q, j + 1);
-            value = text.mid(j + 1, (end < 0 ? n : end) - j - 1);
-            j = end < 0 ? n : end + 1;
+            int k = j + 1;
+            while (k < n) {
+                if (text[k] == q) {
+                    if (k + 1 < n && text[k + 1] == q) {
+                        value += q;
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                value += text[k++];
+            }
+            j = k < n ? k + 1 : n;
             const int semi = text.indexOf(u';', j);
             i = semi < 0 ? n : semi + 1;
         } else {
@@ -115,6 +126,9 @@ void Connection::open(const QString& connectionString, bool createIfMissing)
         target.database = parts.value(QStringLiteral("initial catalog"), parts.value(QStringLiteral("database")));
         target.user = parts.value(QStringLiteral("user id"));
         target.password = parts.value(QStringLiteral("password"));
+        const QString timeout = parts.value(QStringLiteral("connect timeout"));
+        if (!timeout.isEmpty())
+            target.connectTimeoutSeconds = qBound(1, timeout.toInt(), 600);
         if (target.database.isEmpty())
             throw DbError(QStringLiteral("The connection string names no database"));
         openServer(target);

@@ -693,6 +693,8 @@ std::unique_ptr<PgBackend> PgBackend::open(const BackendTarget& target, int lock
     o.database = target.database;
     o.user = target.user;
     o.password = target.password;
+    if (target.connectTimeoutSeconds > 0)
+        o.connectTimeoutSeconds = target.connectTimeoutSeconds;
     session->client.open(o); // throws naming the host, port and database
     std::unique_ptr<PgBackend> backend(new PgBackend(session));
     session->lockWaitMs = qMax(0, lockWaitMs);
