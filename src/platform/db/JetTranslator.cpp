@@ -1094,13 +1094,14 @@ JetTranslation Parser::alterStatement()
                 break;
             acceptWord(u"add");
         }
-        if (rebuild) {
+        // The server adds any column in place.
+        if (rebuild && !pg_) {
             t.kind = JetTranslation::Kind::Rebuild;
             return t;
         }
         t.kind = JetTranslation::Kind::Script;
         for (const JetColumnChange& c : std::as_const(t.changes))
-            t.script.append((QStringLiteral("ALTER TABLE ") + JetTranslator::quoteName(table)
+            t.script.append((QStringLiteral("ALTER TABLE ") + tableSql(table)
                              + QStringLiteral(" ADD COLUMN ") + JetTranslator::quoteName(c.column) + u' '
                              + c.definition)
                                 .toUtf8());
@@ -1136,6 +1137,16 @@ JetTranslation Parser::alterStatement()
                 break;
             acceptWord(u"column");
         }
+        if (pg_) {
+            // The server drops columns in place.
+            t.kind = JetTranslation::Kind::Script;
+            for (const JetColumnChange& c : std::as_const(t.changes))
+                t.script.append((QStringLiteral("ALTER TABLE ") + tableSql(table) + QStringLiteral(" DROP COLUMN ")
+                                 + JetTranslator::quoteName(storedColumn(table, c.column)))
+                                    .toUtf8());
+            t.changes.clear();
+            return t;
+        }
         t.kind = JetTranslation::Kind::Rebuild;
         return t;
     }
@@ -1149,7 +1160,7 @@ JetTranslation Parser::dropStatement()
     if (acceptWord(u"table")) {
         t.sql = (QStringLiteral("DROP TABLE ") + tableSql(tableName())).toUtf8();
     } else if (acceptWord(u"view")) {
-        t.sql = (QStringLiteral("DROP VIEW ") + JetTranslator::quoteName(tableName())).toUtf8();
+        t.sql = (QStringLiteral("DROP VIEW ") + tableSql(tableName())).toUtf8();
     } else if (acceptWord(u"index")) {
         const QString index = nameToken(true, "an index name");
         if (acceptWord(u"on"))

@@ -58,6 +58,14 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("select Year(生日) from 人员 where 姓名 like '王*'")).toInt(), 1980);
         QVERIFY(c.tableExists(QStringLiteral("人员")));
         QCOMPARE(c.execute(QStringLiteral("update 人员 set 工资 = 工资 + 1 where 在职 = True")), 1);
+        // Names in another letter case than stored, as the library's upgrades write them.
+        c.execute(QStringLiteral("create table USYS_Probe (ID counter, Name varchar(10))"));
+        c.execute(QStringLiteral("alter table usys_probe add State char(4) null, add Note varchar(20)"));
+        c.execute(QStringLiteral("insert into usys_PROBE (name, state) values ('a', '正常')"));
+        QCOMPARE(c.scalar(QStringLiteral("select STATE from USYS_PROBE")).toString().trimmed(), QStringLiteral("正常"));
+        c.execute(QStringLiteral("alter table usys_probe drop column note"));
+        QVERIFY(!c.columnExists(QStringLiteral("USYS_Probe"), QStringLiteral("Note")));
+        c.execute(QStringLiteral("drop table usys_probe"));
         c.execute(QStringLiteral("drop table 人员"));
         QVERIFY(!c.tableExists(QStringLiteral("人员")));
     }
