@@ -472,7 +472,9 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
 Statement Connection::rawQuery(const char* sql, const QStringList& texts) const
 {
     Statement st(const_cast<Connection*>(this), prepareRaw(QByteArray(sql), QString()), QString());
-    for (int i = 0; i < texts.size(); ++i)
+    // A text beyond the statement's parameters is left out (a query that needs none of them).
+    const int bound = std::min(int(texts.size()), st.cursor_->parameterCount());
+    for (int i = 0; i < bound; ++i)
         st.cursor_->bindText(i + 1, st.keep(texts[i].toUtf8()));
     return st;
 }

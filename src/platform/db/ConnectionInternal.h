@@ -52,10 +52,25 @@ auto inSavepoint(sqlite3* db, F body) -> decltype(body())
     }
 }
 
-// The same on any backend.
+// The same on any backend. Outside a transaction the server runs it in a write transaction of
+// its own (a savepoint there needs one; SQLite's begins one itself).
 template <typename F>
 auto inSavepoint(Backend& backend, F body) -> decltype(body())
 {
+    if (backend.kind() == BackendKind::PostgresServer && !backend.inTransaction()) {
+        backend.beginWrite();
+        try {
+            auto result = body();
+            backend.commit();
+            return result;
+        } catch (...) {
+            try {
+                backend.rollback();
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+    }
     backend.savepoint("zel_statement");
     try {
         auto result = body();
