@@ -26,7 +26,7 @@ const QStringList Schema = {
 void otherUser(DbFixture& fx, const QString& sql)
 {
     Connection other;
-    other.openFile(fx.path);
+    other.open(fx.connectionString);
     other.execute(sql);
 }
 
@@ -223,6 +223,7 @@ void DataSetConflictTest::anotherProgramChangesTheRow()
     const QString tool = QDir(qEnvironmentVariable("ZEL_BIN_DIR")).filePath(QStringLiteral("zelsql"));
     if (!QFileInfo(tool).isExecutable())
         QSKIP("zelsql is not built");
+    ZEL_FILE_LIBRARY_ONLY("zelsql is given a library file");
     t_->first();
     t_->edit();
     f("电话")->setAsString(QStringLiteral("1111"));

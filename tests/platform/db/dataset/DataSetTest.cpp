@@ -341,6 +341,7 @@ void DataSetTest::appendShowsWhatTheLibraryFilledIn()
 {
     QFETCH(QStringList, schema);
     QFETCH(QStringList, extras);
+    ZEL_FILE_LIBRARY_ONLY("SQLite triggers and generated columns through the native handle");
     for (const QString& sql : schema)
         QCOMPARE(sqlite3_exec(zel::db::nativeHandle(fx_->db), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     Table t(&fx_->db);
@@ -471,6 +472,7 @@ void DataSetTest::removeAllIsAllOrNothing()
 
     // The library refuses to delete one of the rows: the rows deleted before it come back, for
     // the whole table (one statement) as for runs of rows cut into steps.
+    ZEL_FILE_LIBRARY_ONLY("a SQLite trigger that refuses a delete, through the native handle");
     QCOMPARE(sqlite3_exec(zel::db::nativeHandle(fx_->db),
                           "create trigger keep4 before delete on emp when old.id = 4 "
                           "begin select raise(abort, 'kept'); end",
