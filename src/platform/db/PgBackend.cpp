@@ -944,12 +944,14 @@ QString PgBackend::rowKey(const QString& table) const
     if (!session_->conn() || PQtransactionStatus(session_->conn()) == PQTRANS_INERROR)
         return {};
     try {
-        // The table as the library spells it, else as Jet finds it, without regard to case.
+        // The table as the library spells it, else as Jet finds it, without regard to case; a
+        // view has no rows of its own to locate.
         const PgResult r = session_->client.exec(
             QByteArrayLiteral("SELECT a.attname FROM pg_catalog.pg_class c "
                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = 'zel_rowid' "
                               "AND NOT a.attisdropped "
-                              "WHERE pg_catalog.pg_table_is_visible(c.oid) AND lower(c.relname) = lower($1) "
+                              "WHERE c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid) "
+                              "AND lower(c.relname) = lower($1) "
                               "ORDER BY c.relname = $1 DESC LIMIT 1"),
             {QVariant(table)});
         const QString key = r.rowCount() == 1 ? r.text(0, 0) : QString();
