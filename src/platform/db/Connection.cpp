@@ -427,8 +427,12 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
         throwError(source);
     return inSavepoint(*backend_, [&] {
         // Column names and types of the new table: the declared types of the source columns,
-        // and for expressions the storage class of the first row.
+        // and for expressions the storage class of the first row. On a server the table is
+        // created by Jet DDL, translated, so that it gets the server's types and row key.
+        const bool server = backend_->kind() == BackendKind::PostgresServer;
         QStringList columns;
+        QStringList names;
+        QStringList sourceNames;
         {
             Statement st(this, prepareRaw(sqlFor(t, params), source), source);
             bind(st, t, params, source);
@@ -436,6 +440,7 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
             QSet<QString> used;
             for (int i = 0; i < st.columnCount(); ++i) {
                 QString name = st.columnName(i);
+                sourceNames.append(JetTranslator::quoteName(name));
                 QString unique = name;
                 for (int k = 1; used.contains(unique.toLower()); ++k)
                     unique = name + QString::number(k);
@@ -443,26 +448,45 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
                 QString def;
                 if (const QString decl = st.cursor_->columnSource(i).declaredType; !decl.isEmpty()) {
                     def = decl;
-                    if (describeDeclaredType(def).text)
+                    if (!server && describeDeclaredType(def).text)
                         def += QStringLiteral(" COLLATE JET");
                 } else if (hasRow) {
                     switch (st.storageClass(i)) {
                     case StorageClass::Integer: def = QStringLiteral("INTEGER"); break;
                     case StorageClass::Real: def = QStringLiteral("DOUBLE"); break;
-                    case StorageClass::Text: def = QStringLiteral("VARCHAR(255) COLLATE JET"); break;
-                    case StorageClass::Blob: def = QStringLiteral("BLOB"); break;
+                    case StorageClass::Text:
+                        def = server ? QStringLiteral("VARCHAR(255)") : QStringLiteral("VARCHAR(255) COLLATE JET");
+                        break;
+                    case StorageClass::Blob: def = server ? QStringLiteral("LONGBINARY") : QStringLiteral("BLOB"); break;
                     case StorageClass::Null: break;
                     }
                 }
-                columns.append((JetTranslator::quoteName(unique) + u' ' + def).trimmed());
+                // A server's column needs a type: an expression without a value gets a text.
+                if (server && def.isEmpty())
+                    def = QStringLiteral("VARCHAR(255)");
+                names.append(JetTranslator::quoteName(unique));
+                columns.append(server ? u'[' + unique + QStringLiteral("] ") + def
+                                      : (JetTranslator::quoteName(unique) + u' ' + def).trimmed());
             }
         }
         const QString table = JetTranslator::quoteName(t.table);
-        exec((QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')')
-                 .toUtf8(),
-             source);
-        Statement st(this, prepareRaw(QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params), source),
-                     source);
+        if (server)
+            execute(QStringLiteral("CREATE TABLE [") + t.table + QStringLiteral("] (") + columns.join(QStringLiteral(", "))
+                    + u')');
+        else
+            exec((QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                  + u')')
+                     .toUtf8(),
+                 source);
+        // The server's tables have their row key besides: the columns are named, and the shown
+        // columns of the source picked (a row key it reads stays hidden, as in its result).
+        const QByteArray insert =
+            server ? (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                      + QStringLiteral(") SELECT ") + sourceNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM ("))
+                             .toUtf8()
+                         + sqlFor(t, params) + ") AS zel_source"
+                   : QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params);
+        Statement st(this, prepareRaw(insert, source), source);
         bind(st, t, params, source);
         st.step();
         return int(backend_->rowsChanged());

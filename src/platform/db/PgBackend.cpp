@@ -36,6 +36,7 @@ struct PgSession {
     struct TableColumn {
         QString name;
         QString declaredType;
+        ColumnTraits traits;
     };
     struct TableInfo {
         QString name;
@@ -217,15 +218,24 @@ const PgSession::TableInfo* PgSession::table(unsigned int oid)
         return nullptr;
     try {
         const PgResult r = client.exec(
-            QByteArrayLiteral("SELECT c.relname, a.attnum, a.attname, a.atttypid::int8, a.atttypmod "
+            QByteArrayLiteral("SELECT c.relname, a.attnum, a.attname, a.atttypid::int8, a.atttypmod, "
+                              "a.attnotnull::int, (a.attidentity <> '')::int, "
+                              "(EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+                              "AND a.attnum = ANY(i.indkey)))::int "
                               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
                               "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped"),
             {QVariant(qlonglong(oid))});
         TableInfo info;
         for (int i = 0; i < r.rowCount(); ++i) {
             info.name = r.text(i, 0);
+            ColumnTraits traits;
+            traits.autoIncrement = r.integer(i, 6) != 0;
+            // An identity column is filled in by the server: not a value to be given, as an
+            // autonumber on the file.
+            traits.notNull = r.integer(i, 5) != 0 && !traits.autoIncrement;
+            traits.primaryKey = r.integer(i, 7) != 0;
             info.columns.insert(int(r.integer(i, 1)),
-                                {r.text(i, 2), pgDeclaredType(unsigned(r.integer(i, 3)), int(r.integer(i, 4)))});
+                                {r.text(i, 2), pgDeclaredType(unsigned(r.integer(i, 3)), int(r.integer(i, 4))), traits});
         }
         return &*tables.insert(oid, info);
     } catch (const DbError&) {
@@ -548,6 +558,16 @@ ColumnSource PgCursor::columnSource(int column) const
     return s;
 }
 
+ColumnTraits PgCursor::columnTraits(int column) const
+{
+    const Column& c = columns_[size_t(visible_[size_t(column)])];
+    const PgSession::TableInfo* t = session_->table(c.table);
+    if (!t)
+        return {};
+    const auto it = t->columns.constFind(c.tableColumn);
+    return it == t->columns.constEnd() ? ColumnTraits() : it->traits;
+}
+
 CellView PgCursor::cell(int column) const
 {
     CellView cell;
@@ -805,22 +825,45 @@ void PgBackend::endTransaction(const char* sql)
 
 void PgBackend::commit()
 {
+    implicitDepth_ = 0;
     endTransaction("COMMIT");
 }
 
 void PgBackend::rollback()
 {
+    implicitDepth_ = 0;
     endTransaction("ROLLBACK");
 }
 
 void PgBackend::savepoint(QByteArrayView name)
 {
-    exec(QByteArray("SAVEPOINT ").append(name));
+    // The server takes savepoints only inside a transaction; outside one the savepoint begins
+    // it, as SQLite's does.
+    if (implicitDepth_ > 0) {
+        ++implicitDepth_;
+    } else if (!inTransaction()) {
+        exec("BEGIN");
+        implicitDepth_ = 1;
+    }
+    try {
+        exec(QByteArray("SAVEPOINT ").append(name));
+    } catch (const DbError&) {
+        if (implicitDepth_ == 1) {
+            implicitDepth_ = 0;
+            if (session_->conn())
+                PQclear(PQexec(session_->conn(), "ROLLBACK"));
+        } else if (implicitDepth_ > 1) {
+            --implicitDepth_;
+        }
+        throw;
+    }
 }
 
 void PgBackend::release(QByteArrayView name)
 {
     exec(QByteArray("RELEASE SAVEPOINT ").append(name));
+    if (implicitDepth_ > 0 && --implicitDepth_ == 0)
+        commit();
 }
 
 void PgBackend::rollbackTo(QByteArrayView name)
@@ -905,12 +948,14 @@ QString PgBackend::rowKey(const QString& table) const
     if (!session_->conn() || PQtransactionStatus(session_->conn()) == PQTRANS_INERROR)
         return {};
     try {
-        // The table as the library spells it, else as Jet finds it, without regard to case.
+        // The table as the library spells it, else as Jet finds it, without regard to case; a
+        // view has no rows of its own to locate.
         const PgResult r = session_->client.exec(
             QByteArrayLiteral("SELECT a.attname FROM pg_catalog.pg_class c "
                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = 'zel_rowid' "
                               "AND NOT a.attisdropped "
-                              "WHERE pg_catalog.pg_table_is_visible(c.oid) AND lower(c.relname) = lower($1) "
+                              "WHERE c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid) "
+                              "AND lower(c.relname) = lower($1) "
                               "ORDER BY c.relname = $1 DESC LIMIT 1"),
             {QVariant(table)});
         const QString key = r.rowCount() == 1 ? r.text(0, 0) : QString();

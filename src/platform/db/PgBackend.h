@@ -41,6 +41,7 @@ public:
     int columnCount() const override { return int(visible_.size()); }
     QString columnName(int column) const override;
     ColumnSource columnSource(int column) const override;
+    ColumnTraits columnTraits(int column) const override;
     StorageClass storageClass(int column) const override;
     qint64 int64(int column) const override;
     double real(int column) const override;
@@ -127,6 +128,9 @@ private:
     void applyLockWait();
 
     std::shared_ptr<PgSession> session_;
+    // A savepoint taken outside a transaction begins one, as on the file, and its release
+    // commits it: the savepoints open since then.
+    int implicitDepth_ = 0;
 };
 
 } // namespace zel::db

@@ -212,6 +212,10 @@ QList<ColumnInfo> Connection::columns(const QString& table) const
                     && flag;
             }
             if (autoinc) {
+                // Filled in by the library: not a value to be given (an identity column on the
+                // server is declared NOT NULL, an autonumber on the file is not).
+                if (server)
+                    c.notNull = false;
                 c.autoIncrement = true;
                 c.type = FieldType::AutoInc;
                 c.declaredType = QStringLiteral("COUNTER");
