@@ -493,3 +493,97 @@ BEGIN
     END IF;
 END
 $$;
+
+-- ---- Format ----
+
+-- Format(v, mask): a number by a mask of 0 (a digit always shown), # (a digit when there is
+-- one), "," (thousands) and "." (the decimal point); a date by yyyy, yy, mm, m, dd, d, hh, nn
+-- and ss (mm after hh is minutes). Other masks, and Format(v) alone, give the value as text.
+CREATE OR REPLACE FUNCTION zel.format_pattern(mask text, is_date boolean) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+    i integer := 1;
+    n integer := length(mask);
+    out text := 'FM';
+    c text;
+    after_hour boolean := false;
+BEGIN
+    IF NOT is_date THEN
+        IF mask !~ '^[0#,.]+$' THEN
+            RETURN NULL;
+        END IF;
+        -- The integer part shows every digit, at least as many as the mask has 0s, grouped by
+        -- thousands when the mask has a ","; the decimals as the mask has them.
+        DECLARE
+            int_part text := split_part(mask, '.', 1);
+            zeros integer := length(int_part) - length(replace(int_part, '0', ''));
+            grouped boolean := position(',' in int_part) > 0;
+            k integer;
+        BEGIN
+            out := '';
+            FOR k IN 1..18 LOOP
+                IF grouped AND k > 1 AND (k - 1) % 3 = 0 THEN
+                    out := ',' || out;
+                END IF;
+                out := CASE WHEN k <= zeros THEN '0' ELSE '9' END || out;
+            END LOOP;
+            IF position('.' in mask) > 0 THEN
+                out := out || '.' || translate(replace(substr(mask, position('.' in mask) + 1), ',', ''), '#', '9');
+            END IF;
+            RETURN 'FM' || out;
+        END;
+    END IF;
+    WHILE i <= n LOOP
+        c := substr(mask, i, 1);
+        IF lower(substr(mask, i, 4)) = 'yyyy' THEN out := out || 'YYYY'; i := i + 4;
+        ELSIF lower(substr(mask, i, 2)) = 'yy' THEN out := out || 'YY'; i := i + 2;
+        ELSIF lower(substr(mask, i, 2)) = 'mm' THEN
+            out := out || CASE WHEN after_hour THEN 'MI' ELSE 'MM' END; i := i + 2; after_hour := false;
+        ELSIF lower(c) = 'm' THEN out := out || CASE WHEN after_hour THEN 'MI' ELSE 'FMMM' END; i := i + 1;
+        ELSIF lower(substr(mask, i, 2)) = 'dd' THEN out := out || 'DD'; i := i + 2;
+        ELSIF lower(c) = 'd' THEN out := out || 'FMDD'; i := i + 1;
+        ELSIF lower(substr(mask, i, 2)) = 'hh' THEN out := out || 'HH24'; i := i + 2; after_hour := true;
+        ELSIF lower(substr(mask, i, 2)) = 'nn' THEN out := out || 'MI'; i := i + 2;
+        ELSIF lower(substr(mask, i, 2)) = 'ss' THEN out := out || 'SS'; i := i + 2;
+        ELSIF c ~ '[A-Za-z]' THEN out := out || '"' || c || '"'; i := i + 1;
+        ELSE out := out || c; i := i + 1;
+        END IF;
+    END LOOP;
+    RETURN out;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION zel.format(v double precision, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN v IS NULL THEN NULL
+                WHEN zel.format_pattern(mask, false) IS NULL THEN v::text
+                ELSE rtrim(to_char(v::numeric, zel.format_pattern(mask, false)), '.') END
+$$;
+CREATE OR REPLACE FUNCTION zel.format(v numeric, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.format(v::double precision, mask) $$;
+CREATE OR REPLACE FUNCTION zel.format(v bigint, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN v IS NULL THEN NULL
+                WHEN zel.format_pattern(mask, false) IS NULL THEN v::text
+                ELSE rtrim(to_char(v, zel.format_pattern(mask, false)), '.') END
+$$;
+CREATE OR REPLACE FUNCTION zel.format(v integer, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.format(v::bigint, mask) $$;
+CREATE OR REPLACE FUNCTION zel.format(v smallint, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.format(v::bigint, mask) $$;
+CREATE OR REPLACE FUNCTION zel.format(v timestamp, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN v IS NULL THEN NULL
+                WHEN mask IS NULL OR mask = '' THEN to_char(v, 'YYYY-MM-DD HH24:MI:SS')
+                ELSE to_char(v, zel.format_pattern(mask, true)) END
+$$;
+CREATE OR REPLACE FUNCTION zel.format(v text, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION zel.format(v double precision) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
+CREATE OR REPLACE FUNCTION zel.format(v bigint) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
+CREATE OR REPLACE FUNCTION zel.format(v timestamp) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT to_char(v, 'YYYY-MM-DD HH24:MI:SS') $$;
+CREATE OR REPLACE FUNCTION zel.format(v text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
