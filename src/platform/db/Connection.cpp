@@ -15,6 +15,7 @@
 #include "platform/db/StatementPool.h"
 #include "platform/db/TranslationCache.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -167,12 +168,34 @@ void Connection::openServer(const BackendTarget& target)
 {
     close();
     std::unique_ptr<PgBackend> server = PgBackend::open(target, lockWaitMs_);
-    // The Jet functions live in the schema zel of the database: a new database gets them.
+    // The Jet functions live in the schema zel of the database, marked with the digest of the
+    // script that made them: a new database gets them, one made by another version of the
+    // program gets this version's (the script replaces what it finds).
     {
-        std::unique_ptr<Cursor> c = server->prepare("SELECT to_regnamespace('zel') IS NOT NULL");
-        if (!c->step() || c->int64(0) == 0) {
-            c.reset();
-            server->exec(pgJetFunctionsSql());
+        const QByteArray script = pgJetFunctionsSql();
+        const QByteArray mark = "zel " + QCryptographicHash::hash(script, QCryptographicHash::Sha1).toHex();
+        std::unique_ptr<Cursor> c = server->prepare(
+            "SELECT coalesce(obj_description(to_regnamespace('zel'), 'pg_namespace'), ''), "
+            "to_regnamespace('zel') IS NOT NULL");
+        const bool found = c->step();
+        const bool current = found && c->bytes(0) == mark;
+        const bool present = found && c->int64(1) != 0;
+        c.reset();
+        if (!current) {
+            server->beginWrite();
+            try {
+                server->exec(script);
+                server->exec("COMMENT ON SCHEMA zel IS '" + mark + "'");
+                server->commit();
+            } catch (const DbError&) {
+                try {
+                    server->rollback();
+                } catch (const DbError&) {
+                }
+                // A user who may not replace them works with the functions there are.
+                if (!present)
+                    throw;
+            }
         }
     }
     backend_ = std::move(server);

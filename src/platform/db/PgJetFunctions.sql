@@ -9,8 +9,9 @@
 CREATE SCHEMA IF NOT EXISTS zel;
 
 -- Raises the message (SQLSTATE 22023); typed like the value it stands for. Callers pass it a
--- value made from their own arguments: with constant arguments only, the planner would run it
--- while it plans the function, whether its branch is taken or not.
+-- value made from all of their own arguments: with constant arguments only, the planner would
+-- run it while it plans the function, whether its branch is taken or not (Mid of a constant
+-- text from a computed start, say).
 CREATE OR REPLACE FUNCTION zel.fail(message text, v anyelement) RETURNS anyelement
 LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
@@ -113,22 +114,22 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT length(s)::bigint $$;
 
 CREATE OR REPLACE FUNCTION zel.left(s text, n bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN n < 0 THEN zel.fail('Left: invalid procedure call or argument', s) ELSE left(s, least(n, 2147483647)::int) END
+    SELECT CASE WHEN n < 0 THEN zel.fail('Left: invalid procedure call or argument', s || n::text) ELSE left(s, least(n, 2147483647)::int) END
 $$;
 
 CREATE OR REPLACE FUNCTION zel.right(s text, n bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN n < 0 THEN zel.fail('Right: invalid procedure call or argument', s) ELSE right(s, least(n, 2147483647)::int) END
+    SELECT CASE WHEN n < 0 THEN zel.fail('Right: invalid procedure call or argument', s || n::text) ELSE right(s, least(n, 2147483647)::int) END
 $$;
 
 CREATE OR REPLACE FUNCTION zel.mid(s text, start bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN start < 1 THEN zel.fail('Mid: invalid procedure call or argument', s) ELSE substr(s, least(start, 2147483647)::int) END
+    SELECT CASE WHEN start < 1 THEN zel.fail('Mid: invalid procedure call or argument', s || start::text) ELSE substr(s, least(start, 2147483647)::int) END
 $$;
 
 CREATE OR REPLACE FUNCTION zel.mid(s text, start bigint, n bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN start < 1 OR n < 0 THEN zel.fail('Mid: invalid procedure call or argument', s)
+    SELECT CASE WHEN start < 1 OR n < 0 THEN zel.fail('Mid: invalid procedure call or argument', s || start::text || n::text)
                 ELSE substr(s, least(start, 2147483647)::int, least(n, 2147483647)::int) END
 $$;
 
@@ -168,7 +169,7 @@ $$;
 
 CREATE OR REPLACE FUNCTION zel.string(n bigint, c text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN n < 0 OR c = '' THEN zel.fail('String: invalid procedure call or argument', c)
+    SELECT CASE WHEN n < 0 OR c = '' THEN zel.fail('String: invalid procedure call or argument', c || n::text)
                 ELSE repeat(left(c, 1), least(n, 2147483647)::int) END
 $$;
 
@@ -267,7 +268,7 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT round(v) $$;
 
 CREATE OR REPLACE FUNCTION zel.round(v double precision, digits bigint) RETURNS double precision
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN digits < 0 THEN zel.fail('Round: invalid procedure call or argument', v)
+    SELECT CASE WHEN digits < 0 THEN zel.fail('Round: invalid procedure call or argument', v + digits * 0)
                 WHEN digits > 15 THEN v
                 ELSE round(v * 10.0::double precision ^ digits) / 10.0::double precision ^ digits END
 $$;
