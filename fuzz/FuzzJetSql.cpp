@@ -9,6 +9,22 @@
 
 using namespace zel::db;
 
+namespace {
+
+// A catalog that knows every name: tables in lower case, columns starting with "t" as texts,
+// so that the translator's reading ahead for the tables of a SELECT runs on every input.
+class FuzzCatalog : public JetCatalog {
+public:
+    QString tableName(QStringView written) const override { return written.toString().toLower(); }
+    QString columnName(QStringView, QStringView written, bool* text) const override
+    {
+        *text = written.startsWith(u't', Qt::CaseInsensitive);
+        return written.toString();
+    }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -19,6 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         const JetTranslation t = JetTranslator::translate(sql);
+        if (!t.boolComparisons.isEmpty())
+            t.sqlWithBoolParams(QList<bool>(t.params.size(), true));
+    } catch (const DbError&) {
+    }
+    try {
+        const JetTranslation t = JetTranslator::translate(sql, SqlTarget::PostgreSQL);
+        if (!t.boolComparisons.isEmpty())
+            t.sqlWithBoolParams(QList<bool>(t.params.size(), true));
+    } catch (const DbError&) {
+    }
+    try {
+        const FuzzCatalog catalog;
+        const JetTranslation t = JetTranslator::translate(sql, SqlTarget::PostgreSQL, &catalog);
         if (!t.boolComparisons.isEmpty())
             t.sqlWithBoolParams(QList<bool>(t.params.size(), true));
     } catch (const DbError&) {

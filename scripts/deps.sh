@@ -17,6 +17,7 @@ ZEL_PACKAGES=(
   poppler-utils
   sane-utils
   sqlite3
+  postgresql libpq-dev
   qt6-webengine-dev
   fcitx5-frontend-qt6
 )

@@ -38,7 +38,7 @@ QList<ActionState> SessionActionStates(const ActionStateInput& in)
     enable(states, {"UserManage", "Dictonary", "Templet", "UpdateSystemDB", "log", "Online", "DBImport", "usys_DataTable"},
            s && a);
     enable(states, {"NewForm", "NewGrid", "NewExtApp"}, s && a);
-    enable(states, {"Backupdb"}, s && !in.networkMode);
+    enable(states, {"Backupdb"}, s && !in.networkMode && !in.serverLibrary);
     enable(states, {"RenameNode", "deleteNode", "Order", "EditExtApp", "Dir"}, a);
     states.append({QStringLiteral("Relation"), std::nullopt, a});
     return states;

@@ -11,6 +11,7 @@ struct ActionStateInput {
     bool sessionActive = false; // SessionActive
     int userLevel = 3;          // 0 administrator
     bool networkMode = false;   // a server database
+    bool serverLibrary = false; // the library is on a server (the connection's kind): no file to back up
     bool editMode = false;      // the check of the action EditMode
     // Whether the user may put the table window into edit mode: an administrator or a user who
     // may edit the application (AppEditable), and the application is neither read-only nor in

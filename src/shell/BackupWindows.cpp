@@ -5,6 +5,9 @@
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/SlotGuard.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
+#include "shell/LaunchRules.h"
 #include "shell/ShellWindows.h"
 
 #include <QApplication>
@@ -29,6 +32,15 @@ std::function<bool(const QString&)> BackupQuestionHook = [](const QString& text)
                                  QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 };
+
+bool FileBackupRefused()
+{
+    if (!DModule || !DModule->ADOConnection->isOpen()
+        || DModule->ADOConnection->kind() != zel::db::BackendKind::PostgresServer)
+        return false;
+    ShowMessageBox(LaunchMessageText(LaunchMessage::M4Server), MessageIcon::Information);
+    return true;
+}
 
 Tfrmbfhf::Tfrmbfhf(QWidget* parent) : QDialog(parent)
 {
@@ -80,7 +92,10 @@ Tfrmbfhf::Tfrmbfhf(QWidget* parent) : QDialog(parent)
     layout->addWidget(status);
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnBackup, &QPushButton::clicked, this, Guarded([] { BackupLibraryAs(); }));
+    connect(btnBackup, &QPushButton::clicked, this, Guarded([] {
+                if (!FileBackupRefused())
+                    BackupLibraryAs();
+            }));
     connect(choose, &QToolButton::clicked, this, Guarded([this] {
                 FileDialogRequest request;
                 request.title = QStringLiteral("选择待恢复的数据库文件");
@@ -95,6 +110,8 @@ Tfrmbfhf::Tfrmbfhf(QWidget* parent) : QDialog(parent)
 
 void Tfrmbfhf::RestoreClick()
 {
+    if (FileBackupRefused())
+        return;
     const QString file = Edit2->text().trimmed();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;

@@ -29,6 +29,10 @@ public:
     QCheckBox* chkModules = nullptr; // "模块数据表" (always on)
 };
 
+// On a library on the server, which the server's own tools back up and restore: shows that and
+// returns true. False for a library file.
+bool FileBackupRefused();
+
 // What happens after a successful restore: the program ends (tests replace it).
 extern std::function<void()> RestoreDoneHook;
 // Asks a Yes/No question (tests replace it).

@@ -164,6 +164,8 @@ QString LaunchMessageText(LaunchMessage message, const QString& name)
     case LaunchMessage::M9: return QStringLiteral("请登录应用系统后，再进行信息维护！");
     case LaunchMessage::M10: return QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(name);
     case LaunchMessage::M11: return QStringLiteral("您无权访问该模块，请登录以后再使用本功能模块！");
+    case LaunchMessage::M4Server:
+        return QStringLiteral("请使用PostgreSQL的pg_dump和pg_restore工具进行数据备份与恢复!");
     }
     return {};
 }
@@ -230,7 +232,7 @@ LaunchAction DecideLaunch(const QString& name, const QString& kind, const Launch
     }
     if (s.externalSource)
         return make(Launch::Nothing, name);
-    if (name == QStringLiteral("打开库文件") && !s.networkMode) {
+    if (name == QStringLiteral("打开库文件") && !s.networkMode && !s.serverLibrary) {
         LaunchAction a = make(Launch::OpenLibraryFile, name);
         if (s.ready)
             a.message = LaunchMessage::M2;
@@ -245,6 +247,10 @@ LaunchAction DecideLaunch(const QString& name, const QString& kind, const Launch
         return s.administrator ? make(Launch::DataExport, name) : refuse(LaunchMessage::M3, name);
     if (name == QStringLiteral("数据导入"))
         return s.administrator ? make(Launch::DataImport, name) : refuse(LaunchMessage::M3, name);
+    // A library on the server is backed up and restored with the server's own tools: there is no
+    // library file to copy.
+    if (s.serverLibrary && isOneOf(name, {"系统备份", "备份恢复", "数据库维护", "数据备份"}))
+        return refuse(LaunchMessage::M4Server, name);
     if (name == QStringLiteral("系统备份"))
         return s.networkMode ? refuse(LaunchMessage::M4, name) : make(Launch::BackupLibrary, name);
     if (name == QStringLiteral("备份恢复"))

@@ -23,11 +23,13 @@ enum class LaunchMessage {
     M9,  // information maintenance needs a login
     M10, // the user may not open the name
     M11, // no access without a login
+    M4Server, // backups of a library on the PostgreSQL server: its own tools
 };
 
 // The text of a message; name fills the messages that name what was refused (M3, M10).
 QString LaunchMessageText(LaunchMessage message, const QString& name = QString());
-// Whether the message is a Yes/No question (M1, M2); the others are errors, M4 information.
+// Whether the message is a Yes/No question (M1, M2); the others are errors, M4 and M4Server
+// information.
 bool LaunchMessageIsQuestion(LaunchMessage message);
 
 // The suffixes of the navigator's sub-items of a record-form application.
@@ -54,6 +56,7 @@ struct LaunchState {
     bool ready = false;          // a user is logged in to a library (LibraryReady)
     bool administrator = false;  // UserLevel 0
     bool networkMode = false;    // a server database (NetworkMode)
+    bool serverLibrary = false;  // the library is on a server (the connection's kind)
     bool externalSource = false; // an open source without system tables (ExternalSourceMode)
     bool openAsGrid = false;     // a record-form application opens as its table window (OpenAsGrid)
     bool musicPlaying = false;   // the background music plays and [Control] music is set

@@ -1,4 +1,5 @@
 #include "shell/LibraryOpening.h"
+#include "shell/BackupWindows.h"
 #include "shell/ExternalSourceSession.h"
 
 #include "library/core/Globals.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/OutlookBar.h"
 #include "shell/NavigatorTree.h"
 #include "shell/TfrmMain.h"
+
+#include <optional>
 
 #include <QAction>
 #include <QButtonGroup>
@@ -197,6 +200,11 @@ QString LibraryTitle(const QString& systemTitle, const QString& path, const QStr
     return title + QLatin1Char('-') + path;
 }
 
+QString ServerLibraryLabel(const zel::ServerConnection& server)
+{
+    return server.host + QLatin1Char(':') + QString::number(server.port) + QLatin1Char('/') + server.database;
+}
+
 QStringList DefaultLibraryPaths()
 {
     return {QStringLiteral("data/vobn.zel"), QStringLiteral("vobn.zel")};
@@ -347,6 +355,73 @@ bool TfrmMain::OpenSystemLibrary(const QString& path)
     return true;
 }
 
+bool TfrmMain::OpenServerLibrary(const QString& connectionString, bool createSystemTables)
+{
+    static const QString failed = QStringLiteral("打开资源库失败!");
+    Panel_DB->hide();
+    setStatusText(1, QStringLiteral("正在连接Server数据库，请稍等..."));
+    auto refuse = [this](const QString& text) {
+        hideWaitPanel();
+        setStatusText(1, failed);
+        ShowMessageBox(text, MessageIcon::Error);
+        return false;
+    };
+    QString error;
+    const std::optional<ServerConnection> server = ParseServerConnectionString(connectionString, &error);
+    if (!server)
+        return refuse(error);
+    const QString label = ServerLibraryLabel(*server);
+
+    ExternalSourceSession::current().close();
+    Connection& library = *DModule->ADOConnection;
+    try {
+        library.open(connectionString);
+    } catch (const DbError& e) {
+        library.close();
+        return refuse(QStringLiteral("不能连接资源库服务器%1：\n%2").arg(label, e.message()));
+    }
+    try {
+        bool missing = SystemTablesMissing();
+        if (missing && createSystemTables) {
+            CreateSystemTables();
+            missing = false;
+        }
+        if (missing) {
+            library.close();
+            return refuse(QStringLiteral("服务器数据库%1中没有资源库的系统表。新建资源库时请勾选“建立数据库应用”。").arg(label));
+        }
+    } catch (const DbError& e) {
+        library.close();
+        return refuse(QStringLiteral("不能在服务器数据库%1中建立资源库：\n%2").arg(label, e.message()));
+    }
+
+    SetLibraryFileDialect();
+    CurrentLibraryPath.clear();
+    LibraryHint = QStringLiteral("数据库服务器：") + label;
+    try {
+        ReLoginExecute();
+    } catch (const std::exception&) {
+        setStatusText(1, failed);
+        ShowMessageBox(failed, MessageIcon::Error);
+        library.close();
+        CloseLibrary();
+        setWindowTitle(SystemCaption);
+        return false;
+    }
+    if (library.isOpen()) {
+        if (!LibraryReady)
+            LoadSharedApps();
+        ShowLibraryTitle(label);
+    }
+    return true;
+}
+
+bool TfrmMain::serverLibrary() const
+{
+    return DModule && DModule->ADOConnection->isOpen()
+        && DModule->ADOConnection->kind() == zel::db::BackendKind::PostgresServer;
+}
+
 void TfrmMain::ShowLibraryTitle(const QString& path)
 {
     QString systemTitle;
@@ -394,7 +469,7 @@ void TfrmMain::CloseLibrary()
     mxOutlookBarPro->clear();
     PermittedModules.clear();
     LoadSharedApps();
-    if (!NetworkMode)
+    if (!NetworkMode && !serverLibrary())
         OpenDB->setEnabled(true);
     CreateLib->setEnabled(true);
     CloseProject->setEnabled(false);
@@ -422,6 +497,7 @@ bool TfrmMain::ConfirmCloseProject()
     CloseLibrary();
     setStatusText(2, QStringLiteral("         用户未登录"));
     DModule->ADOConnection->close();
+    OpenDB->setEnabled(true);
     return true;
 }
 
@@ -457,7 +533,8 @@ void TfrmMain::UpdateSystemDBExecute()
 
 void TfrmMain::BackupdbExecute()
 {
-    BackupLibraryAs();
+    if (!FileBackupRefused())
+        BackupLibraryAs();
 }
 
 void TfrmMain::LibNameExecute()

@@ -7,6 +7,8 @@
 // Source kinds: 1 system library file (".zel"), 2 Access file, 3 dBase/Visual FoxPro folder,
 // 4 Paradox folder, 5 Excel workbook, 6 file data source; -1 not chosen yet.
 
+#include "library/core/ServerConnection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +79,9 @@ QString LibraryBaseTitle(const QString& systemTitle, const QString& path);
 // The window title of an open library: LibraryBaseTitle, followed by "-" and the path unless the
 // library is the default one: the program folder's "data/vobn.zel", "data/vobn.zel" or "vobn.zel".
 QString LibraryTitle(const QString& systemTitle, const QString& path, const QString& programDir);
+
+// How a library on a server is named in titles and messages: "host:port/database".
+QString ServerLibraryLabel(const zel::ServerConnection& server);
 
 // The default libraries the first activation looks for, relative to the current folder.
 QStringList DefaultLibraryPaths();

@@ -5,6 +5,8 @@
 #include "library/core/Messages.h"
 #include "library/directory/Users.h"
 #include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
 #include "shell/ExternalSourceSession.h"
 #include "platform/sources/OdbcSource.h"
 #include "platform/text/IniFile.h"
@@ -47,7 +49,24 @@ QString installedDriver(const QString& part)
 bool sqlServerParameter()
 {
     const QStringList args = QCoreApplication::arguments();
-    return args.size() > 1 && args.at(1).compare(QLatin1String("sqlserver"), Qt::CaseInsensitive) == 0;
+    return args.size() > 1
+        && (args.at(1).compare(QLatin1String("sqlserver"), Qt::CaseInsensitive) == 0
+            || args.at(1).compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0);
+}
+
+// The port of the entries: a number from 1 to 65535, else 0.
+int portOf(const QString& text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok && port >= 1 && port <= 65535 ? port : 0;
+}
+
+// A library on a PostgreSQL server is open on the library connection.
+bool serverLibraryOpen()
+{
+    return DModule && DModule->ADOConnection && DModule->ADOConnection->isOpen()
+        && DModule->ADOConnection->kind() == zel::db::BackendKind::PostgresServer;
 }
 
 } // namespace
@@ -73,6 +92,27 @@ int DatabaseTimeout(int stored)
     return stored <= 0 || stored > 15 ? 2 : stored;
 }
 
+bool ServerLibraryChosen(const zel::text::IniFile& ini)
+{
+    return ini.valueExists(Section, QStringLiteral("ServerId"))
+        && ini.readInteger(Section, QStringLiteral("ServerId"), SqlServerDriver) == PostgresDriver;
+}
+
+ServerConnection ReadServerSettings(const zel::text::IniFile& ini)
+{
+    ServerConnection c;
+    c.host = ini.readString(Section, QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1")).trimmed();
+    c.port = portOf(ini.readString(Section, QStringLiteral("Port"), QString::number(DefaultServerPort)));
+    if (c.port == 0)
+        c.port = DefaultServerPort;
+    c.database = ini.readString(Section, QStringLiteral("DATABASENAME")).trimmed();
+    c.user = ini.readString(Section, QStringLiteral("USERNAME"), QStringLiteral("sa")).trimmed();
+    c.password = DecodePasswordShift(
+        ini.readBytes(Section, QStringLiteral("PASSWORD"), EncodePasswordShift(QStringLiteral("804297"))));
+    c.connectTimeout = DatabaseTimeout(ini.readInteger(Section, QStringLiteral("Timeout"), 2));
+    return c;
+}
+
 TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog(parent), ini_(ini)
 {
     setObjectName(QStringLiteral("TfrmConnectdb"));
@@ -83,8 +123,10 @@ TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog
     Driver = new QComboBox(group);
     Driver->setObjectName(QStringLiteral("Driver"));
     Driver->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE"), QStringLiteral("MS Access"),
-                      QStringLiteral("Dbase 文件"), QStringLiteral("其他数据源...")});
+                      QStringLiteral("Dbase 文件"), QStringLiteral("其他数据源..."), QStringLiteral("PostgreSQL")});
     edtServer = new QLineEdit(group);
+    edtPort = new QLineEdit(group);
+    edtPort->setObjectName(QStringLiteral("edtPort"));
     edtdatabase = new QLineEdit(group);
     btnFile = new QToolButton(group);
     btnFile->setText(QStringLiteral("..."));
@@ -101,6 +143,7 @@ TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog
     ConnectionText->setObjectName(QStringLiteral("ConnectionText"));
     form->addRow(QStringLiteral("驱动(&V):"), Driver);
     form->addRow(QStringLiteral("服务器(&S):"), edtServer);
+    form->addRow(QStringLiteral("端口(&T):"), edtPort);
     form->addRow(QStringLiteral("数据库(&D):"), databaseRow);
     form->addRow(QStringLiteral("用户名(&U):"), edtUsername);
     form->addRow(QStringLiteral("密码(&P):"), edtPassword);
@@ -123,15 +166,20 @@ TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog
         edtServer->setText(ini_->readString(Section, QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1")));
         edtdatabase->setText(ini_->readString(Section, QStringLiteral("DATABASENAME"), QStringLiteral("vobn")));
         edtUsername->setText(ini_->readString(Section, QStringLiteral("UserName"), QStringLiteral("sa")));
+        edtPort->setText(QString::number(ReadServerSettings(*ini_).port));
+    } else {
+        edtPort->setText(QString::number(DefaultServerPort));
     }
-    int driver = 0;
+    // Outside external-source mode the dialog opens a library: on the PostgreSQL server, the one
+    // server this system keeps libraries on.
+    int driver = PostgresDriver;
     if (OracleMode)
         driver = 1;
     else if (ExternalSourceMode && ini_)
-        driver = qBound(0, ini_->readInteger(Section, QStringLiteral("ServerId"), 0), 4);
+        driver = qBound(0, ini_->readInteger(Section, QStringLiteral("ServerId"), 0), PostgresDriver);
     Driver->setCurrentIndex(driver);
     Driver->setEnabled(ExternalSourceMode);
-    chkDB->setVisible((sqlServerParameter() && !ExternalSourceMode) || NetworkMode);
+    chkDB->setVisible((sqlServerParameter() && !ExternalSourceMode) || serverLibraryOpen());
     connect(Driver, &QComboBox::currentIndexChanged, this, [this] { driverChange(); });
     connect(btnFile, &QToolButton::clicked, this, [this] { chooseFile(); });
     connect(DataSources, &QComboBox::currentTextChanged, this, [this] { rebuildOther(); });
@@ -142,7 +190,9 @@ void TfrmConnectdb::driverChange()
 {
     const int d = Driver->currentIndex();
     btnFile->setVisible(d == 2 || d == 3);
-    chkDB->setVisible(d == 0 && sqlServerParameter());
+    edtPort->setEnabled(d == PostgresDriver);
+    chkDB->setVisible((d == SqlServerDriver && sqlServerParameter())
+                      || (d == PostgresDriver && (sqlServerParameter() || serverLibraryOpen())));
     DataSources->setEnabled(d == 4);
     ConnectionText->setEnabled(d == 4);
 }
@@ -197,6 +247,24 @@ ConnectChoice TfrmConnectdb::choice(QString& error) const
         return {7, QStringLiteral("DRIVER={%1};DBQ=%2;UID=%3;PWD=%4")
                        .arg(driver, odbcValue(database), odbcValue(edtUsername->text()), odbcValue(edtPassword->text()))};
     }
+    case PostgresDriver: {
+        const int port = portOf(edtPort->text());
+        if (server.isEmpty()) {
+            error = QStringLiteral("请输入PostgreSQL服务器的名称或地址。");
+            return {};
+        }
+        if (port == 0) {
+            error = QStringLiteral("端口“%1”不是1到65535之间的数字。").arg(edtPort->text().trimmed());
+            return {};
+        }
+        if (database.isEmpty()) {
+            error = QStringLiteral("请输入服务器上的数据库名称。");
+            return {};
+        }
+        ServerConnection c{server, port, database, edtUsername->text().trimmed(), edtPassword->text()};
+        c.connectTimeout = DatabaseTimeout(ini_ ? ini_->readInteger(Section, QStringLiteral("Timeout"), 2) : 2);
+        return {ServerLibraryKind, BuildServerConnectionString(c), !chkDB->isHidden() && chkDB->isChecked()};
+    }
     case 2:
     case 3:
         if (!server.isEmpty()) {
@@ -227,6 +295,8 @@ void TfrmConnectdb::remember()
     ini_->writeString(Section, QStringLiteral("UserName"), edtUsername->text());
     ini_->writeBytes(Section, QStringLiteral("password"), EncodePasswordShift(edtPassword->text()));
     ini_->writeInteger(Section, QStringLiteral("ServerId"), Driver->currentIndex());
+    if (Driver->currentIndex() == PostgresDriver)
+        ini_->writeInteger(Section, QStringLiteral("Port"), portOf(edtPort->text()));
 }
 
 int CreateServerSystemTables(zel::sources::OdbcSource& server)
@@ -264,10 +334,12 @@ bool TfrmConnectdb::tryConnect(const std::function<bool(const ConnectChoice&)>& 
     if (!connect(c))
         return false;
     remember();
-    if (c.createSystemTables)
+    if (c.createSystemTables && c.kind != ServerLibraryKind)
         if (auto* server = dynamic_cast<zel::sources::OdbcSource*>(ExternalSourceSession::current().source()))
             CreateServerSystemTables(*server);
-    NetworkMode = false; // a server database is shown as an external source
+    // An ODBC server database is shown as an external source, and a library on the PostgreSQL
+    // server keeps the file library's rules: the user interface asks the connection for its kind.
+    NetworkMode = false;
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The connection dialog "用户登录" (TfrmConnectdb): SQL Server (through the FreeTDS ODBC driver),
-// Oracle (through an Oracle ODBC driver when one is installed), an Access file, a folder of dBase
-// tables, or another ODBC data source with its connection string. The entries are remembered in
-// "ini\zel2000.ini" [DATABASE]. A network share is not mapped here: it must be mounted by the
+// The connection dialog "用户登录" (TfrmConnectdb): a resource library on a PostgreSQL server,
+// SQL Server (through the FreeTDS ODBC driver), Oracle (through an Oracle ODBC driver when one is
+// installed), an Access file, a folder of dBase tables, or another ODBC data source with its
+// connection string. The entries are remembered in "ini\zel2000.ini" [DATABASE]. A network share is not mapped here: it must be mounted by the
 // desktop, and the file is then chosen on the mount.
+
+#include "library/core/ServerConnection.h"
 
 #include <QDialog>
 #include <QString>
@@ -28,12 +30,26 @@ QString BuildOdbcConnectionString(const QString& driver, const QString& server, 
 // The connection time-out of [DATABASE] Timeout: 2 s for a value <= 0 or > 15.
 int DatabaseTimeout(int stored);
 
+// The drivers of the drop-down, by index ([DATABASE] ServerId keeps the index of the last
+// connection).
+inline constexpr int SqlServerDriver = 0;
+inline constexpr int PostgresDriver = 5;
+
+// [DATABASE] of the settings file: whether the last connection of the dialog opened a library on
+// a PostgreSQL server (ServerId written as PostgresDriver), and the server's entries with the
+// connection time-out of Timeout.
+bool ServerLibraryChosen(const zel::text::IniFile& ini);
+zel::ServerConnection ReadServerSettings(const zel::text::IniFile& ini);
+
 // What a confirmed dialog connects: the source kind (2 Access file, 3 dBase folder, 7 an ODBC
-// connection string) and the file or connection string.
+// connection string, 8 a library on a PostgreSQL server) and the file or connection string.
+inline constexpr int ServerLibraryKind = 8;
+
 struct ConnectChoice {
     int kind = 0;
     QString target;
-    // "建立数据库应用" was checked for a SQL Server database: it gets the system tables once connected.
+    // "建立数据库应用" was checked for a server database: it gets the system tables once connected
+    // (a PostgreSQL database gets them from the connect function, before the login).
     bool createSystemTables = false;
 };
 
@@ -51,7 +67,7 @@ public:
 
     // The choice of the entries; an error text instead when they cannot connect anything.
     ConnectChoice choice(QString& error) const;
-    // Writes the entries into [DATABASE] (the password in its shift form).
+    // Writes the entries into [DATABASE] (the password in its shift form; Port for PostgreSQL).
     void remember();
     // One confirmation: the choice handed to connect (false: its message shown, or connect
     // refused); once connected the entries are remembered and a SQL Server database gets the
@@ -60,6 +76,7 @@ public:
 
     QComboBox* Driver = nullptr; // "SQL Server", "ORACLE", "MS Access", "Dbase 文件", "其他数据源..."
     QLineEdit* edtServer = nullptr;
+    QLineEdit* edtPort = nullptr; // PostgreSQL only
     QLineEdit* edtdatabase = nullptr;
     QToolButton* btnFile = nullptr;
     QLineEdit* edtUsername = nullptr;

@@ -30,6 +30,7 @@
 #include "platform/ui/NavigatorPictures.h"
 #include "shell/NavigatorTree.h"
 #include "shell/SoundPlayer.h"
+#include "shell/TfrmConnectdb.h"
 #include "shell/TfrmExit.h"
 #include "tablewindow/TableWindow.h"
 #include "dataview/DataWindow.h"
@@ -907,10 +908,18 @@ void TfrmMain::FormActivate()
         return;
 
     QCoreApplication::processEvents();
-    if (settings::ControlStartOpen.read(*SettingsIni) && !NetworkMode && !OracleMode) {
+    const bool startOpen = settings::ControlStartOpen.read(*SettingsIni);
+    const QString first = Arguments.value(0);
+    const bool fileNamed = !first.isEmpty() && QFileInfo(first).suffix().toUpper() == QLatin1String("ZEL");
+    // A library on the PostgreSQL server chosen in the connection dialog before opens again, unless
+    // a library file is named on the command line. A server that does not answer within the
+    // connection time-out gives its message and leaves the data-source chooser.
+    if (startOpen && !fileNamed && !NetworkMode && !OracleMode && ServerLibraryChosen(*SettingsIni)) {
+        StartupOpenDone = true;
+        ConnectSqlServer();
+    } else if (startOpen && !NetworkMode && !OracleMode) {
         try {
-            const QString first = Arguments.value(0);
-            if (!first.isEmpty() && QFileInfo(first).suffix().toUpper() == QLatin1String("ZEL")) {
+            if (fileNamed) {
                 OpenSystemLibrary(first);
             } else {
                 for (const QString& path : DefaultLibraryPaths()) {
@@ -959,11 +968,13 @@ bool TfrmMain::FormCloseQuery()
 void TfrmMain::FormClose()
 {
     settings::OutlookVisible.write(*SettingsIni, !btnSize->isHidden());
+    // Only a library file is compacted: the kind is taken before the connection closes.
+    const bool server = serverLibrary();
     if (DModule)
         DModule->ADOConnection->close();
     Table1->close();
     zel::sys::removeProgramTempDir();
-    if (!NetworkMode && LibraryReady && !CurrentLibraryPath.isEmpty())
+    if (!NetworkMode && !server && LibraryReady && !CurrentLibraryPath.isEmpty())
         CompactLibrary(CurrentLibraryPath);
 }
 
@@ -986,6 +997,7 @@ static ActionStateInput TfrmMainStateInput(const TfrmMain& w, bool editMode)
     in.sessionActive = w.SessionActive;
     in.userLevel = UserLevel;
     in.networkMode = NetworkMode;
+    in.serverLibrary = w.serverLibrary();
     in.editMode = editMode;
     in.mayEdit = UserLevel == 0 || w.AppEditable;
     if (zel::DataWindow* window = w.activeDataWindow())
@@ -1208,7 +1220,7 @@ void TfrmMain::AddSystemHeader()
     auto add = [&](const QString& caption) {
         if (caption == QStringLiteral("事件提醒") && !reminders)
             return;
-        if (caption == QStringLiteral("数据库维护") && NetworkMode)
+        if (caption == QStringLiteral("数据库维护") && (NetworkMode || serverLibrary()))
             return;
         mxOutlookBarPro->addButton(group, caption, PictureTool);
     };

@@ -42,6 +42,7 @@ class QComboBox;
 class QLineEdit;
 class QUrl;
 struct ActionState;
+struct ConnectChoice;
 namespace zel::db {
 class Table;
 }
@@ -343,6 +344,13 @@ public:
     // Connects the library file and logs in; false, leaving everything as it was, when the file
     // cannot be connected or holds no system tables.
     bool OpenSystemLibrary(const QString& path);
+    // Opens the library on a PostgreSQL server named by the connection string and logs in; with
+    // createSystemTables an empty database gets the system tables first. False, with its message
+    // shown and the library connection closed, when it cannot be opened.
+    bool OpenServerLibrary(const QString& connectionString, bool createSystemTables = false);
+    // Whether the open library is on a server (the connection's kind): no backup or compaction
+    // of a file, no commands of library files.
+    bool serverLibrary() const;
     void CloseProjectExecute();
     void CloseLibrary();
     bool ConfirmCloseProject();
@@ -361,9 +369,11 @@ public:
     void ShowExternalSource();
     void FillExternalTableTree();
     void TreeView2Click(QTreeWidgetItem* item);
-    // Connects the SQL Server database of [DATABASE] (through FreeTDS); the connection dialog
-    // when that fails. True when a database is shown.
+    // Opens the library on the PostgreSQL server of [DATABASE] within its connection time-out;
+    // a server that cannot be reached gives its message. True when the library is open.
     bool ConnectSqlServer();
+    // What a confirmed connection dialog opens: a server library, or an external source.
+    bool connectChoice(const ConnectChoice& choice);
     void ADOConnectDBExecute();
     void OpenADOConnectDBExecute();
     void AddRecentFile(const QString& path);

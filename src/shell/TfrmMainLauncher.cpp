@@ -104,6 +104,7 @@ LaunchState TfrmMain::launchState() const
     s.ready = LibraryReady;
     s.administrator = UserLevel == 0;
     s.networkMode = NetworkMode;
+    s.serverLibrary = serverLibrary();
     s.externalSource = ExternalSourceMode;
     s.openAsGrid = OpenAsGrid;
     s.musicPlaying = !MusicStopped && !settings::ControlMusic.read(*SettingsIni).trimmed().isEmpty();
@@ -325,7 +326,7 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
         return;
     case Launch::Refuse: {
         const QString text = a.messageText.isEmpty() ? LaunchMessageText(a.message, a.title) : a.messageText;
-        ShowMessageBox(text, a.message == LaunchMessage::M4 ? MessageIcon::Information : MessageIcon::Error);
+        ShowMessageBox(text, a.message == LaunchMessage::M4 || a.message == LaunchMessage::M4Server ? MessageIcon::Information : MessageIcon::Error);
         return;
     }
     case Launch::DataSource: {

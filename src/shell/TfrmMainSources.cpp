@@ -148,13 +148,14 @@ void TfrmMain::ODBCClick()
         return;
     const bool external = ExternalSourceMode;
     ExternalSourceMode = true; // the driver can be chosen
-    const bool connected = ShowConnectDialog(SettingsIni, this, [this](const ConnectChoice& c) {
-        DModule->ADOConnection->close();
-        return OpenExternalFile(c.kind, c.target);
+    int kind = 0;
+    const bool connected = ShowConnectDialog(SettingsIni, this, [this, &kind](const ConnectChoice& c) {
+        kind = c.kind;
+        return connectChoice(c);
     });
     if (!connected)
         ExternalSourceMode = external && LibraryReady;
-    else
+    else if (kind != ServerLibraryKind)
         FillExternalTableTree(); // with the system tables the dialog may have created
 }
 
@@ -165,9 +166,21 @@ void TfrmMain::ADOConnectDBExecute()
 
 void TfrmMain::OpenADOConnectDBExecute()
 {
-    // A server database is shown as an external source: the library's own tables live in
-    // library files only.
-    ODBCClick();
+    // A library on the PostgreSQL server; other server databases are shown as external sources
+    // through "连接数据库...".
+    if (CloseProject->isEnabled() && !ConfirmCloseProject())
+        return;
+    ExternalSourceMode = false;
+    btnTree->show();
+    ShowConnectDialog(SettingsIni, this, [this](const ConnectChoice& c) { return connectChoice(c); });
+}
+
+bool TfrmMain::connectChoice(const ConnectChoice& c)
+{
+    if (c.kind == ServerLibraryKind)
+        return OpenServerLibrary(c.target, c.createSystemTables);
+    DModule->ADOConnection->close();
+    return OpenExternalFile(c.kind, c.target);
 }
 
 bool TfrmMain::ConnectSqlServer()
@@ -175,33 +188,10 @@ bool TfrmMain::ConnectSqlServer()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showWaitPanel(QStringLiteral("正在连接Server数据库，请稍等..."));
     setStatusText(1, QStringLiteral("正在连接Server数据库，请稍等..."));
-    const QString section = QStringLiteral("DATABASE");
-    const QString server = SettingsIni->readString(section, QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1"));
-    const QString user = SettingsIni->readString(section, QStringLiteral("USERNAME"), QStringLiteral("sa"));
-    const QString database = SettingsIni->readString(section, QStringLiteral("DATABASENAME"));
-    const QString password = DecodePasswordShift(
-        SettingsIni->readBytes(section, QStringLiteral("PASSWORD"), EncodePasswordShift(QStringLiteral("804297"))));
-    const int timeout = DatabaseTimeout(SettingsIni->readInteger(section, QStringLiteral("Timeout"), 2));
-    QString driver;
-    for (const QString& d : zel::sources::OdbcSource::driverNames())
-        if (d.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive))
-            driver = d;
-    bool ok = false;
-    if (!driver.isEmpty()) {
-        const QString connection = BuildOdbcConnectionString(driver, server, database, user, password)
-                                   + QStringLiteral(";Timeout=%1").arg(timeout);
-        DModule->ADOConnection->close();
-        ok = OpenExternalFile(7, connection);
-    }
+    QCoreApplication::processEvents();
+    const ServerConnection server = ReadServerSettings(*SettingsIni);
+    const bool ok = OpenServerLibrary(BuildServerConnectionString(server));
     hideWaitPanel();
-    if (!ok) {
-        ok = ShowConnectDialog(SettingsIni, this, [this](const ConnectChoice& c) {
-            DModule->ADOConnection->close();
-            return OpenExternalFile(c.kind, c.target);
-        });
-        if (ok)
-            FillExternalTableTree(); // with the system tables the dialog may have created
-    }
     QApplication::restoreOverrideCursor();
     return ok;
 }

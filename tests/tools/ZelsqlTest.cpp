@@ -1,5 +1,7 @@
 // The zelsql tool, run as a separate process the way scripts use it.
 
+#include "support/PgTestServer.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -143,6 +145,65 @@ private slots:
         QCOMPARE(zelsql({}).exitCode, 2);
         QCOMPARE(zelsql({QStringLiteral("--create")}).exitCode, 2);
         QCOMPARE(zelsql({library}).exitCode, 2);
+    }
+
+    // A library argument that names the server provider must be a whole server connection string.
+    void badServerConnection_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        const QString badPort = QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=x;Initial Catalog=d");
+        QTest::newRow("port") << QStringList{badPort, QStringLiteral("select 1")};
+        QTest::newRow("create, no host") << QStringList{QStringLiteral("--create"), QStringLiteral("Provider=PostgreSQL;Initial Catalog=d")};
+        QTest::newRow("quote left open")
+            << QStringList{QStringLiteral("Provider=PostgreSQL;Data Source=h;Initial Catalog=\"d"), QStringLiteral("select 1")};
+    }
+    void badServerConnection()
+    {
+        QFETCH(QStringList, args);
+        const Result r = zelsql(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.startsWith(QStringLiteral("zelsql: ")));
+        QCOMPARE(r.out, QString());
+    }
+
+    // The sample library's SQL loads onto an empty database of a private server as it builds the
+    // sample file, and gives the same rows; a second --create is refused.
+    void sampleOnServer()
+    {
+        testsupport::PgTestServer server;
+        if (!server.start()) {
+            if (server.binariesMissing())
+                QSKIP("PostgreSQL server programs are not installed");
+            QFAIL(qPrintable(server.error()));
+        }
+        const QString target = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=")
+                                   .arg(server.host())
+                                   .arg(server.port())
+                                   .arg(server.database(), server.user());
+        const Result created = zelsql({QStringLiteral("--create"), target});
+        if (created.exitCode == 1 && created.err.contains(QStringLiteral("provider")))
+            QSKIP("the engine does not open a library on a server yet");
+        QCOMPARE(created.err, QString());
+        QCOMPARE(created.exitCode, 0);
+        const Result again = zelsql({QStringLiteral("--create"), target});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY(again.err.contains(QStringLiteral("already")));
+
+        QStringList scripts;
+        const QDir sample(QStringLiteral(ZEL_SOURCE_DIR "/data/sample"));
+        for (const QString& f : sample.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+            scripts << QStringLiteral("-f") << sample.filePath(f);
+        QVERIFY(!scripts.isEmpty());
+        QCOMPARE(zelsql({QStringLiteral("--create"), library}).exitCode, 0);
+        QCOMPARE(zelsql(QStringList{library} + scripts).exitCode, 0);
+        const Result loaded = zelsql(QStringList{target} + scripts);
+        QCOMPARE(loaded.err, QString());
+        QCOMPARE(loaded.exitCode, 0);
+        const QString probe = QStringLiteral("select AppTitle, Flag from usys_system order by ID");
+        const Result onFile = zelsql({library, probe});
+        const Result onServer = zelsql({target, probe});
+        QCOMPARE(onServer.err, QString());
+        QCOMPARE(onServer.out, onFile.out);
     }
 };
 

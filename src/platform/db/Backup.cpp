@@ -48,10 +48,20 @@ bool copyPages(sqlite3_backup* backup, int lockWaitMs)
     }
 }
 
+// A library on a server is kept by the server: its own tools back it up and restore it, and it
+// reclaims free room by itself.
+QString serverToolsMessage()
+{
+    return QStringLiteral("服务器上的资源库由服务器自己的工具备份和恢复（pg_dump 备份，pg_restore 恢复），"
+                          "空间由服务器自行整理，不能在这里备份或压缩。");
+}
+
 } // namespace
 
 void Connection::backupTo(const QString& target) const
 {
+    if (kind() != BackendKind::SqliteFile)
+        throw DbError(serverToolsMessage());
     if (!db_)
         throw DbError(QStringLiteral("数据库没有打开"));
     sqlite3* out = nullptr;
@@ -77,6 +87,8 @@ void Connection::backupTo(const QString& target) const
 
 void Connection::compact()
 {
+    if (kind() != BackendKind::SqliteFile)
+        throw DbError(serverToolsMessage());
     exec(QByteArrayLiteral("VACUUM"), QStringLiteral("VACUUM"));
 }
 

@@ -8,21 +8,25 @@
 #include "platform/db/JetTranslator.h"
 #include "platform/db/JetTypes.h"
 #include "platform/db/NativeHandle.h"
+#include "platform/db/PgBackend.h"
+#include "platform/db/PgJetFunctions.h"
+#include "platform/db/ServerCatalog.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/db/StatementPool.h"
 #include "platform/db/TranslationCache.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QThread>
 #include <QTime>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -35,6 +39,10 @@ using internal::inSavepoint;
 using internal::withSource;
 
 namespace {
+
+// Numbers the openings of libraries in this process, so that a statement kept from one opening
+// is never taken for one of the next.
+std::atomic<quint64> openings{0};
 
 constexpr qint64 CacheBytes = qint64(32768) * 1024; // the page cache's size (cache_size)
 
@@ -66,10 +74,21 @@ QHash<QString, QString> parseConnectionString(const QString& text)
             ++j;
         QString value;
         if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
+            // A quote inside the value is doubled.
             const QChar q = text[j];
-            const int end = text.indexOf(q, j + 1);
-            value = text.mid(j + 1, (end < 0 ? n : end) - j - 1);
-            j = end < 0 ? n : end + 1;
+            int k = j + 1;
+            while (k < n) {
+                if (text[k] == q) {
+                    if (k + 1 < n && text[k + 1] == q) {
+                        value += q;
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                value += text[k++];
+            }
+            j = k < n ? k + 1 : n;
             const int semi = text.indexOf(u';', j);
             i = semi < 0 ? n : semi + 1;
         } else {
@@ -96,6 +115,27 @@ void Connection::open(const QString& connectionString, bool createIfMissing)
 {
     const QHash<QString, QString> parts = parseConnectionString(connectionString);
     const QString provider = parts.value(QStringLiteral("provider"));
+    if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+        BackendTarget target;
+        target.kind = BackendKind::PostgresServer;
+        target.host = parts.value(QStringLiteral("data source"), parts.value(QStringLiteral("server")));
+        const QString port = parts.value(QStringLiteral("port"));
+        bool ok = true;
+        target.port = port.isEmpty() ? 5432 : port.toInt(&ok);
+        if (!ok || target.port <= 0 || target.port > 65535)
+            throw DbError(QStringLiteral("The connection string gives a bad port: %1").arg(port));
+        target.database = parts.value(QStringLiteral("initial catalog"), parts.value(QStringLiteral("database")));
+        target.user = parts.value(QStringLiteral("user id"));
+        target.password = parts.value(QStringLiteral("password"));
+        const QString timeout = parts.value(QStringLiteral("connect timeout"));
+        if (!timeout.isEmpty())
+            target.connectTimeoutSeconds = qBound(1, timeout.toInt(), 600);
+        if (target.database.isEmpty())
+            throw DbError(QStringLiteral("The connection string names no database"));
+        openServer(target);
+        connectionString_ = connectionString;
+        return;
+    }
     if (provider.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) != 0)
         throw DbError(QStringLiteral("Unsupported connection: the provider \"%1\" is not available")
                           .arg(provider.isEmpty() ? connectionString : provider));
@@ -111,47 +151,62 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     close();
     if (!createIfMissing && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("File not found: %1").arg(path));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (createIfMissing)
-        flags |= SQLITE_OPEN_CREATE;
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = db ? dbMessage(db) : QStringLiteral("out of memory");
-        sqlite3_close_v2(db);
-        throw DbError(QStringLiteral("%1: %2").arg(message, path));
-    }
-    sqlite3_extended_result_codes(db, 1);
-    // Double-quoted texts are never taken for names: a misspelt column must be an error.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_handler(db, &Connection::waitForLock, this);
-    // One file, rollback journal: the library stays a single self-contained file that can be
-    // copied and backed up; every commit is durable.
-    const char* setup = "PRAGMA journal_mode=DELETE;"
-                        "PRAGMA synchronous=FULL;"
-                        "PRAGMA foreign_keys=OFF;"
-                        "PRAGMA temp_store=MEMORY;"
-                        "PRAGMA cache_size=-32768;" // KiB: CacheBytes
-                        "SELECT count(*) FROM sqlite_master;";
-    char* err = nullptr;
-    if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString message = err ? QString::fromUtf8(err) : dbMessage(db);
-        sqlite3_free(err);
-        sqlite3_close_v2(db);
-        throw DbError(QStringLiteral("%1: %2").arg(message, path));
-    }
-    try {
-        registerJetFunctions(db);
-    } catch (...) {
-        sqlite3_close_v2(db);
-        throw;
-    }
-    db_ = db;
+    std::unique_ptr<SqliteBackend> file = SqliteBackend::openFile(path, createIfMissing, lockWaitMs_);
+    db_ = file->handle();
+    backend_ = std::move(file);
+    opening_ = ++openings;
+    catalog_.reset();
+    cache_ = std::make_unique<TranslationCache>();
     pool_ = std::make_shared<StatementPool>();
-    pool_->db = db;
+    pool_->open = true;
     fileName_ = path;
     connectionString_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+    transactionDepth_ = 0;
+}
+
+void Connection::openServer(const BackendTarget& target)
+{
+    close();
+    std::unique_ptr<PgBackend> server = PgBackend::open(target, lockWaitMs_);
+    // The Jet functions live in the schema zel of the database, marked with the digest of the
+    // script that made them: a new database gets them, one made by another version of the
+    // program gets this version's (the script replaces what it finds).
+    {
+        const QByteArray script = pgJetFunctionsSql();
+        const QByteArray mark = "zel " + QCryptographicHash::hash(script, QCryptographicHash::Sha1).toHex();
+        std::unique_ptr<Cursor> c = server->prepare(
+            "SELECT coalesce(obj_description(to_regnamespace('zel'), 'pg_namespace'), ''), "
+            "to_regnamespace('zel') IS NOT NULL");
+        const bool found = c->step();
+        const bool current = found && c->bytes(0) == mark;
+        const bool present = found && c->int64(1) != 0;
+        c.reset();
+        if (!current) {
+            server->beginWrite();
+            try {
+                server->exec(script);
+                server->exec("COMMENT ON SCHEMA zel IS '" + mark + "'");
+                server->commit();
+            } catch (const DbError&) {
+                try {
+                    server->rollback();
+                } catch (const DbError&) {
+                }
+                // A user who may not replace them works with the functions there are.
+                if (!present)
+                    throw;
+            }
+        }
+    }
+    backend_ = std::move(server);
+    db_ = nullptr;
+    opening_ = ++openings;
+    catalog_ = std::make_unique<ServerCatalog>(*backend_);
+    catalogStale_ = false;
+    cache_ = std::make_unique<TranslationCache>();
+    pool_ = std::make_shared<StatementPool>();
+    pool_->open = true;
+    fileName_.clear();
     transactionDepth_ = 0;
 }
 
@@ -185,69 +240,54 @@ void Connection::releaseCacheAfter(qint64 since)
 
 void Connection::close()
 {
-    if (!db_)
+    if (!backend_)
         return;
     pool_->clear();
-    sqlite3_close_v2(db_);
+    catalog_.reset();
+    backend_.reset();
     db_ = nullptr;
     transactionDepth_ = 0;
     fileName_.clear();
     connectionString_.clear();
 }
 
-int Connection::waitForLock(void* connection, int attempt)
-{
-    auto* self = static_cast<Connection*>(connection);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (attempt == 0)
-        self->lockWaitStart_ = now;
-    if (now - self->lockWaitStart_ >= self->lockWaitMs_)
-        return 0;
-    QThread::usleep(500 + QRandomGenerator::global()->bounded(1000));
-    return 1;
-}
-
 void Connection::setLockWait(int milliseconds)
 {
     lockWaitMs_ = qMax(0, milliseconds);
-    if (db_)
-        sqlite3_busy_handler(db_, &Connection::waitForLock, this);
+    if (backend_)
+        backend_->setLockWait(lockWaitMs_);
 }
 
 void Connection::throwError(const QString& source) const
 {
-    throw DbError(withSource(db_ ? dbMessage(db_) : QStringLiteral("The database is not open"), source));
+    throw DbError(withSource(backend_ ? backend_->lastError() : QStringLiteral("The database is not open"), source));
 }
 
-sqlite3_stmt* Connection::prepareRaw(const QByteArray& sql, const QString& source)
+std::unique_ptr<Cursor> Connection::prepareRaw(const QByteArray& sql, const QString& source) const
 {
-    if (!db_)
+    if (!backend_)
         throw DbError(withSource(QStringLiteral("The database is not open"), source));
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK)
-        throwError(source);
-    if (!stmt) // only blanks or comments
-        throw DbError(withSource(QStringLiteral("Empty statement"), source));
-    return stmt;
+    try {
+        return backend_->prepare(sql);
+    } catch (const DbError& e) {
+        throw DbError(withSource(e.message(), source));
+    }
 }
 
 void Connection::exec(const QByteArray& sql, const QString& source)
 {
-    sqlite3_stmt* stmt = prepareRaw(sql, source);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (!backend_)
+        throw DbError(withSource(QStringLiteral("The database is not open"), source));
+    try {
+        backend_->exec(sql);
+    } catch (const DbError& e) {
+        throw DbError(withSource(e.message(), source));
     }
-    if (rc != SQLITE_DONE) {
-        const QString message = dbMessage(db_);
-        sqlite3_finalize(stmt);
-        throw DbError(withSource(message, source));
-    }
-    sqlite3_finalize(stmt);
 }
 
-void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params& params, const QString& source)
+void Connection::bind(Statement& st, const JetTranslation& t, const Params& params, const QString& source)
 {
+    Cursor& cursor = *st.cursor_;
     std::vector<bool> bound(t.params.size(), false);
     for (const auto& [rawName, value] : params) {
         QString name = rawName.startsWith(u':') ? rawName.mid(1) : rawName;
@@ -256,13 +296,14 @@ void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params&
             throw DbError(withSource(QStringLiteral("The statement has no parameter :%1").arg(name), source));
         bound[index] = true;
         const int slot = index + 1;
-        int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
-            rc = sqlite3_bind_null(stmt, slot);
-        } else {
+        try {
+            if (!value.isValid() || value.isNull()) {
+                cursor.bindNull(slot);
+                continue;
+            }
             switch (value.typeId()) {
             case QMetaType::Bool:
-                rc = sqlite3_bind_int(stmt, slot, value.toBool() ? -1 : 0);
+                cursor.bindInt(slot, value.toBool() ? -1 : 0);
                 break;
             case QMetaType::Int:
             case QMetaType::UInt:
@@ -274,48 +315,37 @@ void Connection::bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params&
             case QMetaType::Char:
             case QMetaType::SChar:
             case QMetaType::UChar:
-                rc = sqlite3_bind_int64(stmt, slot, value.toLongLong());
+                cursor.bindInt(slot, value.toLongLong());
                 break;
             case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt, slot, qint64(value.toULongLong()));
+                cursor.bindInt(slot, qint64(value.toULongLong()));
                 break;
             case QMetaType::Double:
             case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, slot, value.toDouble());
+                cursor.bindReal(slot, value.toDouble());
                 break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = value.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, slot, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            case QMetaType::QByteArray:
+                cursor.bindBlob(slot, st.keep(value.toByteArray()));
                 break;
-            }
-            case QMetaType::QDate: {
-                const QByteArray s = dateText(value.toDate()).toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            case QMetaType::QDate:
+                cursor.bindText(slot, st.keep(dateText(value.toDate()).toUtf8()));
                 break;
-            }
-            case QMetaType::QDateTime: {
-                const QByteArray s = dateTimeText(value.toDateTime()).toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            case QMetaType::QDateTime:
+                cursor.bindText(slot, st.keep(dateTimeText(value.toDateTime()).toUtf8()));
                 break;
-            }
-            case QMetaType::QTime: {
-                const QByteArray s = value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            case QMetaType::QTime:
+                cursor.bindText(slot, st.keep(value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8()));
                 break;
-            }
-            default: {
+            default:
                 if (!value.canConvert<QString>())
-                    throw DbError(withSource(
-                        QStringLiteral("Parameter :%1 has a value of an unsupported type (%2)").arg(name, QLatin1String(value.typeName())),
-                        source));
-                const QByteArray s = value.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+                    throw DbError(QStringLiteral("Parameter :%1 has a value of an unsupported type (%2)")
+                                      .arg(name, QLatin1String(value.typeName())));
+                cursor.bindText(slot, st.keep(value.toString().toUtf8()));
                 break;
             }
-            }
+        } catch (const DbError& e) {
+            throw DbError(withSource(e.message(), source));
         }
-        if (rc != SQLITE_OK)
-            throwError(source);
     }
     for (int i = 0; i < int(bound.size()); ++i)
         if (!bound[i])
@@ -345,11 +375,11 @@ static QByteArray sqlFor(const JetTranslation& t, const Params& params)
 Statement Connection::prepareTranslation(const JetTranslation& t, const Params& params, const QString& source)
 {
     const QByteArray sql = sqlFor(t, params);
-    sqlite3_stmt* stmt = db_ ? pool_->take(sql) : nullptr;
-    if (!stmt)
-        stmt = prepareRaw(sql, source);
-    Statement st(this, stmt, source, pool_);
-    bind(stmt, t, params, source);
+    std::unique_ptr<Cursor> cursor = backend_ ? pool_->take(sql) : nullptr;
+    if (!cursor)
+        cursor = prepareRaw(sql, source);
+    Statement st(this, std::move(cursor), source, pool_);
+    bind(st, t, params, source);
     return st;
 }
 
@@ -371,7 +401,7 @@ int Connection::execute(const QString& jetSql, const Params& params)
         Statement st = prepareTranslation(cached, params, jetSql);
         while (st.step()) {
         }
-        return returnsRows ? 0 : sqlite3_changes(db_);
+        return returnsRows ? 0 : int(backend_->rowsChanged());
     }
     // A copy: running the statement may translate others and evict this one from the cache.
     const JetTranslation t = cached;
@@ -402,13 +432,13 @@ QVariant Connection::scalar(const QString& jetSql, const Params& params)
 
 int Connection::runScript(const JetTranslation& t, const QString& source)
 {
-    if (!db_)
+    if (!backend_)
         throwError(source);
-    return inSavepoint(db_, [&] {
+    return inSavepoint(*backend_, [&] {
         int changes = 0;
         for (const QByteArray& sql : t.script) {
             exec(sql, source);
-            changes += sqlite3_changes(db_);
+            changes += int(backend_->rowsChanged());
         }
         return changes;
     });
@@ -416,80 +446,111 @@ int Connection::runScript(const JetTranslation& t, const QString& source)
 
 int Connection::runSelectInto(const JetTranslation& t, const Params& params, const QString& source)
 {
-    if (!db_)
+    if (!backend_)
         throwError(source);
-    return inSavepoint(db_, [&] {
+    return inSavepoint(*backend_, [&] {
         // Column names and types of the new table: the declared types of the source columns,
-        // and for expressions the storage class of the first row.
+        // and for expressions the storage class of the first row. On a server the table is
+        // created by Jet DDL, translated, so that it gets the server's types and row key.
+        const bool server = backend_->kind() == BackendKind::PostgresServer;
         QStringList columns;
+        QStringList names;
+        QStringList sourceNames;
         {
-            sqlite3_stmt* stmt = prepareRaw(sqlFor(t, params), source);
-            Statement st(this, stmt, source);
-            bind(stmt, t, params, source);
+            Statement st(this, prepareRaw(sqlFor(t, params), source), source);
+            bind(st, t, params, source);
             const bool hasRow = st.step();
             QSet<QString> used;
             for (int i = 0; i < st.columnCount(); ++i) {
                 QString name = st.columnName(i);
+                sourceNames.append(JetTranslator::quoteName(name));
                 QString unique = name;
                 for (int k = 1; used.contains(unique.toLower()); ++k)
                     unique = name + QString::number(k);
                 used.insert(unique.toLower());
                 QString def;
-                if (const char* decl = sqlite3_column_decltype(stmt, i)) {
-                    def = QString::fromUtf8(decl);
-                    if (describeDeclaredType(def).text)
+                if (const QString decl = st.cursor_->columnSource(i).declaredType; !decl.isEmpty()) {
+                    def = decl;
+                    if (!server && describeDeclaredType(def).text)
                         def += QStringLiteral(" COLLATE JET");
                 } else if (hasRow) {
                     switch (st.storageClass(i)) {
                     case StorageClass::Integer: def = QStringLiteral("INTEGER"); break;
                     case StorageClass::Real: def = QStringLiteral("DOUBLE"); break;
-                    case StorageClass::Text: def = QStringLiteral("VARCHAR(255) COLLATE JET"); break;
-                    case StorageClass::Blob: def = QStringLiteral("BLOB"); break;
+                    case StorageClass::Text:
+                        def = server ? QStringLiteral("VARCHAR(255)") : QStringLiteral("VARCHAR(255) COLLATE JET");
+                        break;
+                    case StorageClass::Blob: def = server ? QStringLiteral("LONGBINARY") : QStringLiteral("BLOB"); break;
                     case StorageClass::Null: break;
                     }
                 }
-                columns.append((JetTranslator::quoteName(unique) + u' ' + def).trimmed());
+                // A server's column needs a type: an expression without a value gets a text.
+                if (server && def.isEmpty())
+                    def = QStringLiteral("VARCHAR(255)");
+                names.append(JetTranslator::quoteName(unique));
+                columns.append(server ? u'[' + unique + QStringLiteral("] ") + def
+                                      : (JetTranslator::quoteName(unique) + u' ' + def).trimmed());
             }
         }
         const QString table = JetTranslator::quoteName(t.table);
-        exec((QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')')
-                 .toUtf8(),
-             source);
-        sqlite3_stmt* insert = prepareRaw(QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params), source);
-        Statement st(this, insert, source);
-        bind(insert, t, params, source);
+        if (server)
+            execute(QStringLiteral("CREATE TABLE [") + t.table + QStringLiteral("] (") + columns.join(QStringLiteral(", "))
+                    + u')');
+        else
+            exec((QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                  + u')')
+                     .toUtf8(),
+                 source);
+        // The server's tables have their row key besides: the columns are named, and the shown
+        // columns of the source picked (a row key it reads stays hidden, as in its result).
+        const QByteArray insert =
+            server ? (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                      + QStringLiteral(") SELECT ") + sourceNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM ("))
+                             .toUtf8()
+                         + sqlFor(t, params) + ") AS zel_source"
+                   : QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params);
+        Statement st(this, prepareRaw(insert, source), source);
+        bind(st, t, params, source);
         st.step();
-        return sqlite3_changes(db_);
+        return int(backend_->rowsChanged());
     });
 }
 
 Statement Connection::rawQuery(const char* sql, const QStringList& texts) const
 {
-    if (!db_)
-        throwError(QString());
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throwError(QString());
-    for (int i = 0; i < texts.size(); ++i) {
-        const QByteArray v = texts[i].toUtf8();
-        sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    }
-    return Statement(const_cast<Connection*>(this), stmt, QString());
+    Statement st(const_cast<Connection*>(this), prepareRaw(QByteArray(sql), QString()), QString());
+    // A text beyond the statement's parameters is left out (a query that needs none of them).
+    const int bound = std::min(int(texts.size()), st.cursor_->parameterCount());
+    for (int i = 0; i < bound; ++i)
+        st.cursor_->bindText(i + 1, st.keep(texts[i].toUtf8()));
+    return st;
 }
 
 qint64 Connection::lastInsertId() const
 {
-    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+    return backend_ ? backend_->lastInsertKey() : 0;
 }
 
 qint64 Connection::totalChanges() const
 {
-    return db_ ? sqlite3_total_changes64(db_) : 0;
+    return backend_ ? backend_->totalChanges() : 0;
 }
 
 qint64 Connection::othersVersion() const
 {
-    return db_ ? nativeNumber(QStringLiteral("PRAGMA data_version")) : 0;
+    return backend_ ? backend_->othersVersion() : 0;
+}
+
+BackendKind Connection::kind() const
+{
+    return backend_ ? backend_->kind() : BackendKind::SqliteFile;
+}
+
+Backend& Connection::backend() const
+{
+    if (!backend_)
+        throw DbError(QStringLiteral("The database is not open"));
+    return *backend_;
 }
 
 sqlite3* nativeHandle(const Connection& connection)

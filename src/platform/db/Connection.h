@@ -3,6 +3,7 @@
 // text and runs it on SQLite. Every statement that takes a value from a user binds it as a
 // named parameter (":Name").
 
+#include "platform/db/Backend.h"
 #include "platform/db/DbTypes.h"
 
 #include <QByteArrayView>
@@ -23,6 +24,8 @@ class DataSet;
 class KeptStatement;
 struct JetTranslation;
 struct StatementPool;
+class SqliteBackend;
+class ServerCatalog;
 
 // A prepared statement positioned before its first row. Column access is cheap (no QVariant),
 // so a dataset can copy a million rows into its own storage at close to raw SQLite speed.
@@ -33,7 +36,7 @@ public:
     Statement& operator=(Statement&&) noexcept;
     ~Statement();
 
-    bool isValid() const { return stmt_ != nullptr; }
+    bool isValid() const { return cursor_ != nullptr; }
     // Advances to the next row; false at the end. Throws DbError on failure.
     bool step();
 
@@ -50,30 +53,38 @@ public:
     double real(int i) const;
     QByteArrayView utf8(int i) const; // text as UTF-8, valid until the next step
     QByteArrayView blob(int i) const; // valid until the next step
+    QString text(int i) const;        // any value as text; a null QString for Null
     QVariant value(int i) const;      // converted by the column's field type
+    // The first `count` cells of the current row in one call (readers that store rows).
+    void readRow(CellView* cells, int count) const;
     // The index of a column by name, compared without letter case; -1 when there is none.
     int columnIndex(const QString& name) const;
     // The value of a column by name; throws DbError when the statement has no such column.
     QVariant value(const QString& name) const;
-    // How SQLite runs the statement: the detail lines of its query plan, in order ("SCAN t",
+    // How the backend runs the statement: the detail lines of its query plan, in order ("SCAN t",
     // "USE TEMP B-TREE FOR ORDER BY", ...); empty when the plan cannot be had.
     QStringList plan() const;
 
-    sqlite3_stmt* handle() const { return stmt_; }
+    // The SQLite statement under a file library's statement (null on a server), for the parts
+    // of the engine that are SQLite's alone.
+    sqlite3_stmt* handle() const;
 
 private:
     friend class Connection;
     friend class KeptStatement;
-    Statement(Connection* conn, sqlite3_stmt* stmt, const QString& source,
-              std::shared_ptr<StatementPool> pool = {})
-        : conn_(conn), stmt_(stmt), source_(source), pool_(std::move(pool)) {}
+    Statement(Connection* conn, std::unique_ptr<Cursor> cursor, const QString& source,
+              std::shared_ptr<StatementPool> pool = {});
     FieldType fieldType(int i) const;
     void release();
+    // Keeps a bound text or blob alive while the cursor views it.
+    QByteArrayView keep(QByteArray bytes);
     Connection* conn_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<Cursor> cursor_;
     QString source_;                           // the Jet text, for error messages
     mutable std::vector<FieldType> types_;     // declared field type per column, read once
     std::shared_ptr<StatementPool> pool_;      // takes the statement back for reuse
+    std::vector<QByteArray> bound_;            // texts and blobs the cursor views
+    quint64 opening_ = 0;                      // the connection's opening it was prepared on
 };
 
 class Connection {
@@ -85,11 +96,18 @@ public:
 
     // Opens by connection string. "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;..."
     // opens (and, with createIfMissing, creates) a SQLite library file; the Jet password is
-    // accepted and ignored. Another provider fails with a clear error. Throws DbError.
+    // accepted and ignored. "Provider=PostgreSQL;Data Source=<host>;Port=<port>;Initial
+    // Catalog=<database>;User ID=<user>;Password=<password>" opens a library on a server (its
+    // schema of Jet functions is created when missing). Another provider fails with a clear
+    // error. Throws DbError.
     void open(const QString& connectionString, bool createIfMissing = false);
     void openFile(const QString& path, bool createIfMissing = false);
+    // Opens a library on a server (see open()).
+    void openServer(const BackendTarget& target);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return backend_ != nullptr; }
+    // What the library is: a file, or a database on a server (a closed connection: a file).
+    BackendKind kind() const;
     QString connectionString() const { return connectionString_; }
     QString fileName() const { return fileName_; }
 
@@ -181,17 +199,23 @@ public:
     void setLockWait(int milliseconds);
     int lockWait() const { return lockWaitMs_; }
 
+    // The engine under the connection, for the parts of platform/db that talk to it directly
+    // (row writer, probes); throws DbError when the connection is closed.
+    Backend& backend() const;
+
 private:
     friend class DataSet;
+    friend class Statement;
+    friend class KeptStatement;
     friend sqlite3* nativeHandle(const Connection& connection);
     struct TranslationCache;
     // SQLite SQL (not Jet) with integers bound to ?1, ?2, ...: the first column of its first row
     // as a number, 0 for a null or no row. Throws DbError when the statement fails.
     qint64 nativeNumber(const QString& sql, std::initializer_list<qint64> values = {}) const;
     const JetTranslation& translated(const QString& jetSql) const;
-    sqlite3_stmt* prepareRaw(const QByteArray& sql, const QString& source);
+    std::unique_ptr<Cursor> prepareRaw(const QByteArray& sql, const QString& source) const;
     Statement prepareTranslation(const JetTranslation& t, const Params& params, const QString& source);
-    void bind(sqlite3_stmt* stmt, const JetTranslation& t, const Params& params, const QString& source);
+    void bind(Statement& st, const JetTranslation& t, const Params& params, const QString& source);
     void exec(const QByteArray& sql, const QString& source);
     void throwError(const QString& source) const;
     int runScript(const JetTranslation& t, const QString& source);
@@ -202,15 +226,17 @@ private:
     // message alone.
     Statement rawQuery(const char* sql, const QStringList& texts) const;
 
-    sqlite3* db_ = nullptr;
+    sqlite3* db_ = nullptr;               // a file library's SQLite handle, null on a server
     QString connectionString_;
     QString fileName_;
     int transactionDepth_ = 0;
     int lockWaitMs_ = 5000;
-    qint64 lockWaitStart_ = 0; // when the current wait for a lock began (ms since the epoch)
     qint64 lastTrim_ = 0;      // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
-    static int waitForLock(void* connection, int attempt);
+    std::unique_ptr<Backend> backend_;    // the engine
+    quint64 opening_ = 0;                 // this opening of a library, unique in the process
     std::unique_ptr<TranslationCache> cache_;
+    std::unique_ptr<ServerCatalog> catalog_; // a server library's names, for its translations
+    mutable bool catalogStale_ = false;      // the tables changed: read the catalog anew
     std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse
 };
 

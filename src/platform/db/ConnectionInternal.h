@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the connection's implementation files (platform/db): not for use elsewhere.
 
+#include "platform/db/Backend.h"
 #include "platform/db/DbTypes.h"
 
 #include <QString>
@@ -47,6 +48,45 @@ auto inSavepoint(sqlite3* db, F body) -> decltype(body())
         // fail harmlessly.
         sqlite3_exec(db, "ROLLBACK TO zel_statement", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "RELEASE zel_statement", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// The same on any backend. Outside a transaction the server runs it in a write transaction of
+// its own (a savepoint there needs one; SQLite's begins one itself).
+template <typename F>
+auto inSavepoint(Backend& backend, F body) -> decltype(body())
+{
+    if (backend.kind() == BackendKind::PostgresServer && !backend.inTransaction()) {
+        backend.beginWrite();
+        try {
+            auto result = body();
+            backend.commit();
+            return result;
+        } catch (...) {
+            try {
+                backend.rollback();
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+    }
+    backend.savepoint("zel_statement");
+    try {
+        auto result = body();
+        backend.release("zel_statement");
+        return result;
+    } catch (...) {
+        // Undo the steps done; when the engine already rolled back a whole transaction these
+        // fail harmlessly.
+        try {
+            backend.rollbackTo("zel_statement");
+        } catch (const DbError&) {
+        }
+        try {
+            backend.release("zel_statement");
+        } catch (const DbError&) {
+        }
         throw;
     }
 }

@@ -297,7 +297,7 @@ struct DataSet::InsertPlan {
     std::vector<int> storeColumns;
     QStringList missing;
     std::vector<int> missingColumns;
-    sqlite3_stmt* statement = nullptr;
+    Cursor* statement = nullptr;
     quint64 generation = 0;
     // Whether the missing columns are read back after each insert: false only when the library
     // cannot fill any of them in (see fillsInColumns).
@@ -329,43 +329,86 @@ bool givesRowid(const Connection* c, const QString& table, const QStringList& co
 // its primary key. When in doubt (a view, a virtual or attached table, a failed look), true.
 bool fillsInColumns(const Connection* c, const QString& table, const QStringList& columns)
 {
-    if (!c || !nativeHandle(*c))
+    if (!c || !c->isOpen())
         return true;
-    sqlite3* db = nativeHandle(*c);
-    auto rows = [db](const char* sql, const QByteArray& name, const std::function<bool(sqlite3_stmt*)>& row) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
+    Backend& backend = c->backend();
+    const bool server = backend.kind() == BackendKind::PostgresServer;
+    // Each row of the statement (the table's name bound to its first parameter) to `row`, until
+    // it returns false; false when the statement failed.
+    auto rows = [&backend](const char* sql, const QByteArray& name, const std::function<bool(Cursor&)>& row) {
+        try {
+            const std::unique_ptr<Cursor> st = backend.prepare(sql);
+            st->bindText(1, name);
+            while (st->step())
+                if (!row(*st))
+                    return true;
+            return true;
+        } catch (const DbError&) {
             return false;
         }
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        int rc = SQLITE_DONE;
-        bool go = true;
-        while (go && (rc = sqlite3_step(st)) == SQLITE_ROW)
-            go = row(st);
-        sqlite3_finalize(st);
-        return go ? rc == SQLITE_DONE : true;
     };
-    const QByteArray name = table.toUtf8();
+    auto text = [](const Cursor& st, int column) {
+        const QByteArrayView bytes = st.bytes(column);
+        return QString::fromUtf8(bytes.data(), bytes.size());
+    };
+    const QByteArray name = unbracketed(table).toUtf8();
     bool ordinary = false;
-    if (!rows("select sql from main.sqlite_master where type='table' and name=?1 collate nocase", name,
-              [&](sqlite3_stmt* st) {
-                  const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                  ordinary = sql && sqlite3_strnicmp(sql, "create virtual", 14) != 0;
+    // On the server: a plain table of the current schema, and a column that has no default, is
+    // no identity or generated column and is not part of the primary key (the hidden row key is
+    // never one of the columns asked about).
+    const char* tableSql = server
+        ? "select 'create table' from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+          "where n.nspname = current_schema() and c.relkind = 'r' and lower(c.relname) = lower($1::text)"
+        : "select sql from main.sqlite_master where type='table' and name=?1 collate nocase";
+    const char* columnsSql = server
+        ? "select a.attname, (not a.atthasdef and a.attidentity = '' and a.attgenerated = '' and not exists ("
+          "select 1 from pg_catalog.pg_index i where i.indrelid = c.oid and i.indisprimary "
+          "and a.attnum = any(i.indkey)))::int "
+          "from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+          "join pg_catalog.pg_attribute a on a.attrelid = c.oid "
+          "where n.nspname = current_schema() and c.relkind = 'r' and lower(c.relname) = lower($1::text) "
+          "and a.attnum > 0 and not a.attisdropped"
+        : "select name, dflt_value is null and hidden=0 and pk=0 from pragma_table_xinfo(?1, 'main')";
+    if (!rows(tableSql, name,
+              [&](Cursor& st) {
+                  ordinary = st.storageClass(0) != StorageClass::Null
+                      && !text(st, 0).startsWith(QLatin1String("create virtual"), Qt::CaseInsensitive);
                   return true;
               })
         || !ordinary || c->hasTriggers(table))
         return true;
     int plain = 0;
-    if (!rows("select name, dflt_value is null and hidden=0 and pk=0 from pragma_table_xinfo(?1, 'main')", name,
-              [&](sqlite3_stmt* st) {
-                  const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-                  if (sqlite3_column_int(st, 1) != 0 && columns.contains(column, Qt::CaseInsensitive))
+    if (!rows(columnsSql, name,
+              [&](Cursor& st) {
+                  if (st.int64(1) != 0 && columns.contains(text(st, 0), Qt::CaseInsensitive))
                       ++plain;
                   return true;
               }))
         return true;
     return plain != int(columns.size());
+}
+
+// The most parameters one statement may take: SQLite's limit on the file; on the server a fixed
+// number, well below the protocol's 65535.
+int appendParameterLimit(const Connection& c)
+{
+    if (c.kind() == BackendKind::SqliteFile) {
+        if (sqlite3* db = nativeHandle(c))
+            return sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        return 999;
+    }
+    return 32767;
+}
+
+// The most rows one multi-row insert writes: as many as its parameters allow on the file; at
+// most a thousand on the server, whose statement text and plan grow with each.
+size_t appendBatchRows(const Connection& c, size_t columns)
+{
+    // A row without values is written alone (DEFAULT VALUES adds one row).
+    if (columns == 0)
+        return 1;
+    const size_t most = std::max<size_t>(1, size_t(appendParameterLimit(c)) / columns);
+    return c.kind() == BackendKind::SqliteFile ? most : std::min<size_t>(most, 1000);
 }
 
 } // namespace
@@ -457,22 +500,20 @@ void DataSet::Loader::fill(DataSet* owner)
             for (int c = 0; c < columns; ++c, ++k) {
                 const qint64 w = b.words[k];
                 RowStore::Cell& cell = cells[size_t(c)];
-                switch (b.types[k]) {
-                case SQLITE_INTEGER:
+                switch (static_cast<StorageClass>(b.types[k])) {
+                case StorageClass::Integer:
                     cell = RowStore::Cell{StorageClass::Integer, w, 0, {}};
                     break;
-                case SQLITE_FLOAT:
+                case StorageClass::Real:
                     cell = RowStore::Cell{StorageClass::Real, 0, std::bit_cast<double>(w), {}};
                     break;
-                case SQLITE_TEXT:
-                case SQLITE_BLOB:
-                    cell = RowStore::Cell{b.types[k] == SQLITE_TEXT ? StorageClass::Text
-                                                                    : StorageClass::Blob,
-                                          0, 0,
+                case StorageClass::Text:
+                case StorageClass::Blob:
+                    cell = RowStore::Cell{static_cast<StorageClass>(b.types[k]), 0, 0,
                                           QByteArrayView(b.bytes.data() + (w >> 32),
                                                          qsizetype(quint32(w & 0xffffffff)))};
                     break;
-                default:
+                case StorageClass::Null:
                     cell = RowStore::Cell{};
                     break;
                 }
@@ -637,8 +678,8 @@ void DataSet::readRows(int maxMs)
         endInput();
         return;
     }
-    sqlite3_stmt* h = l.st.handle();
     const size_t cells = size_t(BatchRows) * size_t(l.columns);
+    std::vector<CellView> row(size_t(l.columns));
     while (l.more) {
         RowBatch b;
         {
@@ -658,30 +699,27 @@ void DataSet::readRows(int maxMs)
         b.bytes.clear();
         size_t k = 0;
         while (l.more && b.rows < BatchRows) {
+            // One call for the row's cells.
+            l.st.readRow(row.data(), l.columns);
             for (int c = 0; c < l.columns; ++c, ++k) {
-                // One call per cell: the value object answers the rest.
-                sqlite3_value* v = sqlite3_column_value(h, c);
-                const int type = sqlite3_value_type(v);
-                b.types[k] = static_cast<unsigned char>(type);
-                switch (type) {
-                case SQLITE_INTEGER:
-                    b.words[k] = sqlite3_value_int64(v);
+                const CellView& v = row[size_t(c)];
+                b.types[k] = static_cast<unsigned char>(v.cls);
+                switch (v.cls) {
+                case StorageClass::Integer:
+                    b.words[k] = v.i;
                     break;
-                case SQLITE_FLOAT:
-                    b.words[k] = std::bit_cast<qint64>(sqlite3_value_double(v));
+                case StorageClass::Real:
+                    b.words[k] = std::bit_cast<qint64>(v.r);
                     break;
-                case SQLITE_TEXT:
-                case SQLITE_BLOB: {
-                    const char* p = type == SQLITE_TEXT
-                        ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                        : static_cast<const char*>(sqlite3_value_blob(v));
-                    const int bytes = sqlite3_value_bytes(v);
+                case StorageClass::Text:
+                case StorageClass::Blob: {
+                    const qsizetype bytes = v.bytes.size();
                     b.words[k] = (qint64(b.bytes.size()) << 32) | quint32(bytes);
-                    if (p && bytes > 0)
-                        b.bytes.insert(b.bytes.end(), p, p + bytes);
+                    if (bytes > 0)
+                        b.bytes.insert(b.bytes.end(), v.bytes.data(), v.bytes.data() + bytes);
                     break;
                 }
-                default:
+                case StorageClass::Null:
                     b.words[k] = 0;
                     break;
                 }
@@ -1702,11 +1740,8 @@ void DataSet::flushAppends()
     const std::vector<int> rows = std::exchange(pendingAppends_, {});
     const InsertPlan& plan = *insertPlan_;
     const size_t columns = plan.storeColumns.size();
-    sqlite3* db = nativeHandle(*conn_);
-    // As many rows a statement as its values may take; a row without values is written alone
-    // (DEFAULT VALUES adds one row).
-    const int limit = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-    const size_t most = columns == 0 ? 1 : std::max<size_t>(1, size_t(limit) / columns);
+    // As many rows a statement as its values may take.
+    const size_t most = appendBatchRows(*conn_, columns);
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
     for (size_t first = 0; first < rows.size(); first += most) {
@@ -1719,12 +1754,12 @@ void DataSet::flushAppends()
         bound.clear();
         for (const RowStore::Cell& c : cells)
             bound.push_back(&c);
-        sqlite3_stmt* st = writer_.insertStatement(table_, plan.columns, int(k));
+        Cursor* st = writer_.insertStatement(table_, plan.columns, int(k));
         const qint64 last = writer_.insert(st, bound.data(), int(bound.size()));
         // The rows are matched to their rowids by their order: the library must have given them
         // one after the other.
         const qint64 firstRowid = last - qint64(k) + 1;
-        if (sqlite3_changes(db) != int(k) || writer_.rowsBetween(table_, firstRowid, last) != qint64(k))
+        if (writer_.changed() != qint64(k) || writer_.rowsBetween(table_, firstRowid, last) != qint64(k))
             throw DbError(QStringLiteral("追加的记录未能依次写入表“%1”。").arg(table_));
         for (size_t i = 0; i < k; ++i) {
             const QVariant id(firstRowid + qint64(i));

@@ -1,11 +1,8 @@
 // Deleting every visible record at once.
 
-#include "platform/db/ConnectionInternal.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Connection.h"
-#include "platform/db/NativeHandle.h"
-
-#include <sqlite3.h>
+#include "platform/db/RowKey.h"
 
 #include <algorithm>
 #include <memory>
@@ -43,32 +40,32 @@ int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
     const bool oneRun = last - first == qint64(total) - 1;
     const int chunk = std::max(1, (total + std::max(1, steps) - 1) / std::max(1, steps));
 
-    sqlite3* db = conn_ ? nativeHandle(*conn_) : nullptr;
-    if (!db)
+    if (!conn_ || !conn_->isOpen())
         throw DbError(QStringLiteral("数据集没有打开"));
+    Backend& backend = conn_->backend();
     const QString name = quotedName(table_);
-    const QByteArray sql = (QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2")).toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        throw DbError(internal::dbMessage(db));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
+    const QString key = internal::rowKeySql(backend, table_);
+    const QString from = internal::parameterMark(backend, 1);
+    const QString to = internal::parameterMark(backend, 2);
+    const std::unique_ptr<Cursor> statement = backend.prepare(
+        (QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE ") + key + QStringLiteral(" BETWEEN ") + from
+         + QStringLiteral(" AND ") + to)
+            .toUtf8());
 
     Transaction work(*conn_);
     std::vector<qint64> rowids;
     // The visible records may be the whole table: no row has a rowid outside their range.
     const bool wholeTable = oneRun
-        && conn_->nativeNumber(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE rowid < ?1) OR EXISTS (SELECT 1 "
-                                              "FROM %1 WHERE rowid > ?2)")
-                                   .arg(name),
+        && conn_->nativeNumber(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 < %3) OR EXISTS "
+                                              "(SELECT 1 FROM %1 WHERE %2 > %4) THEN 1 ELSE 0 END")
+                                   .arg(name, key, from, to),
                                {first, last})
             == 0;
     if (wholeTable) {
         // The visible records are the whole table (the write lock is held, so it stays so):
         // one DELETE without a condition, which the engine carries out by dropping the rows'
         // pages instead of visiting each row.
-        const QByteArray all = (QStringLiteral("DELETE FROM ") + name).toUtf8();
-        if (sqlite3_exec(db, all.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DbError(internal::dbMessage(db));
+        backend.exec((QStringLiteral("DELETE FROM ") + name).toUtf8());
         if (progress)
             progress(total, total);
     } else {
@@ -88,15 +85,11 @@ int DataSet::removeAll(const std::function<void(int, int)>& progress, int steps)
         size_t j = i;
         while (j + 1 < limit && rowids[j + 1] == rowids[j] + 1)
             ++j;
-        sqlite3_bind_int64(raw, 1, rowids[i]);
-        sqlite3_bind_int64(raw, 2, rowids[j]);
-        const int rc = sqlite3_step(raw);
-        if (rc != SQLITE_DONE) {
-            const QString message = internal::dbMessage(db);
-            sqlite3_reset(raw);
-            throw DbError(message);
+        statement->bindInt(1, rowids[i]);
+        statement->bindInt(2, rowids[j]);
+        while (statement->step()) {
         }
-        sqlite3_reset(raw);
+        statement->reset();
         done += int(j - i + 1);
         i = j + 1;
         if (progress && (done >= nextReport || done == total)) {

@@ -54,6 +54,50 @@ const QHash<QString, QString>& functionMap()
     return map;
 }
 
+// The server's type of a library column: Yes/No kept as -1/0 in smallint, dates as timestamp.
+QString pgColumnType(const JetColumnType& t)
+{
+    switch (t.type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+        return t.size > 0 ? QStringLiteral("varchar(%1)").arg(t.size) : QStringLiteral("text");
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+        return QStringLiteral("text");
+    case FieldType::Boolean:
+    case FieldType::SmallInt:
+    case FieldType::Word:
+        return QStringLiteral("smallint");
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QStringLiteral("integer");
+    case FieldType::LargeInt:
+        return QStringLiteral("bigint");
+    case FieldType::Float:
+        return QStringLiteral("double precision");
+    case FieldType::Currency:
+        return QStringLiteral("numeric(19,4)");
+    case FieldType::BCD:
+        if (t.declared.startsWith(QLatin1String("DECIMAL("), Qt::CaseInsensitive)
+            || t.declared.startsWith(QLatin1String("NUMERIC("), Qt::CaseInsensitive))
+            return QStringLiteral("numeric") + t.declared.mid(t.declared.indexOf(u'('));
+        return QStringLiteral("numeric");
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return QStringLiteral("timestamp(0)");
+    case FieldType::Bytes:
+    case FieldType::VarBytes:
+    case FieldType::Blob:
+    case FieldType::Graphic:
+        return QStringLiteral("bytea");
+    case FieldType::Unknown:
+        break;
+    }
+    return QStringLiteral("text");
+}
+
 // A translated expression with what the rewriting of its parent needs to know.
 struct Expr {
     QString sql;
@@ -64,18 +108,36 @@ struct Expr {
     QString textValue;    // the text literal's value
     int boolean = 0;      // 1 for true, -1 for false (the literal), 0 otherwise
     int param = -1;       // a parameter: its index
+    bool cond = false;    // a truth value (on PostgreSQL a boolean, not a number)
+    bool textual = false; // PostgreSQL: a text already (a text literal, a concatenation)
+    bool untyped = false; // PostgreSQL: a column whose type no catalog told
+    bool rowid = false;   // the row key, "rowid"
 };
+
+QString collated(const Expr& e);
 
 class Parser {
 public:
-    explicit Parser(const QString& source) : source_(source), tokens_(JetTokenizer::tokenize(source)) {}
+    Parser(const QString& source, SqlTarget target, const JetCatalog* catalog)
+        : source_(source), tokens_(JetTokenizer::tokenize(source)), pg_(target == SqlTarget::PostgreSQL),
+          catalog_(pg_ ? catalog : nullptr)
+    {
+    }
 
     JetTranslation statement();
 
 private:
     const QString& source_;
     QList<JetToken> tokens_;
+    const bool pg_; // PostgreSQL output
+    const JetCatalog* catalog_;
+    // PostgreSQL with a catalog: the tables each SELECT reads (alias in lower case, stored
+    // name), innermost last, so that columns are found in their tables.
+    QList<QList<QPair<QString, QString>>> scopes_;
+    bool coreDistinct_ = false;  // the last SELECT read was DISTINCT
+    QStringList selectAliases_;  // PostgreSQL: the aliases of the last select list, lower case
     int p_ = 0;
+    int subqueries_ = 0; // PostgreSQL: names the subqueries of FROM, which need a name there
     QStringList params_;
     QList<JetBoolComparison> boolComparisons_;
 
@@ -170,6 +232,90 @@ private:
         return {};
     }
 
+    // Where PostgreSQL output differs. On SQLite each of these gives the expression as it is.
+    // A value: a truth value becomes -1/0 (Null stays Null), as Jet gives it.
+    QString val(const Expr& e) const
+    {
+        return pg_ && e.cond ? QStringLiteral("(-((%1)::int))").arg(e.sql) : e.sql;
+    }
+    // A condition: a number is true when it is not 0.
+    QString cond(const Expr& e) const
+    {
+        return pg_ && !e.cond ? QStringLiteral("(%1 <> 0)").arg(e.sql) : e.sql;
+    }
+    // A text argument: other values as Jet writes them (zel.cstr), text literals as they are.
+    QString textArg(const Expr& e) const
+    {
+        return pg_ && !e.textual ? QStringLiteral("zel.cstr(%1)").arg(val(e)) : e.sql;
+    }
+    QString coll(const Expr& e) const { return pg_ ? val(e) : collated(e); }
+    Expr condExpr(QString sql) const
+    {
+        Expr e;
+        e.sql = std::move(sql);
+        e.cond = true;
+        return e;
+    }
+    // A binary operator that calls a Jet function: jet_<name> on SQLite, zel.<name> on the server.
+    Expr op(const char* name, const Expr& a, const Expr& b) const
+    {
+        const QString fn = (pg_ ? QStringLiteral("zel.") : QStringLiteral("jet_")) + QLatin1String(name);
+        Expr e;
+        e.sql = fn + u'(' + val(a) + QStringLiteral(", ") + val(b) + u')';
+        return e;
+    }
+    QString subqueryAlias() { return pg_ ? QStringLiteral(" AS \"zel_q%1\"").arg(++subqueries_) : QString(); }
+
+    // The library's text order on the server. A value that may be a text compares by its key;
+    // zel.jet_key leaves other values as they are.
+    static bool mayBeText(const Expr& e) { return e.textual || e.untyped; }
+    static bool isText(const Expr& e) { return e.textual; }
+    QString key(const Expr& e) const { return QStringLiteral("zel.jet_key(") + val(e) + u')'; }
+    // Whether a comparison of a and b follows Jet's text rule: one is a text and the other
+    // may be one, or both are columns of unknown type.
+    bool textCompare(const Expr& a, const Expr& b) const
+    {
+        if (!pg_)
+            return false;
+        return (isText(a) && (mayBeText(b) || b.param >= 0)) || (isText(b) && (mayBeText(a) || a.param >= 0))
+            || (a.untyped && b.untyped);
+    }
+    QString keyOrParam(const Expr& e) const
+    {
+        return e.param >= 0 ? QStringLiteral("zel.jet_key(%1::text)").arg(e.sql) : key(e);
+    }
+    // Names as the catalog stores them.
+    QString storedTable(const QString& written) const
+    {
+        if (catalog_) {
+            const QString stored = catalog_->tableName(written);
+            if (!stored.isEmpty())
+                return stored;
+        }
+        return written;
+    }
+    QString tableSql(const QString& written) const { return JetTranslator::quoteName(storedTable(written)); }
+    QString storedColumn(const QString& table, const QString& written, Expr* e = nullptr) const
+    {
+        if (catalog_) {
+            bool text = false;
+            const QString stored = catalog_->columnName(storedTable(table), written, &text);
+            if (!stored.isEmpty()) {
+                if (e) {
+                    e->textual = text;
+                    e->untyped = false;
+                }
+                return stored;
+            }
+        }
+        return written;
+    }
+    void pushScope();
+
+    QString likeExpr(const Expr& subject, const Expr& pattern, bool negated);
+    static void pgColumnChanges(JetTranslation& t);
+    Expr pgFunction(const QString& lower, const QList<Expr>& args);
+
     // Statements.
     JetTranslation selectStatement();
     QString select(bool topLevel, QString* intoTable);
@@ -194,7 +340,7 @@ private:
     };
     ColumnDef columnDef();
     QString tableConstraint();
-    QString nameList();
+    QString nameList(const QString& table = {});
 
     // Expressions.
     Expr expr()
@@ -286,6 +432,8 @@ JetTranslation Parser::statement()
     if (!atEnd())
         error(QStringLiteral("unexpected text after the statement"));
     t.params = params_;
+    if (pg_ && t.kind == JetTranslation::Kind::Rebuild)
+        pgColumnChanges(t);
     if (!boolComparisons_.isEmpty()) {
         t.boolComparisons = boolComparisons_;
         t.boolTemplate = QString::fromUtf8(t.sql);
@@ -317,6 +465,9 @@ QString Parser::select(bool topLevel, QString* intoTable)
     // A select in parentheses at the start: "(select ...) union ...".
     QList<QPair<QString, QString>> cores; // core sql, its own limit
     QStringList ops;
+    bool distinct = false;
+    const qsizetype scopes = scopes_.size();
+    pushScope();
     for (;;) {
         QString limit;
         QString core;
@@ -324,9 +475,10 @@ QString Parser::select(bool topLevel, QString* intoTable)
             ++p_;
             core = select(false, nullptr);
             expectOp(u")");
-            core = QStringLiteral("SELECT * FROM (") + core + u')';
+            core = QStringLiteral("SELECT * FROM (") + core + u')' + subqueryAlias();
         } else {
             core = selectCore(topLevel && cores.isEmpty(), intoTable, &limit);
+            distinct = distinct || coreDistinct_;
         }
         cores.append({core, limit});
         if (acceptWord(u"union")) {
@@ -345,18 +497,27 @@ QString Parser::select(bool topLevel, QString* intoTable)
             if (cores[i].second.isEmpty())
                 sql += cores[i].first;
             else
-                sql += QStringLiteral("SELECT * FROM (") + cores[i].first + cores[i].second + u')';
+                sql += QStringLiteral("SELECT * FROM (") + cores[i].first + cores[i].second + u')' + subqueryAlias();
         }
     }
     if (acceptWord(u"order")) {
         expectWord(u"by");
         sql += QStringLiteral(" ORDER BY ");
         for (;;) {
-            sql += collated(expr());
-            if (acceptWord(u"asc"))
-                sql += QStringLiteral(" ASC");
-            else if (acceptWord(u"desc"))
-                sql += QStringLiteral(" DESC");
+            const Expr e = expr();
+            const bool asc = acceptWord(u"asc");
+            const bool desc = !asc && acceptWord(u"desc");
+            // Texts by their keys; not where the server orders only by the select list
+            // (DISTINCT, UNION) nor by a name the select list gives. Null first as on the file
+            // (the row key is never Null, and its index serves the order as it is).
+            const bool alias = e.name && !e.sql.contains(u'.') && selectAliases_.contains(e.sql.mid(1, e.sql.size() - 2).toLower());
+            if (pg_ && mayBeText(e) && cores.size() == 1 && !distinct && !alias)
+                sql += key(e);
+            else
+                sql += coll(e);
+            sql += asc ? QStringLiteral(" ASC") : desc ? QStringLiteral(" DESC") : QString();
+            if (pg_ && !e.rowid)
+                sql += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
             if (!acceptOp(u","))
                 break;
             sql += QStringLiteral(", ");
@@ -364,6 +525,7 @@ QString Parser::select(bool topLevel, QString* intoTable)
     }
     if (cores.size() == 1)
         sql += cores[0].second;
+    scopes_.resize(scopes);
     return sql;
 }
 
@@ -371,10 +533,14 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
 {
     expectWord(u"select");
     QString sql = QStringLiteral("SELECT ");
-    if (acceptWord(u"distinct") || acceptWord(u"distinctrow"))
+    coreDistinct_ = false;
+    QStringList aliases;
+    if (acceptWord(u"distinct") || acceptWord(u"distinctrow")) {
         sql += QStringLiteral("DISTINCT ");
-    else
+        coreDistinct_ = true;
+    } else {
         acceptWord(u"all");
+    }
     if (acceptWord(u"top")) {
         if (peek().kind != JetToken::Number)
             error(QStringLiteral("expected a number after TOP"));
@@ -396,16 +562,20 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
         } else {
             e = expr();
         }
-        sql += e.sql;
+        sql += val(e);
         const QString alias = e.star ? QString() : optionalAlias();
-        if (!alias.isEmpty())
+        if (!alias.isEmpty()) {
             sql += QStringLiteral(" AS ") + alias;
+            aliases.append(alias.mid(1, alias.size() - 2).toLower());
+        } else if (e.rowid && pg_)
+            sql += QStringLiteral(" AS \"rowid\"");
         else if (!e.name && !e.star)
             sql += QStringLiteral(" AS \"Expr%1\"").arg(exprNumber++);
         if (!acceptOp(u","))
             break;
         sql += QStringLiteral(", ");
     }
+    const bool distinctHere = coreDistinct_;
     if (acceptWord(u"into")) {
         if (!topLevel || !intoTable)
             error(QStringLiteral("INTO is allowed only in the outer SELECT"));
@@ -416,19 +586,21 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
     if (acceptWord(u"from"))
         sql += QStringLiteral(" FROM ") + fromList();
     if (acceptWord(u"where"))
-        sql += QStringLiteral(" WHERE ") + expr().sql;
+        sql += QStringLiteral(" WHERE ") + cond(expr());
     if (acceptWord(u"group")) {
         expectWord(u"by");
         sql += QStringLiteral(" GROUP BY ");
         for (;;) {
-            sql += collated(expr());
+            sql += coll(expr());
             if (!acceptOp(u","))
                 break;
             sql += QStringLiteral(", ");
         }
     }
     if (acceptWord(u"having"))
-        sql += QStringLiteral(" HAVING ") + expr().sql;
+        sql += QStringLiteral(" HAVING ") + cond(expr());
+    coreDistinct_ = distinctHere; // subqueries of the clauses read their own
+    selectAliases_ = aliases;
     return sql;
 }
 
@@ -466,7 +638,7 @@ QString Parser::fromItem()
         expectWord(u"join");
         sql += join + tablePrimary();
         if (acceptWord(u"on"))
-            sql += QStringLiteral(" ON ") + expr().sql;
+            sql += QStringLiteral(" ON ") + cond(expr());
     }
     return sql;
 }
@@ -478,12 +650,17 @@ QString Parser::tablePrimary()
     if (acceptOp(u"(")) {
         if (peek().isWord(u"select")) {
             sql = u'(' + select(false, nullptr) + u')';
+            // PostgreSQL wants a name for a subquery of FROM.
+            if (pg_ && !peek(1).isWord(u"as") && !isNameToken(peek(1), false)) {
+                expectOp(u")");
+                return sql + subqueryAlias();
+            }
         } else {
             sql = u'(' + fromItem() + u')';
         }
         expectOp(u")");
     } else {
-        sql = JetTranslator::quoteName(tableName());
+        sql = tableSql(tableName());
         if (peek().isWord(u"in"))
             error(QStringLiteral("tables of another database are not supported"));
     }
@@ -495,7 +672,7 @@ QString Parser::tablePrimary()
 
 // ---- INSERT, UPDATE, DELETE ----
 
-QString Parser::nameList()
+QString Parser::nameList(const QString& table)
 {
     expectOp(u"(");
     QString sql = QStringLiteral("(");
@@ -505,7 +682,7 @@ QString Parser::nameList()
             ++p_;
             name = next().text;
         }
-        sql += JetTranslator::quoteName(name);
+        sql += JetTranslator::quoteName(table.isEmpty() ? name : storedColumn(table, name));
         if (!acceptOp(u","))
             break;
         sql += QStringLiteral(", ");
@@ -518,9 +695,10 @@ JetTranslation Parser::insertStatement()
 {
     expectWord(u"insert");
     expectWord(u"into");
-    QString sql = QStringLiteral("INSERT INTO ") + JetTranslator::quoteName(tableName());
+    const QString table = tableName();
+    QString sql = QStringLiteral("INSERT INTO ") + tableSql(table);
     if (peek().isOp(u"(") && !peek(1).isWord(u"select"))
-        sql += u' ' + nameList();
+        sql += u' ' + nameList(table);
     if (acceptWord(u"values")) {
         sql += QStringLiteral(" VALUES ");
         for (;;) {
@@ -536,6 +714,8 @@ JetTranslation Parser::insertStatement()
     } else {
         error(QStringLiteral("expected VALUES or SELECT"));
     }
+    if (pg_) // the keys of the new rows, as the cursor takes them
+        sql += QStringLiteral(" RETURNING zel_rowid");
     JetTranslation t;
     t.sql = sql.toUtf8();
     return t;
@@ -544,9 +724,15 @@ JetTranslation Parser::insertStatement()
 JetTranslation Parser::updateStatement()
 {
     expectWord(u"update");
-    QString sql = QStringLiteral("UPDATE ") + JetTranslator::quoteName(tableName());
-    if (acceptWord(u"as"))
-        sql += QStringLiteral(" AS ") + JetTranslator::quoteName(nameToken(true, "an alias"));
+    const QString table = tableName();
+    QString sql = QStringLiteral("UPDATE ") + tableSql(table);
+    QString alias;
+    if (acceptWord(u"as")) {
+        alias = nameToken(true, "an alias");
+        sql += QStringLiteral(" AS ") + JetTranslator::quoteName(alias);
+    }
+    if (catalog_)
+        scopes_.append({{table.toLower(), storedTable(table)}, {alias.toLower(), storedTable(table)}});
     if (!peek().isWord(u"set"))
         error(QStringLiteral("expected SET (an UPDATE of joined tables is not supported)"));
     expectWord(u"set");
@@ -558,13 +744,13 @@ JetTranslation Parser::updateStatement()
             column = next().text;
         }
         expectOp(u"=");
-        sql += JetTranslator::quoteName(column) + QStringLiteral(" = ") + expr().sql;
+        sql += JetTranslator::quoteName(storedColumn(table, column)) + QStringLiteral(" = ") + val(expr());
         if (!acceptOp(u","))
             break;
         sql += QStringLiteral(", ");
     }
     if (acceptWord(u"where"))
-        sql += QStringLiteral(" WHERE ") + expr().sql;
+        sql += QStringLiteral(" WHERE ") + cond(expr());
     JetTranslation t;
     t.sql = sql.toUtf8();
     return t;
@@ -580,11 +766,14 @@ JetTranslation Parser::deleteStatement()
         expectOp(u"*");
     }
     expectWord(u"from");
-    QString sql = QStringLiteral("DELETE FROM ") + JetTranslator::quoteName(tableName());
+    const QString table = tableName();
+    QString sql = QStringLiteral("DELETE FROM ") + tableSql(table);
+    if (catalog_)
+        scopes_.append({{table.toLower(), storedTable(table)}});
     if (!peek().isWord(u"where") && !atEnd() && !peek().isOp(u";"))
         error(QStringLiteral("expected WHERE (a DELETE of joined tables is not supported)"));
     if (acceptWord(u"where"))
-        sql += QStringLiteral(" WHERE ") + expr().sql;
+        sql += QStringLiteral(" WHERE ") + cond(expr());
     JetTranslation t;
     t.sql = sql.toUtf8();
     return t;
@@ -722,6 +911,24 @@ Parser::ColumnDef Parser::columnDef()
         }
         break;
     }
+    if (pg_ && c.type.autoIncrement) {
+        c.definition = QStringLiteral("bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        c.primaryKey = true;
+        c.notNull = false;
+        return c;
+    }
+    if (pg_) {
+        c.definition = pgColumnType(c.type);
+        if (c.notNull)
+            c.definition += QStringLiteral(" NOT NULL");
+        if (c.hasDefault)
+            c.definition += QStringLiteral(" DEFAULT ") + defaultValue;
+        if (c.primaryKey)
+            c.definition += QStringLiteral(" PRIMARY KEY");
+        else if (unique)
+            c.definition += QStringLiteral(" UNIQUE");
+        return c;
+    }
     if (c.type.autoIncrement) {
         c.definition = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         c.primaryKey = true;
@@ -794,6 +1001,10 @@ JetTranslation Parser::createStatement()
         if (haveAuto && !constraints.filter(QLatin1String("PRIMARY KEY")).isEmpty())
             error(QStringLiteral("an auto-number column is the primary key"));
         parts += constraints;
+        // The row key of every library table on the server.
+        if (pg_)
+            parts.append(QStringLiteral("\"zel_rowid\" bigint GENERATED BY DEFAULT AS IDENTITY ")
+                         + (havePrimary ? QStringLiteral("UNIQUE") : QStringLiteral("PRIMARY KEY")));
         sql += parts.join(QStringLiteral(", ")) + u')';
         t.sql = sql.toUtf8();
         return t;
@@ -807,11 +1018,20 @@ JetTranslation Parser::createStatement()
         expectOp(u"(");
         QStringList cols;
         for (;;) {
-            QString col = JetTranslator::quoteName(nameToken(true, "a column name"));
-            if (acceptWord(u"asc"))
-                col += QStringLiteral(" ASC");
-            else if (acceptWord(u"desc"))
-                col += QStringLiteral(" DESC");
+            const QString written = nameToken(true, "a column name");
+            Expr e;
+            e.untyped = true;
+            QString col = JetTranslator::quoteName(pg_ ? storedColumn(table, written, &e) : written);
+            // On the server a text column is indexed by its key, which serves Jet's "=" and
+            // ORDER BY; Null first as the translated ORDER BY asks.
+            if (pg_ && mayBeText(e))
+                col = QStringLiteral("zel.jet_key(") + col + u')';
+            const bool asc = acceptWord(u"asc");
+            const bool desc = !asc && acceptWord(u"desc");
+            if (asc || desc)
+                col += asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+            if (pg_)
+                col += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
             cols.append(col);
             if (!acceptOp(u","))
                 break;
@@ -832,7 +1052,7 @@ JetTranslation Parser::createStatement()
         }
         t.sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                     .arg(unique || primary ? QStringLiteral("UNIQUE ") : QString(), JetTranslator::quoteName(index),
-                         JetTranslator::quoteName(table), cols.join(QStringLiteral(", ")))
+                         pg_ ? tableSql(table) : JetTranslator::quoteName(table), cols.join(QStringLiteral(", ")))
                     .toUtf8();
         return t;
     }
@@ -874,13 +1094,14 @@ JetTranslation Parser::alterStatement()
                 break;
             acceptWord(u"add");
         }
-        if (rebuild) {
+        // The server adds any column in place.
+        if (rebuild && !pg_) {
             t.kind = JetTranslation::Kind::Rebuild;
             return t;
         }
         t.kind = JetTranslation::Kind::Script;
         for (const JetColumnChange& c : std::as_const(t.changes))
-            t.script.append((QStringLiteral("ALTER TABLE ") + JetTranslator::quoteName(table)
+            t.script.append((QStringLiteral("ALTER TABLE ") + tableSql(table)
                              + QStringLiteral(" ADD COLUMN ") + JetTranslator::quoteName(c.column) + u' '
                              + c.definition)
                                 .toUtf8());
@@ -916,6 +1137,16 @@ JetTranslation Parser::alterStatement()
                 break;
             acceptWord(u"column");
         }
+        if (pg_) {
+            // The server drops columns in place.
+            t.kind = JetTranslation::Kind::Script;
+            for (const JetColumnChange& c : std::as_const(t.changes))
+                t.script.append((QStringLiteral("ALTER TABLE ") + tableSql(table) + QStringLiteral(" DROP COLUMN ")
+                                 + JetTranslator::quoteName(storedColumn(table, c.column)))
+                                    .toUtf8());
+            t.changes.clear();
+            return t;
+        }
         t.kind = JetTranslation::Kind::Rebuild;
         return t;
     }
@@ -927,9 +1158,9 @@ JetTranslation Parser::dropStatement()
     expectWord(u"drop");
     JetTranslation t;
     if (acceptWord(u"table")) {
-        t.sql = (QStringLiteral("DROP TABLE ") + JetTranslator::quoteName(tableName())).toUtf8();
+        t.sql = (QStringLiteral("DROP TABLE ") + tableSql(tableName())).toUtf8();
     } else if (acceptWord(u"view")) {
-        t.sql = (QStringLiteral("DROP VIEW ") + JetTranslator::quoteName(tableName())).toUtf8();
+        t.sql = (QStringLiteral("DROP VIEW ") + tableSql(tableName())).toUtf8();
     } else if (acceptWord(u"index")) {
         const QString index = nameToken(true, "an index name");
         if (acceptWord(u"on"))
@@ -945,9 +1176,9 @@ JetTranslation Parser::dropStatement()
 
 QString Parser::exprList()
 {
-    QString sql = expr().sql;
+    QString sql = val(expr());
     while (acceptOp(u","))
-        sql += QStringLiteral(", ") + expr().sql;
+        sql += QStringLiteral(", ") + val(expr());
     return sql;
 }
 
@@ -958,8 +1189,12 @@ Expr Parser::orExpr()
         countOperator();
         const bool isXor = next().isWord(u"xor");
         const Expr r = andExpr();
-        e = isXor ? plainExpr(QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(e.sql, r.sql))
-                  : plainExpr(u'(' + e.sql + QStringLiteral(" OR ") + r.sql + u')');
+        if (pg_)
+            e = isXor ? condExpr(QStringLiteral("(%1 <> %2)").arg(cond(e), cond(r)))
+                      : condExpr(u'(' + cond(e) + QStringLiteral(" OR ") + cond(r) + u')');
+        else
+            e = isXor ? plainExpr(QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(e.sql, r.sql))
+                      : plainExpr(u'(' + e.sql + QStringLiteral(" OR ") + r.sql + u')');
     }
     return e;
 }
@@ -970,7 +1205,7 @@ Expr Parser::andExpr()
     while (acceptWord(u"and")) {
         countOperator();
         const Expr r = notExpr();
-        e = plainExpr(u'(' + e.sql + QStringLiteral(" AND ") + r.sql + u')');
+        e = condExpr(u'(' + cond(e) + QStringLiteral(" AND ") + cond(r) + u')');
     }
     return e;
 }
@@ -979,7 +1214,7 @@ Expr Parser::notExpr()
 {
     const Nesting n(this);
     if (acceptWord(u"not"))
-        return plainExpr(QStringLiteral("(NOT ") + notExpr().sql + u')');
+        return condExpr(QStringLiteral("(NOT ") + cond(notExpr()) + u')');
     return compareExpr();
 }
 
@@ -1001,7 +1236,7 @@ Expr Parser::compareExpr()
             if (lit && (op == u"=" || op == u"<>") && !(e.boolean && r.boolean)) {
                 const Expr& other = e.boolean ? r : e;
                 const bool wantTrue = (lit->boolean == 1) == (op == u"=");
-                e = plainExpr(u'(' + other.sql + (wantTrue ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)")));
+                e = condExpr(u'(' + val(other) + (wantTrue ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)")));
             } else if ((op == u"=" || op == u"<>") && ((e.name && r.param >= 0) || (r.name && e.param >= 0))
                        && !source_.contains(QChar(JetTranslator::Marker))) {
                 // A column against a parameter: read by truth when the parameter is Boolean.
@@ -1009,17 +1244,21 @@ Expr Parser::compareExpr()
                 const Expr& parameter = e.name ? r : e;
                 JetBoolComparison c;
                 c.param = parameter.param;
-                c.plain = u'(' + e.sql + u' ' + op + u' ' + r.sql + u')';
+                c.plain = textCompare(e, r) ? u'(' + keyOrParam(e) + u' ' + op + u' ' + keyOrParam(r) + u')'
+                                            : u'(' + e.sql + u' ' + op + u' ' + r.sql + u')';
                 c.truth = QStringLiteral("((%1 <> 0) %2 (%3 <> 0))").arg(column.sql, op, parameter.sql);
                 const QChar marker(JetTranslator::Marker);
-                e = plainExpr(marker + QString::number(boolComparisons_.size()) + marker);
+                e = condExpr(marker + QString::number(boolComparisons_.size()) + marker);
                 boolComparisons_.append(c);
+            } else if (textCompare(e, r)) {
+                // Jet's rule on texts: letter case and trailing blanks ignored, GBK order.
+                e = condExpr(u'(' + keyOrParam(e) + u' ' + op + u' ' + keyOrParam(r) + u')');
             } else {
                 // Text compares in the library's order also where no column gives the collation.
                 const bool noColumn = !e.name && !r.name;
-                const QString left = noColumn && !e.number ? collated(e) : e.sql;
-                const QString right = noColumn && e.number ? collated(r) : r.sql;
-                e = plainExpr(u'(' + left + u' ' + op + u' ' + right + u')');
+                const QString left = noColumn && !e.number ? coll(e) : val(e);
+                const QString right = noColumn && e.number ? coll(r) : val(r);
+                e = condExpr(u'(' + left + u' ' + op + u' ' + right + u')');
             }
             continue;
         }
@@ -1032,6 +1271,10 @@ Expr Parser::compareExpr()
         const QString notText = negated ? QStringLiteral("NOT ") : QString();
         if (acceptWord(u"like")) {
             const Expr pattern = concatExpr();
+            if (pg_) {
+                e = condExpr(likeExpr(e, pattern, negated));
+                continue;
+            }
             static const QString jetWildcards = QStringLiteral("*?#[");
             bool nativeLike = pattern.text;
             if (nativeLike) {
@@ -1040,29 +1283,57 @@ Expr Parser::compareExpr()
                         nativeLike = false;
             }
             if (nativeLike)
-                e = plainExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("LIKE ") + pattern.sql + u')');
+                e = condExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("LIKE ") + pattern.sql + u')');
             else
-                e = plainExpr(u'(' + notText + QStringLiteral("jet_like(") + e.sql + QStringLiteral(", ")
-                              + pattern.sql + QStringLiteral("))"));
+                e = condExpr(u'(' + notText + QStringLiteral("jet_like(") + e.sql + QStringLiteral(", ")
+                             + pattern.sql + QStringLiteral("))"));
             continue;
         }
         if (acceptWord(u"between")) {
             const Expr lo = concatExpr();
             expectWord(u"and");
             const Expr hi = concatExpr();
-            e = plainExpr(u'(' + collated(e) + u' ' + notText + QStringLiteral("BETWEEN ") + lo.sql + QStringLiteral(" AND ")
-                          + hi.sql + u')');
+            if (textCompare(e, lo) || textCompare(e, hi)) {
+                e = condExpr(u'(' + keyOrParam(e) + u' ' + notText + QStringLiteral("BETWEEN ") + keyOrParam(lo)
+                             + QStringLiteral(" AND ") + keyOrParam(hi) + u')');
+                continue;
+            }
+            e = condExpr(u'(' + coll(e) + u' ' + notText + QStringLiteral("BETWEEN ") + val(lo) + QStringLiteral(" AND ")
+                         + val(hi) + u')');
             continue;
         }
         if (acceptWord(u"in")) {
             expectOp(u"(");
             QString list;
+            if (pg_ && peek().isWord(u"select") && mayBeText(e)) {
+                // The subquery's one column by its key.
+                list = QStringLiteral("SELECT zel.jet_key(\"zel_in\".v) FROM (") + select(false, nullptr)
+                    + QStringLiteral(") AS \"zel_in\"(v)");
+                expectOp(u")");
+                e = condExpr(u'(' + key(e) + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
+                continue;
+            }
+            if (pg_ && !peek().isWord(u"select")) {
+                QList<Expr> items;
+                bool text = isText(e);
+                do {
+                    items.append(expr());
+                    text = text || (isText(items.last()) && mayBeText(e));
+                } while (acceptOp(u","));
+                expectOp(u")");
+                QStringList parts;
+                for (const Expr& i : std::as_const(items))
+                    parts.append(text ? keyOrParam(i) : val(i));
+                e = condExpr(u'(' + (text ? keyOrParam(e) : val(e)) + u' ' + notText + QStringLiteral("IN (")
+                             + parts.join(QStringLiteral(", ")) + QStringLiteral("))"));
+                continue;
+            }
             if (peek().isWord(u"select"))
                 list = select(false, nullptr);
             else
                 list = exprList();
             expectOp(u")");
-            e = plainExpr(u'(' + collated(e) + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
+            e = condExpr(u'(' + coll(e) + u' ' + notText + QStringLiteral("IN (") + list + QStringLiteral("))"));
             continue;
         }
         if (negated)
@@ -1070,7 +1341,7 @@ Expr Parser::compareExpr()
         if (acceptWord(u"is")) {
             const bool isNot = acceptWord(u"not");
             expectWord(u"null");
-            e = plainExpr(u'(' + e.sql + (isNot ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")));
+            e = condExpr(u'(' + e.sql + (isNot ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")));
             continue;
         }
         return e;
@@ -1080,8 +1351,14 @@ Expr Parser::compareExpr()
 Expr Parser::concatExpr()
 {
     Expr e = addExpr();
-    while (acceptOp(u"&") && (countOperator(), true))
-        e = call(QStringLiteral("jet_concat"), e, addExpr());
+    while (acceptOp(u"&") && (countOperator(), true)) {
+        if (pg_) {
+            e = plainExpr(QStringLiteral("zel.concat(%1, %2)").arg(textArg(e), textArg(addExpr())));
+            e.textual = true;
+        } else {
+            e = call(QStringLiteral("jet_concat"), e, addExpr());
+        }
+    }
     return e;
 }
 
@@ -1095,11 +1372,15 @@ Expr Parser::addExpr()
             const Expr r = modExpr();
             if (e.number && r.number)
                 e = plainExpr(u'(' + e.sql + QStringLiteral(" + ") + r.sql + u')');
+            else if (pg_ && (e.textual || r.textual)) { // a text: the texts concatenate
+                e = plainExpr(QStringLiteral("(%1 || %2)").arg(textArg(e), textArg(r)));
+                e.textual = true;
+            }
             else
-                e = call(QStringLiteral("jet_add"), e, r);
+                e = op("add", e, r);
         } else if (acceptOp(u"-")) {
             const Expr r = modExpr();
-            e = plainExpr(u'(' + e.sql + QStringLiteral(" - ") + r.sql + u')');
+            e = plainExpr(u'(' + val(e) + QStringLiteral(" - ") + val(r) + u')');
         } else {
             return e;
         }
@@ -1110,7 +1391,7 @@ Expr Parser::modExpr()
 {
     Expr e = idivExpr();
     while (acceptWord(u"mod") && (countOperator(), true))
-        e = call(QStringLiteral("jet_mod"), e, idivExpr());
+        e = op("mod", e, idivExpr());
     return e;
 }
 
@@ -1118,7 +1399,7 @@ Expr Parser::idivExpr()
 {
     Expr e = mulExpr();
     while (acceptOp(u"\\") && (countOperator(), true))
-        e = call(QStringLiteral("jet_idiv"), e, mulExpr());
+        e = op("idiv", e, mulExpr());
     return e;
 }
 
@@ -1129,9 +1410,9 @@ Expr Parser::mulExpr()
         if (peek().isOp(u"*") || peek().isOp(u"/"))
             countOperator();
         if (acceptOp(u"*"))
-            e = plainExpr(u'(' + e.sql + QStringLiteral(" * ") + unaryExpr().sql + u')');
+            e = plainExpr(u'(' + val(e) + QStringLiteral(" * ") + val(unaryExpr()) + u')');
         else if (acceptOp(u"/"))
-            e = call(QStringLiteral("jet_div"), e, unaryExpr());
+            e = op("div", e, unaryExpr());
         else
             return e;
     }
@@ -1142,7 +1423,7 @@ Expr Parser::unaryExpr()
     const Nesting n(this);
     if (acceptOp(u"-")) {
         const Expr r = unaryExpr();
-        Expr e = plainExpr(QStringLiteral("(- ") + r.sql + u')');
+        Expr e = plainExpr(QStringLiteral("(- ") + val(r) + u')');
         e.number = r.number;
         return e;
     }
@@ -1158,10 +1439,10 @@ Expr Parser::powExpr()
         countOperator();
         Expr r;
         if (acceptOp(u"-"))
-            r = plainExpr(QStringLiteral("(- ") + primary().sql + u')');
+            r = plainExpr(QStringLiteral("(- ") + val(primary()) + u')');
         else
             r = primary();
-        e = call(QStringLiteral("pow"), e, r);
+        e = plainExpr(QStringLiteral("pow(") + val(e) + QStringLiteral(", ") + val(r) + u')');
     }
     return e;
 }
@@ -1180,8 +1461,17 @@ Expr Parser::primary()
     case JetToken::DQuote:
     case JetToken::Date: {
         ++p_;
+        if (pg_ && t.kind == JetToken::Date) {
+            // A bare time is that time on day 0 of Jet's dates.
+            const QString stamp = t.text.contains(u'-') ? t.text : QStringLiteral("1899-12-30 ") + t.text;
+            Expr e = plainExpr(QStringLiteral("TIMESTAMP ") + JetTranslator::quoteText(stamp));
+            e.text = true;
+            e.textValue = t.text;
+            return e;
+        }
         Expr e = plainExpr(JetTranslator::quoteText(t.text));
         e.text = true;
+        e.textual = t.kind != JetToken::Date;
         e.textValue = t.text;
         return e;
     }
@@ -1189,7 +1479,7 @@ Expr Parser::primary()
         ++p_;
         Expr e;
         e.param = param(t.text);
-        e.sql = QStringLiteral("?%1").arg(e.param + 1);
+        e.sql = (pg_ ? QStringLiteral("$%1") : QStringLiteral("?%1")).arg(e.param + 1);
         return e;
     }
     case JetToken::Bracket:
@@ -1233,12 +1523,12 @@ Expr Parser::primary()
         }
         if (lower == u"not") {
             ++p_;
-            return plainExpr(QStringLiteral("(NOT ") + notExpr().sql + u')');
+            return condExpr(QStringLiteral("(NOT ") + cond(notExpr()) + u')');
         }
         if (lower == u"exists") {
             ++p_;
             expectOp(u"(");
-            Expr e = plainExpr(QStringLiteral("EXISTS (") + select(false, nullptr) + u')');
+            Expr e = condExpr(QStringLiteral("EXISTS (") + select(false, nullptr) + u')');
             expectOp(u")");
             return e;
         }
@@ -1250,7 +1540,7 @@ Expr Parser::primary()
         }
         if (lower == u"now" && !peek(1).isOp(u".")) {
             ++p_;
-            return plainExpr(QStringLiteral("jet_now()"));
+            return plainExpr(pg_ ? QStringLiteral("zel.now()") : QStringLiteral("jet_now()"));
         }
         if (isReserved(t))
             error(QStringLiteral("expected a value"));
@@ -1265,23 +1555,130 @@ Expr Parser::primary()
 
 Expr Parser::nameExpr(const QString& first)
 {
-    QString sql = JetTranslator::quoteName(first);
+    QStringList parts{first};
     Expr e;
     e.name = true;
     while (peek().isOp(u".") || peek().isOp(u"!")) {
         ++p_;
         if (acceptOp(u"*")) {
-            sql += QStringLiteral(".*");
             e.star = true;
             e.name = false;
             break;
         }
         if (!isNameToken(peek(), true))
             error(QStringLiteral("expected a column name"));
-        sql += u'.' + JetTranslator::quoteName(next().text);
+        parts.append(next().text);
     }
-    e.sql = sql;
+    if (pg_ && !e.star) {
+        e.untyped = true;
+        QString& column = parts.last();
+        if (column.compare(u"rowid", Qt::CaseInsensitive) == 0) {
+            column = QStringLiteral("zel_rowid");
+            e.untyped = false;
+            e.rowid = true;
+        } else if (catalog_) {
+            // The column in the tables the statement reads, innermost first.
+            const QString qualifier = parts.size() > 1 ? parts[parts.size() - 2].toLower() : QString();
+            bool found = false;
+            for (qsizetype i = scopes_.size() - 1; i >= 0 && !found; --i) {
+                for (const auto& [alias, table] : std::as_const(scopes_[i])) {
+                    if (!qualifier.isEmpty() && alias != qualifier)
+                        continue;
+                    bool text = false;
+                    const QString stored = catalog_->columnName(table, column, &text);
+                    if (stored.isEmpty())
+                        continue;
+                    column = stored;
+                    e.textual = text;
+                    e.untyped = false;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (parts.size() > 1 && catalog_) {
+            QString& qualifier = parts[parts.size() - 2];
+            const QString stored = catalog_->tableName(qualifier);
+            if (!stored.isEmpty())
+                qualifier = stored;
+        }
+    }
+    QStringList quoted;
+    for (const QString& part : std::as_const(parts))
+        quoted.append(JetTranslator::quoteName(part));
+    e.sql = quoted.join(u'.') + (e.star ? QStringLiteral(".*") : QString());
     return e;
+}
+
+// Reads ahead to the FROM clause of the SELECT at p_ and notes the tables it reads with their
+// aliases, so that names of the select list already find their columns.
+void Parser::pushScope()
+{
+    if (!catalog_)
+        return;
+    QList<QPair<QString, QString>> scope;
+    int depth = 0;
+    int i = p_;
+    auto at = [&](int k) -> const JetToken& { return tokens_[qMin(k, int(tokens_.size()) - 1)]; };
+    // The FROM of this SELECT (at its own depth).
+    for (; at(i).kind != JetToken::End; ++i) {
+        const JetToken& t = at(i);
+        if (t.isOp(u"("))
+            ++depth;
+        else if (t.isOp(u")") && --depth < 0)
+            break;
+        else if (depth == 0 && (t.isWord(u"from") || t.isWord(u"union")))
+            break;
+    }
+    if (depth < 0 || !at(i).isWord(u"from")) {
+        scopes_.append(scope);
+        return;
+    }
+    bool expectTable = true;
+    for (++i; at(i).kind != JetToken::End; ++i) {
+        const JetToken& t = at(i);
+        if (t.isOp(u"(")) {
+            if (at(i + 1).isWord(u"select")) { // a subquery: its own scope later
+                int d = 0;
+                for (; at(i).kind != JetToken::End; ++i) {
+                    if (at(i).isOp(u"("))
+                        ++d;
+                    else if (at(i).isOp(u")") && --d == 0)
+                        break;
+                }
+                expectTable = false;
+                continue;
+            }
+            ++depth;
+            expectTable = true;
+        } else if (t.isOp(u")")) {
+            if (--depth < 0)
+                break;
+        } else if (t.isOp(u",") || t.isWord(u"join")) {
+            expectTable = true;
+        } else if (depth == 0
+                   && (t.isWord(u"where") || t.isWord(u"group") || t.isWord(u"order") || t.isWord(u"having")
+                       || t.isWord(u"union") || t.isOp(u";"))) {
+            break;
+        } else if (expectTable && isNameToken(t, true)) {
+            QString table = t.text;
+            while (at(i + 1).isOp(u".") && isNameToken(at(i + 2), true)) {
+                i += 2;
+                table = at(i).text;
+            }
+            QString alias = table;
+            if (at(i + 1).isWord(u"as") && isNameToken(at(i + 2), true))
+                alias = at(i += 2).text;
+            else if (isNameToken(at(i + 1), false))
+                alias = at(++i).text;
+            const QString stored = storedTable(table);
+            scope.append({alias.toLower(), stored});
+            if (alias != table)
+                scope.append({table.toLower(), stored});
+            expectTable = false;
+        }
+    }
+    scopes_.append(scope);
 }
 
 Expr Parser::functionCall(const QString& name)
@@ -1306,10 +1703,12 @@ Expr Parser::functionCall(const QString& name)
         }
     }
     expectOp(u")");
+    if (pg_ && !star && !distinct)
+        return pgFunction(lower, args);
     auto joined = [&]() {
         QStringList parts;
         for (const Expr& a : args)
-            parts.append(a.sql);
+            parts.append(val(a));
         return parts.join(QStringLiteral(", "));
     };
     if (lower == u"iif") {
@@ -1337,6 +1736,167 @@ Expr Parser::functionCall(const QString& name)
         sql += joined();
     }
     return plainExpr(sql + u')');
+}
+
+// ---- PostgreSQL ----
+
+// A Jet LIKE pattern as PostgreSQL writes it: an ILIKE pattern when it has only runs and single
+// characters, else an anchored regular expression for ~* ("#" a digit, "[...]" a set). False
+// for a pattern that is no pattern ("[" without "]"): zel.like reports that when it runs.
+bool pgLikePattern(const QString& jet, QString* out, bool* regex)
+{
+    bool simple = true;
+    for (QChar c : jet)
+        if (c == u'#' || c == u'[')
+            simple = false;
+    *regex = !simple;
+    out->clear();
+    if (simple) {
+        for (QChar c : jet) {
+            if (c == u'*' || c == u'%')
+                *out += u'%';
+            else if (c == u'?' || c == u'_')
+                *out += u'_';
+            else if (c == u'\\')
+                *out += QStringLiteral("\\\\");
+            else
+                *out += c;
+        }
+        return true;
+    }
+    static const QString special = QStringLiteral("\\.+()|{}^$]");
+    static const QString setSpecial = QStringLiteral("\\][^");
+    *out = u'^';
+    for (qsizetype i = 0; i < jet.size(); ++i) {
+        const QChar c = jet.at(i);
+        if (c == u'*' || c == u'%') {
+            *out += QStringLiteral(".*");
+        } else if (c == u'?' || c == u'_') {
+            *out += u'.';
+        } else if (c == u'#') {
+            *out += QStringLiteral("[0-9]");
+        } else if (c == u'[') {
+            const qsizetype close = jet.indexOf(u']', i + 1);
+            if (close < 0)
+                return false;
+            QString body = jet.mid(i + 1, close - i - 1);
+            i = close;
+            if (body.isEmpty())
+                continue;
+            QString set = QStringLiteral("[");
+            if (body.startsWith(u'!')) {
+                set += u'^';
+                body.remove(0, 1);
+            }
+            for (QChar b : std::as_const(body)) {
+                if (setSpecial.contains(b))
+                    set += u'\\';
+                set += b;
+            }
+            *out += set + u']';
+        } else {
+            if (special.contains(c))
+                *out += u'\\';
+            *out += c;
+        }
+    }
+    *out += u'$';
+    return true;
+}
+
+// The server changes columns in place: the changes become ALTER TABLE statements.
+void Parser::pgColumnChanges(JetTranslation& t)
+{
+    const QString table = QStringLiteral("ALTER TABLE ") + JetTranslator::quoteName(t.table);
+    for (const JetColumnChange& c : std::as_const(t.changes)) {
+        const QString column = JetTranslator::quoteName(c.column);
+        switch (c.op) {
+        case JetColumnChange::Add:
+            t.script.append((table + QStringLiteral(" ADD COLUMN ") + column + u' ' + c.definition).toUtf8());
+            break;
+        case JetColumnChange::Alter: {
+            const QString type = pgColumnType(c.type);
+            t.script.append((table + QStringLiteral(" ALTER COLUMN %1 TYPE %2 USING %1::%2").arg(column, type)).toUtf8());
+            t.script.append((table + QStringLiteral(" ALTER COLUMN ") + column
+                             + (c.definition.contains(QLatin1String("NOT NULL")) ? QStringLiteral(" SET NOT NULL")
+                                                                                  : QStringLiteral(" DROP NOT NULL")))
+                                .toUtf8());
+            break;
+        }
+        case JetColumnChange::Drop:
+            t.script.append((table + QStringLiteral(" DROP COLUMN ") + column).toUtf8());
+            break;
+        }
+    }
+    t.changes.clear();
+    t.kind = JetTranslation::Kind::Script;
+    if (t.script.size() == 1) {
+        t.kind = JetTranslation::Kind::Statement;
+        t.sql = t.script.takeFirst();
+    }
+}
+
+QString Parser::likeExpr(const Expr& subject, const Expr& pattern, bool negated)
+{
+    const QString s = textArg(subject);
+    QString converted;
+    bool regex = false;
+    if (pattern.textual && pattern.text && pgLikePattern(pattern.textValue, &converted, &regex)) {
+        const QString op = regex ? (negated ? QStringLiteral(" !~* ") : QStringLiteral(" ~* "))
+                                 : (negated ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE "));
+        return u'(' + s + op + JetTranslator::quoteText(converted) + u')';
+    }
+    return QStringLiteral("(%1zel.like(%2, %3))").arg(negated ? QStringLiteral("NOT ") : QString(), s, textArg(pattern));
+}
+
+// A Jet function on the server: IIf as CASE, IsNull as IS NULL, the Jet functions in the schema
+// "zel" with their text arguments as texts; aggregates and other functions keep their names.
+Expr Parser::pgFunction(const QString& lower, const QList<Expr>& args)
+{
+    auto list = [&](const QList<int>& textPositions) {
+        QStringList parts;
+        for (int i = 0; i < args.size(); ++i)
+            parts.append(textPositions.contains(i) ? textArg(args[i]) : val(args[i]));
+        return parts.join(QStringLiteral(", "));
+    };
+    if (lower == u"iif") {
+        if (args.size() != 3)
+            error(QStringLiteral("IIf takes three arguments"));
+        return plainExpr(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(cond(args[0]), val(args[1]), val(args[2])));
+    }
+    if (lower == u"isnull" && args.size() == 1)
+        return condExpr(QStringLiteral("(%1 IS NULL)").arg(val(args[0])));
+    if (lower == u"isnull" && args.size() == 2)
+        return plainExpr(QStringLiteral("zel.nz(%1)").arg(list({})));
+    if ((lower == u"min" || lower == u"max") && args.size() == 1 && isText(args[0])) {
+        // The least or greatest text in the library's order.
+        Expr e = plainExpr(QStringLiteral("zel.jet_%1(%2)").arg(lower, val(args[0])));
+        e.textual = true;
+        return e;
+    }
+    const auto it = functionMap().constFind(lower);
+    if (it == functionMap().constEnd())
+        return plainExpr(lower + u'(' + list({}) + u')');
+    const QString fn = QStringLiteral("zel.") + it->mid(4); // jet_left -> zel.left
+    static const QHash<QString, QList<int>> textPositions = {
+        {QStringLiteral("zel.left"), {0}},   {QStringLiteral("zel.right"), {0}},  {QStringLiteral("zel.mid"), {0}},
+        {QStringLiteral("zel.len"), {0}},    {QStringLiteral("zel.trim"), {0}},   {QStringLiteral("zel.ltrim"), {0}},
+        {QStringLiteral("zel.rtrim"), {0}},  {QStringLiteral("zel.ucase"), {0}},  {QStringLiteral("zel.lcase"), {0}},
+        {QStringLiteral("zel.replace"), {0, 1, 2}}, {QStringLiteral("zel.val"), {0}},
+        {QStringLiteral("zel.datediff"), {0}}, {QStringLiteral("zel.dateadd"), {0}}, {QStringLiteral("zel.datepart"), {0}},
+    };
+    QList<int> texts = textPositions.value(fn);
+    if (fn == u"zel.instr")
+        texts = args.size() == 3 ? QList<int>{1, 2} : QList<int>{0, 1};
+    static const QSet<QString> textResults = {
+        QStringLiteral("zel.left"),  QStringLiteral("zel.right"), QStringLiteral("zel.mid"),     QStringLiteral("zel.trim"),
+        QStringLiteral("zel.ltrim"), QStringLiteral("zel.rtrim"), QStringLiteral("zel.ucase"),   QStringLiteral("zel.lcase"),
+        QStringLiteral("zel.space"), QStringLiteral("zel.string"), QStringLiteral("zel.replace"), QStringLiteral("zel.cstr"),
+        QStringLiteral("zel.str"),   QStringLiteral("zel.dtoc"),
+    };
+    Expr e = plainExpr(fn + u'(' + list(texts) + u')');
+    e.textual = textResults.contains(fn);
+    return e;
 }
 
 } // namespace
@@ -1380,10 +1940,10 @@ QString JetTranslator::quoteText(const QString& text)
     return u'\'' + t + u'\'';
 }
 
-JetTranslation JetTranslator::translate(const QString& jetSql)
+JetTranslation JetTranslator::translate(const QString& jetSql, SqlTarget target, const JetCatalog* catalog)
 {
     try {
-        Parser parser(jetSql);
+        Parser parser(jetSql, target, catalog);
         return parser.statement();
     } catch (const DbError& e) {
         throw DbError(e.message() + QStringLiteral("\n") + jetSql);

@@ -62,11 +62,34 @@ struct JetTranslation {
     QByteArray sqlWithBoolParams(const QList<bool>& boolParams) const;
 };
 
+// The server a translation is for. SQLite: the file library, with the jet_* functions and the
+// JET collation. PostgreSQL: a server library, with the functions of the schema "zel", $n
+// placeholders, #date# literals as timestamps, Yes/No kept as -1/0 in smallint, text
+// text in the library's order through zel.jet_key (ORDER BY, comparisons, Min/Max), rowid as
+// the key column zel_rowid, and every INSERT returning the keys it made.
+enum class SqlTarget { SQLite, PostgreSQL };
+
+// The server library's schema as the translator asks it: names as stored for names written in
+// any letter case, and which columns hold texts. The connection keeps one with a cache.
+class JetCatalog {
+public:
+    virtual ~JetCatalog() = default;
+    // The table's (or view's) name as stored; empty when there is none of that name.
+    virtual QString tableName(QStringView written) const = 0;
+    // The column's name as stored in the table (a stored table name); empty when the table has
+    // no such column. *text tells whether it holds texts.
+    virtual QString columnName(QStringView table, QStringView written, bool* text) const = 0;
+};
+
 class JetTranslator {
 public:
     // Throws DbError with the reason and the statement when the text is not a statement of
     // the dialect.
-    static JetTranslation translate(const QString& jetSql);
+    // On PostgreSQL, names are quoted as the catalog stores them and texts are told from other
+    // values by it; without one, names are quoted as written and a column of unknown type is
+    // read through zel.jet_key, which leaves other values as they are.
+    static JetTranslation translate(const QString& jetSql, SqlTarget target = SqlTarget::SQLite,
+                                    const JetCatalog* catalog = nullptr);
 
     static constexpr char16_t Marker = 0xFFFF; // around the number of a Boolean comparison
 

@@ -2,12 +2,11 @@
 
 #include "platform/db/KeptStatement.h"
 
-#include "platform/db/NativeHandle.h"
+#include "platform/db/Backend.h"
 
 #include <QDate>
 #include <QStringEncoder>
 
-#include <sqlite3.h>
 
 namespace zel::db {
 
@@ -16,10 +15,12 @@ namespace {
 // Binds a value as the connection does; false for a kind of value it binds differently (a
 // Boolean, which may change the statement's text), so the caller prepares anew. Texts are
 // encoded into `room`, kept from run to run, and bound without a copy.
-bool bindValue(sqlite3_stmt* stmt, int slot, const QVariant& value, QByteArray& room)
+bool bindValue(Cursor& cursor, int slot, const QVariant& value, QByteArray& room)
 {
-    if (!value.isValid() || value.isNull())
-        return sqlite3_bind_null(stmt, slot) == SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        cursor.bindNull(slot);
+        return true;
+    }
     QString dateText;
     const QString* text = nullptr;
     switch (value.typeId()) {
@@ -32,10 +33,12 @@ bool bindValue(sqlite3_stmt* stmt, int slot, const QVariant& value, QByteArray& 
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
-        return sqlite3_bind_int64(stmt, slot, value.toLongLong()) == SQLITE_OK;
+        cursor.bindInt(slot, value.toLongLong());
+        return true;
     case QMetaType::Double:
     case QMetaType::Float:
-        return sqlite3_bind_double(stmt, slot, value.toDouble()) == SQLITE_OK;
+        cursor.bindReal(slot, value.toDouble());
+        return true;
     case QMetaType::QString:
         text = static_cast<const QString*>(value.constData());
         break;
@@ -50,7 +53,8 @@ bool bindValue(sqlite3_stmt* stmt, int slot, const QVariant& value, QByteArray& 
     QStringEncoder utf8(QStringEncoder::Utf8);
     char* end = utf8.appendToBuffer(room.data(), *text);
     const int size = int(end - room.constData());
-    return sqlite3_bind_text(stmt, slot, room.constData(), size, SQLITE_STATIC) == SQLITE_OK;
+    cursor.bindText(slot, QByteArrayView(room.constData(), size));
+    return true;
 }
 
 } // namespace
@@ -63,29 +67,30 @@ KeptStatement::~KeptStatement()
 
 void KeptStatement::clearBindings()
 {
-    if (statement_.stmt_)
-        sqlite3_clear_bindings(statement_.stmt_);
+    if (statement_.cursor_)
+        statement_.cursor_->clearBindings();
 }
 
 bool KeptStatement::bindInPlace(const Params& params)
 {
-    sqlite3_stmt* stmt = statement_.stmt_;
-    if (sqlite3_bind_parameter_count(stmt) != params.size())
+    Cursor& cursor = *statement_.cursor_;
+    if (cursor.parameterCount() != params.size())
         return false;
     if (room_.size() < size_t(params.size()))
         room_.resize(size_t(params.size()));
     for (int i = 0; i < params.size(); ++i)
-        if (!bindValue(stmt, i + 1, params[i].second, room_[size_t(i)]))
+        if (!bindValue(cursor, i + 1, params[i].second, room_[size_t(i)]))
             return false;
     return true;
 }
 
 bool KeptStatement::run(Connection& connection, const Params& params)
 {
-    // A statement stays on a closed connection's handle until it is finalized, so the same
-    // handle is the same opening of the library.
-    if (statement_.stmt_ && sqlite3_db_handle(statement_.stmt_) == nativeHandle(connection)) {
-        sqlite3_reset(statement_.stmt_);
+    // The statement of the last run serves while the connection is the same opening of the
+    // library.
+    if (statement_.cursor_ && statement_.conn_ == &connection && statement_.opening_ == connection.opening_
+        && connection.isOpen()) {
+        statement_.cursor_->reset();
         if (bindInPlace(params))
             return statement_.step();
     }
@@ -97,8 +102,8 @@ bool KeptStatement::run(Connection& connection, const Params& params)
 
 void KeptStatement::reset()
 {
-    if (statement_.stmt_)
-        sqlite3_reset(statement_.stmt_);
+    if (statement_.cursor_)
+        statement_.cursor_->reset();
 }
 
 } // namespace zel::db

@@ -3,81 +3,77 @@
 
 #include "platform/db/Connection.h"
 
-#include "platform/db/ConnectionInternal.h"
+#include "platform/db/RowKey.h"
 #include "platform/text/JetCompare.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace zel::db {
 
 namespace {
 
-using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
 QString quoted(const QString& name)
 {
     return quotedName(unbracketed(name));
 }
 
-StatementPtr prepared(sqlite3* db, const QString& sql)
-{
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (!db || sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return {nullptr, &sqlite3_finalize};
-    }
-    return {raw, &sqlite3_finalize};
-}
-
-// The statements of the search in one column, over the rows up to the last (?2); ?1 is the
-// highest rowid of before:
+// The statements of the search in one column, over the rows up to the last (parameter 2);
+// parameter 1 is the highest row key of before:
 // - whether a value is held twice by rows of which one is new: a reading of the table in the
 //   column's order (its index when it has one);
-// - the first new rowid whose value a lower rowid holds, worked out only when one is held twice;
-// - the first new null after an empty text (a null value counts as an empty text).
-std::array<QString, 3> repeatStatements(const QString& table, const QString& column)
+// - the first new row key whose value a lower row key holds, worked out only when one is held
+//   twice;
+// - the first new null after an empty text (a null value counts as an empty text); on the
+//   server only a text column holds an empty text, and blanks alone are an empty text as the
+//   library's text order has them (`textColumn`).
+std::array<QString, 3> repeatStatements(const Backend& b, const QString& table, const QString& column,
+                                        bool textColumn)
 {
     const QString t = quoted(table);
     const QString f = quoted(column);
-    return {QStringLiteral("select 1 from %2 where %1 is not null and rowid <= ?2 group by %1 having count(*) > 1 "
-                           "and max(rowid) > ?1 limit 1")
-                .arg(f, t),
-            QStringLiteral("select min(r) from (select rowid as r, row_number() over (partition by %1 order by rowid) "
-                           "as n from %2 where %1 is not null and rowid <= ?2) where n > 1 and r > ?1")
-                .arg(f, t),
-            QStringLiteral("select min(rowid) from %2 where %1 is null and rowid > ?1 and rowid <= ?2 and rowid > "
-                           "(select min(rowid) from %2 where %1 = '')")
-                .arg(f, t)};
+    const QString k = internal::rowKeySql(b, table);
+    const QString before = internal::parameterMark(b, 1);
+    const QString last = internal::parameterMark(b, 2);
+    QString empty;
+    if (!internal::onServer(b))
+        empty = f + QStringLiteral(" = ''");
+    else if (textColumn)
+        empty = QStringLiteral("rtrim(%1) = ''").arg(f);
+    else
+        empty = QStringLiteral("false");
+    return {QStringLiteral("select 1 from %2 where %1 is not null and %3 <= %5 group by %1 having count(*) > 1 "
+                           "and max(%3) > %4 limit 1")
+                .arg(f, t, k, before, last),
+            QStringLiteral("select min(r) from (select %3 as r, row_number() over (partition by %1 order by %3) "
+                           "as n from %2 where %1 is not null and %3 <= %5) as zel_repeats where n > 1 and r > %4")
+                .arg(f, t, k, before, last),
+            QStringLiteral("select min(%3) from %2 where %1 is null and %3 > %4 and %3 <= %5 and %3 > "
+                           "(select min(%3) from %2 where %6)")
+                .arg(f, t, k, before, last, empty)};
 }
 
 // The same as the first two statements, for a column in the library's text order: one reading
 // of the values in their order (the column's index when it has one), equal values found next to
 // each other by the collation's own comparison, which a callback from SQLite would cost several
-// times over.
-qint64 firstRepeatInOrder(sqlite3* db, const QString& table, const QString& column, qint64 before, qint64 last)
+// times over. The server orders by the same order's sort key.
+qint64 firstRepeatInOrder(Backend& b, const QString& table, const QString& column, qint64 before, qint64 last)
 {
     const QString f = quoted(column);
-    const StatementPtr st = prepared(
-        db, QStringLiteral("select %1, rowid from %2 where %1 is not null order by %1, rowid").arg(f, quoted(table)));
-    if (!st)
-        throw DbError(internal::dbMessage(db));
+    const QString k = internal::rowKeySql(b, table);
+    const QString order = internal::onServer(b) ? QStringLiteral("zel.jet_key(%1)").arg(f) : f;
+    const std::unique_ptr<Cursor> st = b.prepare(
+        QStringLiteral("select %1, %3 from %2 where %1 is not null order by %4, %3").arg(f, quoted(table), k, order).toUtf8());
     qint64 first = 0;
     std::string group; // the value of the rows read last
     bool any = false;
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        const qint64 rowid = sqlite3_column_int64(st.get(), 1);
+    while (st->step()) {
+        const qint64 rowid = st->int64(1);
         if (rowid > last)
             continue;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-        const QByteArrayView value(text, sqlite3_column_bytes(st.get(), 0));
+        const QByteArrayView value = st->bytes(0);
         // Rows of one value come in rising rowids: each after the first has a lower one before it.
         if (any && zel::text::compareJetUtf8(QByteArrayView(group.data(), qsizetype(group.size())), value) == 0) {
             if (rowid > before && (first == 0 || rowid < first))
@@ -87,8 +83,6 @@ qint64 firstRepeatInOrder(sqlite3* db, const QString& table, const QString& colu
         group.assign(value.data(), size_t(value.size()));
         any = true;
     }
-    if (rc != SQLITE_DONE)
-        throw DbError(internal::dbMessage(db));
     return first;
 }
 
@@ -96,36 +90,53 @@ qint64 firstRepeatInOrder(sqlite3* db, const QString& table, const QString& colu
 
 qint64 Connection::highestRowid(const QString& table) const
 {
-    return nativeNumber(QStringLiteral("select max(rowid) from ") + quoted(table));
+    const Backend& b = backend();
+    return nativeNumber(QStringLiteral("select max(%1) from %2").arg(internal::rowKeySql(b, table), quoted(table)));
 }
 
 qint64 Connection::nextRowid(const QString& table, qint64 rowid) const
 {
-    return nativeNumber(QStringLiteral("select min(rowid) from ") + quoted(table) + QStringLiteral(" where rowid > ?1"),
+    const Backend& b = backend();
+    return nativeNumber(QStringLiteral("select min(%1) from %2 where %1 > %3")
+                            .arg(internal::rowKeySql(b, table), quoted(table), internal::parameterMark(b, 1)),
                         {rowid});
 }
 
 qint64 Connection::rowsBetween(const QString& table, qint64 first, qint64 last) const
 {
-    return nativeNumber(QStringLiteral("select count(*) from ") + quoted(table)
-                            + QStringLiteral(" where rowid between ?1 and ?2"),
+    const Backend& b = backend();
+    return nativeNumber(QStringLiteral("select count(*) from %2 where %1 between %3 and %4")
+                            .arg(internal::rowKeySql(b, table), quoted(table), internal::parameterMark(b, 1),
+                                 internal::parameterMark(b, 2)),
                         {first, last});
 }
 
 bool Connection::canFindRepeats(const QString& table, const QString& column) const
 {
-    for (const QString& sql : repeatStatements(table, column))
-        if (!prepared(db_, sql))
-            return false;
+    if (!isOpen())
+        return false;
+    Backend& b = backend();
+    // The server's catalog tells it without a failing statement, which would end the
+    // transaction there.
+    if (internal::onServer(b))
+        return !b.rowKey(unbracketed(table)).isEmpty() && columnExists(unbracketed(table), unbracketed(column));
+    try {
+        for (const QString& sql : repeatStatements(b, table, column, false))
+            b.prepare(sql.toUtf8());
+    } catch (const DbError&) {
+        return false;
+    }
     return true;
 }
 
 qint64 Connection::firstRepeat(const QString& table, const QString& column, qint64 before, qint64 last) const
 {
-    const std::array<QString, 3> sql = repeatStatements(table, column);
+    Backend& b = backend();
+    const bool text = isJetTextColumn(table, column);
+    const std::array<QString, 3> sql = repeatStatements(b, table, column, text);
     qint64 repeated = 0;
-    if (isJetTextColumn(table, column))
-        repeated = firstRepeatInOrder(db_, table, column, before, last);
+    if (text)
+        repeated = firstRepeatInOrder(b, table, column, before, last);
     else if (nativeNumber(sql[0], {before, last}) != 0)
         repeated = nativeNumber(sql[1], {before, last});
     const qint64 empty = nativeNumber(sql[2], {before, last});

@@ -3,7 +3,6 @@
 #include "platform/db/Connection.h"
 #include "platform/text/PackedText.h"
 
-#include <sqlite3.h>
 
 #include <bit>
 #include <algorithm>
@@ -283,36 +282,14 @@ void RowStore::appendCell(int col, const Cell& cell)
 void RowStore::appendFrom(const Statement& st)
 {
     addRowSlot();
-    sqlite3_stmt* h = st.handle();
-    for (int col = 0; col < columnCount(); ++col) {
-        // One call per cell: the value object answers the rest.
-        sqlite3_value* v = h ? sqlite3_column_value(h, col) : nullptr;
-        Cell cell;
-        switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
-        case SQLITE_INTEGER:
-            cell.cls = StorageClass::Integer;
-            cell.i = sqlite3_value_int64(v);
-            break;
-        case SQLITE_FLOAT:
-            cell.cls = StorageClass::Real;
-            cell.r = sqlite3_value_double(v);
-            break;
-        case SQLITE_TEXT: {
-            cell.cls = StorageClass::Text;
-            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            cell.bytes = p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
-            break;
-        }
-        case SQLITE_BLOB: {
-            cell.cls = StorageClass::Blob;
-            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-            cell.bytes = p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
-            break;
-        }
-        default:
-            break;
-        }
-        appendCell(col, cell);
+    const int n = columnCount();
+    // One call for the row's cells, then each stored.
+    if (int(views_.size()) < n)
+        views_.resize(size_t(n));
+    st.readRow(views_.data(), n);
+    for (int col = 0; col < n; ++col) {
+        const CellView& v = views_[size_t(col)];
+        appendCell(col, Cell(v.cls, v.i, v.r, v.bytes));
     }
     deleted_.push_back(false);
     ++rows_;

@@ -8,6 +8,7 @@
 // integer column, say) lives in a small per-column overlay instead. Rows are addressed by their
 // index, which stays stable while the store lives; deleted rows are only marked.
 
+#include "platform/db/Backend.h"
 #include "platform/db/ByteArena.h"
 #include "platform/db/DbTypes.h"
 
@@ -94,6 +95,7 @@ public:
     void markDeleted(int row) { deleted_[size_t(row)] = true; }
 
 private:
+    std::vector<CellView> views_; // appendFrom's row of cells, kept from row to row
     static constexpr int ChunkBits = 12;
     static constexpr int ChunkRows = 1 << ChunkBits;
     static constexpr int ChunkMask = ChunkRows - 1;

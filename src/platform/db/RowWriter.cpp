@@ -1,13 +1,13 @@
 #include "platform/db/RowWriter.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/ConnectionInternal.h"
-#include "platform/db/NativeHandle.h"
+#include "platform/db/RowKey.h"
 #include "platform/db/RowStore.h"
 
-#include <sqlite3.h>
-
 namespace zel::db {
+
+using internal::onServer;
+using internal::parameterMark;
 
 namespace {
 
@@ -17,6 +17,20 @@ QString quoted(const QString& name)
 {
     return quotedName(name);
 }
+
+// Back before the first row with no values bound, whatever way a run ends: the cursor views
+// the values bound, which do not outlive the call.
+struct WriterRunEnd {
+    Cursor* st;
+    ~WriterRunEnd()
+    {
+        try {
+            st->reset();
+            st->clearBindings();
+        } catch (...) {
+        }
+    }
+};
 
 } // namespace
 
@@ -34,116 +48,88 @@ void RowWriter::setConnection(Connection* connection)
 
 void RowWriter::clear()
 {
-    for (sqlite3_stmt* st : std::as_const(cache_))
-        sqlite3_finalize(st);
     cache_.clear();
     insertCache_.clear();
     preparedOn_ = nullptr;
     ++generation_;
 }
 
-sqlite3* RowWriter::db()
+Backend& RowWriter::backend()
 {
-    if (!conn_ || !conn_->isOpen() || !nativeHandle(*conn_))
+    if (!conn_ || !conn_->isOpen())
         throw DbError(QStringLiteral("数据库连接没有打开"));
-    sqlite3* h = nativeHandle(*conn_);
-    if (h != preparedOn_) {
-        // The connection was reopened: statements of the old database are of no use.
+    Backend& b = conn_->backend();
+    if (&b != preparedOn_) {
+        // The connection was reopened: statements of the old library are of no use.
         clear();
-        preparedOn_ = h;
+        preparedOn_ = &b;
     }
-    return h;
+    return b;
 }
 
-sqlite3_stmt* RowWriter::statement(const QString& sql)
+Cursor* RowWriter::statement(const QString& sql)
 {
-    sqlite3* h = db();
-    auto it = cache_.constFind(sql);
-    if (it != cache_.constEnd())
-        return *it;
-    if (cache_.size() >= MaxCachedStatements) {
+    Backend& b = backend();
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return it->second.get();
+    if (cache_.size() >= size_t(MaxCachedStatements)) {
         clear();
-        preparedOn_ = h;
+        preparedOn_ = &b;
     }
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(h, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                           nullptr)
-        != SQLITE_OK) {
-        const QString msg = internal::dbMessage(h);
-        sqlite3_finalize(st);
-        throw DbError(msg);
-    }
-    cache_.insert(sql, st);
-    return st;
+    std::unique_ptr<Cursor> st = b.prepare(sql.toUtf8());
+    Cursor* raw = st.get();
+    cache_.emplace(sql, std::move(st));
+    return raw;
 }
 
-void RowWriter::bind(sqlite3_stmt* st, int index, const QVariant& v)
+// Bytes are viewed, not copied: they must live until the run ends (WriterRunEnd).
+void RowWriter::bind(Cursor* st, int index, const RowStore::Cell& c)
 {
-    QByteArray holder;
-    bind(st, index, RowStore::cellOf(v, holder), false);
-}
-
-// Bytes that outlive the statement's run (staticBytes) are bound without a copy.
-void RowWriter::bind(sqlite3_stmt* st, int index, const RowStore::Cell& c, bool staticBytes)
-{
-    const auto lifetime = staticBytes ? SQLITE_STATIC : SQLITE_TRANSIENT;
-    // An empty text or blob must not bind a null pointer: SQLite would bind Null instead.
-    const char* bytes = c.bytes.isNull() ? "" : c.bytes.data();
-    int rc = SQLITE_OK;
     switch (c.cls) {
     case StorageClass::Null:
-        rc = sqlite3_bind_null(st, index);
+        st->bindNull(index);
         break;
     case StorageClass::Integer:
-        rc = sqlite3_bind_int64(st, index, c.i);
+        st->bindInt(index, c.i);
         break;
     case StorageClass::Real:
-        rc = sqlite3_bind_double(st, index, c.r);
+        st->bindReal(index, c.r);
         break;
     case StorageClass::Text:
-        rc = sqlite3_bind_text64(st, index, bytes, sqlite3_uint64(c.bytes.size()), lifetime,
-                                 SQLITE_UTF8);
+        st->bindText(index, c.bytes);
         break;
     case StorageClass::Blob:
-        rc = sqlite3_bind_blob64(st, index, bytes, sqlite3_uint64(c.bytes.size()), lifetime);
+        st->bindBlob(index, c.bytes);
         break;
     }
-    if (rc != SQLITE_OK)
-        fail(st);
 }
 
-void RowWriter::fail(sqlite3_stmt* st)
+void RowWriter::run(Cursor* st)
 {
-    const QString msg = internal::dbMessage(sqlite3_db_handle(st));
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    throw DbError(msg);
+    while (st->step()) {
+    }
+    changed_ = st->rowsChanged();
 }
 
-void RowWriter::run(sqlite3_stmt* st)
+QString RowWriter::rowCondition(const QString& table, const QStringList& checked, int first)
 {
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(st);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-}
-
-QString RowWriter::rowCondition(const QStringList& checked)
-{
-    QString sql = QStringLiteral(" WHERE rowid=?");
-    for (const QString& c : checked)
-        sql += QStringLiteral(" AND ") + quoted(c) + QStringLiteral(" IS ? COLLATE BINARY");
+    const Backend& b = backend();
+    QString sql = QStringLiteral(" WHERE ") + internal::rowKeySql(b, table) + u'=' + parameterMark(b, first);
+    // Compared byte for byte: on the file past the column's collation, on the server by its
+    // type's equality (a deterministic collation compares the bytes).
+    const QString same = onServer(b) ? QStringLiteral(" IS NOT DISTINCT FROM ") : QStringLiteral(" IS ");
+    const QString collate = onServer(b) ? QString() : QStringLiteral(" COLLATE BINARY");
+    for (qsizetype i = 0; i < checked.size(); ++i)
+        sql += QStringLiteral(" AND ") + quoted(checked[i]) + same + parameterMark(b, first + 1 + int(i)) + collate;
     return sql;
 }
 
-void RowWriter::bindCondition(sqlite3_stmt* st, int first, qint64 rowid,
-                              const std::vector<RowStore::Cell>& originals)
+void RowWriter::bindCondition(Cursor* st, int first, qint64 rowid, const std::vector<RowStore::Cell>& originals)
 {
-    bind(st, first, QVariant(rowid));
+    st->bindInt(first, rowid);
     for (size_t i = 0; i < originals.size(); ++i)
-        bind(st, first + 1 + int(i), originals[i], true); // the store holds them through the run
+        bind(st, first + 1 + int(i), originals[i]); // the store holds them through the run
 }
 
 int RowWriter::update(const QString& table, const QStringList& columns,
@@ -151,139 +137,149 @@ int RowWriter::update(const QString& table, const QStringList& columns,
                       const std::vector<RowStore::Cell>& originals)
 {
     Q_ASSERT(size_t(checked.size()) == originals.size());
+    const Backend& b = backend();
     QString sql = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ");
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (i)
             sql += QStringLiteral(", ");
-        sql += quoted(columns[i]) + QStringLiteral("=?");
+        sql += quoted(columns[i]) + u'=' + parameterMark(b, int(i) + 1);
     }
-    sql += rowCondition(checked);
-    sqlite3_stmt* st = statement(sql);
+    sql += rowCondition(table, checked, int(values.size()) + 1);
+    Cursor* st = statement(sql);
+    std::vector<QByteArray> holders(size_t(values.size()));
+    const WriterRunEnd end{st};
     for (qsizetype i = 0; i < values.size(); ++i)
-        bind(st, int(i) + 1, values[i]);
+        bind(st, int(i) + 1, RowStore::cellOf(values[i], holders[size_t(i)]));
     bindCondition(st, int(values.size()) + 1, rowid, originals);
     run(st);
-    return sqlite3_changes(db());
+    return int(changed_);
 }
 
 qint64 RowWriter::insert(const QString& table, const QStringList& columns,
                          const QVariantList& values)
 {
-    sqlite3_stmt* st = insertStatement(table, columns);
+    Cursor* st = insertStatement(table, columns);
+    std::vector<QByteArray> holders(size_t(values.size()));
+    const WriterRunEnd end{st};
     for (qsizetype i = 0; i < values.size(); ++i)
-        bind(st, int(i) + 1, values[i]);
+        bind(st, int(i) + 1, RowStore::cellOf(values[i], holders[size_t(i)]));
     run(st);
-    return sqlite3_last_insert_rowid(db());
+    return backend().lastInsertKey();
 }
 
-sqlite3_stmt* RowWriter::insertStatement(const QString& table, const QStringList& columns)
+Cursor* RowWriter::insertStatement(const QString& table, const QStringList& columns)
 {
     return insertStatement(table, columns, 1);
 }
 
-sqlite3_stmt* RowWriter::insertStatement(const QString& table, const QStringList& columns, int rows)
+Cursor* RowWriter::insertStatement(const QString& table, const QStringList& columns, int rows)
 {
     // Appends repeat the same column list: look the statement up by it before building text.
     const QString key = table + u'\n' + QString::number(rows) + u'\n' + columns.join(u'\n');
-    db(); // first: a reopened connection drops the cached statements
-    if (sqlite3_stmt* st = insertCache_.value(key))
+    const Backend& b = backend(); // first: a reopened connection drops the cached statements
+    if (Cursor* st = insertCache_.value(key))
         return st;
     QString sql = QStringLiteral("INSERT INTO ") + quoted(table);
     if (columns.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
     } else {
         QString names;
-        QString marks;
         for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (i) {
+            if (i)
                 names += QStringLiteral(", ");
-                marks += QStringLiteral(", ");
-            }
             names += quoted(columns[i]);
-            marks += u'?';
         }
         sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES ");
-        for (int r = 0; r < rows; ++r)
-            sql += (r ? QStringLiteral(", (") : QStringLiteral("(")) + marks + u')';
+        int mark = 0;
+        for (int r = 0; r < rows; ++r) {
+            sql += r ? QStringLiteral(", (") : QStringLiteral("(");
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                if (i)
+                    sql += QStringLiteral(", ");
+                sql += parameterMark(b, ++mark);
+            }
+            sql += u')';
+        }
     }
-    sqlite3_stmt* st = statement(sql);
+    // The server tells the keys it gave the rows (Backend::lastInsertKey) when asked for them.
+    if (onServer(b))
+        sql += QStringLiteral(" RETURNING ") + internal::rowKeySql(b, table);
+    Cursor* st = statement(sql);
     insertCache_.insert(key, st);
     return st;
 }
 
 qint64 RowWriter::rowsBetween(const QString& table, qint64 first, qint64 last)
 {
-    sqlite3_stmt* st = statement(QStringLiteral("SELECT count(*) FROM ") + quoted(table)
-                                 + QStringLiteral(" WHERE rowid BETWEEN ? AND ?"));
-    bind(st, 1, QVariant(first));
-    bind(st, 2, QVariant(last));
-    const int rc = sqlite3_step(st);
-    const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-    if (rc != SQLITE_ROW)
-        fail(st);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    return n;
+    const Backend& b = backend();
+    const QString rowKey = internal::rowKeySql(b, table);
+    Cursor* st = statement(QStringLiteral("SELECT count(*) FROM ") + quoted(table) + QStringLiteral(" WHERE ") + rowKey
+                           + QStringLiteral(" BETWEEN ") + parameterMark(b, 1) + QStringLiteral(" AND ")
+                           + parameterMark(b, 2));
+    const WriterRunEnd end{st};
+    st->bindInt(1, first);
+    st->bindInt(2, last);
+    if (!st->step())
+        throw DbError(QStringLiteral("count(*) gave no row"));
+    return st->int64(0);
 }
 
-qint64 RowWriter::insert(sqlite3_stmt* st, const RowStore::Cell* const* values, int count)
+qint64 RowWriter::insert(Cursor* st, const RowStore::Cell* const* values, int count)
 {
-    sqlite3* h = db();
+    Backend& b = backend();
+    const WriterRunEnd end{st};
     for (int i = 0; i < count; ++i)
-        bind(st, i + 1, *values[i], true); // the caller's cells live through the run
+        bind(st, i + 1, *values[i]); // the caller's cells live through the run
     run(st);
-    return sqlite3_last_insert_rowid(h);
+    return b.lastInsertKey();
 }
 
 int RowWriter::remove(const QString& table, qint64 rowid, const QStringList& checked,
                       const std::vector<RowStore::Cell>& originals)
 {
     Q_ASSERT(size_t(checked.size()) == originals.size());
-    sqlite3_stmt* st = statement(QStringLiteral("DELETE FROM ") + quoted(table) + rowCondition(checked));
+    Cursor* st = statement(QStringLiteral("DELETE FROM ") + quoted(table) + rowCondition(table, checked, 1));
+    const WriterRunEnd end{st};
     bindCondition(st, 1, rowid, originals);
     run(st);
-    return sqlite3_changes(db());
+    return int(changed_);
 }
 
 QVariantList RowWriter::read(const QString& table, const QStringList& columns, qint64 rowid)
 {
+    const Backend& b = backend();
     QStringList names;
     for (const QString& c : columns)
         names.append(quoted(c));
-    sqlite3_stmt* st = statement(QStringLiteral("SELECT ") + names.join(QStringLiteral(", "))
-                                 + QStringLiteral(" FROM ") + quoted(table)
-                                 + QStringLiteral(" WHERE rowid=?"));
-    bind(st, 1, QVariant(rowid));
-    const int rc = sqlite3_step(st);
+    Cursor* st = statement(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                           + quoted(table) + QStringLiteral(" WHERE ") + internal::rowKeySql(b, table) + u'='
+                           + parameterMark(b, 1));
+    const WriterRunEnd end{st};
+    st->bindInt(1, rowid);
     QVariantList out;
-    if (rc == SQLITE_ROW) {
-        for (int i = 0; i < int(columns.size()); ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-                out.append(QVariant(qint64(sqlite3_column_int64(st, i))));
-                break;
-            case SQLITE_FLOAT:
-                out.append(QVariant(sqlite3_column_double(st, i)));
-                break;
-            case SQLITE_TEXT:
-                out.append(QVariant(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                    sqlite3_column_bytes(st, i))));
-                break;
-            case SQLITE_BLOB:
-                out.append(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                               sqlite3_column_bytes(st, i))));
-                break;
-            default:
-                out.append(QVariant());
-                break;
-            }
+    if (!st->step())
+        return out;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        switch (st->storageClass(i)) {
+        case StorageClass::Integer:
+            out.append(QVariant(st->int64(i)));
+            break;
+        case StorageClass::Real:
+            out.append(QVariant(st->real(i)));
+            break;
+        case StorageClass::Text: {
+            const QByteArrayView text = st->bytes(i);
+            out.append(QVariant(QString::fromUtf8(text.data(), text.size())));
+            break;
         }
-    } else if (rc != SQLITE_DONE) {
-        fail(st);
+        case StorageClass::Blob:
+            out.append(QVariant(st->bytes(i).toByteArray()));
+            break;
+        case StorageClass::Null:
+            out.append(QVariant());
+            break;
+        }
     }
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
     return out;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Writes single rows of one table for a dataset: an update or a delete by rowid, an insert,
-// and the read-back of an inserted row's generated values. Values are always bound as
-// parameters. The statements are prepared once per column set and reused, so appending many
+// Writes single rows of one table for a dataset: an update or a delete by the table's row key
+// (Backend::rowKey: rowid on the file), an insert, and the read-back of an inserted row's
+// generated values. Values are always bound as parameters. The statements are prepared once per column set and reused, so appending many
 // rows costs about what a hand-prepared insert costs. Each statement outside a transaction is
 // its own durable commit.
 
+#include "platform/db/Backend.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/RowStore.h"
 
@@ -13,8 +14,8 @@
 #include <QStringList>
 #include <QVariant>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <memory>
+#include <unordered_map>
 
 namespace zel::db {
 
@@ -28,7 +29,7 @@ public:
     RowWriter& operator=(const RowWriter&) = delete;
 
     void setConnection(Connection* connection);
-    // Finalizes every prepared statement.
+    // Drops every prepared statement.
     void clear();
 
     // Each throws DbError with the database's message.
@@ -42,12 +43,15 @@ public:
     qint64 insert(const QString& table, const QStringList& columns, const QVariantList& values);
     // The same for callers that append many rows: the statement for a column list, valid while
     // generation() stays the same, then run with values already converted to cells.
-    sqlite3_stmt* insertStatement(const QString& table, const QStringList& columns);
+    Cursor* insertStatement(const QString& table, const QStringList& columns);
     // The statement that inserts `rows` rows at once (their values one row after the other).
-    sqlite3_stmt* insertStatement(const QString& table, const QStringList& columns, int rows);
-    // The number of rows whose rowid lies between first and last.
+    Cursor* insertStatement(const QString& table, const QStringList& columns, int rows);
+    // The number of rows whose row key lies between first and last.
     qint64 rowsBetween(const QString& table, qint64 first, qint64 last);
-    qint64 insert(sqlite3_stmt* statement, const RowStore::Cell* const* values, int count);
+    // Returns the key of the (last) row inserted.
+    qint64 insert(Cursor* statement, const RowStore::Cell* const* values, int count);
+    // The rows that the last insert, update or delete changed.
+    qint64 changed() const { return changed_; }
     quint64 generation() const { return generation_; }
     int remove(const QString& table, qint64 rowid, const QStringList& checked = {},
                const std::vector<RowStore::Cell>& originals = {});
@@ -56,21 +60,21 @@ public:
     QVariantList read(const QString& table, const QStringList& columns, qint64 rowid);
 
 private:
-    sqlite3* db();
-    sqlite3_stmt* statement(const QString& sql);
-    void bind(sqlite3_stmt* st, int index, const QVariant& value);
-    void bind(sqlite3_stmt* st, int index, const RowStore::Cell& c, bool staticBytes);
-    [[noreturn]] void fail(sqlite3_stmt* st);
-    void run(sqlite3_stmt* st);
-    // " WHERE rowid=? AND c IS ? COLLATE BINARY ...", and its values bound from `first` on.
-    static QString rowCondition(const QStringList& checked);
-    void bindCondition(sqlite3_stmt* st, int first, qint64 rowid, const std::vector<RowStore::Cell>& originals);
+    Backend& backend();
+    Cursor* statement(const QString& sql);
+    static void bind(Cursor* st, int index, const RowStore::Cell& c);
+    void run(Cursor* st);
+    // " WHERE rowid=?n AND c IS ?m COLLATE BINARY ..." (the server's row key and IS NOT
+    // DISTINCT FROM there), its parameters numbered from `first` on.
+    QString rowCondition(const QString& table, const QStringList& checked, int first);
+    static void bindCondition(Cursor* st, int first, qint64 rowid, const std::vector<RowStore::Cell>& originals);
 
     Connection* conn_ = nullptr;
-    sqlite3* preparedOn_ = nullptr;
-    QHash<QString, sqlite3_stmt*> cache_;          // by SQL text
-    QHash<QString, sqlite3_stmt*> insertCache_;    // inserts by table and column list
+    const Backend* preparedOn_ = nullptr;
+    std::unordered_map<QString, std::unique_ptr<Cursor>> cache_; // by SQL text
+    QHash<QString, Cursor*> insertCache_;          // inserts by table and column list
     quint64 generation_ = 0;                       // one more each time the statements go
+    qint64 changed_ = 0;
 };
 
 } // namespace zel::db

@@ -1,69 +1,228 @@
-// Schema probes: the tables of a library, their columns and keys.
+// Schema probes: the tables of a library, their columns and keys. The file answers from
+// sqlite_master and its pragmas; the server from its catalog over the current schema, where the
+// hidden row key column zel_rowid is never one of a table's columns.
 
 #include "platform/db/Connection.h"
 
 #include "platform/db/ConnectionInternal.h"
 #include "platform/db/JetTypes.h"
+#include "platform/db/RowKey.h"
+#include "platform/db/SqliteBackend.h"
+#include "platform/text/JetCompare.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace zel::db {
 
-using internal::columnText;
+namespace {
+
+// The table of the current schema that a name given in any letter case means (the one spelt
+// exactly so first), as the common table "t" (oid, relname, relkind) of a catalog query whose
+// first parameter is the name.
+constexpr char PgProbeTable[] =
+    "with t as (select c.oid, c.relname, c.relkind from pg_catalog.pg_class c "
+    "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+    "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'v', 'm', 'f') "
+    "and lower(c.relname) = lower($1::text) order by c.relname = $1::text desc limit 1) ";
+
+// The stored columns of "t", the hidden row key left out.
+constexpr char PgProbeColumns[] =
+    "from t join pg_catalog.pg_attribute a on a.attrelid = t.oid "
+    "where a.attnum > 0 and not a.attisdropped and a.attname <> 'zel_rowid' ";
+
+QByteArray pgProbe(const char* select, const char* rest = "")
+{
+    return QByteArray(PgProbeTable) + select + rest;
+}
+
+QString probeText(const Cursor& st, int column)
+{
+    if (st.storageClass(column) == StorageClass::Null)
+        return {};
+    const QByteArrayView bytes = st.bytes(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+// Runs a probe with texts bound to its parameters, giving each row to `row` until it returns
+// false.
+template <typename F>
+void eachProbeRow(Backend& backend, QByteArrayView sql, const QStringList& texts, F row)
+{
+    const std::unique_ptr<Cursor> st = backend.prepare(sql);
+    std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(texts.size()));
+    for (const QString& text : texts) {
+        bytes.push_back(text.toUtf8());
+        st->bindText(int(bytes.size()), bytes.back());
+    }
+    while (st->step())
+        if (!row(*st))
+            break;
+}
+
+bool anyProbeRow(Backend& backend, QByteArrayView sql, const QStringList& texts)
+{
+    bool any = false;
+    eachProbeRow(backend, sql, texts, [&](const Cursor&) {
+        any = true;
+        return false;
+    });
+    return any;
+}
+
+// The file's handle, for what only SQLite's own calls tell; null on the server.
+sqlite3* sqliteHandle(const Backend& backend)
+{
+    return backend.kind() == BackendKind::SqliteFile ? static_cast<const SqliteBackend&>(backend).handle() : nullptr;
+}
+
+// The Jet type name of a server column's type (as format_type writes it), for the field types
+// that describeDeclaredType gives the file's declared types.
+QString jetTypeOfServerColumn(const QString& serverType)
+{
+    const QString t = serverType.toLower();
+    const qsizetype open = t.indexOf(u'(');
+    const QString args = open < 0 ? QString() : t.mid(open, t.indexOf(u')', open) + 1 - open);
+    if (t.startsWith(QLatin1String("character varying")))
+        return args.isEmpty() ? QStringLiteral("MEMO") : QStringLiteral("VARCHAR") + args;
+    if (t.startsWith(QLatin1String("character")) || t.startsWith(QLatin1String("bpchar")))
+        return QStringLiteral("CHAR") + args;
+    if (t == u"text")
+        return QStringLiteral("MEMO");
+    if (t == u"smallint")
+        return QStringLiteral("SMALLINT");
+    if (t == u"integer")
+        return QStringLiteral("INTEGER");
+    if (t == u"bigint")
+        return QStringLiteral("BIGINT");
+    if (t == u"double precision")
+        return QStringLiteral("DOUBLE");
+    if (t == u"real")
+        return QStringLiteral("REAL");
+    if (t == u"numeric(19,4)") // what a currency column is on the server
+        return QStringLiteral("CURRENCY");
+    if (t.startsWith(QLatin1String("numeric")))
+        return QStringLiteral("DECIMAL") + args;
+    if (t.startsWith(QLatin1String("timestamp")))
+        return QStringLiteral("DATETIME");
+    if (t == u"date")
+        return QStringLiteral("DATE");
+    if (t.startsWith(QLatin1String("time")))
+        return QStringLiteral("TIME");
+    if (t == u"bytea")
+        return QStringLiteral("BLOB");
+    if (t == u"boolean")
+        return QStringLiteral("BIT");
+    return serverType.toUpper();
+}
+
+} // namespace
 
 QStringList Connection::tableNames() const
 {
     QStringList names;
-    if (!db_)
+    if (!isOpen())
         return names;
-    Statement st = rawQuery("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
-                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE JET",
-                            {});
-    while (st.step())
-        names.append(columnText(st.handle(), 0));
+    Backend& b = backend();
+    if (internal::onServer(b)) {
+        std::vector<QByteArray> found;
+        eachProbeRow(b,
+                     "select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = "
+                     "c.relnamespace where n.nspname = current_schema() and c.relkind in ('r', 'p', 'v', 'm', 'f')",
+                     {}, [&](const Cursor& st) {
+                         found.push_back(st.bytes(0).toByteArray());
+                         return true;
+                     });
+        // In the library's text order, as the file lists them.
+        std::stable_sort(found.begin(), found.end(), [](const QByteArray& x, const QByteArray& y) {
+            return zel::text::compareJetUtf8(x, y) < 0;
+        });
+        for (const QByteArray& name : found)
+            names.append(QString::fromUtf8(name));
+        return names;
+    }
+    eachProbeRow(b,
+                 "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE JET",
+                 {}, [&](const Cursor& st) {
+                     names.append(probeText(st, 0));
+                     return true;
+                 });
     return names;
 }
 
 QList<ColumnInfo> Connection::columns(const QString& table) const
 {
     QList<ColumnInfo> out;
-    if (!db_)
+    if (!isOpen())
         throwError(QString());
-    Statement found = rawQuery("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE",
-                               {table});
-    if (!found.step())
+    Backend& b = backend();
+    const bool server = internal::onServer(b);
+    const QString given = server ? unbracketed(table) : table;
+    QString name;
+    bool isView = false;
+    bool found = false;
+    eachProbeRow(b,
+                 server ? pgProbe("select relname, (relkind in ('v', 'm'))::int from t")
+                        : QByteArray("SELECT name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view') "
+                                     "AND name = ?1 COLLATE NOCASE"),
+                 {given}, [&](const Cursor& st) {
+                     found = true;
+                     name = probeText(st, 0);
+                     isView = st.int64(1) != 0;
+                     return false;
+                 });
+    if (!found)
         throw DbError(QStringLiteral("no such table: %1").arg(table));
-    const bool isView = columnText(found.handle(), 1) == u"view";
-    const QString name = isView ? table : columnText(found.handle(), 0);
+    if (isView)
+        name = given;
+    sqlite3* file = sqliteHandle(b);
     const QByteArray tableUtf8 = name.toUtf8();
-    Statement st = rawQuery("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid", {name});
-    while (st.step()) {
-        ColumnInfo c;
-        c.name = columnText(st.handle(), 0);
-        const DeclaredTypeInfo d = describeDeclaredType(columnText(st.handle(), 1));
-        c.type = d.type;
-        c.size = d.size;
-        c.declaredType = d.jetName;
-        c.table = name;
-        c.sourceColumn = c.name;
-        c.notNull = st.int64(2) != 0;
-        c.primaryKey = st.int64(3) != 0;
-        if (!isView) {
-            int autoinc = 0;
-            const QByteArray col = c.name.toUtf8();
-            if (sqlite3_table_column_metadata(db_, "main", tableUtf8.constData(), col.constData(), nullptr, nullptr,
-                                              nullptr, nullptr, &autoinc)
-                    == SQLITE_OK
-                && autoinc) {
+    eachProbeRow(
+        b,
+        server ? pgProbe("select a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull::int, "
+                         "(exists (select 1 from pg_catalog.pg_index i where i.indrelid = t.oid and i.indisprimary "
+                         "and a.attnum = any(i.indkey)))::int, (a.attidentity <> '')::int ",
+                         PgProbeColumns)
+                   + "order by a.attnum"
+               : QByteArray("SELECT name, type, \"notnull\", pk, 0 FROM pragma_table_info(?1) ORDER BY cid"),
+        {name}, [&](const Cursor& st) {
+            ColumnInfo c;
+            c.name = probeText(st, 0);
+            const QString declared = probeText(st, 1);
+            const DeclaredTypeInfo d = describeDeclaredType(server ? jetTypeOfServerColumn(declared) : declared);
+            c.type = d.type;
+            c.size = d.size;
+            c.declaredType = d.jetName;
+            c.table = name;
+            c.sourceColumn = c.name;
+            c.notNull = st.int64(2) != 0;
+            c.primaryKey = st.int64(3) != 0;
+            bool autoinc = st.int64(4) != 0; // an identity column on the server
+            if (file && !isView) {
+                int flag = 0;
+                const QByteArray col = c.name.toUtf8();
+                autoinc = sqlite3_table_column_metadata(file, "main", tableUtf8.constData(), col.constData(), nullptr,
+                                                        nullptr, nullptr, nullptr, &flag)
+                        == SQLITE_OK
+                    && flag;
+            }
+            if (autoinc) {
+                // Filled in by the library: not a value to be given (an identity column on the
+                // server is declared NOT NULL, an autonumber on the file is not).
+                if (server)
+                    c.notNull = false;
                 c.autoIncrement = true;
                 c.type = FieldType::AutoInc;
                 c.declaredType = QStringLiteral("COUNTER");
             }
-        }
-        out.append(c);
-    }
+            out.append(c);
+            return true;
+        });
     return out;
 }
 
@@ -71,28 +230,44 @@ QList<ColumnInfo> Connection::columns(const QString& table) const
 
 bool Connection::tableExists(const QString& table) const
 {
-    if (!db_)
+    if (!isOpen())
         return false;
-    Statement st = rawQuery("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE", {table});
-    return st.step();
+    Backend& b = backend();
+    if (internal::onServer(b))
+        return anyProbeRow(b, pgProbe("select 1 from t"), {unbracketed(table)});
+    return anyProbeRow(b, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE",
+                       {table});
 }
 
 bool Connection::columnExists(const QString& table, const QString& column) const
 {
-    if (!db_)
+    if (!isOpen())
         return false;
-    Statement st = rawQuery("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE", {table, column});
-    return st.step();
+    Backend& b = backend();
+    if (internal::onServer(b))
+        return anyProbeRow(b, pgProbe("select 1 ", PgProbeColumns) + "and lower(a.attname) = lower($2::text)",
+                           {unbracketed(table), unbracketed(column)});
+    return anyProbeRow(b, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE", {table, column});
 }
 
 QString Connection::primaryKey(const QString& table) const
 {
-    if (!db_)
+    if (!isOpen())
         return {};
-    Statement st = rawQuery("SELECT name FROM pragma_table_info(?1) WHERE pk > 0", {table});
+    Backend& b = backend();
+    const bool server = internal::onServer(b);
     QStringList keys;
-    while (st.step())
-        keys.append(columnText(st.handle(), 0));
+    // On the server the hidden row key is the primary key of a table that declares none: then
+    // the table has none of its own.
+    eachProbeRow(b,
+                 server ? pgProbe("select a.attname from t join pg_catalog.pg_index i on i.indrelid = t.oid and "
+                                  "i.indisprimary join pg_catalog.pg_attribute a on a.attrelid = t.oid and a.attnum "
+                                  "= any(i.indkey) where a.attname <> 'zel_rowid'")
+                        : QByteArray("SELECT name FROM pragma_table_info(?1) WHERE pk > 0"),
+                 {server ? unbracketed(table) : table}, [&](const Cursor& st) {
+                     keys.append(probeText(st, 0));
+                     return true;
+                 });
     return keys.size() == 1 ? keys.first() : QString();
 }
 
@@ -113,11 +288,18 @@ QString quotedName(const QString& name)
 
 bool Connection::isJetTextColumn(const QString& table, const QString& column) const
 {
-    if (!db_)
+    if (!isOpen())
         return false;
+    Backend& b = backend();
+    if (internal::onServer(b))
+        return anyProbeRow(b,
+                           pgProbe("select 1 ", PgProbeColumns)
+                               + "and lower(a.attname) = lower($2::text) and a.atttypid in ('pg_catalog.varchar'::regtype, "
+                                 "'pg_catalog.text'::regtype, 'pg_catalog.bpchar'::regtype)",
+                           {unbracketed(table), unbracketed(column)});
     const char* declared = nullptr;
     const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(db_, "main", unbracketed(table).toUtf8().constData(),
+    if (sqlite3_table_column_metadata(sqliteHandle(b), "main", unbracketed(table).toUtf8().constData(),
                                       unbracketed(column).toUtf8().constData(), &declared, &collation, nullptr, nullptr,
                                       nullptr)
         != SQLITE_OK)
@@ -130,54 +312,53 @@ bool Connection::isJetTextColumn(const QString& table, const QString& column) co
 
 qint64 Connection::nativeNumber(const QString& sql, std::initializer_list<qint64> values) const
 {
-    if (!db_)
+    if (!isOpen())
         throw DbError(QStringLiteral("数据库没有打开"));
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        throw DbError(internal::dbMessage(db_));
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, &sqlite3_finalize);
+    const std::unique_ptr<Cursor> st = backend().prepare(sql.toUtf8());
     int slot = 0;
     for (const qint64 v : values)
-        sqlite3_bind_int64(raw, ++slot, v);
-    const int rc = sqlite3_step(raw);
-    if (rc == SQLITE_ROW)
-        return sqlite3_column_int64(raw, 0);
-    if (rc != SQLITE_DONE)
-        throw DbError(internal::dbMessage(db_));
-    return 0;
+        st->bindInt(++slot, v);
+    if (!st->step() || st->storageClass(0) == StorageClass::Null)
+        return 0;
+    return st->int64(0);
 }
 
 bool Connection::hasTriggers(const QString& table) const
 {
-    if (!db_)
+    if (!isOpen())
         return true;
-    const QByteArray name = unbracketed(table).toUtf8();
-    for (const char* sql : {"select 1 from main.sqlite_master where type='trigger' and tbl_name=?1 collate nocase",
-                            "select 1 from temp.sqlite_master where type='trigger' and tbl_name=?1 collate nocase"}) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return true;
+    Backend& b = backend();
+    const QString name = unbracketed(table);
+    try {
+        if (internal::onServer(b)) {
+            const QByteArray sql = pgProbe("select 1 from t join pg_catalog.pg_trigger g on g.tgrelid = t.oid "
+                                           "where not g.tgisinternal");
+            // A failed statement would end the transaction on the server.
+            if (b.inTransaction())
+                return internal::inSavepoint(b, [&] { return anyProbeRow(b, sql, {name}); });
+            return anyProbeRow(b, sql, {name});
         }
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            return true;
+        for (const char* sql : {"select 1 from main.sqlite_master where type='trigger' and tbl_name=?1 collate nocase",
+                                "select 1 from temp.sqlite_master where type='trigger' and tbl_name=?1 collate nocase"})
+            if (anyProbeRow(b, sql, {name}))
+                return true;
+        return false;
+    } catch (const DbError&) {
+        return true;
     }
-    return false;
 }
 
 bool Connection::isRowidAlias(const QString& table, const QString& column) const
 {
-    if (!db_)
+    if (!isOpen())
         return true;
+    Backend& b = backend();
+    // On the server no column of a table stands for its row key but the row key itself.
+    if (internal::onServer(b))
+        return unbracketed(column).compare(QLatin1String("zel_rowid"), Qt::CaseInsensitive) == 0;
     const char* declared = nullptr;
     int primaryKey = 0;
-    if (sqlite3_table_column_metadata(db_, "main", unbracketed(table).toUtf8().constData(),
+    if (sqlite3_table_column_metadata(sqliteHandle(b), "main", unbracketed(table).toUtf8().constData(),
                                       unbracketed(column).toUtf8().constData(), &declared, nullptr, nullptr, &primaryKey,
                                       nullptr)
         != SQLITE_OK)
@@ -187,8 +368,13 @@ bool Connection::isRowidAlias(const QString& table, const QString& column) const
 
 QString Connection::actualTableName(const QString& table) const
 {
-    Statement st = rawQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", {table});
-    return st.step() ? st.value(0).toString() : QString();
+    QString name;
+    eachProbeRow(backend(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", {table},
+                 [&](const Cursor& st) {
+                     name = probeText(st, 0);
+                     return false;
+                 });
+    return name;
 }
 
 } // namespace zel::db

@@ -4,17 +4,16 @@
 
 #include "platform/db/ConnectionInternal.h"
 #include "platform/db/JetTypes.h"
+#include "platform/db/SqliteCursor.h"
 #include "platform/db/StatementPool.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
-#include <sqlite3.h>
 
 namespace zel::db {
 
-using internal::columnText;
 using internal::withSource;
 
 namespace {
@@ -41,12 +40,19 @@ QVariant dateValue(const QString& text, FieldType type)
 
 } // namespace
 
+Statement::Statement(Connection* conn, std::unique_ptr<Cursor> cursor, const QString& source,
+                     std::shared_ptr<StatementPool> pool)
+    : conn_(conn), cursor_(std::move(cursor)), source_(source), pool_(std::move(pool)),
+      opening_(conn ? conn->opening_ : 0)
+{
+}
+
 Statement::Statement(Statement&& other) noexcept
-    : conn_(other.conn_), stmt_(other.stmt_), source_(std::move(other.source_)), types_(std::move(other.types_)),
-      pool_(std::move(other.pool_))
+    : conn_(other.conn_), cursor_(std::move(other.cursor_)), source_(std::move(other.source_)),
+      types_(std::move(other.types_)), pool_(std::move(other.pool_)), bound_(std::move(other.bound_)),
+      opening_(other.opening_)
 {
     other.conn_ = nullptr;
-    other.stmt_ = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept
@@ -54,12 +60,13 @@ Statement& Statement::operator=(Statement&& other) noexcept
     if (this != &other) {
         release();
         conn_ = other.conn_;
-        stmt_ = other.stmt_;
+        cursor_ = std::move(other.cursor_);
         source_ = std::move(other.source_);
         types_ = std::move(other.types_);
         pool_ = std::move(other.pool_);
+        bound_ = std::move(other.bound_);
+        opening_ = other.opening_;
         other.conn_ = nullptr;
-        other.stmt_ = nullptr;
     }
     return *this;
 }
@@ -71,65 +78,61 @@ Statement::~Statement()
 
 void Statement::release()
 {
-    if (stmt_) {
-        if (pool_)
-            pool_->give(stmt_);
-        else
-            sqlite3_finalize(stmt_);
-    }
-    stmt_ = nullptr;
+    // The cursor goes first: it may view the texts bound.
+    if (cursor_ && pool_)
+        pool_->give(std::move(cursor_));
+    cursor_.reset();
     pool_.reset();
+    bound_.clear();
+}
+
+QByteArrayView Statement::keep(QByteArray bytes)
+{
+    bound_.push_back(std::move(bytes));
+    return QByteArrayView(bound_.back());
+}
+
+sqlite3_stmt* Statement::handle() const
+{
+    const auto* c = dynamic_cast<const SqliteCursor*>(cursor_.get());
+    return c ? c->handle() : nullptr;
 }
 
 bool Statement::step()
 {
-    if (!stmt_)
+    if (!cursor_)
         return false;
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    const QString message = internal::dbMessage(sqlite3_db_handle(stmt_));
-    sqlite3_reset(stmt_);
-    throw DbError(withSource(message, source_));
+    try {
+        return cursor_->step();
+    } catch (const DbError& e) {
+        throw DbError(withSource(e.message(), source_));
+    }
 }
 
 int Statement::columnCount() const
 {
-    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+    return cursor_ ? cursor_->columnCount() : 0;
 }
 
 QStringList Statement::plan() const
 {
-    QStringList lines;
-    const char* sql = stmt_ ? sqlite3_sql(stmt_) : nullptr;
-    if (!sql)
-        return lines;
-    const QByteArray text = QByteArrayLiteral("explain query plan ") + sql;
-    sqlite3_stmt* plan = nullptr;
-    if (sqlite3_prepare_v2(sqlite3_db_handle(stmt_), text.constData(), int(text.size()), &plan, nullptr) == SQLITE_OK)
-        while (sqlite3_step(plan) == SQLITE_ROW)
-            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-    sqlite3_finalize(plan);
-    return lines;
+    return cursor_ ? cursor_->plan() : QStringList();
 }
 
 QString Statement::columnName(int i) const
 {
-    const char* name = stmt_ ? sqlite3_column_name(stmt_, i) : nullptr;
-    return name ? QString::fromUtf8(name) : QString();
+    return cursor_ ? cursor_->columnName(i) : QString();
 }
 
 FieldType Statement::fieldType(int i) const
 {
-    if (types_.empty() && stmt_) {
-        const int n = sqlite3_column_count(stmt_);
+    if (types_.empty() && cursor_) {
+        const int n = cursor_->columnCount();
         types_.resize(n, FieldType::Unknown);
         for (int c = 0; c < n; ++c) {
-            const char* decl = sqlite3_column_decltype(stmt_, c);
-            if (decl)
-                types_[c] = describeDeclaredType(QString::fromUtf8(decl)).type;
+            const QString decl = cursor_->columnSource(c).declaredType;
+            if (!decl.isEmpty())
+                types_[c] = describeDeclaredType(decl).type;
         }
     }
     return i >= 0 && i < int(types_.size()) ? types_[i] : FieldType::Unknown;
@@ -138,38 +141,29 @@ FieldType Statement::fieldType(int i) const
 ColumnInfo Statement::columnInfo(int i) const
 {
     ColumnInfo info;
-    if (!stmt_ || i < 0 || i >= columnCount())
+    if (!cursor_ || i < 0 || i >= columnCount())
         return info;
     info.name = columnName(i);
-    const char* decl = sqlite3_column_decltype(stmt_, i);
-    const char* table = sqlite3_column_table_name(stmt_, i);
-    const char* origin = sqlite3_column_origin_name(stmt_, i);
-    const char* dbName = sqlite3_column_database_name(stmt_, i);
-    if (table)
-        info.table = QString::fromUtf8(table);
-    if (origin)
-        info.sourceColumn = QString::fromUtf8(origin);
-    if (decl) {
-        const DeclaredTypeInfo d = describeDeclaredType(QString::fromUtf8(decl));
+    const ColumnSource source = cursor_->columnSource(i);
+    info.table = source.table;
+    info.sourceColumn = source.column;
+    if (!source.declaredType.isEmpty()) {
+        const DeclaredTypeInfo d = describeDeclaredType(source.declaredType);
         info.type = d.type;
         info.size = d.size;
         info.declaredType = d.jetName;
     }
-    if (table && origin) {
-        int notNull = 0, primaryKey = 0, autoinc = 0;
-        if (sqlite3_table_column_metadata(sqlite3_db_handle(stmt_), dbName, table, origin, nullptr, nullptr, &notNull,
-                                          &primaryKey, &autoinc)
-            == SQLITE_OK) {
-            info.notNull = notNull != 0;
-            info.primaryKey = primaryKey != 0;
-            info.autoIncrement = autoinc != 0;
-            if (info.autoIncrement) {
-                info.type = FieldType::AutoInc;
-                info.declaredType = QStringLiteral("COUNTER");
-            }
+    if (!source.table.isEmpty() && !source.column.isEmpty()) {
+        const ColumnTraits traits = cursor_->columnTraits(i);
+        info.notNull = traits.notNull;
+        info.primaryKey = traits.primaryKey;
+        info.autoIncrement = traits.autoIncrement;
+        if (info.autoIncrement) {
+            info.type = FieldType::AutoInc;
+            info.declaredType = QStringLiteral("COUNTER");
         }
     }
-    if (!decl) {
+    if (source.declaredType.isEmpty()) {
         // An expression: typed by the value of the current row.
         switch (storageClass(i)) {
         case StorageClass::Integer: info.type = FieldType::Integer; break;
@@ -187,41 +181,56 @@ ColumnInfo Statement::columnInfo(int i) const
 
 StorageClass Statement::storageClass(int i) const
 {
-    if (!stmt_)
-        return StorageClass::Null;
-    switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return StorageClass::Integer;
-    case SQLITE_FLOAT: return StorageClass::Real;
-    case SQLITE_TEXT: return StorageClass::Text;
-    case SQLITE_BLOB: return StorageClass::Blob;
-    default: return StorageClass::Null;
-    }
+    return cursor_ ? cursor_->storageClass(i) : StorageClass::Null;
 }
 
 qint64 Statement::int64(int i) const
 {
-    return stmt_ ? sqlite3_column_int64(stmt_, i) : 0;
+    return cursor_ ? cursor_->int64(i) : 0;
 }
 
 double Statement::real(int i) const
 {
-    return stmt_ ? sqlite3_column_double(stmt_, i) : 0.0;
+    return cursor_ ? cursor_->real(i) : 0.0;
 }
 
 QByteArrayView Statement::utf8(int i) const
 {
-    if (!stmt_)
-        return {};
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-    return p ? QByteArrayView(p, sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
+    return cursor_ ? cursor_->bytes(i) : QByteArrayView();
 }
 
 QByteArrayView Statement::blob(int i) const
 {
-    if (!stmt_)
+    return cursor_ ? cursor_->bytes(i) : QByteArrayView();
+}
+
+QString Statement::text(int i) const
+{
+    if (!cursor_)
         return {};
-    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-    return p ? QByteArrayView(p, sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
+    switch (cursor_->storageClass(i)) {
+    case StorageClass::Null:
+        return {};
+    case StorageClass::Integer:
+        return QString::number(cursor_->int64(i));
+    case StorageClass::Real:
+        return QString::number(cursor_->real(i), 'g', 15);
+    case StorageClass::Text:
+    case StorageClass::Blob:
+        break;
+    }
+    const QByteArrayView b = cursor_->bytes(i);
+    return QString::fromUtf8(b.data() ? b.data() : "", b.size());
+}
+
+void Statement::readRow(CellView* cells, int count) const
+{
+    if (cursor_) {
+        cursor_->readRow(cells, count);
+    } else {
+        for (int i = 0; i < count; ++i)
+            cells[i] = CellView();
+    }
 }
 
 int Statement::columnIndex(const QString& name) const
@@ -263,7 +272,7 @@ QVariant Statement::value(int i) const
         return v;
     }
     case StorageClass::Text: {
-        const QString text = columnText(stmt_, i);
+        const QString text = this->text(i);
         if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Time)
             return dateValue(text, type);
         return text;

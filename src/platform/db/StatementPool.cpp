@@ -2,44 +2,35 @@
 
 #include "platform/db/StatementPool.h"
 
-#include <sqlite3.h>
-
 namespace zel::db {
 
-sqlite3_stmt* StatementPool::take(const QByteArray& sql)
+std::unique_ptr<Cursor> StatementPool::take(const QByteArray& sql)
 {
     const auto it = idle.find(sql);
-    if (it == idle.end() || it->empty())
+    if (it == idle.end() || it->second.empty())
         return nullptr;
-    sqlite3_stmt* stmt = it->back();
-    it->pop_back();
+    std::unique_ptr<Cursor> cursor = std::move(it->second.back());
+    it->second.pop_back();
     --count;
-    return stmt;
+    return cursor;
 }
 
-void StatementPool::give(sqlite3_stmt* stmt)
+void StatementPool::give(std::unique_ptr<Cursor> cursor)
 {
-    // The counters are cleared on reading: they describe this run alone.
-    const bool bigSort = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1) > 0
-        && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1) > BigSortSteps;
-    sqlite3_reset(stmt);
-    if (!db || count >= Capacity || bigSort) {
-        sqlite3_finalize(stmt);
+    const bool keep = cursor->worthKeeping();
+    cursor->reset();
+    if (!open || count >= Capacity || !keep)
         return;
-    }
-    sqlite3_clear_bindings(stmt);
-    idle[QByteArray(sqlite3_sql(stmt))].push_back(stmt);
+    cursor->clearBindings();
+    idle[cursor->sql()].push_back(std::move(cursor));
     ++count;
 }
 
 void StatementPool::clear()
 {
-    for (auto& list : idle)
-        for (sqlite3_stmt* stmt : list)
-            sqlite3_finalize(stmt);
     idle.clear();
     count = 0;
-    db = nullptr;
+    open = false;
 }
 
 } // namespace zel::db

@@ -1,5 +1,7 @@
 #include "platform/db/Table.h"
 
+#include "platform/db/Connection.h"
+
 namespace zel::db {
 
 Table::Table(Connection* connection, QObject* parent) : DataSet(connection, parent) {}
@@ -34,6 +36,10 @@ DataSet::Command Table::command() const
     const QString quoted = u'[' + name + u']';
     Command c;
     c.sql = QStringLiteral("select *, ") + quoted + QStringLiteral(".rowid from ") + quoted + whereText();
+    // The file gives a table's rows in the order they were added; a server in no fixed order
+    // (an edited row moves): there the row key orders them as on the file.
+    if (connection() && connection()->isOpen() && connection()->kind() == BackendKind::PostgresServer)
+        c.sql += QStringLiteral(" order by ") + quoted + QStringLiteral(".rowid");
     c.params = rangeParams_;
     c.table = name;
     c.rowidColumn = true;

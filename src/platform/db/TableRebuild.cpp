@@ -13,12 +13,18 @@
 
 namespace zel::db {
 
-using internal::columnText;
 using internal::inSavepoint;
 using internal::withSource;
 
 int Connection::rebuildTable(const JetTranslation& t, const QString& source)
 {
+    // The server changes a table's columns in place: the translation for it is a script of
+    // ALTER TABLE statements.
+    if (kind() != BackendKind::SqliteFile) {
+        if (t.script.isEmpty())
+            throw DbError(withSource(QStringLiteral("服务器上的资源库不能这样修改表“%1”的结构。").arg(t.table), source));
+        return runScript(t, source);
+    }
     if (!db_)
         throwError(source);
     const QString table = actualTableName(t.table);
@@ -61,10 +67,10 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
         QList<std::pair<int, QString>> pk;
         while (info.step()) {
             Column c;
-            c.name = columnText(info.handle(), 0);
-            const QString type = columnText(info.handle(), 1);
+            c.name = info.text(0);
+            const QString type = info.text(1);
             const bool notNull = info.int64(2) != 0;
-            const QString dflt = info.isNull(3) ? QString() : columnText(info.handle(), 3);
+            const QString dflt = info.isNull(3) ? QString() : info.text(3);
             const int pkIndex = int(info.int64(4));
             const QByteArray tableUtf8 = table.toUtf8();
             const QByteArray colUtf8 = c.name.toUtf8();
@@ -121,15 +127,15 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
                                   {table});
         while (list.step()) {
             Index idx;
-            const QString name = columnText(list.handle(), 0);
-            const QString origin = columnText(list.handle(), 1);
+            const QString name = list.text(0);
+            const QString origin = list.text(1);
             if (origin == u"pk")
                 continue;
             idx.constraint = origin == u"u";
-            idx.sql = columnText(list.handle(), 2);
+            idx.sql = list.text(2);
             Statement cols = rawQuery("SELECT name FROM pragma_index_info(?1) ORDER BY seqno", {name});
             while (cols.step())
-                idx.columns.append(columnText(cols.handle(), 0));
+                idx.columns.append(cols.text(0));
             indexes.append(idx);
         }
     }
@@ -244,18 +250,16 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
                 if (!idx.constraint && !idx.sql.isEmpty() && keeps(idx.columns))
                     exec(idx.sql.toUtf8(), source);
             if (sequence >= 0 && autoIncrement) {
-                sqlite3_stmt* up = prepareRaw("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2", source);
-                Statement st(this, up, source);
-                sqlite3_bind_int64(up, 1, sequence);
                 const QByteArray name = table.toUtf8();
-                sqlite3_bind_text(up, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                st.step();
-                if (sqlite3_changes(db_) == 0) {
-                    sqlite3_stmt* ins = prepareRaw("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)", source);
-                    Statement st2(this, ins, source);
-                    sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_int64(ins, 2, sequence);
-                    st2.step();
+                std::unique_ptr<Cursor> up = prepareRaw("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2", source);
+                up->bindInt(1, sequence);
+                up->bindText(2, name);
+                up->step();
+                if (up->rowsChanged() == 0) {
+                    std::unique_ptr<Cursor> ins = prepareRaw("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)", source);
+                    ins->bindText(1, name);
+                    ins->bindInt(2, sequence);
+                    ins->step();
                 }
             }
             return copied;

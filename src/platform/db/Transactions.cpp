@@ -2,52 +2,52 @@
 
 #include "platform/db/Connection.h"
 
-#include <sqlite3.h>
+#include "platform/db/SqliteBackend.h"
 
 namespace zel::db {
 
 void Connection::beginTransaction()
 {
-    if (!db_)
+    if (!backend_)
         throwError(QString());
-    if (transactionDepth_ > 0 && sqlite3_get_autocommit(db_))
+    if (transactionDepth_ > 0 && !backend_->inTransaction())
         transactionDepth_ = 0; // the engine rolled back on its own after an error
     if (transactionDepth_ == 0)
-        exec("BEGIN IMMEDIATE", QString());
+        backend_->beginWrite();
     else
-        exec(QStringLiteral("SAVEPOINT zel_level%1").arg(transactionDepth_).toUtf8(), QString());
+        backend_->savepoint(QStringLiteral("zel_level%1").arg(transactionDepth_).toUtf8());
     ++transactionDepth_;
 }
 
 void Connection::commit()
 {
-    if (!db_ || transactionDepth_ == 0)
+    if (!backend_ || transactionDepth_ == 0)
         throw DbError(QStringLiteral("No transaction is active"));
-    if (sqlite3_get_autocommit(db_)) {
+    if (!backend_->inTransaction()) {
         transactionDepth_ = 0;
         throw DbError(QStringLiteral("The transaction was rolled back after an error"));
     }
     if (transactionDepth_ == 1)
-        exec("COMMIT", QString());
+        backend_->commit();
     else
-        exec(QStringLiteral("RELEASE zel_level%1").arg(transactionDepth_ - 1).toUtf8(), QString());
+        backend_->release(QStringLiteral("zel_level%1").arg(transactionDepth_ - 1).toUtf8());
     --transactionDepth_;
 }
 
 void Connection::rollback()
 {
-    if (!db_ || transactionDepth_ == 0)
+    if (!backend_ || transactionDepth_ == 0)
         throw DbError(QStringLiteral("No transaction is active"));
-    if (sqlite3_get_autocommit(db_)) {
+    if (!backend_->inTransaction()) {
         transactionDepth_ = 0;
         return;
     }
     if (transactionDepth_ == 1) {
-        exec("ROLLBACK", QString());
+        backend_->rollback();
     } else {
         const QByteArray name = QStringLiteral("zel_level%1").arg(transactionDepth_ - 1).toUtf8();
-        exec("ROLLBACK TO " + name, QString());
-        exec("RELEASE " + name, QString());
+        backend_->rollbackTo(name);
+        backend_->release(name);
     }
     --transactionDepth_;
 }
@@ -71,7 +71,7 @@ void Transaction::commit()
 
 bool Connection::inTransaction() const
 {
-    return db_ && !sqlite3_get_autocommit(db_);
+    return backend_ && backend_->inTransaction();
 }
 
 } // namespace zel::db

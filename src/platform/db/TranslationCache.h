@@ -19,7 +19,13 @@ struct Connection::TranslationCache {
 
     // The translation of a statement text, translated on first use. Throws DbError on a
     // syntax error (nothing is kept then).
-    const JetTranslation& get(const QString& sql);
+    const JetTranslation& get(const QString& sql, SqlTarget target = SqlTarget::SQLite,
+                              const JetCatalog* catalog = nullptr);
+    void clear()
+    {
+        entries.clear();
+        index.clear();
+    }
 };
 
 } // namespace zel::db

@@ -1,7 +1,9 @@
-// zelsql: creates a library file, or runs Jet SQL statements on one through the same connection
-// and dialect as the program, printing result sets as tab-separated UTF-8 text.
+// zelsql: creates a library (a file, or the system tables in a database on a PostgreSQL server),
+// or runs Jet SQL statements on one through the same connection and dialect as the program,
+// printing result sets as tab-separated UTF-8 text.
 
 #include "library/core/Globals.h"
+#include "library/core/ServerConnection.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -21,11 +23,17 @@ namespace {
 
 const char usage[] =
     "Usage:\n"
-    "  zelsql --create FILE          create a new library file with the system tables\n"
-    "  zelsql FILE SQL [SQL ...]     run each statement on the library file, in order\n"
-    "  zelsql FILE -f SCRIPT [...]   run the statements of a UTF-8 script file (ended by \";\";\n"
+    "  zelsql --create LIBRARY       create a new library with the system tables\n"
+    "  zelsql LIBRARY SQL [SQL ...]  run each statement on the library, in order\n"
+    "  zelsql LIBRARY -f SCRIPT [...] run the statements of a UTF-8 script file (ended by \";\";\n"
     "                                lines starting with \"--\" are comments), all or none\n"
     "  zelsql --help                 show this text\n"
+    "\n"
+    "LIBRARY is a library file, or a library on a PostgreSQL server given by its connection\n"
+    "string, one argument in quotes:\n"
+    "  \"Provider=PostgreSQL;Data Source=HOST;Port=5432;Initial Catalog=DATABASE;User ID=USER;Password=PASSWORD\"\n"
+    "A value holding \";\" or \"=\" is written in double quotes. On a server, --create gives an\n"
+    "empty database the system tables; a database that holds them already is refused.\n"
     "\n"
     "Statements are Jet SQL, run through the program's own connection and dialect, each\n"
     "committed on its own. Every result set is printed on standard output as UTF-8 text: a\n"
@@ -108,6 +116,42 @@ void run(zel::db::Connection& conn, const QString& sql, Output& out)
             printField(out, st, i);
         }
         out.append('\n');
+    }
+}
+
+// A LIBRARY argument that names the provider is a server connection string: its parts are
+// checked and the string is written again in the engine's form. Empty when it is a file.
+std::optional<QString> serverTarget(const QString& library, bool& bad)
+{
+    bad = false;
+    if (!library.contains(QLatin1String("provider"), Qt::CaseInsensitive) || !library.contains(u'='))
+        return std::nullopt;
+    QString error;
+    const auto server = ParseServerConnectionString(library, &error);
+    if (!server) {
+        printError(error);
+        bad = true;
+        return std::nullopt;
+    }
+    return BuildServerConnectionString(*server);
+}
+
+int createServerLibrary(TDModule& module, const QString& connection)
+{
+    try {
+        module.ADOConnection->open(connection);
+        if (!SystemTablesMissing()) {
+            module.ADOConnection->close();
+            printError(QStringLiteral("the database holds a library already"));
+            return 1;
+        }
+        CreateSystemTables();
+        module.ADOConnection->close();
+        return 0;
+    } catch (const zel::db::DbError& e) {
+        module.ADOConnection->close();
+        printError(e.message());
+        return 1;
     }
 }
 
@@ -194,20 +238,21 @@ bool expandScripts(const QStringList& args, QStringList& statements, bool& usedS
     return true;
 }
 
-int runStatements(TDModule& module, const QString& file, const QStringList& args)
+int runStatements(TDModule& module, const QString& library, const std::optional<QString>& server,
+                  const QStringList& args)
 {
     QStringList statements;
     bool usedScript = false;
     if (!expandScripts(args, statements, usedScript))
         return 1;
-    if (!QFileInfo(file).isFile()) {
-        printError(QStringLiteral("%1: no such file").arg(file));
+    if (!server && !QFileInfo(library).isFile()) {
+        printError(QStringLiteral("%1: no such file").arg(library));
         return 1;
     }
     Output out;
     try {
         zel::db::Connection& conn = *module.ADOConnection;
-        conn.open(LibraryConnectionString(file));
+        conn.open(server ? *server : LibraryConnectionString(library));
         // Scripts run as one transaction: a failing statement leaves the file as it was.
         std::optional<zel::db::Transaction> script;
         if (usedScript)
@@ -246,7 +291,15 @@ int main(int argc, char* argv[])
 
     SetLibraryFileDialect();
 
+    const QString library = create ? args[1] : args[0];
+    bool bad = false;
+    const std::optional<QString> server = serverTarget(library, bad);
+    if (bad)
+        return 2;
+
     TDModule module;
     DModule = &module;
-    return create ? createLibrary(module, args[1]) : runStatements(module, args[0], args.mid(1));
+    if (create)
+        return server ? createServerLibrary(module, *server) : createLibrary(module, library);
+    return runStatements(module, library, server, args.mid(1));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Small helpers shared by the connection and dialect tests: a library file in a temporary
-// folder and a text rendering of query results.
+// Small helpers shared by the connection and dialect tests: a library (a file in a temporary
+// folder, or a database on the test server) and a text rendering of query results.
 
 #include "platform/db/Connection.h"
+#include "support/TestLibrary.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,8 +14,7 @@ namespace dbtest {
 
 inline QString libraryConnectionString(const QString& path)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
-        + QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=40918253");
+    return testsupport::fileConnectionString(path);
 }
 
 // A value as text: NULL, True/False, dates as stored, numbers in their shortest form.

@@ -49,7 +49,7 @@ private:
 void JetDialectTest::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    db_.open(dbtest::libraryConnectionString(dir_.filePath(QStringLiteral("dialect.zel"))), true);
+    db_.open(testsupport::newLibrary(dir_.filePath(QStringLiteral("dialect.zel"))), true);
     db_.execute(QStringLiteral(
         "Create Table 设备 (id AUTOINCREMENT, 编号 varchar(10), 名称 varchar(20), 部门 char(10), 价格 Currency, "
         "数量 integer, 购买日期 DateTime, 在用 bit, 备注 Memo, [规格(型号)/说明] varchar(30))"));

@@ -72,6 +72,7 @@ void ActionStatesTest::sessionActions_data()
     QTest::addColumn<bool>("session");
     QTest::addColumn<int>("level");
     QTest::addColumn<bool>("network");
+    QTest::addColumn<bool>("server"); // a library on the server (the connection's kind)
     QTest::addColumn<QString>("expected");
 
     const QString s = QStringLiteral("lock ReLogin RePassword SystemSet LibName Publish History InfoView");
@@ -79,14 +80,16 @@ void ActionStatesTest::sessionActions_data()
     const QString create = QStringLiteral("NewForm NewGrid NewExtApp");
     const QString tree = QStringLiteral("RenameNode deleteNode Order EditExtApp Dir");
     QTest::newRow("administrator in a session")
-        << true << 0 << false << s + u' ' + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree + QStringLiteral(" Relation:visible | ");
+        << true << 0 << false << false << s + u' ' + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree + QStringLiteral(" Relation:visible | ");
     QTest::newRow("user in a session")
-        << true << 2 << false << s + QStringLiteral(" Backupdb Relation:hidden | ") + admin + u' ' + create + u' ' + tree;
+        << true << 2 << false << false << s + QStringLiteral(" Backupdb Relation:hidden | ") + admin + u' ' + create + u' ' + tree;
     QTest::newRow("user of a server database")
-        << true << 1 << true << s + QStringLiteral(" Relation:hidden | ") + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree;
+        << true << 1 << true << false << s + QStringLiteral(" Relation:hidden | ") + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree;
+    QTest::newRow("user of a server library")
+        << true << 1 << false << true << s + QStringLiteral(" Relation:hidden | ") + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree;
     // At creation the level is still 0: the tree commands start enabled and Relation visible.
     QTest::newRow("before any login")
-        << false << 0 << false << tree + QStringLiteral(" Relation:visible | ") + s + u' ' + admin + u' ' + create + QStringLiteral(" Backupdb");
+        << false << 0 << false << false << tree + QStringLiteral(" Relation:visible | ") + s + u' ' + admin + u' ' + create + QStringLiteral(" Backupdb");
 }
 
 void ActionStatesTest::sessionActions()
@@ -94,11 +97,13 @@ void ActionStatesTest::sessionActions()
     QFETCH(bool, session);
     QFETCH(int, level);
     QFETCH(bool, network);
+    QFETCH(bool, server);
     QFETCH(QString, expected);
     ActionStateInput in;
     in.sessionActive = session;
     in.userLevel = level;
     in.networkMode = network;
+    in.serverLibrary = server;
     QCOMPARE(summary(SessionActionStates(in)), expected);
 }
 

@@ -48,7 +48,7 @@ QList<AppEntry> lookup(const QString& title)
 }
 
 // The launcher state from flags: r ready, a administrator, n network mode, x external source,
-// g open as grid, m music playing.
+// g open as grid, m music playing, s a library on the server.
 LaunchState state(const QString& flags)
 {
     LaunchState s;
@@ -58,6 +58,7 @@ LaunchState state(const QString& flags)
     s.externalSource = flags.contains(u'x');
     s.openAsGrid = flags.contains(u'g');
     s.musicPlaying = flags.contains(u'm');
+    s.serverLibrary = flags.contains(u's');
     return s;
 }
 
@@ -75,7 +76,8 @@ QString describe(const LaunchAction& a)
         "DataWindow", "SharedTable", "SharedForm"};
     QString text = names.value(int(a.what));
     if (a.what == Launch::Refuse) {
-        text += u' ' + (a.messageText.isEmpty() ? QStringLiteral("M%1").arg(int(a.message)) : a.messageText);
+        const QString id = a.message == LaunchMessage::M4Server ? QStringLiteral("M4Server") : QStringLiteral("M%1").arg(int(a.message));
+        text += u' ' + (a.messageText.isEmpty() ? id : a.messageText);
         if (!a.title.isEmpty() && a.messageText.isEmpty())
             text += u' ' + a.title;
         return text;
@@ -118,6 +120,7 @@ class LaunchRulesTest : public QObject {
 
 private slots:
     void dispatch_data();
+    void serverBackupMessage();
     void dispatch();
     void suffixes_data();
     void suffixes();
@@ -130,6 +133,14 @@ private slots:
     void desktopTools();
     void executableKinds();
 };
+
+// The refusal on a server library tells which tools back it up, as an information.
+void LaunchRulesTest::serverBackupMessage()
+{
+    const QString text = LaunchMessageText(LaunchMessage::M4Server);
+    QVERIFY(text.contains(QStringLiteral("pg_dump")) && text.contains(QStringLiteral("pg_restore")));
+    QVERIFY(!LaunchMessageIsQuestion(LaunchMessage::M4Server));
+}
 
 void LaunchRulesTest::dispatch_data()
 {
@@ -156,6 +167,12 @@ void LaunchRulesTest::dispatch_data()
     QTest::newRow("backup of a file") << "系统备份" << "" << "r" << "" << "BackupLibrary";
     QTest::newRow("backup of a server") << "系统备份" << "" << "rn" << "" << "Refuse M4 系统备份";
     QTest::newRow("backup and restore") << "备份恢复" << "" << "ra" << "" << "Refuse M4 备份恢复";
+    // A library on the server has no file to copy: every backup entry names the server's tools.
+    QTest::newRow("backup of a server library") << "系统备份" << "" << "ras" << "" << "Refuse M4Server 系统备份";
+    QTest::newRow("restore of a server library") << "备份恢复" << "" << "ras" << "" << "Refuse M4Server 备份恢复";
+    QTest::newRow("maintenance of a server library") << "数据库维护" << "" << "ras" << "" << "Refuse M4Server 数据库维护";
+    QTest::newRow("backup window of a server library") << "数据备份" << "" << "ras" << "" << "Refuse M4Server 数据备份";
+    QTest::newRow("no library file from a server library") << "打开库文件" << "" << "s" << "" << "Refuse M11 打开库文件";
     QTest::newRow("source chooser") << "选择数据库" << "" << "" << "" << "SourceChooser";
     QTest::newRow("upgrade") << "系统升级" << "" << "" << "" << "UpgradeSystem";
     QTest::newRow("settings") << "系统设置" << "" << "r" << "" << "SystemSettings";

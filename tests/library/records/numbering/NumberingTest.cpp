@@ -1,9 +1,11 @@
 // Record numbers: the highest number by category and department, first numbers from the
 // equipment register, numbers of the day, the monthly serial and case numbers against a fixed
 // clock; the number taken when a record is posted, by two connections and by several processes
-// on one library file.
+// on one library file and on a library on a server, where a client killed in the middle of its
+// write leaves nothing behind.
 
 #include "../../LibraryFixture.h"
+#include "support/TestLibrary.h"
 
 #include "library/core/Clock.h"
 #include "library/records/Numbering.h"
@@ -18,6 +20,9 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
+
+#include <csignal>
+#include <thread>
 
 using zel::db::Connection;
 using zel::db::DbError;
@@ -56,11 +61,17 @@ void setToday(const QDate& today)
 }
 
 // A worker process: takes `count` numbers by the rule "highest 编号 of 登记表" on the library
-// file, each in its own write transaction that also posts the row, and prints the numbers.
-int takeNumbers(const QString& path, int count)
+// opened by the connection string, each in its own write transaction that also posts the row,
+// and prints the numbers.
+int takeNumbers(const QString& connectionString, int count)
 {
     Connection c;
-    c.openFile(path);
+    try {
+        c.open(connectionString);
+    } catch (const DbError& e) {
+        QTextStream(stderr) << e.message() << '\n';
+        return 1;
+    }
     NumberRule rule;
     rule.table = QStringLiteral("登记表");
     rule.field = QStringLiteral("编号");
@@ -78,6 +89,54 @@ int takeNumbers(const QString& path, int count)
         }
     }
     return 0;
+}
+
+// A worker process killed by the test: inserts a row inside a write transaction, prints "ready"
+// and sleeps without ending the transaction.
+int holdWrite(const QString& connectionString)
+{
+    try {
+        Connection c;
+        c.open(connectionString);
+        Transaction t(c);
+        c.execute(QStringLiteral("insert into 登记表 (编号) values ('killed')"));
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+    } catch (const DbError& e) {
+        QTextStream(stderr) << e.message() << '\n';
+    }
+    return 1;
+}
+
+// Starts `processes` workers taking `each` numbers on the library and checks what they took:
+// every number once, none missing after `start`.
+void takeNumbersInProcesses(const QString& connectionString, int processes, int each, qint64 start)
+{
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < processes; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--take-numbers"), connectionString, QString::number(each)});
+        workers.push_back(std::move(p));
+    }
+    QSet<qint64> numbers;
+    for (auto& p : workers) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                numbers.insert(line.toLongLong());
+    }
+
+    Connection c;
+    c.open(connectionString);
+    QCOMPARE(numbers.size(), processes * each);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from 登记表")).toInt(), processes * each + 1);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from (select distinct 编号 from 登记表)")).toInt(),
+             processes * each + 1);
+    QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), start + 1);
+    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), start + processes * each);
 }
 
 QByteArray integrityCheck(Connection& c)
@@ -100,6 +159,35 @@ class TestNumbering : public QObject {
 
 private:
     std::unique_ptr<LibraryFixture> lib;
+    std::unique_ptr<testsupport::PgTestServer> server;
+
+    // A library on a private server holding only the register the numbering rule reads, with
+    // one number stored; its connection string. Empty when no server is installed.
+    QString serverRegister(const QString& firstNumber)
+    {
+        if (!server) {
+            server = std::make_unique<testsupport::PgTestServer>();
+            if (!server->start()) {
+                const bool missing = server->binariesMissing();
+                const QString why = server->error();
+                server.reset();
+                if (!missing)
+                    qWarning("%s", qPrintable(why));
+                return {};
+            }
+        }
+        const QString cs = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+                               .arg(server->host())
+                               .arg(server->port())
+                               .arg(server->database(), server->user());
+        Connection c;
+        c.open(cs);
+        if (c.tableExists(QStringLiteral("登记表")))
+            c.execute(QStringLiteral("drop table 登记表"));
+        c.execute(QStringLiteral("create table 登记表 (编号 varchar(30), 分类 varchar(10))"));
+        c.execute(QStringLiteral("insert into 登记表 (编号) values (:n)"), {{"n", firstNumber}});
+        return cs;
+    }
 
 private slots:
     void init()
@@ -458,33 +546,52 @@ private slots:
 
         // A few writers: with many more, the connection's lock wait (five seconds of SQLite's
         // busy time-out, which sleeps ever longer) can run out for one of them.
-        constexpr int Processes = 4;
-        constexpr int Each = 100;
-        std::vector<std::unique_ptr<QProcess>> workers;
-        for (int i = 0; i < Processes; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--take-numbers"), lib->path, QString::number(Each)});
-            workers.push_back(std::move(p));
-        }
-        QSet<qint64> numbers;
-        for (auto& p : workers) {
-            QVERIFY(p->waitForFinished(120000));
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-            for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
-                if (!line.isEmpty())
-                    numbers.insert(line.toLongLong());
-        }
-
+        takeNumbersInProcesses(testsupport::fileConnectionString(lib->path), 4, 100, 100000);
+        if (QTest::currentTestFailed())
+            return;
         Connection c;
         c.openFile(lib->path);
-        QCOMPARE(numbers.size(), Processes * Each);
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from 登记表")).toInt(), Processes * Each + 1);
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from (select distinct 编号 from 登记表)")).toInt(),
-                 Processes * Each + 1);
-        QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), 100001);
-        QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 100000 + Processes * Each);
         QCOMPARE(integrityCheck(c), QByteArray("ok"));
+    }
+
+    // Eight writers on a library on a server: the write lock serves them one at a time.
+    void serverProcessesTakeDistinctNumbers()
+    {
+        const QString cs = serverRegister(QStringLiteral("200000"));
+        if (cs.isEmpty())
+            QSKIP("no PostgreSQL server installed");
+        takeNumbersInProcesses(cs, 8, 50, 200000);
+    }
+
+    // A client killed while it holds its write transaction: the server ends its session, its
+    // row is gone, and the next writer gets the lock within its lock wait.
+    void killedServerClientLeavesNothing()
+    {
+        const QString cs = serverRegister(QStringLiteral("0001"));
+        if (cs.isEmpty())
+            QSKIP("no PostgreSQL server installed");
+        QProcess client;
+        client.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-write"), cs});
+        QVERIFY(client.waitForStarted());
+        QVERIFY2(client.waitForReadyRead(20000), client.readAllStandardError().constData());
+        QCOMPARE(client.readLine().trimmed(), QByteArray("ready"));
+
+        Connection next;
+        next.open(cs);
+        next.setLockWait(200);
+        QVERIFY_THROWS_EXCEPTION(DbError, [&] { Transaction held(next); }()); // the client holds the lock
+
+        ::kill(pid_t(client.processId()), SIGKILL);
+        QVERIFY(client.waitForFinished(10000));
+        next.setLockWait(5000);
+        Transaction t(next);
+        NumberRule rule;
+        rule.table = QStringLiteral("登记表");
+        rule.field = QStringLiteral("编号");
+        QCOMPARE(TakeNextNumber(next, rule), QStringLiteral("0002"));
+        t.commit();
+        QCOMPARE(next.scalar(QStringLiteral("select count(*) from 登记表 where 编号 = 'killed'")).toInt(), 0);
+        QCOMPARE(next.scalar(QStringLiteral("select count(*) from 登记表")).toInt(), 1);
     }
 };
 
@@ -493,6 +600,10 @@ int main(int argc, char** argv)
     if (argc == 4 && QByteArray(argv[1]) == "--take-numbers") {
         QCoreApplication app(argc, argv);
         return takeNumbers(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--hold-write") {
+        QCoreApplication app(argc, argv);
+        return holdWrite(QString::fromLocal8Bit(argv[2]));
     }
     QCoreApplication app(argc, argv);
     TestNumbering test;

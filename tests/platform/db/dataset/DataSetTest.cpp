@@ -201,6 +201,8 @@ void DataSetTest::fieldsAndValues()
     QCOMPARE(f("name")->displayLabel(), QStringLiteral("name"));
     QCOMPARE(f("salary")->type(), FieldType::Currency);
     QCOMPARE(f("hired")->type(), FieldType::DateTime);
+    if (testsupport::onServer())
+        QEXPECT_FAIL("", "a Yes/No column is a smallint on the server, read as a number", Continue);
     QCOMPARE(f("active")->type(), FieldType::Boolean);
     QVERIFY(f("photo")->isBlob());
     QCOMPARE(f("note")->type(), FieldType::Memo);
@@ -211,6 +213,8 @@ void DataSetTest::fieldsAndValues()
     QCOMPARE(f("hired")->asDateTime(), QDateTime(QDate(2018, 1, 31), QTime(0, 0)));
     QCOMPARE(f("hired")->value(), QVariant(QDateTime(QDate(2018, 1, 31), QTime(0, 0))));
     QVERIFY(f("active")->asBoolean());
+    if (testsupport::onServer())
+        QEXPECT_FAIL("", "a Yes/No column is a smallint on the server, read as a number", Continue);
     QCOMPARE(f("active")->asString(), QStringLiteral("True"));
     QVERIFY(f("photo")->isNull());
 
@@ -341,6 +345,7 @@ void DataSetTest::appendShowsWhatTheLibraryFilledIn()
 {
     QFETCH(QStringList, schema);
     QFETCH(QStringList, extras);
+    ZEL_FILE_LIBRARY_ONLY("SQLite triggers and generated columns through the native handle");
     for (const QString& sql : schema)
         QCOMPARE(sqlite3_exec(zel::db::nativeHandle(fx_->db), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     Table t(&fx_->db);
@@ -471,6 +476,7 @@ void DataSetTest::removeAllIsAllOrNothing()
 
     // The library refuses to delete one of the rows: the rows deleted before it come back, for
     // the whole table (one statement) as for runs of rows cut into steps.
+    ZEL_FILE_LIBRARY_ONLY("a SQLite trigger that refuses a delete, through the native handle");
     QCOMPARE(sqlite3_exec(zel::db::nativeHandle(fx_->db),
                           "create trigger keep4 before delete on emp when old.id = 4 "
                           "begin select raise(abort, 'kept'); end",
@@ -712,6 +718,8 @@ void DataSetTest::queryShapes()
     q.setSql(sql);
     q.open();
     QVERIFY(q.recordCount() > 0);
+    if (testsupport::onServer())
+        QEXPECT_FAIL("view", "a query of a view on the server is taken for one of its table", Abort);
     QCOMPARE(q.canModify(), editable);
     if (!editable) {
         try {

@@ -1,0 +1,969 @@
+// The server backend: a session over libpq, statements prepared on the server and read from
+// binary results, transactions under the library's advisory write lock, and the catalog
+// lookups behind a result column's source.
+
+#include "platform/db/PgBackend.h"
+
+#include "platform/db/PgClient.h"
+#include "platform/db/PgWire.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QTimeZone>
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace zel::db {
+
+// What the backend and its cursors share: the connection, the counters of the session and the
+// catalog cache. Cursors keep it alive; once the backend closed, `conn()` is null.
+struct PgSession {
+    PgClient client;
+    qint64 lastInsertKey = 0;
+    qint64 rowsChanged = 0;
+    qint64 totalChanges = 0;
+    quint64 statements = 0;           // names given to prepared statements
+    std::vector<QByteArray> unused;   // prepared statements of destroyed cursors
+    QString lastError;
+    int lockWaitMs = 5000;
+    bool lockWaitStale = false;       // set inside a transaction: to set again after it
+
+    struct TableColumn {
+        QString name;
+        QString declaredType;
+        ColumnTraits traits;
+    };
+    struct TableInfo {
+        QString name;
+        QHash<int, TableColumn> columns; // by attribute number
+    };
+    QHash<unsigned int, TableInfo> tables; // by the table's oid
+    QHash<QString, QString> rowKeys;       // by the table name asked for
+
+    pg_conn* conn() const { return client.handle(); }
+    pg_conn* live()
+    {
+        if (!conn()) {
+            lastError = QStringLiteral("The database is not open");
+            throw DbError(lastError);
+        }
+        return conn();
+    }
+    bool idle() const { return conn() && PQtransactionStatus(conn()) == PQTRANS_IDLE; }
+
+    [[noreturn]] void fail(pg_result* r);
+    // Counts the rows a command changed; forgets the catalog after a change of the schema.
+    qint64 account(pg_result* r);
+    const TableInfo* table(unsigned int oid);
+};
+
+namespace {
+
+using namespace pgwire;
+
+bool pgIsLockWaitState(const char* state)
+{
+    return state && (std::strcmp(state, "55P03") == 0 || std::strcmp(state, "40P01") == 0);
+}
+
+bool pgStartsWith(const char* s, const char* prefix)
+{
+    return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// The name a library column's server type has among the Jet types the file library declares,
+// so that describeDeclaredType gives the same field type and size on both.
+QString pgDeclaredType(unsigned int type, int typmod)
+{
+    switch (type) {
+    case OidVarchar:
+        return typmod > 4 ? QStringLiteral("VARCHAR(%1)").arg(typmod - 4) : QStringLiteral("MEMO");
+    case OidBpchar:
+        return typmod > 4 ? QStringLiteral("CHAR(%1)").arg(typmod - 4) : QStringLiteral("CHAR(1)");
+    case OidText:
+        return QStringLiteral("MEMO");
+    case OidBool:
+        return QStringLiteral("BIT");
+    case OidInt2:
+        return QStringLiteral("SMALLINT");
+    case OidInt4:
+        return QStringLiteral("INTEGER");
+    case OidInt8:
+        return QStringLiteral("BIGINT");
+    case OidFloat4:
+        return QStringLiteral("REAL");
+    case OidFloat8:
+        return QStringLiteral("DOUBLE");
+    case OidNumeric: {
+        if (typmod < 4)
+            return QStringLiteral("DECIMAL");
+        const int precision = ((typmod - 4) >> 16) & 0xFFFF;
+        const int scale = (typmod - 4) & 0xFFFF;
+        if (precision == 19 && scale == 4)
+            return QStringLiteral("CURRENCY");
+        return QStringLiteral("DECIMAL(%1,%2)").arg(precision).arg(scale);
+    }
+    case OidTimestamp:
+    case OidTimestampTz:
+        return QStringLiteral("DATETIME");
+    case OidDate:
+        return QStringLiteral("DATE");
+    case OidTime:
+        return QStringLiteral("TIME");
+    case OidBytea:
+        return QStringLiteral("IMAGE");
+    case OidUuid:
+        return QStringLiteral("GUID");
+    default:
+        return {};
+    }
+}
+
+// A parameter the server reads as a text of ours: sent as its bytes, without a terminating zero.
+bool pgTakesRawText(unsigned int type)
+{
+    return type == OidText || type == OidVarchar || type == OidBpchar || type == OidName || type == OidUnknown;
+}
+
+int pgDoubleText(double d, char* out, int cap)
+{
+    if (std::isnan(d))
+        return int(std::strlen(std::strcpy(out, "NaN")));
+    if (std::isinf(d))
+        return int(std::strlen(std::strcpy(out, d > 0 ? "Infinity" : "-Infinity")));
+    return int(std::to_chars(out, out + cap, d).ptr - out); // the shortest text that reads back the same
+}
+
+// A COPY the server started: ended at once, so that the session does not wait for data that
+// never comes. The server then reports the COPY failed (from the client) or done (to it).
+void pgEndCopy(pg_conn* conn, ExecStatusType status)
+{
+    if (status == PGRES_COPY_IN) {
+        PQputCopyEnd(conn, "COPY from the client is not supported here");
+    } else if (status == PGRES_COPY_OUT) {
+        char* data = nullptr;
+        while (PQgetCopyData(conn, &data, 0) > 0)
+            PQfreemem(data);
+    }
+}
+
+bool pgIsCopy(ExecStatusType status)
+{
+    return status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH;
+}
+
+} // namespace
+
+// ---- The session ----
+
+void PgSession::fail(pg_result* r)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    QString message;
+    QString code = QString::fromLatin1(state);
+    if (pgIsLockWaitState(state)) {
+        message = lockTimeoutMessage();
+    } else if (r && PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) {
+        message = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL);
+        if (detail && *detail)
+            message += u'\n' + QString::fromUtf8(detail);
+    } else {
+        message = conn() ? QString::fromUtf8(PQerrorMessage(conn())).trimmed() : QString();
+        if (message.isEmpty())
+            message = QStringLiteral("The server did not answer");
+    }
+    if (code.isEmpty() && conn() && PQstatus(conn()) == CONNECTION_BAD) {
+        code = QStringLiteral("08006");
+        message = QStringLiteral("The connection to the server was lost: %1").arg(message);
+    }
+    if (r)
+        PQclear(r);
+    lastError = message;
+    throw PgError(message, code);
+}
+
+qint64 PgSession::account(pg_result* r)
+{
+    const char* status = PQcmdStatus(r);
+    if (pgStartsWith(status, "INSERT") || pgStartsWith(status, "UPDATE") || pgStartsWith(status, "DELETE")
+        || pgStartsWith(status, "MERGE")) {
+        qint64 n = 0;
+        const char* tuples = PQcmdTuples(r);
+        std::from_chars(tuples, tuples + std::strlen(tuples), n);
+        rowsChanged = n;
+        totalChanges += n;
+        return n;
+    }
+    if (pgStartsWith(status, "ALTER") || pgStartsWith(status, "DROP") || pgStartsWith(status, "CREATE")) {
+        tables.clear();
+        rowKeys.clear();
+    }
+    return 0;
+}
+
+const PgSession::TableInfo* PgSession::table(unsigned int oid)
+{
+    if (oid == 0)
+        return nullptr;
+    const auto it = tables.constFind(oid);
+    if (it != tables.constEnd())
+        return &*it;
+    if (!conn())
+        return nullptr;
+    try {
+        const PgResult r = client.exec(
+            QByteArrayLiteral("SELECT c.relname, a.attnum, a.attname, a.atttypid::int8, a.atttypmod, "
+                              "a.attnotnull::int, (a.attidentity <> '')::int, "
+                              "(EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+                              "AND a.attnum = ANY(i.indkey)))::int "
+                              "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                              "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped"),
+            {QVariant(qlonglong(oid))});
+        TableInfo info;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            info.name = r.text(i, 0);
+            ColumnTraits traits;
+            traits.autoIncrement = r.integer(i, 6) != 0;
+            // An identity column is filled in by the server: not a value to be given, as an
+            // autonumber on the file.
+            traits.notNull = r.integer(i, 5) != 0 && !traits.autoIncrement;
+            traits.primaryKey = r.integer(i, 7) != 0;
+            info.columns.insert(int(r.integer(i, 1)),
+                                {r.text(i, 2), pgDeclaredType(unsigned(r.integer(i, 3)), int(r.integer(i, 4))), traits});
+        }
+        return &*tables.insert(oid, info);
+    } catch (const DbError&) {
+        return nullptr; // an aborted transaction: the source is unknown for now
+    }
+}
+
+// ---- The cursor ----
+
+PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
+    : session_(std::move(session)), sql_(sql.toByteArray())
+{
+    pg_conn* conn = session_->live();
+    if (sql_.trimmed().isEmpty())
+        throw DbError(session_->lastError = QStringLiteral("Empty statement"));
+    const QByteArray name = "zel_p" + QByteArray::number(++session_->statements);
+    // One round trip: the prepared statements of destroyed cursors dropped (outside a
+    // transaction only, so that a failing DEALLOCATE aborts nothing of the caller's), then the
+    // statement prepared and described. Parameter types are left to the server: it gives each
+    // the type its place needs.
+    std::vector<QByteArray> drop;
+    if (session_->idle())
+        drop.swap(session_->unused);
+    std::vector<pg_result*> results; // the prepare's and the describe's
+    if (!PQenterPipelineMode(conn))
+        session_->fail(nullptr);
+    bool sent = true;
+    for (const QByteArray& old : drop)
+        sent = sent && PQsendQueryParams(conn, ("DEALLOCATE " + old).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (!drop.empty())
+        sent = sent && PQpipelineSync(conn);
+    sent = sent && PQsendPrepare(conn, name.constData(), sql_.constData(), 0, nullptr)
+        && PQsendDescribePrepared(conn, name.constData()) && PQpipelineSync(conn);
+    const int syncs = sent ? (drop.empty() ? 1 : 2) : 0;
+    int synced = 0;
+    int nulls = 0;
+    while (synced < syncs) {
+        pg_result* r = PQgetResult(conn);
+        if (!r) {
+            // Two in a row: nothing more is coming (the connection failed).
+            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            ++synced;
+            PQclear(r);
+        } else if (synced == syncs - 1) {
+            results.push_back(r);
+        } else {
+            PQclear(r);
+        }
+    }
+    PQexitPipelineMode(conn);
+    auto failWith = [&](size_t at) {
+        pg_result* r = at < results.size() ? results[at] : nullptr;
+        for (size_t i = 0; i < results.size(); ++i)
+            if (i != at)
+                PQclear(results[i]);
+        session_->fail(r);
+    };
+    if (synced < syncs || results.size() != 2)
+        failWith(results.size());
+    if (PQresultStatus(results[0]) != PGRES_COMMAND_OK)
+        failWith(0);
+    name_ = name;
+    if (PQresultStatus(results[1]) != PGRES_COMMAND_OK) {
+        session_->unused.push_back(name_); // the destructor does not run
+        failWith(1);
+    }
+    PQclear(results[0]);
+    describe(results[1]);
+    PQclear(results[1]);
+}
+
+PgCursor::~PgCursor()
+{
+    if (result_)
+        PQclear(result_);
+    if (session_->conn() && !name_.isEmpty())
+        session_->unused.push_back(name_);
+}
+
+void PgCursor::describe(pg_result* r)
+{
+    const int n = PQnparams(r);
+    params_.assign(size_t(n), Param());
+    paramTypes_.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        paramTypes_[size_t(i)] = PQparamtype(r, i);
+    const int fields = PQnfields(r);
+    columns_.resize(size_t(fields));
+    visible_.clear();
+    for (int i = 0; i < fields; ++i) {
+        Column& c = columns_[size_t(i)];
+        c.name = QByteArray(PQfname(r, i));
+        c.type = PQftype(r, i);
+        c.table = PQftable(r, i);
+        c.tableColumn = PQftablecol(r, i);
+        if (c.name != "zel_rowid")
+            visible_.push_back(i);
+    }
+    scratch_.assign(size_t(fields) * DateTextCapacity, '\0');
+}
+
+PgCursor::Param& PgCursor::slot(int slot)
+{
+    if (slot < 1 || slot > int(params_.size()))
+        throw DbError(session_->lastError = QStringLiteral("Parameter %1 out of range (the statement has %2)")
+                                                .arg(slot)
+                                                .arg(params_.size()));
+    return params_[size_t(slot - 1)];
+}
+
+void PgCursor::bindNull(int n)
+{
+    slot(n) = Param();
+}
+
+void PgCursor::bindInt(int n, qint64 value)
+{
+    Param& p = slot(n);
+    p = Param();
+    p.kind = Param::Int;
+    p.i = value;
+}
+
+void PgCursor::bindReal(int n, double value)
+{
+    Param& p = slot(n);
+    p = Param();
+    p.kind = Param::Real;
+    p.r = value;
+}
+
+void PgCursor::bindText(int n, QByteArrayView utf8)
+{
+    Param& p = slot(n);
+    p = Param();
+    p.kind = Param::Text;
+    p.bytes = utf8;
+}
+
+void PgCursor::bindBlob(int n, QByteArrayView bytes)
+{
+    Param& p = slot(n);
+    p = Param();
+    p.kind = Param::Blob;
+    p.bytes = bytes;
+}
+
+void PgCursor::clearBindings()
+{
+    for (Param& p : params_)
+        p = Param();
+}
+
+void PgCursor::reset()
+{
+    if (result_)
+        PQclear(result_);
+    result_ = nullptr;
+    rows_ = 0;
+    row_ = -1;
+    ran_ = false;
+    changes_ = 0;
+}
+
+bool PgCursor::step()
+{
+    if (ran_) {
+        if (row_ + 1 < rows_) {
+            ++row_;
+            return true;
+        }
+        row_ = rows_;
+        return false;
+    }
+    pg_conn* conn = session_->live();
+    const size_t n = params_.size();
+    // Each value in the form of the type the server gave its parameter: binary where that is
+    // ours to write, text otherwise (zero-terminated, copied into one buffer for the run).
+    std::vector<const char*> values(n, nullptr);
+    std::vector<int> lengths(n, 0);
+    std::vector<int> formats(n, 0);
+    std::vector<char> fixed(n * 32);
+    QByteArray texts;
+    std::vector<qsizetype> textAt(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const Param& p = params_[i];
+        const unsigned int type = paramTypes_[i];
+        char* buf = fixed.data() + i * 32;
+        switch (p.kind) {
+        case Param::Null:
+            break;
+        case Param::Int:
+            if (type == OidInt8 || (type == OidInt4 && p.i == qint32(p.i)) || (type == OidInt2 && p.i == qint16(p.i))) {
+                const int size = type == OidInt8 ? 8 : type == OidInt4 ? 4 : 2;
+                writeBig(buf, quint64(p.i), size);
+                lengths[i] = size;
+                formats[i] = 1;
+            } else if (type == OidFloat8) {
+                const double d = double(p.i);
+                quint64 bits;
+                std::memcpy(&bits, &d, 8);
+                writeBig(buf, bits, 8);
+                lengths[i] = 8;
+                formats[i] = 1;
+            } else if (type == OidBool) {
+                buf[0] = p.i != 0 ? 1 : 0;
+                lengths[i] = 1;
+                formats[i] = 1;
+            } else {
+                *std::to_chars(buf, buf + 31, p.i).ptr = '\0';
+            }
+            values[i] = buf;
+            break;
+        case Param::Real:
+            if (type == OidFloat8 || type == OidFloat4) {
+                const int size = type == OidFloat8 ? 8 : 4;
+                quint64 bits = 0;
+                if (size == 8) {
+                    std::memcpy(&bits, &p.r, 8);
+                } else {
+                    const float f = float(p.r);
+                    quint32 b32;
+                    std::memcpy(&b32, &f, 4);
+                    bits = b32;
+                }
+                writeBig(buf, bits, size);
+                lengths[i] = size;
+                formats[i] = 1;
+            } else {
+                buf[pgDoubleText(p.r, buf, 31)] = '\0';
+            }
+            values[i] = buf;
+            break;
+        case Param::Text:
+        case Param::Blob:
+            if (p.kind == Param::Blob || type == OidBytea || pgTakesRawText(type)) {
+                // An empty value must not read as Null: a null pointer is Null to libpq.
+                values[i] = p.bytes.data() ? p.bytes.data() : "";
+                lengths[i] = int(p.bytes.size());
+                formats[i] = 1;
+            } else {
+                textAt[i] = texts.size();
+                texts.append(p.bytes.data(), p.bytes.size());
+                texts.append('\0');
+            }
+            break;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (textAt[i] >= 0)
+            values[i] = texts.constData() + textAt[i];
+
+    pg_result* r = PQexecPrepared(conn, name_.constData(), int(n), values.data(), lengths.data(), formats.data(), 1);
+    const ExecStatusType status = PQresultStatus(r);
+    if (pgIsCopy(status)) {
+        PQclear(r);
+        pgEndCopy(conn, status);
+        while (pg_result* rest = PQgetResult(conn))
+            PQclear(rest);
+        throw DbError(session_->lastError = QStringLiteral("COPY is not supported in a statement"));
+    }
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+        session_->fail(r);
+    if (result_)
+        PQclear(result_);
+    result_ = r;
+    ran_ = true;
+    changes_ = session_->account(r);
+    rows_ = status == PGRES_TUPLES_OK ? PQntuples(r) : 0;
+    if (rows_ > 0 && pgStartsWith(PQcmdStatus(r), "INSERT")) {
+        // RETURNING zel_rowid: the keys of the rows inserted, not rows to show.
+        int key = 0;
+        for (int c = 0; c < PQnfields(r); ++c)
+            if (std::strcmp(PQfname(r, c), "zel_rowid") == 0)
+                key = c;
+        const int last = rows_ - 1;
+        if (!PQgetisnull(r, last, key)) {
+            const int len = PQgetlength(r, last, key);
+            const char* p = PQgetvalue(r, last, key);
+            const unsigned int type = PQftype(r, key);
+            if (type == OidInt8 && len == 8)
+                session_->lastInsertKey = qint64(readBig(p, 8));
+            else if ((type == OidInt4 || type == OidOid) && len == 4)
+                session_->lastInsertKey = type == OidInt4 ? qint32(readBig(p, 4)) : qint64(readBig(p, 4));
+            else if (type == OidInt2 && len == 2)
+                session_->lastInsertKey = qint16(readBig(p, 2));
+        }
+        rows_ = 0;
+    }
+    row_ = 0;
+    if (rows_ > 0)
+        return true;
+    row_ = rows_;
+    return false;
+}
+
+QString PgCursor::columnName(int column) const
+{
+    return QString::fromUtf8(columns_[size_t(visible_[size_t(column)])].name);
+}
+
+ColumnSource PgCursor::columnSource(int column) const
+{
+    const Column& c = columns_[size_t(visible_[size_t(column)])];
+    ColumnSource s;
+    const PgSession::TableInfo* t = session_->table(c.table);
+    if (!t)
+        return s;
+    const auto it = t->columns.constFind(c.tableColumn);
+    if (it == t->columns.constEnd())
+        return s;
+    s.table = t->name;
+    s.column = it->name;
+    s.declaredType = it->declaredType;
+    return s;
+}
+
+ColumnTraits PgCursor::columnTraits(int column) const
+{
+    const Column& c = columns_[size_t(visible_[size_t(column)])];
+    const PgSession::TableInfo* t = session_->table(c.table);
+    if (!t)
+        return {};
+    const auto it = t->columns.constFind(c.tableColumn);
+    return it == t->columns.constEnd() ? ColumnTraits() : it->traits;
+}
+
+CellView PgCursor::cell(int column) const
+{
+    CellView cell;
+    if (!result_ || row_ < 0 || row_ >= rows_)
+        return cell;
+    const int rc = visible_[size_t(column)];
+    if (PQgetisnull(result_, row_, rc))
+        return cell;
+    const char* p = PQgetvalue(result_, row_, rc);
+    const int len = PQgetlength(result_, row_, rc);
+    auto dateCell = [&](int (*write)(qint64, char*), qint64 v) {
+        char* out = scratch_.data() + size_t(rc) * DateTextCapacity;
+        cell.cls = StorageClass::Text;
+        cell.bytes = QByteArrayView(out, write(v, out));
+    };
+    switch (columns_[size_t(rc)].type) {
+    case OidInt2:
+        if (len == 2) {
+            cell.cls = StorageClass::Integer;
+            cell.i = qint16(readBig(p, 2));
+        }
+        break;
+    case OidInt4:
+        if (len == 4) {
+            cell.cls = StorageClass::Integer;
+            cell.i = qint32(readBig(p, 4));
+        }
+        break;
+    case OidOid:
+        if (len == 4) {
+            cell.cls = StorageClass::Integer;
+            cell.i = qint64(quint32(readBig(p, 4)));
+        }
+        break;
+    case OidInt8:
+        if (len == 8) {
+            cell.cls = StorageClass::Integer;
+            cell.i = qint64(readBig(p, 8));
+        }
+        break;
+    case OidBool:
+        if (len == 1) {
+            cell.cls = StorageClass::Integer;
+            cell.i = p[0] ? -1 : 0;
+        }
+        break;
+    case OidFloat4:
+        if (len == 4) {
+            cell.cls = StorageClass::Real;
+            cell.r = float4At(p);
+        }
+        break;
+    case OidFloat8:
+        if (len == 8) {
+            cell.cls = StorageClass::Real;
+            cell.r = float8At(p);
+        }
+        break;
+    case OidNumeric:
+        cell.cls = StorageClass::Real;
+        cell.r = numericValue(p, len);
+        break;
+    case OidTimestamp:
+        if (len == 8)
+            dateCell(stampText, qint64(readBig(p, 8)));
+        break;
+    case OidTimestampTz:
+        if (len == 8) {
+            // Shown in this computer's time zone, which is the session's.
+            qint64 micros = qint64(readBig(p, 8));
+            if (micros != std::numeric_limits<qint64>::max() && micros != std::numeric_limits<qint64>::min()) {
+                const qint64 unixSeconds = micros / 1000000 + 946684800;
+                micros += qint64(QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::fromSecsSinceEpoch(unixSeconds)))
+                    * 1000000;
+            }
+            dateCell(stampText, micros);
+        }
+        break;
+    case OidDate:
+        if (len == 4)
+            dateCell([](qint64 v, char* out) { return dateText(qint32(v), out); }, qint32(readBig(p, 4)));
+        break;
+    case OidTime:
+        if (len == 8)
+            dateCell(timeText, qint64(readBig(p, 8)));
+        break;
+    case OidText:
+    case OidVarchar:
+    case OidBpchar:
+    case OidName:
+    case OidChar:
+    case OidJson:
+    case OidXml:
+    case OidUnknown:
+        cell.cls = StorageClass::Text;
+        cell.bytes = QByteArrayView(p, len);
+        break;
+    default: // bytea, and the binary form of any other type
+        cell.cls = StorageClass::Blob;
+        cell.bytes = QByteArrayView(p, len);
+        break;
+    }
+    return cell;
+}
+
+StorageClass PgCursor::storageClass(int column) const
+{
+    return cell(column).cls;
+}
+
+qint64 PgCursor::int64(int column) const
+{
+    const CellView c = cell(column);
+    return c.cls == StorageClass::Real ? qint64(c.r) : c.i;
+}
+
+double PgCursor::real(int column) const
+{
+    const CellView c = cell(column);
+    return c.cls == StorageClass::Integer ? double(c.i) : c.r;
+}
+
+QByteArrayView PgCursor::bytes(int column) const
+{
+    return cell(column).bytes;
+}
+
+void PgCursor::readRow(CellView* cells, int count) const
+{
+    for (int c = 0; c < count; ++c)
+        cells[c] = cell(c);
+}
+
+// ---- The backend ----
+
+std::unique_ptr<PgBackend> PgBackend::open(const BackendTarget& target, int lockWaitMs)
+{
+    auto session = std::make_shared<PgSession>();
+    PgConnectOptions o;
+    if (!target.host.isEmpty())
+        o.host = target.host;
+    o.port = target.port > 0 ? target.port : 5432;
+    o.database = target.database;
+    o.user = target.user;
+    o.password = target.password;
+    if (target.connectTimeoutSeconds > 0)
+        o.connectTimeoutSeconds = target.connectTimeoutSeconds;
+    session->client.open(o); // throws naming the host, port and database
+    std::unique_ptr<PgBackend> backend(new PgBackend(session));
+    session->lockWaitMs = qMax(0, lockWaitMs);
+    try {
+        // The library's tables live in the schema public whoever logs in (a schema named after
+        // the user would give each user tables of his own); the Jet functions in zel.
+        backend->exec(QByteArrayLiteral("SET search_path TO public, zel"));
+        backend->applyLockWait();
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("%1 (server %2:%3, database %4)")
+                          .arg(e.message(), o.host)
+                          .arg(o.port)
+                          .arg(o.database));
+    }
+    return backend;
+}
+
+PgBackend::PgBackend(std::shared_ptr<PgSession> session) : session_(std::move(session)) {}
+
+PgBackend::~PgBackend()
+{
+    close();
+}
+
+pg_conn* PgBackend::handle() const
+{
+    return session_->conn();
+}
+
+bool PgBackend::isOpen() const
+{
+    return session_->conn() != nullptr;
+}
+
+void PgBackend::close()
+{
+    session_->unused.clear(); // the server drops them with the session
+    session_->client.close();
+}
+
+std::unique_ptr<Cursor> PgBackend::prepare(QByteArrayView sql)
+{
+    return std::make_unique<PgCursor>(session_, sql);
+}
+
+void PgBackend::exec(QByteArrayView sql)
+{
+    pg_conn* conn = session_->live();
+    const QByteArray text = sql.toByteArray();
+    if (text.trimmed().isEmpty())
+        throw DbError(session_->lastError = QStringLiteral("Empty statement"));
+    if (!PQsendQuery(conn, text.constData()))
+        session_->fail(nullptr);
+    // Every statement's result, to count its changes; the first failure is the one reported
+    // (the server runs none after it).
+    pg_result* failed = nullptr;
+    while (pg_result* r = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (pgIsCopy(status)) {
+            PQclear(r);
+            pgEndCopy(conn, status);
+        } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+            session_->account(r);
+            PQclear(r);
+        } else if (!failed) {
+            failed = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    if (failed)
+        session_->fail(failed);
+    if (PQstatus(conn) == CONNECTION_BAD)
+        session_->fail(nullptr);
+}
+
+void PgBackend::beginWrite()
+{
+    // One writer at a time, as BEGIN IMMEDIATE on the file: the lock is the transaction's and
+    // ends with it; waiting for it ends after lock_timeout.
+    try {
+        exec(QByteArrayLiteral("BEGIN; SELECT pg_catalog.pg_advisory_xact_lock(") + QByteArray::number(WriteLockKey)
+             + ')');
+    } catch (const DbError&) {
+        if (session_->conn() && PQtransactionStatus(session_->conn()) != PQTRANS_IDLE)
+            PQclear(PQexec(session_->conn(), "ROLLBACK"));
+        throw;
+    }
+}
+
+void PgBackend::endTransaction(const char* sql)
+{
+    pg_conn* conn = session_->live();
+    const bool failedBefore = PQtransactionStatus(conn) == PQTRANS_INERROR;
+    pg_result* r = PQexec(conn, sql);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        session_->fail(r);
+    // The server answers COMMIT of a failed transaction with a rollback, not an error: nothing
+    // was saved, and the caller must hear so.
+    const bool rolledBack = std::strcmp(sql, "COMMIT") == 0 && (failedBefore || pgStartsWith(PQcmdStatus(r), "ROLLBACK"));
+    PQclear(r);
+    if (session_->lockWaitStale)
+        applyLockWait();
+    if (rolledBack)
+        throw PgError(session_->lastError = QStringLiteral("The transaction failed and was rolled back: nothing was saved"),
+                      QStringLiteral("25P02"));
+}
+
+void PgBackend::commit()
+{
+    implicitDepth_ = 0;
+    endTransaction("COMMIT");
+}
+
+void PgBackend::rollback()
+{
+    implicitDepth_ = 0;
+    endTransaction("ROLLBACK");
+}
+
+void PgBackend::savepoint(QByteArrayView name)
+{
+    // The server takes savepoints only inside a transaction; outside one the savepoint begins
+    // it, as SQLite's does.
+    if (implicitDepth_ > 0) {
+        ++implicitDepth_;
+    } else if (!inTransaction()) {
+        exec("BEGIN");
+        implicitDepth_ = 1;
+    }
+    try {
+        exec(QByteArray("SAVEPOINT ").append(name));
+    } catch (const DbError&) {
+        if (implicitDepth_ == 1) {
+            implicitDepth_ = 0;
+            if (session_->conn())
+                PQclear(PQexec(session_->conn(), "ROLLBACK"));
+        } else if (implicitDepth_ > 1) {
+            --implicitDepth_;
+        }
+        throw;
+    }
+}
+
+void PgBackend::release(QByteArrayView name)
+{
+    exec(QByteArray("RELEASE SAVEPOINT ").append(name));
+    if (implicitDepth_ > 0 && --implicitDepth_ == 0)
+        commit();
+}
+
+void PgBackend::rollbackTo(QByteArrayView name)
+{
+    exec(QByteArray("ROLLBACK TO SAVEPOINT ").append(name));
+}
+
+bool PgBackend::inTransaction() const
+{
+    if (!session_->conn())
+        return false;
+    const PGTransactionStatusType s = PQtransactionStatus(session_->conn());
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+qint64 PgBackend::lastInsertKey() const
+{
+    return session_->lastInsertKey;
+}
+
+qint64 PgBackend::rowsChanged() const
+{
+    return session_->rowsChanged;
+}
+
+qint64 PgBackend::totalChanges() const
+{
+    return session_->totalChanges;
+}
+
+qint64 PgBackend::othersVersion() const
+{
+    // The current snapshot changes whenever a transaction that wrote ends or begins writing:
+    // its xmax moves, or its list of transactions in progress changes.
+    if (!session_->conn() || PQtransactionStatus(session_->conn()) == PQTRANS_INERROR)
+        return 0;
+    try {
+        const PgResult r = session_->client.exec(
+            QByteArrayLiteral("SELECT pg_catalog.hashtextextended(pg_catalog.pg_current_snapshot()::text, 0)"));
+        return r.rowCount() == 1 ? r.integer(0, 0) : 0;
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+void PgBackend::setLockWait(int milliseconds)
+{
+    session_->lockWaitMs = qMax(0, milliseconds);
+    applyLockWait();
+}
+
+void PgBackend::applyLockWait()
+{
+    if (!session_->conn())
+        return;
+    const PGTransactionStatusType s = PQtransactionStatus(session_->conn());
+    // lock_timeout 0 would wait for ever: no wait at all is the shortest one the server knows.
+    const QByteArray sql = "SET lock_timeout = " + QByteArray::number(qMax(1, session_->lockWaitMs));
+    if (s == PQTRANS_INERROR) {
+        session_->lockWaitStale = true;
+        return;
+    }
+    exec(sql);
+    session_->lockWaitStale = s != PQTRANS_IDLE;
+}
+
+int PgBackend::lockWait() const
+{
+    return session_->lockWaitMs;
+}
+
+QString PgBackend::lastError() const
+{
+    return session_->conn() ? session_->lastError : QStringLiteral("The database is not open");
+}
+
+QString PgBackend::rowKey(const QString& table) const
+{
+    const auto it = session_->rowKeys.constFind(table);
+    if (it != session_->rowKeys.constEnd())
+        return *it;
+    if (!session_->conn() || PQtransactionStatus(session_->conn()) == PQTRANS_INERROR)
+        return {};
+    try {
+        // The table as the library spells it, else as Jet finds it, without regard to case; a
+        // view has no rows of its own to locate.
+        const PgResult r = session_->client.exec(
+            QByteArrayLiteral("SELECT a.attname FROM pg_catalog.pg_class c "
+                              "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = 'zel_rowid' "
+                              "AND NOT a.attisdropped "
+                              "WHERE c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid) "
+                              "AND lower(c.relname) = lower($1) "
+                              "ORDER BY c.relname = $1 DESC LIMIT 1"),
+            {QVariant(table)});
+        const QString key = r.rowCount() == 1 ? r.text(0, 0) : QString();
+        session_->rowKeys.insert(table, key);
+        return key;
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+} // namespace zel::db

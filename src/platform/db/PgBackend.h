@@ -1,0 +1,136 @@
+#pragma once
+// The backend of a library on a PostgreSQL server, over libpq (platform/db only).
+//
+// Statements are prepared on the server, one name per cursor, and run with binary results whose
+// cells are viewed in place. Parameters are typed by the server from the statement; a value is
+// sent in the binary form of that type where it has one of ours (integers, doubles, bytes),
+// otherwise as text, which the server reads as the type it expects (dates, numerics, texts).
+// A result column named exactly "zel_rowid" is the library's hidden row key: the cursor does
+// not show it, and an INSERT's RETURNING zel_rowid rows are its keys, not rows.
+
+#include "platform/db/Backend.h"
+
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace zel::db {
+
+struct PgSession;
+
+class PgCursor final : public Cursor {
+public:
+    // Prepares `sql` on the session's connection under a name of its own. Throws DbError with the
+    // server's message.
+    PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql);
+    ~PgCursor() override;
+    PgCursor(const PgCursor&) = delete;
+    PgCursor& operator=(const PgCursor&) = delete;
+
+    int parameterCount() const override { return int(params_.size()); }
+    void bindNull(int slot) override;
+    void bindInt(int slot, qint64 value) override;
+    void bindReal(int slot, double value) override;
+    void bindText(int slot, QByteArrayView utf8) override;
+    void bindBlob(int slot, QByteArrayView bytes) override;
+    void clearBindings() override;
+    bool step() override;
+    void reset() override;
+    int columnCount() const override { return int(visible_.size()); }
+    QString columnName(int column) const override;
+    ColumnSource columnSource(int column) const override;
+    ColumnTraits columnTraits(int column) const override;
+    StorageClass storageClass(int column) const override;
+    qint64 int64(int column) const override;
+    double real(int column) const override;
+    QByteArrayView bytes(int column) const override;
+    void readRow(CellView* cells, int count) const override;
+    qint64 rowsChanged() const override { return changes_; }
+    QByteArray sql() const override { return sql_; }
+
+private:
+    struct Param {
+        enum Kind { Null, Int, Real, Text, Blob } kind = Null;
+        qint64 i = 0;
+        double r = 0;
+        QByteArrayView bytes;
+    };
+    struct Column {
+        QByteArray name;
+        unsigned int type = 0;
+        unsigned int table = 0; // the source table's oid, 0 for an expression
+        int tableColumn = 0;
+    };
+    Param& slot(int slot);
+    void describe(pg_result* r);
+    CellView cell(int column) const;
+
+    std::shared_ptr<PgSession> session_;
+    QByteArray sql_;
+    QByteArray name_;
+    std::vector<Param> params_;
+    std::vector<unsigned int> paramTypes_;
+    std::vector<Column> columns_;  // every result column, hidden ones too
+    std::vector<int> visible_;     // result column of each column shown
+    pg_result* result_ = nullptr;  // the rows of the last run
+    int rows_ = 0;
+    int row_ = -1;
+    bool ran_ = false;
+    qint64 changes_ = 0;
+    // The texts of the current row's dates: a slot of DateTextCapacity bytes per column.
+    mutable std::vector<char> scratch_;
+};
+
+class PgBackend final : public Backend {
+public:
+    // Connects to the server (a connect time-out, keep-alives, UTF-8, this computer's time zone)
+    // with the schema zel on the search path. Throws DbError with the server's reason, naming the
+    // host and the database.
+    static std::unique_ptr<PgBackend> open(const BackendTarget& target, int lockWaitMs);
+    ~PgBackend() override;
+    PgBackend(const PgBackend&) = delete;
+    PgBackend& operator=(const PgBackend&) = delete;
+
+    // The libpq connection; null once closed.
+    pg_conn* handle() const;
+
+    BackendKind kind() const override { return BackendKind::PostgresServer; }
+    bool isOpen() const override;
+    void close() override;
+    std::unique_ptr<Cursor> prepare(QByteArrayView sql) override;
+    void exec(QByteArrayView sql) override;
+    void beginWrite() override;
+    void commit() override;
+    void rollback() override;
+    void savepoint(QByteArrayView name) override;
+    void release(QByteArrayView name) override;
+    void rollbackTo(QByteArrayView name) override;
+    bool inTransaction() const override;
+    qint64 lastInsertKey() const override;
+    qint64 rowsChanged() const override;
+    qint64 totalChanges() const override;
+    qint64 othersVersion() const override;
+    void setLockWait(int milliseconds) override;
+    int lockWait() const override;
+    QString lastError() const override;
+    QString rowKey(const QString& table) const override;
+
+    // The key of the library's write lock (an advisory lock of the database).
+    static constexpr qint64 WriteLockKey = 0x7A656C32; // 'zel2'
+
+private:
+    explicit PgBackend(std::shared_ptr<PgSession> session);
+    // Ends a transaction, then applies a lock wait set while it was open (a SET inside a
+    // transaction that rolls back is undone).
+    void endTransaction(const char* sql);
+    void applyLockWait();
+
+    std::shared_ptr<PgSession> session_;
+    // A savepoint taken outside a transaction begins one, as on the file, and its release
+    // commits it: the savepoints open since then.
+    int implicitDepth_ = 0;
+};
+
+} // namespace zel::db

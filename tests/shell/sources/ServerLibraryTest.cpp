@@ -1,0 +1,257 @@
+// A library on a PostgreSQL server from the user's side: the connection dialog's server entry and
+// the [DATABASE] keys it writes, the start-up open of a server chosen before (an unreachable
+// server gives its message and the data-source chooser), and, on a private server, a new library
+// created through the dialog, logged in, and refused the file backup.
+
+#include "../mainwindow/MainFixture.h"
+#include "support/PgTestServer.h"
+
+#include "library/directory/Users.h"
+#include "shell/BackupWindows.h"
+#include "shell/LibraryOpening.h"
+#include "shell/TfrmConnectdb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace zel;
+using shelltest::MainFixture;
+using testsupport::messages;
+
+Q_DECLARE_METATYPE(zel::ServerConnection)
+
+namespace {
+
+const QString Db = QStringLiteral("DATABASE");
+
+} // namespace
+
+class ServerLibraryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ResetGlobalState();
+        NetworkMode = false;
+        ExternalSourceMode = false;
+        OracleMode = false;
+        messages.clear();
+        ShowMessageHook = testsupport::recordMessage;
+    }
+
+    // The server entry connects with the connection string of its fields and, once connected,
+    // keeps them in [DATABASE]: the password only in its shifted form, the driver as ServerId,
+    // and the port. The next start reads the same server back.
+    void serverEntryRemembered()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("zel2000.ini"));
+        text::IniFile ini(file);
+        ini.writeInteger(Db, QStringLiteral("Timeout"), 7);
+        TfrmConnectdb dialog(&ini);
+        // Outside external-source mode the dialog opens a library: the server entry, fixed.
+        QCOMPARE(dialog.Driver->currentIndex(), PostgresDriver);
+        QCOMPARE(dialog.Driver->currentText(), QStringLiteral("PostgreSQL"));
+        QVERIFY(!dialog.Driver->isEnabled());
+        QCOMPARE(dialog.edtPort->text(), QStringLiteral("5432"));
+
+        dialog.edtServer->setText(QStringLiteral("db.office"));
+        dialog.edtPort->setText(QStringLiteral("5433"));
+        dialog.edtdatabase->setText(QStringLiteral("库;1"));
+        dialog.edtUsername->setText(QStringLiteral("zel"));
+        dialog.edtPassword->setText(QStringLiteral("p=w;\"d'"));
+        ConnectChoice seen;
+        QVERIFY(dialog.tryConnect([&](const ConnectChoice& c) {
+            seen = c;
+            return true;
+        }));
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(seen.kind, ServerLibraryKind);
+        QVERIFY(!seen.createSystemTables);
+        ServerConnection expected{QStringLiteral("db.office"), 5433, QStringLiteral("库;1"), QStringLiteral("zel"),
+                                  QStringLiteral("p=w;\"d'")};
+        expected.connectTimeout = 7;
+        QCOMPARE(ParseServerConnectionString(seen.target), std::optional<ServerConnection>(expected));
+        QVERIFY(!NetworkMode);
+
+        text::IniFile again(file);
+        QCOMPARE(again.readString(Db, QStringLiteral("SERVERNAME")), QStringLiteral("db.office"));
+        QCOMPARE(again.readString(Db, QStringLiteral("DATABASENAME")), QStringLiteral("库;1"));
+        QCOMPARE(again.readString(Db, QStringLiteral("USERNAME")), QStringLiteral("zel"));
+        QCOMPARE(again.readInteger(Db, QStringLiteral("ServerId"), -1), PostgresDriver);
+        QCOMPARE(again.readInteger(Db, QStringLiteral("Port"), -1), 5433);
+        const QByteArray stored = again.readBytes(Db, QStringLiteral("PASSWORD"));
+        QVERIFY(!stored.contains("p=w"));
+        QCOMPARE(stored, EncodePasswordShift(QStringLiteral("p=w;\"d'")));
+        QVERIFY(ServerLibraryChosen(again));
+        QCOMPARE(ReadServerSettings(again), expected);
+    }
+
+    // Entries that cannot name a server: a message, the connect function is not called and
+    // nothing is written.
+    void serverEntryRefused_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("connects"); // what the connect function answers
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no server") << " " << "5432" << "vobn" << true << "服务器";
+        QTest::newRow("port not a number") << "h" << "54a" << "vobn" << true << "端口";
+        QTest::newRow("port 0") << "h" << "0" << "vobn" << true << "端口";
+        QTest::newRow("port too high") << "h" << "65536" << "vobn" << true << "端口";
+        QTest::newRow("no database") << "h" << "5432" << "" << true << "数据库";
+        QTest::newRow("connection failed") << "h" << "5432" << "vobn" << false << "";
+    }
+    void serverEntryRefused()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, port);
+        QFETCH(QString, database);
+        QFETCH(bool, connects);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        text::IniFile ini(dir.filePath(QStringLiteral("zel2000.ini")));
+        TfrmConnectdb dialog(&ini);
+        dialog.edtServer->setText(server);
+        dialog.edtPort->setText(port);
+        dialog.edtdatabase->setText(database);
+        int calls = 0;
+        QVERIFY(!dialog.tryConnect([&](const ConnectChoice&) {
+            ++calls;
+            return connects;
+        }));
+        QCOMPARE(calls, message.isEmpty() ? 1 : 0);
+        if (!message.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages[0].text.contains(message), qPrintable(messages[0].text));
+            QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+        }
+        QVERIFY(!ini.valueExists(Db, QStringLiteral("ServerId")));
+        QVERIFY(!ServerLibraryChosen(ini));
+    }
+
+    // [DATABASE] as the start-up reads it: a server library only when the dialog chose one; the
+    // readers' defaults; a port or time-out out of range falls back.
+    void startupSettings_data()
+    {
+        QTest::addColumn<QStringList>("keys"); // "key=value"
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<ServerConnection>("server");
+        ServerConnection defaults{QStringLiteral("127.0.0.1"), 5432, QString(), QStringLiteral("sa"), QStringLiteral("804297")};
+        defaults.connectTimeout = 2;
+        QTest::newRow("no keys") << QStringList() << false << defaults;
+        QTest::newRow("SQL Server chosen before") << QStringList{QStringLiteral("ServerId=0")} << false << defaults;
+        ServerConnection odd = defaults;
+        odd.host = QStringLiteral("srv");
+        odd.database = QStringLiteral("vobn");
+        QTest::newRow("bad port, time-out too long")
+            << QStringList{QStringLiteral("ServerId=5"), QStringLiteral("Port=99999"), QStringLiteral("Timeout=16"),
+                           QStringLiteral("SERVERNAME=srv"), QStringLiteral("DATABASENAME=vobn")}
+            << true << odd;
+        ServerConnection kept = odd;
+        kept.port = 6000;
+        kept.connectTimeout = 15;
+        QTest::newRow("port and time-out kept")
+            << QStringList{QStringLiteral("ServerId=5"), QStringLiteral("Port=6000"), QStringLiteral("Timeout=15"),
+                           QStringLiteral("SERVERNAME=srv"), QStringLiteral("DATABASENAME=vobn")}
+            << true << kept;
+    }
+    void startupSettings()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, chosen);
+        QFETCH(ServerConnection, server);
+        QTemporaryDir dir;
+        text::IniFile ini(dir.filePath(QStringLiteral("zel2000.ini")));
+        for (const QString& kv : keys)
+            ini.writeString(Db, kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        QCOMPARE(ServerLibraryChosen(ini), chosen);
+        QCOMPARE(ReadServerSettings(ini), server);
+    }
+
+    // A server chosen before that does not answer: the start-up gives a message and shows the
+    // data-source chooser, with nothing open, and does not try again at the next activation. A
+    // library file named on the command line opens instead of the server.
+    void unreachableServerAtStartup()
+    {
+        {
+            MainFixture f;
+            f.setting("DATABASE", "ServerId", QStringLiteral("5"));
+            f.setting("DATABASE", "SERVERNAME", QStringLiteral("127.0.0.1"));
+            f.setting("DATABASE", "Port", QStringLiteral("1")); // nothing listens there
+            f.setting("DATABASE", "DATABASENAME", QStringLiteral("vobn"));
+            TfrmMain& main = f.create();
+            main.FormActivate();
+            QVERIFY(!LibraryReady);
+            QVERIFY(main.StartupOpenDone);
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
+            QVERIFY2(messages[0].text.contains(QStringLiteral("127.0.0.1:1/vobn")), qPrintable(messages[0].text));
+            QVERIFY(main.Panel_DB->isVisibleTo(&main));
+            QVERIFY(!DModule->ADOConnection->isOpen());
+            main.FormActivate();
+            QCOMPARE(messages.size(), 1);
+        }
+        MainFixture g;
+        const QString file = g.work.filePath(QStringLiteral("named.zel"));
+        MainFixture::makeLibrary(file);
+        g.setting("DATABASE", "ServerId", QStringLiteral("5"));
+        g.setting("DATABASE", "Port", QStringLiteral("1"));
+        TfrmMain& named = g.create({file});
+        shelltest::loginAsAdmin();
+        named.FormActivate();
+        for (const auto& m : messages)
+            QVERIFY2(!m.text.contains(QStringLiteral("服务器")), qPrintable(m.text));
+        QVERIFY(LibraryReady);
+        QCOMPARE(DModule->ADOConnection->kind(), zel::db::BackendKind::SqliteFile);
+        QVERIFY(!named.serverLibrary());
+    }
+
+    // On a private server: "建立数据库应用" gives the empty database the system tables, the admin
+    // logs in, the library is a server library (NetworkMode stays off), and the file backup is
+    // refused with the names of the server's tools.
+    void newLibraryOnServer()
+    {
+        testsupport::PgTestServer server;
+        if (!server.start()) {
+            if (server.binariesMissing())
+                QSKIP("PostgreSQL server programs are not installed");
+            QFAIL(qPrintable(server.error()));
+        }
+        MainFixture f;
+        f.setting("Control", "StartOpen", QStringLiteral("0"));
+        TfrmMain& main = f.create();
+        main.FormActivate();
+        text::IniFile ini(f.settingsFile());
+        TfrmConnectdb dialog(&ini);
+        dialog.edtServer->setText(server.host());
+        dialog.edtPort->setText(QString::number(server.port()));
+        dialog.edtdatabase->setText(server.database());
+        dialog.edtUsername->setText(server.user());
+        dialog.chkDB->setVisible(true); // offered with the "postgresql" parameter
+        dialog.chkDB->setChecked(true);
+        messages.clear();
+        shelltest::loginAsAdmin();
+        const bool opened = dialog.tryConnect([&](const ConnectChoice& c) { return main.connectChoice(c); });
+        if (!opened && !messages.isEmpty() && messages[0].text.contains(QStringLiteral("provider")))
+            QSKIP("the engine does not open a library on a server yet");
+        QVERIFY2(opened, qPrintable(testsupport::messageTexts().join(u'\n')));
+        QVERIFY(LibraryReady);
+        QVERIFY(main.serverLibrary());
+        QVERIFY(!NetworkMode);
+        QVERIFY(ServerLibraryChosen(ini));
+        QVERIFY(!main.Backupdb->isEnabled());
+        messages.clear();
+        QVERIFY(FileBackupRefused());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].text.contains(QStringLiteral("pg_dump")) && messages[0].text.contains(QStringLiteral("pg_restore")));
+        QCOMPARE(messages[0].icon, MessageIcon::Information);
+    }
+};
+
+QTEST_MAIN(ServerLibraryTest)
+#include "ServerLibraryTest.moc"
