@@ -335,6 +335,12 @@ bool TfrmMain::OpenSystemLibrary(const QString& path)
 
     SetLibraryFileDialect();
     CurrentLibraryPath = path;
+    return LogIntoOpenedLibrary(failed, path);
+}
+
+bool TfrmMain::LogIntoOpenedLibrary(const QString& failed, const QString& title)
+{
+    Connection& library = *DModule->ADOConnection;
     try {
         ReLoginExecute();
     } catch (const std::exception&) {
@@ -346,11 +352,10 @@ bool TfrmMain::OpenSystemLibrary(const QString& path)
         setWindowTitle(SystemCaption);
         return false;
     }
-
     if (library.isOpen()) {
         if (!LibraryReady)
             LoadSharedApps();
-        ShowLibraryTitle(path);
+        ShowLibraryTitle(title);
     }
     return true;
 }
@@ -398,22 +403,7 @@ bool TfrmMain::OpenServerLibrary(const QString& connectionString, bool createSys
     SetLibraryFileDialect();
     CurrentLibraryPath.clear();
     LibraryHint = QStringLiteral("数据库服务器：") + label;
-    try {
-        ReLoginExecute();
-    } catch (const std::exception&) {
-        setStatusText(1, failed);
-        ShowMessageBox(failed, MessageIcon::Error);
-        library.close();
-        CloseLibrary();
-        setWindowTitle(SystemCaption);
-        return false;
-    }
-    if (library.isOpen()) {
-        if (!LibraryReady)
-            LoadSharedApps();
-        ShowLibraryTitle(label);
-    }
-    return true;
+    return LogIntoOpenedLibrary(failed, label);
 }
 
 bool TfrmMain::serverLibrary() const

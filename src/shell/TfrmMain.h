@@ -348,6 +348,8 @@ public:
     // createSystemTables an empty database gets the system tables first. False, with its message
     // shown and the library connection closed, when it cannot be opened.
     bool OpenServerLibrary(const QString& connectionString, bool createSystemTables = false);
+    // The login on a library just opened; on failure the library is closed again.
+    bool LogIntoOpenedLibrary(const QString& failed, const QString& title);
     // Whether the open library is on a server (the connection's kind): no backup or compaction
     // of a file, no commands of library files.
     bool serverLibrary() const;
