@@ -76,8 +76,41 @@ bool pgStartsWith(const char* s, const char* prefix)
     return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
-// The name a library column's server type has among the Jet types the file library declares,
-// so that describeDeclaredType gives the same field type and size on both.
+// A parameter the server reads as a text of ours: sent as its bytes, without a terminating zero.
+bool pgTakesRawText(unsigned int type)
+{
+    return type == OidText || type == OidVarchar || type == OidBpchar || type == OidName || type == OidUnknown;
+}
+
+int pgDoubleText(double d, char* out, int cap)
+{
+    if (std::isnan(d))
+        return int(std::strlen(std::strcpy(out, "NaN")));
+    if (std::isinf(d))
+        return int(std::strlen(std::strcpy(out, d > 0 ? "Infinity" : "-Infinity")));
+    return int(std::to_chars(out, out + cap, d).ptr - out); // the shortest text that reads back the same
+}
+
+// A COPY the server started: ended at once, so that the session does not wait for data that
+// never comes. The server then reports the COPY failed (from the client) or done (to it).
+void pgEndCopy(pg_conn* conn, ExecStatusType status)
+{
+    if (status == PGRES_COPY_IN) {
+        PQputCopyEnd(conn, "COPY from the client is not supported here");
+    } else if (status == PGRES_COPY_OUT) {
+        char* data = nullptr;
+        while (PQgetCopyData(conn, &data, 0) > 0)
+            PQfreemem(data);
+    }
+}
+
+bool pgIsCopy(ExecStatusType status)
+{
+    return status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH;
+}
+
+} // namespace
+
 QString pgDeclaredType(unsigned int type, int typmod)
 {
     switch (type) {
@@ -124,40 +157,6 @@ QString pgDeclaredType(unsigned int type, int typmod)
     }
 }
 
-// A parameter the server reads as a text of ours: sent as its bytes, without a terminating zero.
-bool pgTakesRawText(unsigned int type)
-{
-    return type == OidText || type == OidVarchar || type == OidBpchar || type == OidName || type == OidUnknown;
-}
-
-int pgDoubleText(double d, char* out, int cap)
-{
-    if (std::isnan(d))
-        return int(std::strlen(std::strcpy(out, "NaN")));
-    if (std::isinf(d))
-        return int(std::strlen(std::strcpy(out, d > 0 ? "Infinity" : "-Infinity")));
-    return int(std::to_chars(out, out + cap, d).ptr - out); // the shortest text that reads back the same
-}
-
-// A COPY the server started: ended at once, so that the session does not wait for data that
-// never comes. The server then reports the COPY failed (from the client) or done (to it).
-void pgEndCopy(pg_conn* conn, ExecStatusType status)
-{
-    if (status == PGRES_COPY_IN) {
-        PQputCopyEnd(conn, "COPY from the client is not supported here");
-    } else if (status == PGRES_COPY_OUT) {
-        char* data = nullptr;
-        while (PQgetCopyData(conn, &data, 0) > 0)
-            PQfreemem(data);
-    }
-}
-
-bool pgIsCopy(ExecStatusType status)
-{
-    return status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH;
-}
-
-} // namespace
 
 // ---- The session ----
 

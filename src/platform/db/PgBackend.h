@@ -83,6 +83,11 @@ private:
     mutable std::vector<char> scratch_;
 };
 
+// The name a library column's server type (its oid and type modifier) has among the Jet types
+// the file library declares, so that describeDeclaredType gives the same field type and size on
+// both; empty for a type of no Jet name.
+QString pgDeclaredType(unsigned int type, int typmod);
+
 class PgBackend final : public Backend {
 public:
     // Connects to the server (a connect time-out, keep-alives, UTF-8, this computer's time zone)

@@ -6,6 +6,7 @@
 
 #include "platform/db/ConnectionInternal.h"
 #include "platform/db/JetTypes.h"
+#include "platform/db/PgBackend.h"
 #include "platform/db/RowKey.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/text/JetCompare.h"
@@ -80,46 +81,6 @@ sqlite3* sqliteHandle(const Backend& backend)
     return backend.kind() == BackendKind::SqliteFile ? static_cast<const SqliteBackend&>(backend).handle() : nullptr;
 }
 
-// The Jet type name of a server column's type (as format_type writes it), for the field types
-// that describeDeclaredType gives the file's declared types.
-QString jetTypeOfServerColumn(const QString& serverType)
-{
-    const QString t = serverType.toLower();
-    const qsizetype open = t.indexOf(u'(');
-    const QString args = open < 0 ? QString() : t.mid(open, t.indexOf(u')', open) + 1 - open);
-    if (t.startsWith(QLatin1String("character varying")))
-        return args.isEmpty() ? QStringLiteral("MEMO") : QStringLiteral("VARCHAR") + args;
-    if (t.startsWith(QLatin1String("character")) || t.startsWith(QLatin1String("bpchar")))
-        return QStringLiteral("CHAR") + args;
-    if (t == u"text")
-        return QStringLiteral("MEMO");
-    if (t == u"smallint")
-        return QStringLiteral("SMALLINT");
-    if (t == u"integer")
-        return QStringLiteral("INTEGER");
-    if (t == u"bigint")
-        return QStringLiteral("BIGINT");
-    if (t == u"double precision")
-        return QStringLiteral("DOUBLE");
-    if (t == u"real")
-        return QStringLiteral("REAL");
-    if (t == u"numeric(19,4)") // what a currency column is on the server
-        return QStringLiteral("CURRENCY");
-    if (t.startsWith(QLatin1String("numeric")))
-        return QStringLiteral("DECIMAL") + args;
-    if (t.startsWith(QLatin1String("timestamp")))
-        return QStringLiteral("DATETIME");
-    if (t == u"date")
-        return QStringLiteral("DATE");
-    if (t.startsWith(QLatin1String("time")))
-        return QStringLiteral("TIME");
-    if (t == u"bytea")
-        return QStringLiteral("BLOB");
-    if (t == u"boolean")
-        return QStringLiteral("BIT");
-    return serverType.toUpper();
-}
-
 } // namespace
 
 QStringList Connection::tableNames() const
@@ -184,17 +145,17 @@ QList<ColumnInfo> Connection::columns(const QString& table) const
     const QByteArray tableUtf8 = name.toUtf8();
     eachProbeRow(
         b,
-        server ? pgProbe("select a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull::int, "
+        server ? pgProbe("select a.attname, a.atttypid::int8, a.attnotnull::int, "
                          "(exists (select 1 from pg_catalog.pg_index i where i.indrelid = t.oid and i.indisprimary "
-                         "and a.attnum = any(i.indkey)))::int, (a.attidentity <> '')::int ",
+                         "and a.attnum = any(i.indkey)))::int, (a.attidentity <> '')::int, a.atttypmod ",
                          PgProbeColumns)
                    + "order by a.attnum"
                : QByteArray("SELECT name, type, \"notnull\", pk, 0 FROM pragma_table_info(?1) ORDER BY cid"),
         {name}, [&](const Cursor& st) {
             ColumnInfo c;
             c.name = probeText(st, 0);
-            const QString declared = probeText(st, 1);
-            const DeclaredTypeInfo d = describeDeclaredType(server ? jetTypeOfServerColumn(declared) : declared);
+            const DeclaredTypeInfo d = describeDeclaredType(
+                server ? pgDeclaredType(unsigned(st.int64(1)), int(st.int64(5))) : probeText(st, 1));
             c.type = d.type;
             c.size = d.size;
             c.declaredType = d.jetName;
