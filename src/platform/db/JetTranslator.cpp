@@ -135,6 +135,12 @@ private:
     // name), innermost last, so that columns are found in their tables.
     QList<QList<QPair<QString, QString>>> scopes_;
     bool coreDistinct_ = false;  // the last SELECT read was DISTINCT
+    // PostgreSQL: the last SELECT read rows of one library table as they are (no join, grouping
+    // or aggregate), so that without an ORDER BY it gives them in the file's order, by row key.
+    bool coreKeyOrder_ = false;
+    int fromTables_ = 0;     // library tables of the FROM list being read
+    bool fromPlain_ = true;  // that FROM list has no join and no subquery
+    int aggregates_ = 0;     // aggregate calls read so far
     QStringList selectAliases_;  // PostgreSQL: the aliases of the last select list, lower case
     int p_ = 0;
     int subqueries_ = 0; // PostgreSQL: names the subqueries of FROM, which need a name there
@@ -500,6 +506,7 @@ QString Parser::select(bool topLevel, QString* intoTable)
                 sql += QStringLiteral("SELECT * FROM (") + cores[i].first + cores[i].second + u')' + subqueryAlias();
         }
     }
+    const bool keyOrder = cores.size() == 1 && coreKeyOrder_;
     if (acceptWord(u"order")) {
         expectWord(u"by");
         sql += QStringLiteral(" ORDER BY ");
@@ -522,6 +529,9 @@ QString Parser::select(bool topLevel, QString* intoTable)
                 break;
             sql += QStringLiteral(", ");
         }
+    } else if (keyOrder && topLevel) {
+        // The file gives a table's rows in the order of their row keys.
+        sql += QStringLiteral(" ORDER BY zel_rowid");
     }
     if (cores.size() == 1)
         sql += cores[0].second;
@@ -534,6 +544,8 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
     expectWord(u"select");
     QString sql = QStringLiteral("SELECT ");
     coreDistinct_ = false;
+    coreKeyOrder_ = false;
+    const int aggregatesBefore = aggregates_;
     QStringList aliases;
     if (acceptWord(u"distinct") || acceptWord(u"distinctrow")) {
         sql += QStringLiteral("DISTINCT ");
@@ -583,10 +595,17 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
         if (peek().isWord(u"in"))
             error(QStringLiteral("INTO another database is not supported"));
     }
-    if (acceptWord(u"from"))
+    bool keyOrder = false;
+    if (acceptWord(u"from")) {
+        fromTables_ = 0;
+        fromPlain_ = true;
         sql += QStringLiteral(" FROM ") + fromList();
+        keyOrder = pg_ && fromPlain_ && fromTables_ == 1 && !distinctHere && aggregates_ == aggregatesBefore;
+    }
     if (acceptWord(u"where"))
         sql += QStringLiteral(" WHERE ") + cond(expr());
+    if (peek().isWord(u"group") || peek().isWord(u"having"))
+        keyOrder = false;
     if (acceptWord(u"group")) {
         expectWord(u"by");
         sql += QStringLiteral(" GROUP BY ");
@@ -600,6 +619,7 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
     if (acceptWord(u"having"))
         sql += QStringLiteral(" HAVING ") + cond(expr());
     coreDistinct_ = distinctHere; // subqueries of the clauses read their own
+    coreKeyOrder_ = keyOrder;
     selectAliases_ = aliases;
     return sql;
 }
@@ -607,8 +627,10 @@ QString Parser::selectCore(bool topLevel, QString* intoTable, QString* limit)
 QString Parser::fromList()
 {
     QString sql = fromItem();
-    while (acceptOp(u","))
+    while (acceptOp(u",")) {
+        fromPlain_ = false;
         sql += QStringLiteral(", ") + fromItem();
+    }
     return sql;
 }
 
@@ -636,6 +658,7 @@ QString Parser::fromItem()
             break;
         }
         expectWord(u"join");
+        fromPlain_ = false;
         sql += join + tablePrimary();
         if (acceptWord(u"on"))
             sql += QStringLiteral(" ON ") + cond(expr());
@@ -650,6 +673,7 @@ QString Parser::tablePrimary()
     if (acceptOp(u"(")) {
         if (peek().isWord(u"select")) {
             sql = u'(' + select(false, nullptr) + u')';
+            fromPlain_ = false;
             // PostgreSQL wants a name for a subquery of FROM.
             if (pg_ && !peek(1).isWord(u"as") && !isNameToken(peek(1), false)) {
                 expectOp(u")");
@@ -657,10 +681,17 @@ QString Parser::tablePrimary()
             }
         } else {
             sql = u'(' + fromItem() + u')';
+            fromPlain_ = false;
         }
         expectOp(u")");
     } else {
-        sql = tableSql(tableName());
+        const QString table = tableName();
+        sql = tableSql(table);
+        bool text = false;
+        if (catalog_ && !catalog_->columnName(storedTable(table), u"zel_rowid", &text).isEmpty())
+            ++fromTables_;
+        else
+            fromPlain_ = false;
         if (peek().isWord(u"in"))
             error(QStringLiteral("tables of another database are not supported"));
     }
@@ -1690,6 +1721,12 @@ Expr Parser::functionCall(const QString& name)
         }
     }
     expectOp(u")");
+    static const QSet<QString> aggregateNames = {QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"),
+                                                 QStringLiteral("min"),   QStringLiteral("max"), QStringLiteral("first"),
+                                                 QStringLiteral("last"),  QStringLiteral("stdev"), QStringLiteral("stdevp"),
+                                                 QStringLiteral("var"),   QStringLiteral("varp")};
+    if (aggregateNames.contains(lower))
+        ++aggregates_;
     if (pg_ && !star && !distinct)
         return pgFunction(lower, args);
     auto joined = [&]() {

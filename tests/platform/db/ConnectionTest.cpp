@@ -39,6 +39,8 @@ private Q_SLOTS:
     void parameterValueTypes();
     void booleanParametersCompareByTruth();
     void colonsInTextsAndDates();
+    void rowsComeInTheOrderTheyWereAdded_data();
+    void rowsComeInTheOrderTheyWereAdded();
 
     void errorsCarryTheMessageAndChangeNothing();
     void transactionsNest();
@@ -257,6 +259,34 @@ void ConnectionTest::colonsInTextsAndDates()
     QCOMPARE(rows(*db_, QStringLiteral("select [c:d] from [a:b] where [c:d] <> 'q:r' and #2018-01-01 10:30:00# > #1/1/2018 10:29# "
                                        "/* :comment */ order by [c:d]")),
              QStringLiteral(":z|x:y"));
+}
+
+// Without an ORDER BY a table's rows come in the order they were added, also after a change
+// (the server would give a changed row where its new version lies).
+void ConnectionTest::rowsComeInTheOrderTheyWereAdded_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    // (姓名 alone would be read from its index on the file, in the order of names.)
+    QTest::newRow("all") << "select 姓名, 工资 from 人员" << "张三|李四|王五";
+    QTest::newRow("where and alias") << "select t.姓名, t.工资 from 人员 t where t.id > 0" << "张三|李四|王五";
+    QTest::newRow("top") << "select top 2 * from 人员" << "1|2";
+    QTest::newRow("count") << "select count(*) from 人员" << "3";
+    QTest::newRow("grouped") << "select count(*) from 人员 group by 在职 having count(*) > 1" << "2";
+    QTest::newRow("ordered") << "select 姓名 from 人员 order by 工资 desc" << "李四|张三|王五";
+}
+
+void ConnectionTest::rowsComeInTheOrderTheyWereAdded()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    db_->execute(QStringLiteral("insert into 人员 (姓名, 在职) values ('王五', true)"));
+    db_->execute(QStringLiteral("update 人员 set 工资 = 工资 + 1 where 姓名 = '张三'"));
+    QStringList rows;
+    Statement st = db_->prepare(sql);
+    while (st.step())
+        rows << st.value(0).toString();
+    QCOMPARE(rows.join(u'|'), expected);
 }
 
 void ConnectionTest::errorsCarryTheMessageAndChangeNothing()
