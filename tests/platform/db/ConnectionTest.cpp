@@ -188,18 +188,6 @@ void ConnectionTest::parameterValueTypes()
 {
     const QString insert = QStringLiteral("insert into 人员 (姓名, 日期, 时刻, 生日, 在职, 工资, 照片, 备注) values (:n, :d, :t, :b, :on, :pay, :pic, :memo)");
     const QByteArray picture("\x89PNG\0\1\2", 7);
-    if (testsupport::onServer()) {
-        // A time of day bound for a TIME column reaches the server as "13:14:15", which its
-        // timestamp column refuses.
-        bool stored = true;
-        try {
-            db_->execute(QStringLiteral("insert into 人员 (姓名, 时刻) values ('x', :t)"), {{QStringLiteral("t"), QTime(13, 14, 15)}});
-        } catch (const DbError&) {
-            stored = false;
-        }
-        QEXPECT_FAIL("", "a time of day is not yet stored into a TIME column on the server", Abort);
-        QVERIFY(stored);
-    }
     db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("王五")},
                           {QStringLiteral("d"), QDateTime(QDate(2018, 5, 6), QTime(7, 8, 9))},
                           {QStringLiteral("t"), QTime(13, 14, 15)},
@@ -210,8 +198,8 @@ void ConnectionTest::parameterValueTypes()
                           {QStringLiteral("memo"), QVariant()}});
     QCOMPARE(db_->lastInsertId(), 3);
     // Stored as the library stores them.
-    QCOMPARE(rows(*db_, QStringLiteral("select 日期 & '', 时刻 & '', 生日 & '', 在职 * 1, typeof(照片), typeof(备注) from 人员 where id = 3")),
-             QStringLiteral("2018-05-06 07:08:09,13:14:15,1990-12-31,-1,blob,null"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 日期 & '', 时刻 & '', 生日 & '', 在职 * 1 from 人员 where id = 3")),
+             QStringLiteral("2018-05-06 07:08:09,13:14:15,1990-12-31,-1"));
     // Read back converted by the field type.
     Statement st = db_->prepare(QStringLiteral("select 日期, 时刻, 生日, 在职, 工资, 照片, 备注 from 人员 where id = 3"));
     QVERIFY(st.step());
@@ -220,8 +208,9 @@ void ConnectionTest::parameterValueTypes()
     QCOMPARE(st.value(2), QVariant(QDate(1990, 12, 31)));
     QCOMPARE(st.value(3), QVariant(true));
     QCOMPARE(st.value(4).toDouble(), 12.25);
+    QCOMPARE(st.storageClass(5), StorageClass::Blob);
     QCOMPARE(st.value(5).toByteArray(), picture);
-    QVERIFY(!st.value(6).isValid());
+    QCOMPARE(st.storageClass(6), StorageClass::Null);
     QVERIFY(!st.step());
     // A date-time at midnight is stored as a date, so it equals a date literal.
     QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = :d"), {{QStringLiteral("d"), QDateTime(QDate(2018, 1, 2), QTime(0, 0))}}),
@@ -434,8 +423,6 @@ void ConnectionTest::schema()
     QStringList described;
     for (const ColumnInfo& c : cols)
         described << QStringLiteral("%1 %2 %3 %4%5").arg(c.name, c.declaredType).arg(int(c.type)).arg(c.size).arg(c.notNull ? " NN" : "");
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "the server's columns do not keep the Jet type names TIME, DATE, BIT, IMAGE", Continue);
     QCOMPARE(described, (QStringList{
                             QStringLiteral("id COUNTER %1 0").arg(int(FieldType::AutoInc)),
                             QStringLiteral("姓名 VARCHAR(10) %1 10 NN").arg(int(FieldType::String)),
@@ -519,16 +506,12 @@ void ConnectionTest::valuesByFieldType()
     QCOMPARE(st.columnInfo(1).type, FieldType::String);
     QVERIFY(st.columnInfo(1).notNull);
     QCOMPARE(st.columnInfo(2).type, FieldType::DateTime);
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "a Yes/No column is a smallint on the server, read as a number", Continue);
     QCOMPARE(st.columnInfo(3).type, FieldType::Boolean);
     QCOMPARE(st.columnInfo(4).type, FieldType::Currency);
     QCOMPARE(st.columnInfo(5).type, FieldType::Float);
     QCOMPARE(st.columnInfo(5).table, QString());
     QCOMPARE(st.columnInfo(6).type, FieldType::Integer);
     QCOMPARE(st.value(2), QVariant(QDate(2018, 1, 2)));
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "a Yes/No column is a smallint on the server, read as a number", Continue);
     QCOMPARE(st.value(3), QVariant(true));
     QCOMPARE(st.value(4).toDouble(), 100.5);
     QCOMPARE(st.utf8(1), QByteArrayView("张三"));
