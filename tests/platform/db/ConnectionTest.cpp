@@ -48,6 +48,9 @@ private Q_SLOTS:
     void longReadingGivesTheCacheBack();
 
     void schema();
+    void jetTypesKeptByEveryDefinition_data();
+    void jetTypesKeptByEveryDefinition();
+    void timeOfDayColumn();
     void schemaProbesReportALockedFile();
     void writerWaitsForAnotherWriter();
     void valuesByFieldType();
@@ -436,6 +439,74 @@ void ConnectionTest::schema()
                         }));
     QVERIFY(cols[0].primaryKey && cols[0].autoIncrement);
     QVERIFY_THROWS_EXCEPTION(DbError, db_->columns(QStringLiteral("无此表")));
+}
+
+void ConnectionTest::jetTypesKeptByEveryDefinition_data()
+{
+    // Each way of defining columns gives 类型 the columns a..i; the server keeps the Jet types its
+    // own types do not tell.
+    QTest::addColumn<QStringList>("steps");
+    const QString all = QStringLiteral("a bit, b time, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2)");
+    QTest::newRow("create table") << QStringList{QStringLiteral("create table 类型 (%1)").arg(all)};
+    QTest::newRow("alter table add") << QStringList{
+        QStringLiteral("create table 类型 (a bit)"),
+        QStringLiteral("alter table 类型 add column b time, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2)")};
+    QTest::newRow("alter column") << QStringList{
+        QStringLiteral("create table 类型 (a integer, b datetime, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2))"),
+        QStringLiteral("alter table 类型 alter column a bit"), QStringLiteral("alter table 类型 alter column b time")};
+    QTest::newRow("select into") << QStringList{QStringLiteral("create table 源 (%1)").arg(all),
+                                                QStringLiteral("insert into 源 (a, b) values (true, #13:14:15#)"),
+                                                QStringLiteral("select * into 类型 from 源")};
+}
+
+void ConnectionTest::jetTypesKeptByEveryDefinition()
+{
+    QFETCH(QStringList, steps);
+    for (const QString& sql : steps)
+        db_->execute(sql);
+    const QStringList expected{
+        QStringLiteral("a BIT %1 0").arg(int(FieldType::Boolean)),
+        QStringLiteral("b TIME %1 0").arg(int(FieldType::Time)),
+        QStringLiteral("c DATE %1 0").arg(int(FieldType::Date)),
+        QStringLiteral("d IMAGE %1 0").arg(int(FieldType::Blob)),
+        QStringLiteral("e TINYINT %1 0").arg(int(FieldType::Word)),
+        QStringLiteral("f CHAR(4) %1 4").arg(int(FieldType::FixedChar)),
+        QStringLiteral("g FMTMEMO %1 0").arg(int(FieldType::FmtMemo)),
+        QStringLiteral("h REAL %1 0").arg(int(FieldType::Float)),
+        QStringLiteral("i DECIMAL(10,2) %1 2").arg(int(FieldType::BCD)),
+    };
+    // As the schema probe tells them, and as a query's columns tell them.
+    QStringList probed;
+    for (const ColumnInfo& c : db_->columns(QStringLiteral("类型")))
+        probed << QStringLiteral("%1 %2 %3 %4").arg(c.name, c.declaredType).arg(int(c.type)).arg(c.size);
+    QCOMPARE(probed, expected);
+    Statement st = db_->prepare(QStringLiteral("select * from 类型"));
+    QStringList queried;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const ColumnInfo c = st.columnInfo(i);
+        queried << QStringLiteral("%1 %2 %3 %4").arg(c.name, c.declaredType).arg(int(c.type)).arg(c.size);
+    }
+    QCOMPARE(queried, expected);
+    if (steps.last().startsWith(QLatin1String("select")))
+        QCOMPARE(rows(*db_, QStringLiteral("select a, b from 类型")), QStringLiteral("True,13:14:15.000"));
+}
+
+void ConnectionTest::timeOfDayColumn()
+{
+    // A TIME column takes a time of day and gives it back as one; a date-time given to it keeps
+    // its date. Jet's time functions and comparisons with a time read it as a time.
+    const QString insert = QStringLiteral("insert into 人员 (姓名, 时刻) values (:n, :t)");
+    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("王五")}, {QStringLiteral("t"), QTime(7, 8, 9)}});
+    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("赵六")}, {QStringLiteral("t"), QTime(23, 0)}});
+    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("钱七")}, {QStringLiteral("t"), QDateTime(QDate(2018, 5, 6), QTime(10, 11, 12))}});
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名, 时刻, hour(时刻), minute(时刻) from 人员 where 时刻 = :t"), {{QStringLiteral("t"), QTime(7, 8, 9)}}),
+             QStringLiteral("王五,07:08:09.000,7,8"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名, 时刻 & '' from 人员 where 时刻 > #12:00# and 时刻 < #23:59# and 姓名 <> '钱七'")),
+             QStringLiteral("赵六,23:00:00"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 时刻 & '' from 人员 where 姓名 = '钱七'")), QStringLiteral("2018-05-06 10:11:12"));
+    Statement st = db_->prepare(QStringLiteral("select 时刻 from 人员 where 姓名 = '钱七'"));
+    QVERIFY(st.step());
+    QCOMPARE(st.value(0), QVariant(QDateTime(QDate(2018, 5, 6), QTime(10, 11, 12))));
 }
 
 void ConnectionTest::schemaProbesReportALockedFile()
