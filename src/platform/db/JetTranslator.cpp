@@ -1818,8 +1818,8 @@ bool pgLikePattern(const QString& jet, QString* out, bool* regex)
     return true;
 }
 
-// The server changes columns in place: the changes become ALTER TABLE statements.
-// A column's new type comes with its Jet type; all in one round trip.
+// The server changes columns in place: the changes become ALTER TABLE statements, a column's new
+// type with its Jet type, all sent in one round trip.
 void Parser::pgColumnChanges(JetTranslation& t)
 {
     const QString table = QStringLiteral("ALTER TABLE ") + JetTranslator::quoteName(t.table);
