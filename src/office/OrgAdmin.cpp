@@ -238,7 +238,7 @@ NewOrgUser InsertOrgUser(const QString& parentKey)
                              "values(:HostParendid,:hostName,:Pwd,'正常','2','普通用户')"),
               {{QStringLiteral("HostParendid"), parentKey},
                {QStringLiteral("hostName"), user.uid},
-               {QStringLiteral("Pwd"), PasswordColumnValue(EncodePasswordShift(InitialPassword))}});
+               {QStringLiteral("Pwd"), PasswordColumnValue(EncodePasswordShift(InitialPassword), c.kind())}});
     user.id = c.lastInsertId();
     work.commit();
     return user;

@@ -92,8 +92,10 @@ QByteArray PasswordToStore(const QString& typed, const QString& shown, const QBy
 
 QByteArray StoredPassword(qint64 id)
 {
-    return PasswordColumnBytes(
-        LibraryConnection().scalar(QStringLiteral("select pwd from usys_users where id=:id"), {{QStringLiteral("id"), id}}));
+    Connection& c = LibraryConnection();
+    return PasswordColumnBytes(c.scalar(QStringLiteral("select pwd from usys_users where id=:id"),
+                                        {{QStringLiteral("id"), id}}),
+                               c.kind());
 }
 
 void DeleteUserRightsRows(const QString& uid)
@@ -111,7 +113,7 @@ qint64 AddUser(const UserInput& input)
     zel::db::Transaction work(c);
     DeleteUserRightsRows(input.uid);
     Params params = userParams(input);
-    params.append({QStringLiteral("upassword"), PasswordColumnValue(EncodePasswordShift(input.password))});
+    params.append({QStringLiteral("upassword"), PasswordColumnValue(EncodePasswordShift(input.password), c.kind())});
     c.execute(QStringLiteral("insert into  usys_users(uid,username,pwd,uLevel,state,descrip,ugroup) "
                              "values(:uid,:username,:upassword,:uLevel,:state,:descrip,:UGroup)"),
               params);
@@ -122,13 +124,14 @@ qint64 AddUser(const UserInput& input)
 
 bool UpdateUser(qint64 id, const UserInput& input, const QByteArray& storedPassword)
 {
+    Connection& c = LibraryConnection();
     Params params = userParams(input);
-    params.append({QStringLiteral("hostpass"), PasswordColumnValue(storedPassword)});
+    params.append({QStringLiteral("hostpass"), PasswordColumnValue(storedPassword, c.kind())});
     params.append({QStringLiteral("id"), id});
-    return LibraryConnection().execute(QStringLiteral("update usys_users set pwd=:hostpass, uid=:uid, username=:username, "
-                                                      "uLevel=:uLevel, uGroup=:UGroup, state=:state, descrip=:descrip "
-                                                      " where ID=:id"),
-                                       params)
+    return c.execute(QStringLiteral("update usys_users set pwd=:hostpass, uid=:uid, username=:username, "
+                                    "uLevel=:uLevel, uGroup=:UGroup, state=:state, descrip=:descrip "
+                                    " where ID=:id"),
+                     params)
         > 0;
 }
 

@@ -621,7 +621,9 @@ void readDatabaseInfo(const zel::db::Table& table)
     };
     Field* password = table.findField(QStringLiteral("PassWd"));
     CurAppDBInfo.UserName = text("UserName");
-    CurAppDBInfo.PassWd = password ? DecodePasswordShift(PasswordColumnBytes(password->value())) : QString();
+    CurAppDBInfo.PassWd = password
+        ? DecodePasswordShift(PasswordColumnBytes(password->value(), table.connection()->kind()))
+        : QString();
     CurAppDBInfo.DatabasAlias = text("DatabasAlias").trimmed();
 }
 

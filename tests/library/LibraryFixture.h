@@ -1,8 +1,10 @@
 #pragma once
-// A fresh library file in a temporary folder, open on the data module's library connection.
+// A fresh library file in a temporary folder, open on the data module's library connection; with
+// ZEL_TEST_BACKEND=postgres a fresh library on the test server instead (tests/support/TestLibrary.h).
 
 #include "library/core/Globals.h"
 #include "library/store/TDModule.h"
+#include "support/TestLibrary.h"
 
 #include <QFile>
 #include <QStringList>
@@ -21,7 +23,9 @@ public:
         module = std::make_unique<zel::TDModule>();
         DModule = module.get();
         path = dir.filePath(fileName);
-        module->ADOConnection->open(LibraryConnectionString(path), true);
+        module->ADOConnection->open(testsupport::onServer() ? testsupport::freshServerLibrary()
+                                                            : LibraryConnectionString(path),
+                                    true);
     }
     ~LibraryFixture() { module.reset(); }
 

@@ -134,6 +134,8 @@ void UserAdminTest::deleteTakesRightsRows()
     QVERIFY(!DeleteUser(id));
 
     // A failing rights delete keeps the user.
+    if (testsupport::onServer())
+        QSKIP("the failing delete is made by a trigger of the library file");
     f.raw("CREATE TRIGGER refuse BEFORE DELETE ON usys_dispField BEGIN SELECT RAISE(ABORT, 'refused'); END");
     f.run({"insert into usys_dispField (Uid,TableID,FieldName) values ('li',3,'姓名')"});
     QVERIFY_THROWS_EXCEPTION(zel::db::DbError, DeleteUser(f.userId(QStringLiteral("li"))));
@@ -168,7 +170,7 @@ void UserAdminTest::changeKeepsUntouchedPassword()
     // zhang changed his password himself: the XOR form is stored.
     QCOMPARE(SetUserPassword(QStringLiteral("zhang"), QStringLiteral("secret")), 1);
     const QByteArray stored = PasswordColumnBytes(
-        f.db().scalar(QStringLiteral("select pwd from usys_users where uid='zhang'")));
+        f.db().scalar(QStringLiteral("select pwd from usys_users where uid='zhang'")), f.db().kind());
     const QString shown = DecodePasswordShift(stored);
 
     UserInput input;

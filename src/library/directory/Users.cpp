@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QSysInfo>
+#include <algorithm>
 #include <optional>
 
 using zel::db::Connection;
@@ -48,9 +49,10 @@ QByteArray withoutTrailingBlanks(QByteArray bytes)
 
 // Whether a stored password column value is one of the given forms. A BLOB compares byte for
 // byte; a text row compares as the library compares text values, ignoring trailing blanks.
-bool storedPasswordMatches(const QVariant& stored, const QByteArray& xorForm, const QByteArray& shiftForm)
+bool storedPasswordMatches(const QVariant& stored, zel::db::BackendKind library, const QByteArray& xorForm,
+                           const QByteArray& shiftForm)
 {
-    const QByteArray bytes = PasswordColumnBytes(stored);
+    const QByteArray bytes = PasswordColumnBytes(stored, library);
     if (stored.typeId() == QMetaType::QByteArray)
         return bytes == xorForm || bytes == shiftForm;
     const QByteArray text = withoutTrailingBlanks(bytes);
@@ -81,7 +83,7 @@ std::optional<LoginUser> findUser(Connection& c, const QString& userId, const QS
     while (st.step()) {
         if (st.value(0).toString().trimmed() != userId)
             continue;
-        if (!storedPasswordMatches(st.value(4), xorForm, shiftForm))
+        if (!storedPasswordMatches(st.value(4), c.kind(), xorForm, shiftForm))
             continue;
         LoginUser user;
         user.level = userLevel(st.value(1));
@@ -139,20 +141,39 @@ QByteArray EncodePasswordXor(const QString& text)
 
 // ---- Stored forms ----
 
-QVariant PasswordColumnValue(const QByteArray& form)
+namespace {
+// A server's text cannot hold U+0000: a NUL byte of a password form is stored as this character.
+constexpr char16_t ServerNulCharacter = 0x100;
+} // namespace
+
+QVariant PasswordColumnValue(const QByteArray& form, zel::db::BackendKind library)
 {
     if (form.isEmpty())
         return QString(QLatin1String(""));
+    if (library == zel::db::BackendKind::PostgresServer) {
+        QString text(form.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < form.size(); ++i)
+            text[i] = QChar(form[i] ? char16_t(uchar(form[i])) : ServerNulCharacter);
+        return text;
+    }
     return form;
 }
 
-QByteArray PasswordColumnBytes(const QVariant& value)
+QByteArray PasswordColumnBytes(const QVariant& value, zel::db::BackendKind library)
 {
     if (value.isNull())
         return {};
     if (value.typeId() == QMetaType::QByteArray)
         return value.toByteArray();
-    return Gbk::encode(value.toString());
+    const QString text = value.toString();
+    if (library == zel::db::BackendKind::PostgresServer
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= ServerNulCharacter; })) {
+        QByteArray bytes(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bytes[i] = text[i].unicode() == ServerNulCharacter ? '\0' : char(text[i].unicode());
+        return bytes;
+    }
+    return Gbk::encode(text);
 }
 
 QByteArray EscapeIniBytes(const QByteArray& bytes)
@@ -254,7 +275,7 @@ int SetUserPassword(const QString& userId, const QString& newPassword)
                 ids.append(st.int64(0));
         }
     }
-    const QVariant pwd = PasswordColumnValue(EncodePasswordXor(newPassword));
+    const QVariant pwd = PasswordColumnValue(EncodePasswordXor(newPassword), c.kind());
     int changed = 0;
     for (qint64 id : ids) {
         changed += c.execute(QStringLiteral("update usys_users  set pwd=:hostPwd where id =:hostId "),

@@ -13,6 +13,10 @@
 //   BLOB, so every byte value, NUL included, comes back as written; an empty form is stored as
 //   the empty text ''. A row holding text (written by an older version or typed into the table)
 //   is read as the GBK bytes of that text. Bind PasswordColumnValue(), read PasswordColumnBytes().
+//   A library on a server keeps only valid text in a text column: there the form is stored as a
+//   text of one character per byte (U+0001..U+00FF, a NUL byte as U+0100), so it takes the column's
+//   width as on the file; a text holding a character above U+0100 (typed into the table) is read
+//   as its GBK bytes.
 // - in an ini file the bytes are written as they are, except four that are escaped: NUL as
 //   "%00", LF as "%0A", CR as "%0D" and "%" itself as "%25". Any other "%" reads as itself, so a
 //   value written raw by an older version reads unchanged unless it holds one of those four
@@ -26,6 +30,9 @@
 namespace zel::text {
 class IniFile;
 }
+namespace zel::db {
+enum class BackendKind;
+}
 
 namespace zel {
 
@@ -38,10 +45,12 @@ QByteArray EncodePasswordXor(const QString& text);
 
 // ---- Stored forms ----
 
-// The value to bind for a password column: the bytes as a BLOB, or '' when empty.
-QVariant PasswordColumnValue(const QByteArray& form);
-// The bytes of a password column's value: a BLOB as it is, a text as its GBK bytes, null as empty.
-QByteArray PasswordColumnBytes(const QVariant& value);
+// The value to bind for a password column of a library of the given kind: on a file the bytes as
+// a BLOB, or '' when empty; on a server the text described above.
+QVariant PasswordColumnValue(const QByteArray& form, zel::db::BackendKind library);
+// The bytes of a password column's value: a BLOB as it is, a text as its GBK bytes (on a server
+// as described above), null as empty.
+QByteArray PasswordColumnBytes(const QVariant& value, zel::db::BackendKind library);
 
 QByteArray EscapeIniBytes(const QByteArray& bytes);
 QByteArray UnescapeIniBytes(const QByteArray& value);

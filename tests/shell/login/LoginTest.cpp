@@ -80,7 +80,7 @@ public:
         db().execute(QStringLiteral("insert into usys_users(uid,pwd,ulevel,username,ugroup,state) "
                                     "values(:id,:pwd,:level,:name,:grp,:state)"),
                      {{QStringLiteral("id"), QString::fromUtf8(id)},
-                      {QStringLiteral("pwd"), PasswordColumnValue(pwd)},
+                      {QStringLiteral("pwd"), PasswordColumnValue(pwd, db().kind())},
                       {QStringLiteral("level"), QString::fromUtf8(level)},
                       {QStringLiteral("name"), name},
                       {QStringLiteral("grp"), group},
@@ -534,7 +534,7 @@ void LoginTest::changePasswordThenLogIn()
     QCOMPARE(CurrentUserName, QStringLiteral("li"));
     QCOMPARE(CurrentUserGroup, QStringLiteral("车间"));
     // The new password is stored in the XOR form.
-    QCOMPARE(PasswordColumnBytes(f.db().scalar(QStringLiteral("select pwd from usys_users where uid='zhang'"))),
+    QCOMPARE(PasswordColumnBytes(f.db().scalar(QStringLiteral("select pwd from usys_users where uid='zhang'")), f.db().kind()),
              EncodePasswordXor(QStringLiteral("新密码")));
 
     f.setting("Control", "UserList", "0");

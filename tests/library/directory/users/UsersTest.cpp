@@ -57,7 +57,7 @@ public:
     void addUser(const QString& id, const QVariant& pwd, const QString& level, const QString& name = {},
                  const QString& group = {}, const QString& state = QStringLiteral("正常"))
     {
-        const QVariant stored = pwd.typeId() == QMetaType::QByteArray ? PasswordColumnValue(pwd.toByteArray()) : pwd;
+        const QVariant stored = pwd.typeId() == QMetaType::QByteArray ? PasswordColumnValue(pwd.toByteArray(), db().kind()) : pwd;
         db().execute(QStringLiteral("insert into usys_users(uid,pwd,ulevel,username,ugroup,state) "
                                     "values(:id,:pwd,:level,:name,:grp,:state)"),
                      {{QStringLiteral("id"), id},
@@ -70,8 +70,9 @@ public:
 
     QByteArray storedPassword(const QString& id)
     {
-        return PasswordColumnBytes(db().scalar(QStringLiteral("select pwd from usys_users where uid=:id"),
-                                               {{QStringLiteral("id"), id}}));
+        return PasswordColumnBytes(db().scalar(QStringLiteral("select pwd from usys_users where uid=:id order by id"),
+                                               {{QStringLiteral("id"), id}}),
+                                   db().kind());
     }
 };
 
@@ -155,11 +156,16 @@ void UsersTest::passwordForms()
 void UsersTest::everyByteRoundTripsInTheLibrary()
 {
     UsersLibrary lib;
-    QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all += char(b);
-    lib.addUser(QStringLiteral("bytes"), all, QStringLiteral("2"));
-    QCOMPARE(lib.storedPassword(QStringLiteral("bytes")), all);
+    // The server keeps the column's declared width (8): there the bytes go eight to a user.
+    const int width = testsupport::onServer() ? 8 : 256;
+    for (int first = 0; first < 256; first += width) {
+        QByteArray bytes;
+        for (int b = first; b < first + width; ++b)
+            bytes += char(b);
+        const QString user = QStringLiteral("bytes%1").arg(first);
+        lib.addUser(user, bytes, QStringLiteral("2"));
+        QCOMPARE(lib.storedPassword(user), bytes);
+    }
 
     // An empty form stays the empty text, which older statements look for.
     lib.addUser(QStringLiteral("empty"), QByteArray(), QStringLiteral("2"));
@@ -263,7 +269,7 @@ void UsersTest::checkLoginUpgradesOldUsersTable()
     LibraryFixture lib;
     CreateSystemTables();
     lib.db().execute(QStringLiteral("insert into usys_users(uid,pwd,ulevel) values('user',:pwd,'1')"),
-                     {{QStringLiteral("pwd"), PasswordColumnValue(EncodePasswordShift(QStringLiteral("u")))}});
+                     {{QStringLiteral("pwd"), PasswordColumnValue(EncodePasswordShift(QStringLiteral("u")), lib.db().kind())}});
     QVERIFY(!lib.db().columnExists(QStringLiteral("usys_users"), QStringLiteral("state")));
 
     QVERIFY(CheckLogin(QStringLiteral("user"), QStringLiteral("u")));
