@@ -4,6 +4,7 @@
 
 #include "platform/db/PgBackend.h"
 
+#include "platform/db/JetTypes.h"
 #include "platform/db/PgClient.h"
 #include "platform/db/PgWire.h"
 
@@ -40,7 +41,9 @@ struct PgSession {
     };
     struct TableInfo {
         QString name;
-        QHash<int, TableColumn> columns; // by attribute number
+        bool view = false;
+        using Columns = QHash<int, TableColumn>;
+        Columns columns; // by attribute number
     };
     QHash<unsigned int, TableInfo> tables; // by the table's oid
     QHash<QString, QString> rowKeys;       // by the table name asked for
@@ -109,6 +112,69 @@ bool pgIsCopy(ExecStatusType status)
     return status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH;
 }
 
+// Jet's day 0 (1899-12-30), on which a time of day is kept in a timestamp, in the server's
+// microseconds from 2000-01-01.
+constexpr qint64 PgDayZeroMicros = -36526LL * 86400LL * 1000000LL;
+
+// "h:nn" or "hh:nn:ss" (a fraction after the seconds allowed): a time of day as the library
+// writes it, which a timestamp takes only with a date.
+bool pgIsTimeOfDay(QByteArrayView s)
+{
+    auto digits = [&](qsizetype at, qsizetype n) {
+        if (at + n > s.size())
+            return false;
+        for (qsizetype i = at; i < at + n; ++i)
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+        return true;
+    };
+    const qsizetype h = s.size() > 1 && s[1] == ':' ? 1 : 2;
+    if (!digits(0, h) || s.size() < h + 3 || s[h] != ':' || !digits(h + 1, 2))
+        return false;
+    qsizetype at = h + 3;
+    if (at == s.size())
+        return true;
+    if (s[at] != ':' || !digits(at + 1, 2))
+        return false;
+    at += 3;
+    if (at == s.size())
+        return true;
+    return s[at] == '.' && at + 1 < s.size() && digits(at + 1, s.size() - at - 1);
+}
+
+// Whether a Jet type kept in a comment fits the server's type of the column: a comment that
+// does not (a person's note, a type changed by another program) is not taken for it.
+bool pgJetTypeFits(const DeclaredTypeInfo& jet, unsigned int type, int typmod)
+{
+    switch (type) {
+    case OidInt2:
+        return jet.type == FieldType::Boolean || jet.type == FieldType::SmallInt || jet.type == FieldType::Word;
+    case OidInt4:
+        return jet.type == FieldType::Integer;
+    case OidInt8:
+        return jet.type == FieldType::Integer || jet.type == FieldType::LargeInt;
+    case OidFloat4:
+    case OidFloat8:
+        return jet.type == FieldType::Float;
+    case OidNumeric:
+        return jet.type == FieldType::Currency || jet.type == FieldType::BCD;
+    case OidTimestamp:
+        return jet.type == FieldType::Date || jet.type == FieldType::Time || jet.type == FieldType::DateTime;
+    case OidBytea:
+        return jet.type == FieldType::Blob || jet.type == FieldType::Graphic || jet.type == FieldType::Bytes
+            || jet.type == FieldType::VarBytes;
+    case OidVarchar:
+    case OidBpchar:
+        if (typmod > 4)
+            return (jet.type == FieldType::String || jet.type == FieldType::FixedChar) && jet.size == typmod - 4;
+        [[fallthrough]];
+    case OidText:
+        return jet.type == FieldType::Memo || jet.type == FieldType::FmtMemo;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QString pgDeclaredType(unsigned int type, int typmod)
@@ -158,6 +224,20 @@ QString pgDeclaredType(unsigned int type, int typmod)
 }
 
 
+QString pgJetType(const QString& comment, unsigned int type, int typmod)
+{
+    // A type name in capitals with its numbers, as the library writes it: "BIT", "DECIMAL(10,2)".
+    bool shaped = !comment.isEmpty() && comment.size() <= 40 && comment[0] >= u'A' && comment[0] <= u'Z';
+    for (const QChar ch : comment)
+        shaped = shaped && ((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'(' || ch == u')' || ch == u',');
+    if (shaped) {
+        const DeclaredTypeInfo jet = describeDeclaredType(comment);
+        if (jet.type != FieldType::Unknown && pgJetTypeFits(jet, type, typmod))
+            return comment;
+    }
+    return pgDeclaredType(type, typmod);
+}
+
 // ---- The session ----
 
 void PgSession::fail(pg_result* r)
@@ -199,7 +279,8 @@ qint64 PgSession::account(pg_result* r)
         totalChanges += n;
         return n;
     }
-    if (pgStartsWith(status, "ALTER") || pgStartsWith(status, "DROP") || pgStartsWith(status, "CREATE")) {
+    if (pgStartsWith(status, "ALTER") || pgStartsWith(status, "DROP") || pgStartsWith(status, "CREATE")
+        || pgStartsWith(status, "COMMENT")) {
         tables.clear();
         rowKeys.clear();
     }
@@ -220,13 +301,15 @@ const PgSession::TableInfo* PgSession::table(unsigned int oid)
             QByteArrayLiteral("SELECT c.relname, a.attnum, a.attname, a.atttypid::int8, a.atttypmod, "
                               "a.attnotnull::int, (a.attidentity <> '')::int, "
                               "(EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
-                              "AND a.attnum = ANY(i.indkey)))::int "
+                              "AND a.attnum = ANY(i.indkey)))::int, "
+                              "pg_catalog.col_description(c.oid, a.attnum), (c.relkind IN ('v', 'm'))::int "
                               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
                               "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped"),
             {QVariant(qlonglong(oid))});
         TableInfo info;
         for (int i = 0; i < r.rowCount(); ++i) {
             info.name = r.text(i, 0);
+            info.view = r.integer(i, 9) != 0;
             ColumnTraits traits;
             traits.autoIncrement = r.integer(i, 6) != 0;
             // An identity column is filled in by the server: not a value to be given, as an
@@ -234,7 +317,10 @@ const PgSession::TableInfo* PgSession::table(unsigned int oid)
             traits.notNull = r.integer(i, 5) != 0 && !traits.autoIncrement;
             traits.primaryKey = r.integer(i, 7) != 0;
             info.columns.insert(int(r.integer(i, 1)),
-                                {r.text(i, 2), pgDeclaredType(unsigned(r.integer(i, 3)), int(r.integer(i, 4))), traits});
+                                {r.text(i, 2),
+                                 pgJetType(r.isNull(i, 8) ? QString() : r.text(i, 8), unsigned(r.integer(i, 3)),
+                                           int(r.integer(i, 4))),
+                                 traits});
         }
         return &*tables.insert(oid, info);
     } catch (const DbError&) {
@@ -475,7 +561,13 @@ bool PgCursor::step()
             break;
         case Param::Text:
         case Param::Blob:
-            if (p.kind == Param::Blob || type == OidBytea || pgTakesRawText(type)) {
+            if (p.kind == Param::Text && type == OidTimestamp && pgIsTimeOfDay(p.bytes)) {
+                // A time of day for a TIME column: kept on Jet's day 0, which reads back as the
+                // time alone.
+                textAt[i] = texts.size();
+                texts.append("1899-12-30 ").append(p.bytes.data(), p.bytes.size());
+                texts.append('\0');
+            } else if (p.kind == Param::Blob || type == OidBytea || pgTakesRawText(type)) {
                 // An empty value must not read as Null: a null pointer is Null to libpq.
                 values[i] = p.bytes.data() ? p.bytes.data() : "";
                 lengths[i] = int(p.bytes.size());
@@ -529,6 +621,17 @@ bool PgCursor::step()
         }
         rows_ = 0;
     }
+    if (!timeOfDayKnown_ && rows_ > 0) {
+        timeOfDayKnown_ = true;
+        timeOfDay_.assign(columns_.size(), 0);
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            if (columns_[i].type != OidTimestamp)
+                continue;
+            const PgSession::TableInfo* t = session_->table(columns_[i].table);
+            const auto it = t ? t->columns.constFind(columns_[i].tableColumn) : PgSession::TableInfo::Columns::const_iterator();
+            timeOfDay_[i] = t && it != t->columns.constEnd() && describeDeclaredType(it->declaredType).type == FieldType::Time;
+        }
+    }
     row_ = 0;
     if (rows_ > 0)
         return true;
@@ -550,6 +653,10 @@ ColumnSource PgCursor::columnSource(int column) const
         return s;
     const auto it = t->columns.constFind(c.tableColumn);
     if (it == t->columns.constEnd())
+        return s;
+    // A view's row key is no row's key, as a view's rowid on the file is Null from no table: a
+    // query of a view is not one to post to.
+    if (t->view && it->name == QLatin1String("zel_rowid"))
         return s;
     s.table = t->name;
     s.column = it->name;
@@ -630,8 +737,15 @@ CellView PgCursor::cell(int column) const
         cell.r = numericValue(p, len);
         break;
     case OidTimestamp:
-        if (len == 8)
-            dateCell(stampText, qint64(readBig(p, 8)));
+        if (len == 8) {
+            const qint64 micros = qint64(readBig(p, 8));
+            const qint64 sinceDayZero = micros - PgDayZeroMicros;
+            if (rc < int(timeOfDay_.size()) && timeOfDay_[size_t(rc)] && sinceDayZero >= 0
+                && sinceDayZero < 86400LL * 1000000LL)
+                dateCell(timeText, sinceDayZero); // a TIME column's time of day, as the file keeps it
+            else
+                dateCell(stampText, micros);
+        }
         break;
     case OidTimestampTz:
         if (len == 8) {

@@ -81,12 +81,20 @@ private:
     qint64 changes_ = 0;
     // The texts of the current row's dates: a slot of DateTextCapacity bytes per column.
     mutable std::vector<char> scratch_;
+    // Per result column: a timestamp of a TIME column, whose times of day read as the file's
+    // "hh:nn:ss". Found once, after the first run.
+    std::vector<char> timeOfDay_;
+    bool timeOfDayKnown_ = false;
 };
 
 // The name a library column's server type (its oid and type modifier) has among the Jet types
 // the file library declares, so that describeDeclaredType gives the same field type and size on
 // both; empty for a type of no Jet name.
 QString pgDeclaredType(unsigned int type, int typmod);
+
+// The Jet type of a library column: the one its comment keeps (written with the column) where
+// it fits the server's type, else the one pgDeclaredType gives.
+QString pgJetType(const QString& comment, unsigned int type, int typmod);
 
 class PgBackend final : public Backend {
 public:

@@ -182,7 +182,8 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN find = '' THEN s ELSE replace(s, f
 
 -- ---- Conversions ----
 
--- A value as Jet writes it: a date without its time part at midnight.
+-- A value as Jet writes it: a date without its time part at midnight, a time of day (kept on
+-- day 0, 1899-12-30) without its date.
 CREATE OR REPLACE FUNCTION zel.cstr(v text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT v $$;
 
@@ -203,7 +204,8 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT upper(v::double precision::text) $$;
 
 CREATE OR REPLACE FUNCTION zel.cstr(v timestamp) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN v = date_trunc('day', v) THEN to_char(v, 'YYYY-MM-DD') ELSE to_char(v, 'YYYY-MM-DD HH24:MI:SS') END
+    SELECT CASE WHEN date_trunc('day', v) = TIMESTAMP '1899-12-30' THEN to_char(v, 'HH24:MI:SS')
+                WHEN v = date_trunc('day', v) THEN to_char(v, 'YYYY-MM-DD') ELSE to_char(v, 'YYYY-MM-DD HH24:MI:SS') END
 $$;
 
 -- CInt and CLng round half to even and refuse what does not fit.

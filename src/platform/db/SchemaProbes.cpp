@@ -1,6 +1,7 @@
 // Schema probes: the tables of a library, their columns and keys. The file answers from
-// sqlite_master and its pragmas; the server from its catalog over the current schema, where the
-// hidden row key column zel_rowid is never one of a table's columns.
+// sqlite_master and its pragmas; the server from its catalog over the current schema (a column's
+// Jet type from its comment, see pgJetType), where the hidden row key column zel_rowid is never
+// one of a table's columns.
 
 #include "platform/db/Connection.h"
 
@@ -147,7 +148,8 @@ QList<ColumnInfo> Connection::columns(const QString& table) const
         b,
         server ? pgProbe("select a.attname, a.atttypid::int8, a.attnotnull::int, "
                          "(exists (select 1 from pg_catalog.pg_index i where i.indrelid = t.oid and i.indisprimary "
-                         "and a.attnum = any(i.indkey)))::int, (a.attidentity <> '')::int, a.atttypmod ",
+                         "and a.attnum = any(i.indkey)))::int, (a.attidentity <> '')::int, a.atttypmod, "
+                         "pg_catalog.col_description(t.oid, a.attnum) ",
                          PgProbeColumns)
                    + "order by a.attnum"
                : QByteArray("SELECT name, type, \"notnull\", pk, 0 FROM pragma_table_info(?1) ORDER BY cid"),
@@ -155,7 +157,7 @@ QList<ColumnInfo> Connection::columns(const QString& table) const
             ColumnInfo c;
             c.name = probeText(st, 0);
             const DeclaredTypeInfo d = describeDeclaredType(
-                server ? pgDeclaredType(unsigned(st.int64(1)), int(st.int64(5))) : probeText(st, 1));
+                server ? pgJetType(probeText(st, 6), unsigned(st.int64(1)), int(st.int64(5))) : probeText(st, 1));
             c.type = d.type;
             c.size = d.size;
             c.declaredType = d.jetName;

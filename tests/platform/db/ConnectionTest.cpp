@@ -50,6 +50,9 @@ private Q_SLOTS:
     void longReadingGivesTheCacheBack();
 
     void schema();
+    void jetTypesKeptByEveryDefinition_data();
+    void jetTypesKeptByEveryDefinition();
+    void timeOfDayColumn();
     void schemaProbesReportALockedFile();
     void writerWaitsForAnotherWriter();
     void valuesByFieldType();
@@ -190,18 +193,6 @@ void ConnectionTest::parameterValueTypes()
 {
     const QString insert = QStringLiteral("insert into 人员 (姓名, 日期, 时刻, 生日, 在职, 工资, 照片, 备注) values (:n, :d, :t, :b, :on, :pay, :pic, :memo)");
     const QByteArray picture("\x89PNG\0\1\2", 7);
-    if (testsupport::onServer()) {
-        // A time of day bound for a TIME column reaches the server as "13:14:15", which its
-        // timestamp column refuses.
-        bool stored = true;
-        try {
-            db_->execute(QStringLiteral("insert into 人员 (姓名, 时刻) values ('x', :t)"), {{QStringLiteral("t"), QTime(13, 14, 15)}});
-        } catch (const DbError&) {
-            stored = false;
-        }
-        QEXPECT_FAIL("", "a time of day is not yet stored into a TIME column on the server", Abort);
-        QVERIFY(stored);
-    }
     db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("王五")},
                           {QStringLiteral("d"), QDateTime(QDate(2018, 5, 6), QTime(7, 8, 9))},
                           {QStringLiteral("t"), QTime(13, 14, 15)},
@@ -212,8 +203,8 @@ void ConnectionTest::parameterValueTypes()
                           {QStringLiteral("memo"), QVariant()}});
     QCOMPARE(db_->lastInsertId(), 3);
     // Stored as the library stores them.
-    QCOMPARE(rows(*db_, QStringLiteral("select 日期 & '', 时刻 & '', 生日 & '', 在职 * 1, typeof(照片), typeof(备注) from 人员 where id = 3")),
-             QStringLiteral("2018-05-06 07:08:09,13:14:15,1990-12-31,-1,blob,null"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 日期 & '', 时刻 & '', 生日 & '', 在职 * 1 from 人员 where id = 3")),
+             QStringLiteral("2018-05-06 07:08:09,13:14:15,1990-12-31,-1"));
     // Read back converted by the field type.
     Statement st = db_->prepare(QStringLiteral("select 日期, 时刻, 生日, 在职, 工资, 照片, 备注 from 人员 where id = 3"));
     QVERIFY(st.step());
@@ -222,8 +213,9 @@ void ConnectionTest::parameterValueTypes()
     QCOMPARE(st.value(2), QVariant(QDate(1990, 12, 31)));
     QCOMPARE(st.value(3), QVariant(true));
     QCOMPARE(st.value(4).toDouble(), 12.25);
+    QCOMPARE(st.storageClass(5), StorageClass::Blob);
     QCOMPARE(st.value(5).toByteArray(), picture);
-    QVERIFY(!st.value(6).isValid());
+    QCOMPARE(st.storageClass(6), StorageClass::Null);
     QVERIFY(!st.step());
     // A date-time at midnight is stored as a date, so it equals a date literal.
     QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = :d"), {{QStringLiteral("d"), QDateTime(QDate(2018, 1, 2), QTime(0, 0))}}),
@@ -464,8 +456,6 @@ void ConnectionTest::schema()
     QStringList described;
     for (const ColumnInfo& c : cols)
         described << QStringLiteral("%1 %2 %3 %4%5").arg(c.name, c.declaredType).arg(int(c.type)).arg(c.size).arg(c.notNull ? " NN" : "");
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "the server's columns do not keep the Jet type names TIME, DATE, BIT, IMAGE", Continue);
     QCOMPARE(described, (QStringList{
                             QStringLiteral("id COUNTER %1 0").arg(int(FieldType::AutoInc)),
                             QStringLiteral("姓名 VARCHAR(10) %1 10 NN").arg(int(FieldType::String)),
@@ -479,6 +469,74 @@ void ConnectionTest::schema()
                         }));
     QVERIFY(cols[0].primaryKey && cols[0].autoIncrement);
     QVERIFY_THROWS_EXCEPTION(DbError, db_->columns(QStringLiteral("无此表")));
+}
+
+void ConnectionTest::jetTypesKeptByEveryDefinition_data()
+{
+    // Each way of defining columns gives 类型 the columns a..i; the server keeps the Jet types its
+    // own types do not tell.
+    QTest::addColumn<QStringList>("steps");
+    const QString all = QStringLiteral("a bit, b time, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2)");
+    QTest::newRow("create table") << QStringList{QStringLiteral("create table 类型 (%1)").arg(all)};
+    QTest::newRow("alter table add") << QStringList{
+        QStringLiteral("create table 类型 (a bit)"),
+        QStringLiteral("alter table 类型 add column b time, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2)")};
+    QTest::newRow("alter column") << QStringList{
+        QStringLiteral("create table 类型 (a integer, b datetime, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2))"),
+        QStringLiteral("alter table 类型 alter column a bit"), QStringLiteral("alter table 类型 alter column b time")};
+    QTest::newRow("select into") << QStringList{QStringLiteral("create table 源 (%1)").arg(all),
+                                                QStringLiteral("insert into 源 (a, b) values (true, #13:14:15#)"),
+                                                QStringLiteral("select * into 类型 from 源")};
+}
+
+void ConnectionTest::jetTypesKeptByEveryDefinition()
+{
+    QFETCH(QStringList, steps);
+    for (const QString& sql : steps)
+        db_->execute(sql);
+    const QStringList expected{
+        QStringLiteral("a BIT %1 0").arg(int(FieldType::Boolean)),
+        QStringLiteral("b TIME %1 0").arg(int(FieldType::Time)),
+        QStringLiteral("c DATE %1 0").arg(int(FieldType::Date)),
+        QStringLiteral("d IMAGE %1 0").arg(int(FieldType::Blob)),
+        QStringLiteral("e TINYINT %1 0").arg(int(FieldType::Word)),
+        QStringLiteral("f CHAR(4) %1 4").arg(int(FieldType::FixedChar)),
+        QStringLiteral("g FMTMEMO %1 0").arg(int(FieldType::FmtMemo)),
+        QStringLiteral("h REAL %1 0").arg(int(FieldType::Float)),
+        QStringLiteral("i DECIMAL(10,2) %1 2").arg(int(FieldType::BCD)),
+    };
+    // As the schema probe tells them, and as a query's columns tell them.
+    QStringList probed;
+    for (const ColumnInfo& c : db_->columns(QStringLiteral("类型")))
+        probed << QStringLiteral("%1 %2 %3 %4").arg(c.name, c.declaredType).arg(int(c.type)).arg(c.size);
+    QCOMPARE(probed, expected);
+    Statement st = db_->prepare(QStringLiteral("select * from 类型"));
+    QStringList queried;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const ColumnInfo c = st.columnInfo(i);
+        queried << QStringLiteral("%1 %2 %3 %4").arg(c.name, c.declaredType).arg(int(c.type)).arg(c.size);
+    }
+    QCOMPARE(queried, expected);
+    if (steps.last().startsWith(QLatin1String("select")))
+        QCOMPARE(rows(*db_, QStringLiteral("select a, b from 类型")), QStringLiteral("True,13:14:15.000"));
+}
+
+void ConnectionTest::timeOfDayColumn()
+{
+    // A TIME column takes a time of day and gives it back as one; a date-time given to it keeps
+    // its date. Jet's time functions and comparisons with a time read it as a time.
+    const QString insert = QStringLiteral("insert into 人员 (姓名, 时刻) values (:n, :t)");
+    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("王五")}, {QStringLiteral("t"), QTime(7, 8, 9)}});
+    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("赵六")}, {QStringLiteral("t"), QTime(23, 0)}});
+    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("钱七")}, {QStringLiteral("t"), QDateTime(QDate(2018, 5, 6), QTime(10, 11, 12))}});
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名, 时刻, hour(时刻), minute(时刻) from 人员 where 时刻 = :t"), {{QStringLiteral("t"), QTime(7, 8, 9)}}),
+             QStringLiteral("王五,07:08:09.000,7,8"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名, 时刻 & '' from 人员 where 时刻 > #12:00# and 时刻 < #23:59# and 姓名 <> '钱七'")),
+             QStringLiteral("赵六,23:00:00"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 时刻 & '' from 人员 where 姓名 = '钱七'")), QStringLiteral("2018-05-06 10:11:12"));
+    Statement st = db_->prepare(QStringLiteral("select 时刻 from 人员 where 姓名 = '钱七'"));
+    QVERIFY(st.step());
+    QCOMPARE(st.value(0), QVariant(QDateTime(QDate(2018, 5, 6), QTime(10, 11, 12))));
 }
 
 void ConnectionTest::schemaProbesReportALockedFile()
@@ -549,16 +607,12 @@ void ConnectionTest::valuesByFieldType()
     QCOMPARE(st.columnInfo(1).type, FieldType::String);
     QVERIFY(st.columnInfo(1).notNull);
     QCOMPARE(st.columnInfo(2).type, FieldType::DateTime);
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "a Yes/No column is a smallint on the server, read as a number", Continue);
     QCOMPARE(st.columnInfo(3).type, FieldType::Boolean);
     QCOMPARE(st.columnInfo(4).type, FieldType::Currency);
     QCOMPARE(st.columnInfo(5).type, FieldType::Float);
     QCOMPARE(st.columnInfo(5).table, QString());
     QCOMPARE(st.columnInfo(6).type, FieldType::Integer);
     QCOMPARE(st.value(2), QVariant(QDate(2018, 1, 2)));
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "a Yes/No column is a smallint on the server, read as a number", Continue);
     QCOMPARE(st.value(3), QVariant(true));
     QCOMPARE(st.value(4).toDouble(), 100.5);
     QCOMPARE(st.utf8(1), QByteArrayView("张三"));

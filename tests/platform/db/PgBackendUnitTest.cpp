@@ -35,6 +35,8 @@ private Q_SLOTS:
     void savepointsAndFailedCommit();
     void declaredTypes_data();
     void declaredTypes();
+    void jetTypeFromComment_data();
+    void jetTypeFromComment();
     void lostSessionFails();
 
 private:
@@ -137,6 +139,11 @@ void PgBackendUnitTest::bindAndReadBack_data()
     row("day 0 of Jet", "d", QVariant(QStringLiteral("1899-12-30 10:30:00")), QStringLiteral("1899-12-30 10:30:00"));
     row("leap day", "d", QVariant(QStringLiteral("2000-02-29")), QStringLiteral("2000-02-29"));
     row("not a date", "d", QVariant(QStringLiteral("2018-13-45")), QStringLiteral("error"));
+    // A time of day, as a TIME column is given one, is kept on day 0.
+    row("time of day", "d", QVariant(QStringLiteral("13:14:15")), QStringLiteral("1899-12-30 13:14:15"));
+    row("hours and minutes", "d", QVariant(QStringLiteral("7:08")), QStringLiteral("1899-12-30 07:08:00"));
+    row("not a time of day", "d", QVariant(QStringLiteral("25:61")), QStringLiteral("error"));
+    row("time of day into a text column", "t", QVariant(QStringLiteral("13:14:15")), QStringLiteral("13:14:15"));
     row("bytes with zeros", "b", QVariant(QByteArray("\0\1\0\xff", 4)), QStringLiteral("x000100ff"));
     row("empty bytes", "b", QVariant(QByteArray("")), QStringLiteral("x"));
 }
@@ -450,7 +457,8 @@ void PgBackendUnitTest::declaredTypes_data()
 {
     QTest::addColumn<QString>("jetType");
     const char* const types[] = {"varchar(50)", "text(20)", "memo", "integer", "smallint", "bigint", "double",
-                                 "currency", "decimal(10,2)", "datetime", "image", "guid"};
+                                 "currency", "decimal(10,2)", "datetime", "image", "guid", "bit", "time", "date",
+                                 "tinyint", "char(4)", "fmtmemo", "graphic", "binary(8)", "real"};
     for (const char* t : types)
         QTest::newRow(t) << QString::fromLatin1(t);
 }
@@ -484,6 +492,42 @@ void PgBackendUnitTest::declaredTypes()
     QCOMPARE(serverInfo.size, fileInfo.size);
     QCOMPARE(serverInfo.text, fileInfo.text);
     QCOMPARE(c->columnSource(1).table, QString()); // an expression
+}
+
+void PgBackendUnitTest::jetTypeFromComment_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("serverType");
+    QTest::addColumn<QString>("jetType");
+    auto row = [](const char* name, const char* comment, const char* serverType, const char* jetType) {
+        QTest::newRow(name) << QString::fromUtf8(comment) << QString::fromLatin1(serverType) << QString::fromLatin1(jetType);
+    };
+    row("no comment: the server's type", "", "smallint", "SMALLINT");
+    row("Yes/No", "BIT", "smallint", "BIT");
+    row("time of day", "TIME", "timestamp(0)", "TIME");
+    row("autonumber as the file's", "INTEGER", "bigint", "INTEGER");
+    row("fixed text", "CHAR(4)", "varchar(4)", "CHAR(4)");
+    row("decimal", "DECIMAL(10,2)", "numeric(10,2)", "DECIMAL(10,2)");
+    // A comment that is not the library's, or no longer fits the column, is not its type.
+    row("a person's note", "员工编号", "integer", "INTEGER");
+    row("a note starting with a type", "Time of arrival", "timestamp(0)", "DATETIME");
+    row("type of another kind", "BIT", "varchar(5)", "VARCHAR(5)");
+    row("size changed by another program", "VARCHAR(10)", "varchar(20)", "VARCHAR(20)");
+    row("text type on a memo", "VARCHAR(10)", "text", "MEMO");
+    row("unknown name", "WIDGET", "text", "MEMO");
+}
+
+void PgBackendUnitTest::jetTypeFromComment()
+{
+    QFETCH(QString, comment);
+    QFETCH(QString, serverType);
+    QFETCH(QString, jetType);
+    db_->exec("DROP TABLE IF EXISTS typed");
+    db_->exec(QStringLiteral("CREATE TABLE typed (\"%1\" %1)").arg(serverType).toUtf8());
+    auto typeOf = db_->prepare("SELECT a.atttypid::int8, a.atttypmod FROM pg_catalog.pg_attribute a "
+                               "WHERE a.attrelid = 'typed'::regclass AND a.attnum = 1");
+    QVERIFY(typeOf->step());
+    QCOMPARE(pgJetType(comment, unsigned(typeOf->int64(0)), int(typeOf->int64(1))), jetType);
 }
 
 void PgBackendUnitTest::lostSessionFails()

@@ -129,15 +129,7 @@ void DataSetFilterTest::filter()
     QFETCH(QString, ids);
     t_->setFilter(filter);
     t_->setFiltered(true);
-    if (testsupport::onServer()) {
-        QEXPECT_FAIL("boolean true is any non-zero", "a Yes/No column is a smallint on the server, read as a number", Continue);
-        QEXPECT_FAIL("boolean -1", "a Yes/No column is a smallint on the server, read as a number", Continue);
-    }
     QCOMPARE(visibleIds().join(u','), ids);
-    if (testsupport::onServer()) {
-        QEXPECT_FAIL("boolean true is any non-zero", "a Yes/No column is a smallint on the server, read as a number", Continue);
-        QEXPECT_FAIL("boolean -1", "a Yes/No column is a smallint on the server, read as a number", Continue);
-    }
     QCOMPARE(t_->recordCount(), int(ids.split(u',').size()));
     t_->setFiltered(false);
     QCOMPARE(t_->recordCount(), 10);

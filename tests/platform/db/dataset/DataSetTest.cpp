@@ -201,8 +201,6 @@ void DataSetTest::fieldsAndValues()
     QCOMPARE(f("name")->displayLabel(), QStringLiteral("name"));
     QCOMPARE(f("salary")->type(), FieldType::Currency);
     QCOMPARE(f("hired")->type(), FieldType::DateTime);
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "a Yes/No column is a smallint on the server, read as a number", Continue);
     QCOMPARE(f("active")->type(), FieldType::Boolean);
     QVERIFY(f("photo")->isBlob());
     QCOMPARE(f("note")->type(), FieldType::Memo);
@@ -213,8 +211,6 @@ void DataSetTest::fieldsAndValues()
     QCOMPARE(f("hired")->asDateTime(), QDateTime(QDate(2018, 1, 31), QTime(0, 0)));
     QCOMPARE(f("hired")->value(), QVariant(QDateTime(QDate(2018, 1, 31), QTime(0, 0))));
     QVERIFY(f("active")->asBoolean());
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "a Yes/No column is a smallint on the server, read as a number", Continue);
     QCOMPARE(f("active")->asString(), QStringLiteral("True"));
     QVERIFY(f("photo")->isNull());
 
@@ -718,8 +714,6 @@ void DataSetTest::queryShapes()
     q.setSql(sql);
     q.open();
     QVERIFY(q.recordCount() > 0);
-    if (testsupport::onServer())
-        QEXPECT_FAIL("view", "a query of a view on the server is taken for one of its table", Abort);
     QCOMPARE(q.canModify(), editable);
     if (!editable) {
         try {
