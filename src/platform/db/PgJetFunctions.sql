@@ -557,7 +557,7 @@ $$;
 CREATE OR REPLACE FUNCTION zel.format(v double precision, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN v IS NULL THEN NULL
-                WHEN zel.format_pattern(mask, false) IS NULL THEN v::text
+                WHEN zel.format_pattern(mask, false) IS NULL THEN zel.cstr(v)
                 ELSE rtrim(to_char(v::numeric, zel.format_pattern(mask, false)), '.') END
 $$;
 CREATE OR REPLACE FUNCTION zel.format(v numeric, mask text) RETURNS text
@@ -581,7 +581,7 @@ $$;
 CREATE OR REPLACE FUNCTION zel.format(v text, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
 CREATE OR REPLACE FUNCTION zel.format(v double precision) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.cstr(v) $$;
 CREATE OR REPLACE FUNCTION zel.format(v bigint) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
 CREATE OR REPLACE FUNCTION zel.format(v timestamp) RETURNS text
