@@ -318,7 +318,7 @@ void TestJetFunctions::jetSql_data()
     row("'a*b' like 'a[*]b'", "-1");
     row("'abc' like 'a' & '*'", "-1");
     row("'张三' like '张*', '张三' like '?三'", "-1,-1");
-    row("'李' like '[阿-张]'", "-1");
+    row("'李' like '[阿-张]'", "-1", "a range in a LIKE set runs in GBK order on the file library, in code point order on the server");
     row("'aXbXc' like '*x*x*', 'aXbc' like '*x*x*'", "-1,0");
     row("'' like '*'", "-1");
     row("12 like '1#'", "-1");
