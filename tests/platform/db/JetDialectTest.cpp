@@ -160,6 +160,13 @@ void JetDialectTest::build(Connection& db)
     db.execute(QStringLiteral("Create Table 部门表 (名称 varchar(10), 负责人 varchar(10))"));
     db.execute(QStringLiteral("insert into 部门表 values ('办公室', '张三')"));
     db.execute(QStringLiteral("insert into 部门表 values ('财务科', '李四')"));
+    // Texts whose order tells the rules apart: case, trailing blanks, a tab, GBK order against
+    // code point order, the euro sign, characters GBK lacks (emoji, a rare character), Null.
+    db.execute(QStringLiteral("Create Table TextOrder (K integer, Word varchar(20))"));
+    const char* const words[] = {"'b'", "'B  '", "'a'", "'中文'", "'啊'", "'😀'", "'䶮'", "'€'", "'x\t'", "'x'", "Null", "'Ab😀c'", "'ab中'", "''"};
+    int k = 0;
+    for (const char* w : words)
+        db.execute(QStringLiteral("insert into TextOrder values (%1, %2)").arg(++k).arg(QString::fromUtf8(w)));
 }
 
 void JetDialectTest::checkOnBoth(const QStringList& statements, const QString& query, const Params& params,
@@ -327,6 +334,22 @@ void JetDialectTest::queries_data()
     row("expression ordered in GBK order", "select 名称 & '' from 设备 where id <= 3 order by 名称 & ''", "打印机|电脑|扫描仪");
     row("GROUP BY an expression ignores case", "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", "3");
     row("numbers still compare as numbers", "select count(*) from 设备 where 数量 * 1 > 2 and 10 > 数量 + 0", "1");
+    row("order with emoji, rare characters, the euro sign and Null", "select K from TextOrder order by Word, K", "11|14|3|13|12|1|2|10|9|8|5|4|7|6");
+    row("descending order", "select K from TextOrder order by Word desc, K", "6|7|4|5|8|9|10|1|2|12|13|3|14|11");
+    row("max and min with emoji", "select max(Word), min(Word) from TextOrder", "😀,");
+    row("equal texts by case and blanks", "select count(*) from TextOrder where Word = 'B'", "2");
+    row("BETWEEN on text", "select K from TextOrder where Word between 'A' and 'b' order by K", "1|2|3|12|13");
+    row("IN subquery on text", "select K from TextOrder where Word in (select 'AB中' from 部门表) order by K", "13");
+    row("names in another letter case", "select textorder.k from TEXTORDER where WORD = 'x' order by textorder.K", "10");
+    row("numbers with Null first", "select id from 设备 order by 价格, id", "4|5|3|2|1");
+    row("numbers with Null last descending", "select id from 设备 order by 购买日期 desc, id", "5|2|1|3|4");
+    // Columns with Nulls, empty texts and numbers through functions and operators.
+    row("& of a date", "select 编号 & 购买日期 from 设备 where id <= 2 order by id", "A0012018-01-15|a0022018-03-01 10:30:00");
+    row("functions of columns", "select year(购买日期), month(购买日期), day(购买日期), hour(购买日期) from 设备 order by id", "2018,1,15,0|2018,3,1,10|2017,12,31,0|NULL,NULL,NULL,NULL|2019,6,30,8");
+    row("IIf over a column", "select IIf(数量 > 1, 'many', 'one') from 设备 order by id", "many|one|many|one|one");
+    row("Nz of a memo", "select Nz(备注, '无') from 设备 order by id", "00123|无|memo|无|");
+    row("Len of a number column", "select Len(数量) from 设备 order by id", "1|1|1|NULL|1");
+    row("aggregates", "select count(*), sum(数量), max(价格), min(购买日期) from 设备", "5,7,5000.5,2017-12-31");
     // Names and texts.
     row("bracketed names", "select [规格(型号)/说明] from [设备] where [id] = 1", "X(1)/Y");
     row("bracketed table and column", "select [设备].[编号] from [设备] where [设备].id = 1", "A001");
@@ -375,7 +398,7 @@ void JetDialectTest::changes_data()
         "select len(负责人), 负责人 from 部门表 where 名称 = 'x'", "2,\"\"");
     row("INSERT with a month-first date and time",
         {"insert into 设备 (编号, 购买日期) values ('D1', #12/25/2018 1:05:09 PM#)"},
-        "select 购买日期 from 设备 where 编号 = 'D1'", "2018-12-25 13:05:09");
+        "select id, 购买日期 from 设备 where 编号 = 'D1'", "6,2018-12-25 13:05:09");
     row("INSERT without a column list", {"insert into 部门表 values ('后勤', Null)"},
         "select count(*) from 部门表 where 负责人 is null", "1");
     row("INSERT ... SELECT", {"insert into 部门表 (名称, 负责人) select 部门, 编号 from 设备 where id = 4"},
