@@ -612,6 +612,36 @@ BEGIN
 END
 $$;
 
+CREATE OR REPLACE FUNCTION zel.format(v timestamp, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN v IS NULL THEN NULL
+                WHEN mask IS NULL OR mask = '' THEN to_char(v, 'YYYY-MM-DD HH24:MI:SS')
+                ELSE replace(replace(to_char(v, zel.format_pattern(mask, true)),
+                                     chr(1), (ARRAY['星期日', '星期一', '星期二', '星期三', '星期四', '星期五', '星期六'])
+                                                 [extract(dow FROM v)::int + 1]),
+                             chr(2), (ARRAY['一月', '二月', '三月', '四月', '五月', '六月', '七月', '八月', '九月', '十月',
+                                            '十一月', '十二月'])[extract(month FROM v)::int]) END
+$$;
+-- Whether a mask shows a date: a named date format, or no digit placeholder and a letter of
+-- a date part outside quoted text.
+CREATE OR REPLACE FUNCTION zel.is_date_mask(mask text) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN lower(btrim(mask)) IN ('general date', 'long date', 'medium date', 'short date', 'long time',
+                                            'medium time', 'short time') THEN true
+                WHEN lower(btrim(mask)) IN ('general number', 'currency', 'fixed', 'standard', 'percent', 'scientific',
+                                            'yes/no', 'true/false', 'on/off') OR mask ~ '[0#]' THEN false
+                ELSE regexp_replace(regexp_replace(mask, '"[^"]*"', '', 'g'), '\\.', '', 'g') ~* '[dmyhnswqc]' END
+$$;
+
+-- A number as Jet's day number (days since 30 December 1899, the fraction the time of day),
+-- shown by a date mask; Null outside years 100 to 9999.
+CREATE OR REPLACE FUNCTION zel.format_day_number(v double precision, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN v > -657435.0 AND v < 2958466.0
+                THEN zel.format(date_trunc('second', TIMESTAMP '1899-12-30' + trunc(v) * interval '1 day'
+                                                     + abs(v - trunc(v)) * interval '1 day' + interval '0.5 second'), mask) END
+$$;
+
 -- A number by a mask of 0, #, "," and ".".
 CREATE OR REPLACE FUNCTION zel.format_mask(v double precision, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT rtrim(to_char(v::numeric, zel.format_pattern(mask, false)), '.') $$;
@@ -634,6 +664,7 @@ CREATE OR REPLACE FUNCTION zel.format(v double precision, mask text) RETURNS tex
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN v IS NULL THEN NULL
                 WHEN zel.format_named(v, mask) IS NOT NULL THEN zel.format_named(v, mask)
+                WHEN zel.is_date_mask(mask) AND zel.format_day_number(v, mask) IS NOT NULL THEN zel.format_day_number(v, mask)
                 WHEN zel.format_pattern(mask, false) IS NULL THEN zel.cstr(v)
                 ELSE rtrim(to_char(v::numeric, zel.format_pattern(mask, false)), '.') END
 $$;
@@ -643,6 +674,7 @@ CREATE OR REPLACE FUNCTION zel.format(v bigint, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN v IS NULL THEN NULL
                 WHEN zel.format_named(v, mask) IS NOT NULL THEN zel.format_named(v, mask)
+                WHEN zel.is_date_mask(mask) THEN zel.format(v::double precision, mask)
                 WHEN zel.format_pattern(mask, false) IS NULL THEN v::text
                 ELSE rtrim(to_char(v, zel.format_pattern(mask, false)), '.') END
 $$;
@@ -650,16 +682,6 @@ CREATE OR REPLACE FUNCTION zel.format(v integer, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.format(v::bigint, mask) $$;
 CREATE OR REPLACE FUNCTION zel.format(v smallint, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.format(v::bigint, mask) $$;
-CREATE OR REPLACE FUNCTION zel.format(v timestamp, mask text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN v IS NULL THEN NULL
-                WHEN mask IS NULL OR mask = '' THEN to_char(v, 'YYYY-MM-DD HH24:MI:SS')
-                ELSE replace(replace(to_char(v, zel.format_pattern(mask, true)),
-                                     chr(1), (ARRAY['星期日', '星期一', '星期二', '星期三', '星期四', '星期五', '星期六'])
-                                                 [extract(dow FROM v)::int + 1]),
-                             chr(2), (ARRAY['一月', '二月', '三月', '四月', '五月', '六月', '七月', '八月', '九月', '十月',
-                                            '十一月', '十二月'])[extract(month FROM v)::int]) END
-$$;
 -- A text that writes a date as a date; Null when it is none.
 CREATE OR REPLACE FUNCTION zel.text_date(v text) RETURNS timestamp
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$

@@ -303,6 +303,9 @@ void TestJetFunctions::jetSql_data()
     row("Format(#2018-01-05 10:20:30#, 'hh:mm')", "10:20");
     row("Format(#2018-01-05#, 'Long Date')", "2018年1月5日");
     row("Format(#2018-01-05#, 'dddd')", "星期五");
+    row("Format(43105, 'yyyy-mm-dd'), Format(43105.5, 'hh:nn')", "2018-01-05,12:00");
+    row("Format('2018-01-05 10:20:30', 'yyyymm'), Format('12', 'yyyy年')", "201801,1900年");
+    row("Format(2018, 'Standard'), Format(-1234.5, 'Currency'), Format(0, 'Yes/No')", "2,018.00,￥-1,234.50,No");
     row("Format(Null, '0')", "NULL");
     row("Format(5, Null)", "5");
     // Conditions.
