@@ -114,23 +114,24 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT length(s)::bigint $$;
 
 CREATE OR REPLACE FUNCTION zel.left(s text, n bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN n < 0 THEN zel.fail('Left: invalid procedure call or argument', s || n::text) ELSE left(s, least(n, 2147483647)::int) END
+    SELECT CASE WHEN n < 0 THEN zel.fail('Left: invalid procedure call or argument', s || n::text) ELSE left(s, (CASE WHEN n > 2147483647 THEN 2147483647 ELSE n END)::int) END
 $$;
 
 CREATE OR REPLACE FUNCTION zel.right(s text, n bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN n < 0 THEN zel.fail('Right: invalid procedure call or argument', s || n::text) ELSE right(s, least(n, 2147483647)::int) END
+    SELECT CASE WHEN n < 0 THEN zel.fail('Right: invalid procedure call or argument', s || n::text) ELSE right(s, (CASE WHEN n > 2147483647 THEN 2147483647 ELSE n END)::int) END
 $$;
 
 CREATE OR REPLACE FUNCTION zel.mid(s text, start bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN start < 1 THEN zel.fail('Mid: invalid procedure call or argument', s || start::text) ELSE substr(s, least(start, 2147483647)::int) END
+    SELECT CASE WHEN start < 1 THEN zel.fail('Mid: invalid procedure call or argument', s || start::text) ELSE substr(s, (CASE WHEN start > 2147483647 THEN 2147483647 ELSE start END)::int) END
 $$;
 
 CREATE OR REPLACE FUNCTION zel.mid(s text, start bigint, n bigint) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN start < 1 OR n < 0 THEN zel.fail('Mid: invalid procedure call or argument', s || start::text || n::text)
-                ELSE substr(s, least(start, 2147483647)::int, least(n, 2147483647)::int) END
+                ELSE substr(s, (CASE WHEN start > 2147483647 THEN 2147483647 ELSE start END)::int,
+                            (CASE WHEN n > 2147483647 THEN 2147483647 ELSE n END)::int) END
 $$;
 
 -- InStr ignores letter case; an empty text to find is found where the search starts.
@@ -208,6 +209,16 @@ LANGUAGE sql IMMUTABLE AS $$
                 WHEN v = date_trunc('day', v) THEN to_char(v, 'YYYY-MM-DD') ELSE to_char(v, 'YYYY-MM-DD HH24:MI:SS') END
 $$;
 
+-- A text as the number it writes (blanks around it and thousands separators allowed), or
+-- "<name>: type mismatch".
+CREATE OR REPLACE FUNCTION zel.text_number(s text, name text) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN s IS NULL THEN NULL
+                WHEN replace(btrim(s), ',', '') ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$'
+                    THEN replace(btrim(s), ',', '')::double precision
+                ELSE zel.fail(name || ': type mismatch', length(s)::double precision) END
+$$;
+
 -- CInt and CLng round half to even and refuse what does not fit.
 CREATE OR REPLACE FUNCTION zel.cint(v double precision) RETURNS bigint
 LANGUAGE sql IMMUTABLE AS $$
@@ -221,11 +232,34 @@ LANGUAGE sql IMMUTABLE AS $$
                 ELSE round(v)::bigint END
 $$;
 
+CREATE OR REPLACE FUNCTION zel.cint(s text) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.cint(zel.text_number(s, 'CInt')) $$;
+
+CREATE OR REPLACE FUNCTION zel.clng(s text) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.clng(zel.text_number(s, 'CLng')) $$;
+
 CREATE OR REPLACE FUNCTION zel.cdbl(v double precision) RETURNS double precision
 LANGUAGE sql IMMUTABLE AS $$ SELECT v $$;
 
+CREATE OR REPLACE FUNCTION zel.cdbl(s text) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.text_number(s, 'CDbl') $$;
+
+-- CCur: four decimals, half to even.
+CREATE OR REPLACE FUNCTION zel.ccur(v double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT round((v::numeric * 10000)::double precision) / 10000 $$;
+
+CREATE OR REPLACE FUNCTION zel.ccur(s text) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.ccur(zel.text_number(s, 'CCur')) $$;
+
 CREATE OR REPLACE FUNCTION zel.cbool(v double precision) RETURNS smallint
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v <> 0 THEN -1 WHEN v = 0 THEN 0 END::smallint $$;
+
+-- "True" and "False" as texts, other texts as the numbers they write.
+CREATE OR REPLACE FUNCTION zel.cbool(s text) RETURNS smallint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE lower(btrim(s)) WHEN 'true' THEN -1::smallint WHEN 'false' THEN 0::smallint
+                ELSE zel.cbool(zel.text_number(s, 'CBool')) END
+$$;
 
 CREATE OR REPLACE FUNCTION zel.cdate(v timestamp) RETURNS timestamp
 LANGUAGE sql IMMUTABLE AS $$ SELECT v $$;
@@ -240,7 +274,8 @@ $$;
 -- Str: a leading blank for a number that is not negative.
 CREATE OR REPLACE FUNCTION zel.str(v double precision) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN v < 0 THEN zel.cstr(v) ELSE ' ' || zel.cstr(v) END
+    SELECT CASE WHEN v < 0 THEN regexp_replace(zel.cstr(v), '^-0\.', '-.')
+                ELSE ' ' || regexp_replace(zel.cstr(v), '^0\.', '.') END
 $$;
 
 -- Nz: an empty text or 0 for Null, as the value's type has it; or the given replacement.
@@ -325,7 +360,7 @@ LANGUAGE sql IMMUTABLE AS $$
         WHEN 'h' THEN extract(hour FROM d)::bigint
         WHEN 'n' THEN extract(minute FROM d)::bigint
         WHEN 's' THEN floor(extract(second FROM d))::bigint
-        ELSE zel.fail('DatePart: invalid procedure call or argument', length(part)::bigint) END
+        ELSE zel.fail('DatePart: invalid interval (use yyyy, q, m, y, d, w, ww, h, n or s)', length(part)::bigint) END
 $$;
 
 -- Counts the boundaries crossed from a to b.
@@ -344,13 +379,20 @@ LANGUAGE sql IMMUTABLE AS $$
         WHEN 'h' THEN floor(extract(epoch FROM b) / 3600)::bigint - floor(extract(epoch FROM a) / 3600)::bigint
         WHEN 'n' THEN floor(extract(epoch FROM b) / 60)::bigint - floor(extract(epoch FROM a) / 60)::bigint
         WHEN 's' THEN floor(extract(epoch FROM b))::bigint - floor(extract(epoch FROM a))::bigint
-        ELSE zel.fail('DateDiff: invalid procedure call or argument', length(part)::bigint) END
+        ELSE zel.fail('DateDiff: invalid interval (use yyyy, q, m, y, d, w, ww, h, n or s)', length(part)::bigint) END
+$$;
+
+-- A date within Jet's years (100 to 9999), or "<name>: date out of range".
+CREATE OR REPLACE FUNCTION zel.checked_date(d timestamp, name text) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN d IS NULL OR extract(year FROM d) BETWEEN 100 AND 9999 THEN d
+                ELSE zel.fail(name || ': date out of range', d) END
 $$;
 
 -- Months that end shorter keep the last day ("m", 1, 31 January is 28 February).
 CREATE OR REPLACE FUNCTION zel.dateadd(part text, n bigint, d timestamp) RETURNS timestamp
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE lower(btrim(part))
+    SELECT zel.checked_date(CASE lower(btrim(part))
         WHEN 'yyyy' THEN d + make_interval(years => n::int)
         WHEN 'q' THEN d + make_interval(months => (n * 3)::int)
         WHEN 'm' THEN d + make_interval(months => n::int)
@@ -361,13 +403,19 @@ LANGUAGE sql IMMUTABLE AS $$
         WHEN 'h' THEN d + make_interval(hours => n::int)
         WHEN 'n' THEN d + make_interval(mins => n::int)
         WHEN 's' THEN d + make_interval(secs => n)
-        ELSE zel.fail('DateAdd: invalid procedure call or argument', d) END
+        ELSE zel.fail('DateAdd: invalid interval (use yyyy, q, m, y, d, w, ww, h, n or s)', d) END, 'DateAdd')
 $$;
 
--- Months and days beyond their range carry over, as Jet's DateSerial does.
+-- Months and days beyond their range carry over, as Jet's DateSerial does; years 0 to 29 are
+-- 2000 to 2029, 30 to 99 are 1930 to 1999.
 CREATE OR REPLACE FUNCTION zel.dateserial(y bigint, m bigint, d bigint) RETURNS timestamp
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT make_timestamp(y::int, 1, 1, 0, 0, 0) + make_interval(months => (m - 1)::int, days => (d - 1)::int)
+    SELECT zel.checked_date(CASE WHEN floor((full_year * 12 + m - 1) / 12.0) NOT BETWEEN 100 AND 9999
+                                     THEN zel.fail('DateSerial: date out of range', TIMESTAMP '2000-01-01' + (full_year + m + d)::double precision * interval '0 s')
+                                 ELSE make_timestamp(full_year::int, 1, 1, 0, 0, 0)
+                                      + make_interval(months => (m - 1)::int, days => (d - 1)::int) END,
+                            'DateSerial')
+    FROM (SELECT CASE WHEN y BETWEEN 0 AND 29 THEN y + 2000 WHEN y BETWEEN 30 AND 99 THEN y + 1900 ELSE y END AS full_year) w
 $$;
 
 -- dBase's DToC and CToD: "mm/dd/yy"; CToD reads "mm/dd/yy" (years below 50 in this century),
@@ -511,6 +559,13 @@ DECLARE
     c text;
     after_hour boolean := false;
 BEGIN
+    IF is_date THEN
+        -- The named date formats as the masks they stand for.
+        mask := CASE lower(btrim(mask)) WHEN 'long date' THEN 'yyyy年m月d日' WHEN 'medium date' THEN 'yy-mm-dd'
+                                        WHEN 'short date' THEN 'yyyy-mm-dd' WHEN 'long time' THEN 'hh:nn:ss'
+                                        WHEN 'short time' THEN 'hh:nn' ELSE mask END;
+        n := length(mask);
+    END IF;
     IF NOT is_date THEN
         IF mask !~ '^[0#,.]+$' THEN
             RETURN NULL;
@@ -539,6 +594,9 @@ BEGIN
     WHILE i <= n LOOP
         c := substr(mask, i, 1);
         IF lower(substr(mask, i, 4)) = 'yyyy' THEN out := out || 'YYYY'; i := i + 4;
+        -- The names of the day and the month: marks that zel.format replaces.
+        ELSIF lower(substr(mask, i, 4)) = 'dddd' THEN out := out || '"' || chr(1) || '"'; i := i + 4;
+        ELSIF lower(substr(mask, i, 4)) = 'mmmm' THEN out := out || '"' || chr(2) || '"'; i := i + 4;
         ELSIF lower(substr(mask, i, 2)) = 'yy' THEN out := out || 'YY'; i := i + 2;
         ELSIF lower(substr(mask, i, 2)) = 'mm' THEN
             out := out || CASE WHEN after_hour THEN 'MI' ELSE 'MM' END; i := i + 2; after_hour := false;
@@ -556,10 +614,60 @@ BEGIN
 END
 $$;
 
+CREATE OR REPLACE FUNCTION zel.format(v timestamp, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN v IS NULL THEN NULL
+                WHEN mask IS NULL OR mask = '' THEN to_char(v, 'YYYY-MM-DD HH24:MI:SS')
+                ELSE replace(replace(to_char(v, zel.format_pattern(mask, true)),
+                                     chr(1), (ARRAY['星期日', '星期一', '星期二', '星期三', '星期四', '星期五', '星期六'])
+                                                 [extract(dow FROM v)::int + 1]),
+                             chr(2), (ARRAY['一月', '二月', '三月', '四月', '五月', '六月', '七月', '八月', '九月', '十月',
+                                            '十一月', '十二月'])[extract(month FROM v)::int]) END
+$$;
+-- Whether a mask shows a date: a named date format, or no digit placeholder and a letter of
+-- a date part outside quoted text.
+CREATE OR REPLACE FUNCTION zel.is_date_mask(mask text) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN lower(btrim(mask)) IN ('general date', 'long date', 'medium date', 'short date', 'long time',
+                                            'medium time', 'short time') THEN true
+                WHEN lower(btrim(mask)) IN ('general number', 'currency', 'fixed', 'standard', 'percent', 'scientific',
+                                            'yes/no', 'true/false', 'on/off') OR mask ~ '[0#]' THEN false
+                ELSE regexp_replace(regexp_replace(mask, '"[^"]*"', '', 'g'), '\\.', '', 'g') ~* '[dmyhnswqc]' END
+$$;
+
+-- A number as Jet's day number (days since 30 December 1899, the fraction the time of day),
+-- shown by a date mask; Null outside years 100 to 9999.
+CREATE OR REPLACE FUNCTION zel.format_day_number(v double precision, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN v > -657435.0 AND v < 2958466.0
+                THEN zel.format(date_trunc('second', TIMESTAMP '1899-12-30' + trunc(v) * interval '1 day'
+                                                     + abs(v - trunc(v)) * interval '1 day' + interval '0.5 second'), mask) END
+$$;
+
+-- A number by a mask of 0, #, "," and ".".
+CREATE OR REPLACE FUNCTION zel.format_mask(v double precision, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT rtrim(to_char(v::numeric, zel.format_pattern(mask, false)), '.') $$;
+
+-- A number by one of the named formats; Null for another mask.
+CREATE OR REPLACE FUNCTION zel.format_named(v double precision, mask text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE lower(btrim(mask))
+        WHEN 'general number' THEN zel.cstr(v)
+        WHEN 'fixed' THEN zel.format_mask(v, '0.00')
+        WHEN 'standard' THEN zel.format_mask(v, '#,##0.00')
+        WHEN 'percent' THEN zel.format_mask(v * 100, '0.00') || '%'
+        WHEN 'currency' THEN CASE WHEN v < 0 THEN '￥-' || zel.format_mask(-v, '#,##0.00') ELSE '￥' || zel.format_mask(v, '#,##0.00') END
+        WHEN 'yes/no' THEN CASE WHEN v <> 0 THEN 'Yes' ELSE 'No' END
+        WHEN 'true/false' THEN CASE WHEN v <> 0 THEN 'True' ELSE 'False' END
+        WHEN 'on/off' THEN CASE WHEN v <> 0 THEN 'On' ELSE 'Off' END END
+$$;
+
 CREATE OR REPLACE FUNCTION zel.format(v double precision, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN v IS NULL THEN NULL
-                WHEN zel.format_pattern(mask, false) IS NULL THEN v::text
+                WHEN zel.format_named(v, mask) IS NOT NULL THEN zel.format_named(v, mask)
+                WHEN zel.is_date_mask(mask) AND zel.format_day_number(v, mask) IS NOT NULL THEN zel.format_day_number(v, mask)
+                WHEN zel.format_pattern(mask, false) IS NULL THEN zel.cstr(v)
                 ELSE rtrim(to_char(v::numeric, zel.format_pattern(mask, false)), '.') END
 $$;
 CREATE OR REPLACE FUNCTION zel.format(v numeric, mask text) RETURNS text
@@ -567,6 +675,8 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.format(v::double precision
 CREATE OR REPLACE FUNCTION zel.format(v bigint, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN v IS NULL THEN NULL
+                WHEN zel.format_named(v, mask) IS NOT NULL THEN zel.format_named(v, mask)
+                WHEN zel.is_date_mask(mask) THEN zel.format(v::double precision, mask)
                 WHEN zel.format_pattern(mask, false) IS NULL THEN v::text
                 ELSE rtrim(to_char(v, zel.format_pattern(mask, false)), '.') END
 $$;
@@ -574,16 +684,29 @@ CREATE OR REPLACE FUNCTION zel.format(v integer, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.format(v::bigint, mask) $$;
 CREATE OR REPLACE FUNCTION zel.format(v smallint, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.format(v::bigint, mask) $$;
-CREATE OR REPLACE FUNCTION zel.format(v timestamp, mask text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN v IS NULL THEN NULL
-                WHEN mask IS NULL OR mask = '' THEN to_char(v, 'YYYY-MM-DD HH24:MI:SS')
-                ELSE to_char(v, zel.format_pattern(mask, true)) END
+-- A text that writes a date as a date; Null when it is none.
+CREATE OR REPLACE FUNCTION zel.text_date(v text) RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN v::timestamp;
+EXCEPTION WHEN others THEN
+    RETURN NULL;
+END
 $$;
+
+-- A text that writes a number is formatted as the number, one that writes a date
+-- ("yyyy-mm-dd", a time after it) by a date mask; other texts stay as they are.
 CREATE OR REPLACE FUNCTION zel.format(v text, mask text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN v ~ '^\s*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]{1,2})?\s*$'
+                    THEN zel.format(btrim(v)::double precision, mask)
+                WHEN v ~ '^\s*[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}( [0-9]{1,2}:[0-9]{2}(:[0-9]{2})?)?\s*$'
+                     AND zel.format_pattern(mask, false) IS NULL AND zel.format_named(0, mask) IS NULL
+                    THEN coalesce(zel.format(zel.text_date(v), mask), v)
+                ELSE v END
+$$;
 CREATE OR REPLACE FUNCTION zel.format(v double precision) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT zel.cstr(v) $$;
 CREATE OR REPLACE FUNCTION zel.format(v bigint) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
 CREATE OR REPLACE FUNCTION zel.format(v timestamp) RETURNS text

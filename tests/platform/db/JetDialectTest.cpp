@@ -1,5 +1,7 @@
-// The Jet SQL dialect on a real library file: statements and their results, column types,
-// table changes, and robustness against mangled text.
+// The Jet SQL dialect on a library: statements and their results, column types, table changes,
+// and robustness against mangled text. On the server (ZEL_TEST_BACKEND=postgres) every statement
+// also runs on a library file built by the same statements in the same process, and the two
+// results are compared cell by cell and in order.
 
 #include "DbTestUtil.h"
 
@@ -12,6 +14,74 @@ using namespace zel::db;
 using dbtest::rows;
 
 Q_DECLARE_METATYPE(zel::db::FieldType)
+
+namespace {
+
+// Where the server does not give what the file gives yet, by test function and data row.
+struct DialectServerDifference {
+    const char* test;
+    const char* row;
+    const char* reason;
+};
+
+const char* const dialectTypesReason = "column types on the server";
+const char* const dialectTextGroupsReason =
+    "DISTINCT and GROUP BY on the server group texts by their value: letter case and trailing blanks make groups "
+    "of their own";
+
+const DialectServerDifference dialectServerDifferences[] = {
+    {"queries", "Boolean column reads as bool", dialectTypesReason},
+    {"queries", "DISTINCT ignores case and trailing blanks", dialectTextGroupsReason},
+    {"queries", "GROUP BY ignores case", dialectTextGroupsReason},
+    {"queries", "HAVING", dialectTextGroupsReason},
+    {"queries", "GROUP BY an expression ignores case", dialectTextGroupsReason},
+    {"changes", "SELECT INTO with expressions and grouping", dialectTextGroupsReason},
+    {"columnTypes", "char(10)", dialectTypesReason},
+    {"columnTypes", "Char(255)", dialectTypesReason},
+    {"columnTypes", "bit", dialectTypesReason},
+    {"columnTypes", "boolean", dialectTypesReason},
+    {"columnTypes", "YesNo", dialectTypesReason},
+    {"columnTypes", "BLOB", dialectTypesReason},
+    {"columnTypes", "Date", dialectTypesReason},
+    {"columnTypes", "Time", dialectTypesReason},
+    {"columnTypes", "float", dialectTypesReason},
+    {"alterTableForms", "add float", dialectTypesReason},
+    {"alterTableForms", "add bit", dialectTypesReason},
+    {"alterTableForms", "add column keyword", dialectTypesReason},
+    {"alterTableForms", "add bracketed", dialectTypesReason},
+    {"alterTableForms", "alter to bit", dialectTypesReason},
+    {"alterTableForms", "alter to blob", dialectTypesReason},
+    {"alterTableForms", "alter without column", dialectTypesReason},
+    {"alterTableForms", "add counter", "an autonumber added on the server makes a second primary key"},
+    {"alterTableForms", "alter to Time", "a text column changed to Time on the server converts its texts and fails"},
+};
+
+// The reason the server differs in the running test row; null when it agrees.
+const char* dialectServerDifference()
+{
+    const char* tag = QTest::currentDataTag();
+    for (const DialectServerDifference& d : dialectServerDifferences)
+        if (qstrcmp(d.test, QTest::currentTestFunction()) == 0 && qstrcmp(d.row, tag ? tag : "") == 0)
+            return d.reason;
+    return nullptr;
+}
+
+// Rolls back what a test row left open, also when a failed check ends it early.
+class DialectRollback {
+public:
+    explicit DialectRollback(std::initializer_list<Connection*> libraries) : libraries_(libraries) {}
+    ~DialectRollback()
+    {
+        for (Connection* c : libraries_)
+            if (c->inTransaction())
+                c->rollback();
+    }
+
+private:
+    QList<Connection*> libraries_;
+};
+
+} // namespace
 
 class JetDialectTest : public QObject {
     Q_OBJECT
@@ -42,15 +112,35 @@ private Q_SLOTS:
     void deepNesting();
 
 private:
+    // The libraries a test body runs on: the file alone, or the file and then the server.
+    QList<Connection*> libraries() { return testsupport::onServer() ? QList<Connection*>{&file_, &db_} : QList<Connection*>{&db_}; }
+    // The library file: db_ itself, or on the server the file it is compared with.
+    Connection& file() { return testsupport::onServer() ? file_ : db_; }
+    void build(Connection& db);
+    // Runs the statements, then the query, on the file and (on the server run) on the server,
+    // each in a transaction rolled back after; checks the file's rows against `expected` and
+    // the server's rows against the file's.
+    void checkOnBoth(const QStringList& statements, const QString& query, const Params& params, const QString& expected);
+
     QTemporaryDir dir_;
-    Connection db_;
+    Connection db_;   // the library under test
+    Connection file_; // on the server run: a library file built alike
 };
 
 void JetDialectTest::initTestCase()
 {
     QVERIFY(dir_.isValid());
     db_.open(testsupport::newLibrary(dir_.filePath(QStringLiteral("dialect.zel"))), true);
-    db_.execute(QStringLiteral(
+    build(db_);
+    if (testsupport::onServer()) {
+        file_.open(testsupport::fileConnectionString(dir_.filePath(QStringLiteral("compared.zel"))), true);
+        build(file_);
+    }
+}
+
+void JetDialectTest::build(Connection& db)
+{
+    db.execute(QStringLiteral(
         "Create Table 设备 (id AUTOINCREMENT, 编号 varchar(10), 名称 varchar(20), 部门 char(10), 价格 Currency, "
         "数量 integer, 购买日期 DateTime, 在用 bit, 备注 Memo, [规格(型号)/说明] varchar(30))"));
     const char* inserts[] = {
@@ -66,10 +156,51 @@ void JetDialectTest::initTestCase()
         "values ('C005', 'zebra ', 'STORE ', 10, 1, #2019-06-30 08:00:00#, 0, '')",
     };
     for (const char* sql : inserts)
-        db_.execute(QString::fromUtf8(sql));
-    db_.execute(QStringLiteral("Create Table 部门表 (名称 varchar(10), 负责人 varchar(10))"));
-    db_.execute(QStringLiteral("insert into 部门表 values ('办公室', '张三')"));
-    db_.execute(QStringLiteral("insert into 部门表 values ('财务科', '李四')"));
+        db.execute(QString::fromUtf8(sql));
+    db.execute(QStringLiteral("Create Table 部门表 (名称 varchar(10), 负责人 varchar(10))"));
+    db.execute(QStringLiteral("insert into 部门表 values ('办公室', '张三')"));
+    db.execute(QStringLiteral("insert into 部门表 values ('财务科', '李四')"));
+    // Texts whose order tells the rules apart: case, trailing blanks, a tab, GBK order against
+    // code point order, the euro sign, characters GBK lacks (emoji, a rare character), Null.
+    db.execute(QStringLiteral("Create Table TextOrder (K integer, Word varchar(20))"));
+    const char* const words[] = {"'b'", "'B  '", "'a'", "'中文'", "'啊'", "'😀'", "'䶮'", "'€'", "'x\t'", "'x'", "Null", "'Ab😀c'", "'ab中'", "''"};
+    int k = 0;
+    for (const char* w : words)
+        db.execute(QStringLiteral("insert into TextOrder values (%1, %2)").arg(++k).arg(QString::fromUtf8(w)));
+}
+
+void JetDialectTest::checkOnBoth(const QStringList& statements, const QString& query, const Params& params,
+                                 const QString& expected)
+{
+    QStringList results;
+    for (Connection* db : libraries()) {
+        DialectRollback rollback{db};
+        const bool changes = !statements.isEmpty();
+        QString current;
+        try {
+            if (changes)
+                db->beginTransaction();
+            for (const QString& sql : statements)
+                current = sql, db->execute(sql);
+            current = query;
+            results << rows(*db, query, params);
+        } catch (const DbError& e) {
+            QString translation;
+            try {
+                translation = db->translate(current);
+            } catch (const DbError&) {
+            }
+            QFAIL(qPrintable(QStringLiteral("%1: %2\n%3\n%4")
+                                 .arg(db == &db_ ? QStringLiteral("library") : QStringLiteral("file"), e.message(), current,
+                                      translation)));
+        }
+    }
+    QCOMPARE(results.first(), expected);
+    if (results.size() < 2)
+        return;
+    if (const char* reason = dialectServerDifference())
+        QEXPECT_FAIL("", reason, Continue);
+    QCOMPARE(results.last(), results.first());
 }
 
 void JetDialectTest::queries_data()
@@ -203,6 +334,22 @@ void JetDialectTest::queries_data()
     row("expression ordered in GBK order", "select 名称 & '' from 设备 where id <= 3 order by 名称 & ''", "打印机|电脑|扫描仪");
     row("GROUP BY an expression ignores case", "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", "3");
     row("numbers still compare as numbers", "select count(*) from 设备 where 数量 * 1 > 2 and 10 > 数量 + 0", "1");
+    row("order with emoji, rare characters, the euro sign and Null", "select K from TextOrder order by Word, K", "11|14|3|13|12|1|2|10|9|8|5|4|7|6");
+    row("descending order", "select K from TextOrder order by Word desc, K", "6|7|4|5|8|9|10|1|2|12|13|3|14|11");
+    row("max and min with emoji", "select max(Word), min(Word) from TextOrder", "😀,");
+    row("equal texts by case and blanks", "select count(*) from TextOrder where Word = 'B'", "2");
+    row("BETWEEN on text", "select K from TextOrder where Word between 'A' and 'b' order by K", "1|2|3|12|13");
+    row("IN subquery on text", "select K from TextOrder where Word in (select 'AB中' from 部门表) order by K", "13");
+    row("names in another letter case", "select textorder.k from TEXTORDER where WORD = 'x' order by textorder.K", "10");
+    row("numbers with Null first", "select id from 设备 order by 价格, id", "4|5|3|2|1");
+    row("numbers with Null last descending", "select id from 设备 order by 购买日期 desc, id", "5|2|1|3|4");
+    // Columns with Nulls, empty texts and numbers through functions and operators.
+    row("& of a date", "select 编号 & 购买日期 from 设备 where id <= 2 order by id", "A0012018-01-15|a0022018-03-01 10:30:00");
+    row("functions of columns", "select year(购买日期), month(购买日期), day(购买日期), hour(购买日期) from 设备 order by id", "2018,1,15,0|2018,3,1,10|2017,12,31,0|NULL,NULL,NULL,NULL|2019,6,30,8");
+    row("IIf over a column", "select IIf(数量 > 1, 'many', 'one') from 设备 order by id", "many|one|many|one|one");
+    row("Nz of a memo", "select Nz(备注, '无') from 设备 order by id", "00123|无|memo|无|");
+    row("Len of a number column", "select Len(数量) from 设备 order by id", "1|1|1|NULL|1");
+    row("aggregates", "select count(*), sum(数量), max(价格), min(购买日期) from 设备", "5,7,5000.5,2017-12-31");
     // Names and texts.
     row("bracketed names", "select [规格(型号)/说明] from [设备] where [id] = 1", "X(1)/Y");
     row("bracketed table and column", "select [设备].[编号] from [设备] where [设备].id = 1", "A001");
@@ -222,18 +369,7 @@ void JetDialectTest::queries()
 {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
-    QString actual;
-    try {
-        actual = rows(db_, sql);
-    } catch (const DbError& e) {
-        QString translation;
-        try {
-            translation = db_.translate(sql);
-        } catch (const DbError&) {
-        }
-        QFAIL(qPrintable(e.message() + QStringLiteral("\n") + translation));
-    }
-    QCOMPARE(actual, expected);
+    checkOnBoth({}, sql, {}, expected);
 }
 
 void JetDialectTest::changes_data()
@@ -262,7 +398,7 @@ void JetDialectTest::changes_data()
         "select len(负责人), 负责人 from 部门表 where 名称 = 'x'", "2,\"\"");
     row("INSERT with a month-first date and time",
         {"insert into 设备 (编号, 购买日期) values ('D1', #12/25/2018 1:05:09 PM#)"},
-        "select 购买日期 from 设备 where 编号 = 'D1'", "2018-12-25 13:05:09");
+        "select id, 购买日期 from 设备 where 编号 = 'D1'", "6,2018-12-25 13:05:09");
     row("INSERT without a column list", {"insert into 部门表 values ('后勤', Null)"},
         "select count(*) from 部门表 where 负责人 is null", "1");
     row("INSERT ... SELECT", {"insert into 部门表 (名称, 负责人) select 部门, 编号 from 设备 where id = 4"},
@@ -289,34 +425,25 @@ void JetDialectTest::changes()
     QFETCH(QStringList, statements);
     QFETCH(QString, check);
     QFETCH(QString, expected);
-    db_.beginTransaction();
-    QString actual;
-    try {
-        for (const QString& sql : statements)
-            db_.execute(sql);
-        actual = rows(db_, check);
-    } catch (const DbError& e) {
-        db_.rollback();
-        QFAIL(qPrintable(e.message()));
-    }
-    db_.rollback();
-    QCOMPARE(actual, expected);
+    checkOnBoth(statements, check, {}, expected);
 }
 
 void JetDialectTest::resultColumnNames()
 {
-    Statement st = db_.prepare(QStringLiteral(
-        "select 编号, t.名称, count(*), max(价格) as 最高, 数量 数目, 价格 * 2 from 设备 t group by 编号, t.名称, 数量, 价格"));
-    QStringList names;
-    for (int i = 0; i < st.columnCount(); ++i)
-        names << st.columnName(i);
-    QCOMPARE(names, (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("Expr1000"),
-                                 QStringLiteral("最高"), QStringLiteral("数目"), QStringLiteral("Expr1001")}));
-    const ColumnInfo code = st.columnInfo(0);
-    QCOMPARE(code.type, FieldType::String);
-    QCOMPARE(code.size, 10);
-    QCOMPARE(code.table, QStringLiteral("设备"));
-    QCOMPARE(code.sourceColumn, QStringLiteral("编号"));
+    for (Connection* db : libraries()) {
+        Statement st = db->prepare(QStringLiteral(
+            "select 编号, t.名称, count(*), max(价格) as 最高, 数量 数目, 价格 * 2 from 设备 t group by 编号, t.名称, 数量, 价格"));
+        QStringList names;
+        for (int i = 0; i < st.columnCount(); ++i)
+            names << st.columnName(i);
+        QCOMPARE(names, (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("Expr1000"),
+                                     QStringLiteral("最高"), QStringLiteral("数目"), QStringLiteral("Expr1001")}));
+        const ColumnInfo code = st.columnInfo(0);
+        QCOMPARE(code.type, FieldType::String);
+        QCOMPARE(code.size, 10);
+        QCOMPARE(code.table, QStringLiteral("设备"));
+        QCOMPARE(code.sourceColumn, QStringLiteral("编号"));
+    }
 }
 
 void JetDialectTest::columnTypes_data()
@@ -367,52 +494,61 @@ void JetDialectTest::columnTypes()
     QFETCH(int, size);
     QFETCH(QString, declared);
     QFETCH(QString, storedAs);
-    db_.beginTransaction();
-    try {
-        db_.execute(QStringLiteral("create table 类型 (c %1, other varchar(5))").arg(type));
-        const QList<ColumnInfo> cols = db_.columns(QStringLiteral("类型"));
-        QCOMPARE(cols.size(), 2);
-        QCOMPARE(cols[0].name, QStringLiteral("c"));
-        QCOMPARE(cols[0].type, fieldType);
-        QCOMPARE(cols[0].size, size);
-        QCOMPARE(cols[0].declaredType, declared);
-        QCOMPARE(cols[0].autoIncrement, fieldType == FieldType::AutoInc);
-        if (!storedAs.isEmpty()) {
-            db_.execute(QStringLiteral("insert into 类型 (c) values ('00123')"));
-            QCOMPARE(db_.scalar(QStringLiteral("select typeof(c) from 类型")).toString(), storedAs);
-            // A bare year is stored as "00123" is: a date or text column keeps it as text.
-            db_.execute(QStringLiteral("delete from 类型"));
-            db_.execute(QStringLiteral("insert into 类型 (c) values ('2018')"));
-            QCOMPARE(db_.scalar(QStringLiteral("select typeof(c) from 类型")).toString(), storedAs);
-        } else {
-            db_.execute(QStringLiteral("insert into 类型 (other) values ('a')"));
-            db_.execute(QStringLiteral("insert into 类型 (other) values ('b')"));
-            QCOMPARE(rows(db_, QStringLiteral("select c from 类型 order by c")), QStringLiteral("1|2"));
+    auto shape = [](FieldType t, int n, const QString& d, bool autoIncrement) {
+        return QStringLiteral("type %1, size %2, %3%4").arg(int(t)).arg(n).arg(d, autoIncrement ? QStringLiteral(", auto") : QString());
+    };
+    for (Connection* db : libraries()) {
+        DialectRollback rollback{db};
+        try {
+            db->beginTransaction();
+            db->execute(QStringLiteral("create table 类型 (c %1, other varchar(5))").arg(type));
+            const QList<ColumnInfo> cols = db->columns(QStringLiteral("类型"));
+            QCOMPARE(cols.size(), 2);
+            QCOMPARE(cols[0].name, QStringLiteral("c"));
+            if (db == &db_ && testsupport::onServer() && dialectServerDifference())
+                QEXPECT_FAIL("", dialectServerDifference(), Continue);
+            QCOMPARE(shape(cols[0].type, cols[0].size, cols[0].declaredType, cols[0].autoIncrement),
+                     shape(fieldType, size, declared, fieldType == FieldType::AutoInc));
+            if (storedAs.isEmpty()) {
+                db->execute(QStringLiteral("insert into 类型 (other) values ('a')"));
+                db->execute(QStringLiteral("insert into 类型 (other) values ('b')"));
+                QCOMPARE(rows(*db, QStringLiteral("select c from 类型 order by c")), QStringLiteral("1|2"));
+            } else if (db->kind() == BackendKind::SqliteFile) {
+                // The storage class SQLite gives a value (the server's columns hold one type).
+                db->execute(QStringLiteral("insert into 类型 (c) values ('00123')"));
+                QCOMPARE(db->scalar(QStringLiteral("select typeof(c) from 类型")).toString(), storedAs);
+                // A bare year is stored as "00123" is: a date or text column keeps it as text.
+                db->execute(QStringLiteral("delete from 类型"));
+                db->execute(QStringLiteral("insert into 类型 (c) values ('2018')"));
+                QCOMPARE(db->scalar(QStringLiteral("select typeof(c) from 类型")).toString(), storedAs);
+            }
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.message()));
         }
-    } catch (const DbError& e) {
-        db_.rollback();
-        QFAIL(qPrintable(e.message()));
     }
-    db_.rollback();
 }
 
 void JetDialectTest::selectIntoKeepsColumnTypes()
 {
-    db_.beginTransaction();
-    db_.execute(QStringLiteral("select * into 复制 from 设备 where 1=2"));
-    const QList<ColumnInfo> source = db_.columns(QStringLiteral("设备"));
-    const QList<ColumnInfo> copy = db_.columns(QStringLiteral("复制"));
-    QCOMPARE(copy.size(), source.size());
-    for (int i = 1; i < source.size(); ++i) {
-        QCOMPARE(copy[i].name, source[i].name);
-        QCOMPARE(copy[i].type, source[i].type);
-        QCOMPARE(copy[i].size, source[i].size);
+    for (Connection* db : libraries()) {
+        DialectRollback rollback{db};
+        db->beginTransaction();
+        db->execute(QStringLiteral("select * into 复制 from 设备 where 1=2"));
+        const QList<ColumnInfo> source = db->columns(QStringLiteral("设备"));
+        const QList<ColumnInfo> copy = db->columns(QStringLiteral("复制"));
+        QCOMPARE(copy.size(), source.size());
+        for (int i = 1; i < source.size(); ++i) {
+            QCOMPARE(copy[i].name, source[i].name);
+            QCOMPARE(copy[i].type, source[i].type);
+            QCOMPARE(copy[i].size, source[i].size);
+        }
+        // The auto-number becomes a plain whole number.
+        if (db == &db_ && testsupport::onServer())
+            QEXPECT_FAIL("", dialectTypesReason, Continue);
+        QCOMPARE(copy[0].type, FieldType::Integer);
+        db->execute(QStringLiteral("insert into 复制 (编号) values ('zz')"));
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from 复制 where 编号 = 'ZZ '")).toInt(), 1);
     }
-    // The auto-number becomes a plain whole number.
-    QCOMPARE(copy[0].type, FieldType::Integer);
-    db_.execute(QStringLiteral("insert into 复制 (编号) values ('zz')"));
-    QCOMPARE(db_.scalar(QStringLiteral("select count(*) from 复制 where 编号 = 'ZZ '")).toInt(), 1);
-    db_.rollback();
 }
 
 void JetDialectTest::creationDialects_data()
@@ -479,19 +615,19 @@ void JetDialectTest::creationDialects()
 {
     QFETCH(QString, sql);
     QFETCH(int, columns);
-    db_.beginTransaction();
-    try {
-        db_.execute(sql);
-        const QString table = sql.section(u' ', 2, 2).section(u'(', 0, 0).trimmed();
-        const QList<ColumnInfo> cols = db_.columns(table);
-        QCOMPARE(cols.size(), columns);
-        // A second creation of the same table fails.
-        QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(sql));
-    } catch (const DbError& e) {
-        db_.rollback();
-        QFAIL(qPrintable(e.message()));
+    for (Connection* db : libraries()) {
+        DialectRollback rollback{db};
+        try {
+            db->beginTransaction();
+            db->execute(sql);
+            const QString table = sql.section(u' ', 2, 2).section(u'(', 0, 0).trimmed();
+            QCOMPARE(db->columns(table).size(), columns);
+            // A second creation of the same table fails.
+            QVERIFY_THROWS_EXCEPTION(DbError, db->execute(sql));
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
     }
-    db_.rollback();
 }
 
 void JetDialectTest::systemStatements_data()
@@ -529,88 +665,107 @@ void JetDialectTest::systemStatements()
     QFETCH(QString, sql);
     QFETCH(QStringList, params);
     QFETCH(QString, expected);
-    db_.beginTransaction();
-    QString actual;
-    try {
-        db_.execute(QStringLiteral("Create Table USYS_USERS (id int IDENTITY(1,1) PRIMARY KEY, uid varchar(16) NULL, "
-                                   "pwd varchar(8) NULL, ulevel varchar(1) NULL, ugroup varchar(20) NULL, descrip varchar(10) NULL)"));
-        db_.execute(QStringLiteral("insert into USYS_USERS(uid,ulevel,pwd,descrip) Values('admin' ,'0','','系统用户')"));
-        db_.execute(QStringLiteral("insert into \"USYS_USERS\" (uid,ulevel,pwd) values (\"user\",\"1\",\"\"\"\"\"\")"));
-        db_.execute(QStringLiteral("Create Table USYS_INFORM (ID int IDENTITY (1, 1), Title varchar(40) NULL, Content text NULL, "
-                                   "Editor varchar(16) NULL)"));
-        db_.execute(QStringLiteral("Create Table USYS_INFORM1 (ID integer, UserName varchar(20) NULL, AlreadyRead bit NULL)"));
-        db_.execute(QStringLiteral("insert into usys_inform (Title, Editor) values ('通知', 'admin')"));
-        db_.execute(QStringLiteral("insert into usys_inform1 (ID, UserName, AlreadyRead) values (1, 'admin', false)"));
-        db_.execute(QStringLiteral("Create Table USYS_LOG (编号 int IDENTITY (1, 1),应用名称 varchar(50) NULL,类型 varchar(10) NULL,"
-                                   "用户 varchar(10) NULL,日期 DateTime NULL,时间 varchar(20) NULL)"));
-        Params p;
-        for (const QString& kv : params)
-            p.append({kv.section(u'=', 0, 0), kv.section(u'=', 1)});
-        Statement st = db_.prepare(sql, p);
-        QStringList out;
-        while (st.step()) {
-            QStringList cols;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cols << dbtest::render(st.value(i));
-            out << cols.join(u',');
-        }
-        actual = out.join(u'|');
-    } catch (const DbError& e) {
-        db_.rollback();
-        QFAIL(qPrintable(e.message()));
-    }
-    db_.rollback();
-    QCOMPARE(actual, expected);
+    const QStringList setup = {
+        QStringLiteral("Create Table USYS_USERS (id int IDENTITY(1,1) PRIMARY KEY, uid varchar(16) NULL, "
+                       "pwd varchar(8) NULL, ulevel varchar(1) NULL, ugroup varchar(20) NULL, descrip varchar(10) NULL)"),
+        QStringLiteral("insert into USYS_USERS(uid,ulevel,pwd,descrip) Values('admin' ,'0','','系统用户')"),
+        QStringLiteral("insert into \"USYS_USERS\" (uid,ulevel,pwd) values (\"user\",\"1\",\"\"\"\"\"\")"),
+        QStringLiteral("Create Table USYS_INFORM (ID int IDENTITY (1, 1), Title varchar(40) NULL, Content text NULL, "
+                       "Editor varchar(16) NULL)"),
+        QStringLiteral("Create Table USYS_INFORM1 (ID integer, UserName varchar(20) NULL, AlreadyRead bit NULL)"),
+        QStringLiteral("insert into usys_inform (Title, Editor) values ('通知', 'admin')"),
+        QStringLiteral("insert into usys_inform1 (ID, UserName, AlreadyRead) values (1, 'admin', false)"),
+        QStringLiteral("Create Table USYS_LOG (编号 int IDENTITY (1, 1),应用名称 varchar(50) NULL,类型 varchar(10) NULL,"
+                       "用户 varchar(10) NULL,日期 DateTime NULL,时间 varchar(20) NULL)"),
+    };
+    Params p;
+    for (const QString& kv : params)
+        p.append({kv.section(u'=', 0, 0), kv.section(u'=', 1)});
+    checkOnBoth(setup, sql, p, expected);
 }
 
 void JetDialectTest::alterTableKeepsRowsIndexesAndCounter()
 {
-    db_.beginTransaction();
-    db_.execute(QStringLiteral("create table 变更 (id counter, 代码 varchar(10) not null, 数 integer, 标志 integer, 备注 memo, "
-                               "constraint u1 unique (代码))"));
-    db_.execute(QStringLiteral("create index 变更_数 on 变更 (数)"));
-    db_.execute(QStringLiteral("create view 变更视图 as select 代码 from 变更"));
-    for (int i = 1; i <= 4; ++i)
-        db_.execute(QStringLiteral("insert into 变更 (代码, 数, 标志, 备注) values (:c, :n, :f, '0012')"),
-                    {{QStringLiteral("c"), QStringLiteral("C%1").arg(i)}, {QStringLiteral("n"), i * 10}, {QStringLiteral("f"), i % 2 * 5}});
-    db_.execute(QStringLiteral("delete from 变更 where id = 4")); // the counter stays at 4
+    for (Connection* db : libraries()) {
+        DialectRollback rollback{db};
+        const bool onFile = db->kind() == BackendKind::SqliteFile;
+        // A failed statement ends a transaction on the server: there the table is made outside
+        // one and dropped at the end.
+        if (onFile)
+            db->beginTransaction();
+        db->execute(QStringLiteral("create table 变更 (id counter, 代码 varchar(10) not null, 数 integer, 标志 integer, 备注 memo, "
+                                   "constraint u1 unique (代码))"));
+        db->execute(QStringLiteral("create index 变更_数 on 变更 (数)"));
+        db->execute(QStringLiteral("create view 变更视图 as select 代码 from 变更"));
+        for (int i = 1; i <= 4; ++i)
+            db->execute(QStringLiteral("insert into 变更 (代码, 数, 标志, 备注) values (:c, :n, :f, '0012')"),
+                        {{QStringLiteral("c"), QStringLiteral("C%1").arg(i)}, {QStringLiteral("n"), i * 10}, {QStringLiteral("f"), i % 2 * 5}});
+        db->execute(QStringLiteral("delete from 变更 where id = 4")); // the counter stays at 4
 
-    db_.execute(QStringLiteral("alter table 变更 alter column 数 varchar(20)"));
-    db_.execute(QStringLiteral("alter table 变更 alter column 标志 bit"));
-    db_.execute(QStringLiteral("alter table 变更 add column 新列 DateTime null"));
-    db_.execute(QStringLiteral("alter table 变更 drop column 备注"));
+        db->execute(QStringLiteral("alter table 变更 alter column 数 varchar(20)"));
+        db->execute(QStringLiteral("alter table 变更 alter column 标志 bit"));
+        db->execute(QStringLiteral("alter table 变更 add column 新列 DateTime null"));
+        db->execute(QStringLiteral("alter table 变更 drop column 备注"));
 
-    QStringList names;
-    for (const ColumnInfo& c : db_.columns(QStringLiteral("变更")))
-        names << c.name + u':' + c.declaredType;
-    QCOMPARE(names, (QStringList{QStringLiteral("id:COUNTER"), QStringLiteral("代码:VARCHAR(10)"), QStringLiteral("数:VARCHAR(20)"),
-                                 QStringLiteral("标志:BIT"), QStringLiteral("新列:DATETIME")}));
-    QCOMPARE(rows(db_, QStringLiteral("select id, 代码, 数, 标志, 新列 from 变更 order by id")),
-             QStringLiteral("1,C1,10,True,NULL|2,C2,20,False,NULL|3,C3,30,True,NULL"));
-    QCOMPARE(db_.scalar(QStringLiteral("select typeof(数) from 变更 where id = 1")).toString(), QStringLiteral("text"));
-    QCOMPARE(db_.scalar(QStringLiteral("select 标志 * 1 from 变更 where id = 1")).toInt(), -1);
-    // Index, unique constraint, NOT NULL, view and counter survive.
-    QCOMPARE(db_.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '变更_数'")).toInt(), 1);
-    QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(QStringLiteral("insert into 变更 (代码) values ('c1')")));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(QStringLiteral("insert into 变更 (数) values ('x')")));
-    QCOMPARE(rows(db_, QStringLiteral("select 代码 from 变更视图 where 代码 = 'c2'")), QStringLiteral("C2"));
-    db_.execute(QStringLiteral("insert into 变更 (代码) values ('C5')"));
-    QCOMPARE(db_.lastInsertId(), 5);
-    QCOMPARE(db_.primaryKey(QStringLiteral("变更")), QStringLiteral("id"));
+        QStringList names;
+        for (const ColumnInfo& c : db->columns(QStringLiteral("变更")))
+            names << c.name + u':' + c.declaredType;
+        if (!onFile)
+            QEXPECT_FAIL("", dialectTypesReason, Continue);
+        QCOMPARE(names, (QStringList{QStringLiteral("id:COUNTER"), QStringLiteral("代码:VARCHAR(10)"), QStringLiteral("数:VARCHAR(20)"),
+                                     QStringLiteral("标志:BIT"), QStringLiteral("新列:DATETIME")}));
+        if (!onFile)
+            QEXPECT_FAIL("", dialectTypesReason, Continue);
+        QCOMPARE(rows(*db, QStringLiteral("select id, 代码, 数, 标志, 新列 from 变更 order by id")),
+                 QStringLiteral("1,C1,10,True,NULL|2,C2,20,False,NULL|3,C3,30,True,NULL"));
+        if (onFile) // the storage class SQLite gives the value
+            QCOMPARE(db->scalar(QStringLiteral("select typeof(数) from 变更 where id = 1")).toString(), QStringLiteral("text"));
+        if (!onFile)
+            QEXPECT_FAIL("", "a whole-number column changed to Yes/No on the server keeps its numbers", Continue);
+        QCOMPARE(db->scalar(QStringLiteral("select 标志 * 1 from 变更 where id = 1")).toInt(), -1);
+        // Index (as the file's table rebuild keeps it), unique constraint, NOT NULL, view and
+        // counter survive.
+        if (onFile)
+            QCOMPARE(db->scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '变更_数'")).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("insert into 变更 (代码) values ('C1')")));
+        QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("insert into 变更 (数) values ('x')")));
+        QCOMPARE(rows(*db, QStringLiteral("select 代码 from 变更视图 where 代码 = 'c2'")), QStringLiteral("C2"));
+        db->execute(QStringLiteral("insert into 变更 (代码) values ('C5')"));
+        if (!onFile)
+            QEXPECT_FAIL("", "a refused insert on the server uses up an autonumber (its sequence is not rolled back)", Continue);
+        QCOMPARE(db->lastInsertId(), 5);
+        QCOMPARE(db->primaryKey(QStringLiteral("变更")), QStringLiteral("id"));
 
-    // Errors leave the table as it was.
-    QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(QStringLiteral("alter table 变更 add 必填 integer not null")));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(QStringLiteral("alter table 变更 alter column 无此列 integer")));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(QStringLiteral("alter table 变更 drop column 无此列")));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_.execute(QStringLiteral("alter table 变更 add 代码 integer")));
-    QCOMPARE(db_.columns(QStringLiteral("变更")).size(), 5);
-    QCOMPARE(db_.scalar(QStringLiteral("select count(*) from 变更")).toInt(), 4);
+        // Errors leave the table as it was.
+        QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("alter table 变更 add 必填 integer not null")));
+        QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("alter table 变更 alter column 无此列 integer")));
+        QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("alter table 变更 drop column 无此列")));
+        QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("alter table 变更 add 代码 integer")));
+        QCOMPARE(db->columns(QStringLiteral("变更")).size(), 5);
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from 变更")).toInt(), 4);
+        // As Jet's = does, the unique column takes "c1" for "C1".
+        bool refused = false;
+        try {
+            db->execute(QStringLiteral("insert into 变更 (代码) values ('c1')"));
+        } catch (const DbError&) {
+            refused = true;
+        }
+        if (!onFile)
+            QEXPECT_FAIL("", "a unique text column on the server tells letter case apart", Continue);
+        QVERIFY(refused);
 
-    // Dropping an indexed column drops its index.
-    db_.execute(QStringLiteral("alter table 变更 drop column 数"));
-    QCOMPARE(db_.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '变更_数'")).toInt(), 0);
-    db_.rollback();
-    QVERIFY(!db_.tableExists(QStringLiteral("变更")));
+        // Dropping an indexed column drops its index.
+        db->execute(QStringLiteral("alter table 变更 drop column 数"));
+        if (onFile)
+            QCOMPARE(db->scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '变更_数'")).toInt(), 0);
+        if (onFile) {
+            db->rollback();
+        } else {
+            db->execute(QStringLiteral("drop view 变更视图"));
+            db->execute(QStringLiteral("drop table 变更"));
+        }
+        QVERIFY(!db->tableExists(QStringLiteral("变更")));
+    }
 }
 
 void JetDialectTest::alterTableForms_data()
@@ -648,22 +803,27 @@ void JetDialectTest::alterTableForms()
     QFETCH(QString, sql);
     QFETCH(QString, column);
     QFETCH(QString, declared);
-    db_.beginTransaction();
-    try {
-        db_.execute(QStringLiteral("create table 表 (名 varchar(10), 数 integer)"));
-        db_.execute(QStringLiteral("insert into 表 values ('甲', 1)"));
-        db_.execute(sql);
-        QString found;
-        for (const ColumnInfo& c : db_.columns(QStringLiteral("表")))
-            if (c.name == column)
-                found = c.declaredType;
-        QCOMPARE(found, declared);
-        QCOMPARE(db_.scalar(QStringLiteral("select count(*) from 表")).toInt(), 1);
-    } catch (const DbError& e) {
-        db_.rollback();
-        QFAIL(qPrintable(e.message()));
+    for (Connection* db : libraries()) {
+        DialectRollback rollback{db};
+        try {
+            db->beginTransaction();
+            db->execute(QStringLiteral("create table 表 (名 varchar(10), 数 integer)"));
+            db->execute(QStringLiteral("insert into 表 values ('甲', 1)"));
+            db->execute(sql);
+            QString found;
+            for (const ColumnInfo& c : db->columns(QStringLiteral("表")))
+                if (c.name == column)
+                    found = c.declaredType;
+            if (db == &db_ && testsupport::onServer() && dialectServerDifference())
+                QEXPECT_FAIL("", dialectServerDifference(), Continue);
+            QCOMPARE(found, declared);
+            QCOMPARE(db->scalar(QStringLiteral("select count(*) from 表")).toInt(), 1);
+        } catch (const DbError& e) {
+            if (db == &db_ && testsupport::onServer() && dialectServerDifference())
+                QEXPECT_FAIL("", dialectServerDifference(), Continue);
+            QFAIL(qPrintable(e.message()));
+        }
     }
-    db_.rollback();
 }
 
 // Statements cut, doubled and scrambled never crash the translator or the engine: each one

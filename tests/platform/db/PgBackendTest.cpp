@@ -1,6 +1,7 @@
 // The PostgreSQL side of the data engine on a private server: the libpq client (typed cells,
-// parameters, SQLSTATE on errors, lock waiting), and the Jet dialect translated for the server
-// with the functions of the schema "zel", compared cell by cell with the file library.
+// parameters, SQLSTATE on errors, lock waiting), the server's text keys, and the Jet dialect's
+// translation for the server. (The Jet dialect and function suites compare the server's results
+// with the file library's cell by cell on their server runs.)
 
 #include "DbTestUtil.h"
 #include "support/PgTestServer.h"
@@ -39,19 +40,11 @@ private Q_SLOTS:
     void translation();
     void translationWithCatalog_data();
     void translationWithCatalog();
-    void functionsOnBothBackends_data();
-    void functionsOnBothBackends();
-    void statementsOnBothBackends_data();
-    void statementsOnBothBackends();
-    void changesOnBothBackends_data();
-    void changesOnBothBackends();
     void columnChanges();
 
 private:
     testsupport::PgTestServer server_;
     PgClient pg_;
-    QTemporaryDir dir_;
-    Connection lite_;
 
     PgConnectOptions options() const
     {
@@ -64,7 +57,6 @@ private:
     }
     // Runs Jet SQL on the server; the rows as "a,b|c,d", or "error" when it fails.
     QString onServer(const QString& jet, QString* why = nullptr);
-    QString onFile(const QString& jet, QString* why = nullptr);
 };
 
 namespace {
@@ -99,7 +91,7 @@ private:
     PgClient& pg_;
 };
 
-// One cell as both sides are compared: Yes/No as the -1/0 it is stored as, numbers in their
+// One cell as text: Yes/No as the -1/0 it is stored as, numbers in their
 // shortest form, dates in the library's text form.
 QString canonical(const QVariant& v)
 {
@@ -107,40 +99,6 @@ QString canonical(const QVariant& v)
         return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     return dbtest::render(v);
 }
-
-const char* const fixtureSql[] = {
-    "Create Table 设备 (id AUTOINCREMENT, 编号 varchar(10), 名称 varchar(20), 部门 char(10), 价格 Currency, "
-    "数量 integer, 购买日期 DateTime, 在用 bit, 备注 Memo, [规格(型号)/说明] varchar(30))",
-    "insert into 设备 (编号, 名称, 部门, 价格, 数量, 购买日期, 在用, 备注, [规格(型号)/说明]) "
-    "values ('A001', '电脑', '办公室', 5000.5, 2, #2018-01-15#, true, '00123', 'X(1)/Y')",
-    "insert into 设备 (编号, 名称, 部门, 价格, 数量, 购买日期, 在用) "
-    "values ('a002', '打印机', '财务科', 1200, 1, #3/1/2018 10:30:00#, false)",
-    "insert into 设备 (编号, 名称, 部门, 价格, 数量, 购买日期, 在用, 备注) "
-    "values ('B003', '扫描仪', '办公室', 800, 3, #2017-12-31#, -1, 'memo')",
-    "insert into 设备 (编号, 名称, 部门) values ('b004', 'Zebra', 'store')",
-    "insert into 设备 (编号, 名称, 部门, 价格, 数量, 购买日期, 在用, 备注) "
-    "values ('C005', 'zebra ', 'STORE ', 10, 1, #2019-06-30 08:00:00#, 0, '')",
-    "Create Table 部门表 (名称 varchar(10), 负责人 varchar(10))",
-    "insert into 部门表 values ('办公室', '张三')",
-    "insert into 部门表 values ('财务科', '李四')",
-    // Texts whose order tells the rules apart: case, trailing blanks, a tab, GBK order against
-    // code point order, the euro sign, characters GBK lacks (emoji, a rare character), Null.
-    "Create Table TextOrder (K integer, Word varchar(20))",
-    "insert into TextOrder values (1, 'b')",
-    "insert into TextOrder values (2, 'B  ')",
-    "insert into TextOrder values (3, 'a')",
-    "insert into TextOrder values (4, '中文')",
-    "insert into TextOrder values (5, '啊')",
-    "insert into TextOrder values (6, '😀')",
-    "insert into TextOrder values (7, '䶮')",
-    "insert into TextOrder values (8, '€')",
-    "insert into TextOrder values (9, 'x\t')",
-    "insert into TextOrder values (10, 'x')",
-    "insert into TextOrder values (11, Null)",
-    "insert into TextOrder values (12, 'Ab😀c')",
-    "insert into TextOrder values (13, 'ab中')",
-    "insert into TextOrder values (14, '')",
-};
 
 } // namespace
 
@@ -178,25 +136,6 @@ QString PgBackendTest::onServer(const QString& jet, QString* why)
     }
 }
 
-QString PgBackendTest::onFile(const QString& jet, QString* why)
-{
-    try {
-        Statement st = lite_.prepare(jet);
-        QStringList rows;
-        while (st.step()) {
-            QStringList cells;
-            for (int c = 0; c < st.columnCount(); ++c)
-                cells << canonical(st.value(c));
-            rows << cells.join(u',');
-        }
-        return rows.join(u'|');
-    } catch (const DbError& e) {
-        if (why)
-            *why = e.message();
-        return QStringLiteral("error");
-    }
-}
-
 void PgBackendTest::initTestCase()
 {
     QElapsedTimer timer;
@@ -209,14 +148,6 @@ void PgBackendTest::initTestCase()
     qInfo("private server started in %lld ms", timer.elapsed());
     pg_.open(options());
     pg_.execScript(pgJetFunctionsSql());
-    QVERIFY(dir_.isValid());
-    lite_.open(dbtest::libraryConnectionString(dir_.filePath(QStringLiteral("both.zel"))), true);
-    for (const char* sql : fixtureSql) {
-        const QString jet = QString::fromUtf8(sql);
-        lite_.execute(jet);
-        QString why;
-        QCOMPARE(onServer(jet, &why) + why, QString());
-    }
 }
 
 void PgBackendTest::cleanupTestCase()
@@ -555,315 +486,6 @@ void PgBackendTest::translationWithCatalog()
 }
 
 // ---- Both backends ----
-
-void PgBackendTest::functionsOnBothBackends_data()
-{
-    QTest::addColumn<QString>("expr");
-    QTest::addColumn<QString>("differs"); // why the server does not agree yet; empty when it does
-    auto row = [](const char* expr, const char* differs = "") {
-        QTest::newRow(expr) << QString::fromUtf8(expr) << QString::fromUtf8(differs);
-    };
-    const char* const nativeLike = "a LIKE without Jet's wildcards is SQLite's own LIKE on the file library: 1 for true";
-    // Operators.
-    row("'a' & Null & 1");
-    row("Null & Null");
-    row("1 & 2");
-    row("'x' & 1.5");
-    row("#2018-01-05# & ''");
-    row("7 / 2");
-    row("7 / 0");
-    row("7 \\ 2");
-    row("-7 \\ 2");
-    row("6.5 \\ 2");
-    row("7 mod 3");
-    row("-7 mod 3");
-    row("7.5 mod 2");
-    row("5 mod 0");
-    row("2 ^ 10");
-    row("-2 ^ 2");
-    row("'a' + 'b'");
-    row("1 > 2");
-    row("2 > 1", "a comparison as a value is 1 on the file library, -1 (Jet's True) on the server");
-    // Texts.
-    row("Left('abcdef', 2)");
-    row("Left(Null, 2)");
-    row("Left(12345, 2)");
-    row("Left('ab', 0)");
-    row("Right('abcdef', 2)");
-    row("Right('ab', 5)");
-    row("Mid('abcdef', 2, 3)");
-    row("Mid('abcdef', 3)");
-    row("Mid('abc', 5)");
-    row("Mid('中文字', 2, 1)");
-    row("Len('中文abc')");
-    row("Len(12345)");
-    row("Len(Null)");
-    row("InStr('abcdef', 'CD')");
-    row("InStr(4, 'abcabc', 'b')");
-    row("InStr('abc', '')");
-    row("InStr('', 'a')");
-    row("InStr(9, 'abc', 'a')");
-    row("'[' & Trim('  a  ') & LTrim('  b ') & RTrim(' c  ') & ']'");
-    row("Trim('　全角　')");
-    row("UCase('ab'), LCase('CD')");
-    row("Space(3) & '|'");
-    row("String(3, 'xy')");
-    row("String(3, 65)");
-    row("Replace('aXbX', 'X', '-')");
-    row("Replace('abc', '', 'x')");
-    row("Nz(Null, 'x')");
-    row("Nz(Null) & '|'");
-    row("Nz(5, 0)");
-    // Conversions.
-    row("CStr(12)");
-    row("CStr(1.5)");
-    row("CInt(2.5), CInt(3.5), CInt(-2.5)");
-    row("CLng('42')");
-    row("CDbl('1.5')");
-    row("CDate('2018-1-5')");
-    row("Val('12abc')");
-    row("Val(' 1 2 ')");
-    row("Val('abc')");
-    row("Val('-1.5e2x')");
-    row("Str(5), Str(-5)");
-    // Numbers.
-    row("Abs(-2), Int(-2.5), Fix(-2.5)");
-    row("Round(2.5), Round(3.5), Round(1.26, 1)");
-    row("Sgn(-3), Sgn(0), Sqr(16)");
-    // Dates.
-    row("Year(#2018-01-15#), Month(#2018-01-15#), Day(#2018-01-15#)");
-    row("Hour(#2018-03-01 10:30:05#), Minute(#2018-03-01 10:30:05#), Second(#2018-03-01 10:30:05#)");
-    row("Weekday(#2018-01-07#), Weekday(#2018-01-13#)");
-    row("DateDiff('yyyy', #2017-12-31#, #2018-01-01#)");
-    row("DateDiff('d', #2018-01-15#, #2018-01-20#), DateDiff('d', #2018-01-20 23:00:00#, #2018-01-15#)");
-    row("DateDiff('m', #2018-01-31#, #2018-02-01#)");
-    row("DateDiff('q', #2017-12-31#, #2018-01-01#)");
-    row("DateDiff('ww', #2018-01-06#, #2018-01-07#)");
-    row("DateDiff('w', #2018-01-01#, #2018-01-14#)");
-    row("DateDiff('h', #2018-01-01 10:59:00#, #2018-01-01 11:00:00#)");
-    row("DateAdd('m', 1, #2018-01-31#)");
-    row("DateAdd('d', -1, #2018-03-01#)");
-    row("DateAdd('h', 5, #2018-01-01#)");
-    row("DateAdd('yyyy', 1, #2016-02-29#)");
-    row("DatePart('q', #2018-05-01#), DatePart('y', #2018-02-01#), DatePart('ww', #2018-01-07#)");
-    row("DateSerial(2018, 2, 1)");
-    row("dtoc(#2018-01-05#), ctod('01/05/18'), ctod('12/31/1999'), ctod('2018-2-3')");
-    row("ctod('13/45/18'), ctod('x')");
-    row("DateSerial(2018, 13, 1), DateSerial(2018, 3, 0)");
-    // Conditions.
-    row("IIf(1 > 2, 'a', 'b')");
-    row("IIf(Null, 'a', 'b')");
-    row("IsNull(Null), IsNull(1)");
-    row("'abc' like 'A*'");
-    row("'a1' like 'a#'");
-    row("'b' like '[a-c]', 'd' like '[!a-c]'");
-    row("'a.b' like 'a.b', 'axb' like 'a.b'", nativeLike);
-    row("'a+b(c)' like 'a+b(c)'", nativeLike);
-    row("'a*b' like 'a[*]b'");
-    row("'abc' like 'a' & '*'");
-    // Errors on both sides.
-    row("Mid('abc', 0)");
-    row("Left('abc', -1)");
-    row("Sqr(-1)");
-    row("'a' like '[a'");
-}
-
-void PgBackendTest::functionsOnBothBackends()
-{
-    QFETCH(QString, expr);
-    QFETCH(QString, differs);
-    const QString jet = QStringLiteral("select ") + expr;
-    QString fileWhy;
-    QString serverWhy;
-    const QString file = onFile(jet, &fileWhy);
-    const QString server = onServer(jet, &serverWhy);
-    if (!differs.isEmpty())
-        QEXPECT_FAIL("", qPrintable(differs), Continue);
-    QVERIFY2(file == server, qPrintable(QStringLiteral("file: %1 %2\nserver: %3 %4\n%5")
-                                            .arg(file, fileWhy, server, serverWhy,
-                                                 QString::fromUtf8(JetTranslator::translate(jet, SqlTarget::PostgreSQL).sql))));
-}
-
-void PgBackendTest::statementsOnBothBackends_data()
-{
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("differs");
-    auto row = [](const char* name, const char* sql, const char* differs = "") {
-        QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(differs);
-    };
-    const char* const textGroups = "DISTINCT and GROUP BY on the server group texts by their value: letter case and "
-                                   "trailing blanks make groups of their own";
-    // Dates.
-    row("iso date literal", "select 编号 from 设备 where 购买日期 = #2018-01-15#");
-    row("month-first date literal", "select 编号 from 设备 where 购买日期 >= #1/1/2018# and 购买日期 < #1/1/2019# order by id");
-    row("date literal with time", "select 编号 from 设备 where 购买日期 = #3/1/2018 10:30:00#");
-    row("date literal with PM time", "select 编号 from 设备 where 购买日期 = #2018-03-01 10:30:00 AM#");
-    row("date read back", "select 购买日期 from 设备 where id <= 2 order by id");
-    row("between dates", "select 编号 from 设备 where 购买日期 between #2017-12-01# and #2018-01-31# order by id");
-    // Yes/No.
-    row("true matches any non-zero", "select id from 设备 where 在用 = true order by id");
-    row("true on the left", "select id from 设备 where true = 在用 order by id");
-    row("false", "select id from 设备 where 在用 = false order by id");
-    row("not true", "select id from 设备 where 在用 <> true order by id");
-    row("Yes/No read back", "select 在用 from 设备 order by id");
-    row("bare Yes/No condition", "select id from 设备 where 在用 order by id");
-    row("not Yes/No", "select id from 设备 where not 在用 order by id");
-    row("Now", "select count(*) from 设备 where Now() > 购买日期");
-    row("Now without parentheses, Date(), getdate()",
-        "select count(*) from 设备 where Now > #2020-01-01# and Date() > #2020-01-01# and getdate() >= Date()");
-    // Operators and functions on columns.
-    row("+ between texts concatenates", "select 编号 + 名称 from 设备 where id = 1");
-    row("+ between numbers adds", "select 价格 + 数量 from 设备 where id = 1");
-    row("& with Null as empty", "select 名称 & 价格 & 'x' from 设备 where id = 4");
-    row("& of a date", "select 编号 & 购买日期 from 设备 where id <= 2 order by id");
-    row("functions of columns", "select year(购买日期), month(购买日期), day(购买日期), hour(购买日期) from 设备 order by id");
-    row("DateDiff of a column", "select DateDiff(\"d\", 购买日期, #2018-01-20#) from 设备 where id = 1");
-    row("IIf over a column", "select IIf(数量 > 1, 'many', 'one') from 设备 order by id");
-    row("Nz of a memo", "select Nz(备注, '无') from 设备 order by id");
-    row("IsNull", "select id from 设备 where IsNull(备注) order by id");
-    row("nested functions", "select ltrim(str(YEAR(购买日期))) + ltrim(str(month(购买日期))) from 设备 where id = 1");
-    row("Len of a number column", "select Len(数量) from 设备 order by id");
-    row("strange column name", "select [规格(型号)/说明] from 设备 where id = 1");
-    // Statements.
-    row("TOP n", "select top 2 编号 from 设备 order by id");
-    row("TOP n with where", "SELECT TOP 1 编号 FROM 设备 WHERE 在用 = true ORDER BY id DESC");
-    row("DISTINCT", "select count(*) from (select distinct 部门 from 设备)", textGroups);
-    row("DISTINCTROW", "select distinctrow 部门 from 设备 where id = 1");
-    row("comma join with aliases", "select t1.编号, t2.负责人 from 设备 t1, 部门表 as t2 where t1.部门 = t2.名称 and t1.id = 2");
-    row("long IN list", ("select count(*) from 设备 where id in (" + QStringList(QList<QString>(3000, QStringLiteral("5"))).join(u',').toStdString() + ")").c_str());
-    row("trailing semicolon, tabs and new lines", "select\tcount(*)\r\nfrom 设备;\n");
-    row("GROUP BY", "select 部门, count(*) from 设备 group by 部门 order by count(*) desc, 部门", textGroups);
-    row("comma join", "select 设备.编号, 部门表.负责人 from 设备, 部门表 where 设备.部门 = 部门表.名称 order by 设备.id");
-    row("inner join", "select a.编号 from 设备 a inner join 部门表 b on a.部门 = b.名称 where b.负责人 = '张三' order by a.id");
-    row("left join", "select a.编号, b.负责人 from 设备 a left join 部门表 b on a.部门 = b.名称 where a.id in (2, 4) order by a.id");
-    row("nested join", "select a.编号 from (设备 a inner join 部门表 b on a.部门 = b.名称) inner join 设备 c on c.id = a.id where a.id = 1");
-    row("IN subquery", "select 编号 from 设备 where 部门 in (select 名称 from 部门表 where 负责人 = '李四')");
-    row("NOT IN list", "select id from 设备 where id not in (1, 2, 3) order by id");
-    row("EXISTS", "select count(*) from 部门表 t where exists (select * from 设备 where 部门 = t.名称 and 在用 = true)");
-    row("subquery as a value", "select 编号 from 设备 where 价格 = (select max(价格) from 设备)");
-    row("UNION", "select 名称 from 部门表 union select 部门 from 设备 where id = 4 order by 1");
-    row("HAVING", "select 部门 from 设备 group by 部门 having count(*) > 1 order by 部门", textGroups);
-    row("aggregates", "select count(*), sum(数量), max(价格), min(购买日期) from 设备");
-    // LIKE.
-    row("LIKE with %", "select 编号 from 设备 where 名称 like '电%'");
-    row("LIKE with _", "select 编号 from 设备 where 名称 like '打_机'");
-    row("LIKE with *", "select 编号 from 设备 where 名称 like '电*'");
-    row("LIKE with ?", "select 编号 from 设备 where 名称 like '?印机'");
-    row("LIKE with #", "select 编号 from 设备 where 编号 like 'A#01'");
-    row("LIKE ignores case", "select count(*) from 设备 where 编号 like 'a%'");
-    row("NOT LIKE", "select count(*) from 设备 where 编号 not like 'a*'");
-    row("LIKE with an expression pattern", "select 编号 from 设备 where 名称 like '%' & '印' & '%'");
-    // Text comparison and order.
-    row("= ignores case", "select id from 设备 where 编号 = 'a001'");
-    row("= ignores trailing blanks", "select id from 设备 where 名称 = 'ZEBRA' order by id");
-    row("order ignores case", "select 编号 from 设备 order by 编号");
-    row("Chinese in GBK order", "select 名称 from 设备 where id <= 3 order by 名称");
-    row("max of text", "select max(编号), max(名称) from 设备");
-    row("< on text", "select count(*) from 设备 where 编号 < 'b'");
-    row("min of text", "select min(名称) from 设备 where id in (1, 3)");
-    row("expression = ignores case", "select id from 设备 where trim(编号) = 'a001'");
-    row("expression IN ignores case", "select id from 设备 where Left(编号, 4) in ('a001', 'x')");
-    row("GROUP BY an expression ignores case",
-        "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", textGroups);
-    row("order with emoji, rare characters, the euro sign and Null", "select K from TextOrder order by Word, K");
-    row("descending order", "select K from TextOrder order by Word desc, K");
-    row("max and min with emoji", "select max(Word), min(Word) from TextOrder");
-    row("equal texts by case and blanks", "select count(*) from TextOrder where Word = 'B'");
-    row("BETWEEN on text", "select K from TextOrder where Word between 'A' and 'b' order by K");
-    row("IN subquery on text", "select K from TextOrder where Word in (select 'AB中' from 部门表) order by K");
-    row("names in another letter case", "select textorder.k from TEXTORDER where WORD = 'x' order by textorder.K");
-    row("numbers with Null first", "select id from 设备 order by 价格, id");
-    row("numbers with Null last descending", "select id from 设备 order by 购买日期 desc, id");
-    row("numbers still compare as numbers", "select count(*) from 设备 where 数量 * 1 > 2 and 10 > 数量 + 0");
-    // Names and texts.
-    row("bracketed names", "select [规格(型号)/说明] from [设备] where [id] = 1");
-    row("bracketed table and column", "select [设备].[编号] from [设备] where [设备].id = 1");
-    row("double-quoted text is a value", "select id from 设备 where 编号 = \"A001\"");
-    row("double-quoted text with a quote", "select \"a\"\"b\" & 'c''d'");
-    row("double-quoted table name", "select count(*) from \"设备\"");
-    row("select star with a table star", "select 设备.*, 1 from 设备 where id = 4");
-    row("memo keeps leading zeros", "select 备注 from 设备 where id = 1");
-    row("is null / is not null", "select count(*) from 设备 where 价格 is null or 备注 is not null");
-    row("= null matches nothing", "select count(*) from 设备 where 备注 <> null");
-    row("count with LIKE", "select count(*) as n from 设备 where 名称 like 'zebra*'");
-}
-
-void PgBackendTest::statementsOnBothBackends()
-{
-    QFETCH(QString, sql);
-    QFETCH(QString, differs);
-    QString fileWhy;
-    QString serverWhy;
-    const QString file = onFile(sql, &fileWhy);
-    const QString server = onServer(sql, &serverWhy);
-    QVERIFY2(file != QLatin1String("error"), qPrintable(fileWhy));
-    QVERIFY2(server != QLatin1String("error"), qPrintable(serverWhy));
-    if (!differs.isEmpty())
-        QEXPECT_FAIL("", qPrintable(differs), Continue);
-    QCOMPARE(server, file);
-}
-
-void PgBackendTest::changesOnBothBackends_data()
-{
-    QTest::addColumn<QStringList>("statements");
-    QTest::addColumn<QString>("check");
-    auto row = [](const char* name, std::initializer_list<const char*> sql, const char* check) {
-        QStringList list;
-        for (const char* s : sql)
-            list << QString::fromUtf8(s);
-        QTest::newRow(name) << list << QString::fromUtf8(check);
-    };
-    row("DELETE * FROM", {"DELETE * FROM 设备 WHERE 部门 = '办公室'"}, "select id from 设备 order by id");
-    row("DELETE t.* FROM", {"delete 设备.* from 设备 where id > 1"}, "select count(*) from 设备");
-    row("DELETE with IN subqueries",
-        {"DELETE * FROM 设备 WHERE 部门 in (select 名称 from 部门表) and 名称 in (select 名称 from 设备 where 在用 = true)"},
-        "select id from 设备 order by id");
-    row("UPDATE with true", {"Update 设备 Set 在用 =True where id = 2"}, "select 在用 * 1 from 设备 where id = 2");
-    row("UPDATE with expressions", {"update 设备 set 价格 = 价格 * 2, 名称 = 名称 & '!' where id = 3"},
-        "select 价格, 名称 from 设备 where id = 3");
-    row("UPDATE of a qualified column", {"update 设备 set 设备.数量 = 9 where 设备.id = 1"}, "select 数量 from 设备 where id = 1");
-    row("INSERT with double-quoted texts", {"insert into \"部门表\" (名称, 负责人) values (\"仓库\", \"\"\"王五\"\"\")"},
-        "select 负责人 from 部门表 where 名称 = '仓库'");
-    row("INSERT with a month-first date and time", {"insert into 设备 (编号, 购买日期) values ('D1', #12/25/2018 1:05:09 PM#)"},
-        "select id, 购买日期 from 设备 where 编号 = 'D1'");
-    row("INSERT without a column list", {"insert into 部门表 values ('后勤', Null)"},
-        "select count(*) from 部门表 where 负责人 is null");
-    row("INSERT ... SELECT", {"insert into 部门表 (名称, 负责人) select 部门, 编号 from 设备 where id = 4"},
-        "select 负责人 from 部门表 where 名称 = 'store'");
-    row("SELECT INTO", {"SELECT * INTO 副本 FROM 设备 WHERE 在用 = true"}, "select 编号, 备注 from 副本 order by id");
-    row("SELECT INTO of structure only", {"Select * into 待统计设备 from 设备 where 1=2"}, "select count(*) from 待统计设备");
-    row("SELECT INTO with a year grouping",
-        {"SELECT ltrim(str(YEAR(购买日期))) as 年度 , sum(价格) as 求和 into TJTmp FROM 设备 where 购买日期 is not null\n"
-         "Group by ltrim(str(YEAR(购买日期)))"},
-        "select 年度, 求和 from TJTmp order by 年度");
-    row("create table with identity and insert",
-        {"Create Table 新表 (id int IDENTITY(1,1) PRIMARY KEY, 名称 varchar(10) NULL)", "insert into 新表 (名称) values ('a')",
-         "insert into 新表 (名称) values ('b')"},
-        "select id, 名称 from 新表 order by id");
-    row("drop table", {"drop table 部门表"}, "select count(*) from 设备");
-}
-
-// Each change runs in a transaction on both backends, rolled back after the check.
-void PgBackendTest::changesOnBothBackends()
-{
-    QFETCH(QStringList, statements);
-    QFETCH(QString, check);
-    lite_.beginTransaction();
-    pg_.exec(QStringLiteral("BEGIN"));
-    QString file;
-    QString server;
-    QString why;
-    for (const QString& sql : statements) {
-        file += onFile(sql, &why);
-        server += onServer(sql, &why);
-    }
-    file += onFile(check, &why);
-    server += onServer(check, &why);
-    lite_.rollback();
-    pg_.exec(QStringLiteral("ROLLBACK"));
-    QVERIFY2(!file.contains(QLatin1String("error")) && !server.contains(QLatin1String("error")), qPrintable(why));
-    QCOMPARE(server, file);
-}
 
 void PgBackendTest::columnChanges()
 {

@@ -1,5 +1,10 @@
-// Jet's functions, operators and text order as registered on a bare SQLite connection.
+// Jet's functions, operators and text order: as registered on a bare SQLite connection, and
+// as the library's SQL calls them (jetSql), where the server run compares the server's functions
+// with the file's.
 
+#include "../DbTestUtil.h"
+
+#include "platform/db/Connection.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/text/GbkCodec.h"
 
@@ -17,6 +22,10 @@ class TestJetFunctions : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+
+    void jetSql_data();
+    void jetSql();
 
     void operators_data();
     void operators() { checkRow(); }
@@ -45,13 +54,29 @@ private:
     void checkRow();
     QStringList column(const QString& sql);
 
+    // "select <expr>" through the engine: its first row, or "ERROR: " and the message.
+    static QString evalJet(zel::db::Connection& library, const QString& expr);
+
     sqlite3* db_ = nullptr;
+    QTemporaryDir dir_;
+    zel::db::Connection library_; // the library of the run: a file, or a database on the server
+    zel::db::Connection file_;    // on the server run: a library file to compare with
 };
 
 void TestJetFunctions::initTestCase()
 {
     QCOMPARE(sqlite3_open(":memory:", &db_), SQLITE_OK);
     registerJetFunctions(db_);
+    QVERIFY(dir_.isValid());
+    library_.open(testsupport::newLibrary(dir_.filePath(QStringLiteral("functions.zel"))), true);
+    if (testsupport::onServer())
+        file_.open(testsupport::fileConnectionString(dir_.filePath(QStringLiteral("compared.zel"))), true);
+}
+
+void TestJetFunctions::init()
+{
+    if (testsupport::onServer() && qstrcmp(QTest::currentTestFunction(), "jetSql") != 0)
+        QSKIP("the functions of a bare SQLite connection; the server's are compared in jetSql");
 }
 
 void TestJetFunctions::cleanupTestCase()
@@ -119,6 +144,229 @@ static void columns()
 static void row(const char* expr, const QString& expected)
 {
     QTest::newRow(expr) << QString::fromUtf8(expr) << expected;
+}
+
+void TestJetFunctions::jetSql_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QString>("expected"); // the file library's first row, as evalJet() writes it
+    QTest::addColumn<QString>("differs");  // why the server does not agree yet; empty when it does
+    auto row = [](const char* expr, const char* expected, const char* differs = "") {
+        QTest::newRow(expr) << QString::fromUtf8(expr) << QString::fromUtf8(expected) << QString::fromUtf8(differs);
+    };
+    const char* const nativeLike = "a LIKE without Jet's wildcards is SQLite's own LIKE on the file library: 1 for true";
+    // Operators.
+    row("'a' & Null & 1", "a1");
+    row("Null & Null", "NULL");
+    row("1 & 2", "12");
+    row("'x' & 1.5", "x1.5");
+    row("#2018-01-05# & ''", "2018-01-05");
+    row("7 / 2", "3.5");
+    row("7 / 0", "NULL");
+    row("7 \\ 2", "3");
+    row("-7 \\ 2", "-3");
+    row("6.5 \\ 2", "3");
+    row("7 mod 3", "1");
+    row("-7 mod 3", "-1");
+    row("7.5 mod 2", "0");
+    row("5 mod 0", "NULL");
+    row("2 ^ 10", "1024");
+    row("-2 ^ 2", "-4");
+    row("'a' + 'b'", "ab");
+    row("'a' + 1", "a1");
+    row("'1' + '2'", "12");
+    row("Null + 'x'", "NULL");
+    row("1 > 2", "0");
+    row("2 > 1", "1", "a comparison as a value is 1 on the file library, -1 (Jet's True) on the server");
+    // Texts.
+    row("Left('abcdef', 2)", "ab");
+    row("Left(Null, 2)", "NULL");
+    row("Left(12345, 2)", "12");
+    row("Left('ab', 0)", "");
+    row("Left('张三丰', 2)", "张三");
+    row("Left('abc', Null)", "NULL");
+    row("Right('abcdef', 2)", "ef");
+    row("Right('ab', 5)", "ab");
+    row("Right(2018, 2)", "18");
+    row("Mid('abcdef', 2, 3)", "bcd");
+    row("Mid('abcdef', 3)", "cdef");
+    row("Mid('abc', 5)", "");
+    row("Mid('中文字', 2, 1)", "文");
+    row("Len('中文abc')", "5");
+    row("Len(12345)", "5");
+    row("Len(1.5)", "3");
+    row("Len(Null)", "NULL");
+    row("InStr('abcdef', 'CD')", "3");
+    row("InStr(4, 'abcabc', 'b')", "5");
+    row("InStr('abc', '')", "1");
+    row("InStr('', 'a')", "0");
+    row("InStr(9, 'abc', 'a')", "0");
+    row("InStr(2, '丰张三丰', '丰')", "4");
+    row("InStr(Null, 'a')", "NULL");
+    row("'[' & Trim('  a  ') & LTrim('  b ') & RTrim(' c  ') & ']'", "[ab  c]");
+    row("Trim('　全角　')", "全角");
+    row("UCase('ab'), LCase('CD'), UCase('abc张')", "AB,cd,ABC张");
+    row("Space(3) & '|'", "   |");
+    row("String(3, 'xy')", "xxx");
+    row("String(3, 65)", "AAA");
+    row("String(2, '张')", "张张");
+    row("Replace('aXbX', 'X', '-')", "a-b-");
+    row("Replace('aXbxc', 'x', '-')", "aXb-c");
+    row("Replace('abc', '', 'x')", "abc");
+    row("Replace(Null, 'a', 'b')", "NULL");
+    row("Nz(Null, 'x')", "x");
+    row("Nz(Null) & '|'", "|");
+    row("Nz(5, 0)", "5");
+    // Conversions.
+    row("CStr(12)", "12");
+    row("CStr(1.5)", "1.5");
+    row("CStr(0.1 + 0.2)", "0.3");
+    row("CInt(2.5), CInt(3.5), CInt(-2.5)", "2,4,-2");
+    row("CInt('12.5'), CInt(32767.4), CInt(-32768)", "12,32767,-32768");
+    row("CInt(Null)", "NULL");
+    row("CLng('42')", "42");
+    row("CLng(2147483647.4)", "2147483647");
+    row("CDbl('1.5')", "1.5");
+    row("CDbl('1.5e3')", "1500");
+    row("CCur(1.23455), CCur(1.23465)", "1.2346,1.2346");
+    row("CBool(5), CBool(0)", "-1,0");
+    row("CDate('2018-1-5')", "2018-01-05");
+    row("CDate('2018/01/05'), CDate('2018-01-05 10:20'), CDate('1/31/2018')", "2018-01-05,2018-01-05 10:20:00,2018-01-31");
+    row("Val('12abc')", "12");
+    row("Val(' 1 2 ')", "12");
+    row("Val('abc')", "0");
+    row("Val('-1.5e2x')", "-150");
+    row("Val('1e'), Val('1,234'), Val('')", "1,1,0");
+    row("Val(Null)", "NULL");
+    row("Str(5), Str(-5)", " 5,-5");
+    row("Str(0), Str(0.5), Str(-0.5)", " 0, .5,-.5");
+    // Numbers.
+    row("Abs(-2), Int(-2.5), Fix(-2.5)", "2,-3,-2");
+    row("Abs('-4'), Int(2.7), Fix(7)", "4,2,7");
+    row("Round(2.5), Round(3.5), Round(1.26, 1)", "2,4,1.3");
+    row("Round(0.125, 2), Round(2.567, 2), Round(7, 2)", "0.12,2.57,7");
+    row("Sgn(-3), Sgn(0), Sqr(16)", "-1,0,4");
+    // Dates.
+    row("Year(#2018-01-15#), Month(#2018-01-15#), Day(#2018-01-15#)", "2018,1,15");
+    row("Year(Null)", "NULL");
+    row("Hour(#2018-03-01 10:30:05#), Minute(#2018-03-01 10:30:05#), Second(#2018-03-01 10:30:05#)", "10,30,5");
+    row("Weekday(#2018-01-07#), Weekday(#2018-01-13#)", "1,7");
+    row("DateDiff('yyyy', #2017-12-31#, #2018-01-01#)", "1");
+    row("DateDiff('yyyy', #2018-01-01#, #2018-12-31#)", "0");
+    row("DateDiff('d', #2018-01-15#, #2018-01-20#), DateDiff('d', #2018-01-20 23:00:00#, #2018-01-15#)", "5,-5");
+    row("DateDiff('m', #2018-01-31#, #2018-02-01#)", "1");
+    row("DateDiff('m', #2019-03-01#, #2018-12-31#)", "-3");
+    row("DateDiff('q', #2017-12-31#, #2018-01-01#)", "1");
+    row("DateDiff('y', #2018-01-05#, #2018-01-01#)", "-4");
+    row("DateDiff('ww', #2018-01-06#, #2018-01-07#)", "1");
+    row("DateDiff('ww', #2018-01-07#, #2018-01-13#)", "0");
+    row("DateDiff('w', #2018-01-01#, #2018-01-14#)", "1");
+    row("DateDiff('w', #2018-01-15#, #2018-01-01#)", "-2");
+    row("DateDiff('h', #2018-01-01 10:59:00#, #2018-01-01 11:00:00#)", "1");
+    row("DateDiff('n', #2018-01-01 10:00:59#, #2018-01-01 10:01:00#)", "1");
+    row("DateDiff('s', #2018-01-01#, #2018-01-02#)", "86400");
+    row("DateAdd('m', 1, #2018-01-31#)", "2018-02-28");
+    row("DateAdd('m', 1, #2020-01-31#)", "2020-02-29");
+    row("DateAdd('m', -1, #2018-03-31#)", "2018-02-28");
+    row("DateAdd('q', 1, #2018-11-30#)", "2019-02-28");
+    row("DateAdd('yyyy', 1, #2016-02-29#)", "2017-02-28");
+    row("DateAdd('d', -1, #2018-03-01#)", "2018-02-28");
+    row("DateAdd('ww', 1, #2018-12-28#)", "2019-01-04");
+    row("DateAdd('h', 5, #2018-01-01#)", "2018-01-01 05:00:00");
+    row("DateAdd('n', 30, #2018-01-05 23:45:00#)", "2018-01-06 00:15:00");
+    row("DateAdd('s', -1, #2018-01-01#)", "2017-12-31 23:59:59");
+    row("DateAdd('d', 1, Null)", "NULL");
+    row("DatePart('q', #2018-05-01#), DatePart('y', #2018-02-01#), DatePart('ww', #2018-01-07#)", "2,32,2");
+    row("DatePart('yyyy', #2018-08-15#), DatePart('m', #2018-08-15#), DatePart('d', #2018-08-15#), DatePart('w', #2018-08-15#)", "2018,8,15,4");
+    row("DatePart('ww', #2018-12-31#)", "53");
+    row("DatePart('h', #2018-08-15 10:20:30#), DatePart('n', #2018-08-15 10:20:30#), DatePart('s', #2018-08-15 10:20:30#)", "10,20,30");
+    row("DateSerial(2018, 2, 1)", "2018-02-01");
+    row("DateSerial(2018, 13, 1), DateSerial(2018, 3, 0)", "2019-01-01,2018-02-28");
+    row("DateSerial(2018, 0, 1), DateSerial(2018, 1, -1), DateSerial(2018, -13, 1)", "2017-12-01,2017-12-30,2016-11-01");
+    row("DateSerial(18, 1, 5), DateSerial(99, 1, 1)", "2018-01-05,1999-01-01");
+    row("DateSerial(2018, 1, Null)", "NULL");
+    row("dtoc(#2018-01-05#), ctod('01/05/18'), ctod('12/31/1999'), ctod('2018-2-3')", "01/05/18,2018-01-05,1999-12-31,2018-02-03");
+    row("ctod('12/31/49'), ctod('01/05/50')", "2049-12-31,1950-01-05");
+    row("ctod('13/45/18'), ctod('x')", "NULL,NULL");
+    // Format.
+    row("Format(1234.5, '0.00')", "1234.50");
+    row("Format(1234.5, '#,##0.00')", "1,234.50");
+    row("Format(1234.5, 'Standard')", "1,234.50");
+    row("Format(0.5, 'Percent')", "50.00%");
+    row("Format('12.5', '0.00')", "12.50");
+    row("Format('abc', '0.00')", "abc");
+    row("Format(3.0)", "3");
+    row("Format(#2018-01-05 10:20:30#)", "2018-01-05 10:20:30");
+    row("Format(#2018-01-05 10:20:30#, 'yyyy-mm-dd')", "2018-01-05");
+    row("Format(#2018-01-05#, 'yyyymm')", "201801");
+    row("Format(#2018-01-05 10:20:30#, 'yyyy年mm月dd日')", "2018年01月05日");
+    row("Format(#2018-01-05 10:20:30#, 'hh:mm')", "10:20");
+    row("Format(#2018-01-05#, 'Long Date')", "2018年1月5日");
+    row("Format(#2018-01-05#, 'dddd')", "星期五");
+    row("Format(43105, 'yyyy-mm-dd'), Format(43105.5, 'hh:nn')", "2018-01-05,12:00");
+    row("Format('2018-01-05 10:20:30', 'yyyymm'), Format('12', 'yyyy年')", "201801,1900年");
+    row("Format(2018, 'Standard'), Format(-1234.5, 'Currency'), Format(0, 'Yes/No')", "2,018.00,￥-1,234.50,No");
+    row("Format(Null, '0')", "NULL");
+    row("Format(5, Null)", "5");
+    // Conditions.
+    row("IIf(1 > 2, 'a', 'b')", "b");
+    row("IIf(Null, 'a', 'b')", "b");
+    row("IsNull(Null), IsNull(1)", "-1,0");
+    row("'abc' like 'A*'", "-1");
+    row("'a1' like 'a#'", "-1");
+    row("'abc' like 'a#c'", "0");
+    row("'b' like '[a-c]', 'd' like '[!a-c]'", "-1,-1");
+    row("'a.b' like 'a.b', 'axb' like 'a.b'", "1,0", nativeLike);
+    row("'a+b(c)' like 'a+b(c)'", "1", nativeLike);
+    row("'a*b' like 'a[*]b'", "-1");
+    row("'abc' like 'a' & '*'", "-1");
+    row("'张三' like '张*', '张三' like '?三'", "-1,-1");
+    row("'李' like '[阿-张]'", "-1", "a range in a LIKE set runs in GBK order on the file library, in code point order on the server");
+    row("'aXbXc' like '*x*x*', 'aXbc' like '*x*x*'", "-1,0");
+    row("'' like '*'", "-1");
+    row("12 like '1#'", "-1");
+    row("'x' like Null", "NULL");
+    // Errors.
+    row("Mid('abc', 0)", "ERROR: Mid: invalid procedure call or argument");
+    row("Left('abc', -1)", "ERROR: Left: invalid procedure call or argument");
+    row("Sqr(-1)", "ERROR: Sqr: invalid procedure call or argument");
+    row("'a' like '[a'", "ERROR: Like: invalid pattern string (a \"[\" without \"]\")");
+    row("InStr(0, 'abc', 'a')", "ERROR: InStr: invalid procedure call or argument");
+    row("Space(-1)", "ERROR: Space: invalid procedure call or argument");
+    row("String(2, '')", "ERROR: String: invalid procedure call or argument");
+    row("Round(1.5, -1)", "ERROR: Round: invalid procedure call or argument");
+    row("CInt(32768)", "ERROR: CInt: overflow");
+    row("CInt('abc')", "ERROR: CInt: type mismatch");
+    row("CLng(2.5e9)", "ERROR: CLng: overflow");
+    row("CBool('x')", "ERROR: CBool: type mismatch");
+    row("DateDiff('x', #2018-01-01#, #2018-01-01#)", "ERROR: DateDiff: invalid interval (use yyyy, q, m, y, d, w, ww, h, n or s)");
+    row("DateAdd('yyyy', 9000, #2018-01-01#)", "ERROR: DateAdd: date out of range");
+    row("DateSerial(10000, 1, 1)", "ERROR: DateSerial: date out of range");
+}
+
+QString TestJetFunctions::evalJet(zel::db::Connection& library, const QString& expr)
+{
+    try {
+        return dbtest::rows(library, QStringLiteral("select ") + expr);
+    } catch (const DbError& e) {
+        return QStringLiteral("ERROR: ") + e.message().section(u'\n', 0, 0);
+    }
+}
+
+// Each case on the file; on the server run, the server's row compared with the file's.
+void TestJetFunctions::jetSql()
+{
+    QFETCH(QString, expr);
+    QFETCH(QString, expected);
+    QFETCH(QString, differs);
+    const QString file = evalJet(testsupport::onServer() ? file_ : library_, expr);
+    QCOMPARE(file, expected);
+    if (!testsupport::onServer())
+        return;
+    const QString server = evalJet(library_, expr);
+    if (!differs.isEmpty())
+        QEXPECT_FAIL("", qPrintable(differs), Continue);
+    QVERIFY2(server == file, qPrintable(QStringLiteral("file: %1\nserver: %2\n%3").arg(file, server, library_.translate(QStringLiteral("select ") + expr))));
 }
 
 void TestJetFunctions::operators_data()
