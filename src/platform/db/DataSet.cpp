@@ -411,6 +411,15 @@ size_t appendBatchRows(const Connection& c, size_t columns)
     return c.kind() == BackendKind::SqliteFile ? most : std::min<size_t>(most, 1000);
 }
 
+// Rows kept back before a batch of appends is written: as many as the caller asked for on the
+// file; on the server, where each write costs round trips and is one COPY, at least a few
+// thousand.
+int appendBatchOn(const Connection& c, int asked)
+{
+    constexpr int ServerBatchRows = 4096;
+    return c.kind() == BackendKind::PostgresServer ? std::max(asked, ServerBatchRows) : asked;
+}
+
 } // namespace
 
 // Rows read from the statement on the dataset's thread, handed to the filler thread: per cell
@@ -1627,7 +1636,7 @@ void DataSet::post()
             if (changed_[size_t(c)])
                 store_.setValue(row, c, buffer_[c]);
     } else {
-        if (!pendingAppends_.empty() && int(pendingAppends_.size()) >= appendBatch_)
+        if (!pendingAppends_.empty() && int(pendingAppends_.size()) >= appendBatchOn(*conn_, appendBatch_))
             flushAppends();
         // The statement for the columns that have a value is prepared once for a run of
         // appends; every value is converted once, for the statement and the store alike.
@@ -1740,11 +1749,32 @@ void DataSet::flushAppends()
     const std::vector<int> rows = std::exchange(pendingAppends_, {});
     const InsertPlan& plan = *insertPlan_;
     const size_t columns = plan.storeColumns.size();
-    // As many rows a statement as its values may take.
-    const size_t most = appendBatchRows(*conn_, columns);
+    auto setKey = [this](int row, qint64 key) {
+        const QVariant id(key);
+        for (const auto& f : dataFields_)
+            if (f->rowidAlias_ && store_.cell(row, f->column_).cls == StorageClass::Null)
+                store_.setValue(row, f->column_, id);
+        if (rowidColumn_ >= 0)
+            store_.setValue(row, rowidColumn_, id);
+    };
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
-    for (size_t first = 0; first < rows.size(); first += most) {
+    // On the server all in one bulk write, each row told its key.
+    std::vector<qint64> keys;
+    if (conn_->kind() == BackendKind::PostgresServer) {
+        cells.reserve(rows.size() * columns);
+        for (int row : rows)
+            for (int c : plan.storeColumns)
+                cells.push_back(store_.cell(row, c));
+        for (const RowStore::Cell& c : cells)
+            bound.push_back(&c);
+        keys = writer_.insertRows(table_, plan.columns, plan.statement, bound.data(), int(rows.size()));
+        for (size_t i = 0; i < keys.size(); ++i)
+            setKey(rows[i], keys[i]);
+    }
+    // Else as many rows a statement as its values may take.
+    const size_t most = appendBatchRows(*conn_, columns);
+    for (size_t first = keys.empty() ? 0 : rows.size(); first < rows.size(); first += most) {
         const size_t k = std::min(most, rows.size() - first);
         cells.clear();
         cells.reserve(k * columns);
@@ -1761,15 +1791,8 @@ void DataSet::flushAppends()
         const qint64 firstRowid = last - qint64(k) + 1;
         if (writer_.changed() != qint64(k) || writer_.rowsBetween(table_, firstRowid, last) != qint64(k))
             throw DbError(QStringLiteral("追加的记录未能依次写入表“%1”。").arg(table_));
-        for (size_t i = 0; i < k; ++i) {
-            const QVariant id(firstRowid + qint64(i));
-            const int row = rows[first + i];
-            for (const auto& f : dataFields_)
-                if (f->rowidAlias_ && store_.cell(row, f->column_).cls == StorageClass::Null)
-                    store_.setValue(row, f->column_, id);
-            if (rowidColumn_ >= 0)
-                store_.setValue(row, rowidColumn_, id);
-        }
+        for (size_t i = 0; i < k; ++i)
+            setKey(rows[first + i], firstRowid + qint64(i));
     }
     // The automatic numbers now show (with the controls off, their return shows every row).
     if (controlsDisabled())
