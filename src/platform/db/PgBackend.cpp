@@ -1144,8 +1144,21 @@ void PgBackend::beginWrite()
 
 void PgBackend::endTransaction(const char* sql)
 {
-    if (std::strcmp(sql, "ROLLBACK") == 0)
+    if (std::strcmp(sql, "ROLLBACK") == 0) {
         session_->finishCopy(true); // undone whatever it did
+    } else if (session_->copyPending) {
+        try {
+            session_->finishCopy(false);
+        } catch (const DbError&) {
+            // Rows the server refused: the transaction ends undone, as a COMMIT of a failed
+            // transaction does, with the server's reason.
+            if (session_->conn())
+                PQclear(PQexec(session_->conn(), "ROLLBACK"));
+            if (session_->lockWaitStale)
+                applyLockWait();
+            throw;
+        }
+    }
     pg_conn* conn = session_->live();
     const bool failedBefore = PQtransactionStatus(conn) == PQTRANS_INERROR;
     pg_result* r = PQexec(conn, sql);
