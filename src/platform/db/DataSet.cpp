@@ -411,15 +411,6 @@ size_t appendBatchRows(const Connection& c, size_t columns)
     return c.kind() == BackendKind::SqliteFile ? most : std::min<size_t>(most, 1000);
 }
 
-// Rows kept back before a batch of appends is written: as many as the caller asked for on the
-// file; on the server, where each write costs round trips and is one COPY, at least a few
-// thousand.
-int appendBatchOn(const Connection& c, int asked)
-{
-    constexpr int ServerBatchRows = 4096;
-    return c.kind() == BackendKind::PostgresServer ? std::max(asked, ServerBatchRows) : asked;
-}
-
 } // namespace
 
 // Rows read from the statement on the dataset's thread, handed to the filler thread: per cell
@@ -1636,7 +1627,7 @@ void DataSet::post()
             if (changed_[size_t(c)])
                 store_.setValue(row, c, buffer_[c]);
     } else {
-        if (!pendingAppends_.empty() && int(pendingAppends_.size()) >= appendBatchOn(*conn_, appendBatch_))
+        if (!pendingAppends_.empty() && int(pendingAppends_.size()) >= appendBatch_)
             flushAppends();
         // The statement for the columns that have a value is prepared once for a run of
         // appends; every value is converted once, for the statement and the store alike.

@@ -1220,6 +1220,9 @@ void PgBackend::release(QByteArrayView name)
 
 void PgBackend::rollbackTo(QByteArrayView name)
 {
+    // A COPY still unanswered came after the last savepoint (taking one reads the answer):
+    // the rollback undoes it, whatever it did.
+    session_->finishCopy(true);
     exec(QByteArray("ROLLBACK TO SAVEPOINT ").append(name));
 }
 

@@ -7,6 +7,9 @@
 // otherwise as text, which the server reads as the type it expects (dates, numerics, texts).
 // A result column named exactly "zel_rowid" is the library's hidden row key: the cursor does
 // not show it, and an INSERT's RETURNING zel_rowid rows are its keys, not rows.
+// A query's rows come one at a time as the server sends them, so the first rows are there
+// before the server has sent the last; another statement on the connection meanwhile first
+// takes in the rest of them, which the cursor then gives from memory.
 
 #include "platform/db/Backend.h"
 
