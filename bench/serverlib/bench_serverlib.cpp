@@ -1,7 +1,8 @@
 // Server library benchmark: the same library built on a SQLite file and on a private PostgreSQL
 // server on 127.0.0.1, and the server's times against the file's:
 //   open      "select * from 人员 order by 姓名" over the rows (default 100,000): the first rows
-//             (openAsync returning) and all rows (open);
+//             (openAsync returning) and all rows (open); and the sort alone (the query counted
+//             where it runs, no rows sent);
 //   post      one field of one row edited and posted through a table dataset, time per post;
 //   numbering 1 and 8 writer processes taking numbers by max()+1, each in its own write
 //             transaction with its insert; numbers per second, numbers taken twice;
@@ -261,6 +262,12 @@ int main(int argc, char** argv)
         const Comparison all = fastestAlternating(3, [&](int) { return closed(qf, allRows); },
                                                   [&](int) { return closed(qs, allRows); });
         line("open sorted by 姓名, all rows", "s", all.reference.wall, all.measured.wall, "ratio <= 1.5");
+        // Where the server's time goes: the sorted query run on the server without sending its
+        // rows (the scan, the sort keys and the sort), against the same on the file.
+        const QString countedSorted = QStringLiteral("select count(*) from (select * from 人员 order by 姓名) as s");
+        const Comparison serverWork = fastestAlternating(3, [&](int) { return timed([&] { file.scalar(countedSorted); }); },
+                                                         [&](int) { return timed([&] { pg.scalar(countedSorted); }); });
+        line("    the sort alone, no rows sent", "s", serverWork.reference.wall, serverWork.measured.wall, "none");
         int sameOrder = qf.recordCount() == qs.recordCount();
         if (sameOrder) {
             // Rows of one name may come in any order: the names are compared.

@@ -460,7 +460,8 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                 transaction.emplace(*connection);
             // Rows are written a batch at a time when nothing read per record needs them
             // written before; a batch still waiting when the import fails is dropped with it.
-            constexpr int BatchRows = 256;
+            // On a server each batch costs round trips: its batches are larger.
+            const int BatchRows = connection->kind() == zel::db::BackendKind::PostgresServer ? 4096 : 256;
             struct Batch {
                 DataSet& ds;
                 ~Batch()

@@ -1740,11 +1740,32 @@ void DataSet::flushAppends()
     const std::vector<int> rows = std::exchange(pendingAppends_, {});
     const InsertPlan& plan = *insertPlan_;
     const size_t columns = plan.storeColumns.size();
-    // As many rows a statement as its values may take.
-    const size_t most = appendBatchRows(*conn_, columns);
+    auto setKey = [this](int row, qint64 key) {
+        const QVariant id(key);
+        for (const auto& f : dataFields_)
+            if (f->rowidAlias_ && store_.cell(row, f->column_).cls == StorageClass::Null)
+                store_.setValue(row, f->column_, id);
+        if (rowidColumn_ >= 0)
+            store_.setValue(row, rowidColumn_, id);
+    };
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
-    for (size_t first = 0; first < rows.size(); first += most) {
+    // On the server all in one bulk write, each row told its key.
+    std::vector<qint64> keys;
+    if (conn_->kind() == BackendKind::PostgresServer) {
+        cells.reserve(rows.size() * columns);
+        for (int row : rows)
+            for (int c : plan.storeColumns)
+                cells.push_back(store_.cell(row, c));
+        for (const RowStore::Cell& c : cells)
+            bound.push_back(&c);
+        keys = writer_.insertRows(table_, plan.columns, plan.statement, bound.data(), int(rows.size()));
+        for (size_t i = 0; i < keys.size(); ++i)
+            setKey(rows[i], keys[i]);
+    }
+    // Else as many rows a statement as its values may take.
+    const size_t most = appendBatchRows(*conn_, columns);
+    for (size_t first = keys.empty() ? 0 : rows.size(); first < rows.size(); first += most) {
         const size_t k = std::min(most, rows.size() - first);
         cells.clear();
         cells.reserve(k * columns);
@@ -1761,15 +1782,8 @@ void DataSet::flushAppends()
         const qint64 firstRowid = last - qint64(k) + 1;
         if (writer_.changed() != qint64(k) || writer_.rowsBetween(table_, firstRowid, last) != qint64(k))
             throw DbError(QStringLiteral("追加的记录未能依次写入表“%1”。").arg(table_));
-        for (size_t i = 0; i < k; ++i) {
-            const QVariant id(firstRowid + qint64(i));
-            const int row = rows[first + i];
-            for (const auto& f : dataFields_)
-                if (f->rowidAlias_ && store_.cell(row, f->column_).cls == StorageClass::Null)
-                    store_.setValue(row, f->column_, id);
-            if (rowidColumn_ >= 0)
-                store_.setValue(row, rowidColumn_, id);
-        }
+        for (size_t i = 0; i < k; ++i)
+            setKey(rows[first + i], firstRowid + qint64(i));
     }
     // The automatic numbers now show (with the controls off, their return shows every row).
     if (controlsDisabled())

@@ -14,8 +14,10 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -24,6 +26,10 @@ namespace zel::db {
 // What the backend and its cursors share: the connection, the counters of the session and the
 // catalog cache. Cursors keep it alive; once the backend closed, `conn()` is null.
 struct PgSession {
+    PgSession()
+    {
+        client.setBeforeUse([this] { settle(); });
+    }
     PgClient client;
     qint64 lastInsertKey = 0;
     qint64 rowsChanged = 0;
@@ -33,6 +39,13 @@ struct PgSession {
     QString lastError;
     int lockWaitMs = 5000;
     bool lockWaitStale = false;       // set inside a transaction: to set again after it
+    // The cursor whose rows are still coming on the connection, and the transaction status
+    // from before its query (a query leaves it as it was, unless it fails).
+    PgCursor* stream = nullptr;
+    PGTransactionStatusType streamStatus = PQTRANS_IDLE;
+    // Rows of a COPY inside a transaction, sent without waiting for the server's answer: the
+    // next statement reads it first, and fails with it when the COPY failed.
+    int copyPending = 0;
 
     struct TableColumn {
         QString name;
@@ -49,17 +62,36 @@ struct PgSession {
     QHash<QString, QString> rowKeys;       // by the table name asked for
 
     pg_conn* conn() const { return client.handle(); }
+    // The connection for a new statement: a reading under way takes in the rest of its rows.
     pg_conn* live()
     {
+        settle();
         if (!conn()) {
             lastError = QStringLiteral("The database is not open");
             throw DbError(lastError);
         }
         return conn();
     }
-    bool idle() const { return conn() && PQtransactionStatus(conn()) == PQTRANS_IDLE; }
+    void settle()
+    {
+        if (stream)
+            stream->park();
+        if (copyPending)
+            finishCopy(false);
+    }
+    // Reads the answer of the COPY sent last; throws its failure unless `quiet`.
+    void finishCopy(bool quiet);
+    PGTransactionStatusType status() const
+    {
+        if (copyPending)
+            return PQTRANS_INTRANS;
+        return stream ? streamStatus : conn() ? PQtransactionStatus(conn()) : PQTRANS_UNKNOWN;
+    }
+    bool idle() const { return conn() && status() == PQTRANS_IDLE; }
 
     [[noreturn]] void fail(pg_result* r);
+    // The error of a failed result (cleared) or of the connection, as fail() reports it.
+    PgError failure(pg_result* r);
     // Counts the rows a command changed; forgets the catalog after a change of the schema.
     qint64 account(pg_result* r);
     const TableInfo* table(unsigned int oid);
@@ -175,6 +207,69 @@ bool pgJetTypeFits(const DeclaredTypeInfo& jet, unsigned int type, int typmod)
     }
 }
 
+// A cell as the text form of COPY: Null as \N, a byte string with backslash, tab and line
+// breaks escaped; a Yes/No into a boolean column as t/f, bytes into bytea as hex.
+void pgCopyCell(std::vector<char>& out, const CellView& c, unsigned int type)
+{
+    char buf[32];
+    switch (c.cls) {
+    case StorageClass::Null:
+        out.insert(out.end(), {'\\', 'N'});
+        return;
+    case StorageClass::Integer:
+        if (type == OidBool) {
+            out.push_back(c.i != 0 ? 't' : 'f');
+            return;
+        }
+        out.insert(out.end(), buf, std::to_chars(buf, buf + sizeof buf, c.i).ptr);
+        return;
+    case StorageClass::Real:
+        out.insert(out.end(), buf, buf + pgDoubleText(c.r, buf, int(sizeof buf) - 1));
+        return;
+    case StorageClass::Text:
+    case StorageClass::Blob:
+        break;
+    }
+    const char* p = c.bytes.data();
+    const qsizetype n = c.bytes.size();
+    if (type == OidBytea) {
+        static const char hex[] = "0123456789abcdef";
+        out.insert(out.end(), {'\\', '\\', 'x'});
+        for (qsizetype i = 0; i < n; ++i) {
+            out.push_back(hex[uchar(p[i]) >> 4]);
+            out.push_back(hex[uchar(p[i]) & 15]);
+        }
+        return;
+    }
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char ch = p[i];
+        if (ch != '\\' && ch != '\t' && ch != '\n' && ch != '\r')
+            continue;
+        out.insert(out.end(), p + from, p + i);
+        out.push_back('\\');
+        out.push_back(ch == '\t' ? 't' : ch == '\n' ? 'n' : ch == '\r' ? 'r' : '\\');
+        from = i + 1;
+    }
+    out.insert(out.end(), p + from, p + n);
+}
+
+// A query that changes nothing (SELECT or VALUES): its rows may be read as they come. An
+// INSERT ... RETURNING is not one: its rows are keys, counted once all are there.
+bool pgIsQuery(const QByteArray& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && (sql[i] == '(' || std::isspace(uchar(sql[i]))))
+        ++i;
+    for (const char* word : {"select", "values"}) {
+        const qsizetype n = qsizetype(std::strlen(word));
+        if (sql.size() >= i + n && qstrnicmp(sql.constData() + i, word, uint(n)) == 0
+            && (sql.size() == i + n || (!std::isalnum(uchar(sql[i + n])) && sql[i + n] != '_')))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString pgDeclaredType(unsigned int type, int typmod)
@@ -242,6 +337,41 @@ QString pgJetType(const QString& comment, unsigned int type, int typmod)
 
 void PgSession::fail(pg_result* r)
 {
+    throw failure(r);
+}
+
+void PgSession::finishCopy(bool quiet)
+{
+    const int expected = std::exchange(copyPending, 0);
+    pg_conn* c = conn();
+    if (!expected || !c)
+        return;
+    pg_result* failed = nullptr;
+    qint64 copied = -1;
+    while (pg_result* r = PQgetResult(c)) {
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+            const char* tuples = PQcmdTuples(r);
+            std::from_chars(tuples, tuples + std::strlen(tuples), copied);
+            PQclear(r);
+        } else if (!failed) {
+            failed = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    if (quiet) {
+        if (failed)
+            PQclear(failed);
+        return;
+    }
+    if (failed || copied < 0)
+        fail(failed);
+    if (copied != expected)
+        throw DbError(lastError = QStringLiteral("COPY wrote %1 rows of %2").arg(copied).arg(expected));
+}
+
+PgError PgSession::failure(pg_result* r)
+{
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     QString message;
     QString code = QString::fromLatin1(state);
@@ -264,7 +394,7 @@ void PgSession::fail(pg_result* r)
     if (r)
         PQclear(r);
     lastError = message;
-    throw PgError(message, code);
+    return PgError(message, code);
 }
 
 qint64 PgSession::account(pg_result* r)
@@ -395,10 +525,12 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     PQclear(results[0]);
     describe(results[1]);
     PQclear(results[1]);
+    streams_ = !columns_.empty() && pgIsQuery(sql_);
 }
 
 PgCursor::~PgCursor()
 {
+    abandon();
     if (result_)
         PQclear(result_);
     if (session_->conn() && !name_.isEmpty())
@@ -481,6 +613,9 @@ void PgCursor::clearBindings()
 
 void PgCursor::reset()
 {
+    abandon();
+    clearParked();
+    feed_ = Feed::Whole;
     if (result_)
         PQclear(result_);
     result_ = nullptr;
@@ -493,6 +628,16 @@ void PgCursor::reset()
 bool PgCursor::step()
 {
     if (ran_) {
+        switch (feed_) {
+        case Feed::Stream:
+            return nextStreamed();
+        case Feed::Parked:
+            return nextParked();
+        case Feed::Done:
+            return false;
+        case Feed::Whole:
+            break;
+        }
         if (row_ + 1 < rows_) {
             ++row_;
             return true;
@@ -584,6 +729,23 @@ bool PgCursor::step()
         if (textAt[i] >= 0)
             values[i] = texts.constData() + textAt[i];
 
+    if (streams_) {
+        // The sources of the result's columns are looked up first: asked for while the rows
+        // come, they would take in every row before.
+        for (const int c : visible_)
+            (void)session_->table(columns_[size_t(c)].table);
+        session_->streamStatus = PQtransactionStatus(conn);
+        if (!PQsendQueryPrepared(conn, name_.constData(), int(n), values.data(), lengths.data(), formats.data(), 1))
+            session_->fail(nullptr);
+        PQsetSingleRowMode(conn);
+        if (result_)
+            PQclear(result_);
+        result_ = nullptr;
+        session_->stream = this;
+        feed_ = Feed::Stream;
+        ran_ = true;
+        return nextStreamed();
+    }
     pg_result* r = PQexecPrepared(conn, name_.constData(), int(n), values.data(), lengths.data(), formats.data(), 1);
     const ExecStatusType status = PQresultStatus(r);
     if (pgIsCopy(status)) {
@@ -639,6 +801,182 @@ bool PgCursor::step()
     return false;
 }
 
+bool PgCursor::nextStreamed()
+{
+    if (result_)
+        PQclear(result_);
+    result_ = nullptr;
+    rows_ = 0;
+    row_ = -1;
+    if (session_->stream != this) { // the session was closed meanwhile
+        feed_ = Feed::Done;
+        throw DbError(session_->lastError = QStringLiteral("The database is not open"));
+    }
+    pg_conn* conn = session_->conn();
+    pg_result* r = PQgetResult(conn);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_SINGLE_TUPLE) {
+        result_ = r;
+        rows_ = 1;
+        row_ = 0;
+        return true;
+    }
+    // The end or a failure: the rest of the answer is read, and the connection is free again.
+    session_->stream = nullptr;
+    feed_ = Feed::Done;
+    if (r)
+        while (pg_result* rest = PQgetResult(conn))
+            PQclear(rest);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+        session_->fail(r);
+    changes_ = session_->account(r);
+    const int all = status == PGRES_TUPLES_OK ? PQntuples(r) : 0;
+    if (all > 0) { // the rows came in one answer after all
+        result_ = r;
+        rows_ = all;
+        row_ = 0;
+        feed_ = Feed::Whole;
+        return true;
+    }
+    PQclear(r);
+    return false;
+}
+
+void PgCursor::park()
+{
+    if (session_->stream != this)
+        return;
+    session_->stream = nullptr;
+    feed_ = Feed::Parked;
+    clearParked();
+    pg_conn* conn = session_->conn();
+    const size_t width = columns_.size();
+    bool ended = false;
+    while (pg_result* r = conn ? PQgetResult(conn) : nullptr) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            const int rows = PQntuples(r);
+            for (int row = 0; row < rows; ++row) {
+                for (size_t c = 0; c < width; ++c) {
+                    if (PQgetisnull(r, row, int(c))) {
+                        parked_.at.push_back(0);
+                        parked_.lengths.push_back(-1);
+                        continue;
+                    }
+                    const int len = PQgetlength(r, row, int(c));
+                    const char* p = PQgetvalue(r, row, int(c));
+                    parked_.at.push_back(qint64(parked_.bytes.size()));
+                    parked_.lengths.push_back(len);
+                    parked_.bytes.insert(parked_.bytes.end(), p, p + len);
+                }
+            }
+            parked_.rows += rows;
+        }
+        if (status == PGRES_SINGLE_TUPLE) {
+            PQclear(r);
+        } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+            ended = true;
+            changes_ = session_->account(r);
+            PQclear(r);
+        } else if (!parked_.failed) {
+            // Told when the reading gets there, not to the statement that came in between.
+            ended = true;
+            const QString lastError = session_->lastError;
+            const PgError e = session_->failure(r);
+            session_->lastError = lastError;
+            parked_.failed = true;
+            parked_.message = e.message();
+            parked_.state = e.sqlState();
+        } else {
+            PQclear(r);
+        }
+    }
+    if (!ended && !parked_.failed) {
+        parked_.failed = true;
+        parked_.message = QStringLiteral("The connection to the server was lost");
+        parked_.state = QStringLiteral("08006");
+    }
+}
+
+bool PgCursor::nextParked()
+{
+    if (result_) // the row that was current when the rest was taken in
+        PQclear(result_);
+    result_ = nullptr;
+    rows_ = 0;
+    row_ = -1;
+    if (parked_.next < parked_.rows) {
+        parkedRow_ = parked_.next++;
+        return true;
+    }
+    feed_ = Feed::Done;
+    const bool failed = parked_.failed;
+    const QString message = parked_.message;
+    const QString state = parked_.state;
+    clearParked();
+    if (failed)
+        throw PgError(session_->lastError = message, state);
+    return false;
+}
+
+void PgCursor::clearParked()
+{
+    parked_ = ParkedRows();
+    parkedRow_ = -1;
+}
+
+void PgCursor::abandon() noexcept
+{
+    if (session_->stream != this)
+        return;
+    session_->stream = nullptr;
+    feed_ = Feed::Done;
+    pg_conn* conn = session_->conn();
+    if (!conn)
+        return;
+    // What has come is read without waiting. A long answer still coming is cancelled, unless
+    // a transaction is open, which a cancelled statement would fail: then it is read to its end.
+    bool ended = false;
+    if (PQconsumeInput(conn)) {
+        while (!PQisBusy(conn)) {
+            pg_result* r = PQgetResult(conn);
+            if (!r) {
+                ended = true;
+                break;
+            }
+            PQclear(r);
+        }
+    }
+    if (ended)
+        return;
+    if (session_->streamStatus == PQTRANS_IDLE) {
+        if (PGcancel* cancel = PQgetCancel(conn)) {
+            char why[256];
+            PQcancel(cancel, why, int(sizeof why));
+            PQfreeCancel(cancel);
+        }
+    }
+    while (pg_result* r = PQgetResult(conn))
+        PQclear(r);
+}
+
+bool PgCursor::rawCell(int rc, const char*& p, int& len) const
+{
+    if (parkedRow_ >= 0) {
+        const size_t k = size_t(parkedRow_) * columns_.size() + size_t(rc);
+        len = parked_.lengths[k];
+        if (len < 0)
+            return false;
+        p = parked_.bytes.empty() ? "" : parked_.bytes.data() + parked_.at[k];
+        return true;
+    }
+    if (!result_ || row_ < 0 || row_ >= rows_ || PQgetisnull(result_, row_, rc))
+        return false;
+    p = PQgetvalue(result_, row_, rc);
+    len = PQgetlength(result_, row_, rc);
+    return true;
+}
+
 QString PgCursor::columnName(int column) const
 {
     return QString::fromUtf8(columns_[size_t(visible_[size_t(column)])].name);
@@ -677,13 +1015,11 @@ ColumnTraits PgCursor::columnTraits(int column) const
 CellView PgCursor::cell(int column) const
 {
     CellView cell;
-    if (!result_ || row_ < 0 || row_ >= rows_)
-        return cell;
     const int rc = visible_[size_t(column)];
-    if (PQgetisnull(result_, row_, rc))
+    const char* p = nullptr;
+    int len = 0;
+    if (!rawCell(rc, p, len))
         return cell;
-    const char* p = PQgetvalue(result_, row_, rc);
-    const int len = PQgetlength(result_, row_, rc);
     auto dateCell = [&](int (*write)(qint64, char*), qint64 v) {
         char* out = scratch_.data() + size_t(rc) * DateTextCapacity;
         cell.cls = StorageClass::Text;
@@ -865,6 +1201,8 @@ bool PgBackend::isOpen() const
 void PgBackend::close()
 {
     session_->unused.clear(); // the server drops them with the session
+    session_->stream = nullptr;
+    session_->copyPending = 0;
     session_->client.close();
 }
 
@@ -920,6 +1258,21 @@ void PgBackend::beginWrite()
 
 void PgBackend::endTransaction(const char* sql)
 {
+    if (std::strcmp(sql, "ROLLBACK") == 0) {
+        session_->finishCopy(true); // undone whatever it did
+    } else if (session_->copyPending) {
+        try {
+            session_->finishCopy(false);
+        } catch (const DbError&) {
+            // Rows the server refused: the transaction ends undone, as a COMMIT of a failed
+            // transaction does, with the server's reason.
+            if (session_->conn())
+                PQclear(PQexec(session_->conn(), "ROLLBACK"));
+            if (session_->lockWaitStale)
+                applyLockWait();
+            throw;
+        }
+    }
     pg_conn* conn = session_->live();
     const bool failedBefore = PQtransactionStatus(conn) == PQTRANS_INERROR;
     pg_result* r = PQexec(conn, sql);
@@ -981,6 +1334,9 @@ void PgBackend::release(QByteArrayView name)
 
 void PgBackend::rollbackTo(QByteArrayView name)
 {
+    // A COPY still unanswered came after the last savepoint (taking one reads the answer):
+    // the rollback undoes it, whatever it did.
+    session_->finishCopy(true);
     exec(QByteArray("ROLLBACK TO SAVEPOINT ").append(name));
 }
 
@@ -988,7 +1344,7 @@ bool PgBackend::inTransaction() const
 {
     if (!session_->conn())
         return false;
-    const PGTransactionStatusType s = PQtransactionStatus(session_->conn());
+    const PGTransactionStatusType s = session_->status();
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
@@ -1032,7 +1388,7 @@ void PgBackend::applyLockWait()
 {
     if (!session_->conn())
         return;
-    const PGTransactionStatusType s = PQtransactionStatus(session_->conn());
+    const PGTransactionStatusType s = session_->status();
     // lock_timeout 0 would wait for ever: no wait at all is the shortest one the server knows.
     const QByteArray sql = "SET lock_timeout = " + QByteArray::number(qMax(1, session_->lockWaitMs));
     if (s == PQTRANS_INERROR) {
@@ -1051,6 +1407,73 @@ int PgBackend::lockWait() const
 QString PgBackend::lastError() const
 {
     return session_->conn() ? session_->lastError : QStringLiteral("The database is not open");
+}
+
+std::vector<qint64> PgBackend::copyRows(const QString& table, const QStringList& columns, const QString& key,
+                                        const Cursor* insert, const CellView* cells, int rows)
+{
+    std::vector<qint64> keys;
+    if (rows <= 0)
+        return keys;
+    const auto* typed = dynamic_cast<const PgCursor*>(insert);
+    // The keys first, one round trip: a sequence gives each value once, whoever else takes
+    // numbers meanwhile, so the keys are the rows' own even when they are not consecutive.
+    const PgResult taken = session_->client.exec(
+        QByteArrayLiteral("SELECT pg_catalog.nextval(q.s) FROM (SELECT pg_catalog.pg_get_serial_sequence($1, $2)::regclass "
+                          "AS s OFFSET 0) q, pg_catalog.generate_series(1, $3) WHERE q.s IS NOT NULL"),
+        {QVariant(table), QVariant(key), QVariant(rows)});
+    if (taken.rowCount() != rows)
+        return keys;
+    keys.resize(size_t(rows));
+    for (int i = 0; i < rows; ++i)
+        keys[size_t(i)] = taken.integer(i, 0);
+
+    QByteArray sql = "COPY " + table.toUtf8() + " (";
+    for (const QString& c : columns)
+        sql += c.toUtf8() + ", ";
+    sql += "\"" + QByteArray(key.toUtf8()).replace('"', "\"\"") + "\") FROM STDIN";
+    pg_conn* conn = session_->live();
+    const bool copyInTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    pg_result* r = PQexec(conn, sql.constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        if (PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            PQclear(r), r = nullptr;
+        session_->fail(r);
+    }
+    PQclear(r);
+    const int width = int(columns.size());
+    std::vector<unsigned int> types(static_cast<size_t>(width));
+    for (int c = 0; c < width; ++c)
+        types[size_t(c)] = typed ? typed->parameterType(c + 1) : 0;
+    // Sent a few hundred kilobytes at a time, while the server reads what came before.
+    std::vector<char> data;
+    constexpr size_t SendBytes = 256 * 1024;
+    data.reserve(SendBytes + 4096);
+    bool sent = true;
+    char buf[32];
+    for (int row = 0; row < rows && sent; ++row) {
+        for (int c = 0; c < width; ++c) {
+            pgCopyCell(data, cells[size_t(row) * size_t(width) + size_t(c)], types[size_t(c)]);
+            data.push_back('\t');
+        }
+        data.insert(data.end(), buf, std::to_chars(buf, buf + sizeof buf, keys[size_t(row)]).ptr);
+        data.push_back('\n');
+        if (data.size() >= SendBytes || row == rows - 1) {
+            sent = PQputCopyData(conn, data.data(), int(data.size())) == 1;
+            data.clear();
+        }
+    }
+    PQputCopyEnd(conn, sent ? nullptr : "the rows could not be sent");
+    session_->copyPending = rows;
+    // Inside a transaction the server's answer is read by the next statement (a failure fails
+    // that statement, and the transaction cannot commit); the caller goes on meanwhile.
+    // Outside one it is waited for here: nothing else would report it.
+    if (!sent || !copyInTransaction)
+        session_->finishCopy(false);
+    session_->rowsChanged = rows;
+    session_->totalChanges += rows;
+    session_->lastInsertKey = keys.back();
+    return keys;
 }
 
 QString PgBackend::rowKey(const QString& table) const

@@ -7,6 +7,9 @@
 // otherwise as text, which the server reads as the type it expects (dates, numerics, texts).
 // A result column named exactly "zel_rowid" is the library's hidden row key: the cursor does
 // not show it, and an INSERT's RETURNING zel_rowid rows are its keys, not rows.
+// A query's rows come one at a time as the server sends them, so the first rows are there
+// before the server has sent the last; another statement on the connection meanwhile first
+// takes in the rest of them, which the cursor then gives from memory.
 
 #include "platform/db/Backend.h"
 
@@ -49,6 +52,11 @@ public:
     void readRow(CellView* cells, int count) const override;
     qint64 rowsChanged() const override { return changes_; }
     QByteArray sql() const override { return sql_; }
+    // The type the server gave parameter `slot` (from 1); 0 when out of range.
+    unsigned int parameterType(int slot) const
+    {
+        return slot >= 1 && slot <= int(paramTypes_.size()) ? paramTypes_[size_t(slot - 1)] : 0;
+    }
 
 private:
     struct Param {
@@ -66,6 +74,20 @@ private:
     Param& slot(int slot);
     void describe(pg_result* r);
     CellView cell(int column) const;
+    // The bytes of result column `rc` in the current row; false for Null.
+    bool rawCell(int rc, const char*& p, int& len) const;
+
+    // A query's rows come one at a time as the server gives them (the first long before the
+    // last), while the cursor is the session's reading. Another statement on the connection
+    // first takes in the rest of the rows (park), which the cursor then gives from memory.
+    friend struct PgSession;
+    enum class Feed { Whole, Stream, Parked, Done };
+    bool nextStreamed();
+    bool nextParked();
+    void park();
+    // Ends the reading with its rows unread.
+    void abandon() noexcept;
+    void clearParked();
 
     std::shared_ptr<PgSession> session_;
     QByteArray sql_;
@@ -79,6 +101,20 @@ private:
     int row_ = -1;
     bool ran_ = false;
     qint64 changes_ = 0;
+    bool streams_ = false; // a query whose rows are read as they come
+    Feed feed_ = Feed::Whole;
+    // The rows taken in by park(): their cells' bytes, each cell's offset and length (-1: Null).
+    struct ParkedRows {
+        std::vector<char> bytes;
+        std::vector<qint64> at;
+        std::vector<int> lengths;
+        int rows = 0;
+        int next = 0;      // the row after the current one
+        bool failed = false; // the reading failed after the rows taken in
+        QString message;
+        QString state;
+    } parked_;
+    int parkedRow_ = -1;   // the current row among them; -1: the current row is result_'s
     // The texts of the current row's dates: a slot of DateTextCapacity bytes per column.
     mutable std::vector<char> scratch_;
     // Per result column: a timestamp of a TIME column, whose times of day read as the file's
@@ -129,6 +165,15 @@ public:
     int lockWait() const override;
     QString lastError() const override;
     QString rowKey(const QString& table) const override;
+
+    // Appends `rows` rows to a table in one COPY: `columns` (quoted names) with the values of
+    // `cells`, row after row, and the key column `key` (its plain name) with keys taken first
+    // from its sequence. `insert` is a prepared insert of the same columns: its parameters'
+    // types are the columns' types. Returns the keys in the order of the rows; empty when the
+    // key column takes no keys from a sequence (nothing was written then). Throws DbError with
+    // the server's message; a failure writes nothing.
+    std::vector<qint64> copyRows(const QString& table, const QStringList& columns, const QString& key,
+                                 const Cursor* insert, const CellView* cells, int rows);
 
     // The key of the library's write lock (an advisory lock of the database).
     static constexpr qint64 WriteLockKey = 0x7A656C32; // 'zel2'

@@ -316,6 +316,8 @@ PgResult PgClient::exec(const QString& sql, const QVariantList& params)
 
 PgResult PgClient::exec(const QByteArray& sql, const QVariantList& params)
 {
+    if (beforeUse_)
+        beforeUse_();
     if (!conn_)
         throw PgError(QStringLiteral("The connection is not open"), QStringLiteral("08003"));
     const int n = int(params.size());
@@ -407,6 +409,8 @@ PgResult PgClient::exec(const QByteArray& sql, const QVariantList& params)
 
 void PgClient::execScript(const QByteArray& sql)
 {
+    if (beforeUse_)
+        beforeUse_();
     if (!conn_)
         throw PgError(QStringLiteral("The connection is not open"), QStringLiteral("08003"));
     PQclear(checked(PQexec(conn_, sql.constData()), sql.left(200)));

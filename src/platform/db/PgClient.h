@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 struct pg_conn;
@@ -107,11 +108,15 @@ public:
     void setStatementTimeout(int milliseconds);
 
     int serverVersion() const;
+    // Called before each statement of exec() and execScript(): the server backend finishes
+    // there a reading still under way on the connection.
+    void setBeforeUse(std::function<void()> hook) { beforeUse_ = std::move(hook); }
     // The libpq connection, for the server backend's own statements; null when closed.
     pg_conn* handle() const { return conn_; }
 
 private:
     pg_conn* conn_ = nullptr;
+    std::function<void()> beforeUse_;
     [[noreturn]] void throwError(pg_result* r, const QByteArray& sql) const;
     pg_result* checked(pg_result* r, const QByteArray& sql) const;
 };

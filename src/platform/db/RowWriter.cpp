@@ -1,6 +1,7 @@
 #include "platform/db/RowWriter.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgBackend.h"
 #include "platform/db/RowKey.h"
 #include "platform/db/RowStore.h"
 
@@ -232,6 +233,28 @@ qint64 RowWriter::insert(Cursor* st, const RowStore::Cell* const* values, int co
         bind(st, i + 1, *values[i]); // the caller's cells live through the run
     run(st);
     return b.lastInsertKey();
+}
+
+std::vector<qint64> RowWriter::insertRows(const QString& table, const QStringList& columns, const Cursor* statement,
+                                          const RowStore::Cell* const* values, int rows)
+{
+    Backend& b = backend();
+    auto* server = dynamic_cast<PgBackend*>(&b);
+    if (!server || rows <= 0 || columns.isEmpty())
+        return {};
+    const QString key = b.rowKey(unbracketed(table));
+    if (key.isEmpty())
+        return {};
+    QStringList names;
+    for (const QString& c : columns)
+        names.append(quoted(c));
+    const size_t count = size_t(rows) * size_t(columns.size());
+    std::vector<CellView> cells(count);
+    for (size_t i = 0; i < count; ++i)
+        cells[i] = CellView{values[i]->cls, values[i]->i, values[i]->r, values[i]->bytes};
+    std::vector<qint64> keys = server->copyRows(quoted(table), names, key, statement, cells.data(), rows);
+    changed_ = qint64(keys.size());
+    return keys;
 }
 
 int RowWriter::remove(const QString& table, qint64 rowid, const QStringList& checked,

@@ -50,6 +50,12 @@ public:
     qint64 rowsBetween(const QString& table, qint64 first, qint64 last);
     // Returns the key of the (last) row inserted.
     qint64 insert(Cursor* statement, const RowStore::Cell* const* values, int count);
+    // Appends `rows` rows in one bulk write where the library has one (COPY on the server):
+    // `values` row after row, in the order of `columns`; `statement` is insertStatement(table,
+    // columns). Returns each row's key in order; empty when there is no bulk write here, and
+    // then nothing was written.
+    std::vector<qint64> insertRows(const QString& table, const QStringList& columns, const Cursor* statement,
+                                   const RowStore::Cell* const* values, int rows);
     // The rows that the last insert, update or delete changed.
     qint64 changed() const { return changed_; }
     quint64 generation() const { return generation_; }

@@ -8,8 +8,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <optional>
 
 using namespace zel::db;
 
@@ -134,6 +138,90 @@ private slots:
         u.commit();
         QCOMPARE(a.scalar(QStringLiteral("select Sum(n) from 计数")).toInt(), 3);
         a.execute(QStringLiteral("drop table 计数"));
+    }
+
+    // The rows of a query come as the server gives them: other statements on the connection
+    // in the middle of a reading (a write, a count, a second reading) leave every reading whole
+    // and in order; a reading left unfinished frees the connection inside a transaction and
+    // outside one; a failure further on is told to the reading when it gets there.
+    void readingsShareTheConnection()
+    {
+        Connection c;
+        c.open(connectionString());
+        c.execute(QStringLiteral("create table 大表 (序号 integer, 名称 varchar(20))"));
+        const int rows = 3000;
+        {
+            Transaction t(c);
+            for (int i = 1; i <= rows; ++i)
+                c.execute(QStringLiteral("insert into 大表 (序号, 名称) values (:n, :m)"),
+                          {{"n", i}, {"m", QStringLiteral("名%1").arg(i)}});
+            t.commit();
+        }
+        auto readAll = [](Statement& st, QList<int>& got) {
+            while (st.step())
+                got << st.int64(0);
+        };
+        QList<int> expected;
+        for (int i = 1; i <= rows; ++i)
+            expected << i;
+
+        Statement first = c.prepare(QStringLiteral("select 序号 from 大表 order by 序号"));
+        Statement second = c.prepare(QStringLiteral("select 序号 from 大表 order by 序号 desc"));
+        QList<int> a, b;
+        for (int i = 0; i < 100 && first.step(); ++i)
+            a << first.int64(0);
+        for (int i = 0; i < 50 && second.step(); ++i)
+            b << second.int64(0);
+        QCOMPARE(c.execute(QStringLiteral("update 大表 set 名称 = '改' where 序号 = 1")), 1);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from 大表 where 名称 = '改'")).toInt(), 1);
+        for (int i = 0; i < 100 && first.step(); ++i)
+            a << first.int64(0);
+        readAll(second, b);
+        readAll(first, a);
+        QCOMPARE(a, expected);
+        std::reverse(b.begin(), b.end());
+        QCOMPARE(b, expected);
+
+        // Left unfinished: outside a transaction and inside one, which stays usable.
+        for (const bool inTransaction : {false, true}) {
+            std::optional<Transaction> t;
+            if (inTransaction)
+                t.emplace(c);
+            {
+                Statement left = c.prepare(QStringLiteral("select 序号, 名称 from 大表"));
+                QVERIFY(left.step());
+            }
+            c.execute(QStringLiteral("insert into 大表 (序号, 名称) values (:n, '后加')"), {{"n", rows + 1 + int(inTransaction)}});
+            if (t)
+                t->commit();
+        }
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from 大表 where 名称 = '后加'")).toInt(), 2);
+
+        // A failure after the first rows, met by the reading after another statement came in between.
+        Statement failing = c.prepare(QStringLiteral("select 序号, Mid(名称, IIf(序号 = 2500, 0, 1), 1) from 大表"));
+        QVERIFY(failing.step());
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from 大表")).toInt(), rows + 2);
+        int read = 1;
+        try {
+            while (failing.step())
+                ++read;
+            QFAIL("the reading ended without its failure");
+        } catch (const DbError& e) {
+            QVERIFY2(!e.message().isEmpty(), "no message");
+        }
+        QVERIFY2(read < 2500, qPrintable(QString::number(read)));
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from 大表")).toInt(), rows + 2);
+
+        // A dataset read from the event loop while the library is written meanwhile.
+        Query q(&c);
+        q.setSql(QStringLiteral("select * from 大表 where 序号 <= :last order by 名称"));
+        q.setParam(QStringLiteral("last"), rows);
+        q.openAsync();
+        QVERIFY(q.isLoading());
+        c.execute(QStringLiteral("insert into 大表 (序号, 名称) values (:n, '读时加')"), {{"n", 1}});
+        q.waitForLoaded();
+        QCOMPARE(q.recordCount(), rows);
+        c.execute(QStringLiteral("drop table 大表"));
     }
 
 private:
