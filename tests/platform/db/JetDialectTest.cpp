@@ -24,34 +24,16 @@ struct DialectServerDifference {
     const char* reason;
 };
 
-const char* const dialectTypesReason = "column types on the server";
 const char* const dialectTextGroupsReason =
     "DISTINCT and GROUP BY on the server group texts by their value: letter case and trailing blanks make groups "
     "of their own";
 
 const DialectServerDifference dialectServerDifferences[] = {
-    {"queries", "Boolean column reads as bool", dialectTypesReason},
     {"queries", "DISTINCT ignores case and trailing blanks", dialectTextGroupsReason},
     {"queries", "GROUP BY ignores case", dialectTextGroupsReason},
     {"queries", "HAVING", dialectTextGroupsReason},
     {"queries", "GROUP BY an expression ignores case", dialectTextGroupsReason},
     {"changes", "SELECT INTO with expressions and grouping", dialectTextGroupsReason},
-    {"columnTypes", "char(10)", dialectTypesReason},
-    {"columnTypes", "Char(255)", dialectTypesReason},
-    {"columnTypes", "bit", dialectTypesReason},
-    {"columnTypes", "boolean", dialectTypesReason},
-    {"columnTypes", "YesNo", dialectTypesReason},
-    {"columnTypes", "BLOB", dialectTypesReason},
-    {"columnTypes", "Date", dialectTypesReason},
-    {"columnTypes", "Time", dialectTypesReason},
-    {"columnTypes", "float", dialectTypesReason},
-    {"alterTableForms", "add float", dialectTypesReason},
-    {"alterTableForms", "add bit", dialectTypesReason},
-    {"alterTableForms", "add column keyword", dialectTypesReason},
-    {"alterTableForms", "add bracketed", dialectTypesReason},
-    {"alterTableForms", "alter to bit", dialectTypesReason},
-    {"alterTableForms", "alter to blob", dialectTypesReason},
-    {"alterTableForms", "alter without column", dialectTypesReason},
     {"alterTableForms", "add counter", "an autonumber added on the server makes a second primary key"},
     {"alterTableForms", "alter to Time", "a text column changed to Time on the server converts its texts and fails"},
 };
@@ -543,8 +525,6 @@ void JetDialectTest::selectIntoKeepsColumnTypes()
             QCOMPARE(copy[i].size, source[i].size);
         }
         // The auto-number becomes a plain whole number.
-        if (db == &db_ && testsupport::onServer())
-            QEXPECT_FAIL("", dialectTypesReason, Continue);
         QCOMPARE(copy[0].type, FieldType::Integer);
         db->execute(QStringLiteral("insert into 复制 (编号) values ('zz')"));
         QCOMPARE(db->scalar(QStringLiteral("select count(*) from 复制 where 编号 = 'ZZ '")).toInt(), 1);
@@ -710,12 +690,8 @@ void JetDialectTest::alterTableKeepsRowsIndexesAndCounter()
         QStringList names;
         for (const ColumnInfo& c : db->columns(QStringLiteral("变更")))
             names << c.name + u':' + c.declaredType;
-        if (!onFile)
-            QEXPECT_FAIL("", dialectTypesReason, Continue);
         QCOMPARE(names, (QStringList{QStringLiteral("id:COUNTER"), QStringLiteral("代码:VARCHAR(10)"), QStringLiteral("数:VARCHAR(20)"),
                                      QStringLiteral("标志:BIT"), QStringLiteral("新列:DATETIME")}));
-        if (!onFile)
-            QEXPECT_FAIL("", dialectTypesReason, Continue);
         QCOMPARE(rows(*db, QStringLiteral("select id, 代码, 数, 标志, 新列 from 变更 order by id")),
                  QStringLiteral("1,C1,10,True,NULL|2,C2,20,False,NULL|3,C3,30,True,NULL"));
         if (onFile) // the storage class SQLite gives the value
