@@ -734,6 +734,7 @@ bool PgCursor::step()
         // come, they would take in every row before.
         for (const int c : visible_)
             (void)session_->table(columns_[size_t(c)].table);
+        learnTimeOfDay();
         session_->streamStatus = PQtransactionStatus(conn);
         if (!PQsendQueryPrepared(conn, name_.constData(), int(n), values.data(), lengths.data(), formats.data(), 1))
             session_->fail(nullptr);
@@ -783,22 +784,28 @@ bool PgCursor::step()
         }
         rows_ = 0;
     }
-    if (!timeOfDayKnown_ && rows_ > 0) {
-        timeOfDayKnown_ = true;
-        timeOfDay_.assign(columns_.size(), 0);
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            if (columns_[i].type != OidTimestamp)
-                continue;
-            const PgSession::TableInfo* t = session_->table(columns_[i].table);
-            const auto it = t ? t->columns.constFind(columns_[i].tableColumn) : PgSession::TableInfo::Columns::const_iterator();
-            timeOfDay_[i] = t && it != t->columns.constEnd() && describeDeclaredType(it->declaredType).type == FieldType::Time;
-        }
-    }
+    if (rows_ > 0)
+        learnTimeOfDay();
     row_ = 0;
     if (rows_ > 0)
         return true;
     row_ = rows_;
     return false;
+}
+
+void PgCursor::learnTimeOfDay()
+{
+    if (timeOfDayKnown_)
+        return;
+    timeOfDayKnown_ = true;
+    timeOfDay_.assign(columns_.size(), 0);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].type != OidTimestamp)
+            continue;
+        const PgSession::TableInfo* t = session_->table(columns_[i].table);
+        const auto it = t ? t->columns.constFind(columns_[i].tableColumn) : PgSession::TableInfo::Columns::const_iterator();
+        timeOfDay_[i] = t && it != t->columns.constEnd() && describeDeclaredType(it->declaredType).type == FieldType::Time;
+    }
 }
 
 bool PgCursor::nextStreamed()

@@ -83,6 +83,8 @@ private:
     friend struct PgSession;
     enum class Feed { Whole, Stream, Parked, Done };
     bool nextStreamed();
+    // Which timestamp columns of the result come from TIME columns (read as times of day).
+    void learnTimeOfDay();
     bool nextParked();
     void park();
     // Ends the reading with its rows unread.

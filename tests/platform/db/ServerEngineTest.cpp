@@ -198,7 +198,10 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from 大表 where 名称 = '后加'")).toInt(), 2);
 
         // A failure after the first rows, met by the reading after another statement came in between.
-        Statement failing = c.prepare(QStringLiteral("select 序号, Mid(名称, IIf(序号 = 2500, 0, 1), 1) from 大表"));
+        // (Read through a subquery, which the server gives in no order: in the order of the row
+        // keys, every row would be made before the first is sent.)
+        Statement failing =
+            c.prepare(QStringLiteral("select * from (select 序号, Mid(名称, IIf(序号 = 2500, 0, 1), 1) as m from 大表) as t"));
         QVERIFY(failing.step());
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from 大表")).toInt(), rows + 2);
         int read = 1;
