@@ -14,6 +14,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -56,6 +57,16 @@ struct PgSession {
     }
     bool idle() const { return conn() && PQtransactionStatus(conn()) == PQTRANS_IDLE; }
 
+    // Sends commands in one pipeline and gives back their results. Inside a transaction they run
+    // under a savepoint sent with them: the server aborts a whole transaction on a failed
+    // command, the file undoes only the statement, and so does this, rolling back to the
+    // savepoint when a command failed (one more round trip, on failure only). `unguarded`
+    // commands (statements without values) go first in a pipeline step of their own.
+    std::vector<pg_result*> runStep(const std::function<bool(pg_conn*)>& send,
+                                    const std::vector<QByteArray>& unguarded = {});
+    // Runs a prepared statement as PQexecPrepared does, under runStep's savepoint.
+    pg_result* execPrepared(const QByteArray& name, int n, const char* const* values, const int* lengths,
+                            const int* formats);
     [[noreturn]] void fail(pg_result* r);
     // Counts the rows a command changed; forgets the catalog after a change of the schema.
     qint64 account(pg_result* r);
@@ -160,6 +171,100 @@ QString pgDeclaredType(unsigned int type, int typmod)
 
 // ---- The session ----
 
+std::vector<pg_result*> PgSession::runStep(const std::function<bool(pg_conn*)>& send,
+                                           const std::vector<QByteArray>& unguarded)
+{
+    pg_conn* conn = live();
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (!PQenterPipelineMode(conn))
+        fail(nullptr);
+    auto sendPlain = [conn](const char* sql) { return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0; };
+    bool sent = true;
+    for (const QByteArray& sql : unguarded)
+        sent = sent && sendPlain(sql.constData());
+    if (!unguarded.empty())
+        sent = sent && PQpipelineSync(conn);
+    if (guarded)
+        sent = sent && sendPlain("SAVEPOINT zel_step");
+    sent = sent && send(conn);
+    if (guarded)
+        sent = sent && sendPlain("RELEASE SAVEPOINT zel_step");
+    sent = sent && PQpipelineSync(conn);
+    const int syncs = sent ? (unguarded.empty() ? 1 : 2) : 0;
+    // The results after the last but one sync: those of the commands sent.
+    std::vector<pg_result*> results;
+    int synced = 0;
+    int nulls = 0;
+    while (synced < syncs) {
+        pg_result* r = PQgetResult(conn);
+        if (!r) {
+            // Two in a row: nothing more is coming (the connection failed).
+            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            ++synced;
+            PQclear(r);
+        } else if (synced == syncs - 1) {
+            results.push_back(r);
+        } else {
+            PQclear(r);
+        }
+    }
+    PQexitPipelineMode(conn);
+    if (synced < syncs) {
+        for (pg_result* r : results)
+            PQclear(r);
+        fail(nullptr);
+    }
+    if (!guarded)
+        return results;
+    // The savepoint's result and the release's are the caller's only when one failed: the first
+    // failure is the one to report.
+    bool failed = false;
+    for (pg_result* r : results) {
+        const ExecStatusType status = PQresultStatus(r);
+        failed = failed || status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED
+            || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR;
+    }
+    if (failed) {
+        PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT zel_step; RELEASE SAVEPOINT zel_step"));
+        if (!results.empty() && PQresultStatus(results.front()) != PGRES_COMMAND_OK) {
+            // The savepoint itself failed: its error stands for every command.
+            for (size_t i = 1; i < results.size(); ++i)
+                PQclear(results[i]);
+            results.resize(1);
+            return results;
+        }
+    }
+    if (!results.empty()) {
+        PQclear(results.front());
+        results.erase(results.begin());
+    }
+    if (!results.empty()) {
+        PQclear(results.back());
+        results.pop_back();
+    }
+    return results;
+}
+
+pg_result* PgSession::execPrepared(const QByteArray& name, int n, const char* const* values, const int* lengths,
+                                   const int* formats)
+{
+    pg_conn* conn = live();
+    if (PQtransactionStatus(conn) != PQTRANS_INTRANS)
+        return PQexecPrepared(conn, name.constData(), n, values, lengths, formats, 1);
+    std::vector<pg_result*> results = runStep([&](pg_conn* c) {
+        return PQsendQueryPrepared(c, name.constData(), n, values, lengths, formats, 1) != 0;
+    });
+    // One result for the one command; any further (there are none) would be a protocol fault.
+    for (size_t i = 1; i < results.size(); ++i)
+        PQclear(results[i]);
+    return results.empty() ? nullptr : results.front();
+}
+
 void PgSession::fail(pg_result* r)
 {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -247,7 +352,7 @@ const PgSession::TableInfo* PgSession::table(unsigned int oid)
 PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     : session_(std::move(session)), sql_(sql.toByteArray())
 {
-    pg_conn* conn = session_->live();
+    session_->live();
     if (sql_.trimmed().isEmpty())
         throw DbError(session_->lastError = QStringLiteral("Empty statement"));
     const QByteArray name = "zel_p" + QByteArray::number(++session_->statements);
@@ -258,38 +363,14 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     std::vector<QByteArray> drop;
     if (session_->idle())
         drop.swap(session_->unused);
-    std::vector<pg_result*> results; // the prepare's and the describe's
-    if (!PQenterPipelineMode(conn))
-        session_->fail(nullptr);
-    bool sent = true;
+    std::vector<QByteArray> deallocate;
     for (const QByteArray& old : drop)
-        sent = sent && PQsendQueryParams(conn, ("DEALLOCATE " + old).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    if (!drop.empty())
-        sent = sent && PQpipelineSync(conn);
-    sent = sent && PQsendPrepare(conn, name.constData(), sql_.constData(), 0, nullptr)
-        && PQsendDescribePrepared(conn, name.constData()) && PQpipelineSync(conn);
-    const int syncs = sent ? (drop.empty() ? 1 : 2) : 0;
-    int synced = 0;
-    int nulls = 0;
-    while (synced < syncs) {
-        pg_result* r = PQgetResult(conn);
-        if (!r) {
-            // Two in a row: nothing more is coming (the connection failed).
-            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
-                break;
-            continue;
-        }
-        nulls = 0;
-        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-            ++synced;
-            PQclear(r);
-        } else if (synced == syncs - 1) {
-            results.push_back(r);
-        } else {
-            PQclear(r);
-        }
-    }
-    PQexitPipelineMode(conn);
+        deallocate.push_back("DEALLOCATE " + old);
+    std::vector<pg_result*> results = session_->runStep( // the prepare's and the describe's
+        [&](pg_conn* c) {
+            return PQsendPrepare(c, name.constData(), sql_.constData(), 0, nullptr) && PQsendDescribePrepared(c, name.constData());
+        },
+        deallocate);
     auto failWith = [&](size_t at) {
         pg_result* r = at < results.size() ? results[at] : nullptr;
         for (size_t i = 0; i < results.size(); ++i)
@@ -297,8 +378,8 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
                 PQclear(results[i]);
         session_->fail(r);
     };
-    if (synced < syncs || results.size() != 2)
-        failWith(results.size());
+    if (results.size() != 2)
+        failWith(results.size() == 1 ? 0 : results.size());
     if (PQresultStatus(results[0]) != PGRES_COMMAND_OK)
         failWith(0);
     name_ = name;
@@ -492,7 +573,7 @@ bool PgCursor::step()
         if (textAt[i] >= 0)
             values[i] = texts.constData() + textAt[i];
 
-    pg_result* r = PQexecPrepared(conn, name_.constData(), int(n), values.data(), lengths.data(), formats.data(), 1);
+    pg_result* r = session_->execPrepared(name_, int(n), values.data(), lengths.data(), formats.data());
     const ExecStatusType status = PQresultStatus(r);
     if (pgIsCopy(status)) {
         PQclear(r);

@@ -290,27 +290,22 @@ void ConnectionTest::errorsCarryTheMessageAndChangeNothing()
     QCOMPARE(db_->columns(QStringLiteral("人员")).size(), 9);
     QVERIFY(!db_->inTransaction());
 
-    // Inside a transaction the failure leaves the transaction's earlier work in place.
-    if (testsupport::onServer()) {
-        // The server aborts the whole transaction on the failed statement.
-        db_->beginTransaction();
-        db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
-        QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')")));
-        bool committed = true;
-        try {
-            db_->commit();
-        } catch (const DbError&) {
-            committed = false;
-        }
-        QEXPECT_FAIL("", "a failed statement aborts the server's transaction", Abort);
-        QVERIFY(committed);
-    }
+    // Inside a transaction the failure leaves the transaction's earlier work in place and the
+    // transaction usable: a failure in preparing, in running, in computing a row (Mid from 0),
+    // inside a nested transaction, and in a statement of several steps.
     db_->beginTransaction();
     db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select count(*) from 无此表")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select mid(姓名, id - id) from 人员")));
+    db_->beginTransaction();
+    db_->execute(QStringLiteral("update 人员 set 备注 = 'x' where 姓名 = '王五'"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("update 人员 set 姓名 = '张三' where 姓名 = '王五'")));
+    db_->commit();
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("alter table 人员 alter column 无此列 integer")));
     db_->commit();
     QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 人员")).toInt(), 3);
+    QCOMPARE(db_->scalar(QStringLiteral("select 备注 from 人员 where 姓名 = '王五'")).toString(), QStringLiteral("x"));
 }
 
 void ConnectionTest::transactionsNest()
