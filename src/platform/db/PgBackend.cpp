@@ -13,6 +13,7 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <cmath>
@@ -45,6 +46,22 @@ struct PgSession {
     };
     QHash<unsigned int, TableInfo> tables; // by the table's oid
     QHash<QString, QString> rowKeys;       // by the table name asked for
+
+    // An autonumber (an identity column, the row key too) is given by a sequence, which an
+    // INSERT that gives the number itself leaves behind: the next row without a number would
+    // get one taken. Such a statement marks the column; the sequence moves past the highest
+    // number after the statement, or inside a transaction at its end, or before a statement
+    // that takes a number from it. Columns are named "table\ncolumn", as stored.
+    struct InsertTarget {
+        QStringList writes; // identity columns the INSERT may give values to
+        QStringList takes;  // identity columns it leaves to their sequence
+    };
+    QHash<QByteArray, InsertTarget> inserts; // by prepared statement, INSERTs into tables with identity columns
+    QStringList behind;                      // columns whose sequence may be behind
+    void noteInsert(const QByteArray& statement, QByteArrayView sql, const std::vector<unsigned int>& tables);
+    void beforeInsert(const QByteArray& statement);
+    void afterInsert(const QByteArray& statement, qint64 changed);
+    void moveSequences(const QStringList& columns);
 
     pg_conn* conn() const { return client.handle(); }
     pg_conn* live()
@@ -250,6 +267,172 @@ std::vector<pg_result*> PgSession::runStep(const std::function<bool(pg_conn*)>& 
     return results;
 }
 
+namespace {
+
+// The columns an INSERT names ("INSERT INTO t (a, b) ..."), as the server reads the names:
+// InsertNamesColumns (DEFAULT VALUES names none and gives none), InsertInOrder when it names none
+// (values for the columns in their order), NotAnInsert.
+enum PgInsertForm { NotAnInsert, InsertInOrder, InsertNamesColumns };
+
+PgInsertForm pgInsertColumns(QByteArrayView sql, QStringList* columns)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    auto blanks = [&] {
+        while (i < n && (sql[i] == ' ' || sql[i] == '\n' || sql[i] == '\t' || sql[i] == '\r'))
+            ++i;
+    };
+    auto word = [&](const char* w) {
+        blanks();
+        const qsizetype len = qsizetype(std::strlen(w));
+        if (i + len > n || qstrnicmp(sql.data() + i, w, len) != 0)
+            return false;
+        i += len;
+        return true;
+    };
+    auto name = [&](QString* out) {
+        blanks();
+        QByteArray text;
+        if (i < n && sql[i] == '"') {
+            for (++i; i < n; ++i) {
+                if (sql[i] == '"') {
+                    if (i + 1 < n && sql[i + 1] == '"') {
+                        text += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += sql[i];
+            }
+        } else {
+            while (i < n && (std::isalnum(uchar(sql[i])) || sql[i] == '_' || uchar(sql[i]) >= 0x80))
+                text += char(std::tolower(uchar(sql[i++])));
+        }
+        *out = QString::fromUtf8(text);
+        return !text.isEmpty();
+    };
+    if (!word("INSERT") || !word("INTO"))
+        return NotAnInsert;
+    QString table;
+    while (name(&table)) {
+        blanks();
+        if (i >= n || sql[i] != '.')
+            break;
+        ++i;
+    }
+    blanks();
+    if (word("DEFAULT")) {
+        columns->clear();
+        return InsertNamesColumns;
+    }
+    if (i >= n || sql[i] != '(')
+        return InsertInOrder;
+    ++i;
+    QString column;
+    while (name(&column)) {
+        columns->append(column);
+        blanks();
+        if (i < n && sql[i] == ',')
+            ++i;
+    }
+    return InsertNamesColumns;
+}
+
+} // namespace
+
+void PgSession::noteInsert(const QByteArray& statement, QByteArrayView sql, const std::vector<unsigned int>& returned)
+{
+    QStringList named;
+    const PgInsertForm form = pgInsertColumns(sql, &named);
+    if (form == NotAnInsert)
+        return;
+    const bool listed = form == InsertNamesColumns;
+    // The table an INSERT writes is that of the row key it returns.
+    unsigned int oid = 0;
+    for (unsigned int t : returned)
+        oid = oid ? oid : t;
+    const TableInfo* info = table(oid);
+    if (!info)
+        return;
+    InsertTarget target;
+    for (const TableColumn& c : info->columns) {
+        if (!c.traits.autoIncrement)
+            continue;
+        const QString column = info->name + u'\n' + c.name;
+        if (!listed || named.contains(c.name))
+            target.writes.append(column);
+        if (listed && !named.contains(c.name))
+            target.takes.append(column);
+    }
+    if (!target.writes.isEmpty() || !target.takes.isEmpty())
+        inserts.insert(statement, target);
+}
+
+void PgSession::beforeInsert(const QByteArray& statement)
+{
+    if (behind.isEmpty())
+        return;
+    const auto it = inserts.constFind(statement);
+    if (it == inserts.constEnd())
+        return;
+    QStringList now;
+    for (const QString& column : it->takes)
+        if (behind.contains(column))
+            now.append(column);
+    if (!now.isEmpty())
+        moveSequences(now);
+}
+
+void PgSession::afterInsert(const QByteArray& statement, qint64 changed)
+{
+    const auto it = inserts.constFind(statement);
+    if (it == inserts.constEnd() || it->writes.isEmpty() || changed <= 0)
+        return;
+    for (const QString& column : it->writes)
+        if (!behind.contains(column))
+            behind.append(column);
+    if (idle())
+        moveSequences(behind);
+}
+
+void PgSession::moveSequences(const QStringList& columns)
+{
+    auto quoted = [](const QString& name) {
+        return '"' + QString(name).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+    };
+    std::vector<QByteArray> texts;
+    for (const QString& column : columns) {
+        const qsizetype cut = column.indexOf(u'\n');
+        const QString table = column.left(cut);
+        const QString name = column.mid(cut + 1);
+        // The sequence goes only forwards: past the highest number the table holds.
+        texts.push_back("SELECT pg_catalog.setval(x.s, x.m) FROM (SELECT pg_catalog.pg_get_serial_sequence('"
+                        + quoted(table).replace('\'', "''") + "', '" + name.toUtf8().replace('\'', "''")
+                        + "')::regclass AS s, (SELECT max(" + quoted(name) + ") FROM " + quoted(table)
+                        + ") AS m) AS x WHERE x.m > coalesce(pg_catalog.pg_sequence_last_value(x.s), 0)");
+    }
+    std::vector<pg_result*> results = runStep([&](pg_conn* c) {
+        bool sent = true;
+        for (const QByteArray& sql : texts)
+            sent = sent && PQsendQueryParams(c, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        return sent;
+    });
+    pg_result* failed = nullptr;
+    for (pg_result* r : results) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (!failed && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            failed = r;
+        else
+            PQclear(r);
+    }
+    if (failed)
+        fail(failed);
+    for (const QString& column : columns)
+        behind.removeAll(column);
+}
+
 pg_result* PgSession::execPrepared(const QByteArray& name, int n, const char* const* values, const int* lengths,
                                    const int* formats)
 {
@@ -390,6 +573,12 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     PQclear(results[0]);
     describe(results[1]);
     PQclear(results[1]);
+    std::vector<unsigned int> keyTables;
+    for (const Column& c : columns_)
+        if (c.name == "zel_rowid" && c.table)
+            keyTables.push_back(c.table);
+    if (!keyTables.empty())
+        session_->noteInsert(name_, sql_, keyTables);
 }
 
 PgCursor::~PgCursor()
@@ -398,6 +587,7 @@ PgCursor::~PgCursor()
         PQclear(result_);
     if (session_->conn() && !name_.isEmpty())
         session_->unused.push_back(name_);
+    session_->inserts.remove(name_);
 }
 
 void PgCursor::describe(pg_result* r)
@@ -573,6 +763,7 @@ bool PgCursor::step()
         if (textAt[i] >= 0)
             values[i] = texts.constData() + textAt[i];
 
+    session_->beforeInsert(name_);
     pg_result* r = session_->execPrepared(name_, int(n), values.data(), lengths.data(), formats.data());
     const ExecStatusType status = PQresultStatus(r);
     if (pgIsCopy(status)) {
@@ -589,6 +780,7 @@ bool PgCursor::step()
     result_ = r;
     ran_ = true;
     changes_ = session_->account(r);
+    session_->afterInsert(name_, changes_);
     rows_ = status == PGRES_TUPLES_OK ? PQntuples(r) : 0;
     if (rows_ > 0 && pgStartsWith(PQcmdStatus(r), "INSERT")) {
         // RETURNING zel_rowid: the keys of the rows inserted, not rows to show.
@@ -906,12 +1098,15 @@ void PgBackend::endTransaction(const char* sql)
 void PgBackend::commit()
 {
     implicitDepth_ = 0;
+    if (!session_->behind.isEmpty() && session_->conn() && PQtransactionStatus(session_->conn()) == PQTRANS_INTRANS)
+        session_->moveSequences(session_->behind);
     endTransaction("COMMIT");
 }
 
 void PgBackend::rollback()
 {
     implicitDepth_ = 0;
+    session_->behind.clear();
     endTransaction("ROLLBACK");
 }
 
