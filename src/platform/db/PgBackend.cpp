@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -61,6 +62,22 @@ struct PgSession {
     QHash<unsigned int, TableInfo> tables; // by the table's oid
     QHash<QString, QString> rowKeys;       // by the table name asked for
 
+    // An autonumber (an identity column, the row key too) is given by a sequence, which an
+    // INSERT that gives the number itself leaves behind: the next row without a number would
+    // get one taken. Such a statement marks the column; the sequence moves past the highest
+    // number after the statement, or inside a transaction at its end, or before a statement
+    // that takes a number from it. Columns are named "table\ncolumn", as stored.
+    struct InsertTarget {
+        QStringList writes; // identity columns the INSERT may give values to
+        QStringList takes;  // identity columns it leaves to their sequence
+    };
+    QHash<QByteArray, InsertTarget> inserts; // by prepared statement, INSERTs into tables with identity columns
+    QStringList behind;                      // columns whose sequence may be behind
+    void noteInsert(const QByteArray& statement, QByteArrayView sql, const std::vector<unsigned int>& tables);
+    void beforeInsert(const QByteArray& statement);
+    void afterInsert(const QByteArray& statement, qint64 changed);
+    void moveSequences(const QStringList& columns);
+
     pg_conn* conn() const { return client.handle(); }
     // The connection for a new statement: a reading under way takes in the rest of its rows.
     pg_conn* live()
@@ -89,6 +106,16 @@ struct PgSession {
     }
     bool idle() const { return conn() && status() == PQTRANS_IDLE; }
 
+    // Sends commands in one pipeline and gives back their results. Inside a transaction they run
+    // under a savepoint sent with them: the server aborts a whole transaction on a failed
+    // command, the file undoes only the statement, and so does this, rolling back to the
+    // savepoint when a command failed (one more round trip, on failure only). `unguarded`
+    // commands (statements without values) go first in a pipeline step of their own.
+    std::vector<pg_result*> runStep(const std::function<bool(pg_conn*)>& send,
+                                    const std::vector<QByteArray>& unguarded = {});
+    // Runs a prepared statement as PQexecPrepared does, under runStep's savepoint.
+    pg_result* execPrepared(const QByteArray& name, int n, const char* const* values, const int* lengths,
+                            const int* formats);
     [[noreturn]] void fail(pg_result* r);
     // The error of a failed result (cleared) or of the connection, as fail() reports it.
     PgError failure(pg_result* r);
@@ -335,6 +362,266 @@ QString pgJetType(const QString& comment, unsigned int type, int typmod)
 
 // ---- The session ----
 
+std::vector<pg_result*> PgSession::runStep(const std::function<bool(pg_conn*)>& send,
+                                           const std::vector<QByteArray>& unguarded)
+{
+    pg_conn* conn = live();
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (!PQenterPipelineMode(conn))
+        fail(nullptr);
+    auto sendPlain = [conn](const char* sql) { return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0; };
+    bool sent = true;
+    for (const QByteArray& sql : unguarded)
+        sent = sent && sendPlain(sql.constData());
+    if (!unguarded.empty())
+        sent = sent && PQpipelineSync(conn);
+    if (guarded)
+        sent = sent && sendPlain("SAVEPOINT zel_step");
+    sent = sent && send(conn);
+    if (guarded)
+        sent = sent && sendPlain("RELEASE SAVEPOINT zel_step");
+    sent = sent && PQpipelineSync(conn);
+    const int syncs = sent ? (unguarded.empty() ? 1 : 2) : 0;
+    // The results after the last but one sync: those of the commands sent.
+    std::vector<pg_result*> results;
+    int synced = 0;
+    int nulls = 0;
+    while (synced < syncs) {
+        pg_result* r = PQgetResult(conn);
+        if (!r) {
+            // Two in a row: nothing more is coming (the connection failed).
+            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            ++synced;
+            PQclear(r);
+        } else if (synced == syncs - 1) {
+            results.push_back(r);
+        } else {
+            PQclear(r);
+        }
+    }
+    PQexitPipelineMode(conn);
+    if (synced < syncs) {
+        for (pg_result* r : results)
+            PQclear(r);
+        fail(nullptr);
+    }
+    if (!guarded)
+        return results;
+    // The savepoint's result and the release's are the caller's only when one failed: the first
+    // failure is the one to report.
+    bool failed = false;
+    for (pg_result* r : results) {
+        const ExecStatusType status = PQresultStatus(r);
+        failed = failed || status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED
+            || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR;
+    }
+    if (failed) {
+        PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT zel_step; RELEASE SAVEPOINT zel_step"));
+        if (!results.empty() && PQresultStatus(results.front()) != PGRES_COMMAND_OK) {
+            // The savepoint itself failed: its error stands for every command.
+            for (size_t i = 1; i < results.size(); ++i)
+                PQclear(results[i]);
+            results.resize(1);
+            return results;
+        }
+    }
+    if (!results.empty()) {
+        PQclear(results.front());
+        results.erase(results.begin());
+    }
+    if (!results.empty()) {
+        PQclear(results.back());
+        results.pop_back();
+    }
+    return results;
+}
+
+namespace {
+
+// The columns an INSERT names ("INSERT INTO t (a, b) ..."), as the server reads the names:
+// InsertNamesColumns (DEFAULT VALUES names none and gives none), InsertInOrder when it names none
+// (values for the columns in their order), NotAnInsert.
+enum PgInsertForm { NotAnInsert, InsertInOrder, InsertNamesColumns };
+
+PgInsertForm pgInsertColumns(QByteArrayView sql, QStringList* columns)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    auto blanks = [&] {
+        while (i < n && (sql[i] == ' ' || sql[i] == '\n' || sql[i] == '\t' || sql[i] == '\r'))
+            ++i;
+    };
+    auto word = [&](const char* w) {
+        blanks();
+        const qsizetype len = qsizetype(std::strlen(w));
+        if (i + len > n || qstrnicmp(sql.data() + i, w, len) != 0)
+            return false;
+        i += len;
+        return true;
+    };
+    auto name = [&](QString* out) {
+        blanks();
+        QByteArray text;
+        if (i < n && sql[i] == '"') {
+            for (++i; i < n; ++i) {
+                if (sql[i] == '"') {
+                    if (i + 1 < n && sql[i + 1] == '"') {
+                        text += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += sql[i];
+            }
+        } else {
+            while (i < n && (std::isalnum(uchar(sql[i])) || sql[i] == '_' || uchar(sql[i]) >= 0x80))
+                text += char(std::tolower(uchar(sql[i++])));
+        }
+        *out = QString::fromUtf8(text);
+        return !text.isEmpty();
+    };
+    if (!word("INSERT") || !word("INTO"))
+        return NotAnInsert;
+    QString table;
+    while (name(&table)) {
+        blanks();
+        if (i >= n || sql[i] != '.')
+            break;
+        ++i;
+    }
+    blanks();
+    if (word("DEFAULT")) {
+        columns->clear();
+        return InsertNamesColumns;
+    }
+    if (i >= n || sql[i] != '(')
+        return InsertInOrder;
+    ++i;
+    QString column;
+    while (name(&column)) {
+        columns->append(column);
+        blanks();
+        if (i < n && sql[i] == ',')
+            ++i;
+    }
+    return InsertNamesColumns;
+}
+
+} // namespace
+
+void PgSession::noteInsert(const QByteArray& statement, QByteArrayView sql, const std::vector<unsigned int>& returned)
+{
+    QStringList named;
+    const PgInsertForm form = pgInsertColumns(sql, &named);
+    if (form == NotAnInsert)
+        return;
+    const bool listed = form == InsertNamesColumns;
+    // The table an INSERT writes is that of the row key it returns.
+    unsigned int oid = 0;
+    for (unsigned int t : returned)
+        oid = oid ? oid : t;
+    const TableInfo* info = table(oid);
+    if (!info)
+        return;
+    InsertTarget target;
+    for (const TableColumn& c : info->columns) {
+        if (!c.traits.autoIncrement)
+            continue;
+        const QString column = info->name + u'\n' + c.name;
+        if (!listed || named.contains(c.name))
+            target.writes.append(column);
+        if (listed && !named.contains(c.name))
+            target.takes.append(column);
+    }
+    if (!target.writes.isEmpty() || !target.takes.isEmpty())
+        inserts.insert(statement, target);
+}
+
+void PgSession::beforeInsert(const QByteArray& statement)
+{
+    if (behind.isEmpty())
+        return;
+    const auto it = inserts.constFind(statement);
+    if (it == inserts.constEnd())
+        return;
+    QStringList now;
+    for (const QString& column : it->takes)
+        if (behind.contains(column))
+            now.append(column);
+    if (!now.isEmpty())
+        moveSequences(now);
+}
+
+void PgSession::afterInsert(const QByteArray& statement, qint64 changed)
+{
+    const auto it = inserts.constFind(statement);
+    if (it == inserts.constEnd() || it->writes.isEmpty() || changed <= 0)
+        return;
+    for (const QString& column : it->writes)
+        if (!behind.contains(column))
+            behind.append(column);
+    if (idle())
+        moveSequences(behind);
+}
+
+void PgSession::moveSequences(const QStringList& columns)
+{
+    auto quoted = [](const QString& name) {
+        return '"' + QString(name).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+    };
+    std::vector<QByteArray> texts;
+    for (const QString& column : columns) {
+        const qsizetype cut = column.indexOf(u'\n');
+        const QString table = column.left(cut);
+        const QString name = column.mid(cut + 1);
+        // The sequence goes only forwards: past the highest number the table holds.
+        texts.push_back("SELECT pg_catalog.setval(x.s, x.m) FROM (SELECT pg_catalog.pg_get_serial_sequence('"
+                        + quoted(table).replace('\'', "''") + "', '" + name.toUtf8().replace('\'', "''")
+                        + "')::regclass AS s, (SELECT max(" + quoted(name) + ") FROM " + quoted(table)
+                        + ") AS m) AS x WHERE x.m > coalesce(pg_catalog.pg_sequence_last_value(x.s), 0)");
+    }
+    std::vector<pg_result*> results = runStep([&](pg_conn* c) {
+        bool sent = true;
+        for (const QByteArray& sql : texts)
+            sent = sent && PQsendQueryParams(c, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        return sent;
+    });
+    pg_result* failed = nullptr;
+    for (pg_result* r : results) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (!failed && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            failed = r;
+        else
+            PQclear(r);
+    }
+    if (failed)
+        fail(failed);
+    for (const QString& column : columns)
+        behind.removeAll(column);
+}
+
+pg_result* PgSession::execPrepared(const QByteArray& name, int n, const char* const* values, const int* lengths,
+                                   const int* formats)
+{
+    pg_conn* conn = live();
+    if (PQtransactionStatus(conn) != PQTRANS_INTRANS)
+        return PQexecPrepared(conn, name.constData(), n, values, lengths, formats, 1);
+    std::vector<pg_result*> results = runStep([&](pg_conn* c) {
+        return PQsendQueryPrepared(c, name.constData(), n, values, lengths, formats, 1) != 0;
+    });
+    // One result for the one command; any further (there are none) would be a protocol fault.
+    for (size_t i = 1; i < results.size(); ++i)
+        PQclear(results[i]);
+    return results.empty() ? nullptr : results.front();
+}
+
 void PgSession::fail(pg_result* r)
 {
     throw failure(r);
@@ -463,7 +750,7 @@ const PgSession::TableInfo* PgSession::table(unsigned int oid)
 PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     : session_(std::move(session)), sql_(sql.toByteArray())
 {
-    pg_conn* conn = session_->live();
+    session_->live();
     if (sql_.trimmed().isEmpty())
         throw DbError(session_->lastError = QStringLiteral("Empty statement"));
     const QByteArray name = "zel_p" + QByteArray::number(++session_->statements);
@@ -474,38 +761,14 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     std::vector<QByteArray> drop;
     if (session_->idle())
         drop.swap(session_->unused);
-    std::vector<pg_result*> results; // the prepare's and the describe's
-    if (!PQenterPipelineMode(conn))
-        session_->fail(nullptr);
-    bool sent = true;
+    std::vector<QByteArray> deallocate;
     for (const QByteArray& old : drop)
-        sent = sent && PQsendQueryParams(conn, ("DEALLOCATE " + old).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    if (!drop.empty())
-        sent = sent && PQpipelineSync(conn);
-    sent = sent && PQsendPrepare(conn, name.constData(), sql_.constData(), 0, nullptr)
-        && PQsendDescribePrepared(conn, name.constData()) && PQpipelineSync(conn);
-    const int syncs = sent ? (drop.empty() ? 1 : 2) : 0;
-    int synced = 0;
-    int nulls = 0;
-    while (synced < syncs) {
-        pg_result* r = PQgetResult(conn);
-        if (!r) {
-            // Two in a row: nothing more is coming (the connection failed).
-            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
-                break;
-            continue;
-        }
-        nulls = 0;
-        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-            ++synced;
-            PQclear(r);
-        } else if (synced == syncs - 1) {
-            results.push_back(r);
-        } else {
-            PQclear(r);
-        }
-    }
-    PQexitPipelineMode(conn);
+        deallocate.push_back("DEALLOCATE " + old);
+    std::vector<pg_result*> results = session_->runStep( // the prepare's and the describe's
+        [&](pg_conn* c) {
+            return PQsendPrepare(c, name.constData(), sql_.constData(), 0, nullptr) && PQsendDescribePrepared(c, name.constData());
+        },
+        deallocate);
     auto failWith = [&](size_t at) {
         pg_result* r = at < results.size() ? results[at] : nullptr;
         for (size_t i = 0; i < results.size(); ++i)
@@ -513,8 +776,8 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
                 PQclear(results[i]);
         session_->fail(r);
     };
-    if (synced < syncs || results.size() != 2)
-        failWith(results.size());
+    if (results.size() != 2)
+        failWith(results.size() == 1 ? 0 : results.size());
     if (PQresultStatus(results[0]) != PGRES_COMMAND_OK)
         failWith(0);
     name_ = name;
@@ -526,6 +789,12 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     describe(results[1]);
     PQclear(results[1]);
     streams_ = !columns_.empty() && pgIsQuery(sql_);
+    std::vector<unsigned int> keyTables;
+    for (const Column& c : columns_)
+        if (c.name == "zel_rowid" && c.table)
+            keyTables.push_back(c.table);
+    if (!keyTables.empty())
+        session_->noteInsert(name_, sql_, keyTables);
 }
 
 PgCursor::~PgCursor()
@@ -535,6 +804,7 @@ PgCursor::~PgCursor()
         PQclear(result_);
     if (session_->conn() && !name_.isEmpty())
         session_->unused.push_back(name_);
+    session_->inserts.remove(name_);
 }
 
 void PgCursor::describe(pg_result* r)
@@ -729,9 +999,11 @@ bool PgCursor::step()
         if (textAt[i] >= 0)
             values[i] = texts.constData() + textAt[i];
 
-    if (streams_) {
-        // The sources of the result's columns are looked up first: asked for while the rows
-        // come, they would take in every row before.
+    if (streams_ && session_->idle()) {
+        // Outside a transaction the rows are read as they come (inside one, a statement runs
+        // under its savepoint, whose failure must be known before the statement is done). The
+        // sources of the result's columns are looked up first: asked for while the rows come,
+        // they would take in every row before.
         for (const int c : visible_)
             (void)session_->table(columns_[size_t(c)].table);
         learnTimeOfDay();
@@ -747,7 +1019,8 @@ bool PgCursor::step()
         ran_ = true;
         return nextStreamed();
     }
-    pg_result* r = PQexecPrepared(conn, name_.constData(), int(n), values.data(), lengths.data(), formats.data(), 1);
+    session_->beforeInsert(name_);
+    pg_result* r = session_->execPrepared(name_, int(n), values.data(), lengths.data(), formats.data());
     const ExecStatusType status = PQresultStatus(r);
     if (pgIsCopy(status)) {
         PQclear(r);
@@ -763,6 +1036,7 @@ bool PgCursor::step()
     result_ = r;
     ran_ = true;
     changes_ = session_->account(r);
+    session_->afterInsert(name_, changes_);
     rows_ = status == PGRES_TUPLES_OK ? PQntuples(r) : 0;
     if (rows_ > 0 && pgStartsWith(PQcmdStatus(r), "INSERT")) {
         // RETURNING zel_rowid: the keys of the rows inserted, not rows to show.
@@ -1299,12 +1573,15 @@ void PgBackend::endTransaction(const char* sql)
 void PgBackend::commit()
 {
     implicitDepth_ = 0;
+    if (!session_->behind.isEmpty() && session_->conn() && PQtransactionStatus(session_->conn()) == PQTRANS_INTRANS)
+        session_->moveSequences(session_->behind);
     endTransaction("COMMIT");
 }
 
 void PgBackend::rollback()
 {
     implicitDepth_ = 0;
+    session_->behind.clear();
     endTransaction("ROLLBACK");
 }
 
@@ -1423,6 +1700,8 @@ std::vector<qint64> PgBackend::copyRows(const QString& table, const QStringList&
     if (rows <= 0)
         return keys;
     const auto* typed = dynamic_cast<const PgCursor*>(insert);
+    if (typed) // a sequence the rows take numbers from is past the numbers given before
+        session_->beforeInsert(typed->statementName());
     // The keys first, one round trip: a sequence gives each value once, whoever else takes
     // numbers meanwhile, so the keys are the rows' own even when they are not consecutive.
     const PgResult taken = session_->client.exec(
@@ -1480,6 +1759,10 @@ std::vector<qint64> PgBackend::copyRows(const QString& table, const QStringList&
     session_->rowsChanged = rows;
     session_->totalChanges += rows;
     session_->lastInsertKey = keys.back();
+    // Numbers the rows gave an autonumber column themselves: its sequence moves past them, as
+    // after the insert the rows stand for.
+    if (typed)
+        session_->afterInsert(typed->statementName(), rows);
     return keys;
 }
 

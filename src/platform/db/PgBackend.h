@@ -57,6 +57,8 @@ public:
     {
         return slot >= 1 && slot <= int(paramTypes_.size()) ? paramTypes_[size_t(slot - 1)] : 0;
     }
+    // The name the server knows the prepared statement by.
+    const QByteArray& statementName() const { return name_; }
 
 private:
     struct Param {

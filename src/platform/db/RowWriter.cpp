@@ -51,6 +51,7 @@ void RowWriter::clear()
 {
     cache_.clear();
     insertCache_.clear();
+    storedTypes_.clear();
     preparedOn_ = nullptr;
     ++generation_;
 }
@@ -121,9 +122,40 @@ QString RowWriter::rowCondition(const QString& table, const QStringList& checked
     // type's equality (a deterministic collation compares the bytes).
     const QString same = onServer(b) ? QStringLiteral(" IS NOT DISTINCT FROM ") : QStringLiteral(" IS ");
     const QString collate = onServer(b) ? QString() : QStringLiteral(" COLLATE BINARY");
-    for (qsizetype i = 0; i < checked.size(); ++i)
-        sql += QStringLiteral(" AND ") + quoted(checked[i]) + same + parameterMark(b, first + 1 + int(i)) + collate;
+    // The server rounds a value to its column's scale or precision as it stores it: the value as
+    // read (or as this writer wrote it) is compared rounded alike, or a row just posted would
+    // look changed by another user.
+    const QHash<QString, QString> types = onServer(b) && !checked.isEmpty() ? storedTypes(table) : QHash<QString, QString>();
+    for (qsizetype i = 0; i < checked.size(); ++i) {
+        const QString mark = parameterMark(b, first + 1 + int(i));
+        const auto type = types.constFind(checked[i]);
+        sql += QStringLiteral(" AND ") + quoted(checked[i]) + same
+            + (type == types.constEnd() ? mark : QStringLiteral("CAST(%1 AS %2)").arg(mark, *type)) + collate;
+    }
     return sql;
+}
+
+QHash<QString, QString> RowWriter::storedTypes(const QString& table)
+{
+    const auto known = storedTypes_.constFind(table);
+    if (known != storedTypes_.constEnd())
+        return *known;
+    Cursor* st = statement(QStringLiteral(
+        "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a "
+        "WHERE a.attrelid = pg_catalog.to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped AND a.atttypmod >= 0 "
+        "AND a.atttypid IN ('numeric'::regtype, 'timestamp'::regtype, 'timestamptz'::regtype, 'time'::regtype, "
+        "'timetz'::regtype, 'interval'::regtype)"));
+    const QByteArray name = quoted(table).toUtf8();
+    const WriterRunEnd end{st};
+    st->bindText(1, name);
+    QHash<QString, QString> types;
+    while (st->step()) {
+        const QByteArrayView column = st->bytes(0);
+        const QByteArrayView type = st->bytes(1);
+        types.insert(QString::fromUtf8(column.data(), column.size()), QString::fromUtf8(type.data(), type.size()));
+    }
+    storedTypes_.insert(table, types);
+    return types;
 }
 
 void RowWriter::bindCondition(Cursor* st, int first, qint64 rowid, const std::vector<RowStore::Cell>& originals)

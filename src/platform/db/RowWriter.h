@@ -36,7 +36,8 @@ public:
     //
     // update and remove write only where the row still holds what was read: `checked` names the
     // columns compared and `originals` their values as read (compared byte for byte, so a change
-    // of letter case or trailing blanks counts). They return the number of rows changed: 0 when
+    // of letter case or trailing blanks counts; on the server a value is taken as its column
+    // stores it, so that the row just written by this writer is not another's change). They return the number of rows changed: 0 when
     // the row is gone or another writer changed one of those columns since.
     int update(const QString& table, const QStringList& columns, const QVariantList& values,
                qint64 rowid, const QStringList& checked = {}, const std::vector<RowStore::Cell>& originals = {});
@@ -74,11 +75,15 @@ private:
     // DISTINCT FROM there), its parameters numbered from `first` on.
     QString rowCondition(const QString& table, const QStringList& checked, int first);
     static void bindCondition(Cursor* st, int first, qint64 rowid, const std::vector<RowStore::Cell>& originals);
+    // On the server: the columns of a table whose type changes a value as it is stored (a
+    // numeric's scale, a time's fractions of a second), with that type, "numeric(19,4)".
+    QHash<QString, QString> storedTypes(const QString& table);
 
     Connection* conn_ = nullptr;
     const Backend* preparedOn_ = nullptr;
     std::unordered_map<QString, std::unique_ptr<Cursor>> cache_; // by SQL text
     QHash<QString, Cursor*> insertCache_;          // inserts by table and column list
+    QHash<QString, QHash<QString, QString>> storedTypes_; // by table, read once
     quint64 generation_ = 0;                       // one more each time the statements go
     qint64 changed_ = 0;
 };

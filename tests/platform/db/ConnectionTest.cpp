@@ -44,6 +44,8 @@ private Q_SLOTS:
 
     void errorsCarryTheMessageAndChangeNothing();
     void transactionsNest();
+    void autonumbersGoOnPastNumbersGiven_data();
+    void autonumbersGoOnPastNumbersGiven();
 
     void statementsKeptForReuseButNotLargeSorts_data();
     void statementsKeptForReuseButNotLargeSorts();
@@ -312,27 +314,64 @@ void ConnectionTest::errorsCarryTheMessageAndChangeNothing()
     QCOMPARE(db_->columns(QStringLiteral("人员")).size(), 9);
     QVERIFY(!db_->inTransaction());
 
-    // Inside a transaction the failure leaves the transaction's earlier work in place.
-    if (testsupport::onServer()) {
-        // The server aborts the whole transaction on the failed statement.
-        db_->beginTransaction();
-        db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
-        QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')")));
-        bool committed = true;
-        try {
-            db_->commit();
-        } catch (const DbError&) {
-            committed = false;
-        }
-        QEXPECT_FAIL("", "a failed statement aborts the server's transaction", Abort);
-        QVERIFY(committed);
-    }
+    // Inside a transaction the failure leaves the transaction's earlier work in place and the
+    // transaction usable: a failure in preparing, in running, in computing a row (Mid from 0),
+    // inside a nested transaction, and in a statement of several steps.
     db_->beginTransaction();
     db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select count(*) from 无此表")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select mid(姓名, id - id) from 人员")));
+    db_->beginTransaction();
+    db_->execute(QStringLiteral("update 人员 set 备注 = 'x' where 姓名 = '王五'"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("update 人员 set 姓名 = '张三' where 姓名 = '王五'")));
+    db_->commit();
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("alter table 人员 alter column 无此列 integer")));
     db_->commit();
     QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 人员")).toInt(), 3);
+    QCOMPARE(db_->scalar(QStringLiteral("select 备注 from 人员 where 姓名 = '王五'")).toString(), QStringLiteral("x"));
+}
+
+void ConnectionTest::autonumbersGoOnPastNumbersGiven_data()
+{
+    // Statements that give the autonumber (or the row key) themselves, as an import that keeps
+    // the numbers does; then a row without a number gets the next one after the highest.
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<int>("next");
+    const QString one = QStringLiteral("insert into 人员 (id, 姓名) values (10, '王五')");
+    QTest::newRow("one row") << QStringList{one} << false << 11;
+    QTest::newRow("in a transaction") << QStringList{one, QStringLiteral("insert into 人员 (id, 姓名) values (7, '赵六')")}
+                                      << true << 11;
+    QTest::newRow("copied by insert select")
+        << QStringList{QStringLiteral("insert into 人员 (id, 姓名) select id + 20, 姓名 & '2' from 人员")} << false << 23;
+    QTest::newRow("all columns in order")
+        << QStringList{QStringLiteral("insert into 人员 values (40, '赵六', null, null, null, null, null, null, null)")} << true << 41;
+    QTest::newRow("below the highest") << QStringList{QStringLiteral("insert into 人员 (id, 姓名) values (0, '王五')")} << false << 3;
+    // The server's hidden row key has a sequence of its own.
+    if (testsupport::onServer())
+        QTest::newRow("the row key") << QStringList{QStringLiteral("insert into 人员 (zel_rowid, 姓名) values (3, '王五')")}
+                                     << false << 4;
+}
+
+void ConnectionTest::autonumbersGoOnPastNumbersGiven()
+{
+    QFETCH(QStringList, given);
+    QFETCH(bool, inTransaction);
+    QFETCH(int, next);
+    if (inTransaction)
+        db_->beginTransaction();
+    for (const QString& sql : given)
+        db_->execute(sql);
+    db_->execute(QStringLiteral("insert into 人员 (姓名) values ('新')"));
+    if (inTransaction)
+        db_->commit();
+    QCOMPARE(db_->scalar(QStringLiteral("select id from 人员 where 姓名 = '新'")).toInt(), next);
+    // Once more on another connection, after the statements ended.
+    Connection other;
+    other.open(connectionString_);
+    other.execute(QStringLiteral("insert into 人员 (姓名) values ('新2')"));
+    QCOMPARE(other.scalar(QStringLiteral("select id from 人员 where 姓名 = '新2'")).toInt(), next + 1);
 }
 
 void ConnectionTest::transactionsNest()

@@ -436,7 +436,8 @@ void PgBackendUnitTest::savepointsAndFailedCommit()
     db_->commit();
     QCOMPARE(rows(*count), QStringLiteral("2"));
 
-    // A failed statement without a savepoint: the commit saves nothing and says so.
+    // A statement that fails in a transaction is undone alone, as on the file: the transaction
+    // goes on and keeps what it did before.
     db_->beginWrite();
     ins->reset();
     ins->bindText(1, "c");
@@ -444,11 +445,23 @@ void PgBackendUnitTest::savepointsAndFailedCommit()
     ins->reset();
     ins->bindText(1, "toolong");
     QVERIFY_THROWS_EXCEPTION(DbError, ins->step());
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->prepare("SELECT * FROM 不存在"));
+    count->reset();
+    QCOMPARE(rows(*count), QStringLiteral("3"));
+    db_->commit();
+
+    // A failed command run as text, which no savepoint guards: the commit saves nothing and
+    // says so.
+    db_->beginWrite();
+    ins->reset();
+    ins->bindText(1, "d");
+    ins->step();
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->exec("INSERT INTO unique_names (n) VALUES ('toolong')"));
     QVERIFY(db_->inTransaction());
     QVERIFY_THROWS_EXCEPTION(DbError, db_->commit());
     QVERIFY(!db_->inTransaction());
     count->reset();
-    QCOMPARE(rows(*count), QStringLiteral("2"));
+    QCOMPARE(rows(*count), QStringLiteral("3"));
 }
 
 // ---- Column sources ----

@@ -198,11 +198,10 @@ void DataSetConflictTest::ownWritesAreNoConflict()
     f("姓名")->setAsString(QStringLiteral("王五"));
     f("年龄")->setAsString(QStringLiteral("41"));
     f("工资")->setAsFloat(0.1 + 0.2);
-    f("生日")->setAsDateTime(QDateTime(QDate(1985, 2, 3), QTime(4, 5, 6)));
+    f("生日")->setAsDateTime(QDateTime(QDate(1985, 2, 3), QTime(4, 5, 6, 700)));
     f("照片")->setAsBytes(QByteArray("\x00\x01\xff", 3));
     f("备注")->setAsString(QStringLiteral("00123"));
     t_->post();
-    bool posted = true;
     try {
         for (int round = 0; round < 2; ++round) {
             t_->edit();
@@ -215,13 +214,8 @@ void DataSetConflictTest::ownWritesAreNoConflict()
             t_->post();
         }
     } catch (const DbError& e) {
-        if (!testsupport::onServer())
-            QFAIL(qPrintable(e.message()));
-        posted = false;
+        QFAIL(qPrintable(e.message()));
     }
-    if (testsupport::onServer())
-        QEXPECT_FAIL("", "the post check on the server takes the row just posted for another user's change", Abort);
-    QVERIFY(posted);
     QCOMPARE(stored("年龄", 3).toInt(), 43);
     t_->remove();
     QCOMPARE(fx_->read(QStringLiteral("select count(*) from 人员")).toInt(), 2);
