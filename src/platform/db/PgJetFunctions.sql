@@ -135,6 +135,17 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- InStr ignores letter case; an empty text to find is found where the search starts.
+-- A count given as a fraction (a division, Abs of a number) is rounded as Jet rounds it to a
+-- whole number: to the nearest, halves to the even one.
+CREATE OR REPLACE FUNCTION zel.left(s text, n double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.left(s, round(n)::bigint) $$;
+CREATE OR REPLACE FUNCTION zel.right(s text, n double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.right(s, round(n)::bigint) $$;
+CREATE OR REPLACE FUNCTION zel.mid(s text, start double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.mid(s, round(start)::bigint) $$;
+CREATE OR REPLACE FUNCTION zel.mid(s text, start double precision, n double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.mid(s, round(start)::bigint, round(n)::bigint) $$;
+
 CREATE OR REPLACE FUNCTION zel.instr(start bigint, s text, find text) RETURNS bigint
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN start IS NULL OR s IS NULL OR find IS NULL THEN NULL
@@ -168,11 +179,17 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN n < 0 THEN zel.fail('Space: invalid procedure call or argument', n::text) ELSE repeat(' ', least(n, 2147483647)::int) END
 $$;
 
+CREATE OR REPLACE FUNCTION zel.space(n double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.space(round(n)::bigint) $$;
+
 CREATE OR REPLACE FUNCTION zel.string(n bigint, c text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN n < 0 OR c = '' THEN zel.fail('String: invalid procedure call or argument', c || n::text)
                 ELSE repeat(left(c, 1), least(n, 2147483647)::int) END
 $$;
+
+CREATE OR REPLACE FUNCTION zel.string(n double precision, c text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT zel.string(round(n)::bigint, c) $$;
 
 -- A character code counts modulo 256.
 CREATE OR REPLACE FUNCTION zel.string(n bigint, code double precision) RETURNS text

@@ -192,6 +192,9 @@ void TestJetFunctions::jetSql_data()
     row("Mid('abcdef', 3)", "cdef");
     row("Mid('abc', 5)", "");
     row("Mid('中文字', 2, 1)", "文");
+    // Counts given as fractions are rounded to the nearest even whole number.
+    row("Mid('abcdef', Abs(-2), 1.5), Left('abc', 2.0), Right('abc', 1.5)", "bc,ab,bc");
+    row("Mid('abc', 2.5), Space(1.5) & '|', String(2.5, 'x')", "bc,  |,xx");
     row("Len('中文abc')", "5");
     row("Len(12345)", "5");
     row("Len(1.5)", "3");
