@@ -282,3 +282,14 @@ private:
 };
 
 } // namespace testsupport
+
+// Starts the server in a test function: the test is skipped where the server programs are not
+// installed, and fails when the server does not start.
+#define ZEL_START_TEST_SERVER(server)                                                                          \
+    do {                                                                                                       \
+        if (!(server).start()) {                                                                               \
+            if ((server).binariesMissing())                                                                    \
+                QSKIP(qPrintable((server).error()));                                                           \
+            QFAIL(qPrintable((server).error()));                                                               \
+        }                                                                                                      \
+    } while (false)

@@ -171,11 +171,7 @@ private slots:
     void sampleOnServer()
     {
         testsupport::PgTestServer server;
-        if (!server.start()) {
-            if (server.binariesMissing())
-                QSKIP("PostgreSQL server programs are not installed");
-            QFAIL(qPrintable(server.error()));
-        }
+        ZEL_START_TEST_SERVER(server);
         const QString target = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=")
                                    .arg(server.host())
                                    .arg(server.port())

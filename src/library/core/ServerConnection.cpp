@@ -1,5 +1,7 @@
 #include "library/core/ServerConnection.h"
 
+#include "platform/db/ConnectionString.h"
+
 #include <QHash>
 
 using namespace zel;
@@ -12,72 +14,6 @@ bool needsQuotes(const QString& v)
         return false;
     return v.contains(u';') || v.contains(u'=') || v.contains(u'"') || v.contains(u'\'') || v.front().isSpace()
         || v.back().isSpace();
-}
-
-// Splits the text into lower-case keys and values; false when a quoted value is left open.
-bool splitConnectionString(const QString& text, QHash<QString, QString>& out, QString& error)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype eq = text.indexOf(u'=', i);
-        const qsizetype semiBefore = text.indexOf(u';', i);
-        if (eq < 0 || (semiBefore >= 0 && semiBefore < eq)) {
-            // A part without "=": blank parts between semicolons are allowed, others are not.
-            const qsizetype end = semiBefore < 0 ? n : semiBefore;
-            if (!text.mid(i, end - i).trimmed().isEmpty()) {
-                error = QStringLiteral("连接字符串的“%1”没有值。").arg(text.mid(i, end - i).trimmed());
-                return false;
-            }
-            i = end + 1;
-            continue;
-        }
-        const QString key = text.mid(i, eq - i).trimmed().toLower();
-        qsizetype j = eq + 1;
-        while (j < n && text[j].isSpace())
-            ++j;
-        QString value;
-        if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
-            const QChar q = text[j];
-            ++j;
-            bool closed = false;
-            while (j < n) {
-                if (text[j] == q) {
-                    if (j + 1 < n && text[j + 1] == q) {
-                        value += q;
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    closed = true;
-                    break;
-                }
-                value += text[j++];
-            }
-            if (!closed) {
-                error = QStringLiteral("连接字符串中“%1”的值缺少结束引号。").arg(key);
-                return false;
-            }
-            while (j < n && text[j].isSpace())
-                ++j;
-            if (j < n && text[j] != u';') {
-                error = QStringLiteral("连接字符串中“%1”的值在引号之后还有文字。").arg(key);
-                return false;
-            }
-            i = j + 1;
-        } else {
-            const qsizetype semi = text.indexOf(u';', j);
-            const qsizetype end = semi < 0 ? n : semi;
-            value = text.mid(j, end - j).trimmed();
-            i = end + 1;
-        }
-        if (key.isEmpty()) {
-            error = QStringLiteral("连接字符串中有一个没有名称的值。");
-            return false;
-        }
-        out.insert(key, value);
-    }
-    return true;
 }
 
 } // namespace
@@ -106,13 +42,13 @@ QString zel::BuildServerConnectionString(const ServerConnection& c)
 std::optional<ServerConnection> zel::ParseServerConnectionString(const QString& text, QString* error)
 {
     QString why;
-    QHash<QString, QString> parts;
     auto fail = [&](const QString& reason) -> std::optional<ServerConnection> {
         if (error)
             *error = reason;
         return std::nullopt;
     };
-    if (!splitConnectionString(text, parts, why))
+    const QHash<QString, QString> parts = zel::db::splitConnectionString(text, &why);
+    if (!why.isEmpty())
         return fail(why);
     if (parts.value(QStringLiteral("provider")).compare(ServerProvider, Qt::CaseInsensitive) != 0)
         return fail(QStringLiteral("连接字符串没有指定PostgreSQL服务器。"));
@@ -146,8 +82,7 @@ std::optional<ServerConnection> zel::ParseServerConnectionString(const QString& 
 
 bool zel::IsServerConnectionString(const QString& text)
 {
-    QHash<QString, QString> parts;
     QString why;
-    return splitConnectionString(text, parts, why)
-        && parts.value(QStringLiteral("provider")).compare(ServerProvider, Qt::CaseInsensitive) == 0;
+    const QHash<QString, QString> parts = zel::db::splitConnectionString(text, &why);
+    return why.isEmpty() && parts.value(QStringLiteral("provider")).compare(ServerProvider, Qt::CaseInsensitive) == 0;
 }

@@ -2,6 +2,7 @@
 // (including those that SQLite runs in several steps).
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 
 #include "platform/db/ConnectionInternal.h"
 #include "platform/db/JetFunctions.h"
@@ -58,50 +59,6 @@ QString dateTimeText(const QDateTime& dt)
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// Splits "key=value;key=value" (values may be quoted) into lower-case keys and values.
-QHash<QString, QString> parseConnectionString(const QString& text)
-{
-    QHash<QString, QString> out;
-    int i = 0;
-    const int n = text.size();
-    while (i < n) {
-        const int eq = text.indexOf(u'=', i);
-        if (eq < 0)
-            break;
-        const QString key = text.mid(i, eq - i).trimmed().toLower();
-        int j = eq + 1;
-        while (j < n && text[j] == u' ')
-            ++j;
-        QString value;
-        if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
-            // A quote inside the value is doubled.
-            const QChar q = text[j];
-            int k = j + 1;
-            while (k < n) {
-                if (text[k] == q) {
-                    if (k + 1 < n && text[k + 1] == q) {
-                        value += q;
-                        k += 2;
-                        continue;
-                    }
-                    break;
-                }
-                value += text[k++];
-            }
-            j = k < n ? k + 1 : n;
-            const int semi = text.indexOf(u';', j);
-            i = semi < 0 ? n : semi + 1;
-        } else {
-            const int semi = text.indexOf(u';', j);
-            value = text.mid(j, (semi < 0 ? n : semi) - j).trimmed();
-            i = semi < 0 ? n : semi + 1;
-        }
-        if (!key.isEmpty())
-            out.insert(key, value);
-    }
-    return out;
-}
-
 } // namespace
 
 Connection::Connection() : cache_(std::make_unique<TranslationCache>()), pool_(std::make_shared<StatementPool>()) {}
@@ -113,7 +70,7 @@ Connection::~Connection()
 
 void Connection::open(const QString& connectionString, bool createIfMissing)
 {
-    const QHash<QString, QString> parts = parseConnectionString(connectionString);
+    const QHash<QString, QString> parts = splitConnectionString(connectionString);
     const QString provider = parts.value(QStringLiteral("provider"));
     if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
         BackendTarget target;

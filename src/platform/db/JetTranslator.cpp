@@ -698,7 +698,7 @@ QString Parser::tablePrimary()
         const QString table = tableName();
         sql = tableSql(table);
         bool text = false;
-        if (catalog_ && !catalog_->columnName(storedTable(table), u"zel_rowid", &text).isEmpty())
+        if (pg_ && catalog_ && !catalog_->columnName(storedTable(table), u"zel_rowid", &text).isEmpty())
             ++fromTables_;
         else
             fromPlain_ = false;

@@ -140,11 +140,7 @@ void PgBackendTest::initTestCase()
 {
     QElapsedTimer timer;
     timer.start();
-    if (!server_.start()) {
-        if (server_.binariesMissing())
-            QSKIP(qPrintable(server_.error()));
-        QFAIL(qPrintable(server_.error()));
-    }
+    ZEL_START_TEST_SERVER(server_);
     qInfo("private server started in %lld ms", timer.elapsed());
     pg_.open(options());
     pg_.execScript(pgJetFunctionsSql());

@@ -217,11 +217,7 @@ private slots:
     void newLibraryOnServer()
     {
         testsupport::PgTestServer server;
-        if (!server.start()) {
-            if (server.binariesMissing())
-                QSKIP("PostgreSQL server programs are not installed");
-            QFAIL(qPrintable(server.error()));
-        }
+        ZEL_START_TEST_SERVER(server);
         MainFixture f;
         f.setting("Control", "StartOpen", QStringLiteral("0"));
         TfrmMain& main = f.create();

@@ -36,11 +36,7 @@ class CsvServerImportTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!server_.start()) {
-            if (server_.binariesMissing())
-                QSKIP(qPrintable(server_.error()));
-            QFAIL(qPrintable(server_.error()));
-        }
+        ZEL_START_TEST_SERVER(server_);
         ShowMessageHook = testsupport::recordMessage;
     }
 
