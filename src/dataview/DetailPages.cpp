@@ -137,6 +137,7 @@ int DetailPages::load()
         page.table = new zel::db::Table(DModule->ADOConnection, this);
         page.table->setObjectName(QStringLiteral("Table%1").arg(link.number));
         page.table->setTableName(link.table);
+        page.table->setHiddenFields(host_.detailContext().hiddenFields);
         page.table->onNewRecord.add(this, [this, link](DataSet& detail) {
             if (DataSet* master = host_.detailMasterSource()->dataSet())
                 FillDetailKeys(link, *master, detail);
@@ -204,7 +205,8 @@ void DetailPages::setupGridColumns(Page& page)
     if (page.table->isActive())
         for (int i = 0; i < page.table->fieldCount(); ++i) {
             const zel::db::Field* f = page.table->field(i);
-            fields << DetailFieldInfo{f->name(), f->type() == FieldType::AutoInc, f->isCalculated()};
+            if (f->isVisible())
+                fields << DetailFieldInfo{f->name(), f->type() == FieldType::AutoInc, f->isCalculated()};
         }
     const DetailLink first = pages_.empty() ? DetailLink() : pages_.front().link;
     const QStringList names = host_.detailColumnFields(*grid, page.link.table, saved, fields, first);

@@ -48,7 +48,7 @@ void OfferedFields(DataSet& ds, const QString& title, QStringList& names, QStrin
             || t == FieldType::Word || t == FieldType::Boolean || t == FieldType::Float || t == FieldType::Currency
             || t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime || t == FieldType::Bytes
             || t == FieldType::FixedChar || t == FieldType::WideString;
-        if (!offered || f->isCalculated())
+        if (!offered || f->isCalculated() || !f->isVisible())
             continue;
         QString caption;
         CaptionOfField(title, f->name(), caption);

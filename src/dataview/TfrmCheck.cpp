@@ -101,6 +101,8 @@ public:
         auto* boxes = new QGridLayout(boxPage);
         int i = 0;
         for (Field* f : table1_->fields()) {
+            if (!f->isVisible())
+                continue;
             QString caption;
             CaptionOfField(title_, f->name(), caption);
             auto* box = new QCheckBox(caption, boxPage);

@@ -70,7 +70,8 @@ TfrmGridField::TfrmGridField(const QString& section, zel::db::DataSet* dataSet, 
     QList<ViewField> fields;
     if (dataSet)
         for (const zel::db::Field* f : dataSet->fields())
-            fields.append({f->name(), f->type(), f->isCalculated()});
+            if (f->isVisible())
+                fields.append({f->name(), f->type(), f->isCalculated()});
     const QString title = CurAppTitle;
     entries_ = ViewFieldEntries(fields, ini.readString(section, QString::fromLatin1(settings::FieldListKey)),
                                 [&title](const QString& name) {

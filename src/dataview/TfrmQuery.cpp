@@ -131,7 +131,7 @@ TfrmQuery::TfrmQuery(DataSet* baseTable, const QString& baseTableName, DataSet* 
     if (source) {
         const QStringList offered = CarryableFields(*source);
         for (Field* f : source->fields()) {
-            if (f->isCalculated())
+            if (f->isCalculated() || !f->isVisible())
                 continue;
             resultColumns_ << f->name();
             if (!offered.contains(f->name()))

@@ -183,7 +183,7 @@ bool TfrmReplace::ReplaceCurrent()
     if (chkField->isChecked()) {
         value = FieldExpressionValue(edtTarget->text(), [ds](const QString& name) -> std::optional<QString> {
             for (Field* g : ds->fields())
-                if (g->name().compare(name, Qt::CaseInsensitive) == 0)
+                if (g->isVisible() && g->name().compare(name, Qt::CaseInsensitive) == 0)
                     return g->asString();
             return std::nullopt;
         });

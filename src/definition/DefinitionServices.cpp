@@ -10,6 +10,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/SqlText.h"
+#include "library/directory/Rights.h"
 
 using namespace zel;
 
@@ -19,9 +20,10 @@ constexpr int ModalCancel = 2;
 
 } // namespace
 
-void ShowStatWizard(const QString& text, const QString& condition)
+void ShowStatWizard(const QString& text, const QString& condition, const QStringList& hiddenFields)
 {
     TfrmTJWizard wizard(text, condition);
+    wizard.HiddenFields = hiddenFields;
     wizard.exec();
 }
 
@@ -87,6 +89,11 @@ void ShowAppProperty(const QString& title, int appId, bool dataWindow)
 bool ShowRelationDialog(const QString& title, int applicationId, zel::db::DataSet* dataSet)
 {
     Q_UNUSED(dataSet); // accepted and not used
+    // The details of an application are defined by an administrator or its owner only.
+    if (!MayDefineApplication(applicationId)) {
+        ShowMessageBox(QStringLiteral("当前用户无权限操作【主子表关联定义】,请与管理员联系！"), MessageIcon::Error);
+        return false;
+    }
     try {
         TfrmRelation dialog(applicationId, title);
         dialog.exec();

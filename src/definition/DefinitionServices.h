@@ -4,6 +4,7 @@
 // Openers that return a modal result give 1 after OK and 2 after Cancel.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace zel::db {
@@ -14,8 +15,9 @@ class DataSet;
 // text) to count when StatDirectSource or ExternalSourceMode is set, else an application title.
 // The condition is the caller's row filter (without "where"); every statistic counts under it,
 // and for a user whose level is neither 0 nor 1 and who has a department, under that department
-// too (bound), when the source has the column 部门.
-void ShowStatWizard(const QString& text, const QString& condition);
+// too (bound), when the source has the column 部门. The hidden fields (those the user may not
+// read) are neither counted nor offered.
+void ShowStatWizard(const QString& text, const QString& condition, const QStringList& hiddenFields = {});
 
 // The drop-down list editor "<title>-下拉列表维护" (TfrmCode1) over the value lists of the
 // application; 1 after OK.
@@ -50,5 +52,6 @@ void ShowAppProperty(const QString& title, int appId, bool dataWindow);
 
 // The master/detail definition dialog "主子表关联定义" (TfrmRelation) over the usys_mastdetail rows
 // of the application (its usys_system id, from the calling window's context); true when it was
-// shown.
+// shown. A user who is neither an administrator nor the application's owner is refused with a
+// message.
 bool ShowRelationDialog(const QString& title, int applicationId, zel::db::DataSet* dataSet);

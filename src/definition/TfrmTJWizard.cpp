@@ -477,7 +477,13 @@ void TfrmTJWizard::FormActivate()
         stat_.setSource(SourceText);
         // The source's columns only: no row is read.
         Table1->setSql(QStringLiteral("SELECT * FROM ") + stat_.sourceText() + QStringLiteral(" WHERE 1=0"));
+        Table1->setHiddenFields(HiddenFields);
         Table1->open();
+        for (qsizetype i = qMin(names.size(), captions.size()) - 1; i >= 0; --i)
+            if (HiddenFields.contains(names[i].trimmed(), Qt::CaseInsensitive)) {
+                names.removeAt(i);
+                captions.removeAt(i);
+            }
     } catch (const std::exception& e) {
         ShowMessageBox(statErrorText(e), MessageIcon::Error);
     }
@@ -486,7 +492,9 @@ void TfrmTJWizard::FormActivate()
     for (db::Field* f : Table1->isActive() ? Table1->fields() : QList<db::Field*>()) {
         const QString name = f->name();
         if (name.compare(QStringLiteral("部门"), Qt::CaseInsensitive) == 0)
-            hasDepartment = true;
+            hasDepartment = true; // the department restricts the counts even where it is hidden
+        if (!f->isVisible())
+            continue;
         if (direct) {
             if (!statCountableType(f->type()))
                 continue;
@@ -526,6 +534,7 @@ void TfrmTJWizard::FormActivate()
             QString rangeText;
             GetDateCountFields(AppName, rangeText);
             RangeFields = statLines(rangeText);
+            RangeFields.removeIf([this](const QString& f) { return HiddenFields.contains(f.trimmed(), Qt::CaseInsensitive); });
         } catch (const std::exception&) {
             RangeFields.clear(); // no age ranges then
         }

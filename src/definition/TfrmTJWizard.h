@@ -95,6 +95,8 @@ public:
     QString WhereText;     // the conditions as they are joined (caller, department, query, date)
     QString DateCondition; // the date scope's condition, empty for everything
     QString CallerCondition;
+    // The fields of the application the user may not read: never counted, summed or offered.
+    QStringList HiddenFields;
     QStringList StatFields;
     QStringList StatCaptions;
     QString CurrentField;

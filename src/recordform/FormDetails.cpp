@@ -8,6 +8,7 @@
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/Dictionary.h"
+#include "library/directory/Rights.h"
 #include "library/records/AppComputations.h"
 #include "library/records/DetailBinding.h"
 #include "library/records/RecordFormRules.h"
@@ -194,7 +195,32 @@ int FormDetails::load()
         embedGrids();
     if (count > 0)
         showDetail(form_.PageControl1->currentIndex());
+    applyRights();
     return count;
+}
+
+void FormDetails::applyRights()
+{
+    const RecordEditRights r = detailRights();
+    N49->setVisible(r.add);
+    N50->setVisible(r.remove);
+    N53->setVisible(r.add || r.update);
+    N55->setVisible(r.add || r.update);
+    if (!DetailNavigator)
+        return;
+    using Nav = zel::ui::DbNavigator;
+    Nav::Buttons shown = Nav::Moves;
+    if (r.add)
+        shown |= Nav::Insert;
+    if (r.remove)
+        shown |= Nav::Delete;
+    if (r.update)
+        shown |= Nav::Edit;
+    if (r.add || r.update)
+        shown |= Nav::Post | Nav::Cancel;
+    DetailNavigator->setVisibleButtons(shown);
+    ToolButton31->setVisible(form_.Config.rights == zel::form::RightsRule::None
+                             || MayDefineApplication(form_.context().appId));
 }
 
 void FormDetails::warnBeyondLimit() const
@@ -548,6 +574,8 @@ QStringList FormDetails::detailColumnFields(const zel::ui::DataGrid& grid, const
 RecordEditRights FormDetails::detailRights() const
 {
     const zel::form::FormButtons& b = form_.Buttons;
+    if (form_.ReadOnlyView)
+        return {false, false, false};
     return {b.add && b.editMenus, b.modify && b.editMenus, b.remove && b.editMenus};
 }
 

@@ -146,6 +146,10 @@ private:
     bool runsCustomerRules() const;
     void addCaseHandlingRow();
     void buildToolBar();
+    // The detail commands the user may run are shown, the others hidden: the navigator's and the
+    // detail menu's edits by the rights, the relation dialog to those who may define the
+    // application.
+    void applyRights();
     bool embedsDetails() const;
     // Says so when the application has more detail tables than a form shows.
     void warnBeyondLimit() const;

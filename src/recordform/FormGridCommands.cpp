@@ -89,7 +89,8 @@ QStringList FormGridCommands::GridColumnFields(const QString& key, const DataGri
     if (ds)
         for (int i = 0; i < ds->fieldCount(); ++i) {
             const db::Field* f = ds->field(i);
-            fields << DetailFieldInfo{f->name(), f->type() == FieldType::AutoInc, f->isCalculated()};
+            if (f->isVisible())
+                fields << DetailFieldInfo{f->name(), f->type() == FieldType::AutoInc, f->isCalculated()};
         }
     QList<DetailLink> links;
     if (form_.Details && form_.Details->pages())

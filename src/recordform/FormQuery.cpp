@@ -321,7 +321,7 @@ void FormQuery::mnuQuerysetClick()
         return;
     QStringList names;
     for (db::Field* f : ds->fields())
-        if (f->type() != FieldType::AutoInc && !f->isCalculated())
+        if (f->type() != FieldType::AutoInc && !f->isCalculated() && f->isVisible())
             names << f->name();
     QString chosen;
     if (ShowQueryFieldSet(form_.context().title, form_.context().appIdText, names, chosen) != 1)
@@ -350,11 +350,11 @@ void FormQuery::BuildQueryPanel()
     const QString list = form_.context().queryField.trimmed().toUpper();
     if (!list.isEmpty()) {
         for (const QString& name : SplitString(list, u','))
-            if (db::Field* f = ds->findField(name.trimmed()))
+            if (db::Field* f = ds->findField(name.trimmed()); f && f->isVisible())
                 fields << FindField{f->name(), f->type()};
     } else {
         for (db::Field* f : ds->fields())
-            if (queryPanelType(f->type()))
+            if (queryPanelType(f->type()) && f->isVisible())
                 fields << FindField{f->name(), f->type()};
     }
     const QString title = form_.context().title;

@@ -28,7 +28,9 @@ using namespace zel;
 
 FormWindowCommands::FormWindowCommands(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
-    statWizard = [](const QString& text, const QString& condition) { ShowStatWizard(text, condition); };
+    statWizard = [this](const QString& text, const QString& condition) {
+        ShowStatWizard(text, condition, form_.context().hiddenFields);
+    };
     hasCountFields = [](const QString& caption) {
         QString captions, names;
         GetCountFields(caption, captions, names);

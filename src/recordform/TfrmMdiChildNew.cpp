@@ -267,23 +267,19 @@ void TfrmMdiChildNew::FormCreate()
     context_.openedTable = FormTableName;
     context_.openedTitle = AppCaption;
 
-    // Rights and modes decide the buttons.
+    // Rights and modes decide the buttons: the rights of the form's own application, read now,
+    // whatever another window opened before.
     zel::form::ButtonInput in;
     const bool applicationRights = Config.rights == zel::form::RightsRule::Application;
     in.userLevel = applicationRights ? UserLevel : 0;
-    if (applicationRights && UserLevel != 0) {
-        GetApplicationRights(context_.appIdText, context_.rights);
+    if (Config.rights != zel::form::RightsRule::None && (applicationRights || LibraryReady))
+        context_.loadRights();
+    if (applicationRights && UserLevel != 0)
         in.rights = {context_.rights.Add, context_.rights.Delete, context_.rights.Update, context_.rights.Print};
-    }
     if (Config.rights == zel::form::RightsRule::Link) {
         // Shown from a link: what the user may change is what the application's rights allow;
         // an anonymous visitor changes nothing.
-        bool update = LibraryReady && UserLevel == 0;
-        if (LibraryReady && UserLevel != 0) {
-            GetApplicationRights(context_.appIdText, context_.rights);
-            update = context_.rights.Update;
-        }
-        ReadOnlyView = !update;
+        ReadOnlyView = !(LibraryReady && (UserLevel == 0 || context_.rights.Update));
     }
     in.queryMode = context_.queryMode;
     in.updateMode = context_.updateMode;
@@ -304,7 +300,7 @@ void TfrmMdiChildNew::FormCreate()
         context_.fieldList = QStringLiteral(" * ");
     try {
         bool owner = false;
-        CanUpdate = CanUpdateCurrentApp(owner);
+        CanUpdate = CanUpdateApplication(context_.title, AppIdNumber(context_.appIdText), owner);
     } catch (const zel::db::DbError&) {
         CanUpdate = false;
     }
@@ -320,6 +316,7 @@ void TfrmMdiChildNew::FormCreate()
     else if (RecordId)
         sql += QStringLiteral(" where ID=:RecordId"); // the one record, read by its id
     Query1->setSql(sql);
+    Query1->setHiddenFields(context_.hiddenFields);
     if (RecordId && !CallerDataSet)
         Query1->setParam(QStringLiteral("RecordId"), *RecordId);
     CalcFields = new FormCalcFields(*this);

@@ -412,7 +412,8 @@ void TfrmMdiChildNew::CreateFormControls()
     in.ownSection = OwnLayoutSection;
     const int appId = context_.appIdText.toInt();
     const FieldRights rights(appId);
-    in.readAllowed = [&rights](const QString& field) { return rights.readAllowed(field); };
+    const QStringList& hidden = context_.hiddenFields;
+    in.readAllowed = [&hidden](const QString& field) { return !hidden.contains(field, Qt::CaseInsensitive); };
     in.writeDenied = [&rights](const QString& field) { return rights.writeDenied(field); };
     ElementMetrics metrics;
     in.metrics = &metrics;

@@ -206,6 +206,8 @@ void TfrmMdiChildNew::FillFieldCombos()
     if (!ds)
         return;
     for (zel::db::Field* f : ds->fields()) {
+        if (!f->isVisible())
+            continue;
         switch (f->type()) {
         case FieldType::String:
         case FieldType::SmallInt:

@@ -468,16 +468,17 @@ namespace {
 void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
 {
     const QString condition = window.context().gridRowFilter;
+    const QStringList& hidden = window.context().hiddenFields;
     const QString table = window.tableName();
     if (ExternalSourceMode || StatDirectSource) {
-        ShowStatWizard(table, condition);
+        ShowStatWizard(table, condition, hidden);
         return;
     }
     const QString title = window.widget()->windowTitle();
     QString captions, names;
     GetCountFields(title, captions, names);
     if (!names.isEmpty()) {
-        ShowStatWizard(title, condition);
+        ShowStatWizard(title, condition, hidden);
         return;
     }
     const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
@@ -487,7 +488,7 @@ void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
     struct Off {
         ~Off() { StatDirectSource = false; }
     } off;
-    ShowStatWizard(table, condition);
+    ShowStatWizard(table, condition, hidden);
 }
 
 // The table window's "图表统计" and "  统计  ".
@@ -506,9 +507,9 @@ void TfrmMain::TJExecute()
     // The wizard counts under the window's row filter.
     const QString& condition = w->context().gridRowFilter;
     if (ExternalSourceMode || StatDirectSource)
-        ShowStatWizard(w->tableName(), condition);
+        ShowStatWizard(w->tableName(), condition, w->context().hiddenFields);
     else
-        ShowStatWizard(w->widget()->windowTitle(), condition);
+        ShowStatWizard(w->widget()->windowTitle(), condition, w->context().hiddenFields);
 }
 
 void TfrmMain::StatListExecute()

@@ -521,8 +521,11 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
     CurAppDeptField = a.entry.id ? table1Text("DeptIDName").trimmed() : QString();
     const bool usable = !administrator && !CurAppDeptField.isEmpty()
         && ColumnSelectable(a.entry.firstTable.trimmed(), CurAppDeptField);
+    // The fields the user may not read are not counted either.
+    const QStringList hidden = a.entry.id ? UnreadableFields(a.entry.id) : QStringList();
     ShowStatWizard(a.title,
-                   StatisticsCondition(CurAppRowFilter, CurAppDeptField, CurrentUserGroup, administrator, usable));
+                   StatisticsCondition(CurAppRowFilter, CurAppDeptField, CurrentUserGroup, administrator, usable),
+                   hidden);
 }
 
 // ---- The table window ---------------------------------------------------------------------------

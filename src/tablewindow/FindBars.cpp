@@ -285,11 +285,13 @@ void FindBarState::buildQueryPanel()
     const QString list = window->context().queryField.trimmed().toUpper();
     if (!list.isEmpty()) {
         for (const QString& name : SplitString(list, u','))
-            if (zel::db::Field* f = ds->findField(name.trimmed()))
+            if (zel::db::Field* f = ds->findField(name.trimmed()); f && f->isVisible())
                 fields << FindField{name.trimmed(), f->type()};
     } else {
         for (zel::db::Field* f : ds->fields()) {
             const FieldType t = f->type();
+            if (!f->isVisible())
+                continue;
             if (t == FieldType::String || t == FieldType::WideString || IsNumberRangeType(t) || t == FieldType::Date
                 || t == FieldType::Time || t == FieldType::DateTime)
                 fields << FindField{f->name(), t};
@@ -514,7 +516,7 @@ void InstallFindBars()
         w.context().publish();
         QStringList names;
         for (zel::db::Field* f : w.ADOQuery->fields())
-            if (f->type() != FieldType::AutoInc && !f->isCalculated())
+            if (f->type() != FieldType::AutoInc && !f->isCalculated() && f->isVisible())
                 names << f->name();
         FindBarState* s = stateOf(w);
         QString chosen;

@@ -235,13 +235,15 @@ void TfrmDBGrid::FormActivate()
     RightsInput rights = rightsInput();
     rights.emptyEnabled = item(QStringLiteral("mnuEmpty"))->isEnabled();
     if (!isMdiChild()) {
-        if (!rights.administrator && !rights.externalSource) {
-            // An unreadable rights row grants nothing more than was read.
-            try {
-                GetApplicationRights(ctx_.appIdText, ctx_.rights);
-            } catch (const DbError&) {
-            }
+        // The window's own application decides, whatever another window opened meanwhile. An
+        // unreadable rights row grants nothing more than was read.
+        try {
+            ctx_.loadRights();
+        } catch (const DbError&) {
         }
+        // A field the user may not read is left out of everything the window shows and writes.
+        ADOQuery->setHiddenFields(ctx_.hiddenFields);
+        ADOQuery1->setHiddenFields(ctx_.hiddenFields);
         rights.rights = ctx_.rights;
         if (!rights.updateMode && !rights.queryMode) {
             rights.hasLookupFields = HasLookupFields(ctx_.title);

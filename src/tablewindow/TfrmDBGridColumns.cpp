@@ -99,7 +99,7 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
 
         QList<FieldInfo> fields;
         for (Field* f : ds->fields())
-            if (!f->isCalculated())
+            if (!f->isCalculated() && f->isVisible())
                 fields << FieldInfo{f->name(), f->type(), f->size()};
         ColumnPlanOptions options;
         options.externalSource = ExternalSourceMode;
@@ -188,6 +188,8 @@ void TfrmDBGrid::FillFieldCombos()
     if (ds) {
         ctx_.publish();
         for (Field* f : ds->fields()) {
+            if (!f->isVisible())
+                continue;
             switch (f->type()) {
             case FieldType::Unknown:
             case FieldType::AutoInc:

@@ -1,7 +1,9 @@
 #include "library/directory/AppContext.h"
 
 #include "library/core/Globals.h"
+#include "library/directory/AppRegistry.h"
 #include "library/directory/Dictionary.h"
+#include "library/directory/Rights.h"
 
 namespace zel {
 
@@ -67,6 +69,17 @@ void AppContext::loadFieldRules(const QString& fieldList)
     uniqueFields = std::move(lists.unique);
     autoAddFields = std::move(lists.autoAdd);
     defaultValues = std::move(lists.defaults);
+}
+
+void AppContext::loadRights()
+{
+    if (ExternalSourceMode)
+        return;
+    const int id = AppIdNumber(appIdText);
+    shareFlag = ApplicationShared(id);
+    if (UserLevel != 0)
+        GetApplicationRights(appIdText, shareFlag, rights);
+    hiddenFields = UnreadableFields(id);
 }
 
 } // namespace zel

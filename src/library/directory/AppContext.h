@@ -45,6 +45,9 @@ struct AppContext {
     QString importKey;          // the key column chosen for the window's import (modes 1 and 2)
 
     TAppRights rights;
+    // The fields of the application the user may not read (UnreadableFields): left out of every
+    // grid, list, dialog and output of the window.
+    QStringList hiddenFields;
 
     // Field rules of the dictionary for the window's fields (one item a line in the library's
     // lists; here one item an entry).
@@ -60,6 +63,12 @@ struct AppContext {
     // Reads the dictionary's required (names and captions), unique, auto-number and default-valued
     // fields among the comma-separated fields of the window's statement. Database errors throw.
     void loadFieldRules(const QString& fieldList);
+
+    // Reads what the logged-in user may do with this application (appId), from its own registry
+    // row and rights rows, whatever another window opened before: shareFlag from the registry,
+    // the six rights (for a user other than an administrator, outside an external source) and
+    // hiddenFields. Database errors throw; what was read before stays.
+    void loadRights();
 
     // The current-application variables as they are now.
     static AppContext fromCurrentApp();

@@ -59,6 +59,18 @@ FieldRight readFieldRight(const QString& column, int tableId, const QString& fie
 
 void GetApplicationRights(const QString& appId, TAppRights& rights)
 {
+    GetApplicationRights(appId, CurAppShareFlag, rights);
+}
+
+bool ApplicationShared(int appId)
+{
+    Statement st = LibraryConnection().prepare(QStringLiteral("select ShareFlag from usys_system where ID=:id"),
+                                               Params{{QStringLiteral("id"), appId}});
+    return st.step() && zel::db::storedTruth(st.value(0));
+}
+
+void GetApplicationRights(const QString& appId, bool shared, TAppRights& rights)
+{
     Connection& db = LibraryConnection();
     const int id = AppIdNumber(appId);
     bool found = false;
@@ -80,11 +92,16 @@ void GetApplicationRights(const QString& appId, TAppRights& rights)
             throw;
         CreateDispListTable();
     }
-    if (!found && CurAppShareFlag)
+    if (!found && shared)
         rights = TAppRights{true, true, true, true, true, true};
 }
 
 bool CanUpdateCurrentApp(bool& owner)
+{
+    return CanUpdateApplication(CurAppTitle, CurAppID, owner);
+}
+
+bool CanUpdateApplication(const QString& title, int appId, bool& owner)
 {
     owner = false;
     if (ExternalSourceMode) {
@@ -96,14 +113,14 @@ bool CanUpdateCurrentApp(bool& owner)
         Statement st = db.prepare(
             QStringLiteral(
                 "select AppTitle,UserName from usys_system  where apptitle=:HostTitle and Owner=:HostOwner "),
-            Params{{QStringLiteral("HostTitle"), CurAppTitle}, {QStringLiteral("HostOwner"), CurrentUserName}});
+            Params{{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostOwner"), CurrentUserName}});
         if (st.step()) {
             owner = true;
             return true;
         }
     }
     Statement st = db.prepare(QStringLiteral("select * from usys_displist where appId=:Appid and UserId=:HostID "),
-                              Params{{QStringLiteral("Appid"), CurAppID}, {QStringLiteral("HostID"), LoggedInUser}});
+                              Params{{QStringLiteral("Appid"), appId}, {QStringLiteral("HostID"), LoggedInUser}});
     return st.step() && rightColumn(st, QStringLiteral("UpdateRight"));
 }
 
@@ -118,6 +135,20 @@ bool IsApplicationOwner(const QString& title, const QString& userName)
         QStringLiteral("SELECT AppTitle,owner FROM  usys_system where AppTitle=:HostTitle  and owner=:HostOwner"),
         Params{{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostOwner"), userName}});
     return st.step();
+}
+
+bool MayDefineApplication(int appId)
+{
+    if (UserLevel == 0)
+        return true;
+    try {
+        Statement st = LibraryConnection().prepare(
+            QStringLiteral("select AppTitle from usys_system where ID=:id and Owner=:owner"),
+            Params{{QStringLiteral("id"), appId}, {QStringLiteral("owner"), CurrentUserName}});
+        return st.step();
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 QString FieldRightSql(const QString& rightColumn)
@@ -157,7 +188,8 @@ FieldRights::FieldRights(int appId)
         while (st.step()) {
             const QString key = NameKey(st.value(0).toString());
             if (!rows_.contains(key)) // the first row of a field counts, as a single read finds it
-                rows_.insert(key, Row{zel::db::storedTruth(st.value(1)), zel::db::storedTruth(st.value(2))});
+                rows_.insert(key, Row{st.value(0).toString().trimmed(), zel::db::storedTruth(st.value(1)),
+                                      zel::db::storedTruth(st.value(2))});
         }
     } catch (const DbError&) {
         // An unreadable rights table counts as no row: it neither hides a field nor locks it.
@@ -175,6 +207,23 @@ bool FieldRights::readAllowed(const QString& field) const
 {
     const auto it = rows_.constFind(NameKey(field));
     return it == rows_.cend() || it->read;
+}
+
+QStringList FieldRights::unreadable() const
+{
+    QStringList names;
+    for (const Row& row : rows_)
+        if (!row.read)
+            names << row.name;
+    names.sort();
+    return names;
+}
+
+QStringList UnreadableFields(int appId)
+{
+    if (UserLevel == 0 || ExternalSourceMode)
+        return {};
+    return FieldRights(appId).unreadable();
 }
 
 void LoadSharedApps()

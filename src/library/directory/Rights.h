@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace zel {
 
@@ -32,17 +33,31 @@ struct RecordEditRights {
 // application counts as having no row. Other database errors, and an id that is no number, throw
 // zel::db::DbError.
 void GetApplicationRights(const QString& appId, TAppRights& rights);
+// The same for a window's own application, whose registry row says whether it is shared: the
+// rights never depend on the application another window opened before.
+void GetApplicationRights(const QString& appId, bool shared, TAppRights& rights);
+
+// Whether the registry row with this id is a shared application (ShareFlag). No such row: false.
+// Database errors throw.
+bool ApplicationShared(int appId);
 
 // Whether the user may change the records of the current application (CurAppTitle, CurAppID):
 // the owner (CurrentUserName) always may, with owner set; otherwise the UpdateRight of the rights
 // row of LoggedInUser decides (no row or null: no). Without system tables everybody is owner.
 // Database errors throw.
 bool CanUpdateCurrentApp(bool& owner);
+// The same for the application with this title and id (a window's own application).
+bool CanUpdateApplication(const QString& title, int appId, bool& owner);
 
 // Whether the user name owns the current application (CurAppTitle). Database errors throw.
 bool IsCurrentAppOwner(const QString& userName);
 // The same for the application with this title (a window's own application).
 bool IsApplicationOwner(const QString& title, const QString& userName);
+
+// Whether the logged-in user may change the definitions of the application with this id (its
+// details, layout): an administrator, or the owner (CurrentUserName) of the application. A
+// registry that cannot be read grants nothing.
+bool MayDefineApplication(int appId);
 
 // Field rights of LoggedInUser on a field of the current application (CurAppIDText). Writing is
 // denied only by a row whose WriteRight is False or null; reading is allowed unless a row says
@@ -61,14 +76,22 @@ public:
     explicit FieldRights(int appId);
     bool writeDenied(const QString& field) const; // FieldWriteDenied
     bool readAllowed(const QString& field) const; // FieldReadAllowed
+    // The fields whose rights row denies reading, as the rows name them.
+    QStringList unreadable() const;
 
 private:
     struct Row {
+        QString name;
         bool read = false;
         bool write = false;
     };
     QHash<QString, Row> rows_;
 };
+
+// The fields of the application with the number appId that the logged-in user may not read:
+// none for an administrator (level 0) or an external source, else those FieldRights denies. Every
+// window and output of the application's data leaves these fields out.
+QStringList UnreadableFields(int appId);
 
 // Replaces PermittedModules by the trimmed titles of the shared applications (ShareFlag 1 or -1).
 // A database error ends the list silently with the titles read so far.

@@ -110,7 +110,8 @@ bool ExportCsv(DataSet* dataSet, const QString& fileName)
             chunk.truncate(0); // keeps its room for the next chunk
         };
         chunk.reserve(300 * 1024);
-        const QList<Field*> fields = dataSet->fields();
+        QList<Field*> fields = dataSet->fields();
+        fields.removeIf([](const Field* f) { return !f->isVisible(); }); // fields the user may not read
         for (int i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 chunk += QLatin1Char(',');

@@ -130,7 +130,7 @@ QList<int> WriteXlsxTitleRow(zel::office::XlsxWriter& w, const DataSet& ds, bool
     int column = 0;
     for (int i = 0; i < ds.fieldCount(); ++i) {
         const Field* f = ds.field(i);
-        if (f->type() == FieldType::AutoInc) {
+        if (f->type() == FieldType::AutoInc || !f->isVisible()) {
             columns << -1;
             continue;
         }
@@ -168,7 +168,8 @@ bool ExportDataSourceToExcel(DataSet* dataSet, const QString& /*fileName*/, cons
         QList<const Field*> fields;
         for (int i = 0; i < dataSet->fieldCount(); ++i) {
             const Field* f = dataSet->field(i);
-            if (f->name().isEmpty() || (skipList && skipList->contains(f->name(), Qt::CaseInsensitive)))
+            if (f->name().isEmpty() || !f->isVisible()
+                || (skipList && skipList->contains(f->name(), Qt::CaseInsensitive)))
                 continue;
             w.writeText(0, int(fields.size()), f->name());
             fields << f;

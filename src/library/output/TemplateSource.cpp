@@ -15,7 +15,7 @@ namespace {
 TemplateValue valueOf(const Field* f)
 {
     TemplateValue v;
-    if (!f)
+    if (!f || !f->isVisible()) // a field the user may not read gives nothing
         return v;
     switch (f->type()) {
     case FieldType::Memo:
@@ -63,7 +63,8 @@ QStringList DataSetRecordSource::fieldNames() const
 {
     QStringList names;
     for (const Field* f : dataSet_.fields())
-        names << f->name();
+        if (f->isVisible())
+            names << f->name();
     return names;
 }
 

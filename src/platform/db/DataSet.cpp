@@ -1384,12 +1384,19 @@ Field* DataSet::addCalculatedField(const QString& name, std::function<QString(Fi
     return calcFields_.back().get();
 }
 
+void DataSet::setHiddenFields(const QStringList& names)
+{
+    hiddenFields_ = names;
+    listFields();
+}
+
 void DataSet::listFields()
 {
     fields_.clear();
     fieldsByName_.clear();
     for (const auto* list : {&dataFields_, &calcFields_}) {
         for (const auto& f : *list) {
+            f->visible_ = !hiddenFields_.contains(f->name(), Qt::CaseInsensitive);
             f->index_ = int(fields_.size());
             fields_.push_back(f.get());
             const QString key = f->name().toCaseFolded();

@@ -39,6 +39,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantList>
 #include <functional>
@@ -134,6 +135,10 @@ public:
     // A calculated field, added while the dataset is closed; it lives as long as the dataset.
     Field* addCalculatedField(const QString& name, std::function<QString(Field&)> getText,
                               FieldType type = FieldType::String);
+    // Fields the user may not read: they are invisible (Field::isVisible) from now on and after
+    // every open, and the grids, lists and outputs leave invisible fields out. Letter case ignored.
+    void setHiddenFields(const QStringList& names);
+    QStringList hiddenFields() const { return hiddenFields_; }
 
     // Editing. A post writes only the columns changed, and only where they still hold the values
     // read; a delete only where the whole row still does. Otherwise another user changed or
@@ -396,6 +401,7 @@ private:
     std::vector<std::unique_ptr<Field>> calcFields_;
     std::vector<Field*> fields_;
     QHash<QString, Field*> fieldsByName_; // case-folded name -> the first field of that name
+    QStringList hiddenFields_;
 
     // The record being edited or inserted, by store column.
     QVariantList buffer_;

@@ -118,6 +118,11 @@ void DataGridModel::refreshFields()
             }
         }
     }
+    if (ds_) // a field the user may not read has no column, whatever the caller declared
+        std::erase_if(columns_, [this](const GridColumn& c) {
+            const Field* f = ds_->findField(c.fieldName);
+            return f && !f->isVisible();
+        });
     fields_.assign(columns_.size(), nullptr);
     if (!ds_)
         return;
