@@ -256,6 +256,38 @@ private slots:
         QVERIFY(testsupport::messages.isEmpty());
     }
 
+    // Fields the user may not read are neither statistics, nor groups, nor sums, nor ranges; a
+    // hidden department still restricts an ordinary user's counts.
+    void hiddenFieldsAreNotOffered()
+    {
+        WizardFixture lib;
+        UserLevel = 2;
+        CurrentUserGroup = QStringLiteral("销售部");
+        QStringList departmentRows;
+        {
+            TfrmTJWizard all(QStringLiteral("人员档案"), QString());
+            all.show();
+            all.TreeView1Click(statNode(all, QStringLiteral("性别")));
+            departmentRows = resultRows(all);
+        }
+        TfrmTJWizard w(QStringLiteral("人员档案"), QString());
+        w.HiddenFields = {QStringLiteral("工资"), QStringLiteral("部门"), QStringLiteral("出生日期")};
+        w.show();
+        QVERIFY(!statNode(w, QStringLiteral("工资")));
+        QVERIFY(!w.StatFields.contains(QStringLiteral("出生日期")));
+        QVERIFY(w.RangeFields.isEmpty());
+        QVERIFY(statNode(w, QStringLiteral("性别")));
+        w.TreeView1Click(statNode(w, QStringLiteral("性别")));
+        QCOMPARE(resultRows(w), departmentRows);
+        for (QComboBox* list : {w.cmbGroupby, w.cmbGroupby1}) {
+            QCOMPARE(list->findText(QStringLiteral("部门")), -1);
+            QCOMPARE(list->findText(QStringLiteral("工资")), -1);
+        }
+        QCOMPARE(w.DateCombobox->findText(QStringLiteral("出生日期")), -1);
+        UserLevel = 0;
+        CurrentUserGroup.clear();
+    }
+
     // The age ranges: inclusive bounds, under the caller's condition; the group field is ignored.
     void ranges_data()
     {

@@ -5,6 +5,7 @@
 
 #include "FormFixture.h"
 
+#include "definition/DefinitionServices.h"
 #include "library/core/Globals.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/Settings.h"
@@ -161,6 +162,8 @@ private slots:
     void newDetailRowPostsTheMaster();
     void navigatorInsert_data();
     void navigatorInsert();
+    void detailCommandsFollowTheRights_data();
+    void detailCommandsFollowTheRights();
 };
 
 void FormDetailsTest::tabs_data()
@@ -408,6 +411,63 @@ void FormDetailsTest::navigatorInsert()
     QCOMPARE(lib.questions, asked ? QStringList{QStringLiteral("是否添加案件办理过程?")} : QStringList());
     QCOMPARE(form->Details->AddCaseProcess, asked && Answer(answer) == Answer::Yes);
     detail->cancel();
+}
+
+void FormDetailsTest::detailCommandsFollowTheRights_data()
+{
+    using Nav = zel::ui::DbNavigator;
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<bool>("owner");
+    QTest::addColumn<int>("buttons"); // the detail navigator's buttons shown
+    QTest::addColumn<bool>("relation");
+    const int all = Nav::Moves | Nav::Insert | Nav::Delete | Nav::Edit | Nav::Post | Nav::Cancel;
+    QTest::newRow("administrator") << 0 << false << false << false << false << all << true;
+    QTest::newRow("clerk with every right") << 2 << true << true << true << false << all << false;
+    QTest::newRow("clerk who may browse only") << 2 << false << false << false << false << int(Nav::Moves) << false;
+    QTest::newRow("clerk who may add, not delete")
+        << 2 << true << false << false << false << int(Nav::Moves | Nav::Insert | Nav::Post | Nav::Cancel) << false;
+    QTest::newRow("owner who may browse only") << 2 << false << false << false << true << int(Nav::Moves) << true;
+}
+
+// The detail bar offers what the user may do, as the master's buttons do: the navigator's and
+// the detail menu's edits by the rights, the relation dialog to the administrator and the owner.
+// The dialog itself refuses anybody else.
+void FormDetailsTest::detailCommandsFollowTheRights()
+{
+    QFETCH(int, level);
+    QFETCH(bool, add);
+    QFETCH(bool, update);
+    QFETCH(bool, remove);
+    QFETCH(bool, owner);
+    QFETCH(int, buttons);
+    QFETCH(bool, relation);
+    DetailsFixture lib;
+    lib.application(false);
+    lib.details({Repairs});
+    UserLevel = level;
+    CurrentUserName = LoggedInUser = QStringLiteral("lisi");
+    lib.db().execute(QStringLiteral("update usys_system set Owner=:o where id=7"),
+                     {{"o", owner ? QStringLiteral("lisi") : QStringLiteral("admin")}});
+    lib.db().execute(QStringLiteral("insert into usys_dispList (Appid, UserID, browseRight, updateRight, addRight, "
+                                    "deleteRight, printRight, exportRight) values (7, 'lisi', true, :u, :a, :d, true, true)"),
+                     {{"u", update}, {"a", add}, {"d", remove}});
+    auto form = lib.open();
+    FormDetails& details = *form->Details;
+    QVERIFY(details.DetailNavigator);
+    QCOMPARE(int(details.DetailNavigator->visibleButtons()), buttons);
+    QCOMPARE(details.N49->isVisible(), bool(buttons & zel::ui::DbNavigator::Insert));
+    QCOMPARE(details.N50->isVisible(), bool(buttons & zel::ui::DbNavigator::Delete));
+    QCOMPARE(details.ToolButton31->isVisible(), relation);
+    if (!relation) {
+        testsupport::messages.clear();
+        QVERIFY(!ShowRelationDialog(QStringLiteral("设备登记"), 7, nullptr));
+        QCOMPARE(testsupport::messageTexts(),
+                 QStringList{QStringLiteral("系统提示:当前用户无权限操作【主子表关联定义】,请与管理员联系！")});
+    }
+    UserLevel = 0;
 }
 
 QTEST_MAIN(FormDetailsTest)

@@ -21,6 +21,7 @@
 #include "dataview/TfrmPrintSet.h"
 #include "library/output/FtpDocument.h"
 #include "library/output/TemplateOutput.h"
+#include "library/output/TemplateSource.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void previewHasWholeTitlesAndFooters();
     void exportWritesTheChosenFormat_data();
     void exportWritesTheChosenFormat();
+    void hiddenFieldInNoOutput_data();
+    void hiddenFieldInNoOutput();
     void exportTakesTheGridLastEntered();
     void exportFileNames_data();
     void exportFileNames();
@@ -404,6 +407,70 @@ void GridOutputTest::exportWritesTheChosenFormat()
         if (choice == 1)
             QVERIFY(text.contains(QStringLiteral("\"010,1\"")));
     }
+}
+
+void GridOutputTest::hiddenFieldInNoOutput_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("xlsx") << 0 << "导出.xlsx";
+    QTest::newRow("csv") << 1 << "导出.csv";
+    QTest::newRow("txt") << 2 << "导出.txt";
+    QTest::newRow("htm") << 3 << "导出.htm";
+    QTest::newRow("rtf") << 4 << "导出.rtf";
+}
+
+// A clerk who may not read 电话 finds it nowhere in the window: not in the grid, the find and
+// filter lists or a template's fields, and no export writes its title or its values.
+void GridOutputTest::hiddenFieldInNoOutput()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, written);
+    PeopleFixture f;
+    UserLevel = 2;
+    CurrentUserName = LoggedInUser = QStringLiteral("wangwu");
+    f.insert(QStringLiteral("usys_dispList"), {{"UserID", "wangwu"}, {"AppID", 1}, {"addRight", true},
+                                               {"deleteRight", true}, {"browseRight", true}, {"updateRight", true},
+                                               {"printRight", true}, {"exportRight", true}});
+    f.insert(QStringLiteral("usys_dispField"), {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "电话"},
+                                                {"WriteRight", false}, {"ReadRight", false}});
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->DBGrid1->findColumn(QStringLiteral("电话")), -1);
+    QVERIFY(frmDBGrid->DBGrid1->findColumn(QStringLiteral("姓名")) >= 0);
+    QVERIFY(frmDBGrid->ComboFieldNames.contains(QStringLiteral("姓名")));
+    QVERIFY(!frmDBGrid->ComboFieldNames.contains(QStringLiteral("电话")));
+    {
+        DataSetRecordSource source(*frmDBGrid->ADOQuery, {});
+        QVERIFY(!source.fieldNames().contains(QStringLiteral("电话")));
+        QCOMPARE(source.value(QStringLiteral("电话")).text, QString());
+    }
+
+    QTemporaryDir out;
+    onModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        dialog->selectNameFilter(GridExportChoices().at(choice).filter);
+        dialog->selectFile(out.filePath(written));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frmDBGrid->item(QStringLiteral("mnuExport"))->trigger();
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
+    QFile file(out.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text;
+    if (choice == 0) {
+        auto book = zel::office::XlsxDocument::load(file.fileName());
+        for (int row = 1; row <= 4; ++row)
+            for (int column = 1; column <= 6; ++column)
+                text += book.cellText(0, row, column) + QLatin1Char(' ');
+    } else {
+        const QByteArray bytes = file.readAll();
+        text = choice == 3 ? QString::fromUtf8(bytes) : zel::text::Gbk::decode(bytes);
+    }
+    QVERIFY2(text.contains(choice == 4 ? QStringLiteral("\\u20057?") : QStringLiteral("乙")), qPrintable(text.left(200)));
+    QVERIFY2(!text.contains(QStringLiteral("13800000000")), qPrintable(text.left(200)));
+    QVERIFY(!text.contains(choice == 4 ? QStringLiteral("\\u30005?") : QStringLiteral("电话")));
 }
 
 void GridOutputTest::exportTakesTheGridLastEntered()

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void editorKeysAreHandledOnce_data();
     void editorKeysAreHandledOnce();
     void editorTakesTheFieldSize();
+    void hiddenFieldHasNoColumn();
 
 private:
     QVariant fileValue(const QString& sql)
@@ -898,6 +899,24 @@ void DataGridTest::editorTakesTheFieldSize()
     QApplication::clipboard()->setText(QStringLiteral("短文本"));
     press(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(editor->text(), QStringLiteral("短文本"));
+}
+
+// A field the user may not read stays invisible across a reopen and gets no column, neither a
+// declared one nor one of its own.
+void DataGridTest::hiddenFieldHasNoColumn()
+{
+    t_->setHiddenFields({QStringLiteral("PAY")});
+    t_->close();
+    t_->open();
+    QVERIFY(!f("pay")->isVisible());
+    QVERIFY(f("name")->isVisible());
+    grid_->setColumns({column("name", "姓名"), column("pay", "工资"), column("age", "年龄")});
+    QCOMPARE(grid_->findColumn(QStringLiteral("pay")), -1);
+    QCOMPARE(grid_->gridModel()->columnCount(), 2);
+    DataGrid automatic;
+    automatic.setDataSet(t_.get());
+    QCOMPARE(automatic.findColumn(QStringLiteral("pay")), -1);
+    QVERIFY(automatic.findColumn(QStringLiteral("dept")) >= 0);
 }
 
 QTEST_MAIN(DataGridTest)

@@ -193,6 +193,7 @@ private slots:
     void tableWindowStatisticsButton();
     void refusedWithoutPermission();
     void sharedFormCarriesNoPostStatement();
+    void formRightsAreTheirOwnApplications();
     void builtinToolOpensItsWindow();
     void systemGroupOpensTheOrganisation();
     void externalEntriesStartOnTheDesktop();
@@ -489,6 +490,62 @@ void LauncherTest::sharedFormCarriesNoPostStatement()
     QCOMPARE(CurAppTitle, QStringLiteral("通讯录"));
     QCOMPARE(CurAppDDLSQL, QString());
     QCOMPARE(CurAppDDLHint, QString());
+}
+
+// An ordinary user without rights rows opens record forms from the menu, with other windows in
+// between: each form has the rights of its own application (the shared 通讯录 every right, the
+// unshared 值班记录 none), never those of the window opened before.
+void LauncherTest::formRightsAreTheirOwnApplications()
+{
+    MainFixture f;
+    QStringList rows = libraryRows;
+    rows << "create table 值班记录 (日期 varchar(10), 值班人 varchar(20))"
+         << "insert into 值班记录 values ('2024-05-06', '王建国')"
+         << "insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+            "values('1','7','值班记录','值班记录','0',6,'admin',false)";
+    TfrmMain& main = f.createWithDefaultLibrary(rows);
+    UserLevel = 2;
+    CurrentUserName = LoggedInUser = QStringLiteral("lisi");
+    for (const char* title : {"通讯录", "值班记录", "人员档案", "邮编大全"})
+        PermittedModules << QString::fromUtf8(title);
+
+    auto formCommands = [&main](const QString& title) {
+        QStringList shown;
+        bool opened = false;
+        onModal([&](QWidget* w) {
+            auto* form = qobject_cast<TfrmMdiChildNew*>(w);
+            QVERIFY(form);
+            for (QAction* a : {form->btnAdd, form->btnModi, form->btnDel, form->btnSave})
+                if (a->isVisible())
+                    shown << a->objectName();
+            opened = true;
+            form->close();
+        });
+        main.MenuItemClick(title, PictureRecordForm);
+        deleteClosedWindows();
+        return opened ? shown : QStringList{QStringLiteral("not opened")};
+    };
+    const QStringList all{"btnAdd", "btnModi", "btnDel", "btnSave"};
+
+    // An office tool first: it leaves no shared application behind.
+    bool toolShown = false;
+    onModal([&toolShown](QWidget* w) {
+        toolShown = true;
+        w->close();
+    });
+    CurAppTitle = QStringLiteral("邮编大全");
+    main.OpenBuiltinTool(QStringLiteral("邮编大全"));
+    QVERIFY(toolShown);
+    messages.clear(); // this library has no postcode table for the tool to read
+    QCOMPARE(formCommands(QStringLiteral("通讯录")), all);
+    // A shared application's table window first: it lends nothing to an unshared form.
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    main.CloseAllDataWindows();
+    deleteClosedWindows();
+    QCOMPARE(formCommands(QStringLiteral("值班记录")), QStringList());
+    QCOMPARE(formCommands(QStringLiteral("通讯录")), all);
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
 }
 
 void LauncherTest::refusedWithoutPermission()
