@@ -388,7 +388,12 @@ private slots:
         CardFixture lib;
         UserLevel = level;
         LibraryReady = loggedIn;
-        CurAppShareFlag = shared;
+        // Whether the application is shared is its own registry row's word, not a variable
+        // another window left.
+        lib.db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, ShareFlag) "
+                                        "values (5, '卡片登记', '卡片', '0', :s)"),
+                         {{"s", shared}});
+        CurAppShareFlag = !shared;
         if (right >= 0)
             lib.rights(right == 1);
         TfrmMdiChildNew form(display(1));
