@@ -68,7 +68,6 @@ zel::ui::DbNavigator* navigatedPage(QWidget* page, zel::ui::DataGrid* grid, Data
     navigator->setDataSource(source);
     layout->addWidget(navigator);
     layout->addWidget(grid, 1);
-    zel::ui::followDataSet(grid, dataSet, guard);
     return navigator;
 }
 

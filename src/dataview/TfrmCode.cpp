@@ -152,7 +152,6 @@ void TfrmCode::LoadCodeTables()
         QPalette fixed = page.grid->horizontalHeader()->palette();
         fixed.setColor(QPalette::Button, QColor(0xFF, 0xFB, 0xF0)); // the fixed cells' $F0FBFF
         page.grid->horizontalHeader()->setPalette(fixed);
-        zel::ui::followDataSet(page.grid, page.table, [](const std::function<void()>& f) { RunGuarded(f); });
         connect(page.source, &DataSource::dataChange, this, [this] { showCount(); });
         Pages.append(page);
         PageControl1->addTab(page.grid, caption);

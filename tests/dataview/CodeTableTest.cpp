@@ -114,18 +114,18 @@ private Q_SLOTS:
         t->fieldByName(QStringLiteral("代码"))->setValue(QStringLiteral("03"));
         t->fieldByName(QStringLiteral("名称"))->setValue(QStringLiteral("客车"));
         w.DBNavigator1->button(DbNavigator::Post)->click();
-        QCOMPARE(count(QStringLiteral("车型代码")), 3);
+        QCOMPARE(f.count(QStringLiteral("车型代码")), 3);
         QCOMPARE(w.StatusBar1->currentMessage(), QStringLiteral("3"));
 
         // Ctrl+Delete asks once; No keeps the row, Yes deletes it
         f.answer = false;
         press(w.Pages[0].grid, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(f.questions, QStringList{QStringLiteral("确定要删除这条数据吗?")});
-        QCOMPARE(count(QStringLiteral("车型代码")), 3);
+        QCOMPARE(f.count(QStringLiteral("车型代码")), 3);
         f.answer = true;
         w.DBNavigator1->button(DbNavigator::Delete)->click();
         QCOMPARE(f.questions.size(), 2);
-        QCOMPARE(count(QStringLiteral("车型代码")), 2);
+        QCOMPARE(f.count(QStringLiteral("车型代码")), 2);
         // a plain Delete key is no delete
         press(w.Pages[0].grid, Qt::Key_Delete);
         QCOMPARE(f.questions.size(), 2);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(t->state() == zel::db::DataSet::State::Insert, add);
         t->cancel();
         press(w.Pages[0].grid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(count(QStringLiteral("车型代码")), remove ? 1 : 2);
+        QCOMPARE(f.count(QStringLiteral("车型代码")), remove ? 1 : 2);
         // the table refuses an edit without the right, whatever starts it
         try {
             t->edit();

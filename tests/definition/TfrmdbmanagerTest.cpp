@@ -108,11 +108,12 @@ private slots:
             QVERIFY2(w->isVisible() && w->width() >= 20 && w->height() >= 10, qPrintable(w->objectName()));
             QVERIFY2(panel->rect().contains(QRect(w->mapTo(panel, QPoint(0, 0)), w->size())), qPrintable(w->objectName()));
         }
-        QTest::keyClicks(panel->FieldName, QStringLiteral("备注"));
+        QTest::mouseClick(panel->FieldName, Qt::LeftButton);
+        QTest::keyClicks(panel->FieldName, QStringLiteral("BZ"));
         panel->FieldSize->clear();
         QTest::keyClicks(panel->FieldSize, QStringLiteral("40"));
         QTest::mouseClick(panel->BitBtn2, Qt::LeftButton);
-        QCOMPARE(lib.structureRows(QStringLiteral("设备")).last(), QStringLiteral("备注/字符/40"));
+        QCOMPARE(lib.structureRows(QStringLiteral("设备")).last(), QStringLiteral("BZ/字符/40"));
 
         // 修改字段 opens the same panel, as large, on the chosen row
         manager.btnModifyFieldClick();
