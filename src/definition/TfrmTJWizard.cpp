@@ -700,15 +700,22 @@ db::Query* TfrmTJWizard::computeResult()
 void TfrmTJWizard::ComboBox1Change()
 {
     const int index = ComboBox1->currentIndex();
-    if (index < 0 || index >= StatFields.size() || !Query->connection())
+    // A source that could not be opened was reported at opening: nothing is counted.
+    if (index < 0 || index >= StatFields.size() || !Query->connection() || !Table1->isActive())
         return;
     CurrentField = StatFields[index];
     db::Query* result = nullptr;
     try {
         result = computeResult();
     } catch (const std::exception& e) {
-        // The previous result stays.
-        ShowMessageBox(QStringLiteral("统计失败：") + statErrorText(e), MessageIcon::Error);
+        // The previous result stays. The engine's own text goes to the log.
+        if (dynamic_cast<const db::DbError*>(&e)) {
+            qWarning("statistics of %s: %s", qPrintable(AppName), qPrintable(statErrorText(e)));
+            ShowMessageBox(QStringLiteral("统计失败：【%1】的统计不能完成，请检查数据表和统计字段的定义。").arg(CurrentField),
+                           MessageIcon::Error);
+        } else {
+            ShowMessageBox(QStringLiteral("统计失败：") + statErrorText(e), MessageIcon::Error);
+        }
         return;
     }
     WhereText = stat_.whereText();

@@ -289,7 +289,7 @@ private slots:
             TfrmTJWizard w(QStringLiteral("车辆管理"), QString());
             w.show();
         }
-        QCOMPARE(testsupport::messages.size(), 2);
+        QVERIFY2(testsupport::messages.size() == 2, qPrintable(messageTexts().join(u'\n')));
         for (const auto& m : testsupport::messages) {
             QVERIFY2(!m.text.contains(QStringLiteral("[]")) && !m.text.contains(QLatin1String("SELECT"))
                          && !m.text.contains(QLatin1String("no such")) && !m.text.contains(QLatin1String("rror")),

@@ -239,6 +239,7 @@ void FormCalcFieldsTest::editDefinitionInDesignMode()
     QVERIFY(zel::form::WriteLayoutText(form.CurrentLayout(), ProgramDir).contains(QStringLiteral("CalcField0=总价:单价*数量*2")));
     // the edit is still where it was: the double click dragged nothing
     form.Designer->Design1Click();
+    form.dataSet()->setRecNo(2);
     form.dataSet()->setRecNo(1);
     QCOMPARE(edit->text(), QStringLiteral("5"));
     closeForm(form);
