@@ -8,13 +8,11 @@
 #include "library/core/SqlText.h"
 #include "library/directory/Dictionary.h"
 #include "library/directory/OrgTree.h"
-#include "library/output/ExcelOutput.h"
 #include "library/query/FindRules.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/Table.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
@@ -30,8 +28,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStatusBar>
-#include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <memory>
@@ -272,75 +268,6 @@ bool ShowCalcFieldDialog(QString& name, QString& formula, bool& round)
     formula = edit2->text();
     round = chk->isChecked();
     return true;
-}
-
-int ShowCodeTableWindow(const QString& title, const QString& /*second*/)
-{
-    QDialog dialog;
-    dialog.setObjectName(QStringLiteral("TfrmCode"));
-    dialog.setWindowTitle(title + QStringLiteral("-代码表维护"));
-    dialog.resize(800, 560);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* pages = new QTabWidget(&dialog);
-    pages->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(pages, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* excel = pushButton(&dialog, row, "btnExcel", QStringLiteral("Excel"));
-    pushButton(&dialog, row, "btnPrint", QStringLiteral("打印"));
-    auto* close = pushButton(&dialog, row, "BitBtn1", QStringLiteral("关闭"));
-    layout->addLayout(row);
-    auto* status = new QStatusBar(&dialog);
-    layout->addWidget(status);
-    QList<zel::db::Table*> tables;
-    auto current = [&]() -> zel::db::Table* {
-        const int i = pages->currentIndex();
-        return i >= 0 && i < tables.size() ? tables.at(i) : nullptr;
-    };
-    auto showCount = [&] {
-        if (zel::db::Table* t = current(); t && t->isActive())
-            status->showMessage(QString::number(t->recordCount()));
-    };
-    zel::db::Connection* db = OpenLibraryConnection();
-    QList<QPair<QString, QString>> rows;
-    {
-        auto st = db->prepare(
-            QStringLiteral(
-                "Select FromTable,EField from usys_dict where TableName=:HostTitle and FromTable<>:HostFromTable "),
-            {{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostFromTable"), QString()}});
-        while (st.step())
-            rows << qMakePair(st.value(0).toString().trimmed(), st.value(1).toString().trimmed());
-    }
-    for (const auto& [from, caption] : rows) {
-        auto* table = new zel::db::Table(db, &dialog);
-        table->beforeDelete = [](zel::db::DataSet&) {
-            if (!AskYesNo(QStringLiteral("确定要删除这条数据吗?")))
-                throw zel::db::Abort();
-        };
-        auto* grid = new zel::ui::DataGrid;
-        pages->addTab(grid, caption);
-        table->setTableName(from);
-        table->open();
-        std::vector<zel::ui::GridColumn> cols;
-        for (Field* f : table->fields()) {
-            zel::ui::GridColumn c;
-            c.fieldName = f->name();
-            c.title = f->name();
-            cols.push_back(c);
-        }
-        grid->setDataSet(table);
-        grid->setColumns(cols);
-        QObject::connect(table, &zel::db::DataSet::dataChanged, &dialog, showCount);
-        tables << table;
-    }
-    showCount();
-    QObject::connect(pages, &QTabWidget::currentChanged, &dialog, showCount);
-    QObject::connect(excel, &QPushButton::clicked, &dialog, Guarded([&] {
-                         if (current() && AskYesNo(QStringLiteral("确定要保存数据到Excel吗?")))
-                             ExportDataSourceToExcel(current(), QString(), QString());
-                     }));
-    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
-    return dialog.exec();
 }
 
 int ShowQueryFieldSet(const QString& title, const QString& idText, const QStringList& fieldNames, QString& chosenText)

@@ -26,7 +26,8 @@ void ShowChooseDept(const QString& userName, QString& result);
 // TfrmCalc "计算字段": true on 确定 with the name, formula and round flag written back.
 bool ShowCalcFieldDialog(QString& name, QString& formula, bool& round);
 
-// TfrmCode "代码表维护": one page per lookup table of the application.
+// TfrmCode "<title>-代码表维护" (dataview/TfrmCode.h): one page per lookup table of the application,
+// under the user's rights on it; 1 after 关闭.
 int ShowCodeTableWindow(const QString& title, const QString& second);
 
 // TfrmQueryFiled "查询字段": the application's query fields; 1 after 确定, with the fields chosen

@@ -10,6 +10,7 @@
 #include "library/directory/Dictionary.h"
 #include "library/query/FindRules.h"
 #include "library/records/CarryFields.h"
+#include "library/records/DetailBinding.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -17,6 +18,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/DbNavigator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +46,30 @@ using zel::db::Field;
 namespace zel {
 
 namespace {
+
+// A page of a grid under its record navigator over a dataset; a dataset the user may not change
+// gets the moves only, and asks before a row is deleted.
+zel::ui::DbNavigator* navigatedPage(QWidget* page, zel::ui::DataGrid* grid, DataSet* dataSet, bool changes,
+                                    const char* name)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const zel::ui::CommandGuard guard = [](const std::function<void()>& f) { RunGuarded(f); };
+    auto* navigator = new zel::ui::DbNavigator(guard, page);
+    navigator->setObjectName(QString::fromLatin1(name));
+    navigator->setVisibleButtons(changes ? zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::All)
+                                               & ~zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::Refresh)
+                                         : zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::Moves));
+    navigator->useRecordHints();
+    navigator->confirmDelete = [] { return true; }; // the dataset asks
+    GuardDetailRows(*dataSet, dataSet, [changes] { return RecordEditRights{changes, changes, changes}; });
+    auto* source = new DataSource(page);
+    source->setDataSet(dataSet);
+    navigator->setDataSource(source);
+    layout->addWidget(navigator);
+    layout->addWidget(grid, 1);
+    return navigator;
+}
 
 zel::ui::GridColumn gridColumn(const QString& field, const QString& title)
 {
@@ -96,7 +123,12 @@ public:
         auto* grid1 = new zel::ui::DataGrid;
         grid1->setReadOnly(true);
         grid1->setDataSet(table1_);
-        pages_->addTab(grid1, QStringLiteral("数据表"));
+        auto* tablePage = new QWidget;
+        // The table's grid takes no typing: its navigator moves and, for a user who may, deletes.
+        navigatedPage(tablePage, grid1, table1_, !readOnly_, "DBNavigator2")
+            ->setVisibleButtons(readOnly_ ? zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::Moves)
+                                          : zel::ui::DbNavigator::Moves | zel::ui::DbNavigator::Delete);
+        pages_->addTab(tablePage, QStringLiteral("数据表"));
         auto* boxPage = new QWidget;
         auto* boxes = new QGridLayout(boxPage);
         int i = 0;
@@ -134,7 +166,9 @@ public:
         pages_->addTab(resultGrid_, QStringLiteral("查重结果"));
         groupGrid_ = new zel::ui::DataGrid;
         groupGrid_->setReadOnly(readOnly || UserLevel != 0);
-        pages_->addTab(groupGrid_, QStringLiteral("重复数据"));
+        auto* groupPage = new QWidget;
+        navigatedPage(groupPage, groupGrid_, group_, !groupGrid_->isReadOnly(), "DBNavigator1");
+        pages_->addTab(groupPage, QStringLiteral("重复数据"));
         pages_->setTabVisible(3, false);
         status_->showMessage(QStringLiteral("数据表1:%1").arg(table1_->recordCount()));
 

@@ -386,7 +386,7 @@ void TfrmDict::buildWindow()
     Fields = new FieldPanel(this);
     Fields->connection = &LibraryConnection();
     Fields->dialect = LibraryDialect();
-    Fields->resize(300, 170);
+    Fields->resize(QSize(300, 170).expandedTo(Fields->sizeHint()));
     connect(Fields->FieldType, &QComboBox::currentTextChanged, this,
             [this](const QString& type) { Fields->FieldSize->setEnabled(type == QStringLiteral("字符")); });
 

@@ -67,6 +67,21 @@ bool statTextType(db::FieldType t)
     return t == db::FieldType::String || t == db::FieldType::FixedChar || t == db::FieldType::WideString;
 }
 
+bool statNumberType(db::FieldType t)
+{
+    switch (t) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::Word:
+    case db::FieldType::LargeInt:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Float:
+    case db::FieldType::Currency:
+    case db::FieldType::BCD: return true;
+    default: return false;
+    }
+}
+
 bool statDateType(db::FieldType t)
 {
     return t == db::FieldType::Date || t == db::FieldType::DateTime;
@@ -475,17 +490,24 @@ void TfrmTJWizard::FormActivate()
             SourceText = GetAppFirstTable(AppName).trimmed();
         }
         stat_.setSource(SourceText);
-        // The source's columns only: no row is read.
-        Table1->setSql(QStringLiteral("SELECT * FROM ") + stat_.sourceText() + QStringLiteral(" WHERE 1=0"));
-        Table1->setHiddenFields(HiddenFields);
-        Table1->open();
+        if (SourceText.trimmed().isEmpty()) {
+            ShowMessageBox(QStringLiteral("没有找到应用【%1】的数据表，不能统计！").arg(AppName), MessageIcon::Warning);
+        } else {
+            // The source's columns only: no row is read.
+            Table1->setSql(QStringLiteral("SELECT * FROM ") + stat_.sourceText() + QStringLiteral(" WHERE 1=0"));
+            Table1->setHiddenFields(HiddenFields);
+            Table1->open();
+        }
         for (qsizetype i = qMin(names.size(), captions.size()) - 1; i >= 0; --i)
             if (HiddenFields.contains(names[i].trimmed(), Qt::CaseInsensitive)) {
                 names.removeAt(i);
                 captions.removeAt(i);
             }
     } catch (const std::exception& e) {
-        ShowMessageBox(statErrorText(e), MessageIcon::Error);
+        // The engine's own text goes to the log; the user reads what could not be counted.
+        qWarning("statistics of %s: %s", qPrintable(AppName), qPrintable(statErrorText(e)));
+        ShowMessageBox(QStringLiteral("统计数据源【%1】不能打开，不能统计！").arg(SourceText.isEmpty() ? AppName : SourceText),
+                       MessageIcon::Error);
     }
 
     bool hasDepartment = false;
@@ -505,15 +527,16 @@ void TfrmTJWizard::FormActivate()
                 DateCombobox->addItem(name);
             }
         } else {
+            // The grouping lists show the captions and keep the names.
+            QString title = name;
+            GridTitleOfField(AppName, name, title);
             if (statTextType(f->type())) {
-                cmbGroupby->addItem(name);
+                cmbGroupby->addItem(title, name);
                 cmbGroupby1->addItem(name);
             }
             if (statDateType(f->type()) || name == QStringLiteral("出生年月")) {
-                cmbGroupby->addItem(name);
+                cmbGroupby->addItem(title, name);
                 DateFields << name;
-                QString title = name;
-                GridTitleOfField(AppName, name, title);
                 DateCombobox1->addItem(title);
                 DateCombobox->addItem(name);
             }
@@ -616,13 +639,17 @@ db::Query* TfrmTJWizard::computeResult()
             rows << StatExtraRow{items[i], counts[i]};
         statement = stat_.rowsResult(CurrentField + QStringLiteral("分类"), rows);
     } else {
-        const QString g = cmbGroupby->currentText().trimmed();
+        const QString g = groupField();
         const QString g1 = cmbGroupby1->currentText().trimmed();
         StatKind kind = StatKind::Count;
         if (PanelGroup1->isVisibleTo(this) && !g.isEmpty())
             kind = GroupDateButtons->checkedId() == 1 ? StatKind::ByYear : StatKind::ByYearMonth;
         else if (SelectedNode && !g.isEmpty())
             kind = StatKind::Sum;
+        // Only numbers add up: a text or date field would give empty sums.
+        if (kind != StatKind::Count && Table1->isActive())
+            if (const db::Field* f = Table1->findField(CurrentField); f && !statNumberType(f->type()))
+                throw zel::Error(QStringLiteral("【%1】不是数值字段，不能分组求和；请选择数值字段，或清空求和项。").arg(caption));
         stat_.setStatistic(kind, CurrentField, caption, g, g1);
         if (kind == StatKind::Count && (checkfill->isChecked() || ISNull->isChecked())) {
             // One reading of the source: the groups with their values, and the rows of the group
@@ -682,15 +709,22 @@ db::Query* TfrmTJWizard::computeResult()
 void TfrmTJWizard::ComboBox1Change()
 {
     const int index = ComboBox1->currentIndex();
-    if (index < 0 || index >= StatFields.size() || !Query->connection())
+    // A source that could not be opened was reported at opening: nothing is counted.
+    if (index < 0 || index >= StatFields.size() || !Query->connection() || !Table1->isActive())
         return;
     CurrentField = StatFields[index];
     db::Query* result = nullptr;
     try {
         result = computeResult();
     } catch (const std::exception& e) {
-        // The previous result stays.
-        ShowMessageBox(QStringLiteral("统计失败：") + statErrorText(e), MessageIcon::Error);
+        // The previous result stays. The engine's own text goes to the log.
+        if (dynamic_cast<const db::DbError*>(&e)) {
+            qWarning("statistics of %s: %s", qPrintable(AppName), qPrintable(statErrorText(e)));
+            ShowMessageBox(QStringLiteral("统计失败：【%1】的统计不能完成，请检查数据表和统计字段的定义。").arg(CurrentField),
+                           MessageIcon::Error);
+        } else {
+            ShowMessageBox(QStringLiteral("统计失败：") + statErrorText(e), MessageIcon::Error);
+        }
         return;
     }
     WhereText = stat_.whereText();
@@ -816,9 +850,14 @@ void TfrmTJWizard::TreeView1Click(QTreeWidgetItem* node)
     ComboBox1Change();
 }
 
+QString TfrmTJWizard::groupField() const
+{
+    return cmbGroupby->currentData().toString().trimmed();
+}
+
 void TfrmTJWizard::cmbGroupbyChange()
 {
-    const QString g = cmbGroupby->currentText().trimmed();
+    const QString g = groupField();
     PanelGroup1->setVisible(SelectedNode && !g.isEmpty() && DateFields.contains(g, Qt::CaseInsensitive));
     TreeView1Click(SelectedNode ? SelectedNode : TreeView1->currentItem() ? TreeView1->currentItem()
                                                                           : TreeView1->topLevelItem(0));

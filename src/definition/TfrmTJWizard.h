@@ -56,6 +56,8 @@ public:
     // Computes the selected statistic; an error is shown and the previous result stays.
     void ComboBox1Change();
     void TreeView1Click(QTreeWidgetItem* node);
+    // The field name the 求和 list holds (it shows the captions), or empty.
+    QString groupField() const;
     void cmbGroupbyChange();
     void GroupDateClick();
     void ISNullClick();

@@ -162,17 +162,7 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
                                     | zel::ui::DbNavigator::Delete | zel::ui::DbNavigator::Edit
                                     | zel::ui::DbNavigator::Post | zel::ui::DbNavigator::Cancel);
     DBNavigator1->confirmDelete = [] { return true; }; // the rows ask themselves
-    for (const auto& [which, hint] : {std::pair{zel::ui::DbNavigator::First, "第一条"},
-                                      {zel::ui::DbNavigator::Prior, "上一条"},
-                                      {zel::ui::DbNavigator::Next, "下一条"},
-                                      {zel::ui::DbNavigator::Last, "最后一条"},
-                                      {zel::ui::DbNavigator::Insert, "增加"},
-                                      {zel::ui::DbNavigator::Delete, "删除"},
-                                      {zel::ui::DbNavigator::Edit, "修改"},
-                                      {zel::ui::DbNavigator::Post, "确认"},
-                                      {zel::ui::DbNavigator::Cancel, "取消"}})
-        if (QToolButton* b = DBNavigator1->button(which))
-            b->setToolTip(QString::fromUtf8(hint));
+    DBNavigator1->useRecordHints();
     rowsTop->addWidget(DBNavigator1);
     rowsTop->addStretch();
     BitBtn5 = new QPushButton(QStringLiteral("返回模板列表"), TabSheet3);
@@ -421,7 +411,9 @@ void TfrmTemplate::btnChooseClick()
         return;
     const QString filter = Kind == TemplateKind::Excel ? QStringLiteral("Excel文档(*.xls)|*.xls;*.xlsx")
                                                        : QStringLiteral("Word文档(*.DOC)|*.doc;*.docx;*.wps");
-    const QString chosen = chooseFile(QStringLiteral("选择Word模板文件"), filter);
+    const QString chosen = chooseFile(Kind == TemplateKind::Excel ? QStringLiteral("选择Excel模板文件")
+                                                                  : QStringLiteral("选择Word模板文件"),
+                                      filter);
     if (chosen.isEmpty())
         return;
     // The dialog takes a typed name too: only a template that is there is kept.

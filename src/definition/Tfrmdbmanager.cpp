@@ -126,6 +126,9 @@ Tfrmdbmanager::Tfrmdbmanager(QWidget* parent) : QDialog(parent)
     Fields->connection = &LibraryConnection();
     Fields->dialect = LibraryDialect();
     Fields->changed = [this](const QString&) { LoadTableFields(ManagedTable); };
+    // The panel floats over the field list, as large as its fields need (the dictionary editor
+    // gives the same panel the same size).
+    Fields->resize(QSize(300, 170).expandedTo(Fields->sizeHint()));
 
     ADOQuery1 = new zel::db::Query(&LibraryConnection(), this);
     tmpTable = new zel::db::Table(&LibraryConnection(), this);
@@ -240,6 +243,7 @@ void Tfrmdbmanager::btnAddFieldClick()
 {
     if (ManagedTable.isEmpty())
         return;
+    Fields->move(DBGrid1->mapTo(this, QPoint(20, 10)));
     Fields->openToAdd(ManagedTable, ManagedTable);
 }
 
@@ -248,6 +252,7 @@ void Tfrmdbmanager::btnModifyFieldClick()
     const FieldPanel::FieldRow row = currentRow();
     if (row.field.isEmpty())
         return;
+    Fields->move(DBGrid1->mapTo(this, QPoint(20, 10)));
     Fields->openToModify(row.table, row);
     Fields->FieldSize->setEnabled(true);
 }

@@ -118,6 +118,13 @@ bool TpanelClient::eventFilter(QObject* watched, QEvent* event)
             return true;
         const QPoint at = wrapped == widget ? me->position().toPoint()
                                             : widget->mapTo(wrapped, me->position().toPoint());
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            // The first press already selected the control; the second opens what it offers,
+            // and starts no drag (a dialog it opens takes the release).
+            if (me->button() == Qt::LeftButton && wrapped != surface_)
+                receiver_->DesignDoubleClick(wrapped);
+            return true;
+        }
         if (event->type() == QEvent::MouseMove) {
             if (gesture_)
                 receiver_->DesignMouseMove(wrapped, at, me->buttons(), me->modifiers());

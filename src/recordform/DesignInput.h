@@ -24,6 +24,8 @@ public:
     virtual void DesignMouseMove(QWidget* wrapped, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) = 0;
     virtual void DesignMouseUp(QWidget* wrapped, QPoint at, Qt::KeyboardModifiers keys) = 0;
     virtual void DesignRightClick(QWidget* wrapped, QWidget* target, QPoint at) = 0;
+    // A left double click on a designed control (the surface's own double clicks are ignored).
+    virtual void DesignDoubleClick(QWidget* wrapped) { Q_UNUSED(wrapped); }
     // A designed control is being destroyed: the pointer is its last value and is not to be read.
     virtual void DesignControlGone(QWidget* control) = 0;
 };

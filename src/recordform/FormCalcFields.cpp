@@ -1,5 +1,7 @@
 #include "recordform/FormCalcFields.h"
 
+#include "dataview/Pickers.h"
+
 #include "library/core/CalcDefinition.h"
 #include "library/core/Settings.h"
 #include "library/directory/Dictionary.h"
@@ -118,6 +120,14 @@ void FormCalcFields::bindEdits()
         edit->setReadOnly(true);
         edits_.append({edit, field && field->isCalculated() ? field : nullptr});
     }
+    for (TSizerPanel* panel : std::as_const(form_.PagePanels))
+        if (panel)
+            panel->controlDoubleClicked = [this](QWidget* control) {
+                auto* edit = qobject_cast<QLineEdit*>(control);
+                for (const BoundEdit& b : std::as_const(edits_))
+                    if (edit && b.edit == edit)
+                        EditCalcField(edit);
+            };
     // The edits follow the form's data source, whichever dataset it shows: in the caller modes
     // that is the table window's, whose fields the form cannot add to.
     disconnect(form_.DataSource1, nullptr, this, nullptr);
@@ -136,4 +146,34 @@ void FormCalcFields::showValues()
         b.edit->setText(hasRecord && b.field ? CalcFieldGetText(*b.field, *ds) : QString());
         b.edit->setCursorPosition(0);
     }
+}
+
+void FormCalcFields::EditCalcField(QLineEdit* edit)
+{
+    if (!edit || !designing())
+        return;
+    const QString hint = edit->toolTip();
+    QString title = QStringLiteral("新字段");
+    QString expression = hint;
+    if (const qsizetype colon = hint.indexOf(QLatin1Char(':')); colon >= 0) {
+        title = hint.left(colon);
+        expression = hint.mid(colon + 1);
+    }
+    bool round = true; // the edit's Tag (100) is above 0
+    if (!ShowCalcFieldDialog(title, expression, round))
+        return;
+    const QString definition = title + QLatin1Char(':') + expression;
+    const QString name = edit->objectName();
+    if (form_.LayoutIni)
+        form_.LayoutIni->writeString(QStringLiteral("CalcField"), name, definition);
+    // The hint is what the layout writer stores.
+    edit->setToolTip(definition + QLatin1Char(' '));
+    if (auto e = form_.ElementOf(edit)) {
+        e->hint = edit->toolTip();
+        e->toolTip = e->hint;
+        form_.PutElement(edit, *e);
+    }
+    if (Field* field = form_.Query1 ? form_.Query1->findField(name) : nullptr; field && field->isCalculated())
+        definitions_.insert(name.toLower(), std::make_shared<CalcDefinition>(definition));
+    form_.LayoutChanged = true;
 }

@@ -45,7 +45,10 @@ public:
     // The calculated fields made (the next one's number).
     int CalcFieldCount() const { return calcFieldCount_; }
 
-    // EditCalcField: a calculated field's definition is edited in design mode, which is not built yet.
+    // EditCalcField (a double click on a calculated field's edit in design mode): the definition
+    // "<title>:<expression>" in the calculated-field dialog; after OK it is written into the
+    // layout at once and the edit's hint carries it. Outside design mode nothing happens.
+    void EditCalcField(QLineEdit* edit);
 
 private:
     void CreateCalcField(int c);

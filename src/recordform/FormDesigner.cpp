@@ -68,6 +68,7 @@ void FormDesigner::install()
     connect(Design5, &QAction::triggered, this, Guarded([this] { Design5Click(); }));
     connect(Design7, &QAction::triggered, this, Guarded([this] { Design7Click(); }));
     connect(Design4, &QAction::triggered, this, Guarded([this] { Design4Click(); }));
+    connect(ToolButton31, &QAction::triggered, this, Guarded([this] { ToolButton31Click(); }));
     Counters = zel::form::CountElements(form_.Plan.model);
     connect(btnBackColor, &QAction::triggered, this, Guarded([this] { btnBackColorClick(); }));
     Timer1 = new QTimer(this);
@@ -125,6 +126,12 @@ void FormDesigner::Design1Click()
         Timer1->start();
     else
         Timer1->stop();
+}
+
+void FormDesigner::ToolButton31Click()
+{
+    if (form_.Details)
+        form_.Details->ToolButton31Click();
 }
 
 void FormDesigner::btnBackColorClick()

@@ -32,6 +32,7 @@ public:
     void Design5Click(); // a picture
     void Design7Click(); // a video
     void Design4Click(); // deletes the control last pressed
+    void ToolButton31Click(); // the relation dialog, as the detail tool bar opens it
     void btnBackColorClick();
     void EnableDesignToolbar();
     void Timer1Timer();

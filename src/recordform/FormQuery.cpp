@@ -3,6 +3,7 @@
 #include "dataview/FieldValueList.h"
 #include "dataview/Pickers.h"
 #include "dataview/TfrmLocate.h"
+#include "dataview/TfrmReplace.h"
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -312,6 +313,23 @@ void FormQuery::mnuFind1Click()
     locate_->setParent(&form_, locate_->windowFlags());
     locate_->TargetDataSet = ds;
     locate_->exec();
+}
+
+void FormQuery::mnuRepClick()
+{
+    db::DataSet* ds = form_.dataSet();
+    if (!ds || !ds->isActive())
+        return;
+    if (form_.ReadOnlyView || !form_.Buttons.modify) {
+        ShowMessageBox(QStringLiteral("当前用户没有修改数据的权限!"), MessageIcon::Warning);
+        return;
+    }
+    // Kept between calls like the find dialog, with its last field and values.
+    if (!replace_)
+        replace_ = new TfrmReplace(ds, form_.context().title);
+    replace_->setParent(&form_, replace_->windowFlags());
+    replace_->TargetDataSet = ds;
+    replace_->exec();
 }
 
 void FormQuery::mnuQuerysetClick()

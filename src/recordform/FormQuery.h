@@ -31,6 +31,7 @@ class TfrmMdiChildNew;
 
 namespace zel {
 class TfrmLocate;
+class TfrmReplace;
 }
 namespace zel::db {
 class DataSet;
@@ -58,6 +59,8 @@ public:
     void ToolButton7Click();
     void mnuQueryClick();
     void mnuFind1Click();
+    // 替换: the replace dialog over the form's records, while the form may change them.
+    void mnuRepClick();
     void mnuQuerysetClick();
     void btnRetiveClick();
     void btnRetiveClearClick();
@@ -140,6 +143,7 @@ private:
     };
     QList<Own> own_;
     zel::TfrmLocate* locate_ = nullptr;
+    zel::TfrmReplace* replace_ = nullptr;
     QPointer<QLineEdit> narrowed_;
     int fullWidth_ = 0;
 };

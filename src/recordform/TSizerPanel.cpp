@@ -300,3 +300,9 @@ void TSizerPanel::DesignControlGone(QWidget* control)
     widgets_.remove(id);
     syncOverlay();
 }
+
+void TSizerPanel::DesignDoubleClick(QWidget* wrapped)
+{
+    if (controlDoubleClicked && wrapped)
+        controlDoubleClicked(wrapped);
+}

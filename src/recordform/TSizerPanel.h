@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScrollArea>
+#include <functional>
 #include <memory>
 
 class DesignOverlay;
@@ -51,6 +52,9 @@ public:
     void DesignMouseUp(QWidget* wrapped, QPoint at, Qt::KeyboardModifiers keys) override;
     void DesignRightClick(QWidget* wrapped, QWidget* target, QPoint at) override;
     void DesignControlGone(QWidget* control) override;
+    void DesignDoubleClick(QWidget* wrapped) override;
+    // What a double click on a designed control opens (a calculated field's definition), or none.
+    std::function<void(QWidget* control)> controlDoubleClicked;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -154,6 +154,9 @@ void TfrmMdiChildNew::buildWindow()
     });
     btnCan = addButton(ToolBar4, "btnCan", QStringLiteral("取消"));
     guarded(btnCan, [this] { cancelRecord(); });
+    btnRefresh = addButton(ToolBar4, "btnRefresh", QStringLiteral("刷新"));
+    btnRefresh->setToolTip(QStringLiteral("刷新数据"));
+    guarded(btnRefresh, [this] { refreshRecords(); });
     ToolBar4->addSeparator();
     btnPrint = addButton(ToolBar4, "btnPrint", QStringLiteral("打印"));
     btnPrint->setToolTip(QStringLiteral("打印及打印预览"));
@@ -461,6 +464,8 @@ void TfrmMdiChildNew::applyButtons()
     btnModi->setVisible(commands && Buttons.modify);
     btnSave->setVisible(commands && Buttons.save);
     btnCan->setVisible(commands && Buttons.cancel);
+    btnRefresh->setVisible(commands);
+    btnRefresh->setEnabled(!editing);
     btnPrint->setVisible(commands && Buttons.print);
     btnSave->setEnabled(editing);
     btnCan->setEnabled(editing);

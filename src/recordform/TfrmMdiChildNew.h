@@ -232,6 +232,7 @@ public:
     QAction* btnModi = nullptr;
     QAction* btnSave = nullptr;
     QAction* btnCan = nullptr;
+    QAction* btnRefresh = nullptr;
     QAction* btnPrint = nullptr;
     QAction* FormPrint = nullptr;
     QAction* ToolButton12 = nullptr;

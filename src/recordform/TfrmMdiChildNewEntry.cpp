@@ -170,6 +170,7 @@ void TfrmMdiChildNew::DataSource1DataChange()
     btnPrint->setEnabled(hasRecords);
     btnSave->setEnabled(editing);
     btnCan->setEnabled(editing);
+    btnRefresh->setEnabled(active && !editing); // a refresh would drop the values typed
     DBNavigator2->setEnabled(!active || ds->state() == DataSet::State::Browse);
     // The record is as stored again (moved, posted or cancelled): no picture waits for a post.
     if (!editing && Pictures)

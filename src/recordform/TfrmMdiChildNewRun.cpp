@@ -409,14 +409,18 @@ void TfrmMdiChildNew::setEditMode(bool on)
         ds->edit();
 }
 
-// Finding, replacing and querying come with the form's later commands.
+// Finding, replacing and querying.
 void TfrmMdiChildNew::findRecord()
 {
     if (Queries)
         Queries->mnuFind1Click();
 }
 
-void TfrmMdiChildNew::replaceValues() {}
+void TfrmMdiChildNew::replaceValues()
+{
+    if (Queries)
+        Queries->mnuRepClick();
+}
 
 void TfrmMdiChildNew::queryRecords()
 {

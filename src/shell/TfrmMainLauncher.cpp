@@ -474,11 +474,45 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
     Q_UNUSED(kind);
 }
 
+namespace {
+
+// The application whose statistics an entry "<name>统计" over a table opens: <name> when it is a
+// table or form application, else the application over that table; the wizard takes an
+// application, never a table. Without one, the table's name as it stands.
+QString statisticsApplication(const LaunchAction& a)
+{
+    const auto isApplication = [](const AppEntry& e) {
+        return e.flag == QLatin1String("0") || e.flag == QLatin1String("1");
+    };
+    if (!a.entry.title.isEmpty()) {
+        const QString stripped = WithoutSuffix(a.entry.title, StatisticsSuffix);
+        for (const AppEntry& e : registryRows(stripped))
+            if (isApplication(e))
+                return stripped;
+    }
+    for (const AppEntry& e : registryRows(a.title))
+        if (isApplication(e))
+            return a.title;
+    try {
+        LibraryQuery q(QStringLiteral("select AppTitle from usys_system where FirstTable=:HostTable and "
+                                      "(Flag='0' or Flag='1') order by ID"),
+                       {{QStringLiteral("HostTable"), a.title}});
+        if (!q.eof())
+            return q.trimmed(QStringLiteral("AppTitle"));
+    } catch (const DbError&) {
+    }
+    return a.title;
+}
+
+} // namespace
+
 void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu)
 {
     const bool administrator = UserLevel == 0;
     CurAppTitle = a.title;
     if (ofTable) {
+        const QString title = statisticsApplication(a);
+        CurAppTitle = title;
         // A statistics entry of another application: the department column is the user's level.
         CurAppRowFilter.clear();
         if (!administrator && DeptFilterActive) {
@@ -489,19 +523,19 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
         }
         QString condition;
         if (!CurAppDeptField.isEmpty() && !administrator) {
-            if (locateApp(a.title, QString()))
+            if (locateApp(title, QString()))
                 FormTableName = table1Text("FirstTable").trimmed();
             // The department condition restricts what the user counts: without it nothing is
             // counted.
             try {
                 BuildDeptFilter(FormTableName, condition);
             } catch (const DbError& e) {
-                ShowMessageBox(QStringLiteral("部门条件无法生成，不能统计【") + a.title + QStringLiteral("】：\n") + e.message(),
+                ShowMessageBox(QStringLiteral("部门条件无法生成，不能统计【") + title + QStringLiteral("】：\n") + e.message(),
                                MessageIcon::Error);
                 return;
             }
         }
-        ShowStatWizard(a.title, condition);
+        ShowStatWizard(title, condition);
         return;
     }
 

@@ -153,6 +153,12 @@ void enableFileMenu(TfrmDBGrid& w)
     for (const char* name : {"OpenOLEFile", "DeleteOLEFile"})
         if (QAction* a = w.item(QString::fromLatin1(name)))
             a->setEnabled(attachment && has);
+    // A binary field without an extension column holds a picture.
+    const bool picture = f && !attachment && IsFileField(*f) && !w.DBGrid1->isReadOnly();
+    if (QAction* a = w.item(QStringLiteral("N60")))
+        a->setEnabled(picture);
+    if (QAction* a = w.item(QStringLiteral("N59")))
+        a->setEnabled(picture && has);
 }
 
 } // namespace

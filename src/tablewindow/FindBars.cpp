@@ -58,7 +58,22 @@ public:
     {
         if (event->type() == QEvent::FocusIn && (watched == window->edtValue || watched == edtValue1))
             RunGuarded([&] { loadValues(watched == edtValue1); });
+        // The filter bar closed by the user (not with its window) takes its filter with it: no
+        // records stay hidden without the bar that says why.
+        if (event->type() == QEvent::Hide && watched == window->FindPanel && window->FindPanel->isHidden()
+            && window->isVisible())
+            RunGuarded([&] { releaseFilter(); });
         return false;
+    }
+
+    void releaseFilter()
+    {
+        if (filterPending)
+            return;
+        filterPending = true;
+        btnFilter->setChecked(false);
+        if (zel::db::DataSet* ds = dataSet())
+            ds->setFilter(window->context().gridRowFilter);
     }
 
     QString fieldOf(bool fuzzyBar) const
@@ -402,6 +417,7 @@ void prepareFindBar(TfrmDBGrid& w)
         QObject::connect(closeNav, &QPushButton::clicked, w.FindPanel, &QWidget::hide);
         QObject::connect(w.edtValue, &QLineEdit::textEdited, s, Guarded([s] { s->pinyinFilter(false); }));
         w.edtValue->installEventFilter(s);
+        w.FindPanel->installEventFilter(s);
 
         // the fuzzy-query bar
         auto* fuzzy = qobject_cast<QHBoxLayout*>(w.FindPanel1->layout());

@@ -12,7 +12,7 @@
 #include "tablewindow/RowFilter.h"
 #include "library/core/SlotGuard.h"
 #include "tablewindow/TfrmDBGrid.h"
-#include "platform/ui/StandInWindow.h"
+#include "dataview/Pickers.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -156,9 +156,7 @@ bool OpenTableApplication(const QString& title, const QString& kind)
 
 int ShowCodeTables(const QString& title, const QString& second)
 {
-    Q_UNUSED(second);
     if (GridSeams().showCodeTables)
         return GridSeams().showCodeTables(title);
-    zel::ui::execStandIn(QStringLiteral("frmCode"), title + QStringLiteral("-代码表维护"));
-    return 2;
+    return ShowCodeTableWindow(title, second);
 }

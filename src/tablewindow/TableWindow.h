@@ -54,6 +54,5 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
 bool OpenTableApplication(const QString& title, const QString& kind = QStringLiteral("1"));
 
 // The code-table window "<title>-代码表维护" (TfrmCode) over the lookup tables of an application,
-// shown modally; the second argument is not read. Until the window is built it shows its stand-in
-// and returns Cancel (2).
+// shown modally; the second argument is not read. 1 after 关闭.
 int ShowCodeTables(const QString& title, const QString& second = QString());

@@ -261,6 +261,7 @@ void TfrmDBGrid::createMenus()
     connect(filter, &QAction::triggered, this, [this] { RunGuarded([this] { mnuFilterClick(); }); });
     grid->addAction(filter);
     grid->addAction(makeAction("mnuFind", QStringLiteral("模糊查询")));
+    grid->addAction(makeAction("N28", QStringLiteral("查询项目")));
     grid->addSeparator();
     // The Enter-key mode and the carry mode.
     for (auto [name, caption, checked] : {std::tuple{"mnuEnter", "回车方式", true}, {"Enter1", "回车向右", true},
@@ -301,6 +302,19 @@ void TfrmDBGrid::createMenus()
     PopupMenu1->addAction(makeAction("DeleteAll", QStringLiteral("清空记录")));
     PopupMenu1->addAction(makeAction("N1", QStringLiteral("全选")));
     PopupMenu1->addSeparator();
+    // Fuzzy query and record search, with their keys anywhere in the window.
+    QAction* n62 = makeAction("N62", QStringLiteral("模糊查询"));
+    n62->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    QAction* n64 = makeAction("N64", QStringLiteral("查找"));
+    n64->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    n64->setStatusTip(QStringLiteral("记录查找"));
+    for (QAction* a : {n62, n64}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        PopupMenu1->addAction(a);
+        addAction(a);
+    }
+    PopupMenu1->addAction(makeAction("N42", QStringLiteral("查询项目")));
+    PopupMenu1->addSeparator();
     QMenu* fileOp = PopupMenu1->addMenu(QStringLiteral("文件操作"));
     fileOp->setObjectName(QStringLiteral("mnuFileOP"));
     fileOp->menuAction()->setObjectName(QStringLiteral("mnuFileOP"));
@@ -308,6 +322,9 @@ void TfrmDBGrid::createMenus()
     fileOp->addAction(makeAction("InsertOLEFile", QStringLiteral("插入文件")));
     fileOp->addAction(makeAction("OpenOLEFile", QStringLiteral("打开文件")));
     fileOp->addAction(makeAction("DeleteOLEFile", QStringLiteral("删除文件")));
+    fileOp->addSeparator();
+    fileOp->addAction(makeAction("N60", QStringLiteral("插入图片")));
+    fileOp->addAction(makeAction("N59", QStringLiteral("清除图片")));
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(makeAction("printview", QStringLiteral("打印预览")));
     QAction* printSet = makeAction("PrintSet", QStringLiteral("打印设置..."), false);

@@ -13,6 +13,8 @@
 #include "dataview/TfrmQuery.h"
 #include "dataview/TfrmReplace.h"
 #include "dataview/Pickers.h"
+#include "dataview/TfrmCheck.h"
+#include "platform/ui/DbNavigator.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/TableWindow.h"
 
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace zel;
@@ -348,6 +351,51 @@ private slots:
         TfrmQuery dialog(&p.q, QStringLiteral("人员"), &p.q, &result, QStringLiteral("[姓名]='张'"), CurAppTitle);
         QVERIFY(dialog.ApplyQuery());
         QCOMPARE(QueryRecordCount, 1);
+    }
+
+    // The duplicate check's two navigators: the table's page moves and deletes (asking first), the
+    // page of a group edits; a user who may only read moves through both.
+    void duplicateCheckNavigators_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("administrator") << false;
+        QTest::newRow("reader") << true;
+    }
+    void duplicateCheckNavigators()
+    {
+        QFETCH(bool, readOnly);
+        People p;
+        UserLevel = readOnly ? 2 : 0;
+        QStringList asked;
+        AskYesNoHook = [&](const QString& text, const QString&, MessageIcon) {
+            asked << text;
+            return true;
+        };
+        int rowsAfter = -1;
+        QStringList shown;
+        testsupport::onModal([&](QWidget* w) {
+            auto* table = w->findChild<zel::ui::DbNavigator*>(QStringLiteral("DBNavigator2"));
+            auto* group = w->findChild<zel::ui::DbNavigator*>(QStringLiteral("DBNavigator1"));
+            QVERIFY(table && group);
+            for (auto* n : {table, group})
+                for (auto b : {zel::ui::DbNavigator::First, zel::ui::DbNavigator::Delete, zel::ui::DbNavigator::Edit})
+                    shown << QString::number(!n->button(b)->isHidden());
+            QCOMPARE(table->button(zel::ui::DbNavigator::Next)->toolTip(), QStringLiteral("下一条"));
+            if (!readOnly) {
+                table->button(zel::ui::DbNavigator::Delete)->click();
+                rowsAfter = p.lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt();
+            }
+            w->close();
+        });
+        ShowDuplicateCheck(QStringLiteral("人员"), &p.q, readOnly, QStringLiteral("人员档案"));
+        UserLevel = 0;
+        if (readOnly) {
+            QCOMPARE(shown, QStringList({"1", "0", "0", "1", "0", "0"}));
+        } else {
+            QCOMPARE(shown, QStringList({"1", "1", "0", "1", "1", "1"}));
+            QCOMPARE(asked, QStringList{QStringLiteral("确定要删除这条数据吗?")});
+            QCOMPARE(rowsAfter, 3);
+        }
     }
 };
 

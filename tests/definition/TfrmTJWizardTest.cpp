@@ -150,7 +150,7 @@ QTreeWidgetItem* statNode(const TfrmTJWizard& w, const QString& caption)
 
 void chooseGroup(TfrmTJWizard& w, const QString& field)
 {
-    w.cmbGroupby->setCurrentIndex(w.cmbGroupby->findText(field));
+    w.cmbGroupby->setCurrentIndex(w.cmbGroupby->findData(field));
     w.cmbGroupbyChange();
 }
 
@@ -280,12 +280,56 @@ private slots:
         w.TreeView1Click(statNode(w, QStringLiteral("性别")));
         QCOMPARE(resultRows(w), departmentRows);
         for (QComboBox* list : {w.cmbGroupby, w.cmbGroupby1}) {
-            QCOMPARE(list->findText(QStringLiteral("部门")), -1);
-            QCOMPARE(list->findText(QStringLiteral("工资")), -1);
+            for (const QString& hidden : {QStringLiteral("部门"), QStringLiteral("工资")}) {
+                QCOMPARE(list->findText(hidden), -1);
+                QCOMPARE(list->findData(hidden), -1);
+            }
         }
         QCOMPARE(w.DateCombobox->findText(QStringLiteral("出生日期")), -1);
         UserLevel = 0;
         CurrentUserGroup.clear();
+    }
+
+    // The 求和 list shows the dictionary's captions; a text statistic is not summed: the user is
+    // told and the shown result stays.
+    void sumsNeedNumbers()
+    {
+        WizardFixture lib;
+        TfrmTJWizard w(QStringLiteral("人员档案"), QString());
+        w.show();
+        const int school = w.cmbGroupby->findData(QStringLiteral("学历"));
+        QVERIFY(school > 0);
+        QCOMPARE(w.cmbGroupby->itemText(school), QStringLiteral("学 历"));
+        w.TreeView1Click(statNode(w, QStringLiteral("性别")));
+        const QStringList counted = resultRows(w);
+        QVERIFY(!counted.isEmpty());
+        chooseGroup(w, QStringLiteral("部门"));
+        QCOMPARE(resultRows(w), counted);
+        QCOMPARE(testsupport::messages.size(), 1);
+        QVERIFY2(testsupport::messages.first().text.contains(QStringLiteral("【性别】不是数值字段")),
+                 qPrintable(testsupport::messages.first().text));
+    }
+
+    // An application without a table, or a table that is gone: a Chinese message, no engine text.
+    void missingSource()
+    {
+        WizardFixture lib;
+        lib.db().execute(QStringLiteral("drop table 设备"));
+        {
+            TfrmTJWizard w(QStringLiteral("设备登记"), QString());
+            w.show();
+        }
+        {
+            TfrmTJWizard w(QStringLiteral("车辆管理"), QString());
+            w.show();
+        }
+        QVERIFY2(testsupport::messages.size() == 2, qPrintable(messageTexts().join(u'\n')));
+        for (const auto& m : testsupport::messages) {
+            QVERIFY2(!m.text.contains(QStringLiteral("[]")) && !m.text.contains(QLatin1String("SELECT"))
+                         && !m.text.contains(QLatin1String("no such")) && !m.text.contains(QLatin1String("rror")),
+                     qPrintable(m.text));
+            QVERIFY(m.text.contains(QStringLiteral("不能统计")));
+        }
     }
 
     // The age ranges: inclusive bounds, under the caller's condition; the group field is ignored.

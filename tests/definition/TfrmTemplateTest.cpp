@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(lib.rows(fileSql), QStringList{outside});
         QCOMPARE(testsupport::messages.size(), 1);
         QCOMPARE(chooserCalls.first(),
-                 tab == 1 ? QStringLiteral("选择Word模板文件|Excel文档(*.xls)|*.xls;*.xlsx")
+                 tab == 1 ? QStringLiteral("选择Excel模板文件|Excel文档(*.xls)|*.xls;*.xlsx")
                           : QStringLiteral("选择Word模板文件|Word文档(*.DOC)|*.doc;*.docx;*.wps"));
 
         // 属性定义 generates the rows once and shows them on the property page.

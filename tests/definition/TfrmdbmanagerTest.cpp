@@ -5,6 +5,7 @@
 #include "../library/LibraryFixture.h"
 
 #include "definition/TableManager.h"
+#include "definition/FieldPanel.h"
 #include "definition/Tfrmdbmanager.h"
 #include "library/core/Messages.h"
 #include "library/store/SystemTables.h"
@@ -87,6 +88,38 @@ private slots:
         manager.Fields->BitBtn2Click();
         QCOMPARE(lib.structureRows(QStringLiteral("设备")).last(), QStringLiteral("型号/字符/30"));
         QCOMPARE(testsupport::messages.last().text, QStringLiteral("【设备->数据表:设备】->字段【型号】添加成功!"));
+    }
+
+    // The field panel opens large enough to show its fields, inside the window, and takes typing
+    // and clicks as a user gives them.
+    void fieldPanelIsUsable()
+    {
+        ManagerFixture lib;
+        Tfrmdbmanager manager;
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+        manager.TreeView1Click(QStringLiteral("设备"));
+        manager.btnAddFieldClick();
+        FieldPanel* panel = manager.Fields;
+        QVERIFY(panel->isVisible());
+        QVERIFY(manager.rect().contains(panel->geometry()));
+        for (QWidget* w : {static_cast<QWidget*>(panel->FieldName), static_cast<QWidget*>(panel->FieldType),
+                           static_cast<QWidget*>(panel->FieldSize), static_cast<QWidget*>(panel->BitBtn2)}) {
+            QVERIFY2(w->isVisible() && w->width() >= 20 && w->height() >= 10, qPrintable(w->objectName()));
+            QVERIFY2(panel->rect().contains(QRect(w->mapTo(panel, QPoint(0, 0)), w->size())), qPrintable(w->objectName()));
+        }
+        QTest::mouseClick(panel->FieldName, Qt::LeftButton);
+        QTest::keyClicks(panel->FieldName, QStringLiteral("BZ"));
+        panel->FieldSize->clear();
+        QTest::keyClicks(panel->FieldSize, QStringLiteral("40"));
+        QTest::mouseClick(panel->BitBtn2, Qt::LeftButton);
+        QCOMPARE(lib.structureRows(QStringLiteral("设备")).last(), QStringLiteral("BZ/字符/40"));
+
+        // 修改字段 opens the same panel, as large, on the chosen row
+        manager.btnModifyFieldClick();
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->FieldName->isVisible() && panel->FieldName->width() >= 20);
+        QVERIFY(!panel->FieldName->text().isEmpty());
     }
 
     void newTables_data()

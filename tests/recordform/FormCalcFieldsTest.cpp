@@ -8,9 +8,16 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
 #include "recordform/FormCalcFields.h"
+#include "recordform/FormDesigner.h"
 #include "recordform/TSizerPanel.h"
+#include "recordform/core/LayoutText.h"
+#include "platform/text/IniFile.h"
+#include "support/ModalDialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace zel;
@@ -42,6 +49,8 @@ private slots:
     void fieldsOfThePages();
     void computedDefault();
     void overTheTableWindowsRecord();
+    void editDefinitionInDesignMode_data();
+    void editDefinitionInDesignMode();
 };
 
 void FormCalcFieldsTest::values_data()
@@ -178,6 +187,61 @@ void FormCalcFieldsTest::overTheTableWindowsRecord()
     QCOMPARE(edit->text(), QStringLiteral("7.50"));
     QCOMPARE(grid.fieldByName(QStringLiteral("CalcField0"))->displayText(), QStringLiteral("表格"));
     grid.cancel();
+    closeForm(form);
+}
+
+void FormCalcFieldsTest::editDefinitionInDesignMode_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QString>("shownExpression");
+    QTest::newRow("title and expression") << "合计:单价*数量" << "合计" << "单价*数量";
+    QTest::newRow("expression alone") << "单价*数量" << "新字段" << "单价*数量";
+    QTest::newRow("new field") << "" << "新字段" << "";
+}
+
+// A double click on a calculated field in design mode opens its definition; after 确定 the layout
+// holds the new one at once and the form shows its value once design mode is off. Outside design
+// mode a double click opens nothing.
+void FormCalcFieldsTest::editDefinitionInDesignMode()
+{
+    QFETCH(QString, definition);
+    QFETCH(QString, shownTitle);
+    QFETCH(QString, shownExpression);
+    EntryFormFixture lib(calcLayout(definition));
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QLineEdit* edit = EntryFormFixture::editOf(form, QStringLiteral("CalcField0"));
+    QVERIFY(edit);
+
+    form.CalcFields->EditCalcField(edit); // not designing: nothing opens
+    QVERIFY(!QApplication::activeModalWidget());
+
+    form.Designer->Design1Click();
+    QVERIFY(form.Designer->InDesignMode);
+    QString title, expression;
+    testsupport::onModal([&](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("Edit3"));
+        auto* formula = w->findChild<QLineEdit*>(QStringLiteral("Edit2"));
+        title = name->text();
+        expression = formula->text();
+        name->setText(QStringLiteral("总价"));
+        formula->setText(QStringLiteral("单价*数量*2"));
+        w->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    QTest::mouseDClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QCOMPARE(title, shownTitle);
+    QCOMPARE(expression, shownExpression);
+    QCOMPARE(edit->toolTip(), QStringLiteral("总价:单价*数量*2 "));
+    QCOMPARE(form.LayoutIni->readString(QStringLiteral("CalcField"), QStringLiteral("CalcField0")),
+             QStringLiteral("总价:单价*数量*2"));
+    QVERIFY(zel::form::WriteLayoutText(form.CurrentLayout(), ProgramDir).contains(QStringLiteral("CalcField0=总价:单价*数量*2")));
+    // the edit is still where it was: the double click dragged nothing
+    form.Designer->Design1Click();
+    form.dataSet()->setRecNo(2);
+    form.dataSet()->setRecNo(1);
+    QCOMPARE(edit->text(), QStringLiteral("5"));
     closeForm(form);
 }
 

@@ -15,11 +15,15 @@
 #include "recordform/FormOutput.h"
 #include "recordform/FormWindowCommands.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "dataview/TfrmReplace.h"
+#include "support/ModalDialogs.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QComboBox>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -336,6 +340,44 @@ private slots:
         QCOMPARE(form->Output->MenuItem1->toolTip(), QStringLiteral("打印当前表格"));
         QCOMPARE(form->Output->MenuItem3->text(), QStringLiteral("打印设置..."));
         QVERIFY(form->Output->PopupMenuPrint->actions().contains(form->Output->MenuItem3));
+    }
+
+    // The tool bar's 刷新 reads the records again (not while one is edited); 替换 replaces in the
+    // form's records, for a user who may change them.
+    void refreshAndReplace()
+    {
+        FormFixture lib;
+        auto form = openForm(QStringLiteral("设备登记"));
+        DataSet* ds = form->dataSet();
+        QVERIFY(form->btnRefresh && form->ToolBar4->actions().contains(form->btnRefresh));
+        QVERIFY(form->btnRefresh->isVisible());
+        lib.db().execute(QStringLiteral("insert into 设备 (编号, 名称, 数量) values ('A4', '刨床', 1)"));
+        form->btnRefresh->trigger();
+        QCOMPARE(ds->recordCount(), 4);
+        ds->first();
+        ds->edit();
+        QVERIFY(!form->btnRefresh->isEnabled());
+        ds->cancel();
+        QVERIFY(form->btnRefresh->isEnabled());
+
+        int replaced = -1;
+        testsupport::onModal([&](QWidget* w) {
+            auto* r = qobject_cast<zel::TfrmReplace*>(w);
+            QVERIFY(r);
+            r->FieldComboBox->setCurrentIndex(r->FieldComboBox->findText(QStringLiteral("名称")));
+            r->edtSource->setText(QStringLiteral("车床"));
+            r->edtTarget->setText(QStringLiteral("磨床"));
+            replaced = r->ReplaceAll();
+            r->accept();
+        });
+        form->replaceValues();
+        QCOMPARE(replaced, 1);
+        QCOMPARE(lib.stored(QStringLiteral("A1")).trimmed(), QStringLiteral("磨床"));
+
+        testsupport::messages.clear();
+        form->Buttons.modify = false;
+        form->replaceValues(); // no dialog: a warning
+        QCOMPARE(testsupport::messages.size(), 1);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "recordform/core/DesignTools.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "support/ModalDialogs.h"
 
 #include <QAction>
 #include <QFile>
@@ -150,6 +151,27 @@ private slots:
         d.chooseColor = [](const QColor&) { return QColor(); }; // cancelled
         d.btnBackColorClick();
         QCOMPARE(form.SizerPanel1->surface()->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+    }
+
+    // The design tool bar's 主子表 opens the relation dialog of the form's application.
+    void relationButton()
+    {
+        FormFixture lib;
+        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        form.show();
+        FormDesigner& d = *form.Designer;
+        d.Design1Click();
+        QVERIFY(d.ToolButton31->isEnabled());
+        QString shown;
+        testsupport::onModal([&](QWidget* w) {
+            shown = w->objectName() + QLatin1Char('|') + w->windowTitle();
+            w->close();
+        });
+        d.ToolButton31->trigger();
+        QCOMPARE(shown, QStringLiteral("frmRelation|主子表关联定义"));
+        d.Design1Click();
+        form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
+        form.close();
     }
 
     // Two new forms are both titled "创建数据窗口": each saves its layout into its own row, and a

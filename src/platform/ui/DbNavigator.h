@@ -37,6 +37,10 @@ public:
     Buttons visibleButtons() const { return visible_; }
     QToolButton* button(Button which) const;
 
+    // The hints of the definition windows' navigators: 第一条, 上一条, 下一条, 最后一条, 增加, 删除,
+    // 修改, 确认, 取消.
+    void useRecordHints();
+
     // Asked before a delete; without it a Yes/No box "删除记录吗？".
     std::function<bool()> confirmDelete;
 

@@ -191,6 +191,7 @@ private slots:
     void closeAllDataWindowsClosesTheTableWindow();
     void statisticsItemOpensWizard();
     void tableWindowStatisticsButton();
+    void statisticsEntryOverAnotherTitle();
     void refusedWithoutPermission();
     void sharedFormCarriesNoPostStatement();
     void formRightsAreTheirOwnApplications();
@@ -449,6 +450,38 @@ void LauncherTest::statisticsItemOpensWizard()
     main.MenuItemClick(QStringLiteral("人员档案统计"), PictureStatistics);
     QVERIFY(shown);
     QCOMPARE(condition, QString());
+}
+
+// A statistics entry named otherwise than its table ("车辆管理统计" over 车辆档案) counts the
+// application over that table: the wizard gets the application, never the bare table.
+void LauncherTest::statisticsEntryOverAnotherTitle()
+{
+    MainFixture f;
+    QStringList rows = libraryRows;
+    rows << "create table 车辆档案 (车牌号 varchar(10), 车型 varchar(10))"
+         << "insert into 车辆档案 values ('京A0001', '轿车')"
+         << "insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+            "values('1','7','车辆信息','车辆档案','1',6,'admin',true)"
+         << "insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+            "values('1','8','车辆管理统计','车辆档案','1',7,'admin',true)"
+         << "insert into usys_dict(TableName,EField,CField,CountFlag) values('车辆信息','车型','车型',true)";
+    TfrmMain& main = f.createWithDefaultLibrary(rows);
+    UserLevel = 0;
+    QString app;
+    QStringList fields;
+    onModal([&](QWidget* w) {
+        if (auto* wizard = qobject_cast<zel::TfrmTJWizard*>(w)) {
+            app = wizard->AppName;
+            fields = wizard->StatFields;
+        }
+        w->close();
+    });
+    ShowMessageHook = testsupport::recordMessage;
+    testsupport::messages.clear();
+    main.OpenModule(QStringLiteral("车辆管理统计"), QStringLiteral("1"));
+    QCOMPARE(app, QStringLiteral("车辆信息"));
+    QCOMPARE(fields, QStringList{QStringLiteral("车型")});
+    QVERIFY2(testsupport::messages.isEmpty(), qPrintable(testsupport::messageTexts().join(u'\n')));
 }
 
 // The table window's "  统计  " counts under the window's row filter, and so does "图表统计".
