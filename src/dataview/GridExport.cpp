@@ -3,6 +3,7 @@
 #include "dataview/GridPages.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/directory/Dictionary.h"
 #include "library/output/CsvExchange.h"
 #include "library/output/ExcelOutput.h"
 #include "platform/db/DataSet.h"
@@ -53,6 +54,21 @@ GridExportTable GridExportSelectionOf(zel::ui::DataGrid& grid)
     return t;
 }
 
+QString GridExportTitle(zel::ui::DataGrid& grid, const QString& appTitle, const zel::db::Field& field)
+{
+    for (int i = 0; i < grid.gridColumnCount(); ++i) {
+        if (grid.columnField(i) == &field)
+            return PrintedColumnTitle(grid.gridColumn(i));
+    }
+    QString title = field.name();
+    try {
+        GridTitleOfField(appTitle, field.name(), title);
+    } catch (const zel::db::DbError&) {
+        // No dictionary to ask (an external source): the field's name.
+    }
+    return title.section(QLatin1Char('|'), -1);
+}
+
 bool ExportGridToFile(zel::ui::DataGrid& grid, const QString& fileName, GridExportFormat format,
                       const QString& sheetName, bool selectionAlone, QString* written)
 {
@@ -70,7 +86,9 @@ bool ExportGridToFile(zel::ui::DataGrid& grid, const QString& fileName, GridExpo
         ds->disableControls();
         bool ok = false;
         try {
-            ok = ExportDatasetToExcel(sheetName, file, ds, written);
+            ok = ExportDatasetToExcel(sheetName, file, ds, written, [&grid, &sheetName](const zel::db::Field& f) {
+                return GridExportTitle(grid, sheetName, f);
+            });
         } catch (...) {
             ds->enableControls();
             throw;

@@ -9,6 +9,9 @@
 #include <QString>
 
 class QWidget;
+namespace zel::db {
+class Field;
+}
 namespace zel::ui {
 class DataGrid;
 }
@@ -21,8 +24,12 @@ bool ChooseGridExportFile(QWidget* parent, const QString& suggestedName, QString
 // over every row otherwise.
 GridExportTable GridExportSelectionOf(zel::ui::DataGrid& grid);
 
+// The title of a field's column in an exported workbook: its grid column's title as printed,
+// else its grid title in the application's dictionary.
+QString GridExportTitle(zel::ui::DataGrid& grid, const QString& appTitle, const zel::db::Field& field);
+
 // Writes the grid into the file in the format, its extension made to match: the workbook (one
-// sheet of that name) and the CSV from the grid's dataset, the others from the grid's visible
+// sheet of that name, its columns titled by GridExportTitle) and the CSV from the grid's dataset, the others from the grid's visible
 // columns, only the selected rows when selectionAlone and more than one row is selected. Then
 // asks whether to open the file. False after a message when nothing was written; *written gets
 // the name written.

@@ -47,6 +47,13 @@ void TfrmIDCard::btnQueryClick()
     QString report;
     if (IdCardInfo(edtCard->text(), report)) {
         report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        // A number whose check character disagrees with its digits is no valid number: said
+        // first, above what the number would say.
+        const QString typed = edtCard->text().trimmed();
+        if (IdCardCheckCharacterWrong(typed))
+            report.prepend(QStringLiteral("校验码错误：最后一位应为“%1”，输入的是“%2”，这个身份证号码无效！\n")
+                               .arg(IdCardCheckCharacter(typed).toUpper())
+                               .arg(typed.at(17)));
         Memo1->setPlainText(report);
     } else {
         Memo1->setPlainText(QStringLiteral("错误的省份证信息!"));

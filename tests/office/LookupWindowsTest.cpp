@@ -258,6 +258,10 @@ void LookupWindowsTest::idCard_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("valid") << "11010519491231002X" << "查身份证：11010519491231002X\n";
+    QTest::newRow("valid, lower-case x") << "11010519491231002x" << "查身份证：11010519491231002x\n";
+    // A wrong check character is said first; what the number says still follows.
+    QTest::newRow("wrong check character")
+        << "110105194912310021" << "校验码错误：最后一位应为“X”，输入的是“1”，这个身份证号码无效！\n查身份证：110105194912310021\n";
     QTest::newRow("month out of range") << "110105194913310020" << "错误的省份证信息!";
     QTest::newRow("wrong length") << "1101051949" << "错误的省份证信息!";
 }
@@ -272,7 +276,7 @@ void LookupWindowsTest::idCard()
     w.edtCard->setText(number);
     QTest::keyClick(w.edtCard, Qt::Key_Return);
     QVERIFY2(w.Memo1->toPlainText().startsWith(shown), qPrintable(w.Memo1->toPlainText()));
-    if (shown.startsWith(QStringLiteral("查身份证")))
+    if (shown.contains(QStringLiteral("查身份证")))
         QVERIFY(w.Memo1->toPlainText().contains(QStringLiteral("出生日期：1949年12月31日")));
 }
 

@@ -95,6 +95,18 @@ QString run(const QString& program, const QStringList& args)
         .replace(QChar(0x2EDA), QStringLiteral("页"));
 }
 
+// The text of the grid's pages printed to PDF (pdftotext -layout), or why they were not printed.
+QString printedText(zel::ui::DataGrid& grid)
+{
+    auto layout = MakeGridPrintLayout(grid, GridPrintTexts());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    QString error;
+    if (!PrintGridLayoutToPdf(*layout, pdf, &error))
+        return QStringLiteral("not printed: ") + error;
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
 } // namespace
 
 class GridOutputTest : public QObject {
@@ -117,6 +129,7 @@ private Q_SLOTS:
     void hiddenFieldInNoOutput_data();
     void hiddenFieldInNoOutput();
     void exportTakesTheGridLastEntered();
+    void outputReadsAsTheGridShows();
     void exportFileNames_data();
     void exportFileNames();
     void textFormats();
@@ -282,12 +295,7 @@ void GridOutputTest::previewHasWholeTitlesAndFooters()
     QVERIFY(frmDBGrid);
     zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
     QCOMPARE(grid->footerRowCount(), 2);
-    auto layout = MakeGridPrintLayout(*grid, GridPrintTexts());
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
-    QString error;
-    QVERIFY2(PrintGridLayoutToPdf(*layout, pdf, &error), qPrintable(error));
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = printedText(*grid);
     QVERIFY2(text.contains(QStringLiteral("性别")), qPrintable(text));
     QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("合计\\s+1,600,800\\.99"))), qPrintable(text));
@@ -471,6 +479,54 @@ void GridOutputTest::hiddenFieldInNoOutput()
     QVERIFY2(text.contains(choice == 4 ? QStringLiteral("\\u20057?") : QStringLiteral("乙")), qPrintable(text.left(200)));
     QVERIFY2(!text.contains(QStringLiteral("13800000000")), qPrintable(text.left(200)));
     QVERIFY(!text.contains(choice == 4 ? QStringLiteral("\\u30005?") : QStringLiteral("电话")));
+}
+
+// A yes/no field prints and exports as 是/否 (or the texts its format gives), never True/False,
+// and the workbook's columns carry the grid's captions, not the field names.
+void GridOutputTest::outputReadsAsTheGridShows()
+{
+    PeopleFixture f;
+    f.exec(QStringLiteral("alter table 人员 add 在职 bit"));
+    f.exec(QStringLiteral("alter table 人员 add 党员 bit"));
+    f.exec(QStringLiteral("update 人员 set 在职=false, 党员=false"));
+    f.exec(QStringLiteral("update 人员 set 在职=true where 姓名='甲'"));
+    f.exec(QStringLiteral("update 人员 set 党员=true where 姓名='乙'"));
+    f.dict(App, QStringLiteral("姓名"), {{"Cfield", "员工姓名"}});
+    f.dict(App, QStringLiteral("在职"), {{"Cfield", "是否在职"}});
+    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(frmDBGrid);
+    zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
+    frmDBGrid->dataSet()->fieldByName(QStringLiteral("党员"))->setDisplayFormat(QStringLiteral("√;"));
+
+    // The printed cells.
+    const GridExportTable table = GridExportTableOf(*grid);
+    const int onDuty = int(table.titles.indexOf(QStringLiteral("是否在职")));
+    const int member = int(table.titles.indexOf(QStringLiteral("党员")));
+    QVERIFY2(onDuty >= 0 && member >= 0, qPrintable(table.titles.join(u',')));
+    QCOMPARE((QStringList{table.cell(0, onDuty), table.cell(1, onDuty)}), (QStringList{"是", "否"}));
+    QCOMPARE((QStringList{table.cell(0, member), table.cell(1, member)}), (QStringList{"", "√"}));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString text = printedText(*grid);
+        QVERIFY2(text.contains(QStringLiteral("是")) && !text.contains(QStringLiteral("True"))
+                     && !text.contains(QStringLiteral("False")),
+                 qPrintable(text));
+    }
+
+    // The workbook.
+    QTemporaryDir out;
+    onModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        dialog->selectNameFilter(GridExportChoices().at(0).filter);
+        dialog->selectFile(out.filePath(QStringLiteral("导出")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frmDBGrid->item(QStringLiteral("mnuExport"))->trigger();
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
+    const QList<QStringList> rows = zel::office::XlsxDocument::load(out.filePath(QStringLiteral("导出.xlsx"))).rows(0);
+    QCOMPARE(rows.value(0), (QStringList{"员工姓名", "电话", "工资", "备注", "是否在职", "党员"}));
+    QCOMPARE((QStringList{rows.value(1).value(4), rows.value(1).value(5)}), (QStringList{"是", ""}));
+    QCOMPARE((QStringList{rows.value(2).value(4), rows.value(2).value(5)}), (QStringList{"否", "√"}));
 }
 
 void GridOutputTest::exportTakesTheGridLastEntered()
@@ -709,7 +765,10 @@ void GridOutputTest::excelMenuItemFillsTheSheet()
                           "values ('人员', :a, '模板\\人员名册.xlsx', 3, '人员名册', '人员名册')"),
            {{QStringLiteral("a"), App}});
     const int id = f.db().scalar(QStringLiteral("select max(Tableid) from usys_xlstab")).toInt();
-    for (const auto& [field, col] : {std::pair{"序号", 1}, {"姓名", 2}, {"工资", 3}})
+    f.exec(QStringLiteral("alter table 人员 add 在职 bit"));
+    f.exec(QStringLiteral("update 人员 set 在职=false"));
+    f.exec(QStringLiteral("update 人员 set 在职=true where 姓名='甲'"));
+    for (const auto& [field, col] : {std::pair{"序号", 1}, {"姓名", 2}, {"工资", 3}, {"在职", 4}})
         f.exec(QStringLiteral("insert into usys_xlstab1 (Tableid, Field, col) values (:i, :f, :c)"),
                {{QStringLiteral("i"), id}, {QStringLiteral("f"), QString::fromUtf8(field)}, {QStringLiteral("c"), col}});
     QStringList opened;
@@ -730,6 +789,8 @@ void GridOutputTest::excelMenuItemFillsTheSheet()
     QVERIFY(sheet >= 0);
     QCOMPARE(book.cellText(sheet, 3, 1), QStringLiteral("1"));
     QCOMPARE(book.cellText(sheet, 5, 2), QStringLiteral("丙"));
+    QCOMPARE(book.cellText(sheet, 3, 4), QStringLiteral("是")); // a yes/no value as it is shown
+    QCOMPARE(book.cellText(sheet, 4, 4), QStringLiteral("否"));
     QVERIFY(book.hasAllBorders(sheet, 5, 3));
     QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("报表输出完成，共输出数据3条"));
 }

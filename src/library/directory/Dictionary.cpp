@@ -811,9 +811,13 @@ void ApplyDisplayFormats(zel::db::DataSet* dataSet, const QString& key)
             QStringLiteral(
                 "Select displayformat,digit from usys_dict where TableName=:HostTable and EField=:HostEField"),
             {{QStringLiteral("HostTable"), key}, {QStringLiteral("HostEField"), field->name().trimmed()}});
-        field->setDisplayFormat(
-            q.isEmpty() ? QStringLiteral("#")
-                        : DisplayFormatMask(q.text(QStringLiteral("displayformat")), q.text(QStringLiteral("digit"))));
+        const QString format = q.isEmpty() ? QString() : q.text(QStringLiteral("displayformat"));
+        const QString digit = q.isEmpty() ? QString() : q.text(QStringLiteral("digit"));
+        // Money keeps its cents unless the dictionary gives a format or a number of decimals.
+        if (field->type() == FieldType::Currency && format.trimmed().isEmpty() && digit.trimmed().isEmpty())
+            field->setDisplayFormat(QStringLiteral("#0.00"));
+        else
+            field->setDisplayFormat(q.isEmpty() ? QStringLiteral("#") : DisplayFormatMask(format, digit));
     }
 }
 

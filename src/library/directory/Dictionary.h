@@ -184,7 +184,8 @@ bool HasPermittedReminders();
 QString DisplayFormatMask(const QString& displayFormat, const QString& digit);
 // Sets the display format of every numeric field (small integer, integer, word, float, currency,
 // BCD; not calculated) of the dataset from the dictionary rows of the key; a field without a row
-// gets "#". A digit that is not a number throws ConversionError.
+// gets "#", a currency field without a format and without decimals "#0.00" (its cents shown). A
+// digit that is not a number throws ConversionError.
 void ApplyDisplayFormats(zel::db::DataSet* dataSet, const QString& key);
 
 // Scales column widths to fill a grid: factor (grid width - 40) / sum of the widths, each width

@@ -5,6 +5,7 @@
 #include "library/core/OfficeHooks.h"
 #include "library/core/RecordPass.h"
 #include "library/directory/Dictionary.h"
+#include "library/records/FileFields.h"
 #include "library/store/LibraryQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
@@ -85,6 +86,10 @@ void writeFieldCell(XlsxWriter& w, int row, int column, const Field* f, bool asT
             // The column holds a text that is no number: it is written as it is.
         }
     }
+    if (f->type() == FieldType::Boolean) { // as the grid and the print show it, never True/False
+        w.writeText(row, column, f->displayText());
+        return;
+    }
     const QString text = f->asString();
     if (!asText && (f->type() == FieldType::Date || f->type() == FieldType::DateTime)) {
         QDateTime dt;
@@ -124,7 +129,8 @@ void showWarnings(const QStringList& warnings)
 
 } // namespace
 
-QList<int> WriteXlsxTitleRow(zel::office::XlsxWriter& w, const DataSet& ds, bool textColumns)
+QList<int> WriteXlsxTitleRow(zel::office::XlsxWriter& w, const DataSet& ds, bool textColumns,
+                             const std::function<QString(const Field&)>& title)
 {
     QList<int> columns;
     int column = 0;
@@ -141,7 +147,7 @@ QList<int> WriteXlsxTitleRow(zel::office::XlsxWriter& w, const DataSet& ds, bool
     }
     for (int i = 0; i < ds.fieldCount(); ++i) {
         if (columns[i] >= 0)
-            w.writeText(0, columns[i], ds.field(i)->name());
+            w.writeText(0, columns[i], title ? title(*ds.field(i)) : ds.field(i)->name());
     }
     return columns;
 }
@@ -196,7 +202,8 @@ bool ExportDataSourceToExcel(DataSet* dataSet, const QString& /*fileName*/, cons
     return OpenDocument(file);
 }
 
-bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, DataSet* dataSet, QString* writtenFile)
+bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, DataSet* dataSet, QString* writtenFile,
+                          const std::function<QString(const Field&)>& columnTitle)
 {
     if (!dataSet)
         return false;
@@ -205,7 +212,7 @@ bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, Dat
     try {
         XlsxWriter w(target);
         w.addSheet(sheetName);
-        const QList<int> columns = WriteXlsxTitleRow(w, *dataSet, true);
+        const QList<int> columns = WriteXlsxTitleRow(w, *dataSet, true, columnTitle);
         const Field* nameField = dataSet->findField(QStringLiteral("姓名"));
         const QString downloadDir = QDir(ProgramDir).filePath(QStringLiteral("download"));
         bool downloadReady = false;
@@ -229,14 +236,19 @@ bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, Dat
                     const QByteArray bytes = f->isNull() ? QByteArray() : f->asBytes();
                     if (bytes.isEmpty())
                         continue;
-                    // The extension comes from the data too: only a plain one is taken.
-                    QString extension = QStringLiteral(".bmp");
+                    // The extension comes from the data too: only a plain one is taken. Without
+                    // one, a picture is named by its content, so that a PNG is no ".bmp".
+                    QString extension;
                     if (const Field* kzm = dataSet->findField(f->name() + QStringLiteral("kzm"))) {
                         const QString e = kzm->asString().trimmed();
                         static const QRegularExpression plain(QStringLiteral("^\\.?[A-Za-z0-9]{1,10}$"));
                         if (plain.match(e).hasMatch())
                             extension = e.startsWith(QLatin1Char('.')) ? e : QLatin1Char('.') + e;
                     }
+                    if (extension.isEmpty())
+                        extension = PictureFileExtension(bytes);
+                    if (extension.isEmpty())
+                        extension = QStringLiteral(".bmp");
                     const QString person = nameField ? nameField->asString().trimmed() : QString();
                     const QString name = zel::office::safeFileName(
                         (person.isEmpty() ? QString() : person + QLatin1Char('_')) + f->name() + QString::number(row)

@@ -45,6 +45,10 @@ TemplateValue valueOf(const Field* f)
     case FieldType::BCD:
         v.kind = TemplateValue::Kind::Number;
         break;
+    case FieldType::Boolean: // as the grid and the print show it (是/否), never True/False
+        v.kind = TemplateValue::Kind::Text;
+        v.text = f->displayText();
+        return v;
     default:
         v.kind = TemplateValue::Kind::Text;
         break;

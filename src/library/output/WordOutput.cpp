@@ -43,6 +43,8 @@ bool ExportGridToWord(const QList<GridColumnInfo>& columns, DataSet* dataSet, co
                         QString text;
                         MemoFieldText(f->name(), dataSet, text);
                         cells << text;
+                    } else if (f->type() == FieldType::Boolean) {
+                        cells << f->displayText(); // 是/否 as the grid shows it, never True/False
                     } else {
                         cells << f->asString();
                     }

@@ -151,6 +151,18 @@ PictureFormat DetectPictureFormat(const QByteArray& bytes)
     return PictureFormat::None;
 }
 
+QString PictureFileExtension(const QByteArray& bytes)
+{
+    switch (DetectPictureFormat(bytes)) {
+    case PictureFormat::Jpeg: return QStringLiteral(".jpg");
+    case PictureFormat::Png: return QStringLiteral(".png");
+    case PictureFormat::Bmp: return QStringLiteral(".bmp");
+    case PictureFormat::Gif: return QStringLiteral(".gif");
+    case PictureFormat::None: break;
+    }
+    return QString();
+}
+
 QImage DecodePicture(const QByteArray& bytes)
 {
     return DecodePicture(bytes, QSize());

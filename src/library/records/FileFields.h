@@ -25,6 +25,9 @@ enum class PictureFormat { None, Jpeg, Png, Bmp, Gif };
 
 // The picture format the bytes begin with; None for anything else.
 PictureFormat DetectPictureFormat(const QByteArray& bytes);
+// The file extension of the picture the bytes hold (".jpg", ".png", ".bmp", ".gif"); empty for
+// anything else.
+QString PictureFileExtension(const QByteArray& bytes);
 // The picture in the bytes (by content, not by a stored extension); a null image when they hold
 // no picture that decodes.
 QImage DecodePicture(const QByteArray& bytes);

@@ -113,15 +113,30 @@ void fillYears(DataSet& source, const QString& target, const QString& first, con
 
 } // namespace
 
+QChar IdCardCheckCharacter(const QString& number)
+{
+    const QString digits = number.left(17);
+    if (digits.size() != 17 || !allDigits(digits))
+        return {};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += (digits.at(i).unicode() - u'0') * Weights[size_t(i)];
+    return CheckCharacters.at(sum % 11);
+}
+
+bool IdCardCheckCharacterWrong(const QString& number)
+{
+    const QString n = number.trimmed();
+    const QChar expected = IdCardCheckCharacter(n);
+    return n.size() == 18 && !expected.isNull() && n.at(17).toUpper() != expected.toUpper();
+}
+
 QString Convert15To18(const QString& number)
 {
     if (number.size() != 15 || !allDigits(number))
         return {};
     const QString digits = number.left(6) + QStringLiteral("19") + number.mid(6);
-    int sum = 0;
-    for (int i = 0; i < 17; ++i)
-        sum += (digits.at(i).unicode() - u'0') * Weights[size_t(i)];
-    return digits + CheckCharacters.at(sum % 11);
+    return digits + IdCardCheckCharacter(digits);
 }
 
 bool IdCardInfo(const QString& number, QString& report)

@@ -33,6 +33,14 @@ extern QString IdCardRegion;
 // number is valid and its birth date is a date of the calendar.
 bool IdCardInfo(const QString& number, QString& report);
 
+// The check character of an eighteen-digit number from its first seventeen digits (the weighted
+// sum modulo 11 of GB 11643, a lower-case "x" for 2); a null character when those are not 17
+// digits.
+QChar IdCardCheckCharacter(const QString& number);
+// True when the (trimmed) eighteen-character number ends in another check character than its
+// first seventeen digits give (X in either case); false for any other text.
+bool IdCardCheckCharacterWrong(const QString& number);
+
 // The eighteen-digit form of a fifteen-digit number: century "19" inserted after the region
 // (fifteen-digit numbers were issued before 2000) and the check character of the weighted sum
 // of the seventeen digits (a lower-case "x" for 2). Empty for any other text.

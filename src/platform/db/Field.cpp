@@ -168,6 +168,13 @@ QString Field::formatStored(const QVariant& v) const
         return QString();
     if (isBlobType(type_))
         return type_ == FieldType::Graphic ? QStringLiteral("(GRAPHIC)") : QStringLiteral("(BLOB)");
+    if (type_ == FieldType::Boolean) {
+        // "yes;no" texts of the display format, else 是/否 (never the stored True/False).
+        const bool truth = storedTruth(v);
+        if (displayFormat_.contains(QLatin1Char(';')))
+            return displayFormat_.section(QLatin1Char(';'), truth ? 0 : 1, truth ? 0 : 1);
+        return truth ? QStringLiteral("是") : QStringLiteral("否");
+    }
     if (!displayFormat_.isEmpty()) {
         if (isNumericType(type_) && type_ != FieldType::Boolean) {
             const QVariant typed = fromStored(isIntegerType(type_) ? FieldType::LargeInt

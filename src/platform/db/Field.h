@@ -33,7 +33,7 @@ public:
 
     QString displayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
     void setDisplayLabel(const QString& label) { displayLabel_ = label; }
-    // A FormatFloat mask for numbers, a FormatDateTime mask for dates.
+    // A FormatFloat mask for numbers, a FormatDateTime mask for dates, "yes;no" texts for yes/no.
     QString displayFormat() const { return displayFormat_; }
     void setDisplayFormat(const QString& mask) { displayFormat_ = mask; }
     QString editMask() const { return editMask_; }
@@ -72,7 +72,8 @@ public:
     void saveToFile(const QString& path) const;
 
     // The text shown for the value: the handler's text for a calculated field, else the value
-    // formatted with displayFormat; Null shows as an empty text.
+    // formatted with displayFormat; Null shows as an empty text. A yes/no field shows 是 or 否,
+    // or the texts of a display format "yes;no" (such as "√;").
     QString displayText() const;
 
     // The same for the record at a position (0-based) of the dataset's visible order, without

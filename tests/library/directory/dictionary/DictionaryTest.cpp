@@ -75,6 +75,8 @@ void buildDictionary(zel::db::Connection& db)
     dict(db, {{"TableName", App}, {"EField", "工资"}, {"DisplayFormat", "$123,456,789"}, {"Digit", "2"}});
     dict(db, {{"TableName", App}, {"EField", "奖金"}, {"DisplayFormat", "￥12,34,56,789"}, {"Digit", "2"}});
     dict(db, {{"TableName", App}, {"EField", "人数"}, {"Digit", "1"}});
+    dict(db, {{"TableName", "货币表"}, {"EField", "单价"}});
+    dict(db, {{"TableName", "货币表"}, {"EField", "整价"}, {"Digit", "0"}});
     dict(db, {{"TableName", "坏格式"}, {"EField", "人数"}, {"Digit", "x"}});
 
     db.execute(QStringLiteral("create table 职称表 (职称 varchar(20), 说明 varchar(10), 类别 varchar(10))"));
@@ -495,6 +497,22 @@ private slots:
         QCOMPARE(q.fieldByName(QStringLiteral("计算"))->displayFormat(), QString());
 
         QVERIFY_THROWS_EXCEPTION(ConversionError, ApplyDisplayFormats(&q, QStringLiteral("坏格式")));
+    }
+
+    // Money shows its cents without a format, with a dictionary row (单价) or without one (运费); a
+    // number of decimals given, even 0, is a format.
+    void moneyKeepsItsCents()
+    {
+        db().execute(QStringLiteral("create table 货币表 (单价 currency, 运费 currency, 整价 currency, 件数 integer)"));
+        db().execute(QStringLiteral("insert into 货币表 values (1200.5, 0.5, 1200.5, 0)"));
+        zel::db::Query q(&db());
+        q.setSql(QStringLiteral("select * from 货币表"));
+        q.open();
+        ApplyDisplayFormats(&q, QStringLiteral("货币表"));
+        QCOMPARE(q.fieldByName(QStringLiteral("单价"))->displayText(), QStringLiteral("1200.50"));
+        QCOMPARE(q.fieldByName(QStringLiteral("运费"))->displayText(), QStringLiteral("0.50"));
+        QCOMPARE(q.fieldByName(QStringLiteral("整价"))->displayText(), QStringLiteral("1201"));
+        QCOMPARE(q.fieldByName(QStringLiteral("件数"))->displayFormat(), QStringLiteral("#"));
     }
 
     void lookupSourceAndUniqueness()

@@ -68,10 +68,10 @@ void OfficeExportTest::savedWorkbookWithPictures()
     QCOMPARE(openedDocuments, QStringList{written});
 
     // The pictures: a name from the data cannot leave the download folder, an odd extension is
-    // not taken.
+    // not taken: the picture is then named by what it holds (a PNG), never ".bmp".
     const QString download = lib.program.filePath(QStringLiteral("download"));
     QCOMPARE(QDir(download).entryList(QDir::Files),
-             (QStringList{"____李娜_照片2.bmp", "张三_照片3.jpg"}));
+             (QStringList{"____李娜_照片2.png", "张三_照片3.jpg"}));
     QCOMPARE(QFile(download + QStringLiteral("/张三_照片3.jpg")).size(), testsupport::pictureBytes("JPEG").size());
 
     XlsxDocument doc = XlsxDocument::load(written);
@@ -82,7 +82,7 @@ void OfficeExportTest::savedWorkbookWithPictures()
                                    "照片", "照片kzm"}));
     QCOMPARE(rows[1].value(5), QStringLiteral("110105198502030011"));
     QCOMPARE(rows[3].value(10), QStringLiteral("download\\张三_照片3.jpg"));
-    QCOMPARE(rows[2].value(10), QStringLiteral("download\\____李娜_照片2.bmp"));
+    QCOMPARE(rows[2].value(10), QStringLiteral("download\\____李娜_照片2.png"));
 
     if (!zel::office::LibreOffice::isInstalled())
         QSKIP("LibreOffice is not installed");

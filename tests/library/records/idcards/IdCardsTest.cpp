@@ -111,6 +111,25 @@ private slots:
         QCOMPARE(Convert15To18(number), converted);
     }
 
+    void checkCharacterWrong_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("wrong");
+        QTest::newRow("X right") << "11010519491231002X" << false;
+        QTest::newRow("x right, lower case") << " 11010519491231002x " << false;
+        QTest::newRow("digit right") << "450300196003070029" << false;
+        QTest::newRow("digit wrong") << "450300196003070021" << true;
+        QTest::newRow("X where a digit belongs") << "45030019600307002X" << true;
+        QTest::newRow("seventeen digits: not for this check") << "45030019600307002" << false;
+        QTest::newRow("a letter inside: not for this check") << "4503001960030700A9" << false;
+    }
+    void checkCharacterWrong()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, wrong);
+        QCOMPARE(IdCardCheckCharacterWrong(number), wrong);
+    }
+
     void idCardInfo_data()
     {
         QTest::addColumn<QString>("number");
