@@ -821,7 +821,9 @@ void TfrmTJWizard::BindCharts()
     for (qsizetype i = 0; i < values.size(); ++i) {
         QPieSlice* slice = Series2->append(
             StatMarkLabel(style, values[i], labels[i], total ? values[i] / total : 0, total), values[i]);
-        slice->setLabelVisible(true);
+        // A slice of nothing has no room for a label: the labels of several would lie on one
+        // another at the same point (the legend still lists the row).
+        slice->setLabelVisible(values[i] != 0);
     }
     QChart* pie = DBChart2->chart();
     pie->addSeries(Series2);

@@ -86,7 +86,7 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
-    TreeView1->setToolTip(QStringLiteral("双击显示窗体对应的模板记录"));
+    TreeView1->setToolTip(QStringLiteral("单击显示窗体对应的模板记录"));
     left->addWidget(TreeView1, 1);
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
@@ -185,6 +185,9 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
 
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
             Guarded([this](QTreeWidgetItem* item) { TreeView1DblClick(item); }));
+    // Choosing an application (a click or the arrow keys) shows its templates at once.
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+            Guarded([this](QTreeWidgetItem* item, QTreeWidgetItem*) { TreeView1DblClick(item); }));
     connect(PageControl2, &QTabWidget::currentChanged, this, Guarded([this](int index) { PageControl2Change(index); }));
     connect(btnAdd, &QPushButton::clicked, this, Guarded([this] { btnAddClick(); }));
     connect(btnDelete, &QPushButton::clicked, this, Guarded([this] { btnDeleteClick(); }));

@@ -25,6 +25,7 @@ class ElementMetrics : public zel::form::TextMetrics {
 public:
     int width(const QString& text, const zel::form::FontText& font) const override;
     int height(const zel::form::FontText& font) const override;
+    int lineHeight(const QString& text, const zel::form::FontText& font) const override;
 };
 
 // Makes a label as high as its text at its width (wrapped when it wraps); with `shrink` false

@@ -31,6 +31,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -121,6 +122,10 @@ void FormGroupTree::createComponents()
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setToolTip(QStringLiteral("分组显示"));
     TreeView1->setHeaderHidden(true);
+    // A caption is never cut: the column is as wide as its longest caption, scrolled when wider.
+    TreeView1->setTextElideMode(Qt::ElideNone);
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -521,6 +526,11 @@ void FormGroupTree::showArea()
         return;
     if (ScrollBox1->isHidden()) {
         ScrollBox1->show();
+        // Wide enough for the captions shown, within reason.
+        TreeView1->resizeColumnToContents(0);
+        const int wanted = TreeView1->columnWidth(0) + TreeView1->frameWidth() * 2
+            + TreeView1->verticalScrollBar()->sizeHint().width();
+        areaWidth_ = qBound(areaWidth_, wanted, qMax(areaWidth_, Splitter4->width() / 3));
         const int total = qMax(Splitter4->width(), areaWidth_ + 100);
         Splitter4->setSizes({areaWidth_, total - areaWidth_});
     }

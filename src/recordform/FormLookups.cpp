@@ -151,7 +151,7 @@ bool FormLookups::eventFilter(QObject* watched, QEvent* event)
         return false;
     RunGuarded([&] {
         if (event->type() == QEvent::FocusIn)
-            DbComboEnter(combo);
+            DbComboEnter(combo, static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason);
         else
             DbComboExit(combo);
     });
@@ -160,7 +160,7 @@ bool FormLookups::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Enter and exit ----
 
-void FormLookups::DbComboEnter(DbComboBox* combo)
+void FormLookups::DbComboEnter(DbComboBox* combo, bool byMouse)
 {
     if (combo->isEditable())
         ActiveComboField = fieldOf(combo);
@@ -172,7 +172,8 @@ void FormLookups::DbComboEnter(DbComboBox* combo)
     const QFontMetrics metrics(combo->view()->font());
     combo->view()->setMinimumWidth(
         zel::form::DropDownWidth(entries, [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
-    if (!combo->view()->isVisible())
+    // A list opened here, before the click that gave the focus, would be closed by that click.
+    if (!byMouse && !combo->view()->isVisible())
         combo->showPopup();
 }
 

@@ -48,7 +48,8 @@ public:
     // ---- Handlers ----
     // The combo takes the focus: an editable one becomes the active combo; a coded one opens its
     // drop-down, as wide as its widest entry.
-    void DbComboEnter(zel::ui::DbComboBox* combo);
+    // byMouse: the focus came with a click, whose press opens the list itself.
+    void DbComboEnter(zel::ui::DbComboBox* combo, bool byMouse = false);
     // The user typed (typed) or chose an entry: narrows the search list, fills the record from
     // the lookup table or clears what the combo's last lookup wrote, runs the cascade; the entry
     // "更多选择..." opens the record picker instead.

@@ -41,6 +41,8 @@ struct RecordFormHostSeams {
     // The main window's cursor on usys_system (Table1), positioned on the current application's
     // row by the opener; none outside the program.
     std::function<zel::db::Table*()> registry;
+    // The form is made and about to be shown: the opener's wait panel and loading text go.
+    std::function<void()> opened;
 };
 RecordFormHostSeams& RecordFormHost();
 

@@ -505,6 +505,8 @@ void showForm(zel::form::FormKind kind, const QString& tableName, const QString&
     }
     form->LoadWindowSettings(caption);
     form->setWindowTitle(caption);
+    if (RecordFormHost().opened)
+        RecordFormHost().opened();
     form->exec();
 }
 

@@ -125,6 +125,12 @@ int ElementMetrics::width(const QString& text, const FontText& font) const
     return QFontMetrics(ElementFont(font)).horizontalAdvance(text);
 }
 
+int ElementMetrics::lineHeight(const QString& text, const FontText& font) const
+{
+    // As FitLabelHeight measures a label of one line.
+    return QFontMetrics(ElementFont(font)).size(0, text).height();
+}
+
 int ElementMetrics::height(const FontText& font) const
 {
     return QFontMetrics(ElementFont(font)).height();

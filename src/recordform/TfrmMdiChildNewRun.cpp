@@ -124,8 +124,11 @@ void TfrmMdiChildNew::startUp()
         showRecordCount();
         break;
     }
+    // The record shown when the form opened came before the form followed its changes: its
+    // attachment lines are said now, once the buttons are known.
     if (!Config.activationRules) {
         applyButtons();
+        showAttachmentTexts();
         return;
     }
     if (!CoolBar->isHidden()) {
@@ -140,6 +143,7 @@ void TfrmMdiChildNew::startUp()
     setWindowTitle(AppCaption + RunModeCaption);
     ToolButton12->trigger();
     applyButtons();
+    showAttachmentTexts();
     if ((AppCaption == QStringLiteral("退休在册人员") || AppCaption == QStringLiteral("二线退休干部"))
         && UserLevel != 0)
         showMaximized();

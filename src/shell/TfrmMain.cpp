@@ -550,6 +550,12 @@ void TfrmMain::createNavigatorPanel()
     GridHost().changePassword = [](const QString& userId) { ShowChangePassword(userId); };
     GridHost().showRecordForm = ShowMdiChildNew;
     RecordFormHost().registry = [this] { return Table1; };
+    RecordFormHost().opened = [main = QPointer<TfrmMain>(this)] {
+        if (!main)
+            return;
+        main->hideWaitPanel();
+        main->setStatusText(1, QStringLiteral("就绪"));
+    };
     // The dictionary runs an application's record form as the navigator does.
     DefinitionHooks().runRecordForm = [this](const QString& title) {
         CurAppTitle = title;

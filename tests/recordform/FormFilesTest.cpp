@@ -267,6 +267,31 @@ private slots:
         QVERIFY(testsupport::messages.isEmpty());
     }
 
+    // The attachment line says what the record shown holds from the start, and again after a
+    // move there and back.
+    void attachmentLineOnOpening_data()
+    {
+        QTest::addColumn<bool>("firstHasOne");
+        QTest::newRow("first without") << false;
+        QTest::newRow("first with") << true;
+    }
+    void attachmentLineOnOpening()
+    {
+        QFETCH(bool, firstHasOne);
+        FilesFixture lib;
+        if (firstHasOne)
+            lib.db().execute(QStringLiteral("update 设备 set 简历=:b, 简历kzm='.pdf' where 编号='A1'"),
+                             {{"b", QByteArray("%PDF-1.4")}});
+        OpenForm f;
+        QVERIFY(f.edit());
+        const QString expected = f.edit()->text();
+        QCOMPARE(expected.startsWith(QStringLiteral("包含附件(.pdf)")), firstHasOne);
+        QCOMPARE(expected.startsWith(QStringLiteral("无附件")), !firstHasOne);
+        f.ds()->next();
+        f.ds()->prior();
+        QCOMPARE(f.edit()->text(), expected);
+    }
+
     // A stored extension that climbs out of the folder or names a script is refused with a
     // message; nothing goes to the desktop.
     void unsafeAttachmentRefused_data()

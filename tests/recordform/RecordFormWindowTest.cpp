@@ -6,6 +6,7 @@
 #include "library/core/Globals.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -18,6 +19,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -44,7 +46,30 @@ private slots:
     void titleRules();
     void dictionaryListsOfTheRecord();
     void personnelFormStartsANewRecord();
+    void textEditKeepsTheFieldSize_data();
+    void textEditKeepsTheFieldSize();
+    void twoComputersEditDifferentFields();
 };
+
+namespace {
+
+// The form's edit of a field.
+QLineEdit* fieldEdit(TfrmMdiChildNew& form, const QString& field)
+{
+    for (qsizetype i = 0; i < form.PlannedElements.size(); ++i)
+        if (form.PlannedElements[i].field == field && form.PlannedElements[i].kind == zel::form::ElementKind::DataEdit)
+            return qobject_cast<QLineEdit*>(form.ElementWidgets[i].data());
+    return nullptr;
+}
+
+// Types text as key presses (QTest::keyClicks takes ASCII only).
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
 
 void RecordFormWindowTest::rowFilter_data()
 {
@@ -302,3 +327,91 @@ void RecordFormWindowTest::personnelFormStartsANewRecord()
 
 QTEST_MAIN(RecordFormWindowTest)
 #include "RecordFormWindowTest.moc"
+
+void RecordFormWindowTest::textEditKeepsTheFieldSize_data()
+{
+    QTest::addColumn<QString>("pasted"); // after "车床" in 名称 (字符 20)
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a paste that fills the field") << QString(18, QChar(u'甲')) << true;
+    QTest::newRow("a longer paste is refused whole") << QString(19, QChar(u'甲')) << false;
+    QTest::newRow("characters beyond the BMP count once") << QStringLiteral("\U00020000").repeated(18) << true;
+}
+
+void RecordFormWindowTest::textEditKeepsTheFieldSize()
+{
+    QFETCH(QString, pasted);
+    QFETCH(bool, taken);
+    FormFixture lib;
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    form.show();
+    QLineEdit* edit = fieldEdit(form, QStringLiteral("名称"));
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("车床"));
+    edit->setFocus();
+    edit->end(false);
+    QSignalSpy refused(edit, &QLineEdit::inputRejected);
+    QApplication::clipboard()->setText(pasted);
+    edit->paste();
+    const QString afterPaste = taken ? QStringLiteral("车床") + pasted : QStringLiteral("车床");
+    QCOMPARE(edit->text(), afterPaste);
+    QCOMPARE(refused.isEmpty(), taken);
+    // Typing stops at the size.
+    typeText(edit, QString(20, QChar(u'乙')));
+    QCOMPARE(zel::db::textLength(edit->text()), 20);
+    QVERIFY(edit->text().startsWith(afterPaste));
+    QVERIFY(!refused.isEmpty());
+    form.btnSave->trigger();
+    QVERIFY(testsupport::messages.isEmpty());
+    QCOMPARE(lib.stored(QStringLiteral("A1")), edit->text());
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    form.close();
+}
+
+// Another computer's form saves one field of the record shown (and the record's QR code, which
+// every save computes), this one another: the save merges both and the form shows the record as
+// stored. A change of the same field is refused.
+void RecordFormWindowTest::twoComputersEditDifferentFields()
+{
+    FormFixture lib;
+    lib.db().execute(QStringLiteral("alter table 设备 add column 二维码 image"));
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    form.show();
+    zel::db::Connection other;
+    other.openFile(lib.path);
+    zel::db::Query theirs(&other);
+    theirs.setSql(QStringLiteral("select * from 设备 where 编号='A1'"));
+    theirs.open();
+    theirs.edit();
+    theirs.fieldByName(QStringLiteral("数量"))->setAsInteger(9);
+    theirs.fieldByName(QStringLiteral("二维码"))->setAsBytes(QRCodeBitmapData(QStringLiteral("A1"), 2, 3, 0, 0xFFFFFF));
+    theirs.post();
+
+    QLineEdit* name = fieldEdit(form, QStringLiteral("名称"));
+    QVERIFY(name);
+    name->setFocus();
+    name->selectAll();
+    typeText(name, QStringLiteral("刨床"));
+    form.btnSave->trigger();
+    QVERIFY2(testsupport::messages.isEmpty(), qPrintable(testsupport::messages.value(0).text));
+    zel::db::DataSet* ds = form.dataSet();
+    QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
+    QCOMPARE(lib.stored(QStringLiteral("A1")), QStringLiteral("刨床"));
+    QCOMPARE(lib.db().scalar(QStringLiteral("select 数量 from 设备 where 编号='A1'")).toInt(), 9);
+    QCOMPARE(ds->fieldByName(QStringLiteral("数量"))->asInteger(), 9);
+    QCOMPARE(fieldEdit(form, QStringLiteral("数量"))->text(), QStringLiteral("9"));
+
+    // Both change 名称: the later save is refused whole and shows the stored record.
+    theirs.refreshRecord();
+    theirs.edit();
+    theirs.fieldByName(QStringLiteral("名称"))->setAsString(QStringLiteral("镗床"));
+    theirs.post();
+    name->selectAll();
+    typeText(name, QStringLiteral("磨床"));
+    form.btnSave->trigger();
+    QCOMPARE(testsupport::messages.size(), 1);
+    QVERIFY(testsupport::messages[0].text.startsWith(QStringLiteral("这条记录已被其他用户修改")));
+    QCOMPARE(lib.stored(QStringLiteral("A1")), QStringLiteral("镗床"));
+    QCOMPARE(name->text(), QStringLiteral("镗床"));
+    form.close();
+}

@@ -888,6 +888,8 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
         keepTyped(ds);
     bool written = false;
     bool showHint = false;
+    const QList<OwnChange> own = wasInsert ? QList<OwnChange>() : ownChanges(ds);
+    const zel::db::Bookmark record = wasInsert ? zel::db::NoBookmark : ds.bookmark();
     indexFields(ds);
     try {
         // The post's unit of work. Without an open transaction it begins one, which takes the
@@ -927,6 +929,14 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
         posting_ = false;
         lastNumbers_.clear();
         const bool changedMeanwhile = dynamic_cast<const zel::db::RecordChangedError*>(&e) != nullptr;
+        // Another computer changed other fields of the record (or the same to the same values):
+        // this save is made again on the record as stored, its fields computed anew from it.
+        if (changedMeanwhile && !wasInsert && !written && !c.inTransaction() && merges_ < 3
+            && mergeAgain(ds, record, own)) {
+            ++merges_;
+            retry = true;
+            return false;
+        }
         if (changedMeanwhile && !c.inTransaction())
             quietly([&] { ds.refreshRecord(); }); // as stored now that the post is rolled back
         if (written)
@@ -952,9 +962,10 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
         if (runDepth_ == 0 && !c.inTransaction())
             rememberHighest(ds);
     }
-    // The post statement may have changed the row itself: the record shows it as stored, so that
-    // the next change of it is not taken for another user's.
-    if (showHint && hasPostStatement() && !c.inTransaction())
+    // The post statement may have changed the row itself, and a saved change wrote only its own
+    // fields, where another computer may have changed others meanwhile: the record shows the row
+    // as stored, so that the next change of it is not taken for another user's.
+    if (((showHint && hasPostStatement()) || !wasInsert) && !c.inTransaction())
         quietly([&] { ds.refreshRecord(); });
     if (showHint)
         ShowMessageBox(opt_.fullPostStatement ? ctx_.postHint.trimmed() : ctx_.postHint, MessageIcon::Information);
@@ -1113,12 +1124,16 @@ bool RecordRules::post(DataSet& ds)
     }
     QElapsedTimer waited;
     waited.start();
+    merges_ = 0;
     for (;;) {
         bool retry = false;
+        const int merges = merges_;
         if (postOnce(ds, retry))
             return true;
         if (!retry)
             return false;
+        if (merges_ > merges)
+            continue; // made again on the record as stored, not waiting for the lock
         if (waited.elapsed() >= postWaitMs_) {
             ShowMessageBox(LockTimeout, MessageIcon::Error);
             return false;
@@ -1149,6 +1164,50 @@ bool RecordRules::postWith(DataSet& ds, std::function<void(DataSet&)> withRow)
         return true;
     }
     return post(ds);
+}
+
+QList<RecordRules::OwnChange> RecordRules::ownChanges(const DataSet& ds)
+{
+    QList<OwnChange> own;
+    const QList<Field*> fields = ds.fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field* f = fields[i];
+        if (f->isCalculated())
+            continue;
+        const QVariant value = f->value();
+        const QVariant read = f->readValue();
+        if (value != read)
+            own << OwnChange{i, value, read};
+    }
+    return own;
+}
+
+// The refused save left the record as stored now. When each field the save changed still holds
+// its value as read there (or the value this save gives it), no change of the other computer's
+// is lost by saving again: the record is edited anew with this save's changes.
+bool RecordRules::mergeAgain(DataSet& ds, zel::db::Bookmark record, const QList<OwnChange>& own)
+{
+    if (own.isEmpty() || record == zel::db::NoBookmark || ds.state() != DataSet::State::Browse
+        || !ds.bookmarkValid(record) || ds.bookmark() != record)
+        return false; // deleted meanwhile, or not left as stored
+    const QList<Field*> fields = ds.fields();
+    for (const OwnChange& change : own) {
+        const QVariant stored = fields[change.index]->value();
+        if (stored != change.read && stored != change.value)
+            return false;
+    }
+    bool merged = false;
+    quietly([&] {
+        ds.edit();
+        if (ds.state() != DataSet::State::Edit)
+            return;
+        for (const OwnChange& change : own)
+            fields[change.index]->setValue(change.value);
+        merged = true;
+    });
+    if (!merged && ds.state() != DataSet::State::Browse)
+        quietly([&] { ds.cancel(); });
+    return merged;
 }
 
 void RecordRules::keepTyped(DataSet& ds)

@@ -16,6 +16,8 @@
 // the post silently; the record stays in edit or insert state, holding what the user typed.
 // Waiting for another writer happens inside; a wait that runs out ends in a clear message.
 
+#include "platform/db/DbTypes.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
@@ -378,6 +380,16 @@ private:
     void keepTyped(zel::db::DataSet& ds);
     QVariantList typed_;
     bool typedKept_ = false;
+
+    // A field a save of a stored record changes, with its value as read.
+    struct OwnChange {
+        int index = 0;
+        QVariant value;
+        QVariant read;
+    };
+    static QList<OwnChange> ownChanges(const zel::db::DataSet& ds);
+    bool mergeAgain(zel::db::DataSet& ds, zel::db::Bookmark record, const QList<OwnChange>& own);
+    int merges_ = 0; // saves made again in this post after another computer's change
 };
 
 } // namespace zel

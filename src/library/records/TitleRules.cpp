@@ -126,7 +126,9 @@ void RunTitleComputations(const QString& title, DataSet& ds)
 
 void RunFormTitleComputations(const QString& title, DataSet& ds)
 {
-    if (is(title, {"客户资料", "礼品领用登记", "案卷内容", "合同信息"}))
+    // The case applications' totals and states are the table window's own computations, so that
+    // both windows store the same record (the form saves the master again after a detail row).
+    if (is(title, {"客户资料", "礼品领用登记", "案卷内容", "合同信息", "来访登记", "案件办理", "来信登记"}))
         RunTitleComputations(title, ds);
     if (title == QStringLiteral("案卷录入"))
         rule([&] {

@@ -21,7 +21,8 @@ namespace zel {
 // 案件办理, 来信登记 and CR221工资表. Totals from related tables are exact decimals.
 void RunTitleComputations(const QString& title, zel::db::DataSet& record);
 
-// Before a post in a record form: 客户资料, 礼品领用登记, 案卷内容 and 合同信息 as above, and
+// Before a post in a record form: 客户资料, 礼品领用登记, 案卷内容, 合同信息, 来访登记, 案件办理 and
+// 来信登记 as above, and
 // 案卷录入 (归档号 joined from 全宗号, 馆室代码, 柜号, 盒号 and 件(卷)号 with "-").
 void RunFormTitleComputations(const QString& title, zel::db::DataSet& record);
 

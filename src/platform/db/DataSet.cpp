@@ -1435,6 +1435,13 @@ QVariant DataSet::currentStored(int column) const
     return store_.value(order_[size_t(pos_)], column);
 }
 
+QVariant DataSet::readStored(int column) const
+{
+    if (!isActive() || state_ == State::Insert || pos_ < 0 || pos_ >= int(order_.size()))
+        return {};
+    return store_.value(order_[size_t(pos_)], column);
+}
+
 QVariant DataSet::storedAt(int position, int column) const
 {
     if (!isActive() || position < 0 || position >= int(order_.size()))

@@ -301,6 +301,7 @@ private:
     void listFields(); // fields_: the data fields, then the calculated fields
     bool hasCurrentRecord() const;
     QVariant currentStored(int column) const;
+    QVariant readStored(int column) const; // the current record's column as read
     QVariant storedAt(int position, int column) const;
     PeekGuard peekAt(int position) const;
     void setFieldValue(Field& field, int column, QVariant stored);

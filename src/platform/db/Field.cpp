@@ -51,6 +51,13 @@ QVariant Field::value() const
     return fromStored(type_, stored());
 }
 
+QVariant Field::readValue() const
+{
+    if (calculated_)
+        return {};
+    return fromStored(type_, dataSet_->readStored(column_));
+}
+
 void Field::setValue(const QVariant& value)
 {
     if (calculated_)

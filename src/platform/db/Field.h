@@ -51,6 +51,9 @@ public:
     // read-only field, or for a value that does not convert to the field's type.
     bool isNull() const;
     QVariant value() const; // see fromStored() in FieldValues.h for the types
+    // The value of the current record as read, before the edit now under way (value() when the
+    // record is not edited; Null for a new record or a calculated field).
+    QVariant readValue() const;
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
 

@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/ui/CellEditors.h"
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/DataGridModel.h"
 
 #include <QAbstractItemView>
@@ -24,8 +25,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QToolTip>
-#include <QValidator>
 
 #include <algorithm>
 
@@ -36,26 +35,6 @@ using zel::db::DbError;
 using zel::db::Field;
 
 namespace {
-
-// Takes no text longer than the column's size: typing stops there and a longer paste is refused
-// whole (nothing is cut), with a tooltip that says how much the field holds.
-class CharacterLimit : public QValidator {
-public:
-    CharacterLimit(int limit, QLineEdit* edit) : QValidator(edit), limit_(limit)
-    {
-        connect(edit, &QLineEdit::inputRejected, edit, [edit, limit] {
-            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                               QStringLiteral("最多可输入%1个字符").arg(limit), edit);
-        });
-    }
-    State validate(QString& input, int&) const override
-    {
-        return zel::db::textLength(input) <= limit_ ? Acceptable : Invalid;
-    }
-
-private:
-    int limit_;
-};
 
 QLineEdit* lineEditOf(QWidget* editor)
 {
@@ -99,7 +78,7 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (QLineEdit* line = lineEditOf(editor)) {
         const Field* f = grid_->columnField(index.column());
         if (f && f->size() > 0 && zel::db::isSizedText(f->type()))
-            line->setValidator(new CharacterLimit(f->size(), line));
+            new CharacterLimit(f->size(), line);
         connect(line, &QLineEdit::textEdited, grid_, [g = grid_, e = QPointer<QWidget>(editor)] {
             if (e)
                 g->beginRecordEdit(e);

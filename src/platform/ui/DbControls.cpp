@@ -1,6 +1,7 @@
 #include "platform/ui/DbControls.h"
 
 #include "platform/db/Field.h"
+#include "platform/ui/CharacterLimit.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -31,7 +32,9 @@ void DbEdit::bind(DataSource* source, const QString& fieldName)
 
 void DbEdit::setLimit(int maxLength)
 {
-    setMaxLength(maxLength > 0 ? maxLength : 32767);
+    // A longer paste is refused whole rather than cut to the size (QLineEdit::maxLength cuts).
+    delete limit_;
+    limit_ = maxLength > 0 ? new CharacterLimit(maxLength, this) : nullptr;
 }
 
 // ---- DbComboBox ----------------------------------------------------------------------------

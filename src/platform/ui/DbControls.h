@@ -17,7 +17,10 @@ class QGridLayout;
 
 namespace zel::ui {
 
-// A text field in a line edit; maxLength limits what can be typed (0: no limit).
+class CharacterLimit;
+
+// A text field in a line edit; maxLength limits what can be typed (0: no limit): typing stops
+// there and a longer paste is refused whole.
 class DbEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ public:
 
 private:
     FieldLink* link_ = nullptr;
+    CharacterLimit* limit_ = nullptr;
 };
 
 // A combo box of values; editable unless it is a drop-down list. The field gets the chosen item's

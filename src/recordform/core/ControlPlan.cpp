@@ -136,10 +136,16 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
     const QString key = QStringLiteral("DBEdit") + QString::number(n);
     const int top = cx.hasKey(key + QStringLiteral("_Top")) ? cx.readCoordinate(key + QStringLiteral("_Top"), rowTop_)
                                                             : qMax(rowTop_, lowestTop_);
-    e.bounds = place(key, QRect(labelColumn_ + columnOffset_, top, plan.defaultControlWidth, cx.fontHeight + 8));
+    // A text field's edit shows as many characters as the field holds (up to sixty).
+    const bool sizedText =
+        field.type == FieldType::String || field.type == FieldType::WideString || field.type == FieldType::FixedChar;
+    int width = plan.defaultControlWidth;
+    if (sizedText)
+        width = qMax(width, qMin(field.size, 60) * cx.w1 + 8);
+    e.bounds = place(key, QRect(labelColumn_ + columnOffset_, top, width, cx.fontHeight + 8));
 
     e.chooseWindow = chooseWindow;
-    if (field.type == FieldType::String || field.type == FieldType::WideString)
+    if (sizedText)
         e.maxLength = field.size;
     // A user's own id is never edited by a user; it is not shown as read-only.
     e.readOnly = readOnly_ || (field.name == QLatin1String("UserID") && in.userLevel != 0);
@@ -194,7 +200,9 @@ FieldPlanner::Placed FieldPlanner::checkBox(int i, int n)
                      cx.readCoordinate(key + QStringLiteral("_Width"), 14), 17);
     e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(e.name + QStringLiteral("_BackColor"), ButtonFaceColor);
     applyLayoutFont(e);
-    rowHeight_ = 18;
+    // The box stands a few pixels below the row top and its label is a line high: the next row
+    // starts below both, as after an edit.
+    rowHeight_ = cx.fontHeight + rowGap_;
     return add(e);
 }
 

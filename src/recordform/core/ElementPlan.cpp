@@ -139,6 +139,31 @@ void AddCalcFields(PlanContext& cx)
     }
 }
 
+// The title placed where no stored bounds put it stands over the first row of the page: the
+// elements from its top down move below it (frames and lines with them), so that nothing is
+// covered; what stands wholly above it stays.
+void MakeRoomForTitle(LayoutPage& page, qsizetype title)
+{
+    const QRect bounds = page.elements[title].bounds;
+    if (bounds.isEmpty())
+        return; // no text, nothing drawn
+    int top = MaxCoordinate;
+    bool covers = false;
+    for (qsizetype i = 0; i < page.elements.size(); ++i) {
+        const LayoutElement& e = page.elements[i];
+        if (i == title || e.bounds.bottom() < bounds.top())
+            continue;
+        top = std::min(top, e.bounds.top());
+        covers = covers || (e.kind != ElementKind::Bevel && e.kind != ElementKind::Shape && e.bounds.intersects(bounds));
+    }
+    if (!covers)
+        return;
+    const int shift = bounds.bottom() + 8 - top;
+    for (qsizetype i = 0; i < page.elements.size(); ++i)
+        if (i != title && page.elements[i].bounds.bottom() >= bounds.top())
+            page.elements[i].bounds.translate(0, shift);
+}
+
 } // namespace
 
 void AddLayoutElements(PlanContext& cx)
@@ -159,9 +184,14 @@ void AddLayoutElements(PlanContext& cx)
     if (!in.ownSection.isEmpty())
         cx.section = in.ownSection;
 
+    qsizetype title = -1;
     if (cx.readString(QStringLiteral("UserDefineLabel1")).isEmpty()) {
         cx.currentPage = 1;
         AddLabel(cx, 1, in.appTitle, ElementKind::UserLabel, PageSurface);
+        const QString name = QStringLiteral("UserDefineLabel1");
+        if (!(cx.hasKey(Key(name, "_Left")) && cx.hasKey(Key(name, "_Top")) && cx.hasKey(Key(name, "_Width"))
+              && cx.hasKey(Key(name, "_Height"))))
+            title = cx.page().elements.size() - 1;
     }
 
     if (!onePage) {
@@ -177,6 +207,8 @@ void AddLayoutElements(PlanContext& cx)
 
     AddBevelsAndShapes(cx);
     AddCalcFields(cx);
+    if (title >= 0)
+        MakeRoomForTitle(cx.plan.model.pages[0], title);
 }
 
 } // namespace zel::form::detail

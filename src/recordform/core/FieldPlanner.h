@@ -50,6 +50,8 @@ private:
     Placed picture(int i, int n, FieldText& text);
     Placed attachmentEdit(int i, int n, FieldText& text);
     void advanceRow(int i, const Placed& placed);
+    QString labelText(int i, const QString& caption) const;
+    void makeRoomForLabel(const QString& text);
 
     PlanContext& cx;
     const PlanInput& in;
@@ -63,6 +65,7 @@ private:
     int rowGap_ = 15;
     int rowLimit_ = 0;
     int lastWidth_ = 0; // the width given to the control placed before
+    int rowRight_ = 0;  // the right edge of the control placed before in the same row
     bool readOnly_ = false;
 };
 

@@ -51,6 +51,18 @@ void FieldPlanner::prepare()
     plan.maxCaptionLength = longest + (in.shortCut ? 3 : 0);
     if (labelColumn_ - cx.w1 * plan.maxCaptionLength < 10)
         labelColumn_ = cx.w1 * plan.maxCaptionLength + 10;
+    // Measured as drawn (a Chinese character may be wider than two "1"), the widest label of the
+    // first column still keeps off the surface's edge.
+    int widest = 0;
+    for (int i = 0; i < in.fields.size(); ++i) {
+        QString caption;
+        CaptionFromValueList(in.captionMap, in.fields.at(i).name, caption);
+        QString text = labelText(i, caption);
+        if (in.autoLayoutActive || in.showDesignToolbar)
+            text = zel::text::SpaceCaption(text);
+        widest = qMax(widest, cx.textWidth(text, plan.controlFont));
+    }
+    labelColumn_ = qMax(labelColumn_, widest + 10);
 }
 
 bool FieldPlanner::hasField(const QString& name) const
@@ -164,9 +176,17 @@ void FieldPlanner::run()
 
         FieldText text;
         CaptionFromValueList(in.captionMap, name, text.caption);
+        // A control beside another in a row: its label must not reach back over that one, and
+        // the next row starts below the highest control of this one.
+        const bool besideAnother = columnOffset_ > 0;
+        const int rowHeightSoFar = rowHeight_;
+        if (besideAnother)
+            makeRoomForLabel(labelText(i, text.caption));
         const std::optional<Placed> placed = planControl(i, n, text);
         if (!placed)
             continue;
+        if (besideAnother)
+            rowHeight_ = qMax(rowHeight_, rowHeightSoFar);
         lastWidth_ = placed->bounds.width();
         if (name == QLatin1String("ShareMemo"))
             continue;
@@ -176,16 +196,32 @@ void FieldPlanner::run()
         control.toolTip = text.fieldNameHint ? name : text.caption + text.hintSuffix;
         advanceRow(i, *placed);
 
-        QString labelText = text.caption;
-        if (in.shortCut)
-            labelText += QStringLiteral("(&") + (i < 9 ? QString::number(i + 1) : QString(QChar(i + 56))) + u')';
-        if (in.labelColon)
-            labelText += u':';
-        LayoutElement& label = AddLabel(cx, i, labelText, ElementKind::FieldLabel,
+        LayoutElement& label = AddLabel(cx, i, labelText(i, text.caption), ElementKind::FieldLabel,
                                         LabelAnchor{placed->bounds, placed->kind});
         label.field = name;
         label.fieldIndex = i;
     }
+}
+
+QString FieldPlanner::labelText(int i, const QString& caption) const
+{
+    QString text = caption;
+    if (in.shortCut)
+        text += QStringLiteral("(&") + (i < 9 ? QString::number(i + 1) : QString(QChar(i + 56))) + u')';
+    if (in.labelColon)
+        text += u':';
+    return text;
+}
+
+// A label beside its control in a row ends where the control begins (see AddLabel): the control
+// moves right until the label clears the control before it.
+void FieldPlanner::makeRoomForLabel(const QString& text)
+{
+    const QString shown = in.autoLayoutActive || in.showDesignToolbar ? zel::text::SpaceCaption(text) : text;
+    const int needed = cx.textWidth(shown + u':', plan.controlFont) + 4;
+    const int left = labelColumn_ + columnOffset_;
+    if (left - needed < rowRight_ + 4)
+        columnOffset_ += rowRight_ + 4 + needed - left;
 }
 
 void FieldPlanner::advanceRow(int i, const Placed& placed)
@@ -205,6 +241,7 @@ void FieldPlanner::advanceRow(int i, const Placed& placed)
         const int columns = in.autoLayoutColumns;
         const int m = columns == 3 || columns == 4 ? 10 : columns == 5 ? 8 : 16;
         columnOffset_ = cx.w1 * m + right - labelColumn_ + 10;
+        rowRight_ = right;
         // A blob goes to a new row.
         if (!last && IsBlobType(in.fields.at(i + 1).type))
             rowTop_ += rowHeight_;

@@ -23,6 +23,12 @@ public:
     virtual int width(const QString& text, const FontText& font) const = 0;
     // The font's character height in pixels (the magnitude of Delphi's Font.Height).
     virtual int height(const FontText& font) const = 0;
+    // The height of a line of the text as a label draws it (with the font's leading).
+    virtual int lineHeight(const QString& text, const FontText& font) const
+    {
+        Q_UNUSED(text);
+        return height(font);
+    }
 };
 
 // A field of the record query.

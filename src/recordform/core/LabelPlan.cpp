@@ -50,6 +50,9 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
             left = anchorLeft - labelLeft * cx.textWidth(QStringLiteral("11"), canvas);
         else
             left = anchorLeft - cx.w1 * cx.plan.maxCaptionLength;
+        // A label wider than that column ends before its control all the same.
+        if (anchor.kind)
+            left = qMin(left, anchorLeft - cx.textWidth(text, canvas));
     } else {
         // Each label ends where its control begins.
         left = anchorLeft - cx.textWidth(text + u':', canvas);
@@ -66,7 +69,9 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
         label.font = FontOfSize(label.font, 24);
         left += 150;
     }
-    label.bounds = QRect(left, top, cx.textWidth(text, label.font), 21);
+    // The title is a line of its large font high.
+    label.bounds = QRect(left, top, cx.textWidth(text, label.font),
+                         label.titleLabel ? qMax(21, cx.lineHeight(text, label.font)) : 21);
 
     label.caption = cx.readString(label.name, text);
     if (const auto font = cx.layoutFont(label.name)) {

@@ -69,6 +69,11 @@ int PlanContext::textHeight(const FontText& font) const
     return in.metrics ? in.metrics->height(font) : qAbs(font.height);
 }
 
+int PlanContext::lineHeight(const QString& text, const FontText& font) const
+{
+    return in.metrics ? in.metrics->lineHeight(text, font) : qAbs(font.height);
+}
+
 FontText FontOfSize(FontText font, int size)
 {
     font.size = size;

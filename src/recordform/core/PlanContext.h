@@ -42,6 +42,7 @@ public:
 
     int textWidth(const QString& text, const FontText& font) const;
     int textHeight(const FontText& font) const;
+    int lineHeight(const QString& text, const FontText& font) const;
 
 private:
     int elementBudget_ = 0;

@@ -25,8 +25,10 @@ struct Form {
     {
         input.metrics = &metrics;
         input.section = QStringLiteral("人员-1");
-        input.appTitle = QStringLiteral("人员登记");
     }
+
+    // With the application's title, drawn large over the page unless the layout names a title.
+    void titled() { input.appTitle = QStringLiteral("人员登记"); }
 
     void layout(const QString& sectionLines, const QString& calcLines = QString())
     {
@@ -740,6 +742,7 @@ void FormPlanTest::labelCentredOnEdits()
 void FormPlanTest::titleLabel()
 {
     Form form;
+    form.titled();
     form.add(QStringLiteral("a"));
     form.add(QStringLiteral("b"));
     FormPlan plan = form.plan();
@@ -747,7 +750,10 @@ void FormPlanTest::titleLabel()
     QVERIFY(title.titleLabel);
     QCOMPARE(title.caption, QStringLiteral("人员登记"));
     QCOMPARE(title.kind, ElementKind::UserLabel);
-    QCOMPARE(title.bounds, QRect(150, 25, 4 * 16, 21));
+    // A line of its font high; the first row moves below it (with the label centred on the edit).
+    QCOMPARE(title.bounds, QRect(150, 25, 4 * 16, 32));
+    QCOMPARE(element(plan, QStringLiteral("DBEdit0")).bounds.y(), 25 + 32 + 7);
+    QCOMPARE(element(plan, QStringLiteral("DynaLabel0")).bounds.y(), 25 + 32 + 7 + 4);
     QCOMPARE(title.font.size, 24);
     QCOMPARE(title.font.height, -32);
     QCOMPARE(plan.model.pages.at(0).elements.last().name, QStringLiteral("UserDefineLabel1"));
@@ -811,7 +817,7 @@ void FormPlanTest::formStyleOneColumns()
     form.input.formStyle = 1;
     form.input.autoLayoutColumns = columns;
     for (int i = 0; i < 5; ++i)
-        form.add(QStringLiteral("f%1").arg(i));
+        form.add(QStringLiteral("f%1").arg(i), FieldType::String, 10); // narrower than the default width
     const FormPlan plan = form.plan();
     QCOMPARE(plan.defaultControlWidth, width);
     for (int k = 0; k < places.size(); ++k) {
@@ -943,7 +949,8 @@ void FormPlanTest::creationOrder()
     QCOMPARE(element(plan, QStringLiteral("DBMemo0")).number, 3);
     QCOMPARE(element(plan, QStringLiteral("DBImage0")).bounds, QRect(100, 30, 151, 150));
     QCOMPARE(element(plan, QStringLiteral("DBComboBox0")).bounds, QRect(100, 185, 180, 24));
-    QCOMPARE(element(plan, QStringLiteral("DBMemo0")).bounds, QRect(100, 185 + 31 + 18, 500, 120));
+    // A check box's row is as high as an edit's, so that the next row clears its label.
+    QCOMPARE(element(plan, QStringLiteral("DBMemo0")).bounds, QRect(100, 185 + 31 + 31, 500, 120));
 }
 
 void FormPlanTest::tabOrder_data()

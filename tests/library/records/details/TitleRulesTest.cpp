@@ -40,13 +40,16 @@ private Q_SLOTS:
               "应发合计 double, 基本养老险 double, 补储保险 double, 失业保险 double, 住房公积 double, 基本医疗 double, "
               "大额医疗 double, 独子费 double, 代扣税 varchar(20), 合同编号 varchar(10), 缴纳费用 varchar(20), "
               "全宗号 varchar(10), 馆室代码 varchar(10), 柜号 varchar(10), 盒号 varchar(10), [件(卷)号] varchar(10), "
-              "归档号 varchar(60))",
+              "归档号 varchar(60), 案件编号 varchar(20), 来访人数 integer, 总来访人次 integer)",
               "create table 合同收费 (合同号 varchar(10), 收费 double)",
               "insert into 合同收费 values ('H1', 0.1)", "insert into 合同收费 values ('H1', 0.2)",
               "insert into 合同收费 values ('H1', 1249.7)", "insert into 合同收费 values ('H2', 99)",
               "create table 出库明细 (出库单号 varchar(10), 出库数量 integer, 金额 double)",
               "insert into 出库明细 values ('B1', 1, 0.1)", "insert into 出库明细 values ('B1', 2, 0.2)",
-              "insert into 出库明细 values ('B2', 7, 7)"})
+              "insert into 出库明细 values ('B2', 7, 7)",
+              "create table 重访信息 (案件编号 varchar(20), 来访人次 integer)",
+              "insert into 重访信息 values ('LF1', 1)", "insert into 重访信息 values ('LF1', 2)",
+              "insert into 重访信息 values ('LF2', 9)"})
             lib->db().execute(QString::fromUtf8(sql));
     }
     void cleanup() { lib.reset(); }
@@ -82,6 +85,10 @@ private Q_SLOTS:
         QTest::newRow("form 案卷录入") << "form:案卷录入" << "全宗号=Q1;馆室代码=02;柜号=3;盒号=15;件(卷)号=7"
                                       << "归档号=Q1-02-3-15-7";
         QTest::newRow("form 案卷录入 a part empty") << "form:案卷录入" << "全宗号=Q1;柜号=3" << "归档号=Q1--3--";
+        // After a revisit both windows count the visits alike.
+        QTest::newRow("来访登记 visits") << "来访登记" << "来访人数=2;案件编号=LF1" << "总来访人次=5";
+        QTest::newRow("form 来访登记 visits") << "form:来访登记" << "来访人数=2;案件编号=LF1" << "总来访人次=5";
+        QTest::newRow("form 案件办理 visits") << "form:案件办理" << "来访人数=1;案件编号=LF2" << "总来访人次=10";
         QTest::newRow("form leaves 装备出库 to the grid")
             << "form:装备出库" << "使用情况=库存，未使用;出库时间=2020-01-02" << "出库时间=2020-01-02";
     }

@@ -1,0 +1,24 @@
+#pragma once
+// The size of a text field in a line edit: typing stops at the size and a longer paste is refused
+// whole (nothing is cut), with a tooltip "最多可输入N个字符". Characters are counted as the library
+// counts them (code points). A text set by the program is not checked.
+
+#include <QValidator>
+
+class QLineEdit;
+
+namespace zel::ui {
+
+class CharacterLimit : public QValidator {
+    Q_OBJECT
+public:
+    // Installs itself as the edit's validator.
+    CharacterLimit(int limit, QLineEdit* edit);
+    State validate(QString& input, int& position) const override;
+    int limit() const { return limit_; }
+
+private:
+    int limit_;
+};
+
+} // namespace zel::ui
