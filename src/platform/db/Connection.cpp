@@ -8,6 +8,7 @@
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetTranslator.h"
 #include "platform/db/JetTypes.h"
+#include "platform/db/LibraryFile.h"
 #include "platform/db/NativeHandle.h"
 #include "platform/db/PgBackend.h"
 #include "platform/db/PgJetFunctions.h"
@@ -124,14 +125,15 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     transactionDepth_ = 0;
 }
 
-bool Connection::isReadOnly() const
+bool isReadOnlyLibrary(const Connection& connection)
 {
-    if (!db_)
+    sqlite3* db = nativeHandle(connection);
+    if (!db)
         return false;
-    if (sqlite3_db_readonly(db_, "main") == 1)
+    if (sqlite3_db_readonly(db, "main") == 1)
         return true;
     // A write makes its journal beside the file: a folder that takes no new file takes no write.
-    const QString folder = QFileInfo(fileName_).absolutePath();
+    const QString folder = QFileInfo(connection.fileName()).absolutePath();
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0;
 }
 

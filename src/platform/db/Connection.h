@@ -110,9 +110,6 @@ public:
     BackendKind kind() const;
     QString connectionString() const { return connectionString_; }
     QString fileName() const { return fileName_; }
-    // A file library that cannot be written: the file or its folder takes no write (a file
-    // without the right to write, on a read-only disk). Always false on a server.
-    bool isReadOnly() const;
 
     // Jet SQL: translated, prepared and bound. Binding a name the statement does not have,
     // or leaving one of its names unbound, throws DbError. A statement that SQLite runs in

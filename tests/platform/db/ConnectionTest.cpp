@@ -4,6 +4,7 @@
 #include "DbTestUtil.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/LibraryFile.h"
 #include "platform/db/NativeHandle.h"
 
 #include <sqlite3.h>
@@ -182,7 +183,7 @@ void ConnectionTest::openFailures()
 void ConnectionTest::readOnlyFile()
 {
     ZEL_FILE_LIBRARY_ONLY("file permissions");
-    QVERIFY(!db_->isReadOnly());
+    QVERIFY(!isReadOnlyLibrary(*db_));
     db_->close();
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
@@ -197,7 +198,7 @@ void ConnectionTest::readOnlyFile()
         try {
             Connection c;
             c.open(cs);
-            if (!c.isReadOnly())
+            if (!isReadOnlyLibrary(c))
                 code = 1;
             else if (c.scalar(QStringLiteral("select count(*) from 人员")).toInt() != 2)
                 code = 2;
