@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <thread>
