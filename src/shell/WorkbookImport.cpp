@@ -130,7 +130,7 @@ int ImportSheet(zel::sources::ExternalTable& sheet, zel::db::Connection& library
 
 QStringList ImportCheckedModules(zel::sources::ExternalSource& workbook, zel::db::Connection& library,
                                  const QStringList& titles, bool deleteFirst,
-                                 const std::function<void(int done)>& progress)
+                                 const std::function<void(int done)>& progress, WorkbookFiles* files)
 {
     QStringList failed;
     // Files named outside the workbook's folder are asked about once, before any is read.
