@@ -13,6 +13,7 @@
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ErrorText.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -279,6 +280,15 @@ bool TfrmQuery::ApplyQuery()
     // A value still in the edit becomes the condition; a refused one leaves the result as it is.
     if (Memo1->toPlainText().trimmed().isEmpty() && !LowEdit->text().isEmpty() && !Button1Click())
         return false;
+    const QString memo = Memo1->toPlainText().trimmed();
+    if (CheckTypedConditions) {
+        const QString refusal = TypedConditionRefusal(memo, QueryFieldNames);
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(refusal, MessageIcon::Error);
+            Memo1->setFocus();
+            return false; // the text stays to be corrected
+        }
+    }
     zel::db::Query* q = ResultQuery;
     q->close();
     q->setConnection(OpenLibraryConnection());
@@ -287,7 +297,6 @@ bool TfrmQuery::ApplyQuery()
         columns << BracketName(name);
     QString sql = QStringLiteral("Select ") + (columns.isEmpty() ? QStringLiteral("*") : columns.join(u','))
         + QStringLiteral(" from ") + QuoteChar + BaseTableName + QuoteChar + QStringLiteral(" T ");
-    const QString memo = Memo1->toPlainText().trimmed();
     if (!memo.isEmpty())
         sql += QStringLiteral("\n where ") + memo;
     QList<QPair<QString, bool>> sort;
@@ -297,23 +306,19 @@ bool TfrmQuery::ApplyQuery()
     const QString order = QueryOrderClause(sort, QuoteChar);
     if (!order.isEmpty())
         sql += u'\n' + order;
-    QStringList attempts = {sql};
-    QString plain = sql;
-    plain.remove(u'"');
-    attempts << plain;
     // The department condition and the application's filter stay on every result.
     q->setFilter(RowFilter);
     q->setFiltered(!RowFilter.trimmed().isEmpty());
-    for (const QString& text : attempts) {
-        try {
-            q->setSql(text);
-            q->open();
-            QueryRecordCount = q->recordCount();
-            QueryApplied = true;
-            return true;
-        } catch (const std::exception&) {
-            q->close();
-        }
+    try {
+        q->setSql(sql);
+        q->open();
+        QueryRecordCount = q->recordCount();
+        QueryApplied = true;
+        return true;
+    } catch (const std::exception& e) {
+        // The statement as it is is the user's: it runs once, never changed behind their back.
+        qWarning("查询失败: %s\n%s", qUtf8Printable(zel::db::errorText(e)), qUtf8Printable(sql));
+        q->close();
     }
     QueryApplied = false;
     ShowMessageBox(QStringLiteral("输入的查询条件错误!"), MessageIcon::Error);
@@ -330,6 +335,7 @@ bool ShowQueryDialog(DataSet* baseTable, const QString& baseTableName, DataSet* 
         resultQuery->setProperty("TfrmQuery", QVariant::fromValue(static_cast<QObject*>(dialog)));
     }
     dialog->RowFilter = rowFilter;
+    dialog->CheckTypedConditions = UserLevel != 0;
     dialog->exec();
     return dialog->QueryApplied;
 }

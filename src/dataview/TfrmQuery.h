@@ -29,6 +29,9 @@ public:
     QStringList QueryFieldNames;
     QString QuoteChar = QStringLiteral("\"");
     bool QueryApplied = false;
+    // The user is no administrator: the condition text (which 编辑 lets them type) must keep to
+    // the conditions the dialog builds over QueryFieldNames (TypedConditionRefusal).
+    bool CheckTypedConditions = false;
     QComboBox* FieldComboBox;
     QComboBox* OpCombo;
     QLineEdit* LowEdit;

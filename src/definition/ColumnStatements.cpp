@@ -45,6 +45,13 @@ QString ColumnTypeSql(SqlDialect dialect, ColumnType type, int size)
     return {};
 }
 
+QString UnusableNameMessage(const QString& name, const QString& what)
+{
+    if (!name.contains(QLatin1Char(']')))
+        return {};
+    return QStringLiteral("%1“%2”中有“]”，不能用作名称，请换一个名称。").arg(what, name);
+}
+
 QString CompanionColumn(const QString& field)
 {
     return field.trimmed() + QStringLiteral("kzm");
@@ -67,6 +74,13 @@ ColumnStatements BuildColumnStatements(SqlDialect dialect, ColumnChange change, 
                                        const QString& field, int size, bool companionExists)
 {
     ColumnStatements out;
+    if (change != ColumnChange::Drop) {
+        out.error = UnusableNameMessage(field.trimmed(), QStringLiteral("字段名称"));
+        if (out.error.isEmpty())
+            out.error = UnusableNameMessage(table.trimmed(), QStringLiteral("数据表名"));
+        if (!out.error.isEmpty())
+            return out;
+    }
     if (change != ColumnChange::Drop && type == ColumnType::Text && (size < 1 || size > 255)) {
         out.error = QStringLiteral("长度范围1-255");
         return out;

@@ -25,6 +25,10 @@ std::optional<ColumnType> ColumnTypeFromCaption(const QString& caption);
 // The column type as the dialect declares it; `size` is the length of a text column.
 QString ColumnTypeSql(SqlDialect dialect, ColumnType type, int size);
 
+// Why a name typed for a new table or field cannot be used (it holds "]", which no bracketed name
+// can hold); empty when it can. `what` says what the name is ("字段名称", "数据表名").
+QString UnusableNameMessage(const QString& name, const QString& what);
+
 // The companion column of an attachment field: the trimmed name followed by "kzm".
 QString CompanionColumn(const QString& field);
 

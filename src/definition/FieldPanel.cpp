@@ -28,6 +28,10 @@ const QString Automatic = QStringLiteral("自动");
 bool runInTransaction(zel::db::Connection& c, const zel::def::ColumnStatements& statements, const QString& field,
                       const std::function<void(zel::db::Connection&, const QString&)>& also)
 {
+    if (!statements.error.isEmpty()) {
+        ShowMessageBox(statements.error, MessageIcon::Error);
+        return false;
+    }
     try {
         zel::db::Transaction unit(c);
         for (const QString& sql : statements.statements)

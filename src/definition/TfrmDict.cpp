@@ -8,6 +8,7 @@
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/SlotGuard.h"
+#include "definition/ColumnStatements.h"
 #include "library/core/SqlText.h"
 #include "library/directory/Users.h"
 #include "library/maintenance/LibraryFiles.h"
@@ -409,7 +410,14 @@ void TfrmDict::buildWindow()
         if (!QuietDelete && !ask(QStringLiteral("确定要删除这条数据吗?")))
             throw zel::db::Abort{};
     });
-    Query1->beforePost.add(this, [this](DataSet&) {
+    Query1->beforePost.add(this, [this](DataSet& ds) {
+        // A field name that no statement could write is refused, never stored changed.
+        const QString refusal = zel::def::UnusableNameMessage(ds.fieldByName(QStringLiteral("EField"))->asString().trimmed(),
+                                                    QStringLiteral("字段名称"));
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(refusal, MessageIcon::Error);
+            throw zel::db::Abort{};
+        }
         // A default or range the row's type cannot take is not stored.
         if (!DBEdit1Exit() || !DBEdit6Exit())
             throw zel::db::Abort{};

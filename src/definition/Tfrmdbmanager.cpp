@@ -5,6 +5,7 @@
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/SlotGuard.h"
+#include "definition/ColumnStatements.h"
 #include "library/core/SqlText.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -300,6 +301,10 @@ void Tfrmdbmanager::BitBtn1Click()
     if (name.isEmpty()) {
         NewTablePanel->hide();
         return;
+    }
+    if (const QString refusal = zel::def::UnusableNameMessage(name, QStringLiteral("数据表名")); !refusal.isEmpty()) {
+        ShowMessageBox(refusal, MessageIcon::Error);
+        return; // the panel stays with the name typed
     }
     zel::db::Connection& c = LibraryConnection();
     try {

@@ -6,6 +6,7 @@
 #include "library/core/SlotGuard.h"
 #include "library/records/FileFields.h"
 #include "library/store/FileUtils.h"
+#include "platform/base/PictureLimits.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/PictureBox.h"
@@ -14,6 +15,8 @@
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/FieldClicks.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -80,8 +83,15 @@ bool FormPictures::startEdit(DataSet& ds) const
 bool FormPictures::replace(zel::ui::PictureBox* box, DataSet& ds, const QByteArray& bytes)
 {
     Entry* e = entryOf(box);
-    if (!e || QImage::fromData(bytes).isNull())
+    if (!e)
         return false;
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        if (!zel::pictures::pixelsAllowed(reader.size(), bytes.size()) || reader.read().isNull())
+            return false;
+    }
     zel::db::Field* f = ds.findField(e->field);
     if (!f || !startEdit(ds))
         return false;

@@ -11,6 +11,7 @@
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LibraryFile.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
@@ -311,25 +312,32 @@ bool TfrmMain::OpenSystemLibrary(const QString& path)
 
     // The file is tried on a connection of its own first: a file that cannot be opened, or that
     // is no resource library, leaves the window and the connection as they are.
-    bool usable = false;
+    // The message names the cause: no such file, no right to read it, not a library, damaged,
+    // locked by another program, or read-only (the login and every save write into it).
+    QString cause;
     try {
         Connection probe;
         probe.open(LibraryConnectionString(path));
-        usable = probe.tableExists(QStringLiteral("usys_system"));
-    } catch (const DbError&) {
-        // Not usable: reported below with the failed open's message.
+        if (!probe.tableExists(QStringLiteral("usys_system")))
+            cause = QStringLiteral("文件“%1”不是资源库文件（没有资源库的系统表）。").arg(QDir::toNativeSeparators(path));
+        else if (zel::db::isReadOnlyLibrary(probe))
+            cause = QStringLiteral("资源库文件“%1”是只读的（文件或它所在的文件夹不能写入），不能打开。\n"
+                                   "请把文件复制到可以写入的文件夹，或者取得写入它的权限后再打开。")
+                        .arg(QDir::toNativeSeparators(path));
+    } catch (const DbError& e) {
+        cause = e.message();
     }
     Connection& library = *DModule->ADOConnection;
-    if (usable) {
+    if (cause.isEmpty()) {
         try {
             library.open(LibraryConnectionString(path));
-        } catch (const DbError&) {
-            usable = false;
+        } catch (const DbError& e) {
+            cause = e.message();
         }
     }
-    if (!usable) {
+    if (!cause.isEmpty()) {
         setStatusText(1, failed);
-        ShowMessageBox(failed, MessageIcon::Error);
+        ShowMessageBox(failed + u'\n' + cause, MessageIcon::Error);
         return false;
     }
 

@@ -5,11 +5,14 @@
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/SlotGuard.h"
+#include "library/store/FileUtils.h"
 #include "library/store/TDModule.h"
 #include "shell/WorkbookImport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -117,6 +120,15 @@ void TfrmDataInput::ImportCheckedModules()
     if (!AskYesNo(question, QStringLiteral("系统提示 ")))
         return;
     QStringList failed;
+    WorkbookFiles files;
+    files.folder = QFileInfo(file_).absolutePath();
+    files.readOutside = [](int count, const QString& first) {
+        return AskYesNo(QStringLiteral("导入的数据指向%1个工作簿所在文件夹以外的文件，第一个是：\n%2\n要把这些文件读入数据表吗？"
+                                       "（选“否”时这些字段留空）")
+                            .arg(count)
+                            .arg(QDir::toNativeSeparators(first)),
+                        QStringLiteral("系统提示 "));
+    };
     progress->setMaximum(int(titles.size()));
     progress->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -125,14 +137,14 @@ void TfrmDataInput::ImportCheckedModules()
         failed = ::ImportCheckedModules(*book, *DModule->ADOConnection, titles, chkDelete->isChecked(), [this](int done) {
             progress->setValue(done);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        }, &files);
     } catch (const std::exception& e) {
         failed << zel::sources::readErrorText(e, file_);
     }
     QApplication::restoreOverrideCursor();
     progress->hide();
     if (failed.isEmpty())
-        ShowMessageBox(QStringLiteral("数据导入完成!"), MessageIcon::Information);
+        ShowMessageBox(QStringLiteral("数据导入完成!") + FilesReadText(files.read), MessageIcon::Information);
     else
         ShowMessageBox(QStringLiteral("以下模块的数据没有导入（原数据未改变）：\r\n") + failed.join(QStringLiteral("\r\n")),
                        MessageIcon::Error);

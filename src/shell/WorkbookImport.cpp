@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 using zel::db::DbError;
 using zel::db::FieldType;
@@ -35,8 +36,46 @@ QString GetModuleTable(zel::db::Connection& library, const QString& title)
     return name.isEmpty() ? title : name;
 }
 
+namespace {
+
+// The existing files that the sheet's cells name outside the folder, each once.
+void addFilesOutside(zel::sources::ExternalTable& sheet, const QList<int>& columns, const QString& folder,
+                     QStringList& outside)
+{
+    if (columns.isEmpty())
+        return;
+    auto cursor = sheet.rows();
+    while (cursor->next()) {
+        for (int column : columns) {
+            const QVariant v = cursor->value(column);
+            if (!v.isValid() || v.typeId() == QMetaType::QByteArray)
+                continue;
+            const QString path = ImportedCellFile(v.toString(), folder);
+            if (!path.isEmpty() && !FileInsideFolder(path, folder) && !outside.contains(path))
+                outside << path;
+        }
+    }
+}
+
+QList<int> sheetColumnsNamedBy(zel::sources::ExternalTable& sheet, zel::db::Connection& library, const QString& table)
+{
+    QHash<QString, int> columns;
+    const auto sheetColumns = sheet.columns();
+    for (int i = 0; i < sheetColumns.size(); ++i)
+        columns.insert(sheetColumns[i].name.toCaseFolded(), i);
+    QList<int> named;
+    for (const zel::db::ColumnInfo& c : library.columns(table)) {
+        const int at = columns.value(c.name.toCaseFolded(), -1);
+        if (at >= 0 && c.type == FieldType::Blob)
+            named << at;
+    }
+    return named;
+}
+
+} // namespace
+
 int ImportSheet(zel::sources::ExternalTable& sheet, zel::db::Connection& library, const QString& table,
-                bool deleteFirst)
+                bool deleteFirst, WorkbookFiles* files)
 {
     QHash<QString, int> columns;
     const auto sheetColumns = sheet.columns();
@@ -68,17 +107,15 @@ int ImportSheet(zel::sources::ExternalTable& sheet, zel::db::Connection& library
         for (const auto& [field, column] : plan) {
             const QVariant v = cursor->value(column);
             if (field->type() == FieldType::Blob && v.isValid() && v.typeId() != QMetaType::QByteArray) {
-                const QString text = v.toString();
-                QString path;
-                if (!text.trimmed().isEmpty()) {
-                    if (QFileInfo(text).isFile())
-                        path = text;
-                    else if (QFileInfo(ProgramDir + text).isFile())
-                        path = ProgramDir + text;
-                }
+                const QString folder = files ? files->folder : QString();
+                const QString path = ImportedCellFile(v.toString(), folder);
                 if (!path.isEmpty()) {
-                    if (FileWithinImportLimit(path))
+                    const bool allowed = FileInsideFolder(path, folder) || (files && files->outsideAllowed);
+                    if (allowed && FileWithinImportLimit(path)) {
                         field->loadFromFile(path);
+                        if (files && !files->read.contains(path))
+                            files->read << path;
+                    }
                     continue;
                 }
             }
@@ -93,9 +130,24 @@ int ImportSheet(zel::sources::ExternalTable& sheet, zel::db::Connection& library
 
 QStringList ImportCheckedModules(zel::sources::ExternalSource& workbook, zel::db::Connection& library,
                                  const QStringList& titles, bool deleteFirst,
-                                 const std::function<void(int done)>& progress)
+                                 const std::function<void(int done)>& progress, WorkbookFiles* files)
 {
     QStringList failed;
+    // Files named outside the workbook's folder are asked about once, before any is read.
+    if (files) {
+        QStringList outside;
+        for (const QString& title : titles) {
+            try {
+                auto sheet = workbook.table(title);
+                addFilesOutside(*sheet, sheetColumnsNamedBy(*sheet, library, GetModuleTable(library, title)),
+                                files->folder, outside);
+            } catch (const std::exception&) {
+                // The sheet's import below reports it.
+            }
+        }
+        files->outsideAllowed = !outside.isEmpty() && files->readOutside
+            && files->readOutside(int(outside.size()), outside.first());
+    }
     int done = 0;
     for (const QString& title : titles) {
         if (progress)
@@ -103,7 +155,7 @@ QStringList ImportCheckedModules(zel::sources::ExternalSource& workbook, zel::db
         ++done;
         try {
             auto sheet = workbook.table(title);
-            ImportSheet(*sheet, library, GetModuleTable(library, title), deleteFirst);
+            ImportSheet(*sheet, library, GetModuleTable(library, title), deleteFirst, files);
             PurgeDepartedCadres(title);
         } catch (const std::exception& e) {
             failed << title + QStringLiteral("：") + zel::sources::readErrorText(e, title);

@@ -8,6 +8,7 @@
 #include "library/core/OfficeHooks.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "platform/base/PictureLimits.h"
 #include "platform/text/IniFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/sources/ExternalTable.h"
@@ -19,11 +20,14 @@
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -118,9 +122,17 @@ int fillPreview(QTableWidget* grid, ExternalTable& table, const QStringList& onl
                     const int ext = companion[c];
                     const QString note = attachmentText(v, ext >= 0 ? cursor->value(ext) : QVariant(), ext >= 0);
                     QImage image;
+                    if (v.isValid() && note.isEmpty()) {
+                        const QByteArray bytes = v.toByteArray();
+                        QBuffer buffer;
+                        buffer.setData(bytes);
+                        QImageReader reader(&buffer);
+                        if (zel::pictures::pixelsAllowed(reader.size(), bytes.size()))
+                            image = reader.read();
+                    }
                     if (!note.isEmpty()) {
                         item->setText(note);
-                    } else if (v.isValid() && image.loadFromData(v.toByteArray())) {
+                    } else if (!image.isNull()) {
                         // Bitmap, JPEG or any picture Qt reads; bytes that are none show nothing.
                         item->setData(Qt::DecorationRole,
                                       QPixmap::fromImage(image.scaled(PreviewPicture, PreviewPicture, Qt::KeepAspectRatio,
@@ -633,6 +645,14 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
     options.captionNames = window.ComboFieldNames;
     for (int i = 0; i < window.FieldComboBox->count(); ++i)
         options.captions << window.FieldComboBox->itemText(i);
+    options.fileFolder = QFileInfo(file).absolutePath();
+    options.readOutside = [](int count, const QString& first) {
+        return AskYesNo(QStringLiteral("导入的数据指向%1个导入文件所在文件夹以外的文件，第一个是：\n%2\n要把这些文件读入数据表吗？"
+                                       "（选“否”时这些字段留空）")
+                            .arg(count)
+                            .arg(QDir::toNativeSeparators(first)),
+                        MessageIcon::Question);
+    };
     ImportResult result;
     {
         ImportProgress progress(&window);

@@ -192,6 +192,38 @@ private slots:
         QVERIFY(dialog.QueryApplied);
         QCOMPARE(QueryRecordCount, 2);
     }
+    // For a user who is no administrator, a typed condition that reaches beyond the application's
+    // fields is refused before any statement runs, and the text stays; one within them applies.
+    // A failing statement runs once, as typed: never again with its quotes removed.
+    void queryChecksTypedConditions()
+    {
+        People p;
+        zel::db::Query result(&p.lib.db());
+        TfrmQuery dialog(&p.q, QStringLiteral("人员"), &p.q, &result, QString(), CurAppTitle);
+        dialog.CheckTypedConditions = true;
+        const QString probe = QStringLiteral("exists (select 1 from usys_users where uid='admin')");
+        dialog.Memo1->setPlainText(probe);
+        testsupport::messages.clear();
+        QVERIFY(!dialog.ApplyQuery());
+        QVERIFY(!result.isActive());
+        QCOMPARE(testsupport::messages.size(), 1);
+        QVERIFY2(testsupport::messages.at(0).text.contains(QStringLiteral("子查询")), qPrintable(testsupport::messages.at(0).text));
+        QCOMPARE(dialog.Memo1->toPlainText(), probe);
+
+        dialog.Memo1->setPlainText(QStringLiteral("Left([姓名], 1) = '张' and [单价] * [数量] > 7"));
+        QVERIFY(dialog.ApplyQuery());
+        QCOMPARE(QueryRecordCount, 2);
+
+        // An administrator's condition is not checked, and a quote left open is an error, not a
+        // condition read without its quotes.
+        dialog.CheckTypedConditions = false;
+        dialog.Memo1->setPlainText(QStringLiteral("[数量] = 3 \""));
+        testsupport::messages.clear();
+        QVERIFY(!dialog.ApplyQuery());
+        QCOMPARE(testsupport::messages.size(), 1);
+        QCOMPARE(testsupport::messages.at(0).text, QStringLiteral("输入的查询条件错误!"));
+    }
+
     // An impossible date is refused with the message a grid cell gives, whether added or left in
     // the edit for 确定; nothing is added and the result stays unopened.
     void queryRefusesImpossibleDate()

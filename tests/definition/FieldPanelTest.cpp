@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("size ignored for a number") << "分数" << "浮点" << "" << false
                                                    << "【人员->数据表:档案】->字段【分数】添加成功!" << false << "float";
         QTest::newRow("no name closes") << " " << "字符" << "20" << false << "" << false << "-";
+        // No bracketed name holds "]": such a name is refused as typed, never changed to "ab".
+        QTest::newRow("name holding ]") << "a]b" << "字符" << "20" << false << "字段名称“a]b”中有“]”，不能用作名称，请换一个名称。"
+                                        << true << "-";
         QTest::newRow("a column that exists") << "编号" << "字符" << "20" << false << "*" << true << "varchar(10)";
         QTest::newRow("the dictionary fails: nothing added") << "爱好" << "字符" << "20" << true << "字典写入失败"
                                                              << true << "-";
@@ -112,6 +115,7 @@ private slots:
             QCOMPARE(f.firstMessage(), message);
         QCOMPARE(f.panel.isVisible(), open);
         QCOMPARE(f.declared(field.trimmed()), declared);
+        QCOMPARE(f.declared(field.trimmed().remove(u']')), field.contains(u']') ? QStringLiteral("-") : declared);
         const bool added = message.endsWith(QStringLiteral("添加成功!"));
         QCOMPARE(f.dictionaryRows(), added ? 1 : 0);
         QCOMPARE(f.refreshed, added ? QStringList{field} : QStringList());

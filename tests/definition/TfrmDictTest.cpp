@@ -186,6 +186,23 @@ private slots:
         QVERIFY(lib.db().scalar(QStringLiteral("select DefaultValue from usys_dict where EField='年龄'")).isNull());
     }
 
+    // A field name holding "]" is refused with a message, never stored changed.
+    void fieldNameWithBracketRefused()
+    {
+        DictionaryFixture lib;
+        WriteModuleDict(lib.db(), QStringLiteral("人员档案"), DictWrite::Create);
+        TfrmDict dict;
+        openOnPeople(dict);
+        QVERIFY(dict.Query1->locate(QStringLiteral("EField"), {QStringLiteral("年龄")}));
+        dict.Query1->edit();
+        dict.Query1->fieldByName(QStringLiteral("EField"))->setAsString(QStringLiteral("年]龄"));
+        dict.Query1->post();
+        QCOMPARE(dict.Query1->state(), zel::db::DataSet::State::Edit);
+        QCOMPARE(testsupport::messages.last().text, QStringLiteral("字段名称“年]龄”中有“]”，不能用作名称，请换一个名称。"));
+        dict.Query1->cancel();
+        QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from usys_dict where EField='年龄'")).toInt(), 1);
+    }
+
     void valueListKeptWithCrLf()
     {
         DictionaryFixture lib;

@@ -159,6 +159,12 @@ private slots:
         manager.BitBtn1Click();
         QCOMPARE(testsupport::messages.last().icon, MessageIcon::Error);
         QCOMPARE(manager.NewTableName->text(), QStringLiteral("新表"));
+        // A name holding "]" is refused as typed: no table "ab" appears.
+        manager.NewTableName->setText(QStringLiteral("a]b"));
+        manager.BitBtn1Click();
+        QCOMPARE(testsupport::messages.last().text, QStringLiteral("数据表名“a]b”中有“]”，不能用作名称，请换一个名称。"));
+        QVERIFY(!lib.db().tableExists(QStringLiteral("ab")));
+        QCOMPARE(manager.NewTableName->text(), QStringLiteral("a]b"));
     }
 
     // A drop is asked about; one that fails is said.

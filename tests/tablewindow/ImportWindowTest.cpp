@@ -342,7 +342,7 @@ private slots:
     {
         QTest::addColumn<bool>("outOfMemory");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sparse sheet") << false << "数据区域太大（3052行×16384列）";
+        QTest::newRow("sparse sheet") << false << "数据区域太大：读到第3052行时";
         QTest::newRow("out of memory") << true << "内存不足";
     }
     void hostileSourcesEndInAMessage()

@@ -416,7 +416,10 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
         std::vector<ColumnTarget> map;
         bool any = false;
         const QList<Field*> fields = dataSet->fields();
-        for (qsizetype i = 0; i < scanner.count() && i < 1023; ++i) {
+        constexpr qsizetype MaxColumns = 1023;
+        // Titles beyond the columns an import maps are dropped, and the closing message says so.
+        const qsizetype beyond = std::max<qsizetype>(0, scanner.count() - MaxColumns);
+        for (qsizetype i = 0; i < scanner.count() && i < MaxColumns; ++i) {
             ColumnTarget target;
             for (Field* f : fields) {
                 if (f->displayLabel() == scanner.value(i)) {
@@ -537,8 +540,18 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             dataSet->refresh();
             return false;
         }
-        if (refused.count() > 0)
-            ShowMessageBox(QStringLiteral("共导入数据%1条\r\n").arg(record) + refused.text(), MessageIcon::Warning);
+        if (refused.count() > 0 || beyond > 0) {
+            QString text = QStringLiteral("共导入数据%1条").arg(record);
+            if (beyond > 0)
+                text += QStringLiteral("\r\n文件有%1列，最多导入%2列：第%3列起的%4列没有导入。")
+                            .arg(MaxColumns + beyond)
+                            .arg(MaxColumns)
+                            .arg(MaxColumns + 1)
+                            .arg(beyond);
+            if (refused.count() > 0)
+                text += QStringLiteral("\r\n") + refused.text();
+            ShowMessageBox(text, MessageIcon::Warning);
+        }
         return true;
     } catch (const std::exception& e) {
         // The transaction is undone: the rows shown are read again, as the table now has them.

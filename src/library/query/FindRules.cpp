@@ -5,6 +5,7 @@
 #include "library/core/TextUtils.h"
 #include "library/query/Conditions.h"
 #include "platform/db/FieldValues.h"
+#include "platform/db/JetTokenizer.h"
 #include "platform/text/GbkCodec.h"
 
 #include <QDateTime>
@@ -541,6 +542,130 @@ QString BuildCondition(const FindField& field, QueryOperator op, const QString& 
     if (date && jetDates)
         return prefix + f + o + u'#' + v + u'#' + u' '; // NormalizeDateText gives digits and "/" only
     return prefix + f + o + QuotedStr(v) + u' ';
+}
+
+QString TypedConditionRefusal(const QString& condition, const QStringList& fields)
+{
+    static const QSet<QString> keywords = {
+        QStringLiteral("and"),  QStringLiteral("or"),      QStringLiteral("not"),  QStringLiteral("like"),
+        QStringLiteral("is"),   QStringLiteral("null"),    QStringLiteral("between"), QStringLiteral("in"),
+        QStringLiteral("mod"),  QStringLiteral("true"),    QStringLiteral("false"), QStringLiteral("xor"),
+    };
+    // Jet's scalar functions, as the engine knows them.
+    static const QSet<QString> functions = {
+        QStringLiteral("year"),     QStringLiteral("month"),    QStringLiteral("day"),      QStringLiteral("hour"),
+        QStringLiteral("minute"),   QStringLiteral("second"),   QStringLiteral("weekday"),  QStringLiteral("datediff"),
+        QStringLiteral("dateadd"),  QStringLiteral("datepart"), QStringLiteral("dateserial"), QStringLiteral("timeserial"),
+        QStringLiteral("datevalue"), QStringLiteral("now"),     QStringLiteral("date"),     QStringLiteral("time"),
+        QStringLiteral("cdate"),    QStringLiteral("cstr"),     QStringLiteral("cint"),     QStringLiteral("clng"),
+        QStringLiteral("cdbl"),     QStringLiteral("ccur"),     QStringLiteral("cbool"),    QStringLiteral("val"),
+        QStringLiteral("str"),      QStringLiteral("nz"),       QStringLiteral("len"),      QStringLiteral("left"),
+        QStringLiteral("right"),    QStringLiteral("mid"),      QStringLiteral("instr"),    QStringLiteral("trim"),
+        QStringLiteral("ltrim"),    QStringLiteral("rtrim"),    QStringLiteral("ucase"),    QStringLiteral("lcase"),
+        QStringLiteral("space"),    QStringLiteral("string"),   QStringLiteral("replace"),  QStringLiteral("format"),
+        QStringLiteral("abs"),      QStringLiteral("int"),      QStringLiteral("fix"),      QStringLiteral("round"),
+        QStringLiteral("sgn"),      QStringLiteral("sqr"),      QStringLiteral("dtoc"),     QStringLiteral("ctod"),
+        QStringLiteral("iif"),      QStringLiteral("isnull"),
+    };
+    QSet<QString> known;
+    for (const QString& f : fields)
+        known.insert(f.trimmed().toLower());
+    const auto refuse = [](const QString& what) {
+        return QStringLiteral("查询条件中不能有%1。").arg(what);
+    };
+    const auto notAField = [](const QString& name) {
+        return QStringLiteral("查询条件中的“%1”不是本应用的字段。").arg(name);
+    };
+    const QString& s = condition;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    int depth = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'\'' || c == u'"') {
+            // A text; a doubled quote inside it is one quote.
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    return QStringLiteral("查询条件中的文字没有结束的引号。");
+                if (s[j] == c) {
+                    if (j + 1 < n && s[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+        } else if (c == u'#') {
+            const qsizetype end = s.indexOf(u'#', i + 1);
+            if (end < 0 || zel::db::JetTokenizer::parseDateLiteral(QStringView(s).mid(i + 1, end - i - 1)).isEmpty())
+                return QStringLiteral("查询条件中的日期写得不对。");
+            i = end + 1;
+        } else if (c == u'[') {
+            const qsizetype end = s.indexOf(u']', i + 1);
+            if (end < 0)
+                return QStringLiteral("查询条件中的字段名没有结束的“]”。");
+            const QString name = s.mid(i + 1, end - i - 1);
+            if (!known.contains(name.trimmed().toLower()))
+                return notAField(name);
+            i = end + 1;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            while (i < n && (s[i].isDigit() || s[i] == u'.'))
+                ++i;
+            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+                ++i;
+                if (i < n && (s[i] == u'+' || s[i] == u'-'))
+                    ++i;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+        } else if (c.isLetter() || c == u'_' || c.unicode() >= 0x80) {
+            qsizetype j = i;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == u'_' || s[j].unicode() >= 0x80) && !s[j].isSpace())
+                ++j;
+            const QString word = s.mid(i, j - i);
+            const QString lower = word.toLower();
+            i = j;
+            qsizetype next = i;
+            while (next < n && s[next].isSpace())
+                ++next;
+            if (lower == u"t" && next < n && s[next] == u'.') {
+                i = next + 1; // the table's alias before a field: the field follows
+                continue;
+            }
+            if (lower == u"select" || lower == u"exists" || lower == u"from" || lower == u"union")
+                return refuse(QStringLiteral("子查询或其他数据表"));
+            if (keywords.contains(lower) || known.contains(lower))
+                continue;
+            if (functions.contains(lower) && next < n && s[next] == u'(')
+                continue;
+            return notAField(word);
+        } else if (c == u';') {
+            return refuse(QStringLiteral("语句分隔符“;”"));
+        } else if ((c == u'-' && i + 1 < n && s[i + 1] == u'-') || (c == u'/' && i + 1 < n && s[i + 1] == u'*')) {
+            return refuse(QStringLiteral("注释"));
+        } else if (c == u'(') {
+            ++depth;
+            ++i;
+        } else if (c == u')') {
+            if (--depth < 0)
+                return QStringLiteral("查询条件中的括号不配对。");
+            ++i;
+        } else if (QStringView(u"=<>!+-*/\\&,^").contains(c)) {
+            ++i;
+        } else if (c == u':' || c == u'?' || c == u'@') {
+            return refuse(QStringLiteral("参数“%1”").arg(c));
+        } else {
+            return refuse(QStringLiteral("“%1”").arg(c));
+        }
+    }
+    if (depth != 0)
+        return QStringLiteral("查询条件中的括号不配对。");
+    return {};
 }
 
 QString QueryOrderClause(const QList<QPair<QString, bool>>& sortFields, const QString& q)

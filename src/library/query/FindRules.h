@@ -184,6 +184,14 @@ QStringList QueryOperatorCaptions(FieldType type);
 QString BuildCondition(const FindField& field, QueryOperator op, const QString& value, bool first, bool orJoin,
                        bool jetDates, bool oracle, const QDate& today = QDate::currentDate());
 
+// Why a condition typed (or changed) in the query dialog's 条件表达式 may not run for a user who is
+// not an administrator; empty when it keeps to what the dialog itself builds: the given fields
+// (bracketed, bare, or after "T."), texts, numbers and #dates#, comparisons, arithmetic and "&",
+// And/Or/Not/Like/Is/Null/Between/In/Mod/True/False, and Jet's scalar functions. A subquery,
+// any other name (another table, a column of no field), a statement separator, a comment or a
+// parameter is refused, the message naming it.
+QString TypedConditionRefusal(const QString& condition, const QStringList& fields);
+
 // The sort clause "Order by Q T Q.Q name Q Desc,..." of the sort fields (descending when set).
 QString QueryOrderClause(const QList<QPair<QString, bool>>& sortFields, const QString& quote);
 

@@ -3,6 +3,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Settings.h"
 #include "library/store/FileUtils.h"
+#include "platform/base/PictureLimits.h"
 #include "platform/db/DataSet.h"
 #include "platform/office/SafeFileName.h"
 #include "platform/sys/TempFolder.h"
@@ -191,6 +192,8 @@ QImage DecodePicture(const QByteArray& bytes, const QSize& atMost)
     buffer.setData(bytes);
     QImageReader reader(&buffer, format);
     const QSize full = reader.size();
+    if (!zel::pictures::pixelsAllowed(full, bytes.size()))
+        return QImage(); // a size no file of these bytes holds: not decoded
     if (full.isValid() && atMost.width() > 0 && atMost.height() > 0
         && (full.width() > atMost.width() || full.height() > atMost.height()))
         reader.setScaledSize(full.scaled(atMost, Qt::KeepAspectRatio));

@@ -10,8 +10,10 @@
 #include "platform/db/Query.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 using zel::db::DataSet;
 using zel::db::Field;
@@ -127,6 +129,17 @@ public:
             result.message = QStringLiteral("数据表没有打开。");
             return result;
         }
+        // Files named outside the import file's folder are read only when the user agrees, asked
+        // once before any is read.
+        try {
+            const QStringList outside = namedFilesOutside();
+            outsideAllowed_ = !outside.isEmpty() && options_.readOutside
+                && options_.readOutside(int(outside.size()), outside.first());
+        } catch (const std::exception& e) {
+            result.outcome = ImportResult::Outcome::Failed;
+            result.message = zel::sources::readErrorText(e, source_.name());
+            return result;
+        }
         target_.checkBrowseMode();
         target_.disableControls();
         try {
@@ -184,10 +197,48 @@ public:
         result.imported = imported_;
         result.updated = updated_;
         result.refused = refused_;
+        result.filesRead = filesRead_;
         return result;
     }
 
 private:
+    // The source columns whose texts may name files: those a binary field takes by name.
+    QList<int> fileColumns() const
+    {
+        QList<int> columns;
+        if (byPosition_)
+            return columns;
+        for (const NameMapping& m : plan_) {
+            if (!m.mapped && m.byName >= 0 && target_.field(m.field)->type() == FieldType::Blob)
+                columns << m.byName;
+        }
+        return columns;
+    }
+
+    // The existing files that cells name outside the import file's folder, each once, in order.
+    QStringList namedFilesOutside() const
+    {
+        const QList<int> columns = fileColumns();
+        QStringList outside;
+        if (columns.isEmpty())
+            return outside;
+        QSet<QString> seen;
+        auto cursor = source_.rows();
+        while (cursor->next()) {
+            for (int c : columns) {
+                const QVariant v = cursor->value(c);
+                if (!v.isValid() || v.typeId() == QMetaType::QByteArray)
+                    continue;
+                const QString path = ImportedCellFile(v.toString(), options_.fileFolder);
+                if (!path.isEmpty() && !FileInsideFolder(path, options_.fileFolder) && !seen.contains(path)) {
+                    seen.insert(path);
+                    outside << path;
+                }
+            }
+        }
+        return outside;
+    }
+
     // The name mapping; false when no target field finds a source column.
     bool planByName()
     {
@@ -292,11 +343,13 @@ private:
             const QVariant v = cursor.value(m.byName);
             if (f->type() == FieldType::Blob && v.isValid() && v.typeId() != QMetaType::QByteArray) {
                 const QString text = v.toString();
-                const QString path = existingFile(text);
+                const QString path = ImportedCellFile(text, options_.fileFolder);
                 if (!path.isEmpty()) {
-                    if (FileWithinImportLimit(path)) {
+                    if ((outsideAllowed_ || FileInsideFolder(path, options_.fileFolder)) && FileWithinImportLimit(path)) {
                         try {
                             f->loadFromFile(path);
+                            if (!filesRead_.contains(path))
+                                filesRead_ << path;
                         } catch (const zel::db::DbError&) {
                         }
                     }
@@ -318,16 +371,6 @@ private:
     {
         if (reportRefused_)
             refused_.add(record_, f.displayLabel());
-    }
-
-    static QString existingFile(const QString& text)
-    {
-        if (text.trimmed().isEmpty())
-            return {};
-        if (QFileInfo(text).isFile())
-            return text;
-        const QString under = ProgramDir + text;
-        return QFileInfo(under).isFile() ? under : QString();
     }
 
     void post()
@@ -470,6 +513,8 @@ private:
     int keyColumn_ = -1;
     int imported_ = 0;
     int updated_ = 0;
+    bool outsideAllowed_ = false; // files named outside the import file's folder may be read
+    QStringList filesRead_;
     qint64 record_ = 0; // the source row being taken, from 1
     RefusedValues refused_;
     bool reportRefused_ = true;
@@ -522,7 +567,7 @@ QString ImportSummary(const ImportResult& result, const QString& title)
         text = QStringLiteral("共导入数据%1条").arg(result.imported);
     if (result.refused.count() > 0)
         text += QStringLiteral("\r\n") + result.refused.text();
-    return text;
+    return text + FilesReadText(result.filesRead);
 }
 
 QString StructureRefusedMessage()

@@ -28,6 +28,11 @@ struct ImportOptions {
     // Called before each source row with the rows done and the total (-1 when unknown); false
     // cancels the import.
     std::function<bool(qint64 done, qint64 total)> progress;
+    // The import file's folder: a cell naming a file for a binary field is read from inside it.
+    QString fileFolder;
+    // Asked once, before any file is read, when cells name files outside fileFolder: how many and
+    // the first. True reads them too; false (or no question) leaves those fields empty.
+    std::function<bool(int count, const QString& first)> readOutside;
 };
 
 struct ImportResult {
@@ -37,6 +42,7 @@ struct ImportResult {
     int updated = 0;
     QString message;       // the reason of a refusal or failure
     RefusedValues refused; // values the fields could not take (left out)
+    QStringList filesRead; // the files read into binary fields, each once
 };
 
 // True when the structures differ: a source column (other than "ID", any case) whose name is
@@ -48,7 +54,7 @@ bool StructuresDifferByPosition(const QStringList& sourceColumns, const QStringL
 
 // The question asked before an import whose structures agree.
 QString ImportQuestion(int mode, const QString& title);
-// The closing message, with the values the fields could not take.
+// The closing message, with the values the fields could not take and the files read.
 QString ImportSummary(const ImportResult& result, const QString& title);
 // The message of a source that shares no column with the target.
 QString StructureRefusedMessage();

@@ -5,7 +5,9 @@
 #include "library/core/SqlText.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
+#include "platform/base/PictureLimits.h"
 #include "platform/db/Connection.h"
+#include "platform/sys/FileMode.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/IniFile.h"
@@ -52,6 +54,9 @@ QImage pictureFromBytes(const QByteArray& bytes, const QString& fileName)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!zel::pictures::pixelsAllowed(size, bytes.size()))
+        throw FileError(QStringLiteral("文件 '%1' 的图片尺寸（%2×%3）太大，不能读取。").arg(fileName).arg(size.width()).arg(size.height()));
     QImage picture = reader.read();
     if (picture.isNull())
         throw FileError(QStringLiteral("文件 '%1' 不是可以读取的图片: %2").arg(fileName, reader.errorString()));
@@ -211,6 +216,51 @@ bool hasControlCharacter(const QString& text)
 QString PictureHandOverFile()
 {
     return zel::sys::nativePath(QStringLiteral("tmp.bmp"), ProgramDir);
+}
+
+QString ImportedCellFile(const QString& text, const QString& importFolder)
+{
+    QString name = text.trimmed();
+    if (name.isEmpty())
+        return {};
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isAbsolutePath(name)) {
+        const QFileInfo info(name);
+        return info.isFile() ? QDir::cleanPath(info.absoluteFilePath()) : QString();
+    }
+    for (const QString& folder : {importFolder, ProgramDir}) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfo info(QDir(folder), name);
+        if (info.isFile())
+            return QDir::cleanPath(info.absoluteFilePath());
+    }
+    return {};
+}
+
+bool FileInsideFolder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString file = QFileInfo(path).canonicalFilePath();
+    QString root = QFileInfo(folder).canonicalFilePath();
+    if (file.isEmpty() || root.isEmpty())
+        return false;
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return file.startsWith(root);
+}
+
+QString FilesReadText(const QStringList& files)
+{
+    if (files.isEmpty())
+        return {};
+    constexpr int Named = 10;
+    QStringList names;
+    for (qsizetype i = 0; i < files.size() && i < Named; ++i)
+        names << QDir::toNativeSeparators(files[i]);
+    return QStringLiteral("\r\n读入了%1个文件：\r\n").arg(files.size()) + names.join(QStringLiteral("\r\n"))
+        + (files.size() > Named ? QStringLiteral("\r\n等") : QString());
 }
 
 bool FileWithinImportLimit(const QString& fileName)
@@ -440,10 +490,8 @@ void CreateDesktopShortcut(const QString& linkName, const QString& targetProgram
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         throw FileError(QStringLiteral("无法写入快捷方式 '%1': %2").arg(fileName, file.errorString()));
-    // Desktops start only launchers that are executable.
-    QFile::setPermissions(fileName,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                              | QFile::ReadOther | QFile::ExeOther);
+    // Desktops start only launchers that are executable; others get what the umask gives.
+    QFile::setPermissions(fileName, zel::sys::permissionsUnderUmask(true));
 }
 
 } // namespace zel

@@ -40,6 +40,16 @@ QString PictureHandOverFile();
 // whole KB does not exceed it. A file that cannot be opened throws FileError.
 bool FileWithinImportLimit(const QString& fileName);
 
+// The file that a cell of an imported table names (a picture or document for a binary field), as
+// an absolute path; empty when the text names no existing file. A relative name is looked for in
+// the import file's folder, then in the program's folder; "\" separates folders as "/" does.
+QString ImportedCellFile(const QString& text, const QString& importFolder);
+// Whether the file lies in the folder or below it, links followed; never for an empty folder.
+bool FileInsideFolder(const QString& path, const QString& folder);
+// The lines an import's closing message gives the files it read (the first ten named); empty
+// when it read none.
+QString FilesReadText(const QStringList& files);
+
 // Goes to the first record of the source whose key column holds the value, letter case included
 // (the "update" imports match keys exactly). A record whose key differs only in letter case may
 // become current, but gives False. False on any database error.

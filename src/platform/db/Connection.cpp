@@ -8,6 +8,7 @@
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetTranslator.h"
 #include "platform/db/JetTypes.h"
+#include "platform/db/LibraryFile.h"
 #include "platform/db/NativeHandle.h"
 #include "platform/db/PgBackend.h"
 #include "platform/db/PgJetFunctions.h"
@@ -19,6 +20,8 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -31,6 +34,7 @@
 #include <chrono>
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace zel::db {
@@ -107,7 +111,7 @@ void Connection::openFile(const QString& path, bool createIfMissing)
 {
     close();
     if (!createIfMissing && !QFileInfo::exists(path))
-        throw DbError(QStringLiteral("File not found: %1").arg(path));
+        throw DbError(QStringLiteral("文件“%1”不存在。").arg(QDir::toNativeSeparators(path)));
     std::unique_ptr<SqliteBackend> file = SqliteBackend::openFile(path, createIfMissing, lockWaitMs_);
     db_ = file->handle();
     backend_ = std::move(file);
@@ -119,6 +123,18 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     fileName_ = path;
     connectionString_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
     transactionDepth_ = 0;
+}
+
+bool isReadOnlyLibrary(const Connection& connection)
+{
+    sqlite3* db = nativeHandle(connection);
+    if (!db)
+        return false;
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return true;
+    // A write makes its journal beside the file: a folder that takes no new file takes no write.
+    const QString folder = QFileInfo(connection.fileName()).absolutePath();
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0;
 }
 
 void Connection::openServer(const BackendTarget& target)

@@ -4,19 +4,51 @@
 #include "platform/db/Backend.h"
 #include "platform/db/DbTypes.h"
 
+#include <QDebug>
 #include <QString>
 #include <sqlite3.h>
 
 namespace zel::db::internal {
 
-// The engine's message for the last failure on a connection. A write that waited for another
-// writer longer than the connection's lock wait says so in words a user understands.
+// The cause of a failure that lies with the library file rather than the statement, in words a
+// user understands; empty for any other failure.
+inline QString fileFailureText(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("资源库正被其他用户写入，等待超时，请稍后再试。");
+    case SQLITE_READONLY:
+        return QStringLiteral("资源库文件是只读的，不能保存修改。");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("资源库文件已损坏。");
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件不是资源库文件。");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，资源库文件不能写入。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写资源库文件时出错。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("资源库文件（或它的文件夹）不能打开或写入。");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问资源库文件的权限。");
+    default:
+        return QString();
+    }
+}
+
+// The engine's message for the last failure on a connection. A failure of the file itself (a
+// lock held too long, a read-only or damaged file) is said in the user's words, and the engine's
+// own text goes to standard error.
 inline QString dbMessage(sqlite3* db)
 {
-    const int code = sqlite3_errcode(db) & 0xff;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return QStringLiteral("资源库正被其他用户写入，等待超时，请稍后再试。");
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString cause = fileFailureText(sqlite3_errcode(db));
+    if (cause.isEmpty())
+        return engine;
+    qWarning("SQLite: %s", qUtf8Printable(engine));
+    return cause;
 }
 
 // A message followed by the statement text it is about, when there is one.

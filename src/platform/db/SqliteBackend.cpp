@@ -9,12 +9,51 @@
 #include "platform/db/SqliteCursor.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace zel::db {
+
+namespace {
+
+// Why a library file did not open, in the user's words: the engine's own text goes to standard
+// error.
+QString openFailureText(const QString& path, int code, const QString& engine)
+{
+    qWarning("SQLite: %s: %s", qUtf8Printable(engine), qUtf8Printable(path));
+    const QString file = QStringLiteral("文件“%1”").arg(QDir::toNativeSeparators(path));
+    const QFileInfo info(path);
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return file + QStringLiteral("不是资源库文件。");
+    case SQLITE_CORRUPT:
+        return file + QStringLiteral("已损坏，不能作为资源库打开。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return file + QStringLiteral("被其他程序锁定，请稍后再试。");
+    case SQLITE_NOMEM:
+        return file + QStringLiteral("不能打开：内存不足。");
+    default:
+        break;
+    }
+    if (!info.exists())
+        return file + QStringLiteral("不存在。");
+    if (info.isDir())
+        return file + QStringLiteral("是文件夹，不是资源库文件。");
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        return file + QStringLiteral("没有读取的权限。");
+    if ((code & 0xff) == SQLITE_IOERR)
+        return file + QStringLiteral("读取时出错（磁盘或网络故障）。");
+    return file + QStringLiteral("不能作为资源库打开。");
+}
+
+} // namespace
 
 std::unique_ptr<SqliteBackend> SqliteBackend::openFile(const QString& path, bool createIfMissing, int lockWaitMs)
 {
@@ -24,9 +63,9 @@ std::unique_ptr<SqliteBackend> SqliteBackend::openFile(const QString& path, bool
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? internal::dbMessage(db) : QStringLiteral("out of memory");
+        const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
-        throw DbError(QStringLiteral("%1: %2").arg(message, path));
+        throw DbError(openFailureText(path, rc, engine));
     }
     // Owned from here: closed by the destructor on any failure below.
     std::unique_ptr<SqliteBackend> backend(new SqliteBackend(db, lockWaitMs));
@@ -44,9 +83,9 @@ std::unique_ptr<SqliteBackend> SqliteBackend::openFile(const QString& path, bool
                         "SELECT count(*) FROM sqlite_master;";
     char* err = nullptr;
     if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString message = err ? QString::fromUtf8(err) : internal::dbMessage(db);
+        const QString engine = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_free(err);
-        throw DbError(QStringLiteral("%1: %2").arg(message, path));
+        throw DbError(openFailureText(path, sqlite3_extended_errcode(db), engine));
     }
     registerJetFunctions(db);
     return backend;

@@ -1,5 +1,6 @@
 #include "platform/office/DocxDocument.h"
 
+#include "platform/base/PictureLimits.h"
 #include "platform/office/OfficeError.h"
 #include "platform/office/OfficeNamespaces.h"
 
@@ -454,6 +455,8 @@ bool DocxDocument::setBookmarkPicture(const QString& name, const QByteArray& pic
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
+    if (!zel::pictures::pixelsAllowed(reader.size(), picture.size()))
+        return false;
     QImage image = reader.read();
     if (image.isNull())
         return false;

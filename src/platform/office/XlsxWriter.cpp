@@ -1,6 +1,7 @@
 #include "platform/office/XlsxWriter.h"
 
 #include "platform/office/OfficeError.h"
+#include "platform/sys/FileMode.h"
 #include "platform/sys/TempFolder.h"
 
 #include <QDir>
@@ -185,8 +186,9 @@ void XlsxWriter::close()
         QFile::remove(tempPath_);
         throw OfficeError(QStringLiteral("文件“%1”写入失败：%2").arg(shown(path_), why));
     }
-    // The reserved temporary file was private to its owner; the workbook is an ordinary file.
-    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // The reserved temporary file was private to its owner; the workbook gets what a new file of
+    // the user's gets under the umask.
+    QFile::setPermissions(path_, zel::sys::permissionsUnderUmask());
 }
 
 } // namespace zel::office

@@ -1,9 +1,11 @@
 #include "platform/office/ZipPackage.h"
 
+#include "platform/base/PackageLimits.h"
 #include "platform/office/OfficeError.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 #include <zip.h>
 
@@ -20,14 +22,7 @@ struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 
-// What a package may expand to: no document or workbook the program fills comes near it, and a
-// part that says it holds more (a zip bomb) is refused before anything is expanded.
-constexpr qint64 MaxPartBytes = qint64(128) << 20;
-constexpr qint64 MaxPackageBytes = qint64(256) << 20;
-// A part above RatioFreeBytes may expand to MaxRatio times its packed size at most: XML packs
-// about ten to one, a run of one repeated byte a thousand to one.
-constexpr qint64 MaxRatio = 100;
-constexpr qint64 RatioFreeBytes = qint64(1) << 20;
+using zel::packages::MaxPackageBytes;
 
 QString megabytes(qint64 bytes)
 {
@@ -71,7 +66,7 @@ ZipPackage ZipPackage::fromBytes(const QByteArray& bytes, const QString& nameFor
         qint64 packed;
     };
     std::vector<Part> parts;
-    qint64 total = 0;
+    std::vector<zel::packages::PartSize> sizes;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
@@ -82,18 +77,13 @@ ZipPackage ZipPackage::fromBytes(const QByteArray& bytes, const QString& nameFor
         const QString name = QString::fromUtf8(stat.name);
         if (name.endsWith(QLatin1Char('/')))
             continue; // a folder entry
-        if (stat.size > zip_uint64_t(MaxPartBytes))
-            throw OfficeError(QStringLiteral("文件“%1”中的“%2”解压后超过%3 MB，不能读取。").arg(shown, name, megabytes(MaxPartBytes)));
-        total += qint64(stat.size);
-        if (total > MaxPackageBytes)
-            throw OfficeError(QStringLiteral("文件“%1”解压后超过%2 MB，不能读取。").arg(shown, megabytes(MaxPackageBytes)));
-        parts.push_back({zip_uint64_t(i), name, qint64(stat.size), qint64(stat.comp_size)});
+        // A size beyond any limit is kept as one past it (a stated size may not fit qint64).
+        const qint64 size = stat.size > zip_uint64_t(MaxPackageBytes) ? MaxPackageBytes + 1 : qint64(stat.size);
+        sizes.push_back({name, size, qint64(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(MaxPackageBytes)))});
+        parts.push_back({zip_uint64_t(i), name, size, sizes.back().packed});
     }
-    for (const Part& part : parts) {
-        if (part.size > RatioFreeBytes && part.size / MaxRatio > part.packed)
-            throw OfficeError(QStringLiteral("文件“%1”中的“%2”解压后是压缩时的%3倍以上，不是正常的文档，不能读取。")
-                                  .arg(shown, part.name).arg(MaxRatio));
-    }
+    if (const QString refusal = zel::packages::packageRefusal(shown, sizes); !refusal.isEmpty())
+        throw OfficeError(refusal);
 
     ZipPackage package;
     for (const Part& part : parts) {

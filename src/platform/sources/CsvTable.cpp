@@ -18,6 +18,21 @@ namespace {
 
 constexpr qint64 MaxFileSize = qint64(1) << 31;
 
+// As many columns as the import maps.
+constexpr int MaxColumns = 1023;
+
+// A well-formed GBK pair that has no character reads as U+FFFD: the text is refused at its line,
+// never taken garbled (a UTF-8 line in a GBK file).
+void refuseUnassigned(const QByteArray& utf8, const QString& where)
+{
+    const qsizetype at = utf8.indexOf("\xEF\xBF\xBD");
+    if (at < 0)
+        return;
+    throw SourceError(QStringLiteral("%1的第%2行有不是GBK（代码页936）文字的字节（可能混有UTF-8文字，或者代码页不对）。")
+                          .arg(where)
+                          .arg(QByteArrayView(utf8).first(at).count('\n') + 1));
+}
+
 // The 1-based line of the first byte sequence that is not GBK.
 int firstBadLine(const QByteArray& bytes)
 {
@@ -99,6 +114,7 @@ std::shared_ptr<CsvTable> CsvTable::open(const QString& path)
                               .arg(where)
                               .arg(firstBadLine(bytes)));
     }
+    refuseUnassigned(utf8, where);
     t->parse(utf8, where);
     return t;
 }
@@ -112,6 +128,7 @@ std::shared_ptr<CsvTable> CsvTable::fromBytes(const QByteArray& bytes, const QSt
     if (std::memchr(bytes.constData(), '\0', size_t(bytes.size())) || bytes.startsWith("\xEF\xBB\xBF")
         || !CodePage(936).appendUtf8(bytes, utf8))
         throw SourceError(QStringLiteral("%1不是GBK（代码页936）文字。").arg(where));
+    refuseUnassigned(utf8, where);
     t->parse(utf8, where);
     return t;
 }
@@ -207,8 +224,10 @@ void CsvTable::parse(const QByteArray& utf8, const QString& where)
         }
         if (header) {
             header = false;
-            // As many columns as the import maps: 1023.
-            const QStringList names = uniqueColumnNames(captions.mid(0, 1023));
+            // More columns than the import maps are refused, never dropped unseen.
+            if (captions.size() > MaxColumns)
+                throw SourceError(QStringLiteral("%1有%2列，超过了%3列，不能读取。").arg(where).arg(captions.size()).arg(MaxColumns));
+            const QStringList names = uniqueColumnNames(captions);
             widths.assign(size_t(names.size()), 0);
             for (const QString& name : names) {
                 ExternalColumn c;

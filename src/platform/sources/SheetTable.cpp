@@ -162,6 +162,15 @@ void refuseSheetArea(const QString& sheet, qint64 rows, qint64 columns)
     throw SourceError(QStringLiteral("工作表“%1”的数据区域太大（%2行×%3列）。").arg(sheet).arg(rows).arg(columns));
 }
 
+void refuseSheetAreaAtRow(const QString& sheet, qint64 row, qint64 columns)
+{
+    throw SourceError(QStringLiteral("工作表“%1”的数据区域太大：读到第%2行时，数据已占%3列，超过%4万个单元格，停止读取。")
+                          .arg(sheet)
+                          .arg(row)
+                          .arg(columns)
+                          .arg(MaxSheetCells / 10000));
+}
+
 struct SheetBuilder::Data {
     Cells cells;
     qsizetype used = 0;     // cells used in the last chunk
@@ -182,7 +191,7 @@ struct SheetBuilder::Data {
             openRow(sheetRow);
         width = std::max(width, cell.column + 1);
         if (qint64(sheetRow) * width > MaxSheetCells)
-            refuseSheetArea(cells.name, sheetRow, width);
+            refuseSheetAreaAtRow(cells.name, sheetRow, width);
         if (count > 0 && cell.column <= first[count - 1].column)
             ordered = false;
         // A row holds each column once: one that repeats columns is made whole again before it

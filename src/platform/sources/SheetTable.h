@@ -19,8 +19,11 @@ namespace zel::sources {
 // that claims more is refused while it is read, before its cells take memory.
 constexpr qint64 MaxSheetCells = 50'000'000;
 
-// The refusal of a sheet whose area is larger than MaxSheetCells.
+// The refusal of a sheet whose declared area (rows by columns) is larger than MaxSheetCells.
 [[noreturn]] void refuseSheetArea(const QString& sheet, qint64 rows, qint64 columns);
+// The refusal of a sheet whose cells, read up to `row`, already span more than MaxSheetCells
+// with `columns` columns: the message names the row where reading stopped.
+[[noreturn]] void refuseSheetAreaAtRow(const QString& sheet, qint64 row, qint64 columns);
 
 // Gathers a sheet's cells as a reader meets them, and makes the table.
 class SheetBuilder {

@@ -1,5 +1,7 @@
 #include "platform/sources/XlsxSource.h"
 
+#include "platform/base/PackageLimits.h"
+
 #include "platform/sources/SheetTable.h"
 #include "platform/sources/SheetValues.h"
 
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 #include <zip.h>
 
 namespace zel::sources {
@@ -21,6 +24,11 @@ namespace {
 
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
+// Excel's own limit of a cell's text, and what the shared-string table may hold: more than any
+// sheet of that many texts needs, far less than memory.
+constexpr qsizetype MaxCellChars = 32767;
+constexpr qsizetype MaxSharedStrings = qsizetype(4) << 20;
+constexpr qint64 MaxSharedChars = qint64(64) << 20;
 
 // "AB12" -> column 27 (0-based 27), row 12 (1-based); false when it is no cell reference.
 bool parseReference(QStringView ref, int* column, int* row)
@@ -60,7 +68,8 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(maxSize));
-        if (n < 0) {
+        // A part never expands beyond the size the archive states (the limits were checked on it).
+        if (n < 0 || (partSize_ >= 0 && consumed_ + n > partSize_)) {
             failed_ = true;
             return -1;
         }
@@ -88,6 +97,25 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
         fail(error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS ? QStringLiteral("不是xlsx工作簿，或者文件不完整（可能被截断）")
                                                              : QStringLiteral("文件打不开（错误%1）").arg(error));
     zip_.reset(z);
+
+    // The sizes the archive states, checked for all parts before any is expanded.
+    {
+        std::vector<zel::packages::PartSize> sizes;
+        const zip_int64_t count = zip_get_num_entries(z, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            const zip_uint64_t wanted = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+            if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || (st.valid & wanted) != wanted)
+                fail(QStringLiteral("文件的目录已损坏"));
+            const qint64 limit = zel::packages::MaxPackageBytes + 1;
+            sizes.push_back({QString::fromUtf8(st.name), st.size > zip_uint64_t(limit) ? limit : qint64(st.size),
+                             st.comp_size > zip_uint64_t(limit) ? limit : qint64(st.comp_size)});
+        }
+        const QString refusal = zel::packages::packageRefusal(QDir::toNativeSeparators(path), sizes);
+        if (!refusal.isEmpty())
+            throw SourceError(refusal);
+    }
 
     // Sheets in workbook order, their parts through the workbook's relationships.
     QHash<QString, QString> targets;
@@ -141,6 +169,7 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
         const auto part = openPart(name);
         QXmlStreamReader xml(part.get());
         QString current;
+        qint64 sharedChars = 0;
         int depth = 0; // inside <si>
         bool phonetic = false;
         while (!xml.atEnd()) {
@@ -153,13 +182,15 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
                     phonetic = true;
                 } else if (xml.name() == u"t" && depth && !phonetic) {
                     current += xml.readElementText();
+                    if (current.size() > MaxCellChars)
+                        fail(QStringLiteral("共享字符串第%1项超过%2个字符").arg(sharedStrings_.size() + 1).arg(MaxCellChars));
                 }
             } else if (xml.isEndElement()) {
                 if (xml.name() == u"si") {
-                    // More texts than a sheet has cells: a list no workbook needs, which would
-                    // only fill memory.
-                    if (sharedStrings_.size() >= MaxSheetCells)
-                        fail(QStringLiteral("共享字符串太多"));
+                    // A list larger than any workbook needs, which would only fill memory.
+                    sharedChars += current.size();
+                    if (sharedStrings_.size() >= MaxSharedStrings || sharedChars > MaxSharedChars)
+                        fail(QStringLiteral("共享字符串太多（超过%1项或%2个字符）").arg(MaxSharedStrings).arg(MaxSharedChars));
                     sharedStrings_.append(current);
                     depth = 0;
                 } else if (xml.name() == u"rPh") {
@@ -321,6 +352,8 @@ std::shared_ptr<ExternalTable> XlsxSource::table(const QString& name)
             }
             if (xml.hasError())
                 break;
+            if (raw.size() > MaxCellChars)
+                fail(QStringLiteral("工作表“%1”的单元格“%2”超过%3个字符").arg(sheet, ref.toString()).arg(MaxCellChars));
             if (!hasValue || type == u"e")
                 continue;
             if (type == u"s") {

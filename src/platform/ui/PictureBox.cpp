@@ -1,5 +1,6 @@
 #include "platform/ui/PictureBox.h"
 
+#include "platform/base/PictureLimits.h"
 #include "platform/db/Field.h"
 #include "platform/ui/FieldLink.h"
 
@@ -38,10 +39,13 @@ void PictureBox::showBytes(const QByteArray& bytes)
         QImageReader reader(&buffer);
         const QSize full = reader.size();
         const QSize box = contentsRect().size();
-        if (full.isValid() && box.width() > 0 && box.height() > 0
+        if (!zel::pictures::pixelsAllowed(full, bytes.size())) {
+            // A size no file of these bytes holds: the placeholder shows instead.
+        } else if (full.isValid() && box.width() > 0 && box.height() > 0
             && (full.width() > box.width() || full.height() > box.height()))
             reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
-        image = reader.read();
+        if (zel::pictures::pixelsAllowed(full, bytes.size()))
+            image = reader.read();
     }
     showsPlaceholder_ = image.isNull();
     setPicture(showsPlaceholder_ ? placeholder_ : image);

@@ -4,6 +4,7 @@
 #include "DbTestUtil.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/LibraryFile.h"
 #include "platform/db/NativeHandle.h"
 
 #include <sqlite3.h>
@@ -14,10 +15,13 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <thread>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zel::db;
 using dbtest::rows;
@@ -32,6 +36,7 @@ private Q_SLOTS:
     void openByConnectionString();
     void openFailures_data();
     void openFailures();
+    void readOnlyFile();
 
     void parametersBindByName();
     void parameterErrors_data();
@@ -120,14 +125,19 @@ void ConnectionTest::openFailures_data()
     QTest::newRow("other provider") << QStringLiteral("Provider=SQLOLEDB.1;Data Source=server;Initial Catalog=db") << "SQLOLEDB.1";
     QTest::newRow("ODBC") << QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=[DBQ=x]") << "MSDASQL.1";
     QTest::newRow("no data source") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False") << "data source";
-    QTest::newRow("missing file") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nonexistent/x.zel") << "/nonexistent/x.zel";
-    QTest::newRow("not a database") << QStringLiteral("NOTADB") << "not a database";
+    QTest::newRow("missing file") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nonexistent/x.zel") << "“/nonexistent/x.zel”不存在";
+    // A file that is no library, one damaged and one another program keeps locked: each says its
+    // cause in Chinese, the engine's English text going to standard error only.
+    QTest::newRow("not a database") << QStringLiteral("NOTADB") << "不是资源库文件";
+    QTest::newRow("damaged") << QStringLiteral("DAMAGED") << "已损坏";
+    QTest::newRow("locked by another program") << QStringLiteral("LOCKED") << "被其他程序锁定";
 }
 
 void ConnectionTest::openFailures()
 {
     QFETCH(QString, connectionString);
     QFETCH(QString, message);
+    sqlite3* other = nullptr;
     if (connectionString == u"NOTADB") {
         const QString file = dir_->filePath(QStringLiteral("fake.mdb"));
         QFile f(file);
@@ -135,15 +145,84 @@ void ConnectionTest::openFailures()
         f.write(QByteArray(4096, 'x'));
         f.close();
         connectionString = dbtest::libraryConnectionString(file);
+    } else if (connectionString == u"DAMAGED" || connectionString == u"LOCKED") {
+        const QString file = dir_->filePath(QStringLiteral("copy.zel"));
+        {
+            Connection made;
+            made.open(dbtest::libraryConnectionString(file), true);
+            made.execute(QStringLiteral("create table 人员 (姓名 varchar(10))"));
+        }
+        if (connectionString == u"DAMAGED") {
+            // The page header of the schema's first page, past the 100-byte file header.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(100);
+            f.write(QByteArray(8, '\xFF'));
+        } else {
+            QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        connectionString = dbtest::libraryConnectionString(file);
     }
     Connection c;
+    c.setLockWait(50);
     try {
         c.open(connectionString);
         QFAIL("opened");
     } catch (const DbError& e) {
         QVERIFY2(e.message().contains(message, Qt::CaseInsensitive), qPrintable(e.message()));
     }
+    if (other)
+        sqlite3_close(other);
     QVERIFY(!c.isOpen());
+}
+
+// A library file the user may not write opens for reading and says it is read-only; a write
+// into it fails with a Chinese message, not the engine's text. Root writes every file, so the
+// check runs in a child process as the unprivileged user "nobody".
+void ConnectionTest::readOnlyFile()
+{
+    ZEL_FILE_LIBRARY_ONLY("file permissions");
+    QVERIFY(!isReadOnlyLibrary(*db_));
+    db_->close();
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QString cs = connectionString_;
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        int code = 0;
+        try {
+            Connection c;
+            c.open(cs);
+            if (!isReadOnlyLibrary(c))
+                code = 1;
+            else if (c.scalar(QStringLiteral("select count(*) from 人员")).toInt() != 2)
+                code = 2;
+            try {
+                c.execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
+                code = 3;
+            } catch (const DbError& e) {
+                if (!e.message().startsWith(QStringLiteral("资源库文件是只读的，不能保存修改。"))) {
+                    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+                    code = 4;
+                }
+            }
+        } catch (...) {
+            code = 5;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    db_->open(connectionString_);
 }
 
 void ConnectionTest::parametersBindByName()

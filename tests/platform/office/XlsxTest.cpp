@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace zel::office;
 
 class XlsxTest : public QObject {
@@ -17,11 +19,42 @@ class XlsxTest : public QObject {
 private slots:
     void writtenValuesReadBack();
     void failedWriteLeavesTheOldFile();
+    void keepsTheUsersUmask_data();
+    void keepsTheUsersUmask();
     void fillsTemplateRowsAndBorders();
 
 private:
     QTemporaryDir dir_;
 };
+
+// A workbook gets the permissions any new file of the user's gets under the umask, whatever the
+// private temporary file it was written to had.
+void XlsxTest::keepsTheUsersUmask_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022") << 022 << 0644;
+    QTest::newRow("077") << 077 << 0600;
+    QTest::newRow("002") << 002 << 0664;
+}
+
+void XlsxTest::keepsTheUsersUmask()
+{
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    const mode_t was = ::umask(mode_t(umask));
+    const QString path = dir_.filePath(QStringLiteral("权限.xlsx"));
+    QFile::remove(path);
+    {
+        XlsxWriter w(path);
+        w.writeText(0, 0, QStringLiteral("甲"));
+        w.close();
+    }
+    ::umask(was);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), mode);
+}
 
 void XlsxTest::writtenValuesReadBack()
 {

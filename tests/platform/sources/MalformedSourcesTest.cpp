@@ -285,6 +285,41 @@ private slots:
         QCOMPARE(readAllOf(path), QStringLiteral("表1:张三"));
     }
 
+    // Workbooks that expand far beyond their size, or hold a text no cell holds: each is refused
+    // with a message naming the part, from the sizes the archive states before anything is
+    // expanded, or as soon as the text passes Excel's own limit of a cell.
+    void xlsxSizeLimits_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QByteArray>("sharedStrings");
+        QTest::addColumn<QString>("message");
+        const QByteArray head = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"";
+        const QByteArray tail = "</c></row></sheetData></worksheet>";
+        const QByteArray plainSheet = head + "s\"><v>0</v>" + tail;
+        QTest::newRow("one cell of 20 MB") << head + "inlineStr\"><is><t>" + QByteArray(20 << 20, 'a') + "</t></is>" + tail
+                                           << QByteArray("<sst><si><t>姓名</t></si></sst>")
+                                           << "“xl/worksheets/sheet1.xml”解压后是压缩时的100倍以上";
+        QTest::newRow("two million shared strings") << plainSheet << "<sst>" + QByteArray("<si><t/></si>").repeated(2 << 20) + "</sst>"
+                                                    << "“xl/sharedStrings.xml”解压后是压缩时的100倍以上";
+        QTest::newRow("cell of 40,000 characters") << head + "inlineStr\"><is><t>" + QByteArray("0123456789").repeated(4000) + "</t></is>" + tail
+                                                   << QByteArray("<sst><si><t>姓名</t></si></sst>") << "单元格“A1”超过32767个字符";
+        QTest::newRow("shared string of 40,000 characters") << plainSheet
+                                                            << "<sst><si><t>" + QByteArray("0123456789").repeated(4000) + "</t></si></sst>"
+                                                            << "共享字符串第1项超过32767个字符";
+    }
+    void xlsxSizeLimits()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QByteArray, sharedStrings);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
+        writeFile(path, xlsx(sheet, sharedStrings));
+        const QString got = readAllOf(path);
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message) && got.contains(QStringLiteral("bomb.xlsx")),
+                 qPrintable(got.left(300)));
+    }
+
     // Bytes of 人员档案.xls changed: the compound file's directory, sector table and the records
     // of its workbook stream lie. Each is refused with a message naming the file.
     void xlsDamaged_data()
@@ -332,8 +367,9 @@ private slots:
 
     // A sheet whose cells lie far apart: a header and rows of one cell in the last column. Its
     // area is refused with a message, from a declared dimension over the limit before any cell is
-    // read, or without one as soon as the rows read reach the limit (row 3,052 of 16,384 columns),
-    // never after widening every row.
+    // read (naming the declared size), or without one as soon as the rows read reach the limit
+    // (naming row 3,052, where reading stopped, not the sheet's 100,001 rows), never after
+    // widening every row.
     void xlsxSparseSheetRefused_data()
     {
         QTest::addColumn<QByteArray>("dimension");
@@ -341,7 +377,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("declared dimension") << QByteArray("<dimension ref=\"A1:XFD100001\"/>") << 3
                                             << "数据区域太大（100001行×16384列）";
-        QTest::newRow("no dimension") << QByteArray() << 100001 << "数据区域太大（3052行×16384列）";
+        QTest::newRow("no dimension") << QByteArray() << 100001 << "数据区域太大：读到第3052行时，数据已占16384列";
     }
     void xlsxSparseSheetRefused()
     {
@@ -487,6 +523,14 @@ private slots:
         QTest::newRow("cut inside a character") << gbk("姓名,备注\r\n甲,中").chopped(1) << "ERROR 不是GBK";
         QTest::newRow("no caption line") << QByteArray() << "ERROR 没有标题行";
         QTest::newRow("binary") << QByteArray("a,b\r\n\0\1\2", 8) << "ERROR 不是文本文件";
+        // A UTF-8 line in a GBK file: "中文" reads as three well-formed pairs, the middle one without
+        // a character; refused at its line, never read garbled.
+        QTest::newRow("UTF-8 line in a GBK file") << gbk("姓名,备注\r\n甲,1\r\n") + QStringLiteral("中文\r\n").toUtf8()
+                                                  << "ERROR 第3行有不是GBK";
+        QByteArray wide = "a1";
+        for (int i = 2; i <= 1024; ++i)
+            wide += ",a" + QByteArray::number(i);
+        QTest::newRow("1024 columns") << wide + "\r\n1,2\r\n" << "ERROR 有1024列，超过了1023列";
     }
 
     void csvCases()

@@ -384,14 +384,16 @@ void MainWindowTest::desktopShortcutOnce()
 void MainWindowTest::openFailureLeavesNothingOpen_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing file") << "missing";
-    QTest::newRow("database without system tables") << "plain";
-    QTest::newRow("not a database") << "text";
+    QTest::addColumn<QString>("cause"); // what the message says after its first line
+    QTest::newRow("missing file") << "missing" << "不存在。";
+    QTest::newRow("database without system tables") << "plain" << "不是资源库文件（没有资源库的系统表）。";
+    QTest::newRow("not a database") << "text" << "不是资源库文件。";
 }
 
 void MainWindowTest::openFailureLeavesNothingOpen()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, cause);
     MainFixture f;
     const QString previous = f.work.filePath(QStringLiteral("previous.zel"));
     MainFixture::makeLibrary(previous);
@@ -425,7 +427,8 @@ void MainWindowTest::openFailureLeavesNothingOpen()
     QCOMPARE(dialogCount, 1);
     QCOMPARE(login.count, 0);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].text, QStringLiteral("打开资源库文件失败!"));
+    // The message names the file and the cause.
+    QCOMPARE(messages[0].text, QStringLiteral("打开资源库文件失败!\n文件“%1”").arg(QDir::toNativeSeparators(file)) + cause);
     QCOMPARE(messages[0].icon, MessageIcon::Error);
     verifyNothingOpen(main);
     QVERIFY(!ExternalSourceMode);

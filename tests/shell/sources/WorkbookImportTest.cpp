@@ -9,6 +9,9 @@
 #include "platform/office/XlsxWriter.h"
 #include "shell/WorkbookImport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace zel;
@@ -65,6 +68,49 @@ private slots:
         QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), rows);
         QCOMPARE(f.db().scalar(QStringLiteral("select sum(工资) from 人员")).toDouble(), deleteFirst ? 300.0 : 301.0);
         QVERIFY(!f.db().inTransaction());
+    }
+
+    // A picture column's cells name files: one beside the workbook is read; one outside its folder
+    // is asked about once, before anything is read, and left out on 否. The files read are listed.
+    void filesOutsideTheFolderAskedFirst()
+    {
+        LibraryFixture f;
+        CreateSystemTables();
+        f.db().execute(QStringLiteral("insert into usys_system (AppTitle, FirstTable) values ('人员档案', '人员')"));
+        f.db().execute(QStringLiteral("create table 人员 (ID COUNTER PRIMARY KEY, 姓名 VARCHAR(20), 照片 IMAGE)"));
+        const QString folder = f.dir.filePath(QStringLiteral("book"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name : {folder + QStringLiteral("/甲.bin"), f.dir.filePath(QStringLiteral("secret.txt"))}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QFileInfo(name).fileName().toUtf8());
+        }
+        const QString path = folder + QStringLiteral("/book.xlsx");
+        {
+            zel::office::XlsxWriter w(path);
+            w.addSheet(QStringLiteral("人员档案"));
+            w.writeText(0, 0, QStringLiteral("姓名"));
+            w.writeText(0, 1, QStringLiteral("照片"));
+            w.writeText(1, 0, QStringLiteral("甲"));
+            w.writeText(1, 1, QStringLiteral("甲.bin"));
+            w.writeText(2, 0, QStringLiteral("乙"));
+            w.writeText(2, 1, QStringLiteral("../secret.txt"));
+            w.close();
+        }
+        auto book = zel::sources::openSourceFile(path);
+        WorkbookFiles files;
+        files.folder = folder;
+        QStringList asked;
+        files.readOutside = [&](int count, const QString& first) {
+            asked << QString::number(count) + u' ' + first;
+            asked << f.db().scalar(QStringLiteral("select count(*) from 人员")).toString();
+            return false;
+        };
+        QVERIFY(ImportCheckedModules(*book, f.db(), {QStringLiteral("人员档案")}, false, {}, &files).isEmpty());
+        QCOMPARE(asked, (QStringList{QStringLiteral("1 ") + f.dir.filePath(QStringLiteral("secret.txt")), QStringLiteral("0")}));
+        QCOMPARE(files.read, QStringList{folder + QStringLiteral("/甲.bin")});
+        QCOMPARE(f.db().scalar(QStringLiteral("select 照片 from 人员 where 姓名='甲'")).toByteArray(), QByteArray("甲.bin"));
+        QVERIFY(f.db().scalar(QStringLiteral("select 照片 from 人员 where 姓名='乙'")).isNull());
     }
 
     // A value the table refuses undoes that table's delete and rows.

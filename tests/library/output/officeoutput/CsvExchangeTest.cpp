@@ -233,6 +233,10 @@ void CsvExchangeTest::importRefusesWhatIsNotGbk_data()
                                          << QStringLiteral("是UTF-8编码的");
     QTest::newRow("no GBK character") << zel::text::Gbk::encode(text) + QByteArray("\xFF\xFF,x\r\n")
                                       << QStringLiteral("的第3行不是GBK（代码页936）文字");
+    // A UTF-8 line in a GBK file: "中文" reads as a pair that has no character between two that
+    // have one.
+    QTest::newRow("UTF-8 line in a GBK file") << zel::text::Gbk::encode(text) + QStringLiteral("李四,中文\r\n").toUtf8()
+                                              << QStringLiteral("的第3行不是GBK（代码页936）文字");
     QByteArray large = zel::text::Gbk::encode(QStringLiteral("姓名,部门\r\n"));
     const QByteArray row = zel::text::Gbk::encode(QStringLiteral("张三,办公室\r\n"));
     for (int i = 0; i < 100000; ++i) // 1.3 MB: the bad line lies in the second block
@@ -420,6 +424,13 @@ void CsvExchangeTest::valuesLeftOutAreTold_data()
                                                      "第3条记录的“数量”、第3条记录的“工资”、第4条记录的“数量”、第4条记录的“工资”、"
                                                      "第5条记录的“数量”、第5条记录的“工资”等。")
                                    << QStringList(6);
+    // Titles beyond the 1,023 columns an import maps are said, never dropped unseen.
+    QString wide = QStringLiteral("姓名,数量");
+    for (int i = 3; i <= 1025; ++i)
+        wide += QStringLiteral(",列%1").arg(i);
+    QTest::newRow("1025 columns") << wide + QStringLiteral("\r\n甲,5\r\n")
+                                  << QStringLiteral("共导入数据1条\r\n文件有1025列，最多导入1023列：第1024列起的2列没有导入。")
+                                  << QStringList{"5"};
 }
 
 void CsvExchangeTest::valuesLeftOutAreTold()

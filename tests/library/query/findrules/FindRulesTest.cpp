@@ -54,6 +54,43 @@ private slots:
         QCOMPARE(BuildCondition({QStringLiteral("f"), type}, op, value, first, true, jet, false, QDate(2026, 1, 1)),
                  expected);
     }
+    // A condition typed by a user who is no administrator keeps to what the dialog builds: every
+    // kind of line it builds passes, and a way out of the application's own fields is refused,
+    // the message naming it.
+    void typedConditionRefusal_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("refused"); // a part of the message; empty: accepted
+        QTest::newRow("built lines") << "[姓名] LIKE '%5[%][_][[]x]%'  Or [出生日期]>=#1/1/2018# and [出生日期]<=#12/31/2018# "
+                                        "And [数量]is null Or [数量]< 5 " << "";
+        QTest::newRow("other dialect, bare names") << "姓名='O''Neil' and 出生日期<>'9/1/2018'" << "";
+        QTest::newRow("functions, alias, arithmetic") << "Year(T.[出生日期]) = 2018 and ([数量]*2 + 1) Mod 3 <> 0 and "
+                                                         "Left(Trim(姓名), 1) & \"x\" In ('张x', '李x') and not 数量 between 1 and 2.5e1" << "";
+        QTest::newRow("subquery probing another table")
+            << "exists (select 1 from usys_users where uid='admin' and ulevel='0')" << "子查询";
+        QTest::newRow("other table's column") << "[姓名] = usys_users.upass" << "“usys_users”不是本应用的字段";
+        QTest::newRow("bracketed unknown column") << "[密码] = '1'" << "“密码”不是本应用的字段";
+        QTest::newRow("word that is no function") << "sqlite_version() > '1'" << "“sqlite_version”";
+        QTest::newRow("function name as a column") << "[姓名] = year" << "“year”";
+        QTest::newRow("statement separator") << "[数量] = 1; delete from 人员" << "语句分隔符";
+        QTest::newRow("line comment") << "[数量] = 1 -- and [姓名]='x'" << "注释";
+        QTest::newRow("block comment") << "[数量] = 1 /* x */" << "注释";
+        QTest::newRow("parameter") << "[数量] = :p" << "参数";
+        QTest::newRow("text without its end") << "[姓名] = 'x" << "引号";
+        QTest::newRow("unbalanced parenthesis") << "([数量] = 1" << "括号";
+        QTest::newRow("bad date") << "[出生日期] = #2018-13-45#" << "日期";
+    }
+    void typedConditionRefusal()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, refused);
+        const QString got = TypedConditionRefusal(condition, {QStringLiteral("姓名"), QStringLiteral("出生日期"), QStringLiteral("数量")});
+        if (refused.isEmpty())
+            QVERIFY2(got.isEmpty(), qPrintable(got));
+        else
+            QVERIFY2(got.contains(refused), qPrintable(got));
+    }
+
     // The field name by dialect: the library (Jet dates), SQL Server and xBase keep brackets, Oracle
     // writes it bare.
     // A condition narrows a statement without changing what its own clauses mean: an own "or"

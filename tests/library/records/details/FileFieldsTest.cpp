@@ -87,6 +87,19 @@ private Q_SLOTS:
         QTest::newRow("text") << QByteArray("BM is not enough") << int(PictureFormat::None);
         QTest::newRow("empty") << QByteArray() << int(PictureFormat::None);
         QTest::newRow("truncated png") << encoded(sample(8, 6), "PNG").left(20) << int(PictureFormat::Png);
+        // A few bytes that claim 65,280 x 255 pixels are not decoded; a blank picture of nine
+        // million pixels that packs into a few kilobytes is.
+        QByteArray huge = OnePixelGif;
+        for (int at : {6, 24}) {
+            huge[at] = char(0x00);
+            huge[at + 1] = char(0xFF);
+            huge[at + 2] = char(0xFF);
+            huge[at + 3] = char(0x00);
+        }
+        QTest::newRow("gif claiming 65280x255") << huge << int(PictureFormat::Gif);
+        QImage blank(3000, 3000, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QTest::newRow("blank png 3000x3000") << encoded(blank, "PNG") << int(PictureFormat::Png);
     }
     void pictureFormats()
     {
@@ -94,7 +107,8 @@ private Q_SLOTS:
         QFETCH(int, format);
         QCOMPARE(int(DetectPictureFormat(bytes)), format);
         const QImage image = DecodePicture(bytes);
-        const bool whole = format != int(PictureFormat::None) && QByteArray(QTest::currentDataTag()) != "truncated png";
+        const QByteArray tag = QTest::currentDataTag();
+        const bool whole = format != int(PictureFormat::None) && tag != "truncated png" && tag != "gif claiming 65280x255";
         QCOMPARE(!image.isNull(), whole);
     }
 

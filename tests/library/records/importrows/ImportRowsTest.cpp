@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using zel::sources::ExternalColumn;
@@ -390,28 +391,80 @@ private slots:
         QCOMPARE(lib->db().scalar(QStringLiteral("select ID from 设备借出 where 注销人='王'")).toInt(), 2);
     }
 
-    // A BLOB column named in the source takes the file its text names (under the program
-    // folder too); a text that names no file is stored as it is.
+    // A BLOB column named in the source takes the file its text names, read from inside the import
+    // file's folder ("\\" as "/"); a text that names no file is stored as it is. Files outside the
+    // folder (a "..", an absolute path, a link out of it) are read only after one question that
+    // names how many and the first, asked before any file is read; the result lists what was read.
+    void blobsFromFilePaths_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: no question expected, 0: no, 1: yes
+        QTest::addColumn<bool>("outsideNamed");
+        QTest::newRow("inside only") << -1 << false;
+        QTest::newRow("outside refused") << 0 << true;
+        QTest::newRow("outside allowed") << 1 << true;
+    }
     void blobsFromFilePaths()
     {
+        QFETCH(int, answer);
+        QFETCH(bool, outsideNamed);
         lib->db().execute(QStringLiteral("create table 档案 (ID COUNTER PRIMARY KEY, 姓名 VARCHAR(20), 照片 IMAGE)"));
+        const QString folder = lib->dir.filePath(QStringLiteral("导入"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
         ProgramDir = lib->dir.path() + u'/';
-        QFile pic(lib->dir.filePath(QStringLiteral("p.bin")));
-        QVERIFY(pic.open(QIODevice::WriteOnly));
-        pic.write(QByteArray("\x00\x01picture", 10));
-        pic.close();
+        auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(folder + QStringLiteral("/p.bin"), QByteArray("\x00\x01picture", 10));
+        write(folder + QStringLiteral("/sub/q.bin"), "sub");
+        const QString secret = lib->dir.filePath(QStringLiteral("secret.txt"));
+        write(secret, "secret");
+        QVERIFY(QFile::link(secret, folder + QStringLiteral("/link.bin")));
         zel::db::Query t(&lib->db());
         t.setSql(QStringLiteral("select * from 档案"));
         t.open();
-        auto src = memory({"姓名", "照片"}, {{"甲", "p.bin"}, {"乙", "没有这个文件"}});
-        const ImportResult r = ImportRows(*src, t, ImportOptions{});
-        QCOMPARE(r.imported, 2);
+        QList<QVariantList> rows = {{"甲", "p.bin"}, {"乙", "没有这个文件"}, {"丙", "sub\\q.bin"}};
+        if (outsideNamed)
+            rows << QVariantList{"丁", "../secret.txt"} << QVariantList{"戊", secret} << QVariantList{"己", "link.bin"};
+        auto src = memory({"姓名", "照片"}, rows);
+        ImportOptions options;
+        options.fileFolder = folder;
+        int asked = 0, askedCount = 0, rowsWhenAsked = -1;
+        QString askedFirst;
+        options.readOutside = [&](int count, const QString& first) {
+            ++asked;
+            askedCount = count;
+            askedFirst = first;
+            rowsWhenAsked = t.recordCount();
+            return answer == 1;
+        };
+        const ImportResult r = ImportRows(*src, t, options);
+        QCOMPARE(r.imported, int(rows.size()));
+        QCOMPARE(asked, answer < 0 ? 0 : 1);
+        if (asked) {
+            // Asked before anything is read, naming the two files outside and the first of them.
+            QCOMPARE(rowsWhenAsked, 0);
+            QCOMPARE(askedCount, 2);
+            QCOMPARE(askedFirst, QFileInfo(secret).absoluteFilePath());
+        }
         zel::db::Query q(&lib->db());
         q.setSql(QStringLiteral("select 照片 from 档案 order by ID"));
         q.open();
-        QCOMPARE(q.field(0)->asBytes(), QByteArray("\x00\x01picture", 10));
-        q.next();
-        QCOMPARE(q.field(0)->asBytes(), QByteArray("没有这个文件"));
+        QStringList got;
+        for (q.first(); !q.eof(); q.next())
+            got << QString::fromUtf8(q.field(0)->asBytes());
+        QStringList expected = {QString::fromUtf8(QByteArray("\x00\x01picture", 10)), QStringLiteral("没有这个文件"),
+                                QStringLiteral("sub")};
+        if (outsideNamed)
+            expected << (answer == 1 ? QStringList(3, QStringLiteral("secret")) : QStringList(3, QString()));
+        QCOMPARE(got, expected);
+        QStringList read = {folder + QStringLiteral("/p.bin"), folder + QStringLiteral("/sub/q.bin")};
+        if (answer == 1)
+            read << QFileInfo(secret).absoluteFilePath() << folder + QStringLiteral("/link.bin");
+        QCOMPARE(r.filesRead, read);
+        const QString summary = ImportSummary(r, QString());
+        QVERIFY2(summary.contains(QStringLiteral("读入了%1个文件").arg(read.size())), qPrintable(summary));
     }
 
     // Every fixture file opens as a source and its first table imports into a table of the same
