@@ -82,8 +82,7 @@ private slots:
         main.FormActivate();
         QVERIFY(LibraryReady);
         QCOMPARE(main.URLs->findText(typed), -1);
-        main.AddressEdit->setFocus();
-        QTest::keyClicks(main.AddressEdit, typed);
+        main.AddressEdit->setText(typed); // typed: the key clicks of QTest are Latin-1 only
         QTest::keyClick(main.AddressEdit, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(frmDBGrid, 10000);
         QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("人员档案"));
@@ -97,7 +96,8 @@ private slots:
         MainFixture f;
         f.setting("Control", "WebOpen", QStringLiteral("0"));
         TfrmMain& main = f.create();
-        QAction* resources = main.ToolBar2->findChild<QAction*>(QStringLiteral("myComputer"));
+        QAction* resources = main.findChild<QAction*>(QStringLiteral("myComputer"));
+        QVERIFY(main.ToolBar2->actions().contains(resources));
         QVERIFY(resources);
         QCOMPARE(resources->toolTip(), QStringLiteral("常用资源"));
         QVERIFY(resources->menu()->actions().contains(main.action(QStringLiteral("Action102")))); // 计算器
