@@ -460,11 +460,11 @@ void TfrmMain::createCommandActions()
 
     // ---- The main tool bar's buttons of the navigator panel, the menus and the dictionary ----
     QAction* userMenu = action(QStringLiteral("UserMenu"));
-    userMenu->setIcon(s->standardIcon(QStyle::SP_TitleBarMenuButton));
+    userMenu->setIcon(s->standardIcon(QStyle::SP_DesktopIcon));
     QAction* dictionary = action(QStringLiteral("Dictonary"));
     dictionary->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     dictionary->setIconText(QStringLiteral("数据字典"));
-    usys_DataTable->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    usys_DataTable->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
     // After the navigator panel's button: the menu switch, then the dictionary and the tables.
     QAction* beforeLogin = CoolBar2->actions().at(CoolBar2->actions().indexOf(ReLogin) - 1); // its separator
     CoolBar2->insertAction(beforeLogin, userMenu);

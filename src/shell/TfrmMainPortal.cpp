@@ -64,10 +64,15 @@ private:
 };
 
 // Enter in the address line runs what was typed, listed or not: the editable combo box itself
-// reports Enter (as `activated`) only for the text of one of its items.
+// reports Enter (as `activated`) only for the text of one of its items. The combo box has the
+// focus and hands its keys to its editor directly, past the editor's filters, so both are watched.
 class EnterRuns : public QObject {
 public:
-    EnterRuns(QLineEdit* edit, std::function<void()> run) : QObject(edit), run_(std::move(run)) { edit->installEventFilter(this); }
+    EnterRuns(QComboBox* combo, std::function<void()> run) : QObject(combo), run_(std::move(run))
+    {
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress)
@@ -144,7 +149,7 @@ void TfrmMain::createPortal()
     label->setBuddy(URLs);
     ToolBar2->addWidget(URLs);
     connect(AddressEdit, &QLineEdit::textEdited, this, [this] { AddressEditTag = -1; });
-    new EnterRuns(AddressEdit, Guarded([this] {
+    new EnterRuns(URLs, Guarded([this] {
         AddressEditTag = -1;
         AddressFindClick();
     }));

@@ -83,7 +83,8 @@ private slots:
         QVERIFY(LibraryReady);
         QCOMPARE(main.URLs->findText(typed), -1);
         main.AddressEdit->setText(typed); // typed: the key clicks of QTest are Latin-1 only
-        QTest::keyClick(main.AddressEdit, Qt::Key_Return);
+        // Enter goes to the combo box, which has the focus (and hands it to its editor).
+        QTest::keyClick(main.URLs, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(frmDBGrid, 10000);
         QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("人员档案"));
         delete frmDBGrid;
