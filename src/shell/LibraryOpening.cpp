@@ -458,6 +458,7 @@ void TfrmMain::CloseLibrary()
     }
     TreeView1->clear();
     TreeView2->clear();
+    usys_DataTable->setChecked(false);
     setStatusText(2, QStringLiteral("     用户未登录"));
     LibraryReady = false;
     Timer1->stop();

@@ -119,14 +119,12 @@ public:
         if (!enter(parent))
             return;
         const QList<RegistryRow> rows = rowsUnder(parent);
-        int headerCounter = 0;
         for (const RegistryRow& row : rows) {
             const NavigatorKind kind = NavigatorKindOf(row.firstTable, row.flag);
             if (kind == NavigatorKind::Directory) {
-                addDirectory(row, headerCounter);
-                ++headerCounter;
+                addDirectory(row);
             } else if (userMaySee(row, CurrentUserName)) {
-                addApplication(row, kind, headerCounter);
+                addApplication(row, kind);
             }
             try {
                 readLevel(row.child);
@@ -172,9 +170,10 @@ private:
         plan.headers.append(header);
     }
 
-    void addDirectory(const RegistryRow& row, int headerCounter)
+    void addDirectory(const RegistryRow& row)
     {
-        addHeader(row.title, ReadIconIndex(row.title, headerCounter));
+        // A folder whose picture was never chosen shows the folder.
+        addHeader(row.title, ReadIconIndex(row.title, PictureFolder, PictureFolder));
         NavigatorMenuEntry item;
         item.name = QStringLiteral("Menu") + row.child;
         item.parentName = parentItem(row);
@@ -184,7 +183,7 @@ private:
         addMenu(item);
     }
 
-    void addApplication(const RegistryRow& row, NavigatorKind kind, int headerCounter)
+    void addApplication(const RegistryRow& row, NavigatorKind kind)
     {
         NavigatorMenuEntry item;
         item.name = QStringLiteral("Menu") + row.child;
@@ -214,6 +213,8 @@ private:
         }
         // An entry with the folder picture opens nothing.
         item.opens = item.picture != PictureFolder;
+        // The outlook button of an entry whose picture was never chosen shows its kind.
+        const int kindPicture = item.picture == PictureOfFile ? PictureProgram : item.picture;
 
         const QString flag = row.flag.trimmed();
         const bool withWindows = flag == QLatin1String("0") || flag == QLatin1String("5");
@@ -228,7 +229,7 @@ private:
             addHeader(QStringLiteral("分组目录"), PictureFolder);
         NavigatorButton button;
         button.caption = row.title;
-        button.picture = ReadIconIndex(row.title, headerCounter);
+        button.picture = ReadIconIndex(row.title, kindPicture, kindPicture);
         button.tag = kind == NavigatorKind::External ? -1 : 0;
         // The outlook bar opens a record-form application as its table window.
         button.kind = flag == QLatin1String("0") ? ModuleKind::TableWindow : ModuleKind::OwnFlag;
@@ -376,7 +377,7 @@ bool ReadModuleRights(const QString& appId, TAppRights& rights)
     }
 }
 
-int ReadIconIndex(const QString& title, int defaultIndex)
+int ReadIconIndex(const QString& title, int defaultIndex, int emptyIndex)
 {
     try {
         Statement st = LibraryConnection().prepare(QStringLiteral("Select * from   usys_system  where Apptitle=:Apptitle  "),
@@ -386,7 +387,7 @@ int ReadIconIndex(const QString& title, int defaultIndex)
         const QVariant value = st.value(QStringLiteral("IconIndex"));
         const QString stored = value.isNull() ? QString() : value.toString().trimmed();
         if (stored.isEmpty())
-            return 0;
+            return emptyIndex;
         bool ok = false;
         const int index = stored.toInt(&ok);
         return ok ? index : 1;

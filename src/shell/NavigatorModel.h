@@ -101,9 +101,10 @@ void BuildNavigationTree(const QString& parent);
 // table cannot be read it is created (when missing) and the record stays.
 bool ReadModuleRights(const QString& appId, zel::TAppRights& rights);
 
-// The picture index stored with the application title (IconIndex; empty gives 0), the default
-// when no row has the title, and 1 when the value cannot be read.
-int ReadIconIndex(const QString& title, int defaultIndex);
+// The picture index stored with the application title (IconIndex; empty gives emptyIndex), the
+// default when no row has the title, and 1 when the value cannot be read. The navigator's
+// headers and buttons pass their kind's picture for both (a folder, a table window...).
+int ReadIconIndex(const QString& title, int defaultIndex, int emptyIndex = 0);
 
 // The tree code (child) of the row with the id; empty when there is none. Database errors throw.
 QString ChildCodeOfId(int id);

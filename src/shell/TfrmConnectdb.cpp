@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "shell/ExternalSourceSession.h"
 #include "platform/sources/OdbcSource.h"
+#include "platform/sys/ShareMount.h"
 #include "platform/text/IniFile.h"
 
 #include <QCheckBox>
@@ -152,7 +153,8 @@ TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog
     layout->addWidget(group);
     chkDB = new QCheckBox(QStringLiteral("建立数据库应用"), this);
     layout->addWidget(chkDB);
-    auto* note = new QLabel(QStringLiteral("网络共享文件夹须先在桌面系统中挂载，再选择其中的文件；本系统不映射网络驱动器。"), this);
+    auto* note = new QLabel(QStringLiteral("Access或dBase文件在其他计算机的共享文件夹中时：服务器一栏写那台计算机的名称或地址，"
+                                              "数据库一栏写“共享名\\文件”，系统用用户名和密码映射该共享。"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
     auto* buttons = new QDialogButtonBox(this);
@@ -223,7 +225,7 @@ void TfrmConnectdb::rebuildOther()
     ConnectionText->setText(s);
 }
 
-ConnectChoice TfrmConnectdb::choice(QString& error) const
+ConnectChoice TfrmConnectdb::choice(QString& error)
 {
     const QString server = edtServer->text().trimmed();
     const QString database = edtdatabase->text().trimmed();
@@ -266,17 +268,32 @@ ConnectChoice TfrmConnectdb::choice(QString& error) const
         return {ServerLibraryKind, BuildServerConnectionString(c), !chkDB->isHidden() && chkDB->isChecked()};
     }
     case 2:
-    case 3:
+    case 3: {
+        QString file = database;
         if (!server.isEmpty()) {
-            error = QStringLiteral("本系统不映射网络共享：请先在桌面系统中挂载\\\\%1上的共享文件夹，清空服务器一栏，再选择挂载点中的文件。")
-                        .arg(server);
+            // "\\server\share\file": the share is mounted through GVfs and the file read on it.
+            const zel::sys::SharePath where = zel::sys::SplitSharePath(database);
+            if (where.share.isEmpty()) {
+                error = QStringLiteral("服务器一栏填写了%1：数据库一栏请写共享文件夹中的文件，例如“共享名\\目录\\文件%2”。")
+                            .arg(server, Driver->currentIndex() == 2 ? QStringLiteral(".mdb") : QStringLiteral(".dbf"));
+                return {};
+            }
+            const zel::sys::ShareMount mount =
+                zel::sys::MountSmbShare(server, where.share, edtUsername->text(), edtPassword->text());
+            if (!mount.ok) {
+                if (!mount.detail.isEmpty())
+                    qWarning("gio mount smb://%s/%s: %s", qPrintable(server), qPrintable(where.share), qPrintable(mount.detail));
+                error = mount.reason;
+                return {};
+            }
+            file = mount.localPath + QLatin1Char('/') + where.inside;
+        }
+        if (!QFileInfo(file).isFile()) {
+            error = QStringLiteral("文件%1不存在。").arg(server.isEmpty() ? file : QStringLiteral("\\\\%1\\%2").arg(server, database));
             return {};
         }
-        if (!QFileInfo(database).isFile()) {
-            error = QStringLiteral("文件%1不存在。").arg(database);
-            return {};
-        }
-        return {Driver->currentIndex(), database};
+        return {Driver->currentIndex(), file};
+    }
     default:
         if (ConnectionText->text().trimmed().isEmpty()) {
             error = QStringLiteral("没有指定连接字符串。");

@@ -2,8 +2,8 @@
 // The connection dialog "用户登录" (TfrmConnectdb): a resource library on a PostgreSQL server,
 // SQL Server (through the FreeTDS ODBC driver), Oracle (through an Oracle ODBC driver when one is
 // installed), an Access file, a folder of dBase tables, or another ODBC data source with its
-// connection string. The entries are remembered in "ini\zel2000.ini" [DATABASE]. A network share is not mapped here: it must be mounted by the
-// desktop, and the file is then chosen on the mount.
+// connection string. The entries are remembered in "ini\zel2000.ini" [DATABASE]. An Access or
+// dBase file on another computer's share is reached by mounting the share through GVfs.
 
 #include "library/core/ServerConnection.h"
 
@@ -65,8 +65,10 @@ public:
     // ini: "ini\zel2000.ini" (read and, on confirmation, written); may be null.
     explicit TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent = nullptr);
 
-    // The choice of the entries; an error text instead when they cannot connect anything.
-    ConnectChoice choice(QString& error) const;
+    // The choice of the entries; an error text instead when they cannot connect anything. A file
+    // on another computer (a server with "share\\file" as the database) has its share mounted
+    // first with the user name and password (zel::sys::MountSmbShare).
+    ConnectChoice choice(QString& error);
     // Writes the entries into [DATABASE] (the password in its shift form; Port for PostgreSQL).
     void remember();
     // One confirmation: the choice handed to connect (false: its message shown, or connect

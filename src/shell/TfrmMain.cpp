@@ -321,12 +321,18 @@ void TfrmMain::createActions()
     guarded(ToolButton1, &TfrmMain::ToolButton1Click);
     guarded(lock, &TfrmMain::lockExecute);
     guarded(ReLogin, &TfrmMain::ReLoginExecute);
-    connect(usys_DataTable, &QAction::toggled, this, [this](bool checked) {
-        if (checked)
+    connect(usys_DataTable, &QAction::toggled, this, Guarded([this](bool checked) {
+        if (checked) {
+            // With a library: its tables, fresh (a table made by 数据库管理 since is listed).
+            if (!ExternalSourceMode)
+                FillExternalTableTree();
             navigatorStack_->setCurrentWidget(TreeView2);
-        else if (navigatorStack_->currentWidget() == TreeView2)
+            if (ScrollBox1->isHidden())
+                btnSize1Click();
+        } else if (navigatorStack_->currentWidget() == TreeView2) {
             navigatorStack_->setCurrentWidget(mxOutlookBarPro);
-    });
+        }
+    }));
     connect(RePassword, &QAction::triggered, this, Guarded([] { ShowChangePassword(CurrentUserName); }));
     connect(Publish, &QAction::triggered, this, Guarded([this] {
                 ShowMessageComposer();
@@ -359,6 +365,19 @@ void TfrmMain::createMenus()
         QAction* a = newAction(OpenPopupMenu, item.name, QString::fromUtf8(item.caption));
         const int kind = item.kind;
         connect(a, &QAction::triggered, this, Guarded([this, kind] { OpenSourceOfKind(kind); }));
+        OpenPopupMenu->addAction(a);
+    }
+    // A web page or XML file opens in the portal browser through the page dialog, its filter set.
+    const std::pair<const char*, const char*> webItems[] = {
+        {"HTML1", "HTML..."}, {"XML1", "XML..."}};
+    for (const auto& [name, caption] : webItems) {
+        QAction* a = newAction(OpenPopupMenu, name, QString::fromUtf8(caption));
+        const bool xml = QByteArray(name) == "XML1";
+        connect(a, &QAction::triggered, this, Guarded([this, xml] {
+                    OpenDialogWebFilter = xml ? QStringLiteral("XML文件(*.XML)|*.XML")
+                                              : QStringLiteral("HTML文件(*.htm;*.html)|*.htm;*.html");
+                    ToolButton4Click();
+                }));
         OpenPopupMenu->addAction(a);
     }
     QAction* odbc = newAction(OpenPopupMenu, "ODBC", QStringLiteral("自定义..."));
@@ -710,7 +729,14 @@ void TfrmMain::FormCreate()
     CurrentUserName = settings::LoginUserName.read(*SettingsIni);
 
     if (!FullUIMode) {
+        // The restricted web mode: no navigator panel or menu switch, no dictionary.
         ResourceList->setEnabled(false);
+        action(QStringLiteral("UserMenu"))->setEnabled(false);
+        for (const char* name : {"btnWindowList", "btnMenu"})
+            if (QWidget* b = CoolBar2->findChild<QWidget*>(QString::fromLatin1(name)))
+                b->hide();
+        if (QWidget* b = CoolBar2->findChild<QWidget*>(QStringLiteral("btnDict")))
+            b->setEnabled(false);
         CoolBar2->setVisible(settings::ControlTools.read(*SettingsIni));
         ShowMenuRows(settings::ControlMenu.read(*SettingsIni), true);
     }

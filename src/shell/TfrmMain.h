@@ -242,6 +242,9 @@ public:
     QMenu* barStyle = nullptr; // the outlook styles by preset number (item tags)
     int StyleBoxTag = 0;       // the preset the style box applies next
     void SetBgPictureExecute();
+    // "使用Windows背景图片": the desktop's wallpaper becomes the background; without one, a
+    // message and nothing changes.
+    void UseBgPictureExecute();
     void RemovePictExecute();
     void BGColorExecute();
     void MusicExecute();
@@ -287,9 +290,16 @@ public:
     void NavigatePortal();
     void HomeClick();
     void AddressFindClick();
+    // "打开页面": a local page chosen in the page dialog opens in the portal browser.
     void ToolButton4Click();
+    // The page dialog's filter; the data-source menu's "HTML..." and "XML..." set it.
+    QString OpenDialogWebFilter = QStringLiteral("All (*.htm;*.html)|*.htm;*.html");
     void N74Click();
     void N75Click();
+    // "打开Internet首页" / "设置为Internet首页": the browser's start page, kept in the settings
+    // file beside the favourites ([Main] Start Page).
+    void N72Click();
+    void N73Click();
     void webControlExecute();
     // The favourites menu "收藏夹" (shown when [Control] Favorites is on), filled from the
     // settings file; its first item keeps the page shown among them.
@@ -370,6 +380,8 @@ public:
     bool OpenExternalFile(int kind, const QString& fileOrConnection);
     void ShowExternalSource();
     void FillExternalTableTree();
+    // A table of the tree: the external source's, or with a library the library's own table
+    // ("数据表", administrators only), opened in the table window as it stands.
     void TreeView2Click(QTreeWidgetItem* item);
     // Opens the library on the PostgreSQL server of [DATABASE] within its connection time-out;
     // a server that cannot be reached gives its message. True when the library is open.
@@ -427,6 +439,7 @@ private:
     LaunchState launchState() const;
     void runLaunch(const LaunchAction& action, const QString& kind);
     void openTableWindow(const QString& title, const QString& kind);
+    void openLibraryTable(const QString& table);
     // A table window opened by the launcher: the session, the edit permission and the tool bar.
     void tableWindowOpened();
     // The last data window closed: the tool bar, the table commands and the edit mode go off.

@@ -1,14 +1,15 @@
 // The main window's look while it runs: background picture and colour, skins, outlook styles, the
 // outlook settings panel with the bar's background picture, and the background music's pause
-// switch. The desktop wallpaper commands of the Windows program
-// ("使用Windows背景图片", "系统背景") have no counterpart here and are left out.
+// switch. "使用Windows背景图片" takes the running desktop's wallpaper (platform/sys/DesktopWallpaper.h).
 
 #include "shell/TfrmMain.h"
 
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
+#include "library/core/Messages.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "platform/sys/DesktopWallpaper.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
@@ -56,6 +57,7 @@ void TfrmMain::createAppearanceCommands()
     };
     QAction* setPicture = cmd("SetBgPicture", QStringLiteral("设置背景图片(&S)"), [this] { SetBgPictureExecute(); });
     QAction* removePicture = cmd("RemovePict", QStringLiteral("移去背景图片(&M)"), [this] { RemovePictExecute(); });
+    QAction* desktop = cmd("UseBgPicture", QStringLiteral("使用Windows背景图片(&U)"), [this] { UseBgPictureExecute(); });
     QAction* colour = cmd("BGColor", QStringLiteral("背景颜色(&C)..."), [this] { BGColorExecute(); });
     QAction* skin = cmd("Action7", QStringLiteral("更换皮肤"), [this] { Action7Execute(); });
     QAction* music = cmd("Music", QStringLiteral("选择背景音乐"), [this] { MusicExecute(); });
@@ -107,7 +109,7 @@ void TfrmMain::createAppearanceCommands()
             view->addMenu(shown);
             QMenu* look = view->addMenu(QStringLiteral("背景与音乐"));
             look->setObjectName(QStringLiteral("mnuAppearance"));
-            look->addActions({setPicture, removePicture, colour, skin});
+            look->addActions({setPicture, removePicture, desktop, colour, skin});
             look->addSeparator();
             look->addActions({music, play, stop, pause});
         }
@@ -137,6 +139,25 @@ void TfrmMain::SetBgPictureExecute()
     settings::ApplicationBackgroundPict.write(*SettingsIni, zel::sys::storedPath(file, ProgramDir));
     applyBackground();
     // The portal page would hide the new background.
+    if (WebPanel)
+        WebPanel->hide();
+}
+
+void TfrmMain::UseBgPictureExecute()
+{
+    const zel::sys::DesktopWallpaperResult wallpaper = zel::sys::DesktopWallpaper();
+    if (wallpaper.path.isEmpty()) {
+        ShowMessageBox(wallpaper.reason + QStringLiteral("背景没有改变。"), MessageIcon::Information);
+        return;
+    }
+    QPixmap picture;
+    if (!picture.load(wallpaper.path)) {
+        ShowMessageBox(QStringLiteral("桌面的背景图片%1不能显示，背景没有改变。").arg(wallpaper.path), MessageIcon::Information);
+        return;
+    }
+    backgroundPicture_ = picture;
+    settings::ApplicationBackgroundPict.write(*SettingsIni, wallpaper.path);
+    applyBackground();
     if (WebPanel)
         WebPanel->hide();
 }

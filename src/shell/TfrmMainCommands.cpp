@@ -55,6 +55,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace zel;
 
@@ -225,7 +226,9 @@ void TfrmMain::createCommandActions()
     auto* popupCode = new QMenu(this);
     popupCode->setObjectName(QStringLiteral("PopupMenuCode"));
     popupCode->addAction(cmd("N37", QStringLiteral("列表维护"), [this] { N37Click(); }));
-    cmd("SelectItem", QStringLiteral("可选值"), [popupCode] { popupCode->popup(QCursor::pos()); });
+    QAction* selectItem = cmd("SelectItem", QStringLiteral("可选值"), [popupCode] { popupCode->popup(QCursor::pos()); });
+    selectItem->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    selectItem->setMenu(popupCode); // a submenu in the menus, a drop-down on the tool bar
     QAction* closeForm = cmd("CloseForm", QStringLiteral("关闭"), [this] { CloseFormExecute(); });
     closeForm->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
     cmd("AppendData", QStringLiteral("追加导入"), [this] { AppendDataExecute(); });
@@ -387,7 +390,7 @@ void TfrmMain::createCommandActions()
                          "Relation", ""});
     QMenu* gridLines = table->addMenu(QStringLiteral("表格设置"));
     gridLines->addActions(PopupMenuGrid->actions());
-    table->addAction(action(QStringLiteral("N37")));
+    table->addAction(selectItem);
     table->addSeparator();
     table->addActions({print, preview, action(QStringLiteral("printset"))});
     table->addSeparator();
@@ -409,7 +412,7 @@ void TfrmMain::createCommandActions()
     toolsMenu->addActions({action(QStringLiteral("OpenWord")), action(QStringLiteral("OpenExcel"))});
     toolsMenu->addSeparator();
     toolsMenu->addActions({action(QStringLiteral("Mobile")), action(QStringLiteral("weekplan"))});
-    menu(QStringLiteral("系统(&S)"), {"SystemSet", "spalsh", "UpdateSystem", "", "Dictonary", "Templet", "", "UserManage",
+    menu(QStringLiteral("系统(&S)"), {"SystemSet", "spalsh", "UpdateSystem", "", "Dictonary", "usys_DataTable", "Templet", "", "UserManage",
                                       "Online", "log", "", "Publish", "History", "InfoView"});
     menu(QStringLiteral("帮助(&H)"), {"HelpDoc", "AboutUs"});
 
@@ -444,12 +447,34 @@ void TfrmMain::createCommandActions()
     ActionToolBar2->addSeparator();
     ActionToolBar2->addActions({find, action(QStringLiteral("Query")), action(QStringLiteral("Group")), action(QStringLiteral("TJ"))});
     ActionToolBar2->addSeparator();
+    ActionToolBar2->addAction(selectItem);
+    if (auto* b = qobject_cast<QToolButton*>(ActionToolBar2->widgetForAction(selectItem)))
+        b->setPopupMode(QToolButton::InstantPopup);
+    ActionToolBar2->addSeparator();
     ActionToolBar2->addActions({preview, print, setGrid});
     ActionToolBar2->addSeparator();
     ActionToolBar2->addAction(closeForm);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, ActionToolBar2);
     ActionToolBar2->hide();
+
+    // ---- The main tool bar's buttons of the navigator panel, the menus and the dictionary ----
+    QAction* userMenu = action(QStringLiteral("UserMenu"));
+    userMenu->setIcon(s->standardIcon(QStyle::SP_DesktopIcon));
+    QAction* dictionary = action(QStringLiteral("Dictonary"));
+    dictionary->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    dictionary->setIconText(QStringLiteral("数据字典"));
+    usys_DataTable->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
+    // After the navigator panel's button: the menu switch, then the dictionary and the tables.
+    QAction* beforeLogin = CoolBar2->actions().at(CoolBar2->actions().indexOf(ReLogin) - 1); // its separator
+    CoolBar2->insertAction(beforeLogin, userMenu);
+    CoolBar2->insertSeparator(beforeLogin);
+    CoolBar2->insertActions(beforeLogin, {dictionary, usys_DataTable});
+    const std::pair<QAction*, const char*> buttons[] = {
+        {ResourceList, "btnWindowList"}, {userMenu, "btnMenu"}, {dictionary, "btnDict"}, {usys_DataTable, "btnDataTable"}};
+    for (const auto& [a, name] : buttons)
+        if (QWidget* b = CoolBar2->widgetForAction(a))
+            b->setObjectName(QString::fromLatin1(name));
 }
 
 // ---- Table commands -----------------------------------------------------------------------------

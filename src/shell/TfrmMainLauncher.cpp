@@ -739,7 +739,7 @@ bool TfrmMain::registerNewForm()
     // A new record form works on the table of the application opened last; without one there is
     // nothing to register.
     if (CurAppTable.trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，新窗体将使用它的数据表！"), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新窗体将使用它的数据表！"), MessageIcon::Error);
         return false;
     }
     WriteLog(QStringLiteral("新建"), CurAppTitle);

@@ -1,7 +1,7 @@
 // The portal page over the main window's client area, its address bar and its links as commands.
-// Favourites and typed addresses are kept in "ini\zel2000.ini" ([Favorites] caption=address, a key
-// "folder\caption" in a folder;
-// [TypedURLs] url1..url25) in place of the browser settings of the Windows user.
+// Favourites, typed addresses and the browser's start page are kept in "ini\zel2000.ini"
+// ([Favorites] caption=address, a key "folder\caption" in a folder; [TypedURLs] url1..url25;
+// [Main] Start Page) in place of the browser settings of the Windows user.
 
 #include "shell/TfrmMain.h"
 
@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,9 @@ namespace {
 const QString AddressPrompt = QStringLiteral("输入模块名称或网页地址");
 const QString TypedSection = QStringLiteral("TypedURLs");
 const QString FavoritesSection = QStringLiteral("Favorites");
+// The browser's start page ("Internet首页"), beside the favourites and typed addresses.
+const QString BrowserMainSection = QStringLiteral("Main");
+const QString BrowserStartPageKey = QStringLiteral("Start Page");
 constexpr int TypedCount = 25;
 
 // Keeps a child the size of its parent.
@@ -57,6 +61,31 @@ public:
 
 private:
     QWidget* child_;
+};
+
+// Enter in the address line runs what was typed, listed or not: the editable combo box itself
+// reports Enter (as `activated`) only for the text of one of its items. The combo box has the
+// focus and hands its keys to its editor directly, past the editor's filters, so both are watched.
+class EnterRuns : public QObject {
+public:
+    EnterRuns(QComboBox* combo, std::function<void()> run) : QObject(combo), run_(std::move(run))
+    {
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        run_();
+        return true;
+    }
+
+private:
+    std::function<void()> run_;
 };
 
 } // namespace
@@ -120,7 +149,11 @@ void TfrmMain::createPortal()
     label->setBuddy(URLs);
     ToolBar2->addWidget(URLs);
     connect(AddressEdit, &QLineEdit::textEdited, this, [this] { AddressEditTag = -1; });
-    // Enter in the editor and a picked item both come as `activated` (once per Enter).
+    new EnterRuns(URLs, Guarded([this] {
+        AddressEditTag = -1;
+        AddressFindClick();
+    }));
+    // An item picked from the list runs at once (Enter never reaches the combo box: above).
     connect(URLs, &QComboBox::activated, this, Guarded([this] { AddressFindClick(); }));
 
     auto tool = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon, std::function<void()> f) {
@@ -132,18 +165,34 @@ void TfrmMain::createPortal()
         return a;
     };
     tool("AddressFind", QStringLiteral("运行"), QStyle::SP_ArrowForward, [this] { AddressFindClick(); });
+    // "常用资源": the desktop programs of the tools menu.
+    auto* computer = new QMenu(this);
+    computer->setObjectName(QStringLiteral("Computer"));
+    for (const char* name : {"Computer", "Action98", "Action99", "ExtProgram", "Action100", "Action101", "Action102",
+                             "Action106", "Action103", "Action104"})
+        if (QAction* a = action(QString::fromLatin1(name)))
+            computer->addAction(a);
+    QAction* myComputer = tool("myComputer", QStringLiteral("常用资源"), QStyle::SP_ComputerIcon, [] {});
+    myComputer->setMenu(computer);
+    if (auto* b = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(myComputer)))
+        b->setPopupMode(QToolButton::InstantPopup);
     tool("Home", QStringLiteral("主页面"), QStyle::SP_DirHomeIcon, [this] { HomeClick(); });
     tool("ToolButton11", QStringLiteral("刷新"), QStyle::SP_BrowserReload, [this] { NavigatePortal(); });
     QAction* open = tool("ToolButton4", QStringLiteral("打开页面"), QStyle::SP_DialogOpenButton, [this] { ToolButton4Click(); });
     auto* popupIESet = new QMenu(this);
     popupIESet->setObjectName(QStringLiteral("popupIESet"));
     popupIESet->addAction(QStringLiteral("进入开始页"), this, Guarded([this] { HomeClick(); }));
+    popupIESet->addAction(QStringLiteral("打开Internet首页"), this, Guarded([this] { N72Click(); }))
+        ->setObjectName(QStringLiteral("N72"));
     popupIESet->addSeparator();
     QMenu* start = popupIESet->addMenu(QStringLiteral("设置为开始页"));
     QAction* n74 = start->addAction(QStringLiteral("设置为开始页"), this, Guarded([this] { N74Click(); }));
     n74->setToolTip(QStringLiteral("设置显示页为系统开始页"));
     QAction* n75 = start->addAction(QStringLiteral("默认开始页"), this, Guarded([this] { N75Click(); }));
     n75->setToolTip(QStringLiteral("确省页为系统开始页"));
+    QAction* n73 = popupIESet->addAction(QStringLiteral("设置为Internet首页"), this, Guarded([this] { N73Click(); }));
+    n73->setObjectName(QStringLiteral("N73"));
+    n73->setToolTip(QStringLiteral("当前页设置为Internet首页"));
     open->setMenu(popupIESet);
     if (auto* b = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(open)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -315,7 +364,7 @@ void TfrmMain::ToolButton4Click()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("选择网页文件");
-    request.filter = QStringLiteral("All (*.htm;*.html)|*.htm;*.html");
+    request.filter = OpenDialogWebFilter;
     request.folder = ProgramDir;
     const QString file = FileDialogHook(request);
     if (file.isEmpty())
@@ -324,6 +373,7 @@ void TfrmMain::ToolButton4Click()
     PortalAddress = file;
     NavigatePortal();
     WebPanel->show();
+    WebPanel->raise();
 }
 
 void TfrmMain::N74Click()
@@ -342,6 +392,36 @@ void TfrmMain::N74Click()
 void TfrmMain::N75Click()
 {
     settings::HttpAddress.write(*SettingsIni, QString());
+}
+
+void TfrmMain::N72Click()
+{
+    const QString home = SettingsIni->readString(BrowserMainSection, BrowserStartPageKey).trimmed();
+    if (home.isEmpty()) {
+        ShowMessageBox(QStringLiteral("还没有设置Internet首页：打开一个网页后，用“设置为Internet首页”保存它。"),
+                       MessageIcon::Information);
+        return;
+    }
+    URLs->setEditText(home);
+    PortalAddress = home;
+    NavigatePortal();
+    WebPanel->show();
+    WebPanel->raise();
+}
+
+void TfrmMain::N73Click()
+{
+    const QString text = URLs->currentText().trimmed();
+    if (text.isEmpty()) {
+        ShowMessageBox(QStringLiteral("地址栏是空的，没有可以设置为Internet首页的网页。"), MessageIcon::Information);
+        return;
+    }
+    if (QMessageBox::question(this, QStringLiteral("确认信息"), QStringLiteral("确认将") + text + QStringLiteral("保存为Internet的主页吗?"))
+        != QMessageBox::Yes)
+        return;
+    if (!SettingsIni->writeString(BrowserMainSection, BrowserStartPageKey, text))
+        ShowMessageBox(QStringLiteral("设置文件") + SettingsIni->fileName() + QStringLiteral("无法写入，Internet首页没有保存。"),
+                       MessageIcon::Error);
 }
 
 void TfrmMain::webControlExecute()

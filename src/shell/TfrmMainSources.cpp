@@ -12,6 +12,7 @@
 #include "library/core/SlotGuard.h"
 #include "library/store/TDModule.h"
 #include "library/directory/Users.h"
+#include "library/store/FileUtils.h"
 #include "platform/sources/OdbcSource.h"
 #include "platform/text/IniFile.h"
 #include "platform/db/Connection.h"
@@ -86,10 +87,16 @@ void TfrmMain::FillExternalTableTree()
     }
     TreeView2->setUpdatesEnabled(false);
     TreeView2->clear();
-    auto* root = new QTreeWidgetItem(TreeView2, {QStringLiteral("外部数据表")});
+    // With a library open ("数据表"), its own tables without the system tables.
+    auto* root = new QTreeWidgetItem(TreeView2, {ExternalSourceMode ? QStringLiteral("外部数据表") : QStringLiteral("数据表")});
     try {
-        for (const QString& name : ExternalSourceSession::current().tableNames())
-            new QTreeWidgetItem(root, {name});
+        QStringList names;
+        if (ExternalSourceMode)
+            names = ExternalSourceSession::current().tableNames();
+        else
+            GetUserTableNames(names);
+        for (const QString& name : names)
+            new QTreeWidgetItem(root, {name.trimmed()});
     } catch (const zel::db::DbError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
     }
@@ -102,6 +109,10 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
     if (!item || !item->parent())
         return;
     const QString table = item->text(0).trimmed();
+    if (!ExternalSourceMode) {
+        openLibraryTable(table);
+        return;
+    }
     StatDirectSource = true;
     showWaitPanel(QStringLiteral("正在加入表格信息，请稍等..."));
     struct Done {
@@ -140,6 +151,50 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
         frmDBGrid->ScrollBox1->hide();
         frmDBGrid->PanelFunBar->setToolTip(QStringLiteral("当前打开的数据表：") + frmDBGrid->windowTitle());
     }
+}
+
+void TfrmMain::openLibraryTable(const QString& table)
+{
+    // The table as it stands, for the administrator who makes it an application (新建应用).
+    if (UserLevel != 0) {
+        ShowMessageBox(QStringLiteral("只有系统管理员可以直接打开数据表。"), MessageIcon::Information);
+        return;
+    }
+    CurAppID = 0;
+    CurAppIDText.clear();
+    CurAppTitle = table;
+    CurAppTable = table;
+    CurAppFieldList = QStringLiteral(" * ");
+    CurAppRowFilter.clear();
+    CurAppDeptField.clear();
+    CurAppQueryField.clear();
+    CurAppDDLSQL.clear();
+    CurAppDDLHint.clear();
+    CurAppGroupHints.clear();
+    CurAppRecordHints.clear();
+    CurAppReportTitle.clear();
+    CurAppQueryMode = false;
+    CurAppHasForm = false;
+    CurAppShareFlag = false;
+    CurAppExtTable = false;
+    CurAppInLibrary = true;
+    CurAppDBInfo = {};
+    StatDirectSource = true;
+    const QString caption = QStringLiteral("正在加入表格信息，请稍等...");
+    showWaitPanel(caption);
+    struct Hide {
+        TfrmMain* w;
+        ~Hide() { w->hideWaitPanel(); }
+    } hide{this};
+    ActionToolBar2->setVisible(true);
+    OpenApplication(table, table, QString());
+    if (!GridAlreadyOpen && frmDBGrid) {
+        frmDBGrid->PrintHeaderText = table;
+        frmDBGrid->BuildGridColumns(table);
+        frmDBGrid->InitGroupTree();
+        tableWindowOpened();
+    }
+    ActionToolBar2->setVisible(activeDataWindow() != nullptr);
 }
 
 void TfrmMain::ODBCClick()

@@ -226,6 +226,10 @@ void TfrmMain::btnTreeClick()
             btnSize1Click();
         FillNavigatorTree();
         navigatorStack_->setCurrentWidget(TreeView1);
+        {
+            const QSignalBlocker quiet(usys_DataTable); // the tables' tree is no longer in front
+            usys_DataTable->setChecked(false);
+        }
         NavigatorChanged = false;
         action(QStringLiteral("N52"))->setCheckable(true);
         action(QStringLiteral("N52"))->setChecked(true);
@@ -291,7 +295,7 @@ void TfrmMain::NewGridExecute()
 {
     // A table-window application over the table and fields of the application opened last.
     if (CurAppTable.trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，新表格将使用它的数据表！"), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新表格将使用它的数据表！"), MessageIcon::Error);
         return;
     }
     CurAppTitle = QStringLiteral("创建数据窗口");

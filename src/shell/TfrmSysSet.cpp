@@ -6,6 +6,7 @@
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/SystemTables.h"
+#include "platform/sys/DesktopWallpaper.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
@@ -214,9 +215,12 @@ TfrmSysSet::TfrmSysSet(int pageSet, QWidget* parent) : QDialog(parent)
         auto* change = button(QStringLiteral("更换"), TabSheet2);
         auto* def = button(QStringLiteral("默认"), TabSheet2);
         auto* clear = button(QStringLiteral("清除"), TabSheet2);
+        auto* desktop = button(QStringLiteral("系统背景"), TabSheet2);
+        desktop->setObjectName(QStringLiteral("btnBackSystem"));
         row->addWidget(change);
         row->addWidget(def);
         row->addWidget(clear);
+        row->addWidget(desktop);
         row->addStretch();
         form->addLayout(row);
         auto* musicBox = new QGroupBox(QStringLiteral("背景音乐"), TabSheet2);
@@ -236,6 +240,7 @@ TfrmSysSet::TfrmSysSet(int pageSet, QWidget* parent) : QDialog(parent)
         connect(change, &QPushButton::clicked, this, Guarded([this] { btnBackChangeClick(); }));
         connect(def, &QPushButton::clicked, this, Guarded([this] { btnBackDefaultClick(); }));
         connect(clear, &QPushButton::clicked, this, Guarded([this] { btnBackClearClick(); }));
+        connect(desktop, &QPushButton::clicked, this, Guarded([this] { btnBackSystemClick(); }));
         connect(musicChoose, &QPushButton::clicked, this, Guarded([this] { btnMusicClick(); }));
         connect(musicClear, &QPushButton::clicked, Edit5, &QLineEdit::clear);
     }
@@ -267,14 +272,18 @@ TfrmSysSet::TfrmSysSet(int pageSet, QWidget* parent) : QDialog(parent)
         auto* change = button(QStringLiteral("更换"), TabSheet3);
         auto* def = button(QStringLiteral("默认"), TabSheet3);
         auto* preview = button(QStringLiteral("预览"), TabSheet3);
+        auto* desktop = button(QStringLiteral("系统背景"), TabSheet3);
+        desktop->setObjectName(QStringLiteral("btnSplashSystem"));
         row->addWidget(change);
         row->addWidget(def);
+        row->addWidget(desktop);
         row->addWidget(preview);
         row->addStretch();
         form->addLayout(row);
         connect(change, &QPushButton::clicked, this, Guarded([this] { btnSplashChangeClick(); }));
         connect(def, &QPushButton::clicked, this, Guarded([this] { btnSplashDefaultClick(); }));
         connect(preview, &QPushButton::clicked, this, Guarded([this] { btnPreviewClick(); }));
+        connect(desktop, &QPushButton::clicked, this, Guarded([this] { btnSplashSystemClick(); }));
     }
 
     if (pageSet == 3) {
@@ -486,6 +495,37 @@ void TfrmSysSet::btnBackClearClick()
 {
     backgroundPict_.clear();
     ImageBack->clear();
+}
+
+namespace {
+
+// The desktop's wallpaper; empty, with the reason said, when it has none.
+QString desktopPicture()
+{
+    const zel::sys::DesktopWallpaperResult wallpaper = zel::sys::DesktopWallpaper();
+    if (wallpaper.path.isEmpty())
+        ShowMessageBox(wallpaper.reason + QStringLiteral("图片没有改变。"), MessageIcon::Information);
+    return wallpaper.path;
+}
+
+} // namespace
+
+void TfrmSysSet::btnBackSystemClick()
+{
+    const QString file = desktopPicture();
+    if (file.isEmpty())
+        return;
+    backgroundPict_ = file;
+    showBackground();
+}
+
+void TfrmSysSet::btnSplashSystemClick()
+{
+    const QString file = desktopPicture();
+    if (file.isEmpty())
+        return;
+    splashFile_ = zel::sys::storedPath(file, ProgramDir);
+    showSplashPicture();
 }
 
 void TfrmSysSet::btnMusicClick()

@@ -72,6 +72,10 @@ public slots:
     void btnBackChangeClick();
     void btnBackDefaultClick();
     void btnBackClearClick();
+    // The two "系统背景": the desktop's wallpaper becomes the background or start-up picture;
+    // without one, a message and nothing changes.
+    void btnBackSystemClick();
+    void btnSplashSystemClick();
     void btnMusicClick();
     void btnSplashChangeClick();
     void btnSplashDefaultClick();

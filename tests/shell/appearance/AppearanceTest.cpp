@@ -3,6 +3,7 @@
 // settings panel with the bar's background picture, and the settings dialog's navigator colour.
 
 #include "../mainwindow/MainFixture.h"
+#include "support/FakeDesktop.h"
 
 #include "platform/ui/OutlookBar.h"
 #include "shell/Skins.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QImage>
+#include <QUrl>
 #include <QtTest>
 
 using namespace zel;
@@ -119,6 +121,43 @@ private slots:
         QCOMPARE(f.setting("Application", "BackgroundPict"), QStringLiteral("picture\\bg.bmp"));
         main.RemovePictExecute();
         QCOMPARE(f.setting("Application", "BackgroundPict"), QString());
+    }
+
+    // "使用Windows背景图片" takes the desktop's wallpaper (here Plasma's, in a configuration folder
+    // of the test's own); a desktop without one is said and nothing changes.
+    void desktopWallpaper()
+    {
+        MainFixture f;
+        f.setting("Application", "BackgroundPict", QStringLiteral("picture\\old.bmp"));
+        TfrmMain& main = f.create();
+        QAction* command = main.findChild<QAction*>(QStringLiteral("UseBgPicture"));
+        QVERIFY(command);
+        QCOMPARE(command->text(), QStringLiteral("使用Windows背景图片(&U)"));
+        {
+            testsupport::FakeDesktop desktop("KDE");
+            desktop.plasmaImage("file:///no/such/wallpaper.jpg");
+            messages.clear();
+            command->trigger();
+            QCOMPARE(f.setting("Application", "BackgroundPict"), QStringLiteral("picture\\old.bmp"));
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().text.contains(QStringLiteral("/no/such/wallpaper.jpg")), qPrintable(messages.first().text));
+
+            const QString wallpaper = desktop.picture(QStringLiteral("海边 1.png"));
+            desktop.plasmaImage(QUrl::fromLocalFile(wallpaper).toEncoded());
+            main.WebPanel->show();
+            messages.clear();
+            command->trigger();
+            QCOMPARE(f.setting("Application", "BackgroundPict"), wallpaper);
+            QVERIFY(main.WebPanel->isHidden());
+            QVERIFY(messages.isEmpty());
+        }
+        testsupport::FakeDesktop other("openbox");
+        messages.clear();
+        main.RemovePictExecute();
+        command->trigger();
+        QCOMPARE(f.setting("Application", "BackgroundPict"), QString());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().text.contains(QStringLiteral("openbox")));
     }
 
     // A window opened in the client area (an external source's table) is never under the portal.

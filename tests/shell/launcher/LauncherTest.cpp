@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 
 using namespace zel;
 
@@ -205,6 +207,8 @@ private slots:
     void noNewMessages();
     void newFormNeedsAnOpenedApplication();
     void newFormRegistersRowAndNode();
+    void libraryTableBecomesApplication();
+    void mainToolBarAndMenus();
     void treeEditing();
     void treeOpenerRepointsInExternalSourceMode();
 };
@@ -835,6 +839,76 @@ void LauncherTest::newFormRegistersRowAndNode()
     QCOMPARE(row.flag, QStringLiteral("1"));
     QVERIFY(ReadRegistryNode(id, row));
     QCOMPARE(row.title, QStringLiteral("创建数据窗口"));
+}
+
+// A table made by 数据库管理 and in no application yet: "数据表" lists the library's tables, one
+// opens as it stands, and 表格应用 makes it an application; without a table open, the message says
+// that way.
+void LauncherTest::libraryTableBecomesApplication()
+{
+    MainFixture f;
+    QStringList rows = libraryRows;
+    rows << QStringLiteral("create table 车辆档案 (车牌号 varchar(10), 品牌 varchar(20))")
+         << QStringLiteral("insert into 车辆档案 values ('湘A12345', '红旗')");
+    TfrmMain& main = f.createWithDefaultLibrary(rows);
+    CurAppTable.clear();
+    main.NewGridExecute();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().text.contains(QStringLiteral("“数据表”")), qPrintable(messages.first().text));
+    messages.clear();
+
+    main.usys_DataTable->trigger();
+    QVERIFY(main.TreeView2->isVisible() || main.TreeView2->isVisibleTo(&main));
+    QTreeWidgetItem* root = main.TreeView2->topLevelItem(0);
+    QVERIFY(root);
+    QCOMPARE(root->text(0), QStringLiteral("数据表"));
+    QStringList tables;
+    for (int i = 0; i < root->childCount(); ++i)
+        tables << root->child(i)->text(0);
+    QVERIFY(tables.contains(QStringLiteral("车辆档案")));
+    QVERIFY(!tables.contains(QStringLiteral("usys_system"), Qt::CaseInsensitive));
+    main.TreeView2Click(root->child(int(tables.indexOf(QStringLiteral("车辆档案")))));
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("车辆档案"));
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
+    QVERIFY(messages.isEmpty());
+
+    main.CloseFormExecute();
+    deleteClosedWindows();
+    main.btnTreeClick();
+    QVERIFY(!main.usys_DataTable->isChecked());
+    main.NewGridExecute();
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("创建数据窗口"));
+    QCOMPARE(registryValue(QStringLiteral("select FirstTable from usys_system where AppTitle='创建数据窗口'")),
+             QStringLiteral("车辆档案"));
+}
+
+// The main tool bar's buttons of the dictionary, the menu switch and the navigator panel, and the
+// places of "数据表" and "可选值" in the command menus.
+void LauncherTest::mainToolBarAndMenus()
+{
+    MainFixture f;
+    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnDict", "Dictonary"}, {"btnMenu", "UserMenu"}, {"btnWindowList", "ResourceList"}};
+    for (const auto& [button, command] : buttons) {
+        auto* b = main.CoolBar2->findChild<QToolButton*>(QString::fromLatin1(button));
+        QVERIFY2(b, button);
+        QCOMPARE(b->defaultAction()->objectName(), QString::fromLatin1(command));
+    }
+    QVERIFY(main.action(QStringLiteral("Dictonary"))->isEnabled()); // an administrator's
+    auto menuOf = [&](const QString& caption) -> QMenu* {
+        for (QAction* top : main.ActionMainMenuBar1->actions())
+            if (top->text() == caption)
+                return top->menu();
+        return nullptr;
+    };
+    QVERIFY(menuOf(QStringLiteral("系统(&S)"))->actions().contains(main.usys_DataTable));
+    QAction* selectItem = main.action(QStringLiteral("SelectItem"));
+    QVERIFY(menuOf(QStringLiteral("表格(&G)"))->actions().contains(selectItem));
+    QVERIFY(selectItem->menu()->actions().contains(main.action(QStringLiteral("N37"))));
+    QVERIFY(main.ActionToolBar2->actions().contains(selectItem));
 }
 
 void LauncherTest::treeEditing()

@@ -339,8 +339,9 @@ void NavigatorModelTest::iconIndex()
     QCOMPARE(ChildCodeOfId(lib.db().scalar("select id from usys_system where AppTitle='无图'").toInt()), QStringLiteral("2"));
     QCOMPARE(ChildCodeOfId(9999), QString());
 
-    // Headers and buttons take the stored index, else 0; a title that finds no row (leading
-    // blanks are not ignored) takes the header counter of its level.
+    // Headers and buttons take the stored index, else the picture of their kind: a folder for a
+    // header, the table window for a table application; also a title that finds no row (leading
+    // blanks are not ignored).
     UserLevel = 0;
     lib.folder("0", "3", "目录一");
     lib.folder("0", "4", "目录二");
@@ -349,9 +350,9 @@ void NavigatorModelTest::iconIndex()
     const NavigatorPlan plan = ReadNavigation();
     QCOMPARE(headerCaptions(plan), (QStringList{"分组目录:有图,无图", "目录一:", "目录二:", "目录三:"}));
     QCOMPARE(plan.headers[0].buttons[0].picture, 12);
-    QCOMPARE(plan.headers[0].buttons[1].picture, 0);
-    QCOMPARE(plan.headers[1].picture, 0);
-    QCOMPARE(plan.headers[3].picture, 2);
+    QCOMPARE(plan.headers[0].buttons[1].picture, PictureTableWindow);
+    QCOMPARE(plan.headers[1].picture, PictureFolder);
+    QCOMPARE(plan.headers[3].picture, PictureFolder);
 
     // An old registry without the column: 1.
     lib.db().execute("alter table usys_system drop column IconIndex");

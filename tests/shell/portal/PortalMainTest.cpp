@@ -7,11 +7,13 @@
 #include "platform/text/GbkCodec.h"
 #include "shell/PortalView.h"
 #include "shell/TfrmSysSet.h"
+#include "tablewindow/TfrmDBGrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -59,6 +61,108 @@ private slots:
         QTest::keyClick(main.AddressEdit, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
         QCOMPARE(main.AddressEditTag, 0);
+    }
+
+    // Enter runs a typed text that is none of the address line's items, as 运行 does: an
+    // application's name, and a "<title>-<kind>" command.
+    void typedUnlistedNameRuns_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("application") << "人员档案";
+        QTest::newRow("table command") << "人员档案-1";
+    }
+    void typedUnlistedNameRuns()
+    {
+        QFETCH(QString, typed);
+        MainFixture f;
+        f.makeLibrary(f.work.filePath(QStringLiteral("data/vobn.zel")), QStringLiteral("测试系统"),
+                      {QStringLiteral("create table 人员档案 (姓名 varchar(20))")});
+        TfrmMain& main = f.create();
+        loginAsAdmin();
+        main.FormActivate();
+        QVERIFY(LibraryReady);
+        QCOMPARE(main.URLs->findText(typed), -1);
+        main.AddressEdit->setText(typed); // typed: the key clicks of QTest are Latin-1 only
+        // Enter goes to the combo box, which has the focus (and hands it to its editor).
+        QTest::keyClick(main.URLs, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(frmDBGrid, 10000);
+        QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("人员档案"));
+        delete frmDBGrid;
+    }
+
+    // "常用资源" offers the desktop programs; the browser's start page is kept in the settings file
+    // beside the favourites and opened by "打开Internet首页".
+    void startPageAndResources()
+    {
+        MainFixture f;
+        f.setting("Control", "WebOpen", QStringLiteral("0"));
+        TfrmMain& main = f.create();
+        QAction* resources = main.findChild<QAction*>(QStringLiteral("myComputer"));
+        QVERIFY(main.ToolBar2->actions().contains(resources));
+        QVERIFY(resources);
+        QCOMPARE(resources->toolTip(), QStringLiteral("常用资源"));
+        QVERIFY(resources->menu()->actions().contains(main.action(QStringLiteral("Action102")))); // 计算器
+        auto* open = main.findChild<QAction*>(QStringLiteral("N72"));
+        auto* keep = main.findChild<QAction*>(QStringLiteral("N73"));
+        QVERIFY(open && keep);
+
+        open->trigger(); // none kept yet
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(main.PortalAddress.isEmpty());
+
+        const QString start = f.programFile(QStringLiteral("start.htm"));
+        QFile page(start);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>start</body></html>");
+        page.close();
+        main.URLs->setEditText(start);
+        QString question;
+        answerBox(QMessageBox::Yes, &question);
+        keep->trigger();
+        QCOMPARE(question, QStringLiteral("确认将") + start + QStringLiteral("保存为Internet的主页吗?"));
+        QCOMPARE(f.setting("Main", "Start Page"), start);
+
+        main.URLs->setEditText(QString());
+        open->trigger();
+        QCOMPARE(main.PortalAddress, start);
+        QCOMPARE(main.URLs->currentText(), start);
+    }
+
+    // "HTML..." and "XML..." of the data-source menu set the page dialog's filter and show the page.
+    void webFilesOfDataSourceMenu_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("HTML") << "HTML1" << "HTML文件(*.htm;*.html)|*.htm;*.html" << "page.html";
+        QTest::newRow("XML") << "XML1" << "XML文件(*.XML)|*.XML" << "data.xml";
+    }
+    void webFilesOfDataSourceMenu()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, filter);
+        QFETCH(QString, file);
+        MainFixture f;
+        f.setting("Control", "WebOpen", QStringLiteral("0"));
+        TfrmMain& main = f.create();
+        static QString askedFilter;
+        static QString answer;
+        answer = f.programFile(file);
+        QFile page(answer);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>x</body></html>");
+        page.close();
+        FileDialogHook = [](FileDialogRequest& request) {
+            askedFilter = request.filter;
+            return answer;
+        };
+        QAction* a = main.OpenPopupMenu->findChild<QAction*>(item);
+        QVERIFY(a);
+        QVERIFY(main.OpenPopupMenu->actions().contains(a));
+        a->trigger();
+        QCOMPARE(askedFilter, filter);
+        QCOMPARE(main.PortalAddress, answer);
+        QVERIFY(main.WebPanel->isVisibleTo(&main));
     }
 
     void recordLinks_data()

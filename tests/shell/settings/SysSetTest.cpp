@@ -9,6 +9,7 @@
 #include "library/store/SystemTables.h"
 #include "platform/text/IniFile.h"
 #include "../../library/LibraryFixture.h"
+#include "support/FakeDesktop.h"
 #include "support/RecordedMessages.h"
 
 #include <QApplication>
@@ -201,6 +202,38 @@ private slots:
             dialog.btnOkClick();
         }
         QCOMPARE(ini.readString(QStringLiteral("Splash"), QStringLiteral("FileName")), QString());
+    }
+
+    // The two "系统背景" take the desktop's wallpaper (Xfce's, in a configuration folder of the
+    // test's own) as the background and the start-up picture; without one, a message and nothing
+    // changes.
+    void desktopWallpaper()
+    {
+        TfrmSysSet dialog;
+        auto* back = dialog.findChild<QPushButton*>(QStringLiteral("btnBackSystem"));
+        auto* splash = dialog.findChild<QPushButton*>(QStringLiteral("btnSplashSystem"));
+        QVERIFY(back && splash);
+        QCOMPARE(back->text(), QStringLiteral("系统背景"));
+        {
+            testsupport::FakeDesktop none("openbox");
+            back->click();
+            splash->click();
+            QCOMPARE(messages.size(), 2);
+            QCOMPARE(dialog.backgroundPict(), QString());
+            QCOMPARE(dialog.splashFile(), QString());
+        }
+        testsupport::FakeDesktop desktop("XFCE");
+        const QString wallpaper = desktop.picture(QStringLiteral("xfce-blue.png"), Qt::blue);
+        testsupport::FakeDesktop::write(desktop.config.filePath(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml")),
+                                        "<channel name=\"xfce4-desktop\"><property name=\"backdrop\" type=\"empty\">"
+                                        "<property name=\"last-image\" type=\"string\" value=\""
+                                            + wallpaper.toUtf8() + "\"/></property></channel>");
+        back->click();
+        QCOMPARE(dialog.backgroundPict(), wallpaper);
+        QCOMPARE(dialog.ImageBack->pixmap().toImage().pixelColor(1, 1), QColor(Qt::blue));
+        splash->click();
+        QCOMPARE(dialog.splashFile(), wallpaper);
+        QCOMPARE(messages.size(), 2);
     }
 
     // The preview hides the dialog behind the start-up window and brings it back still open: the

@@ -3,6 +3,7 @@
 // opened in the main window, its tables listed and one shown in the table window; and the
 // connection strings built from a driver's fields.
 
+#include "support/FakeGio.h"
 #include "support/OdbcTestDsn.h"
 #include "../mainwindow/MainFixture.h"
 
@@ -175,7 +176,7 @@ private slots:
         dialog.Driver->setCurrentIndex(2);
         error.clear();
         dialog.choice(error);
-        QVERIFY(error.contains(QStringLiteral("挂载")));
+        QVERIFY(error.contains(QStringLiteral("共享名")));
         dialog.edtServer->clear();
         dialog.edtdatabase->setText(dir.filePath(QStringLiteral("none.mdb")));
         error.clear();
@@ -196,6 +197,37 @@ private slots:
         QCOMPARE(again.readInteger(QStringLiteral("DATABASE"), QStringLiteral("ServerId"), -1), 3);
         QCOMPARE(DecodePasswordShift(again.readBytes(QStringLiteral("DATABASE"), QStringLiteral("PASSWORD"))),
                  QStringLiteral("pw"));
+        ExternalSourceMode = false;
+    }
+
+    // An Access file on another computer: its share is mounted through gio with the dialog's user
+    // and password (on gio's input), and the file is read on the mount; a refused password names
+    // the share.
+    void fileOnAnotherComputer()
+    {
+        testsupport::FakeGio gio("geheim");
+        QDir().mkpath(gio.share() + QStringLiteral("/财务"));
+        QFile mdb(gio.share() + QStringLiteral("/财务/账目.mdb"));
+        QVERIFY(mdb.open(QIODevice::WriteOnly));
+        mdb.close();
+        ExternalSourceMode = true;
+        TfrmConnectdb dialog(nullptr);
+        dialog.Driver->setCurrentIndex(2);
+        dialog.edtServer->setText(QStringLiteral("fileserver"));
+        dialog.edtdatabase->setText(QStringLiteral("公共\\财务\\账目.mdb"));
+        dialog.edtUsername->setText(QStringLiteral("clerk"));
+        dialog.edtPassword->setText(QStringLiteral("wrong"));
+        QString error;
+        QCOMPARE(dialog.choice(error).kind, 0);
+        QVERIFY2(error.contains(QStringLiteral("\\\\fileserver\\公共")), qPrintable(error));
+        dialog.edtPassword->setText(QStringLiteral("geheim"));
+        error.clear();
+        const ConnectChoice c = dialog.choice(error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(c.kind, 2);
+        QCOMPARE(c.target, mdb.fileName());
+        QVERIFY(!gio.arguments().contains(QStringLiteral("geheim")));
+        QVERIFY(gio.arguments().contains(QStringLiteral("mount smb://fileserver/")));
         ExternalSourceMode = false;
     }
 
