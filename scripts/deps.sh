@@ -20,6 +20,7 @@ ZEL_PACKAGES=(
   postgresql libpq-dev
   qt6-webengine-dev
   fcitx5-frontend-qt6
+  dbus-daemon
 )
 
 # What the sanitizer and fuzzing build adds (./test.sh --ci): clang, its sanitizer and libFuzzer
