@@ -142,7 +142,12 @@ qreal StatPieRim(const QRectF& top)
     return top.width() * RimShare;
 }
 
-StatChartView::StatChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {}
+StatChartView::StatChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent)
+{
+    // The 3D faces are painted over the scene, not as its items: a change of any item repaints the
+    // whole view, so that no face or label is cut at the edge of the changed part.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+}
 
 void StatChartView::setThreeD(bool on)
 {
@@ -240,11 +245,12 @@ void StatChartView::paintPie(QPainter& painter) const
         painter.setPen(QPen(s->labelColor(), 1));
         painter.drawPolyline(QPolygonF({anchor, elbow, end}));
         painter.setFont(s->labelFont());
-        const QFontMetricsF metrics(s->labelFont());
-        const qreal width = metrics.horizontalAdvance(s->label());
-        const QRectF box(right ? end.x() + 2 : end.x() - 2 - width, end.y() - metrics.height() / 2, width,
-                         metrics.height());
-        painter.drawText(box, Qt::AlignVCenter | (right ? Qt::AlignLeft : Qt::AlignRight), s->label());
+        // The text as the painter lays it out (its fallback fonts for Chinese included).
+        const QRectF need = painter.boundingRect(QRectF(), Qt::AlignLeft | Qt::AlignTop, s->label());
+        const QRectF box(right ? end.x() + 2 : end.x() - 2 - need.width(), end.y() - need.height() / 2, need.width(),
+                         need.height());
+        painter.drawText(box, Qt::AlignVCenter | Qt::TextDontClip | (right ? Qt::AlignLeft : Qt::AlignRight),
+                         s->label());
     }
 }
 
