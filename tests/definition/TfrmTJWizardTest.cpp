@@ -186,6 +186,17 @@ QList<QColor> sliceColours(const TfrmTJWizard& w, int darker = 100)
     return out;
 }
 
+// 保存 writes to the picture file, 打印 to the PDF file, without their dialogs.
+void saveAndPrintTo(TfrmTJWizard& w, const QString& picture, const QString& pdf)
+{
+    w.choosePictureFile = [picture] { return picture; };
+    w.choosePrinter = [pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+}
+
 } // namespace
 
 class TfrmTJWizardTest : public QObject {
@@ -534,12 +545,7 @@ private slots:
         TfrmTJWizard w(QStringLiteral("人员档案"), QString());
         const QString picture = lib.dir.filePath(QStringLiteral("chart"));
         const QString pdf = lib.dir.filePath(QStringLiteral("chart.pdf"));
-        w.choosePictureFile = [&] { return picture; };
-        w.choosePrinter = [&](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
+        saveAndPrintTo(w, picture, pdf);
         w.show();
         // The chart lays itself out from the event loop, before a user could click 保存.
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -678,12 +684,7 @@ private slots:
         TfrmTJWizard w(QStringLiteral("人员档案"), QString());
         const QString picture = lib.dir.filePath(QStringLiteral("pie.bmp"));
         const QString pdf = lib.dir.filePath(QStringLiteral("pie.pdf"));
-        w.choosePictureFile = [&] { return picture; };
-        w.choosePrinter = [&](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
+        saveAndPrintTo(w, picture, pdf);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::qWait(50);
