@@ -21,6 +21,7 @@ ZEL_PACKAGES=(
   qt6-webengine-dev
   fcitx5-frontend-qt6
   libglib2.0-bin gsettings-desktop-schemas
+  dbus-daemon
 )
 
 # What the sanitizer and fuzzing build adds (./test.sh --ci): clang, its sanitizer and libFuzzer

@@ -1,6 +1,7 @@
 #include "definition/TfrmTJWizard.h"
 
 #include "dataview/TfrmQuery.h"
+#include "definition/StatChartView.h"
 #include "definition/StatisticsRules.h"
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -266,7 +268,6 @@ void TfrmTJWizard::buildForm()
     checkfill->setToolTip(QStringLiteral("统计未填数"));
     CheckBox1 = new QCheckBox(QStringLiteral("分类"), TabSheet2);
     CheckBox1->setToolTip(QStringLiteral("分类图例"));
-    // Qt Charts draws flat charts only: the box is kept and has no effect.
     CheckBox2 = new QCheckBox(QStringLiteral("3&D"), TabSheet2);
     CheckBox2->setToolTip(QStringLiteral("立体"));
     for (QCheckBox* c : {ISNull, checkfill, CheckBox1, CheckBox2}) {
@@ -366,11 +367,11 @@ void TfrmTJWizard::buildForm()
     Notebook1 = new QStackedWidget(TabSheet2);
     QFont chartTitle(QStringLiteral("宋体"));
     chartTitle.setPixelSize(16);
-    for (QChartView** view : {&DBChart1, &DBChart2}) {
+    for (StatChartView** view : {&DBChart1, &DBChart2}) {
         auto* chart = new QChart;
         chart->setTitleFont(chartTitle);
         chart->setTitleBrush(QBrush(Qt::blue));
-        *view = new QChartView(chart, Notebook1);
+        *view = new StatChartView(chart, Notebook1);
         (*view)->setRenderHint(QPainter::Antialiasing);
         Notebook1->addWidget(*view);
     }
@@ -747,7 +748,7 @@ void TfrmTJWizard::ComboBox1Change()
 
 void TfrmTJWizard::detachSeries()
 {
-    for (QChartView* view : {DBChart1, DBChart2}) {
+    for (StatChartView* view : {DBChart1, DBChart2}) {
         QChart* chart = view->chart();
         chart->removeAllSeries();
         for (QAbstractAxis* axis : chart->axes())
@@ -813,7 +814,12 @@ void TfrmTJWizard::BindCharts()
     auto* axisY = new QValueAxis;
     bar->addAxis(axisY, Qt::AlignLeft);
     Series1->attachAxis(axisY);
-    axisY->setMin(0);
+    // Room above the highest bar for its top face in 3D.
+    double highest = 0;
+    for (double v : values)
+        highest = qMax(highest, v);
+    axisY->setRange(0, highest > 0 ? highest * 1.1 : 1);
+    axisY->applyNiceNumbers();
     bar->setTitle(caption);
 
     // The pie chart: one slice per row, labelled in the mark style.
@@ -829,16 +835,25 @@ void TfrmTJWizard::BindCharts()
     pie->addSeries(Series2);
     pie->setTitle(caption);
     applyLegend();
+    // The new series are drawn as their chart's 3D box says.
+    for (StatChartView* view : {DBChart1, DBChart2})
+        view->setThreeD(view->threeD());
 }
 
-QChartView* TfrmTJWizard::currentChart() const
+StatChartView* TfrmTJWizard::currentChart() const
 {
     return Notebook1->currentIndex() == 1 ? DBChart2 : DBChart1;
 }
 
+void TfrmTJWizard::renderChart(QPainter& painter, const QRectF& target) const
+{
+    StatChartView* view = currentChart();
+    view->render(&painter, target, view->viewport()->rect());
+}
+
 void TfrmTJWizard::applyLegend()
 {
-    for (QChartView* view : {DBChart1, DBChart2})
+    for (StatChartView* view : {DBChart1, DBChart2})
         view->chart()->legend()->setVisible(CheckBox1->isChecked());
 }
 
@@ -878,6 +893,7 @@ void TfrmTJWizard::ISNullClick()
 void TfrmTJWizard::RadioGroup1Click()
 {
     Notebook1->setCurrentIndex(RadioGroup1Buttons->checkedId() == 1 ? 1 : 0);
+    CheckBox2->setChecked(currentChart()->threeD());
     applyLegend();
 }
 
@@ -893,7 +909,7 @@ void TfrmTJWizard::CheckBox1Click()
 
 void TfrmTJWizard::CheckBox2Click()
 {
-    // Qt Charts has no 3D view: the charts stay flat.
+    currentChart()->setThreeD(CheckBox2->isChecked());
 }
 
 void TfrmTJWizard::applyScope(StatDateScope scope, int year)
@@ -989,11 +1005,10 @@ void TfrmTJWizard::SpeedButton1Click()
         ShowMessageBox(QStringLiteral("打印机不能使用!"), MessageIcon::Error);
         return;
     }
-    QChartView* view = currentChart();
     const QRect page = painter.viewport();
-    QSize size = view->size();
+    QSize size = currentChart()->viewport()->size();
     size.scale(page.size(), Qt::KeepAspectRatio);
-    view->render(&painter, QRectF(page.topLeft(), size), view->viewport()->rect());
+    renderChart(painter, QRectF(page.topLeft(), size));
     painter.end();
 }
 
@@ -1004,7 +1019,12 @@ void TfrmTJWizard::SpeedButton6Click()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".bmp");
-    if (!currentChart()->grab().save(file, "BMP"))
+    QImage picture(currentChart()->viewport()->size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    renderChart(painter, picture.rect());
+    painter.end();
+    if (!picture.save(file, "BMP"))
         ShowMessageBox(QStringLiteral("不能保存文件：") + file, MessageIcon::Error);
 }
 

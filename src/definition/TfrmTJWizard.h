@@ -19,7 +19,9 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QPainter;
 class QPrinter;
+class QRectF;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -29,7 +31,6 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
-class QChartView;
 class QBarSeries;
 class QPieSeries;
 
@@ -41,6 +42,8 @@ class DataGrid;
 }
 
 namespace zel {
+
+class StatChartView;
 
 class TfrmTJWizard : public QDialog {
     Q_OBJECT
@@ -154,8 +157,8 @@ public:
     QDateEdit* DateTimePicker2 = nullptr;
     QPushButton* SpeedButton7 = nullptr;
     QStackedWidget* Notebook1 = nullptr;
-    QChartView* DBChart1 = nullptr;
-    QChartView* DBChart2 = nullptr;
+    StatChartView* DBChart1 = nullptr;
+    StatChartView* DBChart2 = nullptr;
     QBarSeries* Series1 = nullptr;
     QPieSeries* Series2 = nullptr;
     QListWidget* ListBox1 = nullptr; // the statistics fields (invisible)
@@ -178,7 +181,9 @@ private:
     // The result of the current statistic, or throws.
     zel::db::Query* computeResult();
     void applyScope(StatDateScope scope, int year);
-    QChartView* currentChart() const;
+    StatChartView* currentChart() const;
+    // The current chart as it is shown, into the target (the saved picture and the printed page).
+    void renderChart(QPainter& painter, const QRectF& target) const;
     void applyLegend();
     void detachSeries();
 

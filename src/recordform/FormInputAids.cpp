@@ -10,6 +10,7 @@
 #include "library/directory/Dictionary.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/sys/Fcitx5Controller.h"
 #include "platform/text/IniFile.h"
 #include "recordform/FormCarry.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -95,6 +96,9 @@ bool FormInputAids::eventFilter(QObject* watched, QEvent* event)
             activated_ = true;
             listEngines();
         }
+        // fcitx5 keeps an input method per window: this window's comes back with it.
+        if (event->type() == QEvent::WindowActivate && framework_ == ImeFramework::Fcitx5 && !ImeLayout.isEmpty())
+            RunGuarded([this] { switchEngine(ImeLayout); });
         return QObject::eventFilter(watched, event);
     }
     if (event->type() == QEvent::ShortcutOverride && N45) {
@@ -281,14 +285,33 @@ void FormInputAids::N47Click()
 
 void FormInputAids::listEngines()
 {
+    // fcitx5 when it runs on the session bus, else IBus.
+    fcitx_ = new zel::sys::Fcitx5Controller(this);
+    fcitx_->listInputMethods([this](std::optional<QList<zel::sys::Fcitx5Controller::InputMethod>> methods) {
+        if (!methods) {
+            listIbusEngines();
+            return;
+        }
+        framework_ = ImeFramework::Fcitx5;
+        QList<zel::form::InputEngine> engines;
+        for (const auto& m : *methods)
+            engines.append({m.uniqueName, m.name});
+        RunGuarded([&] { fillImeMenu(engines); });
+    });
+}
+
+void FormInputAids::listIbusEngines()
+{
     // "ibus list-engine" answers within the time-out or the menu stays hidden.
     auto* process = new QProcess(this);
     ibus_ = process;
     connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
         const QByteArray out = process->readAllStandardOutput();
         process->deleteLater();
-        if (status == QProcess::NormalExit && code == 0)
+        if (status == QProcess::NormalExit && code == 0) {
+            framework_ = ImeFramework::IBus;
             RunGuarded([&] { fillImeMenu(zel::form::ParseIbusEngineList(out)); });
+        }
     });
     connect(process, &QProcess::errorOccurred, this, [process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -319,8 +342,10 @@ void FormInputAids::fillImeMenu(const QList<zel::form::InputEngine>& engines)
         connect(a, &QAction::triggered, this, [this, a] { ImeMenuItemClick(a); });
     }
     mnuIme->menuAction()->setVisible(!engines.isEmpty());
-    if (found)
-        runIbus({QStringLiteral("engine"), chosen});
+    if (found) {
+        ImeLayout = chosen;
+        switchEngine(chosen);
+    }
 }
 
 void FormInputAids::ImeMenuItemClick(QAction* item)
@@ -331,5 +356,14 @@ void FormInputAids::ImeMenuItemClick(QAction* item)
         a->setChecked(a == item);
     zel::text::IniFile view(settings::viewFilePath());
     settings::ViewImeName.write(view, item->text());
-    runIbus({QStringLiteral("engine"), item->text()});
+    ImeLayout = item->text();
+    switchEngine(item->text());
+}
+
+void FormInputAids::switchEngine(const QString& name)
+{
+    if (framework_ == ImeFramework::Fcitx5 && fcitx_)
+        fcitx_->setCurrent(name);
+    else
+        runIbus({QStringLiteral("engine"), name});
 }

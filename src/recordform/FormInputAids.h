@@ -1,7 +1,8 @@
 #pragma once
 // The record form's input aids: the range check of edits whose field has a value range, the pick
 // dialog of fields that take several values, the typing commands of the menu "编辑" (date, time,
-// date and time, user name) and its input-method menu over IBus.
+// date and time, user name) and its input-method menu over the desktop's input-method framework:
+// fcitx5 when it runs (switching per window), else IBus (switching for the whole desktop).
 
 #include "recordform/core/FormAids.h"
 
@@ -17,6 +18,9 @@ class QProcess;
 class QToolButton;
 class QWidget;
 class TfrmMdiChildNew;
+namespace zel::sys {
+class Fcitx5Controller;
+}
 
 class FormInputAids : public QObject {
     Q_OBJECT
@@ -49,6 +53,13 @@ public:
     void fillImeMenu(const QList<zel::form::InputEngine>& engines);
     void ImeMenuItemClick(QAction* item);
 
+    // The framework whose engines the menu lists, once it has answered.
+    enum class ImeFramework { None, Fcitx5, IBus };
+    ImeFramework imeFramework() const { return framework_; }
+    // The engine this window chose (ImeLayout): with fcitx5 it is switched on again whenever the
+    // window is activated, so that each window keeps its own.
+    QString ImeLayout;
+
     // The pick dialog (ShowMultiChoose: the choice joined with ",", "无" when cancelled);
     // replaced by tests.
     std::function<QString(const QStringList& choices, const QStringList& chosen)> multiChoose;
@@ -71,10 +82,14 @@ private:
     void installChooseButtons();
     void attachEditorKeys();
     void listEngines();
+    void listIbusEngines();
+    void switchEngine(const QString& name);
 
     TfrmMdiChildNew& form_;
     QList<QPointer<QWidget>> rangeEdits_;
     QPointer<QProcess> ibus_;
+    zel::sys::Fcitx5Controller* fcitx_ = nullptr;
+    ImeFramework framework_ = ImeFramework::None;
     bool checking_ = false;
     bool activated_ = false;
 };

@@ -7,6 +7,7 @@
 #include "../library/LibraryFixture.h"
 
 #include "definition/DefinitionServices.h"
+#include "definition/StatChartView.h"
 #include "definition/StatisticsRules.h"
 #include "definition/TfrmTJWizard.h"
 #include "library/core/Clock.h"
@@ -152,6 +153,48 @@ void chooseGroup(TfrmTJWizard& w, const QString& field)
 {
     w.cmbGroupby->setCurrentIndex(w.cmbGroupby->findData(field));
     w.cmbGroupbyChange();
+}
+
+// The pixels of the image whose colour is one of the colours (within a tolerance for a printed
+// page read back): their number and their bounding box.
+struct ColourArea {
+    int pixels = 0;
+    QRect box;
+};
+ColourArea colourArea(const QImage& image, const QList<QColor>& colours, int tolerance = 0)
+{
+    ColourArea area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            for (const QColor& want : colours)
+                if (qAbs(c.red() - want.red()) <= tolerance && qAbs(c.green() - want.green()) <= tolerance
+                    && qAbs(c.blue() - want.blue()) <= tolerance) {
+                    ++area.pixels;
+                    area.box |= QRect(x, y, 1, 1);
+                    break;
+                }
+        }
+    return area;
+}
+
+QList<QColor> sliceColours(const TfrmTJWizard& w, int darker = 100)
+{
+    QList<QColor> out;
+    for (const QPieSlice* s : w.Series2->slices())
+        out << s->brush().color().darker(darker);
+    return out;
+}
+
+// 保存 writes to the picture file, 打印 to the PDF file, without their dialogs.
+void saveAndPrintTo(TfrmTJWizard& w, const QString& picture, const QString& pdf)
+{
+    w.choosePictureFile = [picture] { return picture; };
+    w.choosePrinter = [pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
 }
 
 } // namespace
@@ -578,12 +621,7 @@ private slots:
         TfrmTJWizard w(QStringLiteral("人员档案"), QString());
         const QString picture = lib.dir.filePath(QStringLiteral("chart"));
         const QString pdf = lib.dir.filePath(QStringLiteral("chart.pdf"));
-        w.choosePictureFile = [&] { return picture; };
-        w.choosePrinter = [&](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
+        saveAndPrintTo(w, picture, pdf);
         w.show();
         // The chart lays itself out from the event loop, before a user could click 保存.
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -647,6 +685,140 @@ private slots:
         QCOMPARE(lib.db().scalar(QStringLiteral("select x from TJTmp")).toInt(), 7);
         QCOMPARE(lib.db().scalar(QStringLiteral("select 计数 from tjtmp0 where 分类='旧'")).toString(),
                  QStringLiteral("9"));
+    }
+
+    // The faces of the 3D bars: a top face at the depth above each bar, a side face on its right,
+    // none for a bar without height.
+    void barFaces()
+    {
+        const QList<StatChartFace> faces =
+            StatBarFaces({QRectF(10, 50, 20, 50), QRectF(60, 100, 20, 0)}, 8);
+        QStringList seen;
+        for (const StatChartFace& f : faces) {
+            const QRectF b = f.path.boundingRect();
+            seen << QStringLiteral("%1 %2: %3,%4 %5x%6")
+                        .arg(f.kind == StatChartFace::Kind::Top ? "top" : "side")
+                        .arg(f.item)
+                        .arg(b.x())
+                        .arg(b.y())
+                        .arg(b.width())
+                        .arg(b.height());
+        }
+        QCOMPARE(seen, (QStringList{"top 0: 10,42 28x8", "side 0: 30,42 8x58", "top 1: 60,92 28x8"}));
+    }
+
+    // The tilted pie: a top face per slice with a value, a rim for the slices reaching the near
+    // half (a slice on the far half has none); the rims painted before the tops.
+    void pieFaces_data()
+    {
+        QTest::addColumn<QList<qreal>>("values");
+        QTest::addColumn<QList<int>>("rims");
+        QTest::addColumn<QList<int>>("slices");
+        QTest::newRow("far quarter") << QList<qreal>{3, 1} << QList<int>{0} << QList<int>{0, 1};
+        QTest::newRow("halves") << QList<qreal>{1, 1} << QList<int>{0, 1} << QList<int>{0, 1};
+        QTest::newRow("zero and whole") << QList<qreal>{0, 2, 0} << QList<int>{1} << QList<int>{1};
+        QTest::newRow("nothing") << QList<qreal>{0, 0} << QList<int>{} << QList<int>{};
+    }
+    void pieFaces()
+    {
+        QFETCH(QList<qreal>, values);
+        QFETCH(QList<int>, rims);
+        QFETCH(QList<int>, slices);
+        const QRectF top(0, 0, 200, 100);
+        const QList<StatChartFace> faces = StatPieFaces(values, top, 20);
+        QList<int> rimItems;
+        QList<int> sliceItems;
+        for (const StatChartFace& f : faces) {
+            if (f.kind == StatChartFace::Kind::Rim) {
+                QVERIFY2(sliceItems.isEmpty(), "a rim after a top face");
+                rimItems << f.item;
+                // The rim hangs below the disc's near edge, down to the rim's height.
+                const QRectF b = f.path.boundingRect();
+                QVERIFY(b.top() >= top.center().y() - 0.5);
+                QVERIFY(qAbs(b.bottom() - (top.bottom() + 20)) < 1 || b.right() < top.center().x()
+                        || b.left() > top.center().x());
+            } else {
+                sliceItems << f.item;
+                QVERIFY(top.adjusted(-0.5, -0.5, 0.5, 0.5).contains(f.path.boundingRect()));
+            }
+        }
+        QCOMPARE(rimItems, rims);
+        QCOMPARE(sliceItems, slices);
+        if (values == QList<qreal>{3, 1}) {
+            // Three quarters clockwise from twelve o'clock reach round the whole near half.
+            const QRectF b = faces.first().path.boundingRect();
+            QVERIFY2(qAbs(b.left()) < 1 && qAbs(b.right() - 200) < 1 && qAbs(b.bottom() - 120) < 1,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(b.left()).arg(b.right()).arg(b.bottom())));
+        }
+    }
+
+    // "3D" draws the bars as boxes and the pie as a tilted disc with its rim; each chart keeps its
+    // own state; the saved picture and the printed page are drawn as shown.
+    void threeDDrawing()
+    {
+        WizardFixture lib;
+        TfrmTJWizard w(QStringLiteral("人员档案"), QString());
+        const QString picture = lib.dir.filePath(QStringLiteral("pie.bmp"));
+        const QString pdf = lib.dir.filePath(QStringLiteral("pie.pdf"));
+        saveAndPrintTo(w, picture, pdf);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        // Without the legend its markers do not count as slices.
+        w.CheckBox1->setChecked(false);
+        w.CheckBox1Click();
+        QVERIFY(w.CheckBox2->isChecked() && w.DBChart1->threeD() && w.DBChart2->threeD());
+
+        const QColor bar = w.Series1->barSets().first()->color();
+        const QImage boxes = w.DBChart1->grab().toImage();
+        QVERIFY(colourArea(boxes, {bar.lighter(125)}).pixels > 30); // tops
+        QVERIFY(colourArea(boxes, {bar.darker(145)}).pixels > 30);  // sides
+        w.CheckBox2->setChecked(false);
+        w.CheckBox2Click();
+        QVERIFY(!w.DBChart1->threeD() && w.DBChart1->faces().isEmpty());
+        const QImage flatBars = w.DBChart1->grab().toImage();
+        QCOMPARE(colourArea(flatBars, {bar.lighter(125), bar.darker(145)}).pixels, 0);
+        QVERIFY(colourArea(flatBars, {bar}).pixels > 100);
+
+        // The pie page shows the pie's own state, still 3D.
+        w.RadioGroup1Buttons->button(1)->setChecked(true);
+        w.RadioGroup1Click();
+        QVERIFY(w.CheckBox2->isChecked());
+        auto checkTilted = [&](const QImage& image, int tolerance) {
+            const ColourArea disc = colourArea(image, sliceColours(w), tolerance);
+            QVERIFY2(disc.box.height() < disc.box.width() * 0.8,
+                     qPrintable(QStringLiteral("%1x%2").arg(disc.box.width()).arg(disc.box.height())));
+            const ColourArea rim = colourArea(image, sliceColours(w, 140), tolerance);
+            QVERIFY(rim.pixels > 30);
+            QVERIFY(rim.box.top() > disc.box.center().y()); // the rim is the near edge
+        };
+        checkTilted(w.DBChart2->grab().toImage(), 0);
+        w.SpeedButton6Click();
+        checkTilted(QImage(picture), 0);
+        w.SpeedButton1Click();
+        QVERIFY(QFile::exists(pdf));
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+            QProcess raster;
+            raster.start(QStringLiteral("pdftoppm"),
+                         {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                          pdf, lib.dir.filePath(QStringLiteral("page"))});
+            QVERIFY(raster.waitForFinished(60000));
+            const QImage page(lib.dir.filePath(QStringLiteral("page.png")));
+            QVERIFY(!page.isNull());
+            checkTilted(page, 3);
+        }
+
+        w.CheckBox2->setChecked(false);
+        w.CheckBox2Click();
+        const QImage flatPie = w.DBChart2->grab().toImage();
+        const ColourArea round = colourArea(flatPie, sliceColours(w));
+        QVERIFY(qAbs(round.box.height() - round.box.width()) <= round.box.width() / 10);
+        QCOMPARE(colourArea(flatPie, sliceColours(w, 140)).pixels, 0);
+        // Back on the bars: their own state, flat.
+        w.RadioGroup1Buttons->button(0)->setChecked(true);
+        w.RadioGroup1Click();
+        QVERIFY(!w.CheckBox2->isChecked());
+        QVERIFY(testsupport::messages.isEmpty());
     }
 
     // ShowStatWizard shows the window modally.
