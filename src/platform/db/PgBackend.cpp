@@ -681,6 +681,9 @@ pg_result* PgSession::execLocked(const QByteArray& name, int n, const char* cons
                                  const int* formats)
 {
     pg_conn* conn = live();
+    // What a reading left unread goes first, as PQexecPrepared would discard it.
+    while (pg_result* left = PQgetResult(conn))
+        PQclear(left);
     if (!PQenterPipelineMode(conn))
         fail(nullptr);
     const QByteArray lock = "SELECT pg_catalog.pg_advisory_xact_lock(" + QByteArray::number(PgBackend::WriteLockKey) + ')';
@@ -705,6 +708,12 @@ pg_result* PgSession::execLocked(const QByteArray& name, int n, const char* cons
         }
     }
     PQexitPipelineMode(conn);
+    // The first command of a pipeline keeps the single-row mode of a reading before it: the
+    // lock's row comes alone, before its end.
+    if (results.size() == 3 && PQresultStatus(results[0]) == PGRES_SINGLE_TUPLE) {
+        PQclear(results[0]);
+        results.erase(results.begin());
+    }
     if (!synced || results.size() != 2) {
         for (pg_result* r : results)
             PQclear(r);
