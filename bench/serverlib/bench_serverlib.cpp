@@ -16,7 +16,7 @@
 // each.
 // It measures and reports; it exits 0 whatever the figures.
 //
-// Usage: bench_serverlib [rows]
+// Usage: bench_serverlib [rows] [find]   ("find": the library built, then the find bar alone)
 // (bench_serverlib --numbers <connection string> <count> is one writer process of the numbering.)
 
 #include "RoundTripCounter.h"
@@ -249,6 +249,7 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
+    const bool findOnly = argc > 2 && qstrcmp(argv[2], "find") == 0;
     ResetGlobalState();
     NetworkMode = false;
 
@@ -279,6 +280,11 @@ int main(int argc, char** argv)
         std::printf("library: %d rows of 7 columns built in %.2f s on the file, %.2f s on the server (one insert a "
                     "row, one transaction)\n",
                     rows, builtFile, builtServer);
+        if (findOnly) {
+            findLine(file, pg, QStringLiteral("张"));
+            findLine(file, pg, QStringLiteral("12"));
+            return 0;
+        }
 
         // Open sorted by a Chinese column: the first rows, then all.
         const QString sorted = QStringLiteral("select * from 人员 order by 姓名");

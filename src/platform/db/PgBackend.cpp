@@ -414,6 +414,37 @@ QString pgFaultCause(const QString& state)
 
 // ---- The session ----
 
+namespace {
+
+// Reads a pipeline's answers up to its `syncs`-th sync, keeping the results after the last but
+// one sync; false when the connection ended first.
+bool pgPipelineResults(pg_conn* conn, int syncs, std::vector<pg_result*>& results)
+{
+    int synced = 0;
+    int nulls = 0;
+    while (synced < syncs) {
+        pg_result* r = PQgetResult(conn);
+        if (!r) {
+            // Two in a row: nothing more is coming (the connection failed).
+            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            ++synced;
+            PQclear(r);
+        } else if (synced == syncs - 1) {
+            results.push_back(r);
+        } else {
+            PQclear(r);
+        }
+    }
+    return synced == syncs;
+}
+
+} // namespace
+
 std::vector<pg_result*> PgSession::runStep(const std::function<bool(pg_conn*)>& send,
                                            const std::vector<QByteArray>& unguarded)
 {
@@ -436,28 +467,9 @@ std::vector<pg_result*> PgSession::runStep(const std::function<bool(pg_conn*)>& 
     const int syncs = sent ? (unguarded.empty() ? 1 : 2) : 0;
     // The results after the last but one sync: those of the commands sent.
     std::vector<pg_result*> results;
-    int synced = 0;
-    int nulls = 0;
-    while (synced < syncs) {
-        pg_result* r = PQgetResult(conn);
-        if (!r) {
-            // Two in a row: nothing more is coming (the connection failed).
-            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
-                break;
-            continue;
-        }
-        nulls = 0;
-        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-            ++synced;
-            PQclear(r);
-        } else if (synced == syncs - 1) {
-            results.push_back(r);
-        } else {
-            PQclear(r);
-        }
-    }
+    const bool synced = pgPipelineResults(conn, syncs, results);
     PQexitPipelineMode(conn);
-    if (synced < syncs) {
+    if (!synced) {
         for (pg_result* r : results)
             PQclear(r);
         fail(nullptr);
@@ -690,23 +702,7 @@ pg_result* PgSession::execLocked(const QByteArray& name, int n, const char* cons
     const bool sent = PQsendQueryParams(conn, lock.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
         && PQsendQueryPrepared(conn, name.constData(), n, values, lengths, formats, 1) && PQpipelineSync(conn);
     std::vector<pg_result*> results;
-    bool synced = false;
-    int nulls = 0;
-    while (sent && !synced) {
-        pg_result* r = PQgetResult(conn);
-        if (!r) {
-            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
-                break;
-            continue;
-        }
-        nulls = 0;
-        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-            synced = true;
-            PQclear(r);
-        } else {
-            results.push_back(r);
-        }
-    }
+    const bool synced = sent && pgPipelineResults(conn, 1, results);
     PQexitPipelineMode(conn);
     // The first command of a pipeline keeps the single-row mode of a reading before it: the
     // lock's row comes alone, before its end.

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(ServerLibraryChosen(again));
         QCOMPARE(ReadServerSettings(again), expected);
         // It holds a password: its owner alone may read it.
-        QCOMPARE(QFile::permissions(file) & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::permissions(file) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
 
     // A server library opened but no user logged in (the login cancelled or refused): nothing
