@@ -400,6 +400,8 @@ void LoginTest::changePasswordButton()
     QVERIFY(!form.btnPass->isHidden());
     if (!userList)
         form.UName->setText(user);
+    else if (!message.isEmpty())
+        form.ComboUser->setCurrentIndex(-1); // the list starts on a real login: nothing chosen only so
     form.show();
     QString opened;
     if (message.isEmpty()) {
