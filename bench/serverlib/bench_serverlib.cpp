@@ -8,11 +8,15 @@
 //             transaction with its insert; numbers per second, numbers taken twice;
 //   log-in    the round trips of opening the library and the login's reads (users table made when
 //             missing, the active user ids, the login check), counted by a relay in between;
-//   import    a CSV file of the rows appended to an empty table through the program's CSV import.
-// Each timed measure alternates the file and the server three times and keeps the best of each.
+//   import    a CSV file of the rows appended to an empty table through the program's CSV import;
+//   find      the find bar's fuzzy query over every field (FuzzyQueryCondition, the statement
+//             opened whole) for a name and for digits, five rounds alternated, the best and the
+//             median of each.
+// Each other timed measure alternates the file and the server three times and keeps the best of
+// each.
 // It measures and reports; it exits 0 whatever the figures.
 //
-// Usage: bench_serverlib [rows]
+// Usage: bench_serverlib [rows] [find]   ("find": the library built, then the find bar alone)
 // (bench_serverlib --numbers <connection string> <count> is one writer process of the numbering.)
 
 #include "RoundTripCounter.h"
@@ -22,6 +26,7 @@
 
 #include "library/core/Globals.h"
 #include "library/directory/Users.h"
+#include "library/query/FindRules.h"
 #include "library/output/CsvExchange.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -37,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -90,6 +96,42 @@ void line(const char* measure, const char* unit, double file, double server, con
 {
     std::printf("%-44s file %9.4f %s  server %9.4f %s  ratio %6.2f  (goal %s)\n", measure, file, unit, server, unit,
                 server / file, goal);
+    std::fflush(stdout);
+}
+
+// ---- find ------------------------------------------------------------------------------------
+
+// The find bar's query for `text` over every field of 人员, as the table window opens it.
+void findRows(Connection& c, const QString& text, int& found)
+{
+    Query q(&c);
+    q.setSql(QStringLiteral("select * from 人员 where 1 = 0"));
+    q.open();
+    QList<FindField> fields;
+    for (Field* f : q.fields())
+        fields << FindField{f->name(), f->type()};
+    q.close();
+    const bool server = c.kind() == BackendKind::PostgresServer;
+    q.setSql(NarrowedStatement(QStringLiteral("select * from 人员"), FuzzyQueryCondition(fields, -1, text, JetSqlMode, server)));
+    q.open();
+    found = q.recordCount();
+}
+
+void findLine(Connection& file, Connection& pg, const QString& text)
+{
+    std::vector<double> onFile, onServer;
+    int foundFile = 0, foundServer = 0;
+    for (int round = 0; round < 5; ++round) {
+        onFile.push_back(seconds([&] { findRows(file, text, foundFile); }));
+        onServer.push_back(seconds([&] { findRows(pg, text, foundServer); }));
+    }
+    std::sort(onFile.begin(), onFile.end());
+    std::sort(onServer.begin(), onServer.end());
+    std::printf("%-44s file best %7.3f s median %7.3f s  server best %7.3f s median %7.3f s  ratio best %5.2f "
+                "median %5.2f  (goal <= 1.5)\n",
+                qPrintable(QStringLiteral("find bar, all fields, \"%1\"").arg(text)), onFile.front(), onFile[2],
+                onServer.front(), onServer[2], onServer.front() / onFile.front(), onServer[2] / onFile[2]);
+    std::printf("    %d rows found on the file, %d on the server\n", foundFile, foundServer);
     std::fflush(stdout);
 }
 
@@ -207,6 +249,7 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
+    const bool findOnly = argc > 2 && qstrcmp(argv[2], "find") == 0;
     ResetGlobalState();
     NetworkMode = false;
 
@@ -237,6 +280,11 @@ int main(int argc, char** argv)
         std::printf("library: %d rows of 7 columns built in %.2f s on the file, %.2f s on the server (one insert a "
                     "row, one transaction)\n",
                     rows, builtFile, builtServer);
+        if (findOnly) {
+            findLine(file, pg, QStringLiteral("张"));
+            findLine(file, pg, QStringLiteral("12"));
+            return 0;
+        }
 
         // Open sorted by a Chinese column: the first rows, then all.
         const QString sorted = QStringLiteral("select * from 人员 order by 姓名");
@@ -370,6 +418,10 @@ int main(int argc, char** argv)
             std::printf("log-in: no relay port\n");
         }
         std::fflush(stdout);
+
+        // The find bar over every field: a name, and digits (dates and amounts are searched).
+        findLine(file, pg, QStringLiteral("张"));
+        findLine(file, pg, QStringLiteral("12"));
 
         // CSV import into an empty table.
         const QString csv = dir.filePath(QStringLiteral("人员.csv"));

@@ -12,6 +12,8 @@
 #include "library/directory/Dictionary.h"
 #include "library/query/Conditions.h"
 #include "library/query/FindRules.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -543,7 +545,8 @@ void FormQuery::btnFindClick()
         QList<FindField> fields;
         for (const QString& name : form_.FindFieldNames)
             fields << FindField{name, typeOf(name)};
-        condition = FuzzyQueryCondition(fields, form_.FieldComboBox1->currentIndex() - 1, text, JetSqlMode);
+        condition = FuzzyQueryCondition(fields, form_.FieldComboBox1->currentIndex() - 1, text, JetSqlMode,
+                                        LibraryConnection().kind() == zel::db::BackendKind::PostgresServer);
     }
     btnFindCancel->setEnabled(false);
     rerun(condition);

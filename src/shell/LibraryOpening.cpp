@@ -18,6 +18,7 @@
 #include "shell/NavigatorTree.h"
 #include "shell/TfrmMain.h"
 
+#include <cstdio>
 #include <optional>
 
 #include <QAction>
@@ -390,10 +391,26 @@ bool TfrmMain::OpenServerLibrary(const QString& connectionString, bool createSys
     try {
         library.open(connectionString);
     } catch (const DbError& e) {
+        // A server's fault is its cause in the user's words; another failure (the Jet functions
+        // not made) goes to standard error.
         library.close();
-        return refuse(QStringLiteral("不能连接资源库服务器%1：\n%2").arg(label, e.message()));
+        const bool fault = dynamic_cast<const zel::db::ServerFault*>(&e) != nullptr;
+        if (!fault)
+            std::fprintf(stderr, "zel2000: %s\n", e.what());
+        return refuse(QStringLiteral("不能连接资源库服务器%1。").arg(label)
+                      + (fault ? QStringLiteral("\n") + e.message() : QString()));
     }
     try {
+        // A login that may not use the library's tables is refused here, before its login
+        // dialog would show an empty user list and a wrong password.
+        if (const QStringList lacking = library.missingRights(); !lacking.isEmpty()) {
+            std::fprintf(stderr, "zel2000: the login %s lacks rights on: %s\n", qPrintable(server->user),
+                         qPrintable(lacking.join(QStringLiteral(", "))));
+            library.close();
+            return refuse(QStringLiteral("服务器%1的登录名“%2”没有读写资源库的权限，不能打开这个资源库。\n请与服务器的管理员联系，"
+                                         "给这个登录名资源库各表的读写权限。")
+                              .arg(label, server->user));
+        }
         bool missing = SystemTablesMissing();
         if (missing && createSystemTables) {
             CreateSystemTables();
@@ -403,9 +420,13 @@ bool TfrmMain::OpenServerLibrary(const QString& connectionString, bool createSys
             library.close();
             return refuse(QStringLiteral("服务器数据库%1中没有资源库的系统表。新建资源库时请勾选“建立数据库应用”。").arg(label));
         }
-    } catch (const DbError& e) {
+    } catch (const zel::db::ServerFault& e) {
         library.close();
-        return refuse(QStringLiteral("不能在服务器数据库%1中建立资源库：\n%2").arg(label, e.message()));
+        return refuse(e.message());
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "zel2000: %s\n", e.what());
+        library.close();
+        return refuse(QStringLiteral("不能在服务器数据库%1中建立资源库。").arg(label));
     }
 
     SetLibraryFileDialect();

@@ -12,6 +12,7 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmSplash.h"
 #include "shell/DesktopOfficeHooks.h"
+#include "shell/ServerWaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,6 +178,7 @@ void SetUpApplication()
     LoadQtTranslations();
     UseChineseLocale();
     ShowMessageHook = ShowMessageWithBox;
+    InstallWaitNotice();
     InstallDesktopOfficeHooks();
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -217,6 +219,7 @@ int RunProgram(int argc, char* argv[])
 
     NetworkMode = true;
     DModule = new TDModule();
+    InstallReconnectPrompt(*DModule->ADOConnection);
     int code = 0;
     try {
         frmMain = new TfrmMain(arguments);

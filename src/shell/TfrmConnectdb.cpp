@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -145,7 +146,10 @@ TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog
     form->addRow(QStringLiteral("驱动(&V):"), Driver);
     form->addRow(QStringLiteral("服务器(&S):"), edtServer);
     form->addRow(QStringLiteral("端口(&T):"), edtPort);
-    form->addRow(QStringLiteral("数据库(&D):"), databaseRow);
+    // A label with a shortcut needs its field as buddy: beside a row of widgets it has none.
+    auto* databaseLabel = new QLabel(QStringLiteral("数据库(&D):"), group);
+    databaseLabel->setBuddy(edtdatabase);
+    form->addRow(databaseLabel, databaseRow);
     form->addRow(QStringLiteral("用户名(&U):"), edtUsername);
     form->addRow(QStringLiteral("密码(&P):"), edtPassword);
     form->addRow(QStringLiteral("ODBC数据源:"), DataSources);
@@ -314,6 +318,15 @@ void TfrmConnectdb::remember()
     ini_->writeInteger(Section, QStringLiteral("ServerId"), Driver->currentIndex());
     if (Driver->currentIndex() == PostgresDriver)
         ini_->writeInteger(Section, QStringLiteral("Port"), portOf(edtPort->text()));
+    if (!edtPassword->text().isEmpty())
+        RestrictSettingsFile(*ini_);
+}
+
+void RestrictSettingsFile(const zel::text::IniFile& ini)
+{
+    // The shifted password is no secret to anyone who reads it: only the owner may.
+    if (!ini.fileName().isEmpty() && QFile::exists(ini.fileName()))
+        QFile::setPermissions(ini.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 int CreateServerSystemTables(zel::sources::OdbcSource& server)
@@ -350,7 +363,10 @@ bool TfrmConnectdb::tryConnect(const std::function<bool(const ConnectChoice&)>& 
     OracleMode = Driver->currentIndex() == 1;
     if (!connect(c))
         return false;
-    remember();
+    // A library on the server is remembered as the one to open next only once a user logged in
+    // to it: a login that cannot use it, or a cancelled login, leaves the settings as they were.
+    if (c.kind != ServerLibraryKind || LibraryReady)
+        remember();
     if (c.createSystemTables && c.kind != ServerLibraryKind)
         if (auto* server = dynamic_cast<zel::sources::OdbcSource*>(ExternalSourceSession::current().source()))
             CreateServerSystemTables(*server);

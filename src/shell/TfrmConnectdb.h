@@ -41,6 +41,9 @@ inline constexpr int PostgresDriver = 5;
 bool ServerLibraryChosen(const zel::text::IniFile& ini);
 zel::ServerConnection ReadServerSettings(const zel::text::IniFile& ini);
 
+// Makes the settings file readable and writable by its owner alone (0600): it holds a password.
+void RestrictSettingsFile(const zel::text::IniFile& ini);
+
 // What a confirmed dialog connects: the source kind (2 Access file, 3 dBase folder, 7 an ODBC
 // connection string, 8 a library on a PostgreSQL server) and the file or connection string.
 inline constexpr int ServerLibraryKind = 8;

@@ -175,6 +175,14 @@ void TfrmLogin::FormCreate()
             ShowMessageBox(e.message(), MessageIcon::Error);
         }
         ComboUser->setCurrentIndex(ComboUser->findText(UName->text()));
+        // A proposed name that is no login id of the list (the default "系统管理员", or a user
+        // of another library) would be checked while the box shows nothing: the list starts on
+        // a real login instead, "admin" where there is one.
+        if (ComboUser->currentIndex() < 0 && ComboUser->count() > 0) {
+            const int admin = ComboUser->findText(QStringLiteral("admin"), Qt::MatchFixedString);
+            ComboUser->setCurrentIndex(admin >= 0 ? admin : 0);
+            UName->setText(ComboUser->currentText());
+        }
     } else {
         ComboUser->hide();
     }

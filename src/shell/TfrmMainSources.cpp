@@ -245,6 +245,8 @@ bool TfrmMain::ConnectSqlServer()
     setStatusText(1, QStringLiteral("正在连接Server数据库，请稍等..."));
     QCoreApplication::processEvents();
     const ServerConnection server = ReadServerSettings(*SettingsIni);
+    if (!SettingsIni->readBytes(QStringLiteral("DATABASE"), QStringLiteral("password")).isEmpty())
+        RestrictSettingsFile(*SettingsIni); // a file written before it was kept owner-only
     const bool ok = OpenServerLibrary(BuildServerConnectionString(server));
     hideWaitPanel();
     QApplication::restoreOverrideCursor();

@@ -200,7 +200,10 @@ public:
     void fuzzyQuery()
     {
         const int chosen = window->FieldComboBox1->currentIndex() - 1;
-        const QString condition = FuzzyQueryCondition(comboFields(), chosen, edtValue1->text(), JetSqlMode);
+        const zel::db::Connection* library = window->ADOQuery->connection();
+        const QString condition =
+            FuzzyQueryCondition(comboFields(), chosen, edtValue1->text(), JetSqlMode,
+                                library && library->kind() == zel::db::BackendKind::PostgresServer);
         btnFindCancel->setEnabled(false);
         reopen(condition);
         btnFindCancel->setEnabled(!condition.isEmpty());

@@ -128,6 +128,35 @@ public:
         }
     }
 
+    // Stops the server as an administrator would (its sessions ended), keeping its data and
+    // port, and starts it again: for the tests of a server that goes away and comes back.
+    bool halt()
+    {
+        if (!running_)
+            return false;
+        running_ = false;
+        return run(QStringLiteral("pg_ctl"),
+                   {QStringLiteral("stop"), QStringLiteral("-D"), dataDir(), QStringLiteral("-m"), QStringLiteral("fast"),
+                    QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30")},
+                   45000);
+    }
+    bool resume()
+    {
+        if (running_ || !dir_)
+            return running_;
+        running_ = run(QStringLiteral("pg_ctl"),
+                       {QStringLiteral("start"), QStringLiteral("-D"), dataDir(), QStringLiteral("-w"), QStringLiteral("-t"),
+                        QStringLiteral("30"), QStringLiteral("-l"), logFile()},
+                       60000);
+        return running_;
+    }
+    // The server's log (its ERROR lines among them).
+    QByteArray log() const
+    {
+        QFile f(logFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     bool isRunning() const { return running_; }
     bool binariesMissing() const { return missing_; }
     QString error() const { return error_; }

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
+#include <vector>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,7 +173,7 @@ private slots:
     // sample file, and gives the same rows; a second --create is refused.
     void sampleOnServer()
     {
-        testsupport::PgTestServer server;
+        testsupport::PgTestServer& server = server_;
         ZEL_START_TEST_SERVER(server);
         const QString target = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=")
                                    .arg(server.host())
@@ -201,6 +204,44 @@ private slots:
         QCOMPARE(onServer.err, QString());
         QCOMPARE(onServer.out, onFile.out);
     }
+
+    // Eight writers, each running fifty auto-committed "insert ... select max()+1" on the server
+    // at once, as on a file: each statement holds the library's write lock, so every number is
+    // taken once. The connection string names no password (libpq's usual places give it).
+    void writersOnServerTakeTurns()
+    {
+        ZEL_START_TEST_SERVER(server_);
+        const QString target = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+                                   .arg(server_.host())
+                                   .arg(server_.port())
+                                   .arg(server_.database(), server_.user());
+        QCOMPARE(zelsql({target, QStringLiteral("create table 号码表 (号码 integer)"),
+                         QStringLiteral("insert into 号码表 (号码) values (0)")})
+                     .err,
+                 QString());
+        const QString take = QStringLiteral("insert into 号码表 (号码) select max(号码)+1 from 号码表");
+        QStringList args{target};
+        for (int i = 0; i < 50; ++i)
+            args << take;
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int w = 0; w < 8; ++w) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(QDir(qEnvironmentVariable("ZEL_BIN_DIR")).filePath(QStringLiteral("zelsql")), args);
+        }
+        for (auto& p : writers) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+        const Result counted =
+            zelsql({target, QStringLiteral("select count(*), count(号码), max(号码) from 号码表"),
+                    QStringLiteral("select count(*) from (select 号码 from 号码表 group by 号码) as g")});
+        QCOMPARE(counted.err, QString());
+        QVERIFY2(counted.out.contains(QStringLiteral("401\t401\t400\n")), qPrintable(counted.out));
+        QVERIFY2(counted.out.endsWith(QStringLiteral("\n401\n")), qPrintable(counted.out));
+    }
+
+private:
+    testsupport::PgTestServer server_; // started once, by the first case that needs it
 };
 
 QTEST_GUILESS_MAIN(ZelsqlTest)

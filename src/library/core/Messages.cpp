@@ -15,6 +15,7 @@ void printMessage(const QString& text, const QString& caption, MessageIcon)
 } // namespace
 
 ShowMessageFn ShowMessageHook = printMessage;
+WaitNoticeHooks WaitNoticeHook;
 
 void ShowMessageBox(const QString& text, MessageIcon icon, const QString& caption)
 {

@@ -16,4 +16,14 @@ extern ShowMessageFn ShowMessageHook;
 // Shows a message through the hook, with the system's usual caption unless another is given.
 void ShowMessageBox(const QString& text, MessageIcon icon, const QString& caption = QStringLiteral("系统提示"));
 
+// A wait that the user may stop (a save waiting for another computer's write lock): the shell
+// shows a notice with a stop button. Until it sets the hooks nothing shows and the wait goes on.
+struct WaitNoticeHooks {
+    void (*show)(const QString& text) = nullptr;
+    // Lets the notice take the user's clicks; false once the user stopped the wait.
+    bool (*keepWaiting)() = nullptr;
+    void (*hide)() = nullptr;
+};
+extern WaitNoticeHooks WaitNoticeHook;
+
 } // namespace zel

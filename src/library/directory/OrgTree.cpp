@@ -41,6 +41,10 @@ bool opens(Connection& c, const QString& sql)
 
 bool columnInTable(Connection& c, const QString& table, const QString& column)
 {
+    // A table of the library is asked of its schema: a failing statement would leave an error
+    // in a server's log.
+    if (c.tableExists(zel::db::unbracketed(table.trimmed())))
+        return c.columnExists(zel::db::unbracketed(table.trimmed()), column);
     return opens(c, QStringLiteral("select ") + BracketName(column) + QStringLiteral(" from  ") + table)
         || opens(c, QStringLiteral("select ") + column + QStringLiteral(" from  ") + table);
 }
@@ -203,7 +207,7 @@ bool DetectDeptLevels(const QString& table)
     Connection& c = LibraryConnection();
     static const char* const levels[] = {"三级部门", "二级部门", "部门"};
     for (int i = 0; i < 3; ++i) {
-        if (opens(c, QStringLiteral("select ") + QString::fromUtf8(levels[i]) + QStringLiteral(" from  ") + table)) {
+        if (columnInTable(c, table, QString::fromUtf8(levels[i]))) {
             OrgLevelCount = 3 - i;
             DeptFilterActive = true;
             return true;

@@ -131,7 +131,41 @@ QString AndFilter(const QString& rowFilter, const QString& condition)
     return u'(' + rowFilter + QStringLiteral(") and (") + condition + u')';
 }
 
-QString FuzzyQueryCondition(const QList<FindField>& fields, int chosen, const QString& text, bool jetDates)
+namespace {
+
+// Whether the text can be part of how the library writes a number ("-12.5", "1E+20") or a
+// date or time ("2024-03-01 08:30:00").
+bool mayBeInNumberText(const QString& text)
+{
+    static const QString chars = QStringLiteral("0123456789.+-eE");
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return chars.contains(c); }))
+        return true;
+    const QString upper = text.toUpper();
+    return QStringLiteral("-INFINITY").contains(upper) || QStringLiteral("NAN").contains(upper);
+}
+
+bool isDateOrTime(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime;
+}
+
+bool isWrittenAsNumber(FieldType t)
+{
+    return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::Word || t == FieldType::LargeInt
+        || t == FieldType::AutoInc || t == FieldType::Boolean || t == FieldType::Float || t == FieldType::Currency
+        || t == FieldType::BCD;
+}
+
+bool mayBeInDateText(const QString& text)
+{
+    static const QString chars = QStringLiteral("0123456789-: ");
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return chars.contains(c); });
+}
+
+} // namespace
+
+QString FuzzyQueryCondition(const QList<FindField>& fields, int chosen, const QString& text, bool jetDates,
+                            bool typedColumns)
 {
     if (chosen >= fields.size())
         return QString();
@@ -157,6 +191,12 @@ QString FuzzyQueryCondition(const QList<FindField>& fields, int chosen, const QS
             terms << name + QStringLiteral(" =") + QString::number(*whole);
         } else if ((f.type == FieldType::Date || f.type == FieldType::DateTime) && date) {
             terms << name + QStringLiteral(" =") + dateLiteral(*date, jetDates);
+        } else if (typedColumns
+                   && ((isDateOrTime(f.type) && !mayBeInDateText(text))
+                       || (isWrittenAsNumber(f.type) && !mayBeInNumberText(text)))) {
+            // No value of the column is written with the text: no term, and the server does
+            // not write every value of the column as a text to look for it.
+            continue;
         } else {
             terms << name + QStringLiteral(" like ") + LikeContainsLiteral(text);
         }

@@ -75,7 +75,11 @@ QString NarrowedStatement(const QString& statement, const QString& condition);
 // "=" and a date literal of the dialect, BCD fields only with a whole number (a BCD field and a
 // text that is no whole number end the scan), every other field is "[f] like '%text%'". The
 // fields 书报费, 片组长津贴 and 生活补贴 are skipped. Terms are joined with " or ".
-QString FuzzyQueryCondition(const QList<FindField>& fields, int chosen, const QString& text, bool jetDates);
+// typedColumns: the columns hold only values of their types (a library on a server), so a date,
+// time or number field gets no "like" term for a text that cannot be part of how such a value
+// is written (a name, for a date or an amount).
+QString FuzzyQueryCondition(const QList<FindField>& fields, int chosen, const QString& text, bool jetDates,
+                            bool typedColumns = false);
 
 // The comparisons of the filter bar, in the order of its list.
 enum class FindComparison { Equal, Greater, GreaterEqual, Less, LessEqual, NotEqual, Fuzzy };

@@ -953,6 +953,11 @@ bool RecordRules::postOnce(DataSet& ds, bool& retry)
             retry = true;
             return false;
         }
+        if (dynamic_cast<const zel::db::LockWaitStopped*>(&e)) {
+            ShowMessageBox(QStringLiteral("已停止等待：记录没有保存，输入的内容仍在窗口中，可以稍后再保存。"),
+                           MessageIcon::Information);
+            return false;
+        }
         ShowMessageBox(e.message(), changedMeanwhile ? MessageIcon::Warning : MessageIcon::Error);
         return false;
     }
@@ -1125,6 +1130,28 @@ bool RecordRules::post(DataSet& ds)
     QElapsedTimer waited;
     waited.start();
     merges_ = 0;
+    // While the post waits for another computer's write lock, the user sees that it waits and
+    // may stop waiting: the record stays as typed, unsaved.
+    zel::db::Connection& c = *ds.connection();
+    struct Watch {
+        zel::db::Connection& c;
+        std::function<bool(int)> previous;
+        bool shown = false;
+        ~Watch()
+        {
+            c.setLockWaitHook(previous);
+            if (shown && WaitNoticeHook.hide)
+                WaitNoticeHook.hide();
+        }
+    } watch{c, c.lockWaitHook()};
+    if (WaitNoticeHook.show && WaitNoticeHook.keepWaiting)
+        c.setLockWaitHook([&](int) {
+            if (!watch.shown && waited.elapsed() >= 300) {
+                WaitNoticeHook.show(QStringLiteral("其他用户正在写入资源库，正在等待其写入完成……"));
+                watch.shown = true;
+            }
+            return WaitNoticeHook.keepWaiting();
+        });
     for (;;) {
         bool retry = false;
         const int merges = merges_;

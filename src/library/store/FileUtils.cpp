@@ -386,6 +386,16 @@ bool ColumnSelectable(const QString& table, const QString& columns)
                 return false;
             names.append(BracketName(c.trimmed()));
         }
+        // A table of the library is asked of its schema: a statement naming a column it lacks
+        // would leave an error in a server's log at every opening.
+        zel::db::Connection& c = LibraryConnection();
+        const QString name = zel::db::unbracketed(table.trimmed());
+        if (c.tableExists(name)) {
+            for (const QString& column : names)
+                if (!c.columnExists(name, zel::db::unbracketed(column)))
+                    return false;
+            return true;
+        }
         zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("select ") + names.join(QStringLiteral(", "))
                                                             + QStringLiteral(" from ") + BracketName(table.trimmed()));
         st.step();

@@ -141,6 +141,8 @@ void Connection::openServer(const BackendTarget& target)
 {
     close();
     std::unique_ptr<PgBackend> server = PgBackend::open(target, lockWaitMs_);
+    server->setReconnectPrompt(reconnectPrompt_);
+    server->setLockWaitHook(lockWaitHook_);
     // The Jet functions live in the schema zel of the database, marked with the digest of the
     // script that made them: a new database gets them, one made by another version of the
     // program gets this version's (the script replaces what it finds).
@@ -231,6 +233,20 @@ void Connection::setLockWait(int milliseconds)
         backend_->setLockWait(lockWaitMs_);
 }
 
+void Connection::setReconnectPrompt(std::function<bool(const QString&)> prompt)
+{
+    reconnectPrompt_ = std::move(prompt);
+    if (auto* server = dynamic_cast<PgBackend*>(backend_.get()))
+        server->setReconnectPrompt(reconnectPrompt_);
+}
+
+void Connection::setLockWaitHook(std::function<bool(int)> hook)
+{
+    lockWaitHook_ = std::move(hook);
+    if (auto* server = dynamic_cast<PgBackend*>(backend_.get()))
+        server->setLockWaitHook(lockWaitHook_);
+}
+
 void Connection::throwError(const QString& source) const
 {
     throw DbError(withSource(backend_ ? backend_->lastError() : QStringLiteral("The database is not open"), source));
@@ -243,7 +259,7 @@ std::unique_ptr<Cursor> Connection::prepareRaw(const QByteArray& sql, const QStr
     try {
         return backend_->prepare(sql);
     } catch (const DbError& e) {
-        throw DbError(withSource(e.message(), source));
+        internal::rethrowWithSource(e, source);
     }
 }
 
@@ -254,7 +270,7 @@ void Connection::exec(const QByteArray& sql, const QString& source)
     try {
         backend_->exec(sql);
     } catch (const DbError& e) {
-        throw DbError(withSource(e.message(), source));
+        internal::rethrowWithSource(e, source);
     }
 }
 
@@ -317,7 +333,7 @@ void Connection::bind(Statement& st, const JetTranslation& t, const Params& para
                 break;
             }
         } catch (const DbError& e) {
-            throw DbError(withSource(e.message(), source));
+            internal::rethrowWithSource(e, source);
         }
     }
     for (int i = 0; i < int(bound.size()); ++i)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -131,6 +132,10 @@ public:
     // Schema.
     QStringList tableNames() const;          // user tables, without the engine's own
     QList<ColumnInfo> columns(const QString& table) const;
+    // A library on a server: what the login may not use of it, the schemas ("schema zel") and
+    // the system tables (those it may not read, add to, change and delete from); empty when it
+    // may use all of it, and on a file.
+    QStringList missingRights() const;
     bool tableExists(const QString& table) const;
     bool columnExists(const QString& table, const QString& column) const;
     // Primary key column of a table, or empty when it has none (then rowid is used).
@@ -199,6 +204,18 @@ public:
     void setLockWait(int milliseconds);
     int lockWait() const { return lockWaitMs_; }
 
+    // A library on a server. When the connection to it is lost, the next statement connects
+    // again (a reading that the loss broke off before its first row runs again; a write is not
+    // run again, and a transaction under way fails whole, with ServerFault). When a few tries
+    // fail, prompt(cause) is asked: true tries again, false gives up with ServerFault. Kept
+    // for the libraries this connection opens later.
+    void setReconnectPrompt(std::function<bool(const QString& cause)> prompt);
+    // A library on a server: while a write transaction waits for another computer's write
+    // lock, hook(milliseconds waited) is called now and then; false stops the wait, which then
+    // fails with LockWaitStopped, nothing written. An empty hook: the server's own wait.
+    void setLockWaitHook(std::function<bool(int waitedMs)> hook);
+    const std::function<bool(int)>& lockWaitHook() const { return lockWaitHook_; }
+
     // The engine under the connection, for the parts of platform/db that talk to it directly
     // (row writer, probes); throws DbError when the connection is closed.
     Backend& backend() const;
@@ -231,6 +248,8 @@ private:
     QString fileName_;
     int transactionDepth_ = 0;
     int lockWaitMs_ = 5000;
+    std::function<bool(const QString&)> reconnectPrompt_;
+    std::function<bool(int)> lockWaitHook_;
     qint64 lastTrim_ = 0;      // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
     std::unique_ptr<Backend> backend_;    // the engine
     quint64 opening_ = 0;                 // this opening of a library, unique in the process

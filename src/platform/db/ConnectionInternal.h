@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QString>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace zel::db::internal {
@@ -55,6 +56,21 @@ inline QString dbMessage(sqlite3* db)
 inline QString withSource(const QString& message, const QString& source)
 {
     return source.isEmpty() ? message : message + u'\n' + source;
+}
+
+// Throws a database error again with the statement it happened in after its message; a
+// server's fault (its message in the user's words) and a stopped wait keep their message, and
+// the statement goes to standard error.
+[[noreturn]] inline void rethrowWithSource(const DbError& e, const QString& source)
+{
+    if (const auto* fault = dynamic_cast<const ServerFault*>(&e)) {
+        if (!source.isEmpty())
+            std::fprintf(stderr, "zel2000: in the statement: %s\n", qPrintable(source));
+        throw *fault;
+    }
+    if (const auto* stopped = dynamic_cast<const LockWaitStopped*>(&e))
+        throw *stopped;
+    throw DbError(withSource(e.message(), source));
 }
 
 // Column i of the current row as text; a null text for Null.

@@ -29,6 +29,21 @@ public:
     using DbError::DbError;
 };
 
+// A failure of a library server or of the connection to it, in the user's words: the server not
+// reached, a wrong login or password, no such database, no rights, the connection lost, no
+// answer in time. The server's own text and the statement go to standard error, never into the
+// message.
+class ServerFault : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// A wait for another computer's write lock that the user stopped: nothing was written.
+class LockWaitStopped : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The silent refusal of an operation by an event handler: the operation that fired the event
 // catches it and changes nothing.
 struct Abort {};

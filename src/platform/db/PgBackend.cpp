@@ -9,17 +9,22 @@
 #include "platform/db/PgWire.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace zel::db {
@@ -39,6 +44,20 @@ struct PgSession {
     std::vector<QByteArray> unused;   // prepared statements of destroyed cursors
     QString lastError;
     int lockWaitMs = 5000;
+    // The connection's number: one more after each reconnect, so that a cursor prepared on an
+    // earlier connection prepares its statement again.
+    quint64 generation = 0;
+    // A write transaction was begun and not ended: a connection lost meanwhile took it with it,
+    // so no statement may run on a new connection until the transaction is ended.
+    bool held = false;
+    // The connection was lost and could not be made again: the next statement tries again,
+    // unless the user gave up a moment ago (the rest of that operation fails at once).
+    bool disconnected = false;
+    qint64 gaveUpAt = 0;
+    // Asked when a lost connection could not be made again: true tries again.
+    std::function<bool(const QString&)> askRetry;
+    // Called while a write waits for another session's write lock; false stops the wait.
+    std::function<bool(int)> lockWaitHook;
     bool lockWaitStale = false;       // set inside a transaction: to set again after it
     // The cursor whose rows are still coming on the connection, and the transaction status
     // from before its query (a query leaves it as it was, unless it fails).
@@ -83,12 +102,27 @@ struct PgSession {
     pg_conn* live()
     {
         settle();
-        if (!conn()) {
+        if (!conn() && !disconnected) {
             lastError = QStringLiteral("The database is not open");
             throw DbError(lastError);
         }
+        if (!conn() || lost()) {
+            if (held) // the transaction is gone with the connection: its caller must hear so
+                throw ServerFault(lastError = pgFaultCause(QStringLiteral("08006")));
+            reconnect();
+        }
         return conn();
     }
+    // Whether the connection is gone. While nothing runs on it, what the server sent meanwhile
+    // is read without waiting: a server that stopped said so, or closed the connection.
+    bool lost();
+    // Connects again (a few tries, then askRetry), with the session's settings; throws
+    // ServerFault when the server stays unreachable.
+    void reconnect();
+    // Runs a prepared statement that writes, outside a transaction, under the library's write
+    // lock (in one round trip: the lock and the statement, one implicit transaction).
+    pg_result* execLocked(const QByteArray& name, int n, const char* const* values, const int* lengths,
+                          const int* formats);
     void settle()
     {
         if (stream)
@@ -113,9 +147,10 @@ struct PgSession {
     // commands (statements without values) go first in a pipeline step of their own.
     std::vector<pg_result*> runStep(const std::function<bool(pg_conn*)>& send,
                                     const std::vector<QByteArray>& unguarded = {});
-    // Runs a prepared statement as PQexecPrepared does, under runStep's savepoint.
+    // Runs a prepared statement as PQexecPrepared does, under runStep's savepoint; a statement
+    // that writes outside a transaction takes the write lock (execLocked).
     pg_result* execPrepared(const QByteArray& name, int n, const char* const* values, const int* lengths,
-                            const int* formats);
+                            const int* formats, bool writes);
     [[noreturn]] void fail(pg_result* r);
     // The error of a failed result (cleared) or of the connection, as fail() reports it.
     PgError failure(pg_result* r);
@@ -360,7 +395,55 @@ QString pgJetType(const QString& comment, unsigned int type, int typmod)
     return pgDeclaredType(type, typmod);
 }
 
+QString pgFaultCause(const QString& state)
+{
+    if (state == QLatin1String("08001") || state == QLatin1String("08004"))
+        return QStringLiteral("连接不到资源库服务器：请确认服务器已经启动，服务器的名称（地址）和端口正确。");
+    if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
+        return QStringLiteral("服务器拒绝登录：用户名或密码不正确。");
+    if (state == QLatin1String("3D000"))
+        return QStringLiteral("服务器上没有这个数据库。");
+    if (state == QLatin1String("42501"))
+        return QStringLiteral("该用户没有使用这个资源库的权限，请与服务器的管理员联系。");
+    if (state == QLatin1String("57014"))
+        return QStringLiteral("资源库服务器在规定的时间内没有应答。");
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return QStringLiteral("与资源库服务器的连接中断了。");
+    return {};
+}
+
 // ---- The session ----
+
+namespace {
+
+// Reads a pipeline's answers up to its `syncs`-th sync, keeping the results after the last but
+// one sync; false when the connection ended first.
+bool pgPipelineResults(pg_conn* conn, int syncs, std::vector<pg_result*>& results)
+{
+    int synced = 0;
+    int nulls = 0;
+    while (synced < syncs) {
+        pg_result* r = PQgetResult(conn);
+        if (!r) {
+            // Two in a row: nothing more is coming (the connection failed).
+            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            ++synced;
+            PQclear(r);
+        } else if (synced == syncs - 1) {
+            results.push_back(r);
+        } else {
+            PQclear(r);
+        }
+    }
+    return synced == syncs;
+}
+
+} // namespace
 
 std::vector<pg_result*> PgSession::runStep(const std::function<bool(pg_conn*)>& send,
                                            const std::vector<QByteArray>& unguarded)
@@ -384,28 +467,9 @@ std::vector<pg_result*> PgSession::runStep(const std::function<bool(pg_conn*)>& 
     const int syncs = sent ? (unguarded.empty() ? 1 : 2) : 0;
     // The results after the last but one sync: those of the commands sent.
     std::vector<pg_result*> results;
-    int synced = 0;
-    int nulls = 0;
-    while (synced < syncs) {
-        pg_result* r = PQgetResult(conn);
-        if (!r) {
-            // Two in a row: nothing more is coming (the connection failed).
-            if (++nulls > 1 || PQstatus(conn) == CONNECTION_BAD)
-                break;
-            continue;
-        }
-        nulls = 0;
-        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-            ++synced;
-            PQclear(r);
-        } else if (synced == syncs - 1) {
-            results.push_back(r);
-        } else {
-            PQclear(r);
-        }
-    }
+    const bool synced = pgPipelineResults(conn, syncs, results);
     PQexitPipelineMode(conn);
-    if (synced < syncs) {
+    if (!synced) {
         for (pg_result* r : results)
             PQclear(r);
         fail(nullptr);
@@ -608,11 +672,14 @@ void PgSession::moveSequences(const QStringList& columns)
 }
 
 pg_result* PgSession::execPrepared(const QByteArray& name, int n, const char* const* values, const int* lengths,
-                                   const int* formats)
+                                   const int* formats, bool writes)
 {
     pg_conn* conn = live();
-    if (PQtransactionStatus(conn) != PQTRANS_INTRANS)
+    if (PQtransactionStatus(conn) != PQTRANS_INTRANS) {
+        if (writes) // one writer at a time, as inside a transaction and on the file
+            return execLocked(name, n, values, lengths, formats);
         return PQexecPrepared(conn, name.constData(), n, values, lengths, formats, 1);
+    }
     std::vector<pg_result*> results = runStep([&](pg_conn* c) {
         return PQsendQueryPrepared(c, name.constData(), n, values, lengths, formats, 1) != 0;
     });
@@ -622,9 +689,100 @@ pg_result* PgSession::execPrepared(const QByteArray& name, int n, const char* co
     return results.empty() ? nullptr : results.front();
 }
 
+pg_result* PgSession::execLocked(const QByteArray& name, int n, const char* const* values, const int* lengths,
+                                 const int* formats)
+{
+    pg_conn* conn = live();
+    // What a reading left unread goes first, as PQexecPrepared would discard it.
+    while (pg_result* left = PQgetResult(conn))
+        PQclear(left);
+    if (!PQenterPipelineMode(conn))
+        fail(nullptr);
+    const QByteArray lock = "SELECT pg_catalog.pg_advisory_xact_lock(" + QByteArray::number(PgBackend::WriteLockKey) + ')';
+    const bool sent = PQsendQueryParams(conn, lock.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+        && PQsendQueryPrepared(conn, name.constData(), n, values, lengths, formats, 1) && PQpipelineSync(conn);
+    std::vector<pg_result*> results;
+    const bool synced = sent && pgPipelineResults(conn, 1, results);
+    PQexitPipelineMode(conn);
+    // The first command of a pipeline keeps the single-row mode of a reading before it: the
+    // lock's row comes alone, before its end.
+    if (results.size() == 3 && PQresultStatus(results[0]) == PGRES_SINGLE_TUPLE) {
+        PQclear(results[0]);
+        results.erase(results.begin());
+    }
+    if (!synced || results.size() != 2) {
+        for (pg_result* r : results)
+            PQclear(r);
+        fail(nullptr);
+    }
+    if (PQresultStatus(results[0]) != PGRES_TUPLES_OK) { // the lock was not had: nothing ran
+        PQclear(results[1]);
+        fail(results[0]);
+    }
+    PQclear(results[0]);
+    return results[1];
+}
+
+bool PgSession::lost()
+{
+    pg_conn* c = conn();
+    if (!c)
+        return false;
+    if (PQstatus(c) == CONNECTION_BAD)
+        return true;
+    if (stream || copyPending || PQtransactionStatus(c) != PQTRANS_IDLE)
+        return false;
+    pollfd p{PQsocket(c), POLLIN, 0};
+    for (int i = 0; i < 4 && ::poll(&p, 1, 0) > 0; ++i) {
+        if (!PQconsumeInput(c))
+            break;
+        while (PGnotify* n = PQnotifies(c))
+            PQfreemem(n);
+    }
+    return PQstatus(c) == CONNECTION_BAD;
+}
+
+void PgSession::reconnect()
+{
+    const QString cause = pgFaultCause(QStringLiteral("08006"));
+    auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (disconnected && now() - gaveUpAt < 1000)
+        throw ServerFault(lastError = cause);
+    if (conn())
+        std::fprintf(stderr, "zel2000: the connection to the library server was lost: %s\n", PQerrorMessage(conn()));
+    for (;;) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            try {
+                client.reopen();
+                ++generation;
+                unused.clear(); // the server dropped them with the old session
+                stream = nullptr;
+                copyPending = 0;
+                client.exec(QByteArrayLiteral("SET search_path TO public, zel"));
+                client.exec("SET lock_timeout = " + QByteArray::number(qMax(1, lockWaitMs)));
+                lockWaitStale = false;
+                disconnected = false;
+                return;
+            } catch (const DbError& e) {
+                std::fprintf(stderr, "zel2000: connecting again failed: %s\n", e.what());
+            }
+        }
+        if (!askRetry || !askRetry(cause)) {
+            disconnected = true;
+            gaveUpAt = now();
+            throw ServerFault(lastError = cause);
+        }
+    }
+}
+
 void PgSession::fail(pg_result* r)
 {
-    throw failure(r);
+    PgError e = failure(r);
+    if (!pgFaultCause(e.sqlState()).isEmpty())
+        throw ServerFault(e.message());
+    throw e;
 }
 
 void PgSession::finishCopy(bool quiet)
@@ -674,9 +832,12 @@ PgError PgSession::failure(pg_result* r)
         if (message.isEmpty())
             message = QStringLiteral("The server did not answer");
     }
-    if (code.isEmpty() && conn() && PQstatus(conn()) == CONNECTION_BAD) {
+    if (conn() && PQstatus(conn()) == CONNECTION_BAD && (code.isEmpty() || code.startsWith(QLatin1String("57P"))))
         code = QStringLiteral("08006");
-        message = QStringLiteral("The connection to the server was lost: %1").arg(message);
+    if (const QString cause = pgFaultCause(code); !cause.isEmpty()) {
+        // The user reads the cause; the server's own words go to standard error.
+        std::fprintf(stderr, "zel2000: library server: %s (%s)\n", qPrintable(message), qPrintable(code));
+        message = cause;
     }
     if (r)
         PQclear(r);
@@ -788,6 +949,7 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
     PQclear(results[0]);
     describe(results[1]);
     PQclear(results[1]);
+    generation_ = session_->generation;
     streams_ = !columns_.empty() && pgIsQuery(sql_);
     std::vector<unsigned int> keyTables;
     for (const Column& c : columns_)
@@ -915,7 +1077,30 @@ bool PgCursor::step()
         row_ = rows_;
         return false;
     }
+    try {
+        return run();
+    } catch (const DbError&) {
+        // A reading that a lost connection ended before its first row runs again on a new
+        // connection: it changed nothing. A write may have been done: it is not run again.
+        pg_conn* c = session_->conn();
+        if (!streams_ || session_->held || !c || PQstatus(c) != CONNECTION_BAD)
+            throw;
+        reset();
+        return run();
+    }
+}
+
+bool PgCursor::run()
+{
     pg_conn* conn = session_->live();
+    if (generation_ != session_->generation) {
+        // Prepared on a connection that was lost: prepared again, under the same name.
+        pg_result* r = PQprepare(conn, name_.constData(), sql_.constData(), 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            session_->fail(r);
+        PQclear(r);
+        generation_ = session_->generation;
+    }
     const size_t n = params_.size();
     // Each value in the form of the type the server gave its parameter: binary where that is
     // ours to write, text otherwise (zero-terminated, copied into one buffer for the run).
@@ -1020,7 +1205,7 @@ bool PgCursor::step()
         return nextStreamed();
     }
     session_->beforeInsert(name_);
-    pg_result* r = session_->execPrepared(name_, int(n), values.data(), lengths.data(), formats.data());
+    pg_result* r = session_->execPrepared(name_, int(n), values.data(), lengths.data(), formats.data(), !pgIsQuery(sql_));
     const ExecStatusType status = PQresultStatus(r);
     if (pgIsCopy(status)) {
         PQclear(r);
@@ -1174,8 +1359,8 @@ void PgCursor::park()
     }
     if (!ended && !parked_.failed) {
         parked_.failed = true;
-        parked_.message = QStringLiteral("The connection to the server was lost");
         parked_.state = QStringLiteral("08006");
+        parked_.message = pgFaultCause(parked_.state);
     }
 }
 
@@ -1195,6 +1380,8 @@ bool PgCursor::nextParked()
     const QString message = parked_.message;
     const QString state = parked_.state;
     clearParked();
+    if (failed && !pgFaultCause(state).isEmpty())
+        throw ServerFault(session_->lastError = message);
     if (failed)
         throw PgError(session_->lastError = message, state);
     return false;
@@ -1445,7 +1632,14 @@ std::unique_ptr<PgBackend> PgBackend::open(const BackendTarget& target, int lock
     o.password = target.password;
     if (target.connectTimeoutSeconds > 0)
         o.connectTimeoutSeconds = target.connectTimeoutSeconds;
-    session->client.open(o); // throws naming the host, port and database
+    try {
+        session->client.open(o);
+    } catch (const PgError& e) {
+        // The user reads the cause; libpq's words go to standard error.
+        std::fprintf(stderr, "zel2000: %s\n", e.what());
+        const QString cause = pgFaultCause(e.sqlState());
+        throw ServerFault(cause.isEmpty() ? pgFaultCause(QStringLiteral("08001")) : cause);
+    }
     std::unique_ptr<PgBackend> backend(new PgBackend(session));
     session->lockWaitMs = qMax(0, lockWaitMs);
     try {
@@ -1453,6 +1647,8 @@ std::unique_ptr<PgBackend> PgBackend::open(const BackendTarget& target, int lock
         // the user would give each user tables of his own); the Jet functions in zel.
         backend->exec(QByteArrayLiteral("SET search_path TO public, zel"));
         backend->applyLockWait();
+    } catch (const ServerFault&) {
+        throw;
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("%1 (server %2:%3, database %4)")
                           .arg(e.message(), o.host)
@@ -1476,11 +1672,13 @@ pg_conn* PgBackend::handle() const
 
 bool PgBackend::isOpen() const
 {
-    return session_->conn() != nullptr;
+    return session_->conn() != nullptr || session_->disconnected;
 }
 
 void PgBackend::close()
 {
+    session_->disconnected = false;
+    session_->held = false;
     session_->unused.clear(); // the server drops them with the session
     session_->stream = nullptr;
     session_->copyPending = 0;
@@ -1525,6 +1723,12 @@ void PgBackend::exec(QByteArrayView sql)
 
 void PgBackend::beginWrite()
 {
+    session_->held = false; // a transaction lost with its connection was ended by its caller
+    if (session_->lockWaitHook) {
+        beginWatchedWrite();
+        session_->held = true;
+        return;
+    }
     // One writer at a time, as BEGIN IMMEDIATE on the file: the lock is the transaction's and
     // ends with it; waiting for it ends after lock_timeout.
     try {
@@ -1535,10 +1739,65 @@ void PgBackend::beginWrite()
             PQclear(PQexec(session_->conn(), "ROLLBACK"));
         throw;
     }
+    session_->held = true;
+}
+
+void PgBackend::beginWatchedWrite()
+{
+    // The lock is tried, and while another session holds it tried again now and then, the hook
+    // called in between: the user sees the wait and may stop it.
+    pg_conn* conn = session_->live();
+    const QByteArray tryLock = "SELECT pg_catalog.pg_try_advisory_xact_lock(" + QByteArray::number(WriteLockKey) + ')';
+    auto giveUp = [conn] {
+        if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+            PQclear(PQexec(conn, "ROLLBACK"));
+    };
+    QElapsedTimer waited;
+    waited.start();
+    pg_result* r = PQexec(conn, ("BEGIN; " + tryLock).constData());
+    for (;;) {
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
+            const PgError e = session_->failure(r);
+            giveUp();
+            if (!pgFaultCause(e.sqlState()).isEmpty())
+                throw ServerFault(e.message());
+            throw e;
+        }
+        const bool got = PQgetvalue(r, 0, 0)[0] == 't';
+        PQclear(r);
+        if (got)
+            return;
+        if (waited.elapsed() >= session_->lockWaitMs) {
+            giveUp();
+            throw PgError(session_->lastError = lockTimeoutMessage(), QStringLiteral("55P03"));
+        }
+        if (!session_->lockWaitHook(int(waited.elapsed()))) {
+            giveUp();
+            throw LockWaitStopped(session_->lastError = QStringLiteral("已停止等待其他用户写入完成，没有写入任何内容。"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        r = PQexec(conn, tryLock.constData());
+    }
+}
+
+void PgBackend::setReconnectPrompt(std::function<bool(const QString&)> prompt)
+{
+    session_->askRetry = std::move(prompt);
+}
+
+void PgBackend::setLockWaitHook(std::function<bool(int)> hook)
+{
+    session_->lockWaitHook = std::move(hook);
 }
 
 void PgBackend::endTransaction(const char* sql)
 {
+    if (std::exchange(session_->held, false) && (!session_->conn() || PQstatus(session_->conn()) == CONNECTION_BAD)) {
+        // The server ended the transaction with the connection: nothing of it was saved.
+        if (std::strcmp(sql, "ROLLBACK") == 0)
+            return;
+        throw ServerFault(session_->lastError = pgFaultCause(QStringLiteral("08006")));
+    }
     if (std::strcmp(sql, "ROLLBACK") == 0) {
         session_->finishCopy(true); // undone whatever it did
     } else if (session_->copyPending) {
@@ -1594,6 +1853,7 @@ void PgBackend::savepoint(QByteArrayView name)
     } else if (!inTransaction()) {
         exec("BEGIN");
         implicitDepth_ = 1;
+        session_->held = true;
     }
     try {
         exec(QByteArray("SAVEPOINT ").append(name));
@@ -1627,7 +1887,9 @@ void PgBackend::rollbackTo(QByteArrayView name)
 bool PgBackend::inTransaction() const
 {
     if (!session_->conn())
-        return false;
+        return session_->held && session_->disconnected; // lost, and still to be ended by its caller
+    if (session_->held && PQstatus(session_->conn()) == CONNECTION_BAD)
+        return true; // lost with the connection, and still to be ended by its caller
     const PGTransactionStatusType s = session_->status();
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/db/Backend.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,8 @@ private:
     friend struct PgSession;
     enum class Feed { Whole, Stream, Parked, Done };
     bool nextStreamed();
+    // The first run of the statement (step() runs a reading again after a lost connection).
+    bool run();
     // Which timestamp columns of the result come from TIME columns (read as times of day).
     void learnTimeOfDay();
     bool nextParked();
@@ -104,6 +107,7 @@ private:
     int rows_ = 0;
     int row_ = -1;
     bool ran_ = false;
+    quint64 generation_ = 0; // the session's connection it was prepared on
     qint64 changes_ = 0;
     bool streams_ = false; // a query whose rows are read as they come
     Feed feed_ = Feed::Whole;
@@ -126,6 +130,11 @@ private:
     std::vector<char> timeOfDay_;
     bool timeOfDayKnown_ = false;
 };
+
+// The cause in the user's words of a server failure of SQLSTATE `state`: the server not reached,
+// a wrong login or password, no such database, no rights, no answer in time, the connection
+// lost; empty for a failure of the statement itself.
+QString pgFaultCause(const QString& state);
 
 // The name a library column's server type (its oid and type modifier) has among the Jet types
 // the file library declares, so that describeDeclaredType gives the same field type and size on
@@ -179,6 +188,14 @@ public:
     std::vector<qint64> copyRows(const QString& table, const QStringList& columns, const QString& key,
                                  const Cursor* insert, const CellView* cells, int rows);
 
+    // Asked when a lost connection could not be made again after a few tries: true tries again,
+    // false lets the statement fail with ServerFault.
+    void setReconnectPrompt(std::function<bool(const QString& cause)> prompt);
+    // Called now and then while a write transaction waits for another session's write lock,
+    // with the milliseconds waited; false stops the wait (LockWaitStopped). Without a hook the
+    // wait is the server's own, up to lockWait().
+    void setLockWaitHook(std::function<bool(int waitedMs)> hook);
+
     // The key of the library's write lock (an advisory lock of the database).
     static constexpr qint64 WriteLockKey = 0x7A656C32; // 'zel2'
 
@@ -187,6 +204,7 @@ private:
     // Ends a transaction, then applies a lock wait set while it was open (a SET inside a
     // transaction that rolls back is undone).
     void endTransaction(const char* sql);
+    void beginWatchedWrite();
     void applyLockWait();
 
     std::shared_ptr<PgSession> session_;

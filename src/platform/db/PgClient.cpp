@@ -261,15 +261,41 @@ void PgClient::open(const PgConnectOptions& o)
         throw PgError(QStringLiteral("Cannot connect to the server: out of memory"), QString());
     if (PQstatus(c) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        const QString state = connectFailureState(why, PQconnectionNeedsPassword(c) != 0);
         PQfinish(c);
         throw PgError(QStringLiteral("Cannot connect to the server %1:%2 (database %3): %4")
                           .arg(o.host)
                           .arg(o.port)
                           .arg(o.database, why),
-                      QString());
+                      state);
     }
+    options_ = o;
     PQsetNoticeProcessor(c, ignoreNotice, nullptr);
     conn_ = c;
+}
+
+void PgClient::reopen()
+{
+    const PgConnectOptions o = options_;
+    open(o);
+}
+
+QString connectFailureState(const QString& why, bool passwordNeeded)
+{
+    // libpq tells the cause in words only; the server's own texts are in English here (the
+    // server's messages in another language fall back to "cannot connect").
+    if (passwordNeeded || why.contains(QLatin1String("password authentication failed"))
+        || why.contains(QLatin1String("no password supplied")))
+        return QStringLiteral("28P01");
+    if (why.contains(QLatin1String("database")) && why.contains(QLatin1String("does not exist")))
+        return QStringLiteral("3D000");
+    if (why.contains(QLatin1String("role")) && why.contains(QLatin1String("does not exist")))
+        return QStringLiteral("28000");
+    if (why.contains(QLatin1String("permission denied")))
+        return QStringLiteral("42501");
+    if (why.contains(QLatin1String("timeout expired")))
+        return QStringLiteral("57014");
+    return QStringLiteral("08001");
 }
 
 void PgClient::close()

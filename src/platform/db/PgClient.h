@@ -48,6 +48,11 @@ struct PgConnectOptions {
     int connectTimeoutSeconds = 10; // libpq waits at least 2 seconds
 };
 
+// The SQLSTATE that stands for the cause of a failed connection, from libpq's words: "28P01"
+// a password wrong or missing, "28000" no such login, "3D000" no such database, "42501" no right
+// to connect, "57014" no answer in time, "08001" the server not reached.
+QString connectFailureState(const QString& why, bool passwordNeeded);
+
 enum class PgCellType { Null, Integer, Real, Text, Bytes };
 
 // The rows of one statement. Cheap to move; owns the server's result.
@@ -91,8 +96,11 @@ public:
     PgClient(const PgClient&) = delete;
     PgClient& operator=(const PgClient&) = delete;
 
-    // Throws PgError (no SQLSTATE) when the server cannot be reached in time or refuses the login.
+    // Throws PgError when the server cannot be reached in time or refuses the login, with the
+    // SQLSTATE of its cause (connectFailureState).
     void open(const PgConnectOptions& options);
+    // Connects again with the options of the last open() that succeeded.
+    void reopen();
     void close();
     bool isOpen() const { return conn_ != nullptr; }
 
@@ -116,6 +124,7 @@ public:
 
 private:
     pg_conn* conn_ = nullptr;
+    PgConnectOptions options_;
     std::function<void()> beforeUse_;
     [[noreturn]] void throwError(pg_result* r, const QByteArray& sql) const;
     pg_result* checked(pg_result* r, const QByteArray& sql) const;

@@ -117,6 +117,26 @@ QStringList Connection::tableNames() const
     return names;
 }
 
+QStringList Connection::missingRights() const
+{
+    QStringList missing;
+    if (!isOpen() || !internal::onServer(backend()))
+        return missing;
+    eachProbeRow(backend(),
+                 "select 'schema ' || s from unnest(array['zel', current_schema()]) s "
+                 "where not coalesce(pg_catalog.has_schema_privilege(pg_catalog.to_regnamespace(s), 'USAGE'), false) "
+                 "union all select c.relname::text from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+                 "on n.oid = c.relnamespace where n.nspname = current_schema() and c.relkind in ('r', 'p') "
+                 "and lower(c.relname) like 'usys\\_%' and not (pg_catalog.has_table_privilege(c.oid, 'SELECT') "
+                 "and pg_catalog.has_table_privilege(c.oid, 'INSERT') and pg_catalog.has_table_privilege(c.oid, 'UPDATE') "
+                 "and pg_catalog.has_table_privilege(c.oid, 'DELETE'))",
+                 {}, [&](const Cursor& st) {
+                     missing.append(probeText(st, 0));
+                     return true;
+                 });
+    return missing;
+}
+
 QList<ColumnInfo> Connection::columns(const QString& table) const
 {
     QList<ColumnInfo> out;

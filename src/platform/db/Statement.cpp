@@ -105,7 +105,7 @@ bool Statement::step()
     try {
         return cursor_->step();
     } catch (const DbError& e) {
-        throw DbError(withSource(e.message(), source_));
+        internal::rethrowWithSource(e, source_);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PgBackend.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,6 +17,9 @@
 
 #include <cstdio>
 #include <optional>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace zel;
 
@@ -31,9 +35,13 @@ const char usage[] =
     "\n"
     "LIBRARY is a library file, or a library on a PostgreSQL server given by its connection\n"
     "string, one argument in quotes:\n"
-    "  \"Provider=PostgreSQL;Data Source=HOST;Port=5432;Initial Catalog=DATABASE;User ID=USER;Password=PASSWORD\"\n"
-    "A value holding \";\" or \"=\" is written in double quotes. On a server, --create gives an\n"
-    "empty database the system tables; a database that holds them already is refused.\n"
+    "  \"Provider=PostgreSQL;Data Source=HOST;Port=5432;Initial Catalog=DATABASE;User ID=USER\"\n"
+    "A value holding \";\" or \"=\" is written in double quotes. Without \"Password=\" the\n"
+    "password comes from PGPASSWORD or the password file (~/.pgpass), or is asked for on the\n"
+    "terminal when the server wants one: a password in the arguments shows in the process\n"
+    "list. On a server, --create gives an empty database the system tables; a database that\n"
+    "holds them already is refused. Statements that write outside a script take the library's\n"
+    "write lock, one writer at a time, as on a library file.\n"
     "\n"
     "Statements are Jet SQL, run through the program's own connection and dialect, each\n"
     "committed on its own. Every result set is printed on standard output as UTF-8 text: a\n"
@@ -136,10 +144,53 @@ std::optional<QString> serverTarget(const QString& library, bool& bad)
     return BuildServerConnectionString(*server);
 }
 
+// The password typed on the terminal, not shown; empty when standard input is no terminal.
+QString askPassword(const QString& user)
+{
+    if (!::isatty(STDIN_FILENO))
+        return {};
+    std::fprintf(stderr, "Password for %s: ", qPrintable(user));
+    std::fflush(stderr);
+    termios old{};
+    const bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
+    if (quiet) {
+        termios silent = old;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    }
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
+    if (quiet)
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::fputc('\n', stderr);
+    QString password = read ? QString::fromLocal8Bit(line) : QString();
+    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+        password.chop(1);
+    return password;
+}
+
+// Opens the library; on a server that wants a password none of the usual places gave, it is
+// asked for once.
+void openLibrary(zel::db::Connection& conn, const QString& connection)
+{
+    try {
+        conn.open(connection);
+    } catch (const zel::db::ServerFault& e) {
+        std::optional<ServerConnection> server = ParseServerConnectionString(connection);
+        if (!server || !server->password.isEmpty()
+            || !e.message().startsWith(zel::db::pgFaultCause(QStringLiteral("28P01"))))
+            throw;
+        server->password = askPassword(server->user);
+        if (server->password.isEmpty())
+            throw;
+        conn.open(BuildServerConnectionString(*server));
+    }
+}
+
 int createServerLibrary(TDModule& module, const QString& connection)
 {
     try {
-        module.ADOConnection->open(connection);
+        openLibrary(*module.ADOConnection, connection);
         if (!SystemTablesMissing()) {
             module.ADOConnection->close();
             printError(QStringLiteral("the database holds a library already"));
@@ -252,7 +303,10 @@ int runStatements(TDModule& module, const QString& library, const std::optional<
     Output out;
     try {
         zel::db::Connection& conn = *module.ADOConnection;
-        conn.open(server ? *server : LibraryConnectionString(library));
+        if (server)
+            openLibrary(conn, *server);
+        else
+            conn.open(LibraryConnectionString(library));
         // Scripts run as one transaction: a failing statement leaves the file as it was.
         std::optional<zel::db::Transaction> script;
         if (usedScript)

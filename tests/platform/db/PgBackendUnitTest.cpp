@@ -553,21 +553,23 @@ void PgBackendUnitTest::lostSessionFails()
     pidOf->reset();
     QElapsedTimer timer;
     timer.start();
-    QVERIFY_THROWS_EXCEPTION(DbError, pidOf->step());
+    // The session ended while nothing ran: the next statement connects again, and a statement
+    // prepared on the old session is prepared again.
+    QVERIFY(pidOf->step());
+    QVERIFY(pidOf->int64(0) != pid);
     QVERIFY(timer.elapsed() < 20000);
     // A cursor that outlives its backend fails, and goes without harm.
     victim.reset();
     QVERIFY_THROWS_EXCEPTION(DbError, orphan->step());
 
-    // A server that is not there: the message names the host and the database.
+    // A database that is not there: the cause in the user's words.
     BackendTarget nowhere = target();
     nowhere.database = QStringLiteral("no_such_library");
     try {
         PgBackend::open(nowhere, 100);
         QFAIL("opened");
-    } catch (const DbError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("no_such_library")) && e.message().contains(server_.host()),
-                 qPrintable(e.message()));
+    } catch (const ServerFault& e) {
+        QCOMPARE(e.message(), pgFaultCause(QStringLiteral("3D000")));
     }
 }
 

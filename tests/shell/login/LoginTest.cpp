@@ -138,6 +138,7 @@ private slots:
     void failuresUpToTheLimit();
     void cancel_data();
     void cancel();
+    void proposedUserNotInList_data();
     void proposedUserNotInList();
     void missingUsersTableIsCreated();
     void changePasswordButton_data();
@@ -323,16 +324,26 @@ void LoginTest::cancel()
     QCOMPARE(terminations, userCancel ? 1 : 0);
 }
 
+void LoginTest::proposedUserNotInList_data()
+{
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("inactive user") << QStringLiteral("zhao");
+    QTest::newRow("first log-in: the default, no login id") << QString();
+}
+
 void LoginTest::proposedUserNotInList()
 {
+    QFETCH(QString, proposed);
     LoginFixture f;
-    f.setting("Login", "UserName", "zhao"); // inactive: not in the list
+    if (!proposed.isEmpty())
+        f.setting("Login", "UserName", proposed);
     CurrentUserName.clear();
 
     TfrmLogin form;
-    QCOMPARE(form.ComboUser->currentIndex(), -1);
+    // The list starts on a real login, admin, and the check is for the user it shows.
+    QCOMPARE(form.ComboUser->currentText(), QStringLiteral("admin"));
+    QCOMPARE(form.UName->text(), QStringLiteral("admin"));
     form.show();
-    // The check takes the hidden edit's text.
     login(form, QStringLiteral("x"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, WrongListed);
@@ -389,6 +400,8 @@ void LoginTest::changePasswordButton()
     QVERIFY(!form.btnPass->isHidden());
     if (!userList)
         form.UName->setText(user);
+    else if (!message.isEmpty())
+        form.ComboUser->setCurrentIndex(-1); // the list starts on a real login: nothing chosen only so
     form.show();
     QString opened;
     if (message.isEmpty()) {

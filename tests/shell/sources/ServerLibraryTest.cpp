@@ -11,8 +11,14 @@
 #include "shell/LibraryOpening.h"
 #include "shell/TfrmConnectdb.h"
 
+#include "library/store/SystemTables.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
+
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -66,6 +72,7 @@ private slots:
         ConnectChoice seen;
         QVERIFY(dialog.tryConnect([&](const ConnectChoice& c) {
             seen = c;
+            LibraryReady = true; // opened, and a user logged in
             return true;
         }));
         QVERIFY(messages.isEmpty());
@@ -88,6 +95,36 @@ private slots:
         QCOMPARE(stored, EncodePasswordShift(QStringLiteral("p=w;\"d'")));
         QVERIFY(ServerLibraryChosen(again));
         QCOMPARE(ReadServerSettings(again), expected);
+        // It holds a password: its owner alone may read it.
+        QCOMPARE(QFile::permissions(file) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // A server library opened but no user logged in (the login cancelled or refused): nothing
+    // is remembered, so the next start does not open it again.
+    void cancelledLoginNotRemembered()
+    {
+        QTemporaryDir dir;
+        text::IniFile ini(dir.filePath(QStringLiteral("zel2000.ini")));
+        ini.writeInteger(Db, QStringLiteral("Timeout"), 3);
+        TfrmConnectdb dialog(&ini);
+        dialog.edtServer->setText(QStringLiteral("db.office"));
+        dialog.edtdatabase->setText(QStringLiteral("vobn"));
+        dialog.edtPassword->setText(QStringLiteral("secret"));
+        QVERIFY(dialog.tryConnect([](const ConnectChoice&) { return true; }));
+        QVERIFY(!ini.valueExists(Db, QStringLiteral("ServerId")));
+        QVERIFY(!ini.valueExists(Db, QStringLiteral("password")));
+        QVERIFY(!ServerLibraryChosen(ini));
+    }
+
+    // The database field's label takes its shortcut: no "&" shows.
+    void databaseLabelShortcut()
+    {
+        TfrmConnectdb dialog(nullptr);
+        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+        const auto it = std::find_if(labels.begin(), labels.end(),
+                                     [](QLabel* l) { return l->text() == QStringLiteral("数据库(&D):"); });
+        QVERIFY(it != labels.end());
+        QCOMPARE((*it)->buddy(), dialog.edtdatabase);
     }
 
     // Entries that cannot name a server: a message, the connect function is not called and
@@ -216,7 +253,7 @@ private slots:
     // refused with the names of the server's tools.
     void newLibraryOnServer()
     {
-        testsupport::PgTestServer server;
+        testsupport::PgTestServer& server = server_;
         ZEL_START_TEST_SERVER(server);
         MainFixture f;
         f.setting("Control", "StartOpen", QStringLiteral("0"));
@@ -247,6 +284,59 @@ private slots:
         QVERIFY(messages[0].text.contains(QStringLiteral("pg_dump")) && messages[0].text.contains(QStringLiteral("pg_restore")));
         QCOMPARE(messages[0].icon, MessageIcon::Information);
     }
+
+    // A login that may not use the library's tables is refused at connect with a message in
+    // Chinese (no statement, no server text), and nothing is remembered. The same login with
+    // the rights opens the library.
+    void loginWithoutRightsRefused()
+    {
+        ZEL_START_TEST_SERVER(server_);
+        MainFixture f;
+        f.setting("Control", "StartOpen", QStringLiteral("0"));
+        TfrmMain& main = f.create();
+        main.FormActivate();
+        zel::db::Connection admin;
+        admin.open(BuildServerConnectionString(
+            {server_.host(), server_.port(), server_.database(), server_.user(), QString()}));
+        if (!admin.tableExists(QStringLiteral("usys_system"))) {
+            DModule->ADOConnection->open(admin.connectionString());
+            CreateSystemTables();
+            DModule->ADOConnection->close();
+        }
+        admin.backend().exec("CREATE ROLE clerk LOGIN");
+        text::IniFile ini(f.settingsFile());
+        TfrmConnectdb dialog(&ini);
+        dialog.edtServer->setText(server_.host());
+        dialog.edtPort->setText(QString::number(server_.port()));
+        dialog.edtdatabase->setText(server_.database());
+        dialog.edtUsername->setText(QStringLiteral("clerk"));
+        messages.clear();
+        QVERIFY(!dialog.tryConnect([&](const ConnectChoice& c) { return main.connectChoice(c); }));
+        QCOMPARE(messages.size(), 1);
+        const QString text = messages[0].text;
+        QVERIFY2(text.contains(QStringLiteral("clerk")) && text.contains(QStringLiteral("权限")), qPrintable(text));
+        for (const char* english : {"permission", "denied", "select", "schema"})
+            QVERIFY2(!text.contains(QLatin1String(english), Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY(!LibraryReady);
+        QVERIFY(!DModule->ADOConnection->isOpen());
+        QVERIFY(!ini.valueExists(Db, QStringLiteral("UserName")));
+        QVERIFY(!ServerLibraryChosen(ini));
+
+        admin.backend().exec("GRANT USAGE ON SCHEMA zel, public TO clerk; "
+                             "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO clerk; "
+                             "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO clerk");
+        messages.clear();
+        shelltest::loginAsAdmin();
+        QVERIFY2(dialog.tryConnect([&](const ConnectChoice& c) { return main.connectChoice(c); }),
+                 qPrintable(testsupport::messageTexts().join(u'\n')));
+        QVERIFY(LibraryReady);
+        QCOMPARE(ini.readString(Db, QStringLiteral("UserName")), QStringLiteral("clerk"));
+        main.CloseLibrary();
+        DModule->ADOConnection->close();
+    }
+
+private:
+    testsupport::PgTestServer server_; // started once, by the first case that needs it
 };
 
 QTEST_MAIN(ServerLibraryTest)

@@ -4,6 +4,7 @@
 #include "../../LibraryFixture.h"
 
 #include "library/directory/OrgTree.h"
+#include "library/store/FileUtils.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
 
@@ -232,6 +233,32 @@ private slots:
         QCOMPARE(DetectDeptLevels(table), count > 0);
         QCOMPARE(OrgLevelCount, count);
         QCOMPARE(DeptFilterActive, count > 0);
+    }
+
+    // On a server library the department columns are looked up in the schema: opening a table
+    // without 二级部门 and 三级部门 leaves no error in the server's log.
+    void deptLevelsLeaveNoServerErrors()
+    {
+        testsupport::PgTestServer server;
+        ZEL_START_TEST_SERVER(server);
+        zel::TDModule module;
+        zel::TDModule* const previous = DModule;
+        DModule = &module;
+        struct Back {
+            zel::TDModule* module;
+            ~Back() { DModule = module; }
+        } back{previous};
+        module.ADOConnection->open(QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+                                       .arg(server.host())
+                                       .arg(server.port())
+                                       .arg(server.database(), server.user()));
+        module.ADOConnection->execute(QStringLiteral("create table 人员档案 (姓名 varchar(20), 部门 varchar(20))"));
+        QVERIFY(DetectDeptLevels(QStringLiteral("人员档案")));
+        QCOMPARE(OrgLevelCount, 1);
+        QVERIFY(!ColumnSelectable(QStringLiteral("人员档案"), QStringLiteral("部门,二级部门")));
+        QVERIFY(ColumnSelectable(QStringLiteral("人员档案"), QStringLiteral("姓名,部门")));
+        const QString log = QString::fromUtf8(server.log());
+        QVERIFY2(!log.contains(QStringLiteral("二级部门")) && !log.contains(QStringLiteral("三级部门")), qPrintable(log));
     }
 
     void userOrgCode_data()

@@ -125,6 +125,7 @@ class TestRecordRules : public QObject {
 
 private:
     std::unique_ptr<LibraryFixture> lib;
+    testsupport::PgTestServer server_; // started once, by the first case that needs it
     Connection& db() { return lib->db(); }
 
 private Q_SLOTS:
@@ -142,6 +143,53 @@ private Q_SLOTS:
     {
         lib.reset();
         ClockHook = {};
+    }
+
+    // On a server library a save that waits for another computer's write lock shows a notice,
+    // and stopping the wait loses nothing: the record stays as typed and saves once the other
+    // writer is done.
+    void saveWaitingForAnotherWriter()
+    {
+        ZEL_START_TEST_SERVER(server_);
+        const QString target = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+                                   .arg(server_.host())
+                                   .arg(server_.port())
+                                   .arg(server_.database(), server_.user());
+        db().open(target);
+        db().execute(QString::fromUtf8(CreateTable));
+        Connection other;
+        other.open(target);
+        other.beginTransaction(); // another computer's write under way
+
+        static QStringList shown;
+        static int waits = 0;
+        static int hidden = 0;
+        shown.clear();
+        waits = hidden = 0;
+        WaitNoticeHook = {[](const QString& text) { shown << text; }, [] { return ++waits < 20; }, [] { ++hidden; }};
+        struct Unhook {
+            ~Unhook() { WaitNoticeHook = {}; }
+        } unhook;
+        RecordRules rules(baseContext(), {});
+        auto q = openTable(db());
+        rules.attach(*q);
+        q->append();
+        q->fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("等待者"));
+        QVERIFY(!rules.post(*q));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(hidden, 1);
+        QCOMPARE(waits, 20);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QStringLiteral("已停止等待")), qPrintable(messages[0]));
+        QCOMPARE(q->state(), DataSet::State::Insert);
+        QCOMPARE(q->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("等待者"));
+        QCOMPARE(rowCount(db()), 0);
+
+        other.commit();
+        QVERIFY(rules.post(*q));
+        QCOMPARE(rowCount(db()), 1);
+        q.reset();
+        db().execute(QStringLiteral("drop table 档案"));
     }
 
     // Every default keyword, written into a new record.
