@@ -6,6 +6,7 @@
 #include "recordform/core/FormPlan.h"
 #include "recordform/core/LayoutText.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace zel::form;
@@ -42,7 +43,8 @@ void LayoutRoundTripTest::roundTrip_data()
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("stored");
     // Lines the first writing carries over from the stored text. On one page the title label made
-    // for a layout without "UserDefineLabel1" comes first, so the stored labels follow it.
+    // for a layout without "UserDefineLabel1" comes first, so the stored labels follow it. The
+    // stored tops are checked apart: where that title would cover them they move below it.
     QTest::addColumn<QStringList>("kept");
     const QString elements = QStringLiteral("PanelLine1=1\r\nBevelLine1_Top=300\r\nShapeLine1=1\r\n"
                                             "ShapeLine1_Color=255\r\nAviCount1=1\r\nNewAnimate0=/opt/zel/a.avi\r\n"
@@ -50,8 +52,7 @@ void LayoutRoundTripTest::roundTrip_data()
                                             "DynaLabel1_Font=255|-21|黑体|0|96|16|ynnn\r\n");
     const QString calc = QStringLiteral("[CalcField]\r\nCalcFieldCount=1\r\nCalcField0=金额:数量*2 \r\n");
     const QStringList keptElements = {
-        QStringLiteral("BevelLine1_Top=300"),     QStringLiteral("ShapeLine1_Color=255"),
-        QStringLiteral("NewAnimate0=a.avi"),      QStringLiteral("DBEdit2_Top=77"),
+        QStringLiteral("ShapeLine1_Color=255"), QStringLiteral("NewAnimate0=a.avi"),
         QStringLiteral("DynaLabel1=型号名称"),    QStringLiteral("DynaLabel1_Font=255|-21|黑体|0|96|16|ynnn"),
         QStringLiteral("CalcField0=金额:数量*2"),
     };
@@ -108,6 +109,17 @@ void LayoutRoundTripTest::roundTrip()
     const QStringList firstLines = first.split(QStringLiteral("\r\n"));
     for (const QString& line : kept)
         QVERIFY2(firstLines.contains(line), qPrintable(line));
+    if (!kept.isEmpty()) {
+        // The stored tops keep their distances: all move by the same room, if any, that the
+        // title made above them.
+        const auto top = [&](const QString& key) {
+            const QStringList found = firstLines.filter(QRegularExpression(u'^' + key + u'='));
+            return found.size() == 1 ? found.first().section(u'=', 1).toInt() : -1;
+        };
+        const int shift = top(QStringLiteral("DBEdit2_Top")) - 77;
+        QVERIFY2(shift >= 0, qPrintable(first));
+        QCOMPARE(top(QStringLiteral("BevelLine1_Top")) - 300, shift);
+    }
     for (const QString& line : firstLines) // an old picture key naming a field makes no picture
         QVERIFY2(!(line.startsWith(QStringLiteral("Picture")) && line.endsWith(QStringLiteral("=照片"))),
                  qPrintable(line));
