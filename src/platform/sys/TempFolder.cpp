@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -71,6 +72,31 @@ void removeOldDocuments(int days)
         if (old)
             QDir(folder.filePath()).removeRecursively();
     }
+}
+
+QString savedDocumentsDir()
+{
+    QString root = qEnvironmentVariable("ZEL_DOCUMENTS_DIR");
+    if (root.isEmpty())
+        root = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (root.isEmpty())
+        return {};
+    const QString dir = QDir(root).filePath(QStringLiteral("zel2000"));
+    if (!QDir().mkpath(dir))
+        return {};
+    return dir;
+}
+
+QString unusedFilePath(const QString& folder, const QString& fileName)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(fileName);
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(suffix));
+    return path;
 }
 
 } // namespace zel::sys
