@@ -202,6 +202,13 @@ void DetailPages::setupGridColumns(Page& page)
     const IniFile ini(settings::viewFilePath());
     const QString saved = ini.readString(page.link.table, QString::fromLatin1(settings::FieldListKey), QString());
     QList<DetailFieldInfo> fields;
+    if (page.table->isActive()) {
+        // The detail's numbers as its dictionary says, money with its cents, as in the main grid.
+        try {
+            ApplyDisplayFormats(page.table, page.link.table);
+        } catch (const zel::Error&) {
+        }
+    }
     if (page.table->isActive())
         for (int i = 0; i < page.table->fieldCount(); ++i) {
             const zel::db::Field* f = page.table->field(i);
