@@ -208,6 +208,10 @@ void DetailPages::setupGridColumns(Page& page)
             ApplyDisplayFormats(page.table, page.link.table);
         } catch (const zel::Error&) {
         }
+        page.formats.clear();
+        for (int i = 0; i < page.table->fieldCount(); ++i)
+            if (const zel::db::Field* f = page.table->field(i); !f->displayFormat().isEmpty())
+                page.formats.insert(f->name(), f->displayFormat());
     }
     if (page.table->isActive())
         for (int i = 0; i < page.table->fieldCount(); ++i) {
@@ -261,6 +265,10 @@ void DetailPages::refilter()
                 page.table->close();
         } else {
             reason = RefilterDetail(page.link, *master, *page.table);
+            if (page.table->isActive())
+                for (auto f = page.formats.cbegin(); f != page.formats.cend(); ++f)
+                    if (zel::db::Field* field = page.table->findField(f.key()))
+                        field->setDisplayFormat(f.value());
         }
         if (page.reason) {
             page.reason->setText(reason.isEmpty() ? QString() : QStringLiteral("子表不显示记录：") + reason);
