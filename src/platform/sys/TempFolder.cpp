@@ -47,15 +47,24 @@ void removeProgramTempDir()
     tempDir().reset(); // QTemporaryDir removes its folder recursively
 }
 
-QString documentsDir()
+namespace {
+
+// The folder of the name in the root, made when missing; empty without a root or when it cannot be made.
+QString madeFolder(const QString& root, const QString& name)
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty())
+    if (root.isEmpty())
         return {};
-    const QString dir = QDir(cache).filePath(QStringLiteral("documents"));
+    const QString dir = QDir(root).filePath(name);
     if (!QDir().mkpath(dir))
         return {};
     return dir;
+}
+
+} // namespace
+
+QString documentsDir()
+{
+    return madeFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation), QStringLiteral("documents"));
 }
 
 void removeOldDocuments(int days)
@@ -79,12 +88,7 @@ QString savedDocumentsDir()
     QString root = qEnvironmentVariable("ZEL_DOCUMENTS_DIR");
     if (root.isEmpty())
         root = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (root.isEmpty())
-        return {};
-    const QString dir = QDir(root).filePath(QStringLiteral("zel2000"));
-    if (!QDir().mkpath(dir))
-        return {};
-    return dir;
+    return madeFolder(root, QStringLiteral("zel2000"));
 }
 
 QString unusedFilePath(const QString& folder, const QString& fileName)
