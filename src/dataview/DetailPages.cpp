@@ -202,6 +202,17 @@ void DetailPages::setupGridColumns(Page& page)
     const IniFile ini(settings::viewFilePath());
     const QString saved = ini.readString(page.link.table, QString::fromLatin1(settings::FieldListKey), QString());
     QList<DetailFieldInfo> fields;
+    if (page.table->isActive()) {
+        // The detail's numbers as its dictionary says, money with its cents, as in the main grid.
+        try {
+            ApplyDisplayFormats(page.table, page.link.table);
+        } catch (const zel::Error&) {
+        }
+        page.formats.clear();
+        for (int i = 0; i < page.table->fieldCount(); ++i)
+            if (const zel::db::Field* f = page.table->field(i); !f->displayFormat().isEmpty())
+                page.formats.insert(f->name(), f->displayFormat());
+    }
     if (page.table->isActive())
         for (int i = 0; i < page.table->fieldCount(); ++i) {
             const zel::db::Field* f = page.table->field(i);
@@ -254,6 +265,10 @@ void DetailPages::refilter()
                 page.table->close();
         } else {
             reason = RefilterDetail(page.link, *master, *page.table);
+            if (page.table->isActive())
+                for (auto f = page.formats.cbegin(); f != page.formats.cend(); ++f)
+                    if (zel::db::Field* field = page.table->findField(f.key()))
+                        field->setDisplayFormat(f.value());
         }
         if (page.reason) {
             page.reason->setText(reason.isEmpty() ? QString() : QStringLiteral("子表不显示记录：") + reason);

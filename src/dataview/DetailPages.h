@@ -11,6 +11,7 @@
 #include "platform/db/DbTypes.h"
 
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <vector>
 
@@ -104,6 +105,8 @@ public:
         QPointer<QLabel> reason; // why the page shows no rows; hidden when it does
         QString sortField;
         bool sortDescending = false;
+        // The display formats of its numeric fields, which a reopened table's new fields take again.
+        QHash<QString, QString> formats;
     };
 
     explicit DetailPages(DetailHost& host);

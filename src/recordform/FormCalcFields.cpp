@@ -97,6 +97,12 @@ QString FormCalcFields::CalcFieldGetText(const Field& field, const DataSet& data
     } catch (const std::exception&) {
         value = 0; // an expression that does not parse or evaluate reads 0
     }
+    // An amount of money shows its cents: a computed money field with its display format, a
+    // calculated field from money fields with two decimals.
+    if (field.type() == zel::db::FieldType::Currency)
+        return form::CalcMoneyText(value, field.displayFormat());
+    if (definition->readsMoney(dataSet))
+        return form::CalcMoneyText(value, QString());
     return form::CalcFieldValueText(value);
 }
 

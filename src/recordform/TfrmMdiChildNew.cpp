@@ -367,6 +367,11 @@ void TfrmMdiChildNew::FormCreate()
         }
     }
     CalcFields->createPersistentFields();
+    // The display formats come before the controls, which show the first record as they are made.
+    try {
+        ApplyDisplayFormats(Query1, context_.title);
+    } catch (const zel::Error&) {
+    }
     if (Config.fieldCombos)
         FillFieldCombos();
 
@@ -430,10 +435,6 @@ void TfrmMdiChildNew::FormCreate()
         // Only the records are moved through: the record commands of the record form stay away.
         for (QAction* a : {FormPrint, ToolButton12})
             a->setVisible(false);
-    }
-    try {
-        ApplyDisplayFormats(Query1, context_.title);
-    } catch (const zel::db::DbError&) {
     }
     SetupGridColumns();
     applyButtons();

@@ -48,6 +48,7 @@ private slots:
     void fieldsOfThePages_data();
     void fieldsOfThePages();
     void computedDefault();
+    void moneyShowsItsCents();
     void overTheTableWindowsRecord();
     void editDefinitionInDesignMode_data();
     void editDefinitionInDesignMode();
@@ -165,6 +166,35 @@ void FormCalcFieldsTest::computedDefault()
     QCOMPARE(edit->text(), QStringLiteral("2.50"));
     form.dataSet()->setRecNo(2);
     QCOMPARE(edit->text(), QStringLiteral(".50"));
+    closeForm(form);
+}
+
+void FormCalcFieldsTest::moneyShowsItsCents()
+{
+    // Money columns: the record the form opens on shows its cents as the others do, and so do a
+    // computed money field and a calculated field from money.
+    EntryFormFixture lib(calcLayout(QStringLiteral("合计:单价*数量")));
+    lib.db().execute(QStringLiteral("drop table 设备"));
+    lib.db().execute(QStringLiteral("create table 设备 (编号 char(10), 单价 currency, 数量 integer, 金额 currency, "
+                                    "启用 date, 登记时间 datetime)"));
+    lib.db().execute(QStringLiteral("insert into 设备 values ('A1', 4999, 3, null, null, null)"));
+    lib.db().execute(QStringLiteral("insert into 设备 values ('A2', 1200.5, 3, null, null, null)"));
+    lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, defaultValue) values "
+                                    "('设备登记', '金额', '金额', '单价*数量')"));
+    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    form.show();
+    QLineEdit* price = EntryFormFixture::editOf(form, QStringLiteral("单价"));
+    QLineEdit* amount = EntryFormFixture::editOf(form, QStringLiteral("金额"));
+    QLineEdit* calc = EntryFormFixture::editOf(form, QStringLiteral("CalcField0"));
+    QVERIFY(price && amount && calc);
+    const QList<QStringList> records{{"4999.00", "14997.00"}, {"1200.50", "3601.50"}, {"4999.00", "14997.00"}};
+    for (int i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            form.dataSet()->setRecNo(i == 1 ? 2 : 1);
+        QCOMPARE(price->text(), records[i][0]);
+        QCOMPARE(amount->text(), records[i][1]);
+        QCOMPARE(calc->text(), records[i][1]);
+    }
     closeForm(form);
 }
 

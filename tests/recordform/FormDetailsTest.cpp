@@ -158,6 +158,7 @@ private slots:
     void unopenedTableWarnsAndOthersLoad();
     void beyondTenDetails();
     void followsTheMasterRecord();
+    void moneyShowsItsCents();
     void newDetailRowPostsTheMaster_data();
     void newDetailRowPostsTheMaster();
     void navigatorInsert_data();
@@ -316,6 +317,23 @@ void FormDetailsTest::followsTheMasterRecord()
     QCOMPARE(values(repairs, QStringLiteral("内容")), QStringList());
     master->cancel();
     QCOMPARE(values(repairs, QStringLiteral("内容")), QStringList{"c"});
+}
+
+void FormDetailsTest::moneyShowsItsCents()
+{
+    // The detail's money shows its cents, also after the master moves and the detail is read again.
+    DetailsFixture lib;
+    lib.exec("alter table 维修 add 费用 currency");
+    lib.exec("update 维修 set 费用 = 3200");
+    lib.application(false);
+    lib.details({Repairs});
+    auto form = lib.open();
+    DataSet* master = form->dataSet();
+    zel::db::Table* repairs = detailTable(*form, 0);
+    for (const char* key : {"A1", "O'B", "A1"}) {
+        QVERIFY(master->locate(QStringLiteral("编号"), {QString::fromUtf8(key)}));
+        QCOMPARE(repairs->fieldByName(QStringLiteral("费用"))->displayText(), QStringLiteral("3200.00"));
+    }
 }
 
 void FormDetailsTest::newDetailRowPostsTheMaster_data()

@@ -282,7 +282,10 @@ void FormOutputTest::excelFromTheForm()
     QCOMPARE(book.cellText(0, 5, 1), QStringLiteral("3"));
     QCOMPARE(book.cellText(0, 4, 2), QStringLiteral("李娜"));
     QCOMPARE(book.cellText(0, 3, 5), QStringLiteral("10")); // 2.5 × 4
-    QCOMPARE(form->Output->StatusText->text(), QStringLiteral("报表输出完成，共输出数据3条"));
+    // The status says where the workbook was kept.
+    QCOMPARE(form->Output->StatusText->text(),
+             QStringLiteral("报表输出完成，共输出数据3条，文件保存在“%1”")
+                 .arg(QDir::toNativeSeparators(QFileInfo(openedDocuments.first()).absolutePath())));
 
     // A missing sheet: said, nothing shown, the form where it was.
     openedDocuments.clear();

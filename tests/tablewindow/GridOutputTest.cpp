@@ -751,7 +751,9 @@ void GridOutputTest::wordMenuItemMergesTheRange()
     for (const QString& file : opened)
         names << zel::office::DocxDocument::load(file).bookmarkText(QStringLiteral("姓名")).trimmed();
     QCOMPARE(names, QStringList({"甲", "乙", "丙"}));
-    QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("就绪"));
+    // The documents are kept in one folder, which the status names.
+    QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("文件保存在“%1”")
+                                           .arg(QDir::toNativeSeparators(QFileInfo(opened.first()).absolutePath())));
 }
 
 void GridOutputTest::excelMenuItemFillsTheSheet()
@@ -792,7 +794,10 @@ void GridOutputTest::excelMenuItemFillsTheSheet()
     QCOMPARE(book.cellText(sheet, 3, 4), QStringLiteral("是")); // a yes/no value as it is shown
     QCOMPARE(book.cellText(sheet, 4, 4), QStringLiteral("否"));
     QVERIFY(book.hasAllBorders(sheet, 5, 3));
-    QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("报表输出完成，共输出数据3条"));
+    // The status says where the workbook was kept.
+    QCOMPARE(frmDBGrid->statusText(0),
+             QStringLiteral("报表输出完成，共输出数据3条，文件保存在“%1”")
+                 .arg(QDir::toNativeSeparators(QFileInfo(opened.first()).absolutePath())));
 }
 
 void GridOutputTest::printButtonPreviewsWithoutTemplates()

@@ -1,6 +1,7 @@
 #include "library/core/CalcDefinition.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 
 namespace zel {
 
@@ -39,6 +40,18 @@ double CalcDefinition::evaluate(const zel::db::DataSet& dataSet)
         firstField_ = fieldCount_ > 0 ? dataSet.field(0) : nullptr;
     }
     return bound_.evaluate();
+}
+
+bool CalcDefinition::readsMoney(const zel::db::DataSet& dataSet) const
+{
+    if (!expression_)
+        return false;
+    for (const QString& name : expression_->names()) {
+        const zel::db::Field* field = dataSet.findField(name);
+        if (field && field->type() == zel::db::FieldType::Currency)
+            return true;
+    }
+    return false;
 }
 
 } // namespace zel

@@ -39,6 +39,8 @@ public:
     // bound again when the dataset or its fields change. Throws EparserError when the expression
     // did not parse or cannot be evaluated.
     double evaluate(const zel::db::DataSet& dataSet);
+    // The expression reads a money (currency) field of the dataset.
+    bool readsMoney(const zel::db::DataSet& dataSet) const;
 
 private:
     bool empty_ = true;

@@ -60,4 +60,12 @@ QString NewOutputFile(const QString& name, const QString& suffix)
     return QDir(NewOutputFolder()).filePath(zel::office::safeFileName(name + suffix));
 }
 
+QString NewSavedDocument(const QString& name, const QString& suffix)
+{
+    const QString folder = zel::sys::savedDocumentsDir();
+    if (folder.isEmpty())
+        return NewOutputFile(name, suffix);
+    return zel::sys::unusedFilePath(folder, zel::office::safeFileName(name + suffix));
+}
+
 } // namespace zel

@@ -39,5 +39,9 @@ bool AskYesNo(const QString& text, MessageIcon icon, const QString& caption = QS
 QString NewOutputFile(const QString& name, const QString& suffix);
 // A fresh folder inside the documents folder; throws zel::office::OfficeError.
 QString NewOutputFolder();
+// A document the user keeps (one filled from a template): "<name><suffix>" (the name made safe)
+// in zel::sys::savedDocumentsDir under a name no file has yet, or a new output file when that
+// folder cannot be made. Throws zel::office::OfficeError when neither can.
+QString NewSavedDocument(const QString& name, const QString& suffix);
 
 } // namespace zel

@@ -46,10 +46,17 @@ std::optional<std::pair<__int128, int>> exactDecimal(const QString& text)
 }
 
 // The documents of a run, named after the template and numbered.
-QString documentPath(const QString& folder, const QString& templateFile, int number)
+// The n-th document of a merge, kept where the user finds it.
+QString documentPath(const QString& templateFile, int number)
 {
-    return QDir(folder).filePath(zel::office::safeFileName(
-        QStringLiteral("%1-%2.docx").arg(QFileInfo(templateFile).completeBaseName()).arg(number)));
+    return NewSavedDocument(QStringLiteral("%1-%2").arg(QFileInfo(templateFile).completeBaseName()).arg(number),
+                            QStringLiteral(".docx"));
+}
+
+// Where the documents were saved, for the status bar.
+QString savedWhere(const QString& file)
+{
+    return QStringLiteral("文件保存在“%1”").arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
 }
 
 // A rule as the merge uses it: a detail table, or a field and its bookmark setting.
@@ -357,7 +364,6 @@ QStringList MergeWordTemplate(const QString& templateFile, const QList<WordMerge
     if (parsed.isEmpty())
         return {};
     const DocxDocument model = DocxDocument::load(zel::office::LibreOffice::openXmlFile(templateFile));
-    const QString folder = NewOutputFolder();
     const QString today = options.today.toString(QStringLiteral("yyyy年MM月dd日"));
     QStringList files;
     // The current record is merged even when the dataset stands at its end (after a move to the
@@ -403,7 +409,7 @@ QStringList MergeWordTemplate(const QString& templateFile, const QList<WordMerge
         }
         if (options.afterRecord)
             options.afterRecord(doc, source);
-        const QString file = documentPath(folder, templateFile, n + 1);
+        const QString file = documentPath(templateFile, n + 1);
         doc.save(file);
         files << file;
         if (n + 1 < options.recordCount)
@@ -491,7 +497,7 @@ ExcelMergeResult MergeExcelTemplate(const QString& templateFile, const QString& 
     }
     if (row > first && lastColumn > 0)
         doc.setThinBorders(sheet, first, 1, row - 1, lastColumn);
-    const QString file = NewOutputFile(QFileInfo(templateFile).completeBaseName(), QStringLiteral(".xlsx"));
+    const QString file = NewSavedDocument(QFileInfo(templateFile).completeBaseName(), QStringLiteral(".xlsx"));
     doc.save(file);
     return {file, row - first};
 }
@@ -552,7 +558,7 @@ bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSo
     }
     const bool show = choice.showDocument;
     const QStringList files = mergeWordDocuments(templateId, file, source, options, hooks);
-    setStatus(hooks, QStringLiteral("就绪"));
+    setStatus(hooks, files.isEmpty() ? QStringLiteral("就绪") : savedWhere(files.first()));
     if (files.isEmpty())
         return false;
     deliverDocuments(files, show);
@@ -570,6 +576,8 @@ bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSou
     options.choiceMarks = choiceMarks;
     options.formFields = OutputUseTemplate;
     const QStringList files = mergeWordDocuments(templateId, file, source, options, hooks);
+    if (!files.isEmpty())
+        setStatus(hooks, savedWhere(files.first()));
     deliverDocuments(files, true);
     return !files.isEmpty();
 }
@@ -615,7 +623,7 @@ bool ExcelTemplateOutput(int templateId, TemplateRecordSource& source, const Tem
         return false;
     }
     OpenDocument(result.file);
-    setStatus(hooks, QStringLiteral("报表输出完成，共输出数据%1条").arg(result.rows));
+    setStatus(hooks, QStringLiteral("报表输出完成，共输出数据%1条，").arg(result.rows) + savedWhere(result.file));
     return true;
 }
 

@@ -102,8 +102,8 @@ struct WordMergeOptions {
 };
 // Makes the documents, one per record from the source's current record on (that record also when
 // the source stands at its end), stopping at its end; the source is left on the last record
-// used. Returns the files, in a fresh folder of the
-// program's temporary folder. Throws TemplateError or zel::office::OfficeError.
+// used. Returns the files, "<template>-<n>.docx" in the user's documents folder (NewSavedDocument).
+// Throws TemplateError or zel::office::OfficeError.
 QStringList MergeWordTemplate(const QString& templateFile, const QList<WordMergeRule>& rules,
                               TemplateRecordSource& source, const WordMergeOptions& options);
 
@@ -112,7 +112,7 @@ struct ExcelMergeResult {
     int rows = 0;
 };
 // Fills the sheet from its first row on with one row per record from the source's first, framed
-// with thin lines, into a new workbook in the program's temporary folder. Throws TemplateError
+// with thin lines, into a new workbook in the user's documents folder. Throws TemplateError
 // or zel::office::OfficeError.
 ExcelMergeResult MergeExcelTemplate(const QString& templateFile, const QString& sheetName, int firstRow,
                                     const QList<ExcelColumnRule>& rules, TemplateRecordSource& source);
@@ -140,7 +140,8 @@ struct TemplateOutputHooks {
 
 // The Word output of a menu item (template id, stored file name): the messages, the choices, the
 // merge (the form fields of the template filled when OutputUseTemplate is set), then the
-// documents shown or printed as chosen. True when documents were made.
+// documents shown or printed as chosen. The documents are kept in the user's documents folder
+// (NewSavedDocument) and the status says where. True when documents were made.
 bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source,
                         const TemplateOutputHooks& hooks);
 // The WPS variant: the current record only, always shown, only the
@@ -148,7 +149,8 @@ bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSo
 bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source, bool choiceMarks,
                        const TemplateOutputHooks& hooks);
 // The Excel output of a menu item: the template row, its column rules, the merge, the workbook
-// shown, status "报表输出完成，共输出数据N条". True when the workbook was made.
+// kept in the user's documents folder and shown, status "报表输出完成，共输出数据N条，文件保存在“<folder>”".
+// True when the workbook was made.
 bool ExcelTemplateOutput(int templateId, TemplateRecordSource& source, const TemplateOutputHooks& hooks);
 
 } // namespace zel

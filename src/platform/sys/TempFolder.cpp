@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -46,15 +47,24 @@ void removeProgramTempDir()
     tempDir().reset(); // QTemporaryDir removes its folder recursively
 }
 
-QString documentsDir()
+namespace {
+
+// The folder of the name in the root, made when missing; empty without a root or when it cannot be made.
+QString madeFolder(const QString& root, const QString& name)
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty())
+    if (root.isEmpty())
         return {};
-    const QString dir = QDir(cache).filePath(QStringLiteral("documents"));
+    const QString dir = QDir(root).filePath(name);
     if (!QDir().mkpath(dir))
         return {};
     return dir;
+}
+
+} // namespace
+
+QString documentsDir()
+{
+    return madeFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation), QStringLiteral("documents"));
 }
 
 void removeOldDocuments(int days)
@@ -71,6 +81,26 @@ void removeOldDocuments(int days)
         if (old)
             QDir(folder.filePath()).removeRecursively();
     }
+}
+
+QString savedDocumentsDir()
+{
+    QString root = qEnvironmentVariable("ZEL_DOCUMENTS_DIR");
+    if (root.isEmpty())
+        root = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return madeFolder(root, QStringLiteral("zel2000"));
+}
+
+QString unusedFilePath(const QString& folder, const QString& fileName)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(fileName);
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(suffix));
+    return path;
 }
 
 } // namespace zel::sys

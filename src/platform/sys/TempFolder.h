@@ -24,4 +24,12 @@ void removeProgramTempDir();
 QString documentsDir();
 void removeOldDocuments(int days = 7);
 
+// The folder the documents a user keeps (those filled from a template) are saved in: "zel2000" in
+// the user's documents folder, which ZEL_DOCUMENTS_DIR names instead when it is set. Made when
+// missing; empty when it cannot be made.
+QString savedDocumentsDir();
+// A path in the folder for the file name that names no existing file: the name itself, else the
+// name with "(2)", "(3)", ... before its suffix.
+QString unusedFilePath(const QString& folder, const QString& fileName);
+
 } // namespace zel::sys

@@ -14,6 +14,11 @@ QString CalcFieldValueText(double value)
     return zel::text::formatFloat(QStringLiteral("##.00"), value);
 }
 
+QString CalcMoneyText(double value, const QString& displayFormat)
+{
+    return zel::text::formatFloat(displayFormat.trimmed().isEmpty() ? QStringLiteral("#0.00") : displayFormat, value);
+}
+
 QString RowNumberText(int recNo)
 {
     return QString::number(std::abs(qint64(recNo)));

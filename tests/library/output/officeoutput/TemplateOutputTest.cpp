@@ -102,7 +102,15 @@ QString today()
 
 class TemplateOutputTest : public QObject {
     Q_OBJECT
+    // The documents folder of each test: what it saves, and nothing in the user's home.
+    std::unique_ptr<QTemporaryDir> documents_;
+    QString savedFolder() const { return documents_->filePath(QStringLiteral("zel2000")); }
 private slots:
+    void init()
+    {
+        documents_ = std::make_unique<QTemporaryDir>();
+        qputenv("ZEL_DOCUMENTS_DIR", QFile::encodeName(documents_->path()));
+    }
     void bookmarkSetting_data();
     void bookmarkSetting();
     void badSettingIsRefused();
@@ -267,9 +275,12 @@ void TemplateOutputTest::wordMergeOfAllRecords()
         QVERIFY(WordTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, hooks));
     }
     QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages[0].text));
-    QCOMPARE(status, (QStringList{"正在生成数据文件", "就绪"}));
+    // Kept in the documents folder, which the status names.
+    QCOMPARE(status, (QStringList{"正在生成数据文件", QStringLiteral("文件保存在“%1”").arg(savedFolder())}));
     QCOMPARE(people->recNo(), 2);
     QCOMPARE(openedDocuments.size(), 3);
+    for (int n = 1; n <= 3; ++n)
+        QCOMPARE(openedDocuments[n - 1], QDir(savedFolder()).filePath(QStringLiteral("人员登记表-%1.docx").arg(n)));
 
     DocxDocument first = DocxDocument::load(openedDocuments[0]);
     QCOMPARE(first.bookmarkText(QStringLiteral("姓名")), QStringLiteral("刘洋 "));
@@ -553,9 +564,18 @@ void TemplateOutputTest::excelMerge()
         QVERIFY(ExcelTemplateOutput(id, source, hooks));
     }
     QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages[0].text));
-    QCOMPARE(status, QStringList{QStringLiteral("报表输出完成，共输出数据12条")});
+    QCOMPARE(status,
+             QStringList{QStringLiteral("报表输出完成，共输出数据12条，文件保存在“%1”").arg(savedFolder())});
     QCOMPARE(people->recNo(), 7);
     QCOMPARE(openedDocuments.size(), 1);
+    QCOMPARE(openedDocuments[0], QDir(savedFolder()).filePath(QStringLiteral("人员名册.xlsx")));
+    {
+        // A second output keeps the first workbook.
+        DataSetRecordSource source(*people);
+        QVERIFY(ExcelTemplateOutput(id, source, {}));
+    }
+    QCOMPARE(openedDocuments.value(1), QDir(savedFolder()).filePath(QStringLiteral("人员名册(2).xlsx")));
+    QVERIFY(QFileInfo::exists(openedDocuments[0]));
     XlsxDocument doc = XlsxDocument::load(openedDocuments[0]);
     QCOMPARE(doc.rows(0), expected);
     QCOMPARE(doc.cellText(0, 3, 5), QStringLiteral("10"));
