@@ -538,6 +538,14 @@ void TfrmMain::createNavigatorPanel()
     connect(TreeView3, &QTreeWidget::itemClicked, this,
             Guarded([this](QTreeWidgetItem* item) { TreeView3Click(item); }));
     navigatorStack_->setCurrentWidget(mxOutlookBarPro);
+    // "数据表" stays pressed only while the tables' tree is in front: another panel put there (the
+    // navigator, the resource files, a library opened) releases it, so that one press shows the tables again.
+    connect(navigatorStack_, &QStackedWidget::currentChanged, this, [this] {
+        if (navigatorStack_->currentWidget() != TreeView2 && usys_DataTable && usys_DataTable->isChecked()) {
+            const QSignalBlocker quiet(usys_DataTable);
+            usys_DataTable->setChecked(false);
+        }
+    });
     nav->addWidget(navigatorStack_, 1);
 
     mdiArea_ = new QMdiArea(Splitter1);

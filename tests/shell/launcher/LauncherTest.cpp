@@ -873,6 +873,13 @@ void LauncherTest::libraryTableBecomesApplication()
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
     QVERIFY(messages.isEmpty());
 
+    // Another panel in front releases "数据表": one press brings the tables back.
+    main.ToolButton1Click();
+    QVERIFY(!main.TreeView2->isVisibleTo(&main));
+    QVERIFY(!main.usys_DataTable->isChecked());
+    main.usys_DataTable->trigger();
+    QVERIFY(main.TreeView2->isVisibleTo(&main));
+
     main.CloseFormExecute();
     deleteClosedWindows();
     main.btnTreeClick();
