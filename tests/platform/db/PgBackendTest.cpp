@@ -377,6 +377,10 @@ void PgBackendTest::translation_data()
     row("true matches any non-zero", "select id from t where flag = true", "SELECT \"id\" FROM \"t\" WHERE (\"flag\" <> 0)");
     row("LIKE with runs", "select * from t where a like 'a*b_c%'", "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE 'a%b_c%')");
     row("LIKE keeps a backslash", "select * from t where a like 'a\\*'", "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE 'a\\\\%')");
+    row("LIKE without cased letters needs no ILIKE", "select * from t where a like '*12*' or b not like '张*'",
+        "SELECT * FROM \"t\" WHERE ((zel.cstr(\"a\") LIKE '%12%') OR (zel.cstr(\"b\") NOT LIKE '张%'))");
+    row("LIKE with one character and no letter keeps ILIKE", "select * from t where a like '1?'",
+        "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE '1_')");
     row("LIKE with digit and set", "select * from t where a not like '[!a-c]#.?'",
         "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") !~* '^[^a-c][0-9]\\..$')");
     row("LIKE with a computed pattern", "select * from t where a like b & '*'",
