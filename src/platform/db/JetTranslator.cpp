@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace zel::db {
 
 namespace {
@@ -1893,7 +1895,12 @@ QString Parser::likeExpr(const Expr& subject, const Expr& pattern, bool negated)
     QString converted;
     bool regex = false;
     if (pattern.textual && pattern.text && pgLikePattern(pattern.textValue, &converted, &regex)) {
+        // A pattern without letters that have a case (digits, Chinese) matches the same either
+        // way, and LIKE spares the server lowering every value first: several times faster.
+        const bool caseless = !converted.contains(u'_')
+            && std::none_of(converted.begin(), converted.end(), [](QChar c) { return c.toLower() != c.toUpper(); });
         const QString op = regex ? (negated ? QStringLiteral(" !~* ") : QStringLiteral(" ~* "))
+            : caseless           ? (negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
                                  : (negated ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE "));
         return u'(' + s + op + JetTranslator::quoteText(converted) + u')';
     }

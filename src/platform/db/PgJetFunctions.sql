@@ -201,7 +201,9 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN find = '' THEN s ELSE replace(s, f
 -- ---- Conversions ----
 
 -- A value as Jet writes it: a date without its time part at midnight, a time of day (kept on
--- day 0, 1899-12-30) without its date.
+-- day 0, 1899-12-30) without its date. The one for dates is STABLE like to_char, which it
+-- calls: an IMMUTABLE function calling a STABLE one is not inlined, and a call per row of a
+-- find over a date column costs several times the statement itself.
 CREATE OR REPLACE FUNCTION zel.cstr(v text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT v $$;
 
@@ -221,9 +223,9 @@ CREATE OR REPLACE FUNCTION zel.cstr(v numeric) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT upper(v::double precision::text) $$;
 
 CREATE OR REPLACE FUNCTION zel.cstr(v timestamp) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN date_trunc('day', v) = TIMESTAMP '1899-12-30' THEN to_char(v, 'HH24:MI:SS')
-                WHEN v = date_trunc('day', v) THEN to_char(v, 'YYYY-MM-DD') ELSE to_char(v, 'YYYY-MM-DD HH24:MI:SS') END
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN v::date = DATE '1899-12-30' THEN to_char(v, 'HH24:MI:SS')
+                WHEN v::time = TIME '00:00' THEN to_char(v, 'YYYY-MM-DD') ELSE to_char(v, 'YYYY-MM-DD HH24:MI:SS') END
 $$;
 
 -- A text as the number it writes (blanks around it and thousands separators allowed), or

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void translationWithCatalog_data();
     void translationWithCatalog();
     void columnChanges();
+    void likeOverDates();
 
 private:
     testsupport::PgTestServer server_;
@@ -376,6 +377,10 @@ void PgBackendTest::translation_data()
     row("true matches any non-zero", "select id from t where flag = true", "SELECT \"id\" FROM \"t\" WHERE (\"flag\" <> 0)");
     row("LIKE with runs", "select * from t where a like 'a*b_c%'", "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE 'a%b_c%')");
     row("LIKE keeps a backslash", "select * from t where a like 'a\\*'", "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE 'a\\\\%')");
+    row("LIKE without cased letters needs no ILIKE", "select * from t where a like '*12*' or b not like '张*'",
+        "SELECT * FROM \"t\" WHERE ((zel.cstr(\"a\") LIKE '%12%') OR (zel.cstr(\"b\") NOT LIKE '张%'))");
+    row("LIKE with one character and no letter keeps ILIKE", "select * from t where a like '1?'",
+        "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE '1_')");
     row("LIKE with digit and set", "select * from t where a not like '[!a-c]#.?'",
         "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") !~* '^[^a-c][0-9]\\..$')");
     row("LIKE with a computed pattern", "select * from t where a like b & '*'",
@@ -507,6 +512,30 @@ void PgBackendTest::columnChanges()
     for (int i = 0; i < cols.rowCount(); ++i)
         shape << cols.text(i, 0) + u' ' + cols.text(i, 1) + u' ' + cols.text(i, 2) + u' ' + cols.text(i, 3);
     QCOMPARE(shape.join(u'|'), QStringLiteral("id bigint  NO|名称 character varying 40 NO|zel_rowid bigint  NO|数量 integer  NO"));
+}
+
+void PgBackendTest::likeOverDates()
+{
+    // A date matches by the text Jet writes for it: a date alone at midnight, a time of day
+    // alone on day 0, both otherwise.
+    for (const char* s : {"create table 日程 (id integer, 时间 datetime)",
+                          "insert into 日程 values (1, #2024-12-01#)", "insert into 日程 values (2, #2024-03-12 08:30:00#)",
+                          "insert into 日程 values (3, #1899-12-30 12:05:00#)", "insert into 日程 values (4, #2024-01-01#)"}) {
+        QString why;
+        QCOMPARE(onServer(QString::fromUtf8(s), &why) + why, QString());
+    }
+    QCOMPARE(onServer(QStringLiteral("select id from 日程 where 时间 like '*12*' order by id")), QStringLiteral("1|2|3"));
+    QCOMPARE(onServer(QStringLiteral("select CStr(时间) from 日程 order by id")),
+             QStringLiteral("2024-12-01|2024-03-12 08:30:00|12:05:00|2024-01-01"));
+    QCOMPARE(onServer(QStringLiteral("select id from 日程 where 时间 like '*00:00*'")), QString());
+    // The find bar's term runs inline over a million rows: no call of the conversion per row.
+    const JetTranslation t = JetTranslator::translate(QStringLiteral("select id from 日程 where 时间 like '*12*'"),
+                                                      SqlTarget::PostgreSQL, nullptr);
+    const PgResult plan = pg_.exec("EXPLAIN VERBOSE " + t.sql);
+    QString text;
+    for (int i = 0; i < plan.rowCount(); ++i)
+        text += plan.text(i, 0) + u'\n';
+    QVERIFY2(text.contains(QLatin1String("to_char")) && !text.contains(QLatin1String("cstr(")), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(PgBackendTest)
