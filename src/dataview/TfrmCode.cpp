@@ -159,6 +159,15 @@ void TfrmCode::LoadCodeTables()
     pageChanged();
 }
 
+// The pages' tables are children of the window and go after it: their last signals must not reach
+// a window that is half destroyed.
+TfrmCode::~TfrmCode()
+{
+    for (const Page& page : Pages)
+        if (page.source)
+            page.source->disconnect(this);
+}
+
 zel::db::Table* TfrmCode::currentTable() const
 {
     const int i = PageControl1->currentIndex();

@@ -28,6 +28,7 @@ class TfrmCode : public QDialog {
 public:
     // The rights are those of the user on the application (every right for an administrator).
     TfrmCode(const QString& title, const zel::RecordEditRights& rights, QWidget* parent = nullptr);
+    ~TfrmCode() override;
 
     // Makes a page for every lookup table of the application, in dictionary order. A table that
     // cannot be opened is named in a message; the pages made before it stay. Database errors
