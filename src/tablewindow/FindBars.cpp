@@ -52,7 +52,10 @@ namespace {
 // The bars' state of one window, kept as a child of the window.
 class FindBarState : public QObject {
 public:
-    explicit FindBarState(TfrmDBGrid* w) : QObject(w), window(w) { setObjectName(QStringLiteral("FindBarState")); }
+    explicit FindBarState(TfrmDBGrid* w) : QObject(w), window(w), host(w), findPanel(w->FindPanel)
+    {
+        setObjectName(QStringLiteral("FindBarState"));
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -60,8 +63,8 @@ public:
             RunGuarded([&] { loadValues(watched == edtValue1); });
         // The filter bar closed by the user (not with its window) takes its filter with it: no
         // records stay hidden without the bar that says why.
-        if (event->type() == QEvent::Hide && watched == window->FindPanel && window->FindPanel->isHidden()
-            && window->isVisible())
+        // Seen through plain widgets: the bar is also hidden while the window is being destroyed.
+        if (event->type() == QEvent::Hide && watched == findPanel && findPanel->isHidden() && host->isVisible())
             RunGuarded([&] { releaseFilter(); });
         return false;
     }
@@ -251,6 +254,8 @@ public:
     }
 
     TfrmDBGrid* window;
+    QWidget* host; // the window as a plain widget
+    QWidget* findPanel;
     bool filterPending = true;
     QString valueField;
     PinyinIndex pinyin;
