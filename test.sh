@@ -33,5 +33,6 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 # Leaks of third-party code that we cannot fix, each with its reason.
 export LSAN_OPTIONS="suppressions='$here/scripts/lsan.supp'"
 (cd "$here/build-asan" && ctest --output-on-failure -j"$(nproc)") || exit 1
-# Ten seconds per target keeps the whole run within its time on two cores; fuzz longer by hand.
-"$here/scripts/fuzz.sh" "$here/build-asan" 10
+# Up to ten seconds per target and about two and a half minutes in all keep the whole run within
+# its time on two cores; fuzz longer by hand.
+"$here/scripts/fuzz.sh" "$here/build-asan" 10 150

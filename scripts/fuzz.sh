@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a -DZEL_FUZZ=ON build folder for a bounded time, as many at once as
-# there are cores. Usage: scripts/fuzz.sh <build folder> [seconds per target, default 20]
+# there are cores. Usage: scripts/fuzz.sh <build folder> [seconds per target, default 20] [total]
+# With a total (seconds), each target gets no more than its share of the total over the cores, and
+# at least 3 seconds.
 #
 # A target starts from its seed corpus (fuzz/corpus/<target>/, only read) and from what it found in
 # earlier runs (<build folder>/fuzz-corpus/<target>/). An input that crashes, leaks, hangs for 30 s
@@ -10,6 +12,7 @@ set -u
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:?usage: $0 <build folder> [seconds]}" && pwd)" || exit 1
 seconds="${2:-20}"
+total="${3:-}"
 mkdir -p "$build/fuzz-logs" "$build/fuzz-crashes"
 
 run_one() {
@@ -27,6 +30,12 @@ targets=()
 for seeds in "$here"/fuzz/corpus/*/; do
   targets+=("$(basename "$seeds")")
 done
+if [ -n "$total" ]; then
+  share=$(( total * $(nproc) / ${#targets[@]} ))
+  [ "$share" -lt 3 ] && share=3
+  [ "$share" -lt "$seconds" ] && seconds=$share
+fi
+echo "fuzzing ${#targets[@]} targets for $seconds s each, $(nproc) at once"
 for target in "${targets[@]}"; do
   [ -x "$build/fuzz/$target" ] || { echo "fuzz target $target is not built in $build"; exit 1; }
   rm -f "$build/fuzz-logs/$target.log.rc"

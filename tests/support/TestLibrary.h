@@ -49,19 +49,43 @@ inline QString serverConnectionString(const QString& database = {})
         .arg(database.isEmpty() ? s.database() : database, s.user());
 }
 
-// Runs one statement on the shared server's own database with psql; a failure ends the run.
+// Runs one statement on the shared server's own database through one psql session kept open for
+// the process (starting psql for every fresh library cost more than the statement); a failure
+// ends the run.
 inline void serverCommand(const QString& sql)
 {
     PgTestServer& s = sharedServer();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(PgTestServer::binFolder() + QStringLiteral("/psql"),
-            {QStringLiteral("-h"), s.host(), QStringLiteral("-p"), QString::number(s.port()), QStringLiteral("-U"),
-             s.user(), QStringLiteral("-d"), s.database(), QStringLiteral("-q"), QStringLiteral("-v"),
-             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(sql), p.readAll().constData());
-        std::exit(1);
+    static QProcess* psql = [&s] {
+        auto* p = new QProcess;
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(PgTestServer::binFolder() + QStringLiteral("/psql"),
+                 {QStringLiteral("-h"), s.host(), QStringLiteral("-p"), QString::number(s.port()), QStringLiteral("-U"),
+                  s.user(), QStringLiteral("-d"), s.database(), QStringLiteral("-q"), QStringLiteral("-X"),
+                  QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")});
+        if (!p->waitForStarted(30000)) {
+            std::fprintf(stderr, "cannot start psql: %s\n", qPrintable(p->errorString()));
+            std::exit(1);
+        }
+        qAddPostRoutine([] {
+            psql->closeWriteChannel();
+            if (!psql->waitForFinished(10000))
+                psql->kill();
+            delete psql;
+        });
+        return p;
+    }();
+    // The marker line tells the statement is done; psql ends at the first error.
+    static int serial = 0;
+    const QByteArray marker = "zel-done-" + QByteArray::number(++serial);
+    psql->write(sql.toUtf8() + ";\n\\echo " + marker + "\n");
+    QByteArray out;
+    while (!out.contains(marker)) {
+        if (psql->state() != QProcess::Running || !psql->waitForReadyRead(30000)) {
+            out += psql->readAll();
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(sql), out.constData());
+            std::exit(1);
+        }
+        out += psql->readAll();
     }
 }
 
