@@ -162,8 +162,10 @@ int main(int argc, char** argv)
         fresh,
         [&] {
             sql(db, "begin");
-            sql(db, "create table t_new (id integer primary key autoincrement, code varchar(20), name varchar(20), "
-                    "dept varchar(20), qty float, price float, day datetime, memo varchar(80))");
+            // The same table as the one changed: its text columns keep the library's collation.
+            sql(db, "create table t_new (id integer primary key autoincrement, code varchar(20) collate jet, "
+                    "name varchar(20) collate jet, dept varchar(20) collate jet, qty float, price float, day datetime, "
+                    "memo varchar(80) collate jet)");
             sql(db, "insert into t_new (id, code, name, dept, qty, price, day, memo) "
                     "select id, code, name, dept, qty, price, day, memo from t");
             sql(db, "drop table t");
