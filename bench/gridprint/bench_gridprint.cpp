@@ -82,7 +82,8 @@ int main(int argc, char** argv)
         preview->show();
         QApplication::processEvents();
     });
-    std::printf("preview: %d pages, first page shown in %.3f s (goal <= 1 s)\n", layout->pageCount(), first);
+    const int wholePages = layout->pageCount(); // before the printer lays the pages out for its paper
+    std::printf("preview: %d pages, first page shown in %.3f s (goal <= 1 s)\n", wholePages, first);
     const double middle = seconds([&] {
         preview->showPage(layout->pageCount() / 2);
         QApplication::processEvents();
@@ -99,7 +100,6 @@ int main(int argc, char** argv)
     // As the table window opens its table: the first rows at once, the rest read behind. The
     // preview reads the rows not read yet before it lays the pages out.
     // Five rounds, the best and the median.
-    const int wholePages = layout->pageCount();
     std::vector<double> asyncFirst;
     int firstRows = 0;
     bool samePages = true;
