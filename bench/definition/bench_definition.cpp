@@ -7,7 +7,7 @@
 // - copying structure and rows (SELECT … INTO) / create table + insert … select by hand;
 // - the table manager showing a table's fields, and the dictionary selecting one application of
 //   200 (one timing each, goal 100 ms).
-// Each pair alternates three times and keeps the best of each.
+// Each pair alternates five times; the best of each, and for the column change also the median.
 //
 // Usage: bench_definition [rows]   (default 1000000)
 
@@ -33,6 +33,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace zel;
 using namespace zel::bench;
@@ -135,18 +136,29 @@ int main(int argc, char** argv)
     sqlite3* db = raw(c);
     std::printf("tables of %d rows...\n", rows);
 
+    std::vector<double> referenceRuns, ourRuns; // of the last comparison
     const auto comparison = [&](const std::function<void()>& prepare, const std::function<void()>& reference,
                                 const std::function<void()>& ours) {
+        referenceRuns.clear();
+        ourRuns.clear();
         return fastestAlternating(
-            3,
+            5,
             [&](int) {
                 prepare();
-                return timed(reference);
+                const Timing t = timed(reference);
+                referenceRuns.push_back(t.wall);
+                return t;
             },
             [&](int) {
                 prepare();
-                return timed(ours);
+                const Timing t = timed(ours);
+                ourRuns.push_back(t.wall);
+                return t;
             });
+    };
+    const auto median = [](std::vector<double> runs) {
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
     };
     const auto fresh = [&] { makeTable(c, "t", rows); };
 
@@ -162,8 +174,10 @@ int main(int argc, char** argv)
         fresh,
         [&] {
             sql(db, "begin");
-            sql(db, "create table t_new (id integer primary key autoincrement, code varchar(20), name varchar(20), "
-                    "dept varchar(20), qty float, price float, day datetime, memo varchar(80))");
+            // The same table as the one changed: its text columns keep the library's collation.
+            sql(db, "create table t_new (id integer primary key autoincrement, code varchar(20) collate jet, "
+                    "name varchar(20) collate jet, dept varchar(20) collate jet, qty float, price float, day datetime, "
+                    "memo varchar(80) collate jet)");
             sql(db, "insert into t_new (id, code, name, dept, qty, price, day, memo) "
                     "select id, code, name, dept, qty, price, day, memo from t");
             sql(db, "drop table t");
@@ -177,6 +191,7 @@ int main(int argc, char** argv)
                                                QStringLiteral("t"), QStringLiteral("qty"), 0),
                     false);
         });
+    const double alterMedian = median(ourRuns), alterReferenceMedian = median(referenceRuns);
     const Comparison drop = comparison(
         fresh, [&] { sql(db, "alter table t drop column memo"); },
         [&] {
@@ -226,6 +241,8 @@ int main(int argc, char** argv)
     };
     line("add a 字符 column with its dictionary row / ADD COLUMN", add, "<= 2");
     line("整数 to 浮点 / the rebuild by hand", alter, "<= 1.2");
+    std::printf("%-58s %8.1fms %8.1fms %8.2f %8s\n", "  the same, median of five", alterMedian * 1e3,
+                alterReferenceMedian * 1e3, alterMedian / alterReferenceMedian, "<= 1.2");
     line("drop a column / DROP COLUMN", drop, "<= 1.5");
     line("copy structure and rows / create table as select", copy, "<= 1.2");
     std::printf("%-58s %8.1fms %10s %8s %8s\n", "the table manager shows a table's fields", fields * 1e3, "", "",

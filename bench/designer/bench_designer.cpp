@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 
 using namespace zel::bench;
@@ -53,11 +54,12 @@ struct SaveFigures {
     bool sameText = true;
     double read = 1e300;  // the saved text read into the layout model
     double parse = 1e300; // the same text parsed alone
+    double readMedian = 0, parseMedian = 0;
 };
 
 // A 100-field form opened on a fresh library, its page saved three times (the best time and
 // whether a save without changes wrote the same text), then the saved text read into the layout
-// model against parsing it alone, alternating three times.
+// model against parsing it alone, alternating five times (the best and the median of each).
 SaveFigures saveDesignedPage()
 {
     BenchLibrary lib;
@@ -99,15 +101,22 @@ SaveFigures saveDesignedPage()
     in.section = form.LayoutSection;
     in.appTitle = QStringLiteral("百字段");
     std::size_t elements = 0;
-    for (int run = 0; run < 3; ++run) {
-        figures.parse = std::min(figures.parse, seconds([&] { zel::text::IniFile::fromText(first); }));
-        figures.read = std::min(figures.read, seconds([&] {
-                                    const auto layout = zel::text::IniFile::fromText(first);
-                                    in.layout = layout.get();
-                                    const zel::form::FormPlan plan = zel::form::PlanFormControls(in);
-                                    elements = plan.model.pages.isEmpty() ? 0 : plan.model.pages[0].elements.size();
-                                }));
+    std::vector<double> parses, reads;
+    for (int run = 0; run < 5; ++run) {
+        parses.push_back(seconds([&] { zel::text::IniFile::fromText(first); }));
+        reads.push_back(seconds([&] {
+            const auto layout = zel::text::IniFile::fromText(first);
+            in.layout = layout.get();
+            const zel::form::FormPlan plan = zel::form::PlanFormControls(in);
+            elements = plan.model.pages.isEmpty() ? 0 : plan.model.pages[0].elements.size();
+        }));
     }
+    std::sort(parses.begin(), parses.end());
+    std::sort(reads.begin(), reads.end());
+    figures.parse = parses.front();
+    figures.read = reads.front();
+    figures.parseMedian = parses[2];
+    figures.readMedian = reads[2];
     std::printf("the saved text: %lld characters, read into %zu elements on the first page\n",
                 static_cast<long long>(first.size()), elements);
     RecordFormHost().registry = {};
@@ -189,7 +198,9 @@ int main(int argc, char** argv)
     std::printf("%-52s %8.2fms %10s\n", "design mode off", off * 1e3, "<= 30 ms");
     std::printf("%-52s %8.2fms %10s\n", "saving a page of 200 controls to the registry", saved.save * 1e3, "<= 50 ms");
     std::printf("%-52s %10s\n", "a second save writes the same text", saved.sameText ? "yes" : "NO");
-    std::printf("%-52s %8.2fms %8.2fms %6.2f %8s\n", "the text into the layout model / parsed alone", saved.read * 1e3,
-                saved.parse * 1e3, saved.read / saved.parse, "<= 1.2");
+    std::printf("%-52s %8.2fms %8.2fms %6.2f %8s\n", "the text into the layout model / parsed alone, best",
+                saved.read * 1e3, saved.parse * 1e3, saved.read / saved.parse, "<= 1.2");
+    std::printf("%-52s %8.2fms %8.2fms %6.2f %8s\n", "the text into the layout model / parsed alone, median",
+                saved.readMedian * 1e3, saved.parseMedian * 1e3, saved.readMedian / saved.parseMedian, "<= 1.2");
     return 0;
 }

@@ -2,7 +2,8 @@
 // from the preview command to its first page shown (the pages laid out, the preview window
 // built and shown with its first page drawn), then a page far inside the table, and the PDF of
 // the first 20 pages. The dataset is opened before the clock starts; then again progressively,
-// as the table window opens it, where the preview first reads the rows not read yet.
+// as the table window opens it, five rounds (best and median), where the preview lays the pages
+// out for the count the engine gives and reads the rest when a page needs it.
 //
 // Usage: bench_gridprint [rows]   (default 1000000; QT_QPA_PLATFORM=offscreen without a display)
 
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace zel;
 
@@ -80,7 +82,8 @@ int main(int argc, char** argv)
         preview->show();
         QApplication::processEvents();
     });
-    std::printf("preview: %d pages, first page shown in %.3f s (goal <= 1 s)\n", layout->pageCount(), first);
+    const int wholePages = layout->pageCount(); // before the printer lays the pages out for its paper
+    std::printf("preview: %d pages, first page shown in %.3f s (goal <= 1 s)\n", wholePages, first);
     const double middle = seconds([&] {
         preview->showPage(layout->pageCount() / 2);
         QApplication::processEvents();
@@ -96,18 +99,28 @@ int main(int argc, char** argv)
 
     // As the table window opens its table: the first rows at once, the rest read behind. The
     // preview reads the rows not read yet before it lays the pages out.
-    preview.reset();
-    layout.reset();
-    query.close();
-    query.openAsync();
-    const int firstRows = query.recordCount();
-    const double asyncFirst = seconds([&] {
-        layout = MakeGridPrintLayout(grid, texts);
-        preview = std::make_unique<GridPrintPreview>(*layout);
-        preview->show();
-        QApplication::processEvents();
-    });
-    std::printf("after a progressive open (%d rows read): %d pages, first page shown in %.3f s (goal <= 1 s)\n",
-                firstRows, layout->pageCount(), asyncFirst);
+    // Five rounds, the best and the median.
+    std::vector<double> asyncFirst;
+    int firstRows = 0;
+    bool samePages = true;
+    for (int round = 0; round < 5; ++round) {
+        preview.reset();
+        layout.reset();
+        query.close();
+        query.openAsync();
+        firstRows = query.recordCount();
+        asyncFirst.push_back(seconds([&] {
+            layout = MakeGridPrintLayout(grid, texts);
+            preview = std::make_unique<GridPrintPreview>(*layout);
+            preview->show();
+            QApplication::processEvents();
+        }));
+        samePages = samePages && layout->pageCount() == wholePages;
+    }
+    std::sort(asyncFirst.begin(), asyncFirst.end());
+    std::printf("after a progressive open (%d rows read): %d pages%s, first page shown in best %.3f s, median %.3f s "
+                "(goal <= 1 s)\n",
+                firstRows, layout->pageCount(), samePages ? "" : " (NOT THE PAGES OF THE WHOLE TABLE)", asyncFirst.front(),
+                asyncFirst[asyncFirst.size() / 2]);
     return 0;
 }

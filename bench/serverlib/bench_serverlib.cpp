@@ -16,7 +16,8 @@
 // each.
 // It measures and reports; it exits 0 whatever the figures.
 //
-// Usage: bench_serverlib [rows] [find]   ("find": the library built, then the find bar alone)
+// Usage: bench_serverlib [rows] [find|open]   ("find": the library built, then the find bar alone;
+//        "open": the first sorted rows alone, five rounds alternated, the best and the median of each)
 // (bench_serverlib --numbers <connection string> <count> is one writer process of the numbering.)
 
 #include "RoundTripCounter.h"
@@ -250,6 +251,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
     const bool findOnly = argc > 2 && qstrcmp(argv[2], "find") == 0;
+    const bool openOnly = argc > 2 && qstrcmp(argv[2], "open") == 0;
     ResetGlobalState();
     NetworkMode = false;
 
@@ -302,6 +304,20 @@ int main(int argc, char** argv)
             const Timing t = f(q);
             return t;
         };
+        if (openOnly) {
+            std::vector<double> onFile, onServer;
+            for (int round = 0; round < 5; ++round) {
+                onFile.push_back(closed(qf, firstRows).wall);
+                onServer.push_back(closed(qs, firstRows).wall);
+            }
+            std::sort(onFile.begin(), onFile.end());
+            std::sort(onServer.begin(), onServer.end());
+            std::printf("%-44s file best %7.4f s median %7.4f s  server best %7.4f s median %7.4f s  ratio best %5.2f "
+                        "median %5.2f  (goal <= 1.5)\n",
+                        "open sorted by 姓名, first rows", onFile.front(), onFile[2], onServer.front(), onServer[2],
+                        onServer.front() / onFile.front(), onServer[2] / onFile[2]);
+            return 0;
+        }
         const Comparison first = fastestAlternating(3, [&](int) { return closed(qf, firstRows); },
                                                     [&](int) { return closed(qs, firstRows); });
         line("open sorted by 姓名, first rows", "s", first.reference.wall, first.measured.wall, "ratio <= 1.5");

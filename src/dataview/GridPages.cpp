@@ -73,11 +73,30 @@ std::unique_ptr<GridPrintLayout> MakeGridPrintLayout(DataGrid& grid, const GridP
                                                                  : Qt::AlignLeft;
         columns << pc;
     }
-    DataSet* ds = WholeDataSet(grid.dataSet());
-    const int rows = ds && ds->isActive() ? ds->recordCount() : 0;
+    // While a progressive open reads on, the pages are laid out for the count the engine gives
+    // and a page waits for the rest only when it needs rows not read yet, so the first page shows
+    // at once. Footer rows are measured over every row: with them the rest is read first.
+    DataSet* ds = grid.dataSet();
+    int rows = -1;
+    if (ds && ds->isActive() && ds->isLoading() && grid.footerRowCount() == 0)
+        rows = ds->finalRecordCount();
+    if (rows < 0) {
+        WholeDataSet(ds);
+        rows = ds && ds->isActive() ? ds->recordCount() : 0;
+    }
     QFont body = grid.font();
     QFont title = grid.horizontalHeader()->font();
-    auto cell = [refs](int row, int column) -> QString {
+    auto cell = [refs, reading = QPointer<DataSet>(ds)](int row, int column) -> QString {
+        if (reading && reading->isLoading() && row >= reading->settledRecordCount()) {
+            try {
+                WholeDataSet(reading);
+            } catch (const zel::db::DbError&) {
+                // The reading failed and closed the dataset, which says so itself.
+            }
+        }
+        // The table may have lost rows since they were counted.
+        if (!reading || row >= reading->recordCount())
+            return QString();
         Field* f = refs.value(column).field;
         return f ? f->displayTextAt(row) : QString();
     };

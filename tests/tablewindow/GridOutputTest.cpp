@@ -30,6 +30,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -242,14 +244,40 @@ void GridOutputTest::printsRowsNotReadYet()
     for (int i = 0; i < 11; ++i) // 3 × 2^12 rows: more than the window reads at first
         f.exec(QStringLiteral("insert into 人员 (姓名) select 姓名 from 人员"));
     const int rows = 3 * 4096;
+    f.exec(QStringLiteral("update 人员 set 电话 = ID")); // each row printed with its number
     OpenApplication(QStringLiteral("人员"), App, QString());
     QVERIFY(frmDBGrid);
     zel::db::DataSet* ds = frmDBGrid->DBGrid1->dataSet();
     QVERIFY(ds->recordCount() < rows);
+    const int read = ds->recordCount();
+    // The pages are counted at once, without waiting for the rows still to come.
     auto layout = MakeGridPrintLayout(*frmDBGrid->DBGrid1, GridPrintTexts());
+    QVERIFY(ds->isLoading());
     const auto [first, count] = layout->pageRows(layout->pageCount() - 1);
     QCOMPARE(first + count, rows);
+
+    // A page past the rows read first prints its own rows in their places (the rows read ahead
+    // from the table's end stand after them until the reading reaches them).
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        int page = 0;
+        while (layout->pageRows(page).first + layout->pageRows(page).second <= read)
+            ++page;
+        const auto [pageFirst, pageCount] = layout->pageRows(page);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(layout->pageLayout());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+        QVERIFY(PrintGridLayout(*layout, printer, page + 1, page + 1));
+        const QStringList words =
+            run(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")}).split(
+                QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (int id = pageFirst + 1; id <= pageFirst + pageCount; ++id)
+            QVERIFY2(words.contains(QString::number(id)), qPrintable(QString::number(id)));
+        QVERIFY(!words.contains(QString::number(rows)));
+    }
     QCOMPARE(GridExportTableOf(*frmDBGrid->DBGrid1).rowCount, rows);
+    QVERIFY(!ds->isLoading());
 }
 
 // A grid wider than the page is printed smaller as a whole: a text that fits its column on

@@ -77,6 +77,13 @@ public:
     // Whether the last record of the visible order is among the rows read: always once the
     // reading is over; while it goes on, when the last rows read ahead hold a visible record.
     bool lastRecordRead() const { return !loader_ || tail_.visible > 0; }
+    // The visible records whose positions hold while the reading goes on: every one once it is
+    // over; while it goes on, those before the last rows read ahead.
+    int settledRecordCount() const { return recordCount() - (loader_ ? tail_.visible : 0); }
+    // The visible records there will be once the reading is over, without waiting for it: the
+    // engine counts the statement's rows when no filter narrows them. -1 when it cannot be known
+    // so (a filter, a count that fails); recordCount() when no reading goes on.
+    int finalRecordCount();
     // A reader that hands a dataset the rows of its statement without stepping it (an external
     // table's own reader): the cells of the statement's data columns, in order, and the row's id.
     class RowFeed {

@@ -223,4 +223,22 @@ void DataSet::forgetTail()
     tail_ = Tail();
 }
 
+int DataSet::finalRecordCount()
+{
+    if (!loader_)
+        return recordCount();
+    if (!conn_ || (filtered_ && !filterExpr_.isEmpty()))
+        return -1;
+    // The count runs on the connection whose reading is open, so it sees the same rows.
+    try {
+        const Command cmd = command();
+        Statement count = conn_->prepare(QStringLiteral("select count(*) from (%1) as counted").arg(cmd.sql), cmd.params);
+        if (!count.step())
+            return -1;
+        return int(std::min<qint64>(count.int64(0), std::numeric_limits<int>::max()));
+    } catch (const DbError&) {
+        return -1;
+    }
+}
+
 } // namespace zel::db

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 namespace zel::db {
@@ -80,6 +80,83 @@ bool globMatch(const std::u32string& txt, const std::u32string& pat)
         [&](size_t p, size_t t) { return pat[p] == txt[t]; });
 }
 
+// The text keys of an or-chain of equalities: the keys side by side in one buffer and an open
+// hash table of their positions, so that a lookup touches two small arrays and a filter of tens
+// of thousands of values is built without a node per value.
+class TextKeySet {
+public:
+    // Adds a key (again: no change); finish() must follow the last one before any lookup.
+    void add(std::u32string_view key)
+    {
+        spans_.push_back({uint32_t(pool_.size()), uint32_t(key.size()), hashOf(key)});
+        pool_.append(key);
+    }
+
+    void finish()
+    {
+        size_t size = 16;
+        while (size < spans_.size() * 2)
+            size *= 2;
+        slots_.assign(size, Slot{-1, 0});
+        mask_ = size - 1;
+        for (size_t k = 0; k < spans_.size(); ++k) {
+            const Span& s = spans_[k];
+            for (size_t at = s.hash & mask_;; at = (at + 1) & mask_) {
+                if (slots_[at].key < 0) {
+                    slots_[at] = Slot{int32_t(k), s.hash};
+                    break;
+                }
+                if (equal(slots_[at], s.hash, viewOf(s)))
+                    break;
+            }
+        }
+    }
+
+    bool contains(std::u32string_view key) const
+    {
+        if (slots_.empty())
+            return false;
+        const uint32_t h = hashOf(key);
+        for (size_t at = h & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.key < 0)
+                return false;
+            if (equal(slot, h, key))
+                return true;
+        }
+    }
+
+private:
+    struct Span {
+        uint32_t offset;
+        uint32_t length;
+        uint32_t hash;
+    };
+    // A key's position with its hash beside it: a lookup passes other keys without reading them.
+    struct Slot {
+        int32_t key;
+        uint32_t hash;
+    };
+
+    static uint32_t hashOf(std::u32string_view key)
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (char32_t c : key)
+            h = (h ^ c) * 1099511628211ull;
+        return uint32_t(h ^ (h >> 32));
+    }
+    std::u32string_view viewOf(const Span& s) const { return std::u32string_view(pool_).substr(s.offset, s.length); }
+    bool equal(const Slot& slot, uint32_t hash, std::u32string_view key) const
+    {
+        return slot.hash == hash && viewOf(spans_[size_t(slot.key)]) == key;
+    }
+
+    std::u32string pool_;
+    std::vector<Span> spans_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
 // ---- tokens ------------------------------------------------------------------------------
 
 struct Token {
@@ -95,7 +172,7 @@ public:
     QList<Token> run()
     {
         QList<Token> out;
-        out.reserve(s_.size() / 6 + 4); // a condition "[f]='v'" holds three tokens, or-ed with a fourth
+        out.reserve(s_.size() / 4 + 4); // a condition "[f]='v'" holds three tokens, or-ed with a fourth
         for (;;) {
             while (i_ < s_.size() && s_[i_].isSpace())
                 ++i_;
@@ -114,7 +191,7 @@ public:
                 if (end < 0)
                     fail(QStringLiteral("方括号不配对"), t.pos);
                 t.kind = Token::Name;
-                t.text = s_.mid(i_ + 1, end - i_ - 1).trimmed();
+                t.text = repeated(lastName_, QStringView(s_).mid(i_ + 1, end - i_ - 1).trimmed());
                 i_ = end + 1;
             } else if (c == u'\'' || c == u'"') {
                 t.kind = Token::Text;
@@ -128,16 +205,15 @@ public:
                 i_ = end + 1;
             } else if (c == u'<' || c == u'>' || c == u'=' || c == u'!') {
                 t.kind = Token::Op;
-                t.text = c;
+                const qsizetype start = i_;
                 ++i_;
                 if (i_ < s_.size()) {
                     const QChar d = s_[i_];
                     if ((c == u'<' && (d == u'>' || d == u'=')) || (c == u'>' && d == u'=')
-                        || (c == u'!' && d == u'=')) {
-                        t.text += d;
+                        || (c == u'!' && d == u'='))
                         ++i_;
-                    }
                 }
+                t.text = repeated(lastOp_, QStringView(s_).mid(start, i_ - start));
                 if (t.text == u"!")
                     fail(QStringLiteral("无效的运算符 '!'"), t.pos);
                 if (t.text == u"!=")
@@ -150,7 +226,7 @@ public:
                 const qsizetype start = i_;
                 while (i_ < s_.size() && isWordChar(s_[i_]))
                     ++i_;
-                t.text = s_.mid(start, i_ - start);
+                t.text = repeated(lastWord_, QStringView(s_).mid(start, i_ - start));
             } else {
                 fail(QStringLiteral("无法识别的字符 '%1'").arg(c), t.pos);
             }
@@ -164,6 +240,15 @@ public:
     }
 
 private:
+    // A long chain repeats its field name, operator and "or": the text of the last such token
+    // is shared instead of copied again.
+    static const QString& repeated(QString& last, QStringView text)
+    {
+        if (last != text)
+            last = text.toString();
+        return last;
+    }
+
     static bool isWordChar(QChar c)
     {
         return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
@@ -230,6 +315,7 @@ private:
 
     const QString& s_;
     qsizetype i_ = 0;
+    QString lastName_, lastOp_, lastWord_;
 };
 
 } // namespace
@@ -237,7 +323,7 @@ private:
 // ---- nodes -------------------------------------------------------------------------------
 
 struct FilterExpression::Node {
-    // InSet: the or-ed equalities of one text field (children) looked up by their text keys.
+    // InSet: the or-ed equalities of one text field looked up by their text keys.
     enum Kind { And, Or, Compare, IsNull, NotNull, Like, InSet } kind = And;
     std::vector<std::shared_ptr<const Node>> children;
     int column = -1;
@@ -250,7 +336,8 @@ struct FilterExpression::Node {
     QByteArray text;         // UTF-8, for Cls::Text
     QByteArray packedText;   // the same as the row store keeps texts
     std::u32string pattern;  // for Like
-    std::unordered_set<std::u32string> keys; // for InSet: textKey of each child's text
+    TextKeySet keys;         // for InSet: textKey of each equality's text
+    std::vector<QByteArray> texts, packedTexts; // for InSet: each equality's text, both forms
 
     // The cells come as RowStore::packedCell gives them: texts packed.
     bool eval(const RowStore& store, int row) const;
@@ -296,6 +383,24 @@ QByteArray numberCellText(const RowStore::Cell& c)
     return c.cls == StorageClass::Integer ? QByteArray::number(c.i) : text::floatToStr(c.r).toUtf8();
 }
 
+// A cell against a text literal (UTF-8, and packed as the row store keeps texts) in the
+// library's text order; nothing for a null cell.
+std::optional<int> compareWithText(const RowStore::Cell& c, const QByteArray& text, const QByteArray& packed)
+{
+    switch (c.cls) {
+    case StorageClass::Text:
+        return text::compareJetPacked(c.bytes, packed);
+    case StorageClass::Blob:
+        return text::compareJetUtf8(c.bytes, text);
+    case StorageClass::Integer:
+    case StorageClass::Real:
+        return text::compareJetUtf8(numberCellText(c), text);
+    case StorageClass::Null:
+        break;
+    }
+    return std::nullopt;
+}
+
 // The UTF-8 of a packed text cell.
 QByteArrayView utf8Of(const RowStore::Cell& c, QByteArray& holder)
 {
@@ -325,10 +430,10 @@ bool FilterExpression::Node::inSet(const RowStore::Cell& c) const
         break;
     }
     if (valid)
-        return keys.count(key) != 0;
+        return keys.contains(key);
     // Bytes that are not UTF-8: each equality on its own.
-    for (const auto& n : children)
-        if (n->compare(c))
+    for (size_t k = 0; k < texts.size(); ++k)
+        if (compareWithText(c, texts[k], packedTexts[k]) == 0)
             return true;
     return false;
 }
@@ -378,19 +483,10 @@ bool FilterExpression::Node::compare(const RowStore::Cell& c) const
         }
         return key && test(op, cmp(*key, intValue));
     }
-    case Cls::Text:
-        switch (c.cls) {
-        case StorageClass::Text:
-            return test(op, text::compareJetPacked(c.bytes, packedText));
-        case StorageClass::Blob:
-            return test(op, text::compareJetUtf8(c.bytes, text));
-        case StorageClass::Integer:
-            return test(op, text::compareJetUtf8(QByteArray::number(c.i), text));
-        case StorageClass::Real:
-            return test(op, text::compareJetUtf8(text::floatToStr(c.r).toUtf8(), text));
-        case StorageClass::Null:
-            return false;
-        }
+    case Cls::Text: {
+        const auto order = compareWithText(c, text, packedText);
+        return order && test(op, *order);
+    }
     }
     return false;
 }
@@ -502,49 +598,83 @@ private:
             return first;
         auto n = std::make_shared<FilterExpression::Node>();
         n->kind = FilterExpression::Node::Or;
-        n->children.push_back(first);
+        EqualitySets sets(*n);
+        sets.add(first);
         while (isWord("or")) {
             ++i_;
-            n->children.push_back(andExpr());
+            sets.add(andExpr());
         }
-        gatherEqualities(*n);
+        sets.finish();
         return n;
     }
 
     // A long or-chain of equalities of one text field ("[f]='a' or [f]='b' or ...", as the
     // pinyin filter writes) is looked up in a set instead of compared term by term. The other
-    // terms keep their places; the order of or-ed terms does not change the result.
-    static void gatherEqualities(FilterExpression::Node& orNode)
-    {
-        constexpr size_t MinTerms = 4;
-        auto isTextEquality = [](const FilterExpression::Node& c) {
-            return c.kind == FilterExpression::Node::Compare && c.op == Op::Eq && c.cls == Cls::Text;
-        };
-        std::unordered_map<int, size_t> counts;
-        for (const auto& c : orNode.children)
-            if (isTextEquality(*c))
-                ++counts[c->column];
-        std::unordered_map<int, std::shared_ptr<FilterExpression::Node>> sets;
-        std::vector<std::shared_ptr<const FilterExpression::Node>> kept;
-        std::u32string key;
-        for (const auto& c : orNode.children) {
-            if (!isTextEquality(*c) || counts[c->column] < MinTerms || !textKey(c->text, key)) {
-                kept.push_back(c);
-                continue;
+    // terms keep their places; the order of or-ed terms does not change the result. Once a
+    // field has enough equalities for a set, each further one goes into it as it is parsed,
+    // so that a chain of tens of thousands of values never holds a node per value.
+    class EqualitySets {
+    public:
+        explicit EqualitySets(FilterExpression::Node& orNode) : or_(orNode) {}
+
+        void add(NodePtr c)
+        {
+            if (!isTextEquality(*c) || !textKey(c->text, key_)) {
+                or_.children.push_back(std::move(c));
+                return;
             }
-            auto& set = sets[c->column];
-            if (!set) {
-                set = std::make_shared<FilterExpression::Node>();
-                set->kind = FilterExpression::Node::InSet;
-                set->column = c->column;
-                set->type = c->type;
-                kept.push_back(set);
+            if (const auto set = sets_.find(c->column); set != sets_.end()) {
+                absorb(*set->second, *c);
+                return;
             }
-            set->children.push_back(c);
-            set->keys.insert(key);
+            std::vector<size_t>& waiting = pending_[c->column];
+            waiting.push_back(or_.children.size());
+            or_.children.push_back(c);
+            if (waiting.size() < MinTerms)
+                return;
+            // The set takes the place of the first of them; the others leave gaps until finish().
+            auto set = std::make_shared<FilterExpression::Node>();
+            set->kind = FilterExpression::Node::InSet;
+            set->column = c->column;
+            set->type = c->type;
+            for (size_t at : waiting) {
+                textKey(or_.children[at]->text, key_);
+                absorb(*set, *or_.children[at]);
+                or_.children[at] = nullptr;
+            }
+            or_.children[waiting.front()] = set;
+            sets_[c->column] = set.get();
+            pending_.erase(c->column);
         }
-        orNode.children = std::move(kept);
-    }
+
+        void finish()
+        {
+            std::erase(or_.children, nullptr);
+            for (auto& entry : sets_)
+                entry.second->keys.finish();
+        }
+
+    private:
+        static constexpr size_t MinTerms = 4;
+
+        static bool isTextEquality(const FilterExpression::Node& c)
+        {
+            return c.kind == FilterExpression::Node::Compare && c.op == Op::Eq && c.cls == Cls::Text;
+        }
+
+        // The equality whose key_ was just worked out joins the set.
+        void absorb(FilterExpression::Node& set, const FilterExpression::Node& c)
+        {
+            set.keys.add(key_);
+            set.texts.push_back(c.text);
+            set.packedTexts.push_back(c.packedText);
+        }
+
+        FilterExpression::Node& or_;
+        std::unordered_map<int, std::vector<size_t>> pending_;
+        std::unordered_map<int, FilterExpression::Node*> sets_;
+        std::u32string key_;
+    };
 
     NodePtr andExpr()
     {

@@ -119,6 +119,8 @@ void DataSetFilterTest::filter_data()
         << "名称 = null or 名称='x' or qty = 1 or 名称='y' or 名称='香蕉' or 名称 like 'ax*' or 名称='w'" << "2,5,7,9";
     QTest::newRow("equality chain inside and")
         << "qty > 3 and (名称='apple' or 名称='苹果' or 名称='香蕉' or 名称='axb')" << "1,2,3";
+    QTest::newRow("equality chain growing past the set, between other terms")
+        << "名称='x' or qty=1 or 名称='香蕉' or qty=2 or 名称='y' or 名称='苹果' or 名称='axb' or 名称='z'" << "1,2,7,8,9";
     QTest::newRow("equality chains of two fields")
         << "名称='apple' or 名称='x' or 名称='y' or 名称='z' or qty=1 or qty=2 or qty=3 or qty=4" << "3,4,7,8,9,10";
 }
