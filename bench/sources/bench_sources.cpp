@@ -314,6 +314,7 @@ void csvBench(int rows)
     // The table window's CSV import into a library table, with the dictionary's rules attached
     // to its dataset: standing aside as during the window's own import command, and applied to
     // every record as the main window's append command runs them.
+    std::vector<double> rereadBulk, rereadRules; // the import and the whole table read anew
     auto import = [&](bool rulesApplied, int run) {
         const QString file = dir.filePath(QStringLiteral("%1%2.zel").arg(rulesApplied ? "rules" : "bulk").arg(run));
         Timing timing;
@@ -337,6 +338,10 @@ void csvBench(int rows)
             const double cpuBefore = threadCpuSeconds();
             timing.wall = seconds([&] { ok = ImportCsv(csv, &q); });
             timing.cpu = threadCpuSeconds() - cpuBefore;
+            // The window shows the rows as the table is read anew behind: the rest of it read
+            // here, apart, for the count.
+            const double reread = seconds([&] { q.waitForLoaded(); });
+            (rulesApplied ? rereadRules : rereadBulk).push_back(timing.wall + reread);
             if (!ok || q.recordCount() != rows)
                 std::printf("CSV import (%s) FAILED: %d rows\n", rulesApplied ? "rules" : "bulk", q.recordCount());
             q.close();
@@ -369,10 +374,20 @@ void csvBench(int rows)
         const QByteArray ratio = QByteArray("CSV import (") + what + ") / sqlite3 .import";
         printRatio(ratio.constData(), t, shell, goal);
     };
-    if (bulk)
+    auto whole = [&](const char* what, const std::vector<double>& t) {
+        std::printf("  with every row of the table read anew after it (%s): best %.3f s, median %.3f s, ratio best "
+                    "%.2f, median %.2f\n",
+                    what, *std::min_element(t.begin(), t.end()), medianOf(t),
+                    *std::min_element(t.begin(), t.end()) / shell.best(), medianOf(t) / shell.median());
+    };
+    if (bulk) {
         report("rules standing aside", aside, "<= 2.0");
-    if (applied)
+        whole("rules standing aside", rereadBulk);
+    }
+    if (applied) {
         report("record rules applied", rulesTiming, "<= 2.5");
+        whole("record rules applied", rereadRules);
+    }
 }
 
 // ---- xls import ------------------------------------------------------------------------------
