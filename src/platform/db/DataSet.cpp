@@ -580,18 +580,7 @@ void DataSet::openAsync()
         throw DbError(QStringLiteral("数据集没有数据库连接"));
     if (!fire(beforeOpen))
         return;
-    beginRowsReset();
-    try {
-        startAsync(false);
-    } catch (...) {
-        endRowsReset();
-        throw;
-    }
-    state_ = State::Browse;
-    pos_ = order_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = order_.empty();
-    endRowsReset();
+    startAsync(false);
     notify(LayoutChange | StateChange);
     startLoadTurns();
     fire(afterOpen);
@@ -608,17 +597,7 @@ void DataSet::refreshAsync()
     if (!checkBrowseMode())
         return;
     cancelLoading();
-    beginRowsReset();
-    try {
-        startAsync(true);
-    } catch (...) {
-        endRowsReset();
-        throw;
-    }
-    pos_ = order_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = order_.empty();
-    endRowsReset();
+    startAsync(true);
     notify(LayoutChange | ScrollChange);
     startLoadTurns();
     if (!loader_ && isActive()) {
@@ -627,49 +606,64 @@ void DataSet::refreshAsync()
     }
 }
 
-// The first rows read into the store and, when more follow, the reading of the rest set up.
+// The rows read anew around a reset of the rows, the first record current: the first rows into
+// the store and, when more follow, the reading of the rest set up.
 void DataSet::startAsync(bool keepFields)
 {
-    Reading r = startReading(keepFields);
-    for (int n = 0; r.hasRow && n < FirstSliceRows; ++n) {
-        r.fresh.appendFrom(r.st);
-        r.hasRow = r.st.step();
-    }
-    Tail tail;
-    if (r.hasRow) {
-        bool readToEnd = false;
-        tail = readTail(r.cmd, r.st, r.filter, r.fresh, r.hasRowid ? r.rowidCol : -1, readToEnd);
-        if (readToEnd) { // the last rows met the first ones: every row is there
-            r.hasRow = false;
-            tail = Tail();
+    const auto readFirstRows = [this, keepFields] {
+        Reading r = startReading(keepFields);
+        for (int n = 0; r.hasRow && n < FirstSliceRows; ++n) {
+            r.fresh.appendFrom(r.st);
+            r.hasRow = r.st.step();
         }
-    }
-    const bool more = r.hasRow;
-    Statement st = std::move(r.st);
-    std::vector<RowStore::Kind> kinds;
-    for (int c = 0; c < r.fresh.columnCount(); ++c)
-        kinds.push_back(r.fresh.kind(c));
-    commitReading(r);
-    if (!more)
-        return;
-    loader_ = std::make_unique<Loader>();
-    Loader& l = *loader_;
-    l.db = nativeHandle(*conn_);
-    l.columns = store_.columnCount();
-    l.st = std::move(st);
-    l.pagesAtStart = r.pagesAtStart;
-    l.sincePublish.start();
-    ++loadGeneration_;
-    rebuildOrder(false); // sorted once every row is there
-    startTail(tail);
-    positionOf(0); // the positions then follow the rows as they come (see publishRows)
-    l.filled.reset(kinds);
-    l.filled.setFilling(true);
+        Tail tail;
+        if (r.hasRow) {
+            bool readToEnd = false;
+            tail = readTail(r.cmd, r.st, r.filter, r.fresh, r.hasRowid ? r.rowidCol : -1, readToEnd);
+            if (readToEnd) { // the last rows met the first ones: every row is there
+                r.hasRow = false;
+                tail = Tail();
+            }
+        }
+        const bool more = r.hasRow;
+        Statement st = std::move(r.st);
+        std::vector<RowStore::Kind> kinds;
+        for (int c = 0; c < r.fresh.columnCount(); ++c)
+            kinds.push_back(r.fresh.kind(c));
+        commitReading(r);
+        if (!more)
+            return;
+        loader_ = std::make_unique<Loader>();
+        Loader& l = *loader_;
+        l.db = nativeHandle(*conn_);
+        l.columns = store_.columnCount();
+        l.st = std::move(st);
+        l.pagesAtStart = r.pagesAtStart;
+        l.sincePublish.start();
+        ++loadGeneration_;
+        rebuildOrder(false); // sorted once every row is there
+        startTail(tail);
+        positionOf(0); // the positions then follow the rows as they come (see publishRows)
+        l.filled.reset(kinds);
+        l.filled.setFilling(true);
+        try {
+            l.filler = std::thread(&Loader::fill, &l, this);
+        } catch (const std::system_error&) {
+            // No thread to be had: the rows go into the store directly.
+        }
+    };
+    beginRowsReset();
     try {
-        l.filler = std::thread(&Loader::fill, &l, this);
-    } catch (const std::system_error&) {
-        // No thread to be had: the rows go into the store directly.
+        readFirstRows();
+    } catch (...) {
+        endRowsReset();
+        throw;
     }
+    state_ = State::Browse;
+    pos_ = order_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = order_.empty();
+    endRowsReset();
 }
 
 void DataSet::startLoadTurns()
