@@ -1,8 +1,9 @@
 // Dataset benchmark: opening "select * from t" over 1,000,000 rows against a raw SQLite scan
 // that reads every column, the dataset's peak memory against the size of the values, a filter
 // against the same condition in SQL, and 100,000 appends through the dataset against a raw
-// prepared insert, each in one transaction. Each figure is the best of three runs alternating
-// with its reference's.
+// prepared insert, each in one transaction. The opening and the filter: the best and the median
+// of five runs (ZEL_BENCH_ROUNDS) alternating with their reference's; the appends: the best of
+// three.
 //
 // Usage: bench_dataset [rows]   (default 1000000)
 
@@ -10,6 +11,7 @@
 #include "platform/db/Query.h"
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -174,18 +176,17 @@ int main(int argc, char** argv)
     const double firstOpen = seconds([&] { q.open(); });
     const qint64 peak = statusValue("VmHWM:") - rssBefore;
     const qint64 held = statusValue("VmRSS:") - rssBefore;
-    const Comparison opened = fastestAlternating(
-        3, [&](int) { return timed([&] { scanned = scan(db, all, &valueBytes); }); },
+    const RoundsComparison opened = alternatingRounds(
+        5, [&](int) { return timed([&] { scanned = scan(db, all, &valueBytes); }); },
         [&](int) {
             q.close();
             return timed([&] { q.open(); });
         });
     sqlite3_finalize(all);
-    const double raw = opened.reference.wall;
-    const double open = opened.measured.wall;
-    std::printf("open \"select * from t\": raw scan %.3f s, dataset %.3f s, ratio %.2f (goal < 1.5), of processor "
-                "time %.2f; first open %.3f s; %d rows\n",
-                raw, open, open / raw, opened.cpuRatio(), firstOpen, q.recordCount());
+    std::printf("open \"select * from t\": first open %.3f s; %d rows\n", firstOpen, q.recordCount());
+    printRounds("  raw scan", opened.reference);
+    printRounds("  dataset open", opened.measured);
+    printRatio("dataset open / raw scan", opened.measured, opened.reference, "< 1.5");
     std::printf("memory: values %.1f MB, dataset peak %.1f MB (%.2fx, goal < 2.5), held after open "
                 "%.1f MB (%.2fx)\n",
                 valueBytes / 1048576.0, peak / 1048576.0, double(peak) / double(valueBytes),
@@ -197,8 +198,8 @@ int main(int argc, char** argv)
     const QString condition = QStringLiteral("dept = '研发部' and price > 500");
     int filtered = 0;
     qint64 sqlRows = 0;
-    const Comparison filtering = fastestAlternating(
-        3,
+    const RoundsComparison filtering = alternatingRounds(
+        5,
         [&](int) {
             return timed([&] {
                 Statement st = conn.prepare(QStringLiteral("select * from t where ") + condition);
@@ -213,12 +214,11 @@ int main(int argc, char** argv)
                 filtered = q.recordCount();
             });
         });
-    const double filterTime = filtering.measured.wall;
-    const double sqlTime = filtering.reference.wall;
-    std::printf("filter \"%s\": dataset %.3f s (%d rows), SQL select %.3f s (%lld rows), "
-                "ratio %.2f\n",
-                qPrintable(condition), filterTime, filtered, sqlTime,
-                static_cast<long long>(sqlRows), filterTime / sqlTime);
+    std::printf("filter \"%s\": dataset %d rows, SQL select %lld rows\n", qPrintable(condition), filtered,
+                static_cast<long long>(sqlRows));
+    printRounds("  SQL select", filtering.reference);
+    printRounds("  dataset filter", filtering.measured);
+    printRatio("filter / SQL select", filtering.measured, filtering.reference, "");
     q.setFiltered(false);
 
     // Appends in one transaction.

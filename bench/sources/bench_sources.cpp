@@ -1,11 +1,13 @@
-// External-source benchmarks, each a ratio within one run; every figure is the best of three runs
-// alternating with its reference's:
+// External-source benchmarks, each a ratio within one run; every figure is the best and the
+// median of five runs (ZEL_BENCH_ROUNDS) alternating with its reference's (the dBase opening: the
+// best of three):
 // - a dBase table of N rows (default 1,000,000) opened in the dataset as the table window opens
 //   it (its rows read straight from the reader), against opening a SQLite library table of the
 //   same rows with "select * from t" (goal: at most 1.5);
 // - a CSV file of M rows (default 1,000,000) x 8 columns imported into a library table through
 //   the table window's CSV import with the record rules of the dictionary attached (a default
-//   and one unique field), against the sqlite3 shell's ".import" of the same file (goal: 2.5);
+//   and one unique field), against the sqlite3 shell's ".import" of the same file (goal: 2.5;
+//   2.0 with the rules standing aside);
 // - an Excel 97 workbook of K rows (default 60,000) imported into a library table, against
 //   reading every cell of it with FreeXL alone (goal: 1.5). The workbook is made by LibreOffice
 //   from an xlsx file.
@@ -30,6 +32,7 @@
 #include "library/records/ImportRows.h"
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -311,6 +314,7 @@ void csvBench(int rows)
     // The table window's CSV import into a library table, with the dictionary's rules attached
     // to its dataset: standing aside as during the window's own import command, and applied to
     // every record as the main window's append command runs them.
+    std::vector<double> rereadBulk, rereadRules; // the import and the whole table read anew
     auto import = [&](bool rulesApplied, int run) {
         const QString file = dir.filePath(QStringLiteral("%1%2.zel").arg(rulesApplied ? "rules" : "bulk").arg(run));
         Timing timing;
@@ -334,6 +338,10 @@ void csvBench(int rows)
             const double cpuBefore = threadCpuSeconds();
             timing.wall = seconds([&] { ok = ImportCsv(csv, &q); });
             timing.cpu = threadCpuSeconds() - cpuBefore;
+            // The window shows the rows as the table is read anew behind: the rest of it read
+            // here, apart, for the count.
+            const double reread = seconds([&] { q.waitForLoaded(); });
+            (rulesApplied ? rereadRules : rereadBulk).push_back(timing.wall + reread);
             if (!ok || q.recordCount() != rows)
                 std::printf("CSV import (%s) FAILED: %d rows\n", rulesApplied ? "rules" : "bulk", q.recordCount());
             q.close();
@@ -346,33 +354,40 @@ void csvBench(int rows)
 
     const bool bulk = !qEnvironmentVariableIsSet("ZEL_BENCH_RULES_ONLY");
     const bool applied = !qEnvironmentVariableIsSet("ZEL_BENCH_BULK_ONLY");
-    Timing shell, aside, rulesTiming;
-    auto keep = [](Timing& best, const Timing& t) {
-        best.wall = std::min(best.wall, t.wall);
-        best.cpu = std::min(best.cpu, t.cpu);
-    };
-    for (int run = 0; run < 3; ++run) {
+    Rounds shell, aside, rulesTiming;
+    for (int run = 0; run < benchRounds(5); ++run) {
         const std::optional<Timing> s = shellRun(run);
         if (!s) {
             std::printf("the sqlite3 shell did not run (install the sqlite3 package)\n");
             return;
         }
-        keep(shell, *s);
+        shell.add(*s);
         if (bulk)
-            keep(aside, import(false, run));
+            aside.add(import(false, run));
         if (applied)
-            keep(rulesTiming, import(true, run));
+            rulesTiming.add(import(true, run));
     }
-    std::printf("sqlite3 .import: %.3f s (CPU %.3f s)\n", shell.wall, shell.cpu);
-    auto report = [&](const char* what, const Timing& t) {
-        std::printf("CSV import, %s: %.3f s (CPU %.3f s, %d rows)\n", what, t.wall, t.cpu, rows);
-        std::printf("ratio CSV import (%s) / sqlite3 .import: %.2f (goal <= 2.5); of CPU time: %.2f\n", what,
-                    t.wall / shell.wall, t.cpu / shell.cpu);
+    printRounds("sqlite3 .import", shell);
+    auto report = [&](const char* what, const Rounds& t, const char* goal) {
+        const QByteArray title = QByteArray("CSV import, ") + what + " (" + QByteArray::number(rows) + " rows)";
+        printRounds(title.constData(), t);
+        const QByteArray ratio = QByteArray("CSV import (") + what + ") / sqlite3 .import";
+        printRatio(ratio.constData(), t, shell, goal);
     };
-    if (bulk)
-        report("rules standing aside", aside);
-    if (applied)
-        report("record rules applied", rulesTiming);
+    auto whole = [&](const char* what, const std::vector<double>& t) {
+        std::printf("  with every row of the table read anew after it (%s): best %.3f s, median %.3f s, ratio best "
+                    "%.2f, median %.2f\n",
+                    what, *std::min_element(t.begin(), t.end()), medianOf(t),
+                    *std::min_element(t.begin(), t.end()) / shell.best(), medianOf(t) / shell.median());
+    };
+    if (bulk) {
+        report("rules standing aside", aside, "<= 2.0");
+        whole("rules standing aside", rereadBulk);
+    }
+    if (applied) {
+        report("record rules applied", rulesTiming, "<= 2.5");
+        whole("record rules applied", rereadRules);
+    }
 }
 
 // ---- xls import ------------------------------------------------------------------------------
@@ -470,12 +485,12 @@ void xlsBench(int rows)
         count = q.recordCount();
         return t;
     };
-    const Comparison c = fastestAlternating(3, freexlRun, importRun);
+    const RoundsComparison c = alternatingRounds(5, freexlRun, importRun);
     q.close();
-    std::printf("FreeXL alone: %.3f s (%lld cells)\n", c.reference.wall, static_cast<long long>(cells));
-    std::printf("xls import: %.3f s (%d rows)\n", c.measured.wall, count);
-    std::printf("ratio xls import / FreeXL alone: %.2f (goal <= 1.5); of processor time: %.2f\n", c.ratio(),
-                c.cpuRatio());
+    std::printf("FreeXL alone: %lld cells; xls import: %d rows\n", static_cast<long long>(cells), count);
+    printRounds("FreeXL alone", c.reference);
+    printRounds("xls import", c.measured);
+    printRatio("xls import / FreeXL alone", c.measured, c.reference, "<= 1.5");
     module.ADOConnection->close();
     DModule = nullptr;
 }

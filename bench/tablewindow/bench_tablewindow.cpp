@@ -4,7 +4,8 @@
 // 5,000,000 rows are built in a temporary library: one of 8 columns of numbers, dates and short
 // texts, and one of Chinese text (6 columns, about 75 characters a row). Each measurement runs
 // in a process of its own (clean memory figures), after a warm-up paint of Chinese text; our
-// run and the references' alternate three times and the best figure of each is kept.
+// run and the references' alternate five times (ZEL_BENCH_ROUNDS) and the best and the median
+// figure of each are kept.
 //
 // Usage: bench_tablewindow [rows ...]          (default 10000 1000000 5000000)
 //        bench_tablewindow --shot <folder>     (pictures of a sample grid)
@@ -19,6 +20,7 @@
 #include "platform/ui/DataGridModel.h"
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -238,7 +240,7 @@ int runOurs(const QString& path)
     const double shown = msSince(t);
     waitForPaint(grid.paints, 0);
     const double first = msSince(t);
-    std::printf("created %.2f\nopened %.2f\nshown %.2f\n", created, opened, shown);
+    std::printf("created %.2f\nopened %.2f\nshown %.2f\nfirstAfterOpen %.2f\n", created, opened, shown, first - opened);
     const int firstRows = ds.recordCount();
 
     // Ctrl+End right after the first paint, while the rest is read: the last record painted.
@@ -437,16 +439,39 @@ void keepBest(Figures& best, const Figures& run)
     }
 }
 
-// Runs the children one after the other, `runs` rounds, and keeps the best figures of each: a
-// machine shared with other work disturbs single runs, and alternating spreads the disturbance
-// over all of them.
-std::vector<Figures> alternating(int runs, const QStringList& children, const QString& path)
+// The median of each figure over the rounds.
+Figures medians(const std::vector<Figures>& runs)
+{
+    std::map<QString, std::vector<double>> values;
+    for (const Figures& run : runs)
+        for (const auto& [k, v] : run)
+            values[k].push_back(v);
+    Figures out;
+    for (const auto& [k, v] : values)
+        out[k] = medianOf(v);
+    return out;
+}
+
+struct Alternated {
+    std::vector<Figures> best, median;
+};
+
+// Runs the children one after the other, `runs` rounds (ZEL_BENCH_ROUNDS), and keeps the best
+// and the median figures of each: a machine shared with other work disturbs single runs, and
+// alternating spreads the disturbance over all of them.
+Alternated alternating(int runs, const QStringList& children, const QString& path)
 {
     std::vector<Figures> best(size_t(children.size()));
-    for (int i = 0; i < runs; ++i)
-        for (qsizetype c = 0; c < children.size(); ++c)
-            keepBest(best[size_t(c)], runChild(children[c], path));
-    return best;
+    std::vector<std::vector<Figures>> all(size_t(children.size()));
+    for (int i = 0; i < benchRounds(runs); ++i)
+        for (qsizetype c = 0; c < children.size(); ++c) {
+            all[size_t(c)].push_back(runChild(children[c], path));
+            keepBest(best[size_t(c)], all[size_t(c)].back());
+        }
+    Alternated out{best, {}};
+    for (const auto& runsOfChild : all)
+        out.median.push_back(medians(runsOfChild));
+    return out;
 }
 
 // Pictures of a sample grid: titles of two levels, footers, a pick list open.
@@ -553,12 +578,13 @@ int main(int argc, char** argv)
         sizes = {10000, 1000000, 5000000};
     QTemporaryDir dir;
     std::printf("| measure | rows | ours | peer / raw | ratio | goal |\n|---|---:|---:|---:|---:|---|\n");
-    constexpr int Runs = 3;
+    constexpr int Runs = 5;
     for (int rows : sizes) {
         const QString path = dir.filePath(QStringLiteral("t%1.zel").arg(rows));
         build(path, rows);
-        const std::vector<Figures> all = alternating(Runs, {QStringLiteral("ours"), QStringLiteral("peer"), QStringLiteral("raw")}, path);
-        Figures ours = all[0], peer = all[1], raw = all[2];
+        const Alternated all = alternating(Runs, {QStringLiteral("ours"), QStringLiteral("peer"), QStringLiteral("raw")}, path);
+        Figures ours = all.best[0], peer = all.best[1], raw = all.best[2];
+        Figures oursMedian = all.median[0], peerMedian = all.median[1], rawMedian = all.median[2];
         auto line = [&](const char* what, double a, double b, const char* goal, const char* unit) {
             std::printf("| %s | %d | %.1f %s | %.1f %s | %.2f | %s |\n", what, rows, a, unit, b, unit,
                         b > 0 ? a / b : 0.0, goal);
@@ -566,6 +592,12 @@ int main(int argc, char** argv)
         line("open to first painted rows / peer's first paint", ours["first"], peer["first"], "≤ 1.5", "ms");
         line("open to fully loaded / peer fetching every row", ours["loaded"], peer["loaded"], "≤ 0.45", "ms");
         line("open to fully loaded / raw sqlite3 scan", ours["loaded"], raw["scan"], "≤ 1.4", "ms");
+        line("median: open to first painted rows / peer's first paint", oursMedian["first"], peerMedian["first"], "≤ 1.5", "ms");
+        line("median: open to fully loaded / peer fetching every row", oursMedian["loaded"], peerMedian["loaded"], "≤ 0.45", "ms");
+        line("median: open to fully loaded / raw sqlite3 scan", oursMedian["loaded"], rawMedian["scan"], "≤ 1.4", "ms");
+        std::printf("| first rows shown after the query answered (openAsync returned): best %.1f ms, median %.1f ms "
+                    "| %d | | | | ≤ 20 ms |\n",
+                    ours["firstAfterOpen"], oursMedian["firstAfterOpen"], rows);
         std::printf("| Ctrl+End right after the first paint to the last row painted (ours: record %.0f of %.0f; "
                     "peer: row %.0f) | %d | %.1f ms | %.1f ms | | ≤ 100 ms |\n",
                     ours["endEarlyId"], ours["rows"], peer["ctrlEndRow"], rows, ours["endEarly"], peer["endEarly"]);
@@ -574,6 +606,7 @@ int main(int argc, char** argv)
                     ours["ctrlEndRow"], ours["rows"], rows, ours["ctrlEnd"], peer["ctrlEnd"]);
         std::printf("| footer sums of two numeric columns | %d | %.1f ms | | | ≤ 30 ms |\n", rows, ours["footer"]);
         line("client sort by a text column / SQLite ORDER BY (rowids only)", ours["sortOnly"], raw["orderBy"], "≤ 1.0", "ms");
+        line("median: client sort / SQLite ORDER BY (rowids only)", oursMedian["sortOnly"], rawMedian["orderBy"], "≤ 1.0", "ms");
         line("the same with the grid repainted / ORDER BY reading every column", ours["sort"], raw["orderByAll"], "", "ms");
         line("memory with every row loaded / peer with every row fetched", ours["memory"] / 1048576.0,
              peer["memory"] / 1048576.0, "≤ 0.4", "MB");
@@ -586,9 +619,11 @@ int main(int argc, char** argv)
 
         // The text-heavy table: memory and loading.
         buildText(path, rows);
-        const std::vector<Figures> text = alternating(Runs, {QStringLiteral("ours"), QStringLiteral("peer")}, path);
-        Figures oursText = text[0], peerText = text[1];
+        const Alternated text = alternating(Runs, {QStringLiteral("ours"), QStringLiteral("peer")}, path);
+        Figures oursText = text.best[0], peerText = text.best[1];
         line("Chinese text: open to fully loaded / peer fetching every row", oursText["loaded"], peerText["loaded"],
+             "≤ 0.45", "ms");
+        line("median: Chinese text: open to fully loaded / peer", text.median[0].at(QStringLiteral("loaded")), text.median[1].at(QStringLiteral("loaded")),
              "≤ 0.45", "ms");
         line("Chinese text: memory with every row loaded / peer", oursText["memory"] / 1048576.0,
              peerText["memory"] / 1048576.0, "≤ 0.4", "MB");

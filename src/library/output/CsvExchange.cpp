@@ -474,8 +474,10 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                     ds.setAppendBatch(0);
                 }
             } batch{*dataSet};
+            // The records written in batches are not kept in the rows: the table is read anew
+            // at the end, its first rows at once and the rest behind.
             if (!rules || !rules->postsReadTheLibrary(*dataSet))
-                dataSet->setAppendBatch(BatchRows);
+                dataSet->setAppendBatch(BatchRows, false);
             dataSet->disableControls();
             try {
                 const qint64 total = file.size();
@@ -539,6 +541,25 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
             // The run was undone: the rows shown are read again, as the table now has them.
             dataSet->refresh();
             return false;
+        }
+        if (dataSet->appendsLeftRows()) {
+            // The records written in batches show once the table is read anew: a large table
+            // its first and last rows at once and the rest behind. The last record imported
+            // becomes current.
+            // The import is kept by now: a failed reading says so and does not pass for a
+            // failed import.
+            constexpr int ReadAtOnce = 65536;
+            try {
+                if (dataSet->recordCount() + record <= ReadAtOnce)
+                    dataSet->refresh();
+                else
+                    dataSet->refreshAsync();
+                if (dataSet->isActive() && dataSet->lastRecordRead())
+                    dataSet->last();
+            } catch (const zel::db::DbError& e) {
+                ShowMessageBox(QStringLiteral("共导入数据%1条，但重新读取表格失败：%2").arg(record).arg(zel::db::errorText(e)),
+                               MessageIcon::Warning);
+            }
         }
         if (refused.count() > 0 || beyond > 0) {
             QString text = QStringLiteral("共导入数据%1条").arg(record);

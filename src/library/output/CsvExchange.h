@@ -34,7 +34,10 @@ using CsvProgress = std::function<bool(qint64 done, qint64 total)>;
 // with the reason; a cancel through progress undoes it silently. A file that is not GBK text (a
 // UTF-8 file, or bytes that are no GBK character) is refused with a message that says so, and
 // nothing of it is imported. When no title matches: "导入的数据和当前表数据结构不同，导入失败！".
-// False when nothing was imported. The grid is told of the new rows once, at the end.
+// False when nothing was imported. The records written in batches are not kept in the
+// dataset's rows meanwhile: at the end the dataset reads the table anew, a large one as
+// openAsync() does (the first and the last rows at once, the rest behind), and the last record
+// is current when it is among the rows read.
 bool ImportCsv(const QString& fileName, zel::db::DataSet* dataSet, const CsvProgress& progress = {});
 
 // Takes the next value off the front of a line: the line is trimmed; a value starting with '"'

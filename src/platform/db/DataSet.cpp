@@ -433,6 +433,7 @@ struct DataSet::Loader {
     sqlite3* db = nullptr; // the connection the statement belongs to
     int columns = 0;
     QElapsedTimer sincePublish;
+    bool published = false; // rows read after the opening were announced
     int turns = 0;
     qint64 pagesAtStart = 0;
 
@@ -473,7 +474,7 @@ namespace {
 constexpr int FirstSliceRows = 1024; // enough for the first screens, read before openAsync returns
 constexpr int FirstTurnDelayMs = 5;
 constexpr int SliceMs = 12;          // work between two turns of the event loop
-constexpr int PublishMs = 150;       // rows read are announced at most this often
+constexpr int PublishMs = 150;       // rows read are announced at most this often after the first
 constexpr int BatchRows = 4096;
 constexpr size_t MaxBatches = 8;     // rows read ahead of the filler at most
 } // namespace
@@ -579,9 +580,38 @@ void DataSet::openAsync()
         throw DbError(QStringLiteral("数据集没有数据库连接"));
     if (!fire(beforeOpen))
         return;
-    beginRowsReset();
-    try {
-        Reading r = startReading(false);
+    startAsync(false);
+    notify(LayoutChange | StateChange);
+    startLoadTurns();
+    fire(afterOpen);
+    if (!loader_ && isActive()) {
+        Q_EMIT loadProgress(store_.rowCount());
+        Q_EMIT loadFinished();
+    }
+}
+
+void DataSet::refreshAsync()
+{
+    checkActive();
+    flushAppends();
+    if (!checkBrowseMode())
+        return;
+    cancelLoading();
+    startAsync(true);
+    notify(LayoutChange | ScrollChange);
+    startLoadTurns();
+    if (!loader_ && isActive()) {
+        Q_EMIT loadProgress(store_.rowCount());
+        Q_EMIT loadFinished();
+    }
+}
+
+// The rows read anew around a reset of the rows, the first record current: the first rows into
+// the store and, when more follow, the reading of the rest set up.
+void DataSet::startAsync(bool keepFields)
+{
+    const auto readFirstRows = [this, keepFields] {
+        Reading r = startReading(keepFields);
         for (int n = 0; r.hasRow && n < FirstSliceRows; ++n) {
             r.fresh.appendFrom(r.st);
             r.hasRow = r.st.step();
@@ -601,26 +631,30 @@ void DataSet::openAsync()
         for (int c = 0; c < r.fresh.columnCount(); ++c)
             kinds.push_back(r.fresh.kind(c));
         commitReading(r);
-        if (more) {
-            loader_ = std::make_unique<Loader>();
-            Loader& l = *loader_;
-            l.db = nativeHandle(*conn_);
-            l.columns = store_.columnCount();
-            l.st = std::move(st);
-            l.pagesAtStart = r.pagesAtStart;
-            l.sincePublish.start();
-            ++loadGeneration_;
-            rebuildOrder(false); // sorted once every row is there
-            startTail(tail);
-            positionOf(0); // the positions then follow the rows as they come (see publishRows)
-            l.filled.reset(kinds);
-            l.filled.setFilling(true);
-            try {
-                l.filler = std::thread(&Loader::fill, &l, this);
-            } catch (const std::system_error&) {
-                // No thread to be had: the rows go into the store directly.
-            }
+        if (!more)
+            return;
+        loader_ = std::make_unique<Loader>();
+        Loader& l = *loader_;
+        l.db = nativeHandle(*conn_);
+        l.columns = store_.columnCount();
+        l.st = std::move(st);
+        l.pagesAtStart = r.pagesAtStart;
+        l.sincePublish.start();
+        ++loadGeneration_;
+        rebuildOrder(false); // sorted once every row is there
+        startTail(tail);
+        positionOf(0); // the positions then follow the rows as they come (see publishRows)
+        l.filled.reset(kinds);
+        l.filled.setFilling(true);
+        try {
+            l.filler = std::thread(&Loader::fill, &l, this);
+        } catch (const std::system_error&) {
+            // No thread to be had: the rows go into the store directly.
         }
+    };
+    beginRowsReset();
+    try {
+        readFirstRows();
     } catch (...) {
         endRowsReset();
         throw;
@@ -630,22 +664,20 @@ void DataSet::openAsync()
     bof_ = true;
     eof_ = order_.empty();
     endRowsReset();
-    notify(LayoutChange | StateChange);
-    if (loader_) {
-        if (!loadTimer_) {
-            loadTimer_ = new QTimer(this);
-            connect(loadTimer_, &QTimer::timeout, this, &DataSet::readSlice);
-        }
-        // The first turn waits a little: the window that opened the dataset shows its first
-        // rows meanwhile. Then a turn follows whenever the event loop has nothing else to do.
-        loadTimer_->start(FirstTurnDelayMs);
-        Q_EMIT loadProgress(store_.rowCount());
+}
+
+void DataSet::startLoadTurns()
+{
+    if (!loader_)
+        return;
+    if (!loadTimer_) {
+        loadTimer_ = new QTimer(this);
+        connect(loadTimer_, &QTimer::timeout, this, &DataSet::readSlice);
     }
-    fire(afterOpen);
-    if (!loader_ && isActive()) {
-        Q_EMIT loadProgress(store_.rowCount());
-        Q_EMIT loadFinished();
-    }
+    // The first turn waits a little: the window that opened the dataset shows its first
+    // rows meanwhile. Then a turn follows whenever the event loop has nothing else to do.
+    loadTimer_->start(FirstTurnDelayMs);
+    Q_EMIT loadProgress(store_.rowCount());
 }
 
 // Reads rows of the statement: into the store itself until it ends on a chunk boundary (or all
@@ -804,7 +836,9 @@ void DataSet::readSlice()
         finishLoading();
         return;
     }
-    if (l.sincePublish.elapsed() >= PublishMs) {
+    // The first rows read after the opening are announced at once, the others every little while.
+    if ((!l.published && store_.rowCount() > publishedTo_) || l.sincePublish.elapsed() >= PublishMs) {
+        l.published = true;
         l.sincePublish.start();
         publishRows();
         if (generation == loadGeneration_ && loader_)
@@ -1098,6 +1132,7 @@ void DataSet::commitReading(Reading& r)
     }
     previousRows_ = std::move(previousRows);
     ++generation_;
+    appendsLeft_ = false;
     writer_.clear();
     store_ = std::move(fresh);
     if (!r.reuse)
@@ -1641,7 +1676,7 @@ void DataSet::post()
             if (changed_[size_t(c)])
                 store_.setValue(row, c, buffer_[c]);
     } else {
-        if (!pendingAppends_.empty() && int(pendingAppends_.size()) >= appendBatch_)
+        if (appendsPending() > 0 && appendsPending() >= appendBatch_)
             flushAppends();
         // The statement for the columns that have a value is prepared once for a run of
         // appends; every value is converted once, for the statement and the store alike.
@@ -1700,6 +1735,19 @@ void DataSet::post()
         const bool keep = appendBatch_ > 1 && !plan.readBack && !plan.givesRowid;
         if (!keep)
             flushAppends();
+        if (keep && !keepAppends_) {
+            // Only the values wait; the record leaves the rows as a cancelled new record does.
+            keepWaiting(bound);
+            appendsLeft_ = true;
+            beginRowsRemove(insertPos_, insertPos_);
+            dropEdits();
+            pos_ = order_.empty() ? -1 : std::clamp(posBeforeInsert_, 0, int(order_.size()) - 1);
+            state_ = State::Browse;
+            endRowsRemove(insertPos_, insertPos_);
+            notify(StateChange | DataChange | ScrollChange);
+            fire(afterPost);
+            return;
+        }
         const qint64 rowid = keep ? 0 : writer_.insert(plan.statement, bound.data(), int(bound.size()));
         if (plan.readBack) {
             // Defaults and auto-numbers that the library filled in.
@@ -1739,15 +1787,81 @@ void DataSet::post()
     fire(afterPost);
 }
 
-void DataSet::setAppendBatch(int rows)
+void DataSet::setAppendBatch(int rows, bool keepRows)
 {
-    if (rows <= 1)
+    if (rows <= 1 || keepRows != keepAppends_)
         flushAppends();
     appendBatch_ = rows;
+    keepAppends_ = keepRows;
+}
+
+void DataSet::discardAppends()
+{
+    pendingAppends_.clear();
+    waiting_.clear();
+}
+
+// Copies the values of a record posted without a row of its own until they are written.
+void DataSet::keepWaiting(const std::vector<const RowStore::Cell*>& bound)
+{
+    for (const RowStore::Cell* c : bound) {
+        WaitingCell w{c->cls, c->i, c->r, 0};
+        if (c->cls == StorageClass::Text || c->cls == StorageClass::Blob) {
+            w.i = qint64(waiting_.bytes.size());
+            w.length = c->bytes.size();
+            waiting_.bytes.insert(waiting_.bytes.end(), c->bytes.data(), c->bytes.data() + c->bytes.size());
+        }
+        waiting_.cells.push_back(w);
+    }
+    ++waiting_.rows;
+}
+
+// Writes the values waiting without rows, as many rows a statement as its values may take (on
+// the server all in one bulk write).
+void DataSet::writeWaiting()
+{
+    if (waiting_.rows == 0)
+        return;
+    // Taken off at once: when the write fails, the caller undoes its transaction.
+    Waiting w = std::exchange(waiting_, {});
+    const InsertPlan& plan = *insertPlan_;
+    const size_t columns = plan.storeColumns.size();
+    std::vector<RowStore::Cell> cells;
+    std::vector<const RowStore::Cell*> bound;
+    auto gather = [&](size_t first, size_t k) {
+        cells.clear();
+        cells.reserve(k * columns);
+        for (size_t i = first * columns; i < (first + k) * columns; ++i) {
+            const WaitingCell& c = w.cells[i];
+            if (c.cls == StorageClass::Text || c.cls == StorageClass::Blob)
+                cells.emplace_back(c.cls, 0, 0, QByteArrayView(w.bytes.data() + c.i, c.length));
+            else
+                cells.emplace_back(c.cls, c.i, c.r, QByteArrayView());
+        }
+        bound.clear();
+        for (const RowStore::Cell& c : cells)
+            bound.push_back(&c);
+    };
+    const size_t rows = size_t(w.rows);
+    if (conn_->kind() == BackendKind::PostgresServer) {
+        gather(0, rows);
+        writer_.insertRows(table_, plan.columns, plan.statement, bound.data(), int(rows));
+        return;
+    }
+    const size_t most = appendBatchRows(*conn_, columns);
+    for (size_t first = 0; first < rows; first += most) {
+        const size_t k = std::min(most, rows - first);
+        gather(first, k);
+        Cursor* st = writer_.insertStatement(table_, plan.columns, int(k));
+        writer_.insert(st, bound.data(), int(bound.size()));
+        if (writer_.changed() != qint64(k))
+            throw DbError(QStringLiteral("追加的记录未能全部写入表“%1”。").arg(table_));
+    }
 }
 
 void DataSet::flushAppends()
 {
+    writeWaiting();
     if (pendingAppends_.empty())
         return;
     // Taken off at once: when the write fails, the caller undoes its transaction.

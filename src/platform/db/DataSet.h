@@ -109,6 +109,10 @@ public:
     // goes to the first record. Field objects stay the same when the columns did not change.
     void refresh();
     void requery();
+    // Reads the rows again as openAsync() reads them: the first rows at once, the others from the
+    // event loop (loadProgress, loadFinished); the first record becomes current. Field objects
+    // stay the same when the columns did not change. Throws DbError like refresh().
+    void refreshAsync();
 
     // Navigation. Moving while a record is edited posts it first.
     void first();
@@ -189,10 +193,18 @@ public:
     // after those waiting. Editing, deleting, reading the table anew and closing write what
     // waits first. The caller writes what waits before it commits its transaction, and
     // discards it when it undoes the transaction (the rows shown are then read anew).
-    void setAppendBatch(int rows);
+    //
+    // With keepRows false (an import that reads the table anew at its end) a record kept back
+    // leaves the rows as soon as it is posted, as a cancelled new record does: only its values
+    // wait to be written, and the rows shown stay those before the first append. A record
+    // written at once is kept in the rows as usual.
+    void setAppendBatch(int rows, bool keepRows = true);
     void flushAppends();
-    void discardAppends() { pendingAppends_.clear(); }
-    int appendsPending() const { return int(pendingAppends_.size()); }
+    void discardAppends();
+    int appendsPending() const { return int(pendingAppends_.size()) + waiting_.rows; }
+    // Whether records of this dataset were posted and written without being kept in the rows
+    // since it last read them.
+    bool appendsLeftRows() const { return appendsLeft_; }
 
     void disableControls();
     void enableControls();
@@ -433,6 +445,31 @@ private:
     std::unique_ptr<InsertPlan> insertPlan_;
     int appendBatch_ = 0;
     std::vector<int> pendingAppends_; // rows posted and not written yet, all by insertPlan_
+    // The values of records posted and not written yet that are not in the rows (keepRows
+    // false): the cells of insertPlan_'s columns, row after row, texts and blobs in `bytes`.
+    struct WaitingCell {
+        StorageClass cls = StorageClass::Null;
+        qint64 i = 0; // the integer, or where the bytes start
+        double r = 0;
+        qsizetype length = 0;
+    };
+    struct Waiting {
+        std::vector<WaitingCell> cells;
+        std::vector<char> bytes;
+        int rows = 0;
+        void clear()
+        {
+            cells.clear();
+            bytes.clear();
+            rows = 0;
+        }
+    } waiting_;
+    bool keepAppends_ = true;
+    bool appendsLeft_ = false;
+    void keepWaiting(const std::vector<const RowStore::Cell*>& bound);
+    void writeWaiting();
+    void startAsync(bool keepFields);
+    void startLoadTurns();
     quint64 loadGeneration_ = 0; // one per reading started; a slice of an older one stops
 
     int disableCount_ = 0;

@@ -61,6 +61,7 @@ private slots:
     void importPostsThroughTheAttachedRules_data();
     void importPostsThroughTheAttachedRules();
     void cancelledImportLeavesTheTable();
+    void largeImportReadsTheTableAnew();
     void valuesLeftOutAreTold_data();
     void valuesLeftOutAreTold();
     void numbersReadAsTheFieldReadsThem_data();
@@ -355,6 +356,36 @@ void CsvExchangeTest::cancelledImportLeavesTheTable()
     QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), 2501);
     QCOMPARE(people->recordCount(), 2501);
     QCOMPARE(people->state(), zel::db::DataSet::State::Browse);
+}
+
+// A large import keeps none of its rows in the dataset while they are written; the table is read
+// anew at the end, its first and last rows at once (the last record imported current) and the
+// rest behind.
+void CsvExchangeTest::largeImportReadsTheTableAnew()
+{
+    OfficeLibrary lib;
+    lib.addPerson(QStringLiteral("王五"), QStringLiteral("男"), QString(), QString(), QString(), 0);
+    auto people = lib.people(QStringLiteral("select * from 人员"));
+    constexpr int Rows = 70000;
+    QString csv = QStringLiteral("姓名,工资\r\n");
+    for (int i = 0; i < Rows; ++i)
+        csv += QStringLiteral("人%1,%2.5\r\n").arg(i).arg(i);
+    const QString file = lib.dir.filePath(QStringLiteral("large.csv"));
+    writeFile(file, zel::text::Gbk::encode(csv));
+
+    QVERIFY(ImportCsv(file, people.get()));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(people->state(), zel::db::DataSet::State::Browse);
+    QVERIFY(people->isLoading());
+    QCOMPARE(people->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("人%1").arg(Rows - 1));
+    people->waitForLoaded();
+    QCOMPARE(people->recordCount(), Rows + 1);
+    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), Rows + 1);
+    people->setRecNo(2);
+    QCOMPARE(people->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("人0"));
+    people->setRecNo(Rows / 2 + 2);
+    QCOMPARE(people->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("人%1").arg(Rows / 2));
+    QCOMPARE(people->fieldByName(QStringLiteral("工资"))->asFloat(), Rows / 2 + 0.5);
 }
 
 // A number or yes/no field gets from the file what it gets from the same text typed in; a text

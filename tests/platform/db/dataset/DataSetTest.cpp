@@ -90,6 +90,7 @@ private Q_SLOTS:
     void refreshAndRequery();
     void appendsInBatches();
     void failedBatchIsReported();
+    void appendsWithoutRowsAreWrittenAsPosted();
 
 private:
     std::unique_ptr<DbFixture> fx_;
@@ -1152,6 +1153,96 @@ void DataSetTest::failedBatchIsReported()
     QVERIFY_THROWS_EXCEPTION(DbError, t.flushAppends());
     QCOMPARE(t.appendsPending(), 0);
     QCOMPARE(fx_->read(QStringLiteral("select count(*) from emp")).toInt(), 5);
+}
+
+// Appends in batches that keep no rows (an import): each record leaves the rows at its post, its
+// values are written as posted, a record written at once stays, and the table read anew shows
+// them all in the order of their posts.
+void DataSetTest::appendsWithoutRowsAreWrittenAsPosted()
+{
+    Table& t = *emp_;
+    const int before = t.recordCount();
+    const QByteArray photo("\x89PNG\0\x01\x02", 7);
+    t.setRecNo(2);
+    t.setAppendBatch(3, false);
+    const auto add = [&](const QString& code, const QVariant& age, const QVariant& salary, const QVariant& hired,
+                         const QVariant& active, const QByteArray& picture, const QString& note) {
+        t.append();
+        f("code")->setValue(code);
+        f("name")->setValue(QStringLiteral("员工") + code);
+        f("status")->setValue(QStringLiteral("在职"));
+        if (age.isValid())
+            f("age")->setValue(age);
+        if (salary.isValid())
+            f("salary")->setValue(salary);
+        if (hired.isValid())
+            f("hired")->setValue(hired);
+        if (active.isValid())
+            f("active")->setValue(active);
+        if (!picture.isNull())
+            f("photo")->setAsBytes(picture);
+        if (!note.isNull())
+            f("note")->setValue(note);
+        t.post();
+    };
+    add(QStringLiteral("N1"), 41, 1234.5, QDateTime(QDate(2020, 2, 29), QTime(8, 30)), true, photo,
+        QStringLiteral("第一行\r\n第二行"));
+    add(QStringLiteral("N2"), {}, {}, {}, {}, {}, {});
+    add(QStringLiteral("N3"), -7, 0.25, QDate(1999, 12, 31), false, {}, QStringLiteral("“引号”,逗号"));
+    add(QStringLiteral("N4"), 0, {}, {}, {}, {}, QString());
+    // The rows shown stay those before, the current record with them; one record still waits.
+    QCOMPARE(t.state(), DataSet::State::Browse);
+    QCOMPARE(t.recordCount(), before);
+    QCOMPARE(t.recNo(), 2);
+    QVERIFY(t.appendsLeftRows());
+    QCOMPARE(t.appendsPending(), 1);
+    QCOMPARE(fx_->read(QStringLiteral("select count(*) from emp")).toInt(), before + 3);
+
+    // A record whose row the library fills in (a default) is written at once after those
+    // waiting, and kept in the rows.
+    t.append();
+    f("code")->setValue(QStringLiteral("N5"));
+    t.post();
+    QCOMPARE(t.appendsPending(), 0);
+    QCOMPARE(t.recordCount(), before + 1);
+    QCOMPARE(f("code")->asString(), QStringLiteral("N5"));
+    QCOMPARE(f("status")->asString(), QStringLiteral("在职"));
+
+    // One more that waits goes with discardAppends, as when the caller undoes its transaction.
+    add(QStringLiteral("N6"), 1, {}, {}, {}, {}, {});
+    QCOMPARE(t.appendsPending(), 1);
+    t.discardAppends();
+    t.setAppendBatch(0);
+    QCOMPARE(fx_->read(QStringLiteral("select count(*) from emp")).toInt(), before + 5);
+
+    t.refreshAsync();
+    t.waitForLoaded();
+    QVERIFY(!t.appendsLeftRows());
+    QCOMPARE(t.recordCount(), before + 5);
+    QCOMPARE(t.recNo(), 1);
+    QStringList codes;
+    for (t.setRecNo(before + 1); !t.eof(); t.next())
+        codes << f("code")->asString();
+    QCOMPARE(codes, (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+    // The values as the library holds them, the same as a record posted one at a time.
+    const auto read = [&](const char* column, const char* code) {
+        return fx_->read(QStringLiteral("select %1 from emp where code = '%2'").arg(QString::fromUtf8(column), QString::fromUtf8(code)));
+    };
+    QCOMPARE(read("age", "N1").toInt(), 41);
+    QCOMPARE(read("salary", "N1").toDouble(), 1234.5);
+    QVERIFY(read("active", "N1").toBool());
+    QVERIFY(!read("active", "N3").toBool());
+    QCOMPARE(read("age", "N3").toInt(), -7);
+    QCOMPARE(read("note", "N1").toString(), QStringLiteral("第一行\r\n第二行"));
+    QCOMPARE(read("note", "N3").toString(), QStringLiteral("“引号”,逗号"));
+    QCOMPARE(read("photo", "N1").toByteArray(), photo);
+    QVERIFY(read("age", "N2").isNull());
+    QVERIFY(read("photo", "N2").isNull());
+    QCOMPARE(read("age", "N4").toInt(), 0);
+    QCOMPARE(read("name", "N2").toString(), QStringLiteral("员工N2"));
+    t.setRecNo(before + 1);
+    QCOMPARE(f("hired")->asDateTime(), QDateTime(QDate(2020, 2, 29), QTime(8, 30)));
+    QCOMPARE(f("photo")->asBytes(), photo);
 }
 
 QTEST_GUILESS_MAIN(DataSetTest)
