@@ -194,6 +194,11 @@ qint64 Connection::pagesRead() const
     return misses;
 }
 
+qint64 Connection::statementsRun() const
+{
+    return backend_ ? backend_->statementsRun() : 0;
+}
+
 void Connection::releaseCacheAfter(qint64 since)
 {
     if (!db_)

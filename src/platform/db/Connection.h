@@ -198,6 +198,10 @@ public:
     // pages anyway.
     void releaseCacheAfter(qint64 since);
 
+    // The statements run since the library was opened (see Backend::statementsRun), for
+    // measuring what a piece of work costs; 0 when closed.
+    qint64 statementsRun() const;
+
     // How long a statement waits for another connection's write to end before it fails (5 s
     // when opened). The wait polls often, with a little jitter, so that of several waiting
     // writers each gets its turn instead of all sleeping through the free moments.
