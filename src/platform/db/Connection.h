@@ -255,6 +255,7 @@ private:
     std::function<bool(const QString&)> reconnectPrompt_;
     std::function<bool(int)> lockWaitHook_;
     qint64 lastTrim_ = 0;      // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
+    qint64 pageSize_ = 4096;   // the library file's page size, read when it is opened
     std::unique_ptr<Backend> backend_;    // the engine
     quint64 opening_ = 0;                 // this opening of a library, unique in the process
     std::unique_ptr<TranslationCache> cache_;
