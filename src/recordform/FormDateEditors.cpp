@@ -46,7 +46,7 @@ void FormDateEditors::install()
         edit->installEventFilter(this);
         dateEdits_ << edit;
     }
-    // The button and its calendar are made for a form that has date edits.
+    // The button is made for a form that has date edits, its calendar when it is first opened.
     if (dateEdits_.isEmpty())
         return;
     if (!DateTimePicker1) {
@@ -60,18 +60,24 @@ void FormDateEditors::install()
         DateTimePicker1->setFocusPolicy(Qt::ClickFocus);
         DateTimePicker1->hide();
         connect(DateTimePicker1, &QToolButton::clicked, this, [this] { RunGuarded([this] { showCalendar(); }); });
-
-        Calendar = new QCalendarWidget(&form_);
-        Calendar->setObjectName(QStringLiteral("DateCalendar"));
-        Calendar->setWindowFlags(Qt::Popup);
-        Calendar->setGridVisible(true);
-        Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        Calendar->installEventFilter(this);
-        Calendar->hide();
-        auto picked = [this](QDate date) { RunGuarded([this, date] { DateTimePicker1Change(date); }); };
-        connect(Calendar, &QCalendarWidget::clicked, this, picked);
-        connect(Calendar, &QCalendarWidget::activated, this, picked);
     }
+}
+
+QCalendarWidget* FormDateEditors::calendar()
+{
+    if (Calendar)
+        return Calendar;
+    Calendar = new QCalendarWidget(&form_);
+    Calendar->setObjectName(QStringLiteral("DateCalendar"));
+    Calendar->setWindowFlags(Qt::Popup);
+    Calendar->setGridVisible(true);
+    Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    Calendar->installEventFilter(this);
+    Calendar->hide();
+    auto picked = [this](QDate date) { RunGuarded([this, date] { DateTimePicker1Change(date); }); };
+    connect(Calendar, &QCalendarWidget::clicked, this, picked);
+    connect(Calendar, &QCalendarWidget::activated, this, picked);
+    return Calendar;
 }
 
 bool FormDateEditors::eventFilter(QObject* watched, QEvent* event)
@@ -120,7 +126,8 @@ void FormDateEditors::DateEnter(QLineEdit* edit)
     DateTimePicker1->raise();
     DateEditName = edit->objectName();
     targetField_ = form_.PlannedElements.value(edit->property("layoutOrder").toInt()).field;
-    setCalendarDate(form::PickerStartDate(edit->text(), CurrentDate()));
+    if (Calendar)
+        setCalendarDate(form::PickerStartDate(edit->text(), CurrentDate()));
 }
 
 void FormDateEditors::DateExit(QLineEdit* edit)
@@ -145,6 +152,7 @@ void FormDateEditors::showCalendar()
 {
     if (!narrowed_)
         return;
+    calendar();
     setCalendarDate(form::PickerStartDate(narrowed_->text(), CurrentDate()));
     Calendar->adjustSize();
     QPoint at = narrowed_->mapToGlobal(QPoint(0, narrowed_->height()));
@@ -162,7 +170,8 @@ void FormDateEditors::showCalendar()
 
 void FormDateEditors::DateTimePicker1Change(const QDate& date)
 {
-    Calendar->hide();
+    if (Calendar)
+        Calendar->hide();
     db::DataSet* ds = form_.dataSet();
     if (!ds || !ds->isActive() || targetField_.isEmpty())
         return;

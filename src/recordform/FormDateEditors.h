@@ -31,7 +31,8 @@ public:
     // Opens the calendar under the date edit, on the edit's date (today when it holds none).
     void showCalendar();
 
-    // The calendar button (hidden while no date edit has the focus) and the calendar.
+    // The calendar button (hidden while no date edit has the focus) and the calendar (made when
+    // it is first opened).
     QToolButton* DateTimePicker1 = nullptr;
     QCalendarWidget* Calendar = nullptr;
     // The name of the date edit entered last.
@@ -41,6 +42,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The calendar, made at its first use.
+    QCalendarWidget* calendar();
     // The date the calendar shows, set without signalling a pick.
     void setCalendarDate(const QDate& date);
 
