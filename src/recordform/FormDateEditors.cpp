@@ -27,6 +27,17 @@ constexpr int ButtonWidth = 16;
 
 } // namespace
 
+QCalendarWidget* NewPopupCalendar(QWidget* parent, const QString& name)
+{
+    auto* calendar = new QCalendarWidget(parent);
+    calendar->setObjectName(name);
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setGridVisible(true);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->hide();
+    return calendar;
+}
+
 FormDateEditors::FormDateEditors(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("FormDateEditors"));
@@ -67,13 +78,8 @@ QCalendarWidget* FormDateEditors::calendar()
 {
     if (Calendar)
         return Calendar;
-    Calendar = new QCalendarWidget(&form_);
-    Calendar->setObjectName(QStringLiteral("DateCalendar"));
-    Calendar->setWindowFlags(Qt::Popup);
-    Calendar->setGridVisible(true);
-    Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    Calendar = NewPopupCalendar(&form_, QStringLiteral("DateCalendar"));
     Calendar->installEventFilter(this);
-    Calendar->hide();
     auto picked = [this](QDate date) { RunGuarded([this, date] { DateTimePicker1Change(date); }); };
     connect(Calendar, &QCalendarWidget::clicked, this, picked);
     connect(Calendar, &QCalendarWidget::activated, this, picked);

@@ -11,7 +11,11 @@
 class QCalendarWidget;
 class QLineEdit;
 class QToolButton;
+class QWidget;
 class TfrmMdiChildNew;
+
+// A calendar that pops up under a date editor (hidden until shown), named for the tests.
+QCalendarWidget* NewPopupCalendar(QWidget* parent, const QString& name);
 
 class FormDateEditors : public QObject {
     Q_OBJECT

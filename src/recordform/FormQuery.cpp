@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "recordform/FormDateEditors.h"
 #include "recordform/FormOutput.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/DatePick.h"
@@ -249,12 +250,7 @@ QCalendarWidget* FormQuery::queryCalendar()
 {
     if (Calendar2)
         return Calendar2;
-    Calendar2 = new QCalendarWidget(&form_);
-    Calendar2->setObjectName(QStringLiteral("QueryCalendar"));
-    Calendar2->setWindowFlags(Qt::Popup);
-    Calendar2->setGridVisible(true);
-    Calendar2->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    Calendar2->hide();
+    Calendar2 = NewPopupCalendar(&form_, QStringLiteral("QueryCalendar"));
     auto picked = [this](QDate date) { RunGuarded([this, date] { DateTimePicker2Change(date); }); };
     connect(Calendar2, &QCalendarWidget::clicked, this, picked);
     connect(Calendar2, &QCalendarWidget::activated, this, picked);
