@@ -1,6 +1,6 @@
 #pragma once
 // Tables the record-form benchmarks read: the 8-column equipment table of many rows (inserted raw,
-// in one transaction, to build a million rows in seconds) and a 200-column table of ten rows.
+// in one transaction, to build a million rows in seconds) and tables of many text columns and ten rows.
 
 #include "BenchCommon.h"
 
@@ -47,19 +47,20 @@ inline void fillEquipment(zel::db::Connection& conn, int rows, const char* table
     sqlite3_finalize(st);
 }
 
-// The 200-column table f: ten rows.
-inline void fillWide(zel::db::Connection& conn)
+// A table of text columns c1, c2, ... (the 200 columns of f unless told): ten rows.
+inline void fillWide(zel::db::Connection& conn, int count = 200, const QString& table = QStringLiteral("f"))
 {
     QStringList columns;
-    for (int c = 1; c <= 200; ++c)
+    for (int c = 1; c <= count; ++c)
         columns << QStringLiteral("c%1 varchar(20)").arg(c);
-    conn.execute(QStringLiteral("create table f (") + columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    conn.execute(QStringLiteral("create table ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                 + QStringLiteral(")"));
     QStringList values;
-    for (int c = 1; c <= 200; ++c)
+    for (int c = 1; c <= count; ++c)
         values << QStringLiteral("'值%1'").arg(c);
     for (int r = 0; r < 10; ++r)
-        conn.execute(QStringLiteral("insert into f values (") + values.join(QStringLiteral(", "))
-                     + QStringLiteral(")"));
+        conn.execute(QStringLiteral("insert into ") + table + QStringLiteral(" values (")
+                     + values.join(QStringLiteral(", ")) + QStringLiteral(")"));
 }
 
 } // namespace zel::bench

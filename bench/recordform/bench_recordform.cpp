@@ -1,14 +1,17 @@
-// Record form benchmark (offscreen, one run). Four measures, each with its reference:
+// Record form benchmark (offscreen, one run). The measures, each with its reference:
 // - a record form opened on its own query of a 1,000,000-row table of 8 columns, to its first
-//   record painted, against the table window opened on the same table to its first rows painted;
+//   record painted, against the table window opened on the same table to its first rows painted,
+//   and against a QDataWidgetMapper form (a QSqlTableModel of the same table, a label and a line
+//   edit per column) painted;
 // - "修改" on that table: the form opened in the edit mode on the grid's own dataset, to the
 //   record painted, and how much the process grew meanwhile;
 // - a form of 200 fields (200 controls, 200 labels) built and painted, against 400 bare line
 //   edits and labels placed and painted;
-// - the next record shown in those 200 bound controls, to repainted.
-// Each pair alternates three times and keeps the best of each.
+// - the next record shown in those 200 bound controls, to repainted;
+// - the SQL statements run to build a form of 20 fields and one of 200 (the connection's count).
+// Each pair alternates `rounds` times (at least five) and reports the best and the median of each.
 //
-// Usage: bench_recordform [rows]   (default 1000000)
+// Usage: bench_recordform [rows [rounds]]   (default 1000000 rows, 5 rounds)
 
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
@@ -27,18 +30,24 @@
 #include "tablewindow/TfrmDBGrid.h"
 
 #include <QApplication>
+#include <QDataWidgetMapper>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTemporaryDir>
 
 #include "platform/db/NativeHandle.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace zel;
 using namespace zel::bench;
@@ -49,6 +58,22 @@ double msSince(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
+
+// The figures of one measure over the rounds.
+struct Samples {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double best() const { return values.empty() ? 1e300 : *std::min_element(values.begin(), values.end()); }
+    double median() const
+    {
+        if (values.empty())
+            return 1e300;
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+};
 
 qint64 rss()
 {
@@ -144,20 +169,24 @@ EditFigures editFromGrid(zel::db::Connection& conn)
 struct WideFigures {
     double build = 1e300;
     double next = 1e300;
+    qint64 statements = 0;
 };
 
-// The 200-field form built and painted, then the next record shown in it.
-WideFigures wideForm()
+// A form of many fields built and painted (with the statements it ran), then the next record
+// shown in it.
+WideFigures wideForm(zel::db::Connection& conn, const QString& title, const QString& table)
 {
-    openApplication(QStringLiteral("二百字段"), QStringLiteral("f"));
+    openApplication(title, table);
     WideFigures f;
+    const qint64 before = conn.statementsRun();
     QElapsedTimer t;
     t.start();
-    TfrmMdiChildNew form(opening(QString(), nullptr, zel::db::NoBookmark, QStringLiteral("二百字段")));
+    TfrmMdiChildNew form(opening(QString(), nullptr, zel::db::NoBookmark, title));
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.resize(1000, 700);
     paintNow(form);
     f.build = msSince(t);
+    f.statements = conn.statementsRun() - before;
     zel::db::DataSet* ds = form.dataSet();
     for (int i = 0; i < 5 && ds && !ds->eof(); ++i) {
         t.restart();
@@ -167,6 +196,32 @@ WideFigures wideForm()
     }
     form.close();
     return f;
+}
+
+// A QDataWidgetMapper form over the same table: a QSqlTableModel of it, a label and a line edit
+// per column, the first record painted; ms.
+double mapperForm(const QSqlDatabase& db)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlTableModel model(nullptr, db);
+    model.setTable(QStringLiteral("t"));
+    model.select();
+    QWidget page;
+    page.resize(1000, 700);
+    QDataWidgetMapper mapper;
+    mapper.setModel(&model);
+    const QSqlRecord record = model.record();
+    for (int c = 0; c < record.count(); ++c) {
+        auto* label = new QLabel(record.fieldName(c), &page);
+        label->setGeometry(20, 30 + c * 30, 60, 21);
+        auto* edit = new QLineEdit(&page);
+        edit->setGeometry(90, 30 + c * 30, 150, 24);
+        mapper.addMapping(edit, c);
+    }
+    mapper.toFirst();
+    paintNow(page);
+    return msSince(t);
 }
 
 // 400 bare line edits and labels placed on a page and painted; ms.
@@ -186,6 +241,19 @@ double bareControls()
     return msSince(t);
 }
 
+void printPair(const char* measure, const Samples& ours, const Samples& reference, const char* goal)
+{
+    std::printf("%-52s %8.1fms %8.1fms %8.1fms %8.1fms %6.2f %6.2f %8s\n", measure, ours.best(), ours.median(),
+                reference.best(), reference.median(), ours.best() / reference.best(),
+                ours.median() / reference.median(), goal);
+}
+
+void printOne(const char* measure, const Samples& ours, const char* unit, const char* goal)
+{
+    std::printf("%-52s %8.1f%s %8.1f%s %10s %10s %6s %6s %8s\n", measure, ours.best(), unit, ours.median(), unit, "", "",
+                "", "", goal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,46 +261,62 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int rounds = std::max(5, argc > 2 ? std::atoi(argv[2]) : 5);
 
     BenchLibrary library;
     zel::db::Connection& conn = library.connection();
     std::printf("building %d rows...\n", rows);
     fillEquipment(conn, rows);
     fillWide(conn);
+    fillWide(conn, 20, QStringLiteral("f20"));
+
+    QSqlDatabase peer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
+    peer.setDatabaseName(library.dir.filePath(QStringLiteral("bench.zel")));
+    if (!peer.open()) {
+        std::fprintf(stderr, "cannot open the library for the QDataWidgetMapper form\n");
+        return 1;
+    }
 
     // Warm-up: fonts, styles and the painting path.
     bareControls();
     tableWindow();
+    mapperForm(peer);
 
-    double form = 1e300, grid = 1e300, bare = 1e300;
-    EditFigures edit;
-    WideFigures wide;
-    for (int i = 0; i < 3; ++i) {
-        form = std::min(form, standaloneForm());
-        grid = std::min(grid, tableWindow());
+    Samples form, grid, mapped, editMs, editMB, wide, next, bare;
+    qint64 statements20 = 0, statements200 = 0;
+    for (int i = 0; i < rounds; ++i) {
+        form.add(standaloneForm());
+        grid.add(tableWindow());
     }
-    for (int i = 0; i < 3; ++i) {
+    Samples form2;
+    for (int i = 0; i < rounds; ++i) {
+        form2.add(standaloneForm());
+        mapped.add(mapperForm(peer));
+    }
+    for (int i = 0; i < rounds; ++i) {
         const EditFigures e = editFromGrid(conn);
-        edit.ms = std::min(edit.ms, e.ms);
-        edit.growthMB = std::min(edit.growthMB, e.growthMB);
+        editMs.add(e.ms);
+        editMB.add(e.growthMB);
     }
-    for (int i = 0; i < 3; ++i) {
-        const WideFigures w = wideForm();
-        wide.build = std::min(wide.build, w.build);
-        wide.next = std::min(wide.next, w.next);
-        bare = std::min(bare, bareControls());
+    for (int i = 0; i < rounds; ++i) {
+        const WideFigures w = wideForm(conn, QStringLiteral("二百字段"), QStringLiteral("f"));
+        wide.add(w.build);
+        next.add(w.next);
+        statements200 = w.statements;
+        bare.add(bareControls());
     }
+    statements20 = wideForm(conn, QStringLiteral("二十字段"), QStringLiteral("f20")).statements;
 
-    std::printf("\n%-58s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
-    std::printf("%-58s %8.1fms %8.1fms %8.2f %8s\n", "standalone form / table window, first painted", form, grid,
-                form / grid, "<= 1.5");
-    std::printf("%-58s %8.1fms %10s %8s %8s\n", "修改 from the table window, record painted", edit.ms, "", "",
-                "<= 150ms");
-    std::printf("%-58s %8.1fMB %10s %8s %8s\n", "memory grown while it opens", edit.growthMB, "", "", "<= 5MB");
-    std::printf("%-58s %8.1fms %8.1fms %8.2f %8s\n", "200-field form / 400 bare controls, painted", wide.build, bare,
-                wide.build / bare, "<= 2.0");
-    std::printf("%-58s %8.1fms %10s %8s %8s\n", "200-field form, built to painted", wide.build, "", "", "<= 250ms");
-    std::printf("%-58s %8.1fms %10s %8s %8s\n", "next record in 200 bound controls, repainted", wide.next, "", "",
-                "<= 16ms");
+    std::printf("\n%d rounds, alternated\n%-52s %10s %10s %10s %10s %6s %6s %8s\n", rounds, "measure", "ours best",
+                "median", "ref best", "median", "ratio", "median", "goal");
+    printPair("200-field form / 400 bare controls, painted", wide, bare, "<= 2.0");
+    printPair("standalone form / table window, first painted", form, grid, "<= 1.0");
+    printPair("standalone form / QDataWidgetMapper form, painted", form2, mapped, "<= 2.0");
+    printOne("修改 from the table window, record painted", editMs, "ms", "<= 150ms");
+    printOne("memory grown while it opens", editMB, "MB", "<= 5MB");
+    printOne("200-field form, built to painted", wide, "ms", "<= 250ms");
+    printOne("next record in 200 bound controls, repainted", next, "ms", "<= 16ms");
+    std::printf("%-52s %8lld (20 fields) %8lld (200 fields)   goal: the same\n", "SQL statements to build a form",
+                static_cast<long long>(statements20), static_cast<long long>(statements200));
     return 0;
 }

@@ -91,17 +91,25 @@ bool listHas(const QStringList& list, const QString& name)
     return list.contains(name, Qt::CaseInsensitive);
 }
 
+// Where a column's rules come from: the dictionary rule of a field under the key (own) or in the
+// public rows, and whether the key lists the field.
+struct RuleSource {
+    std::function<void(bool own, const QString& field, TFieldRule& rule, bool& opened, QString& values)> rule;
+    std::function<bool(const QString& field)> listed;
+};
+
 // The dictionary rule of one field: the value list, whether it is closed and whether the row read
 // marks the field read-only. The lookup condition of one field must not carry over to the next, so
 // ExtraCondition starts empty for each and is given back as it was.
-void fieldRule(const QString& key, const QString& field, QString& values, bool& closed, bool& readOnly)
+void fieldRule(const RuleSource& source, bool own, const QString& field, QString& values, bool& closed,
+               bool& readOnly)
 {
     const QString saved = ExtraCondition;
     ExtraCondition.clear();
     FieldRuleReadOnly = false;
     TFieldRule rule;
     bool opened = false;
-    GetFieldRule(key, field, rule, opened, values);
+    source.rule(own, field, rule, opened, values);
     closed = rule.ChooseInput;
     readOnly = FieldRuleReadOnly;
     ExtraCondition = saved;
@@ -116,26 +124,24 @@ QStringList valueLines(const QString& text)
     return lines;
 }
 
-} // namespace
-
-ColumnRule GridColumnRule(const QString& key, const QString& field, FieldType type, const ColumnPlanOptions& options)
+ColumnRule columnRule(const RuleSource& source, const QString& field, FieldType type, const ColumnPlanOptions& options)
 {
     ColumnRule out;
     QString values;
     bool closed = false;
     if (isDateType(type)) {
-        fieldRule(key, field, values, closed, out.readOnly);
+        fieldRule(source, true, field, values, closed, out.readOnly);
         values.clear();
     } else if (!options.externalSource) {
-        fieldRule(key, field, values, closed, out.readOnly);
+        fieldRule(source, true, field, values, closed, out.readOnly);
         bool inDictionary = true;
         try {
-            inDictionary = DictHasField(key, field);
+            inDictionary = source.listed(field);
         } catch (const zel::db::DbError&) {
         }
         if (values.isEmpty() && !inDictionary) {
             bool publicReadOnly = false;
-            fieldRule(QString(), field, values, closed, publicReadOnly);
+            fieldRule(source, false, field, values, closed, publicReadOnly);
             out.readOnly = out.readOnly || publicReadOnly;
         }
     }
@@ -146,6 +152,29 @@ ColumnRule GridColumnRule(const QString& key, const QString& field, FieldType ty
     out.pickList = valueLines(values);
     out.closedList = closed && !out.pickList.isEmpty();
     return out;
+}
+
+} // namespace
+
+ColumnRule GridColumnRule(const QString& key, const QString& field, FieldType type, const ColumnPlanOptions& options)
+{
+    const RuleSource source{
+        [&key](bool own, const QString& f, TFieldRule& rule, bool& opened, QString& values) {
+            GetFieldRule(own ? key : QString(), f, rule, opened, values);
+        },
+        [&key](const QString& f) { return DictHasField(key, f); }};
+    return columnRule(source, field, type, options);
+}
+
+ColumnRule GridColumnRule(const DictionaryFields& own, const DictionaryFields& common, const QString& field,
+                          FieldType type, const ColumnPlanOptions& options)
+{
+    const RuleSource source{
+        [&own, &common](bool ofKey, const QString& f, TFieldRule& rule, bool& opened, QString& values) {
+            (ofKey ? own : common).fieldRule(f, rule, opened, values);
+        },
+        [&own](const QString& f) { return own.has(f); }};
+    return columnRule(source, field, type, options);
 }
 
 std::function<bool(const QString&)> FieldWriteRights(const QString& appIdText)

@@ -12,6 +12,8 @@
 
 namespace zel {
 
+class DictionaryFields;
+
 // What a footer row shows in a column.
 enum class FooterCellKind { None, Sum, Average, Count, Label };
 // The kinds of footer rows, in the order they appear.
@@ -82,6 +84,10 @@ struct ColumnRule {
 // rights deny writing.
 ColumnRule GridColumnRule(const QString& key, const QString& field, zel::db::FieldType type,
                           const ColumnPlanOptions& options);
+// The same rule from the dictionary rows of the key (own) and the public rows (common), read once
+// for all the columns of a grid.
+ColumnRule GridColumnRule(const DictionaryFields& own, const DictionaryFields& common, const QString& field,
+                          zel::db::FieldType type, const ColumnPlanOptions& options);
 
 // The current user's field write rights on the application appIdText (a window's own, from its
 // context) as writeDenied takes them; none outside the library. A right that cannot be read denies

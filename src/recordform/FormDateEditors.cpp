@@ -27,6 +27,17 @@ constexpr int ButtonWidth = 16;
 
 } // namespace
 
+QCalendarWidget* NewPopupCalendar(QWidget* parent, const QString& name)
+{
+    auto* calendar = new QCalendarWidget(parent);
+    calendar->setObjectName(name);
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setGridVisible(true);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->hide();
+    return calendar;
+}
+
 FormDateEditors::FormDateEditors(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("FormDateEditors"));
@@ -46,7 +57,7 @@ void FormDateEditors::install()
         edit->installEventFilter(this);
         dateEdits_ << edit;
     }
-    // The button and its calendar are made for a form that has date edits.
+    // The button is made for a form that has date edits, its calendar when it is first opened.
     if (dateEdits_.isEmpty())
         return;
     if (!DateTimePicker1) {
@@ -60,18 +71,19 @@ void FormDateEditors::install()
         DateTimePicker1->setFocusPolicy(Qt::ClickFocus);
         DateTimePicker1->hide();
         connect(DateTimePicker1, &QToolButton::clicked, this, [this] { RunGuarded([this] { showCalendar(); }); });
-
-        Calendar = new QCalendarWidget(&form_);
-        Calendar->setObjectName(QStringLiteral("DateCalendar"));
-        Calendar->setWindowFlags(Qt::Popup);
-        Calendar->setGridVisible(true);
-        Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        Calendar->installEventFilter(this);
-        Calendar->hide();
-        auto picked = [this](QDate date) { RunGuarded([this, date] { DateTimePicker1Change(date); }); };
-        connect(Calendar, &QCalendarWidget::clicked, this, picked);
-        connect(Calendar, &QCalendarWidget::activated, this, picked);
     }
+}
+
+QCalendarWidget* FormDateEditors::calendar()
+{
+    if (Calendar)
+        return Calendar;
+    Calendar = NewPopupCalendar(&form_, QStringLiteral("DateCalendar"));
+    Calendar->installEventFilter(this);
+    auto picked = [this](QDate date) { RunGuarded([this, date] { DateTimePicker1Change(date); }); };
+    connect(Calendar, &QCalendarWidget::clicked, this, picked);
+    connect(Calendar, &QCalendarWidget::activated, this, picked);
+    return Calendar;
 }
 
 bool FormDateEditors::eventFilter(QObject* watched, QEvent* event)
@@ -120,7 +132,8 @@ void FormDateEditors::DateEnter(QLineEdit* edit)
     DateTimePicker1->raise();
     DateEditName = edit->objectName();
     targetField_ = form_.PlannedElements.value(edit->property("layoutOrder").toInt()).field;
-    setCalendarDate(form::PickerStartDate(edit->text(), CurrentDate()));
+    if (Calendar)
+        setCalendarDate(form::PickerStartDate(edit->text(), CurrentDate()));
 }
 
 void FormDateEditors::DateExit(QLineEdit* edit)
@@ -145,6 +158,7 @@ void FormDateEditors::showCalendar()
 {
     if (!narrowed_)
         return;
+    calendar();
     setCalendarDate(form::PickerStartDate(narrowed_->text(), CurrentDate()));
     Calendar->adjustSize();
     QPoint at = narrowed_->mapToGlobal(QPoint(0, narrowed_->height()));
@@ -162,7 +176,8 @@ void FormDateEditors::showCalendar()
 
 void FormDateEditors::DateTimePicker1Change(const QDate& date)
 {
-    Calendar->hide();
+    if (Calendar)
+        Calendar->hide();
     db::DataSet* ds = form_.dataSet();
     if (!ds || !ds->isActive() || targetField_.isEmpty())
         return;

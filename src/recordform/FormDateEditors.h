@@ -11,7 +11,11 @@
 class QCalendarWidget;
 class QLineEdit;
 class QToolButton;
+class QWidget;
 class TfrmMdiChildNew;
+
+// A calendar that pops up under a date editor (hidden until shown), named for the tests.
+QCalendarWidget* NewPopupCalendar(QWidget* parent, const QString& name);
 
 class FormDateEditors : public QObject {
     Q_OBJECT
@@ -31,7 +35,8 @@ public:
     // Opens the calendar under the date edit, on the edit's date (today when it holds none).
     void showCalendar();
 
-    // The calendar button (hidden while no date edit has the focus) and the calendar.
+    // The calendar button (hidden while no date edit has the focus) and the calendar (made when
+    // it is first opened).
     QToolButton* DateTimePicker1 = nullptr;
     QCalendarWidget* Calendar = nullptr;
     // The name of the date edit entered last.
@@ -41,6 +46,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The calendar, made at its first use.
+    QCalendarWidget* calendar();
     // The date the calendar shows, set without signalling a pick.
     void setCalendarDate(const QDate& date);
 

@@ -111,12 +111,15 @@ void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
         ds = form_.dataSet();
     const text::IniFile ini(settings::viewFilePath());
     const bool centred = ini.readBool(QStringLiteral("Control"), QStringLiteral("GridTitleAlign"), true);
+    // The dictionary rows of the key and the public ones, read once for every column.
+    const DictionaryFields own(key);
+    const DictionaryFields common{QString()};
     std::vector<ui::GridColumn> columns;
     for (const QString& name : names) {
         ui::GridColumn c;
         c.fieldName = name;
         try {
-            GridTitleOfField(key, name, c.title);
+            c.title = own.gridTitle(name);
         } catch (const db::DbError&) {
         }
         if (c.title.isEmpty())
@@ -130,7 +133,7 @@ void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
             options.administrator = UserLevel == 0;
             options.externalSource = ExternalSourceMode;
             try {
-                c.pickList = GridColumnRule(key, name, f->type(), options).pickList;
+                c.pickList = GridColumnRule(own, common, name, f->type(), options).pickList;
             } catch (const db::DbError&) {
             }
         }
@@ -161,8 +164,17 @@ void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
 
 void TfrmMdiChildNew::SetupGridColumns()
 {
-    if (GridCommands)
+    if (GridCommands) {
         GridCommands->SetupGridColumns(context().title, *DBGridEh1);
+        gridColumnsMade_ = true;
+    }
+}
+
+zel::ui::DataGrid* TfrmMdiChildNew::gridView()
+{
+    if (!gridColumnsMade_)
+        SetupGridColumns();
+    return DBGridEh1;
 }
 
 void FormGridCommands::DBGridEh1Enter(const DataGrid& grid)
@@ -173,9 +185,9 @@ void FormGridCommands::DBGridEh1Enter(const DataGrid& grid)
 DataGrid* FormGridCommands::FocusedGrid() const
 {
     if (!FocusedDetailGridName.isEmpty())
-        if (auto* g = form_.findChild<DataGrid*>(FocusedDetailGridName))
+        if (auto* g = form_.findChild<DataGrid*>(FocusedDetailGridName); g && g != form_.DBGridEh1)
             return g;
-    return form_.DBGridEh1;
+    return form_.gridView();
 }
 
 void FormGridCommands::MenuItem2Click()

@@ -18,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/RecordNavigator.h"
+#include "platform/ui/StandardIcons.h"
 #include "recordform/TfrmMdiChildNew.h"
 
 #include <QComboBox>
@@ -343,9 +344,8 @@ void FormGroupTree::GroupFieldsFromIni()
 void FormGroupTree::fillTreeView()
 {
     FillGroupItems(tree_, *model_);
-    const QStyle* st = form_.style();
-    const QIcon folder = st->standardIcon(QStyle::SP_DirIcon);
-    const QIcon leaf = st->standardIcon(QStyle::SP_FileIcon);
+    const QIcon folder = zel::ui::standardIcon(QStyle::SP_DirIcon);
+    const QIcon leaf = zel::ui::standardIcon(QStyle::SP_FileIcon);
     for (int r = 0; r < model_->rowCount(); ++r)
         setTreeIcons(model_->item(r), folder, leaf);
 }

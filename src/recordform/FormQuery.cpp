@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "recordform/FormDateEditors.h"
 #include "recordform/FormOutput.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/DatePick.h"
@@ -229,27 +230,31 @@ void FormQuery::install()
     DateTimePicker2->setToolTip(QStringLiteral("选择日期"));
     DateTimePicker2->setFocusPolicy(Qt::ClickFocus);
     DateTimePicker2->hide();
-    Calendar2 = new QCalendarWidget(&form_);
-    Calendar2->setObjectName(QStringLiteral("QueryCalendar"));
-    Calendar2->setWindowFlags(Qt::Popup);
-    Calendar2->setGridVisible(true);
-    Calendar2->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    Calendar2->hide();
+    // The calendar is made when it is first opened.
     connect(DateTimePicker2, &QToolButton::clicked, this, [this] {
         if (!narrowed_)
             return;
-        const QSignalBlocker block(Calendar2);
+        QCalendarWidget* calendar = queryCalendar();
+        const QSignalBlocker block(calendar);
         const QDate start = zel::form::PickerStartDate(narrowed_->text(), CurrentDate());
-        Calendar2->setSelectedDate(start);
-        Calendar2->setCurrentPage(start.year(), start.month());
-        Calendar2->adjustSize();
-        Calendar2->move(narrowed_->mapToGlobal(QPoint(0, narrowed_->height())));
-        Calendar2->show();
-        Calendar2->setFocus(Qt::PopupFocusReason);
+        calendar->setSelectedDate(start);
+        calendar->setCurrentPage(start.year(), start.month());
+        calendar->adjustSize();
+        calendar->move(narrowed_->mapToGlobal(QPoint(0, narrowed_->height())));
+        calendar->show();
+        calendar->setFocus(Qt::PopupFocusReason);
     });
+}
+
+QCalendarWidget* FormQuery::queryCalendar()
+{
+    if (Calendar2)
+        return Calendar2;
+    Calendar2 = NewPopupCalendar(&form_, QStringLiteral("QueryCalendar"));
     auto picked = [this](QDate date) { RunGuarded([this, date] { DateTimePicker2Change(date); }); };
     connect(Calendar2, &QCalendarWidget::clicked, this, picked);
     connect(Calendar2, &QCalendarWidget::activated, this, picked);
+    return Calendar2;
 }
 
 bool FormQuery::eventFilter(QObject* watched, QEvent* event)
@@ -517,7 +522,8 @@ void FormQuery::QueryDateExit(QLineEdit* editor)
 
 void FormQuery::DateTimePicker2Change(const QDate& date)
 {
-    Calendar2->hide();
+    if (Calendar2)
+        Calendar2->hide();
     if (auto* editor = QueryPanel->findChild<QLineEdit*>(QueryDateEditName))
         editor->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
 }

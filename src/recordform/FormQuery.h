@@ -78,6 +78,8 @@ public:
     void QueryDateEnter(QLineEdit* editor);
     void QueryDateExit(QLineEdit* editor);
     void DateTimePicker2Change(const QDate& date);
+    // The query date editors' calendar, made at its first use.
+    QCalendarWidget* queryCalendar();
 
     // The dataset the queries re-run: the table window's when the form was opened on it, else
     // the form's own query. Null when that dataset is no query.
@@ -109,7 +111,7 @@ public:
     QPushButton* btnFindCancel = nullptr;
     QPushButton* SpeedButton8 = nullptr;
     QToolButton* DateTimePicker2 = nullptr;
-    QCalendarWidget* Calendar2 = nullptr;
+    QCalendarWidget* Calendar2 = nullptr; // made when first opened (queryCalendar())
 
     // ---- State ----
     QList<QLineEdit*> QueryEditors;

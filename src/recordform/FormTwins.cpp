@@ -2,10 +2,10 @@
 
 #include "library/core/Messages.h"
 #include "library/core/SlotGuard.h"
+#include "platform/ui/StandardIcons.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/TfrmMdiChildNew.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -61,7 +61,7 @@ void FormTwins::buildClosePanel()
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setText(QStringLiteral("关闭"));
     BitBtn2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BitBtn2->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn2->setIcon(zel::ui::standardIcon(QStyle::SP_DialogCloseButton));
     row->addWidget(BitBtn2);
     connect(BitBtn2, &QToolButton::clicked, this, [this] { form_.close(); });
     if (auto* outer = qobject_cast<QVBoxLayout*>(form_.layout()))
@@ -156,7 +156,7 @@ void FormTwins::buildTitlePanel()
     row->setContentsMargins(8, 4, 8, 4);
     Image2 = new QLabel(PanelTop);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40));
+    Image2->setPixmap(zel::ui::standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40));
     row->addWidget(Image2);
     TitleCaption = panelCaption(QStringLiteral("       【") + form_.context().title + QStringLiteral("】模块窗体设计"),
                                 "PanelTopCaption", 4, PanelTop);

@@ -68,7 +68,7 @@ void FormWindowCommands::install()
 
 void FormWindowCommands::MenuItem1Click()
 {
-    zel::ui::DataGrid* grid = form_.DBGridEh1;
+    zel::ui::DataGrid* grid = form_.gridView();
     zel::db::DataSet* ds = form_.dataSet();
     if (!grid || !ds || !ds->isActive())
         return;

@@ -436,7 +436,6 @@ void TfrmMdiChildNew::FormCreate()
         for (QAction* a : {FormPrint, ToolButton12})
             a->setVisible(false);
     }
-    SetupGridColumns();
     applyButtons();
 }
 

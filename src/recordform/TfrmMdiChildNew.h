@@ -139,6 +139,9 @@ public:
     void BuildGroupTree();
     void LoadMasterDetail();
     void SetupGridColumns();
+    // The grid view with its columns, which are made when it is first wanted (shown, printed or
+    // exported): a form of many fields opens without them.
+    zel::ui::DataGrid* gridView();
 
     // The record-entry rules of the form's records, and the lookup table last picked in a combo
     // (with one blank), which narrows the post statement.
@@ -286,5 +289,6 @@ private:
     zel::AppContext context_;
     QList<QAction*> actions_;
     bool startedUp_ = false;
+    bool gridColumnsMade_ = false;
     QString counterText_;
 };

@@ -384,14 +384,14 @@ void TfrmMdiChildNew::CreateFormControls()
     in.section = LayoutSection;
     const QString title = context_.title;
     in.captionMap = CaptionMap;
-    // The dictionary's rule of a field under a key (the application, or empty for the public
-    // attributes).
-    auto ruleOf = [](const QString& key, const QString& field) {
+    // The dictionary's rule of a field from the rows of a key (the application, or empty for the
+    // public attributes).
+    auto ruleOf = [](const DictionaryFields& rows, const QString& field) {
         zel::form::PlanRule rule;
         TFieldRule r;
         bool listOpened = false;
         QString text;
-        GetFieldRule(key, field, r, listOpened, text);
+        rows.fieldRule(field, r, listOpened, text);
         rule.valueList = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
         rule.chooseInput = r.ChooseInput;
         rule.minValue = r.MinValue;
@@ -402,18 +402,18 @@ void TfrmMdiChildNew::CreateFormControls()
         return rule;
     };
     // The dictionary rows of the application and the public ones are read once; a field's rule
-    // is read only when its key lists the field.
+    // is looked up only when its key lists the field.
     const DictionaryFields own(title);
     const DictionaryFields common{QString()};
     in.rule = [&](const QString& field) {
-        zel::form::PlanRule rule = own.has(field) ? ruleOf(title, field) : zel::form::PlanRule{};
+        zel::form::PlanRule rule = own.has(field) ? ruleOf(own, field) : zel::form::PlanRule{};
         rule.inDictionary = own.has(field);
         rule.chooseWindow = own.has(field) && own.chooseWindow(field);
         rule.docFile = own.has(field) && own.docFile(field);
         return rule;
     };
     in.commonRule = [&](const QString& field) {
-        return common.has(field) ? ruleOf(QString(), field) : zel::form::PlanRule{};
+        return common.has(field) ? ruleOf(common, field) : zel::form::PlanRule{};
     };
     in.ownSection = OwnLayoutSection;
     const int appId = context_.appIdText.toInt();

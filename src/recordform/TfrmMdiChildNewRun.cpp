@@ -63,7 +63,10 @@ void TfrmMdiChildNew::FormActivate()
 
 void TfrmMdiChildNew::followGridView()
 {
-    DBGridEh1->setDataSet(GridPanel && GridPanel->isVisible() ? DataSource1->dataSet() : nullptr);
+    const bool shown = GridPanel && GridPanel->isVisible();
+    if (shown)
+        gridView();
+    DBGridEh1->setDataSet(shown ? DataSource1->dataSet() : nullptr);
 }
 
 bool TfrmMdiChildNew::eventFilter(QObject* watched, QEvent* event)

@@ -102,9 +102,10 @@ QStringList valuesOf(DataSet* ds, const QString& field)
     return list;
 }
 
+// A grid of the form by name; the grid view with its columns, made when it is first wanted.
 DataGrid* gridOf(TfrmMdiChildNew& form, const QString& name)
 {
-    return form.findChild<DataGrid*>(name);
+    return name == QStringLiteral("DBGridEh1") ? form.gridView() : form.findChild<DataGrid*>(name);
 }
 
 } // namespace
@@ -136,7 +137,7 @@ private slots:
                                             "CalcField1=单价*2\r\nCalcField2=件:数量\r\n"));
         CurAppPageCount = 2;
         TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
-        const DataGrid* grid = form.DBGridEh1;
+        const DataGrid* grid = form.gridView();
         QStringList titles;
         QList<int> widths;
         for (int c = 0; c < grid->gridColumnCount(); ++c)

@@ -45,6 +45,7 @@ private slots:
     void titleRules_data();
     void titleRules();
     void dictionaryListsOfTheRecord();
+    void buildRunsNoStatementPerField();
     void personnelFormStartsANewRecord();
     void textEditKeepsTheFieldSize_data();
     void textEditKeepsTheFieldSize();
@@ -309,6 +310,58 @@ void RecordFormWindowTest::dictionaryListsOfTheRecord()
     QCOMPARE(form.context().requiredFieldCaptions, QStringList{QStringLiteral("设备编号")});
     QCOMPARE(form.context().uniqueFields, QStringList{QStringLiteral("编号")});
     QCOMPARE(form.FieldComboBox->itemText(0), QStringLiteral("设备编号"));
+}
+
+// The dictionary is read once per form, whatever the number of fields: a form of thirty fields,
+// its grid view included, runs the statements of a form of three.
+void RecordFormWindowTest::buildRunsNoStatementPerField()
+{
+    FormLibrary lib;
+    zel::db::Connection& db = lib.db();
+    auto application = [&db](const QString& table, int fields) {
+        QStringList columns;
+        for (int i = 1; i <= fields; ++i)
+            columns << QStringLiteral("c%1 varchar(20)").arg(i);
+        db.execute(QStringLiteral("create table %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+        db.execute(QStringLiteral("insert into %1 (c1) values ('值')").arg(table));
+        // Every other field has the application's row (a value list, a grid title), the others a
+        // public row.
+        for (int i = 1; i <= fields; ++i) {
+            const QString field = QStringLiteral("c%1").arg(i);
+            if (i % 2)
+                db.execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, GridTitleCaption, isDefine, "
+                                          "Range) values (:t, :f, :c, :g, 1, :r)"),
+                           {{QStringLiteral("t"), table}, {QStringLiteral("f"), field},
+                            {QStringLiteral("c"), QStringLiteral("字段%1").arg(i)},
+                            {QStringLiteral("g"), QStringLiteral("标题%1").arg(i)},
+                            {QStringLiteral("r"), QStringLiteral("甲\r\n乙")}});
+            else
+                db.execute(QStringLiteral("insert into usys_dict (EField, CField, isDefine, Range) values (:f, :c, 1, :r)"),
+                           {{QStringLiteral("f"), field}, {QStringLiteral("c"), QStringLiteral("公共%1").arg(i)},
+                            {QStringLiteral("r"), QStringLiteral("丙")}});
+        }
+    };
+    application(QStringLiteral("窄表"), 3);
+    application(QStringLiteral("宽表"), 30);
+    auto statementsToOpen = [&db](const QString& table) {
+        FormLibrary::openApplication(table, 1, table);
+        const qint64 before = db.statementsRun();
+        FormOpening opening;
+        opening.caption = table;
+        TfrmMdiChildNew form(opening);
+        form.askQuestion = [](const QString&, bool) { return Answer::No; };
+        form.show();
+        const zel::ui::DataGrid* grid = form.gridView();
+        [&] {
+            QCOMPARE(grid->gridColumnCount(), table == QStringLiteral("宽表") ? 30 : 3);
+            QCOMPARE(grid->gridColumn(0).title, QStringLiteral("标题1"));
+            QCOMPARE(grid->gridColumn(1).title, QStringLiteral("c2")); // a public row gives no title
+        }();
+        return db.statementsRun() - before;
+    };
+    statementsToOpen(QStringLiteral("窄表")); // what a first form does once
+    const qint64 narrow = statementsToOpen(QStringLiteral("窄表"));
+    QCOMPARE(statementsToOpen(QStringLiteral("宽表")), narrow);
 }
 
 void RecordFormWindowTest::personnelFormStartsANewRecord()

@@ -242,6 +242,72 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
     listOpened = true;
 }
 
+namespace {
+
+// The current row of a dictionary query as the field rules read it.
+DictionaryFields::Row ruleRowOf(const LibraryQuery& q)
+{
+    DictionaryFields::Row r;
+    const zel::db::Field* isDefine = q.fieldByName(QStringLiteral("isDefine"));
+    r.defined = !isDefine->isNull();
+    r.kind = r.defined ? isDefine->asInteger() : 0;
+    r.range = q.text(QStringLiteral("Range"));
+    r.fromTable = q.trimmed(QStringLiteral("FromTable"));
+    r.fromFields = q.trimmed(QStringLiteral("FromFieldName"));
+    r.fromTableSql = q.text(QStringLiteral("FromTableSQL"));
+    r.maxValue = q.fieldByName(QStringLiteral("MaxValue"))->asFloat();
+    r.minValue = q.fieldByName(QStringLiteral("MinValue"))->asFloat();
+    r.chooseInput = q.flag(QStringLiteral("chooseInput"));
+    r.radio = q.flag(QStringLiteral("radio"));
+    r.readOnly = q.flag(QStringLiteral("readonly"));
+    r.chooseGrid = q.flag(QStringLiteral("choosegrid"));
+    return r;
+}
+
+// GetFieldRule's outputs and globals from the field's row (null: the dictionary has none).
+void applyFieldRule(const DictionaryFields::Row* row, TFieldRule& rule, bool& listOpened, QString& text)
+{
+    if (row && !row->fromTableSql.trimmed().isEmpty())
+        ExtraCondition = row->fromTableSql;
+    UserWhereClause(ExtraCondition, ExtraCondition);
+    if (!row)
+        return;
+    ChooseGridFlag = row->chooseGrid;
+    if (row->defined) {
+        if (row->kind == 1) {
+            text = row->range;
+        } else if (row->kind == 2) {
+            if (row->minValue < row->maxValue) {
+                rule.MaxValue = row->maxValue;
+                rule.MinValue = row->minValue;
+            }
+        } else if (row->kind == 0) {
+            if (!row->fromTable.isEmpty())
+                LookupValueList(row->fromFields, row->fromTable, listOpened, text);
+        }
+        rule.ChooseInput = row->chooseInput;
+        if (row->kind == 0 || row->kind == 1)
+            rule.Radio = row->radio;
+    }
+    FieldRuleReadOnly = row->readOnly;
+}
+
+// A grid title: the row's grid title, else its caption, else the field's name (trimmed); a title
+// ending in "KZM" ends in "扩展名" instead.
+QString gridTitleText(const QString& gridTitle, const QString& caption, const QString& field)
+{
+    QString t = gridTitle.isEmpty() ? caption : gridTitle;
+    if (t.isEmpty())
+        t = field.trimmed();
+    const QString kzm = QStringLiteral("KZM");
+    const qsizetype at = t.indexOf(kzm);
+    if (at >= 0 && at == t.size() - kzm.size())
+        t.replace(at, kzm.size(), QStringLiteral("扩展名"));
+    return t;
+}
+
+} // namespace
+
 void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bool& listOpened, QString& text)
 {
     if (ExternalSourceMode)
@@ -261,36 +327,12 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
                        key.isEmpty() ? zel::db::Params{{QStringLiteral("HostFieldName"), field}}
                                      : zel::db::Params{{QStringLiteral("Tablestr"), key},
                                                        {QStringLiteral("HostFieldName"), field}});
-        const bool found = !q.isEmpty();
-        if (found && !q.trimmed(QStringLiteral("FromTableSQL")).isEmpty())
-            ExtraCondition = q.text(QStringLiteral("FromTableSQL"));
-        UserWhereClause(ExtraCondition, ExtraCondition);
-        if (!found)
+        if (q.isEmpty()) {
+            applyFieldRule(nullptr, rule, listOpened, text);
             return;
-
-        ChooseGridFlag = q.flag(QStringLiteral("choosegrid"));
-        const zel::db::Field* isDefine = q.fieldByName(QStringLiteral("isDefine"));
-        if (!isDefine->isNull()) {
-            const qint64 kind = isDefine->asInteger();
-            if (kind == 1) {
-                text = q.text(QStringLiteral("Range"));
-            } else if (kind == 2) {
-                const double max = q.fieldByName(QStringLiteral("MaxValue"))->asFloat();
-                const double min = q.fieldByName(QStringLiteral("MinValue"))->asFloat();
-                if (min < max) {
-                    rule.MaxValue = max;
-                    rule.MinValue = min;
-                }
-            } else if (kind == 0) {
-                const QString from = q.trimmed(QStringLiteral("FromTable"));
-                if (!from.isEmpty())
-                    LookupValueList(q.trimmed(QStringLiteral("FromFieldName")), from, listOpened, text);
-            }
-            rule.ChooseInput = q.flag(QStringLiteral("chooseInput"));
-            if (kind == 0 || kind == 1)
-                rule.Radio = q.flag(QStringLiteral("radio"));
         }
-        FieldRuleReadOnly = q.flag(QStringLiteral("readonly"));
+        const DictionaryFields::Row row = ruleRowOf(q);
+        applyFieldRule(&row, rule, listOpened, text);
     } catch (const DbError&) {
         // The rule only helps input: a dictionary that cannot be read leaves the field without
         // value help (the outputs set so far stay), and the record can still be entered.
@@ -328,14 +370,32 @@ DictionaryFields::DictionaryFields(const QString& key) : key_(key)
         LibraryQuery q(sql, key.isEmpty() ? Params{} : Params{{QStringLiteral("Tablestr"), key}});
         zel::db::Field* choose = q.findField(QStringLiteral("chooseWindow"));
         zel::db::Field* doc = q.findField(QStringLiteral("DocFile"));
+        zel::db::Field* gridTitle = q.findField(QStringLiteral("GridTitleCaption"));
+        zel::db::Field* caption = q.findField(QStringLiteral("CField"));
+        // A dictionary without the columns of the rules or of the titles has them read as
+        // before, field by field.
+        rules_ = true;
+        for (const char* column : {"isDefine", "Range", "FromTable", "FromFieldName", "FromTableSQL", "MaxValue",
+                                   "MinValue", "chooseInput", "radio", "readonly", "choosegrid"})
+            rules_ = rules_ && q.findField(QLatin1String(column));
+        titles_ = gridTitle && caption;
         for (q.first(); !q.eof(); q.next()) {
-            Flags& f = fields_[NameKey(q.text(QStringLiteral("EField")))];
+            const QString name = NameKey(q.text(QStringLiteral("EField")));
+            const bool first = !fields_.contains(name);
+            Flags& f = fields_[name];
             f.chooseWindow = f.chooseWindow || (choose && choose->asBoolean());
             f.docFile = f.docFile || (doc && doc->asBoolean());
+            if (first && rules_)
+                f.row = ruleRowOf(q);
+            if (first && titles_) {
+                f.row.gridTitle = gridTitle->asString().trimmed();
+                f.row.caption = caption->asString().trimmed();
+            }
         }
         complete_ = true;
     } catch (const DbError&) {
         fields_.clear();
+        rules_ = titles_ = false;
     }
 }
 
@@ -356,6 +416,32 @@ bool DictionaryFields::docFile(const QString& field) const
     if (!complete_)
         return FieldIsDocFile(key_, field);
     return fields_.value(NameKey(field)).docFile;
+}
+
+void DictionaryFields::fieldRule(const QString& field, TFieldRule& rule, bool& listOpened, QString& text) const
+{
+    if (!complete_ || !rules_) {
+        GetFieldRule(key_, field, rule, listOpened, text);
+        return;
+    }
+    text.clear();
+    rule.MaxValue = 0;
+    rule.MinValue = 0;
+    rule.Radio = false;
+    const auto it = fields_.constFind(NameKey(field));
+    applyFieldRule(it == fields_.constEnd() ? nullptr : &it->row, rule, listOpened, text);
+}
+
+QString DictionaryFields::gridTitle(const QString& field) const
+{
+    if (!complete_ || !titles_) {
+        QString title;
+        GridTitleOfField(key_, field, title);
+        return title;
+    }
+    const auto it = fields_.constFind(NameKey(field));
+    return it == fields_.constEnd() ? gridTitleText(QString(), QString(), field)
+                                    : gridTitleText(it->row.gridTitle, it->row.caption, field);
 }
 
 bool FieldChooseWindow(const QString& key, const QString& field)
@@ -529,19 +615,9 @@ void GridTitleOfField(const QString& title, const QString& field, QString& gridT
     LibraryQuery q(QStringLiteral("select GridTitleCaption,CField from  usys_dict  "
                                   "where eField=:HostFieldName and TableName =:HostApptitle"),
                    {{QStringLiteral("HostFieldName"), field}, {QStringLiteral("HostApptitle"), title}});
-    QString t;
-    if (!q.isEmpty()) {
-        t = q.trimmed(QStringLiteral("GridTitleCaption"));
-        if (t.isEmpty())
-            t = q.trimmed(QStringLiteral("CField"));
-    }
-    if (t.isEmpty())
-        t = field.trimmed();
-    const QString kzm = QStringLiteral("KZM");
-    const qsizetype at = t.indexOf(kzm);
-    if (at >= 0 && at == t.size() - kzm.size())
-        t.replace(at, kzm.size(), QStringLiteral("扩展名"));
-    gridTitle = t;
+    gridTitle = q.isEmpty() ? gridTitleText(QString(), QString(), field)
+                            : gridTitleText(q.trimmed(QStringLiteral("GridTitleCaption")),
+                                            q.trimmed(QStringLiteral("CField")), field);
 }
 
 QStringList FieldCaptionMap(const QString& title)

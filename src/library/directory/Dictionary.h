@@ -66,23 +66,49 @@ void UserWhereClause(const QString& condition, QString& text);
 
 // The dictionary rows of one key read at once, for a window that asks about every field of its
 // record: which fields the key lists (an empty key: the public attributes, TableName null or
-// empty) and their choose-window and file flags. Field names compare without letter case and
-// trailing blanks. When the rows cannot be read every field counts as listed, so that the caller
-// asks the dictionary field by field as before.
+// empty), their choose-window and file flags, their rules and grid titles. Field names compare
+// without letter case and trailing blanks. When the rows cannot be read every field counts as
+// listed, and the rules and titles are read field by field as before.
 class DictionaryFields {
 public:
     explicit DictionaryFields(const QString& key);
     bool has(const QString& field) const;
     bool chooseWindow(const QString& field) const; // FieldChooseWindow
     bool docFile(const QString& field) const;      // FieldIsDocFile
+    // What GetFieldRule(key, field, ...) gives and sets, from the rows read.
+    void fieldRule(const QString& field, TFieldRule& rule, bool& listOpened, QString& text) const;
+    // What GridTitleOfField(key, field, ...) gives, from the rows read. Throws DbError only when
+    // the rows could not be read and the field's own reading fails.
+    QString gridTitle(const QString& field) const;
+
+    // A field's row as the rules read it.
+    struct Row {
+        bool defined = false; // isDefine is not null
+        qint64 kind = 0;      // isDefine
+        QString range;        // Range
+        QString fromTable;    // FromTable, trimmed
+        QString fromFields;   // FromFieldName, trimmed
+        QString fromTableSql; // FromTableSQL
+        double maxValue = 0;
+        double minValue = 0;
+        bool chooseInput = false;
+        bool radio = false;
+        bool readOnly = false;
+        bool chooseGrid = false;
+        QString gridTitle; // GridTitleCaption, trimmed
+        QString caption;   // CField, trimmed
+    };
 
 private:
     struct Flags {
         bool chooseWindow = false;
         bool docFile = false;
+        Row row; // the field's first row
     };
     QHash<QString, Flags> fields_;
-    bool complete_ = false;
+    bool complete_ = false; // the rows were read
+    bool rules_ = false;    // with the columns of the rules
+    bool titles_ = false;   // with the columns of the grid titles
     QString key_;
 };
 

@@ -147,6 +147,11 @@ public:
     // The engine's message for the last failure.
     virtual QString lastError() const = 0;
 
+    // The statements run in this session so far: each run of a prepared statement and each
+    // statement of exec() counts once (on the file, transaction statements too; the statements
+    // of a trigger are part of the one that fired it).
+    virtual qint64 statementsRun() const = 0;
+
     // The SQL name that locates one row of a table for posts and probes ("rowid" on the file,
     // the primary key or the hidden key column on the server); empty when rows of the table
     // cannot be located one by one (a view).

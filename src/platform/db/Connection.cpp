@@ -123,6 +123,8 @@ void Connection::openFile(const QString& path, bool createIfMissing)
     fileName_ = path;
     connectionString_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
     transactionDepth_ = 0;
+    // The program never sets another page size, so the file keeps this one while it is open.
+    pageSize_ = std::max<qint64>(512, nativeNumber(QStringLiteral("PRAGMA page_size")));
 }
 
 bool isReadOnlyLibrary(const Connection& connection)
@@ -194,12 +196,16 @@ qint64 Connection::pagesRead() const
     return misses;
 }
 
+qint64 Connection::statementsRun() const
+{
+    return backend_ ? backend_->statementsRun() : 0;
+}
+
 void Connection::releaseCacheAfter(qint64 since)
 {
     if (!db_)
         return;
-    const qint64 pageSize = std::max<qint64>(512, nativeNumber(QStringLiteral("PRAGMA page_size")));
-    if (pagesRead() - since <= CacheBytes / pageSize)
+    if (pagesRead() - since <= CacheBytes / pageSize_)
         return;
     sqlite3_db_release_memory(db_);
 #ifdef __GLIBC__

@@ -198,6 +198,10 @@ public:
     // pages anyway.
     void releaseCacheAfter(qint64 since);
 
+    // The statements run since the library was opened (see Backend::statementsRun), for
+    // measuring what a piece of work costs; 0 when closed.
+    qint64 statementsRun() const;
+
     // How long a statement waits for another connection's write to end before it fails (5 s
     // when opened). The wait polls often, with a little jitter, so that of several waiting
     // writers each gets its turn instead of all sleeping through the free moments.
@@ -251,6 +255,7 @@ private:
     std::function<bool(const QString&)> reconnectPrompt_;
     std::function<bool(int)> lockWaitHook_;
     qint64 lastTrim_ = 0;      // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
+    qint64 pageSize_ = 4096;   // the library file's page size, read when it is opened
     std::unique_ptr<Backend> backend_;    // the engine
     quint64 opening_ = 0;                 // this opening of a library, unique in the process
     std::unique_ptr<TranslationCache> cache_;

@@ -41,6 +41,7 @@ struct PgSession {
     qint64 rowsChanged = 0;
     qint64 totalChanges = 0;
     quint64 statements = 0;           // names given to prepared statements
+    qint64 statementsRun = 0;         // runs of prepared statements and texts run by exec()
     std::vector<QByteArray> unused;   // prepared statements of destroyed cursors
     QString lastError;
     int lockWaitMs = 5000;
@@ -1092,6 +1093,7 @@ bool PgCursor::step()
 
 bool PgCursor::run()
 {
+    ++session_->statementsRun;
     pg_conn* conn = session_->live();
     if (generation_ != session_->generation) {
         // Prepared on a connection that was lost: prepared again, under the same name.
@@ -1692,6 +1694,7 @@ std::unique_ptr<Cursor> PgBackend::prepare(QByteArrayView sql)
 
 void PgBackend::exec(QByteArrayView sql)
 {
+    ++session_->statementsRun;
     pg_conn* conn = session_->live();
     const QByteArray text = sql.toByteArray();
     if (text.trimmed().isEmpty())
@@ -2026,6 +2029,11 @@ std::vector<qint64> PgBackend::copyRows(const QString& table, const QStringList&
     if (typed)
         session_->afterInsert(typed->statementName(), rows);
     return keys;
+}
+
+qint64 PgBackend::statementsRun() const
+{
+    return session_->statementsRun;
 }
 
 QString PgBackend::rowKey(const QString& table) const

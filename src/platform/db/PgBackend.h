@@ -178,6 +178,7 @@ public:
     int lockWait() const override;
     QString lastError() const override;
     QString rowKey(const QString& table) const override;
+    qint64 statementsRun() const override;
 
     // Appends `rows` rows to a table in one COPY: `columns` (quoted names) with the values of
     // `cells`, row after row, and the key column `key` (its plain name) with keys taken first

@@ -94,6 +94,7 @@ std::unique_ptr<SqliteBackend> SqliteBackend::openFile(const QString& path, bool
 SqliteBackend::SqliteBackend(sqlite3* db, int lockWaitMs) : db_(db), lockWaitMs_(qMax(0, lockWaitMs))
 {
     sqlite3_busy_handler(db_, &SqliteBackend::waitForLock, this);
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &SqliteBackend::countStatement, this);
 }
 
 SqliteBackend::~SqliteBackend()
@@ -108,6 +109,7 @@ void SqliteBackend::close()
     // A statement still open keeps the handle alive past this object: it must not call back
     // into it.
     sqlite3_busy_handler(db_, nullptr, nullptr);
+    sqlite3_trace_v2(db_, 0, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -122,6 +124,16 @@ int SqliteBackend::waitForLock(void* backend, int attempt)
         return 0;
     QThread::usleep(500 + QRandomGenerator::global()->bounded(1000));
     return 1;
+}
+
+int SqliteBackend::countStatement(unsigned, void* backend, void*, void* text)
+{
+    // A trigger's program reports itself as "-- TRIGGER name": it runs inside the statement
+    // that fired it.
+    const char* sql = static_cast<const char*>(text);
+    if (!(sql && sql[0] == '-' && sql[1] == '-'))
+        ++static_cast<SqliteBackend*>(backend)->statementsRun_;
+    return 0;
 }
 
 void SqliteBackend::setLockWait(int milliseconds)

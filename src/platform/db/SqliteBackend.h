@@ -41,16 +41,20 @@ public:
     QString lastError() const override;
     qint64 othersVersion() const override;
     QString rowKey(const QString&) const override { return QStringLiteral("rowid"); }
+    qint64 statementsRun() const override { return statementsRun_; }
 
 private:
     explicit SqliteBackend(sqlite3* db, int lockWaitMs);
     // The busy handler: polls often, with a little jitter, so that of several waiting writers
     // each gets its turn instead of all sleeping through the free moments.
     static int waitForLock(void* backend, int attempt);
+    // SQLite's trace of each statement run: counts it.
+    static int countStatement(unsigned event, void* backend, void* statement, void* text);
 
     sqlite3* db_ = nullptr;
     int lockWaitMs_ = 5000;
     qint64 lockWaitStart_ = 0; // when the current wait for a lock began (ms since the epoch)
+    qint64 statementsRun_ = 0;
 };
 
 } // namespace zel::db

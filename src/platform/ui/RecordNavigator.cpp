@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -77,7 +78,7 @@ QToolButton* RecordNavigator::addButton(QStyle::StandardPixmap pixmap, const cha
 {
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(style()->standardIcon(pixmap));
+    b->setIcon(standardIcon(pixmap));
     b->setToolTip(hint);
     b->setAutoRaise(true);
     layout()->addWidget(b);

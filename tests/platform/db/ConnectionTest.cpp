@@ -55,6 +55,7 @@ private Q_SLOTS:
     void statementsKeptForReuseButNotLargeSorts_data();
     void statementsKeptForReuseButNotLargeSorts();
     void longReadingGivesTheCacheBack();
+    void statementsRunAreCounted();
 
     void schema();
     void jetTypesKeptByEveryDefinition_data();
@@ -553,6 +554,38 @@ void ConnectionTest::longReadingGivesTheCacheBack()
     QVERIFY(cacheUsed() < 1 << 20);
     read("select * from 人员"); // and it serves again
     QVERIFY(cacheUsed() > 0);
+}
+
+// The counter a benchmark reads: one for each run of a statement, a prepared one run again
+// included; giving the cache back after a reading runs none.
+void ConnectionTest::statementsRunAreCounted()
+{
+    const qint64 start = db_->statementsRun();
+    db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
+    QCOMPARE(db_->statementsRun(), start + 1);
+    for (int i = 0; i < 2; ++i) {
+        Statement st = db_->prepare(QStringLiteral("select 姓名 from 人员 where 姓名 = :n"), {{QStringLiteral("n"), QStringLiteral("张三")}});
+        QVERIFY(st.step());
+        QVERIFY(!st.step());
+    }
+    QCOMPARE(db_->statementsRun(), start + 3);
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 人员")).toInt(), 3);
+    QCOMPARE(db_->statementsRun(), start + 4);
+    db_->releaseCacheAfter(db_->pagesRead());
+    QCOMPARE(db_->statementsRun(), start + 4);
+
+    // The statements of a trigger belong to the one that fired it.
+    if (testsupport::onServer())
+        return;
+    QCOMPARE(sqlite3_exec(zel::db::nativeHandle(*db_),
+                          "create table 日志 (n text);"
+                          "create trigger 记入 after insert on 人员 begin insert into 日志 values (new.姓名); end",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    const qint64 before = db_->statementsRun();
+    db_->execute(QStringLiteral("insert into 人员 (姓名) values ('赵六')"));
+    QCOMPARE(db_->statementsRun(), before + 1);
+    QCOMPARE(db_->scalar(QStringLiteral("select n from 日志")).toString(), QStringLiteral("赵六"));
 }
 
 void ConnectionTest::schema()
