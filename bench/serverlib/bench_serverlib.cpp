@@ -25,6 +25,7 @@
 #include "../BenchCommon.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/directory/Users.h"
 #include "library/query/FindRules.h"
 #include "library/output/CsvExchange.h"
@@ -112,7 +113,7 @@ void findRows(Connection& c, const QString& text, int& found)
         fields << FindField{f->name(), f->type()};
     q.close();
     const bool server = c.kind() == BackendKind::PostgresServer;
-    q.setSql(NarrowedStatement(QStringLiteral("select * from 人员"), FuzzyQueryCondition(fields, -1, text, JetSqlMode, server)));
+    q.setSql(NarrowedStatement(QStringLiteral("select * from 人员"), FuzzyQueryCondition(fields, -1, text, session().JetSqlMode, server)));
     q.open();
     found = q.recordCount();
 }
@@ -251,7 +252,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
     const bool findOnly = argc > 2 && qstrcmp(argv[2], "find") == 0;
     ResetGlobalState();
-    NetworkMode = false;
+    session().NetworkMode = false;
 
     testsupport::PgTestServer server;
     if (!server.start()) {

@@ -1,6 +1,7 @@
 #include "dataview/ColumnPlan.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/TextUtils.h"
 #include "library/directory/AppRegistry.h"
 #include "library/directory/Dictionary.h"
@@ -150,7 +151,7 @@ ColumnRule GridColumnRule(const QString& key, const QString& field, FieldType ty
 
 std::function<bool(const QString&)> FieldWriteRights(const QString& appIdText)
 {
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return {};
     int appId = 0;
     try {

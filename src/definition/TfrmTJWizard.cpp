@@ -7,6 +7,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/directory/AppRegistry.h"
 #include "library/directory/Dictionary.h"
@@ -472,7 +473,7 @@ void TfrmTJWizard::FormActivate()
     Table1->setConnection(connection);
     Query1->setConnection(connection);
 
-    const bool direct = StatDirectSource || ExternalSourceMode;
+    const bool direct = StatDirectSource || session().ExternalSourceMode;
     cmbGroupby->addItem(QString());
     cmbGroupby1->addItem(QString());
     QStringList captions;
@@ -550,7 +551,7 @@ void TfrmTJWizard::FormActivate()
 
     // The conditions: the caller's, and an ordinary user's department when the source has it.
     stat_.setCallerCondition(CallerCondition);
-    stat_.setDepartment(UserLevel, CurrentUserGroup, hasDepartment);
+    stat_.setDepartment(session().UserLevel, session().CurrentUserGroup, hasDepartment);
     WhereText = stat_.whereText();
 
     if (!direct) {

@@ -7,6 +7,7 @@
 #include "dataview/FieldEditorRegistry.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/directory/Dictionary.h"
 #include "library/directory/Rights.h"
@@ -433,9 +434,9 @@ void TfrmMdiChildNew::CreateFormControls()
     in.showDesignToolbar = ShowDesignToolbar;
     in.autoLayoutActive = AutoLayoutActive;
     in.autoLayoutColumns = AutoLayoutColumns == -1 ? 0 : AutoLayoutColumns;
-    in.oracleMode = OracleMode;
+    in.oracleMode = session().OracleMode;
     in.queryMode = context_.queryMode;
-    in.userLevel = UserLevel;
+    in.userLevel = session().UserLevel;
     in.modifyHidden = !Buttons.modify || ReadOnlyView;
     in.calcFieldLeft = Config.calcFieldLeft;
     {

@@ -8,6 +8,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/Dictionary.h"
@@ -79,7 +80,7 @@ void TfrmMdiChildNew::startUp()
                                            QStringLiteral("计算机类资产")};
     // Title rules of the customer applications (their commands come with those applications).
     if (Config.activationRules) {
-        btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表") && (UserLevel == 0 || UserLevel == 1));
+        btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表") && (session().UserLevel == 0 || session().UserLevel == 1));
         btnAjsb->setVisible(AppCaption == QStringLiteral("信息上报") || AppCaption == QStringLiteral("信息分类"));
         if (AppCaption == QStringLiteral("信息分类"))
             btnAjsb->setText(QStringLiteral("案件下发"));
@@ -145,7 +146,7 @@ void TfrmMdiChildNew::startUp()
     applyButtons();
     showAttachmentTexts();
     if ((AppCaption == QStringLiteral("退休在册人员") || AppCaption == QStringLiteral("二线退休干部"))
-        && UserLevel != 0)
+        && session().UserLevel != 0)
         showMaximized();
 }
 

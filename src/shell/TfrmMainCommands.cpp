@@ -13,6 +13,7 @@
 #include "library/maintenance/LibraryFiles.h"
 #include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/TDModule.h"
@@ -495,7 +496,7 @@ void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
     const QString condition = window.context().gridRowFilter;
     const QStringList& hidden = window.context().hiddenFields;
     const QString table = window.tableName();
-    if (ExternalSourceMode || StatDirectSource) {
+    if (session().ExternalSourceMode || StatDirectSource) {
         ShowStatWizard(table, condition, hidden);
         return;
     }
@@ -531,7 +532,7 @@ void TfrmMain::TJExecute()
         return;
     // The wizard counts under the window's row filter.
     const QString& condition = w->context().gridRowFilter;
-    if (ExternalSourceMode || StatDirectSource)
+    if (session().ExternalSourceMode || StatDirectSource)
         ShowStatWizard(w->tableName(), condition, w->context().hiddenFields);
     else
         ShowStatWizard(w->widget()->windowTitle(), condition, w->context().hiddenFields);
@@ -617,7 +618,7 @@ void TfrmMain::CloseFormExecute()
         // The last data window ends the session's part of it; else another one takes over.
         if (dataWindows().size() <= 1)
             tableWindowClosed();
-        if (!CurrentUserName.isEmpty())
+        if (!session().CurrentUserName.isEmpty())
             SettingsIni->writeBool(w->context().title, QString::fromLatin1(settings::GridColorKey),
                                    action(QStringLiteral("SetGrid5"))->isChecked());
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->widget()->parentWidget()))
@@ -738,12 +739,12 @@ void TfrmMain::UserMenuExecute()
 {
     if (!MainMenu1->isHidden()) {
         // Only an administrator may leave the classic menu.
-        if (UserLevel != 0)
+        if (session().UserLevel != 0)
             return;
         ShowMenuRows(false, true);
         return;
     }
-    if (LibraryReady)
+    if (session().LibraryReady)
         ShowMenuRows(true, false);
     else
         ShowMenuRows(false, true);

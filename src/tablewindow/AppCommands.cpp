@@ -9,6 +9,7 @@
 #include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/records/RecordRules.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
@@ -236,7 +237,7 @@ void ageClick(TfrmDBGrid& w)
 
 void scrapBatchClick(TfrmDBGrid& w)
 {
-    if (UserLevel != 0) {
+    if (session().UserLevel != 0) {
         ShowMessageBox(QStringLiteral("批量报废功能只对管理员用户进行开放!"), MessageIcon::Information);
         return;
     }
@@ -259,9 +260,9 @@ void scrapBatchClick(TfrmDBGrid& w)
 
 SqlDialect libraryDialect()
 {
-    if (OracleMode)
+    if (session().OracleMode)
         return SqlDialect::Oracle;
-    return NetworkMode ? SqlDialect::SqlServer : SqlDialect::Jet;
+    return session().NetworkMode ? SqlDialect::SqlServer : SqlDialect::Jet;
 }
 
 void birthdayItemClicked(TfrmDBGrid& w)
@@ -273,7 +274,7 @@ void birthdayItemClicked(TfrmDBGrid& w)
     w.BirthdayCondition = QStringLiteral(" where ") + condition;
     const AppContext& c = w.context();
     const GridStatement st =
-        GridQueryStatement(c.title, UserLevel == 0, CurrentUserName, c.openedTable, c.fieldList, w.BirthdayCondition);
+        GridQueryStatement(c.title, session().UserLevel == 0, session().CurrentUserName, c.openedTable, c.fieldList, w.BirthdayCondition);
     try {
         w.ADOQuery->close();
         w.ADOQuery->setSql(st.sql);
@@ -623,7 +624,7 @@ void InstallAppCommands()
     c.insert(QStringLiteral("bfbatch"), scrapBatchClick);
     c.insert(QStringLiteral("btnpwd"), [](TfrmDBGrid&) {
         if (GridHost().changePassword)
-            GridHost().changePassword(CurrentUserName);
+            GridHost().changePassword(session().CurrentUserName);
     });
     c.insert(QStringLiteral("Code1"), [](TfrmDBGrid& w) {
         w.context().publish();

@@ -6,6 +6,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "platform/base/PictureLimits.h"
@@ -503,7 +504,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
             QStringList errors;
             QStringList missing;
             const int count = CheckEquipmentImport(*table, *window.DataSource1->dataSet()->connection(),
-                                                   EquipmentDeptCondition(UserDeptChain), file, errors, missing);
+                                                   EquipmentDeptCondition(session().UserDeptChain), file, errors, missing);
             if (!missing.isEmpty())
                 ShowMessageBox(QStringLiteral("导入模板格式错误,缺少") + missing.join(u',') + QStringLiteral("栏目"),
                                MessageIcon::Warning);

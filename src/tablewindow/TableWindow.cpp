@@ -5,6 +5,7 @@
 #include "library/directory/CurrentApplication.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/OrgTree.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Query.h"
@@ -68,12 +69,12 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
     AppContext ctx = AppContext::fromCurrentApp();
     ctx.openedTable = table;
     ctx.openedTitle = title;
-    const bool administrator = UserLevel == 0;
+    const bool administrator = session().UserLevel == 0;
     DetectDeptLevels(table);
-    if (!administrator && DeptFilterActive) {
-        if (OrgLevelCount == 3)
+    if (!administrator && session().DeptFilterActive) {
+        if (session().OrgLevelCount == 3)
             ctx.deptField = QStringLiteral("三级部门");
-        else if (OrgLevelCount == 2)
+        else if (session().OrgLevelCount == 2)
             ctx.deptField = QStringLiteral("二级部门");
     }
     CurAppDeptField = ctx.deptField;
@@ -97,7 +98,7 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
     }
     const QString filter = ComposeRowFilter(administrator, deptCondition, extraFilter);
     if (!administrator)
-        DeptFilterActive = false;
+        session().DeptFilterActive = false;
     ctx.appRowFilter = filter;
     ctx.gridRowFilter = filter;
     CurAppRowFilter = filter;
@@ -127,8 +128,8 @@ bool OpenTableApplication(const QString& title, const QString& kind)
 {
     bool opened = false;
     RunGuarded([&] {
-        if (!PermittedModules.contains(title)) {
-            if (LibraryReady)
+        if (!session().PermittedModules.contains(title)) {
+            if (session().LibraryReady)
                 ShowMessageBox(QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(title), MessageIcon::Error);
             else
                 ShowMessageBox(QStringLiteral("您无权访问该模块，请登录以后再使用本功能模块！"), MessageIcon::Error);
@@ -141,11 +142,11 @@ bool OpenTableApplication(const QString& title, const QString& kind)
         }
         if (table == QStringLiteral("求职信息查询"))
             table = QStringLiteral("求职信息");
-        OpenApplication(table, CurAppTitle, LibraryReady ? CurAppRowFilter : QString());
+        OpenApplication(table, CurAppTitle, session().LibraryReady ? CurAppRowFilter : QString());
         if (GridAlreadyOpen || !frmDBGrid)
             return;
         frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
-        if (LibraryReady) {
+        if (session().LibraryReady) {
             frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
             frmDBGrid->InitGroupTree();
         }

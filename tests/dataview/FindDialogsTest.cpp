@@ -2,6 +2,7 @@
 
 #include "library/query/FindRules.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"
@@ -351,7 +352,7 @@ private slots:
         lib.insert(QStringLiteral("人员"), {{"姓名", "李四"}, {"工资", 5600}});
         lib.dict(app, QStringLiteral("工资"),
                  {{"CField", "月工资"}, {"DisplayFormat", "123,456,789"}, {"Digit", "2"}, {"fvtSum", true}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(app);
         OpenApplication(QStringLiteral("人员"), app, QString());
         QVERIFY(frmDBGrid);
@@ -397,7 +398,7 @@ private slots:
     {
         QFETCH(bool, readOnly);
         People p;
-        UserLevel = readOnly ? 2 : 0;
+        session().UserLevel = readOnly ? 2 : 0;
         QStringList asked;
         AskYesNoHook = [&](const QString& text, const QString&, MessageIcon) {
             asked << text;
@@ -420,7 +421,7 @@ private slots:
             w->close();
         });
         ShowDuplicateCheck(QStringLiteral("人员"), &p.q, readOnly, QStringLiteral("人员档案"));
-        UserLevel = 0;
+        session().UserLevel = 0;
         if (readOnly) {
             QCOMPARE(shown, QStringList({"1", "0", "0", "1", "0", "0"}));
         } else {

@@ -6,6 +6,7 @@
 
 #include "../support/ModalDialogs.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/directory/Users.h"
 #include "office/OfficeServices.h"
 #include "office/TfrmAddModiUser.h"
@@ -59,8 +60,8 @@ void answer(QMessageBox::StandardButton button, QString* text = nullptr)
 struct Session : OfficeFixture {
     Session()
     {
-        UserLevel = 0;
-        CurrentUserName = LoggedInUser = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
     }
 };
 
@@ -146,7 +147,7 @@ void OfficeWindowsTest::messageWindowReused()
     m.everyone = false;
     m.chosen = CollectPickedNames({QStringLiteral("admin")}, {});
     SendMessage(m);
-    QVERIFY(HasNewMessages(CurrentUserName));
+    QVERIFY(HasNewMessages(session().CurrentUserName));
 
     ShowMessages(0);
     QVERIFY(!QApplication::activeModalWidget());
@@ -157,7 +158,7 @@ void OfficeWindowsTest::messageWindowReused()
     QCOMPARE(first->edtSendTo->text(), QStringLiteral("admin"));
     QCOMPARE(first->edtReaders->text(), QStringLiteral("admin"));
     // Listed is read: the next poll finds nothing.
-    QVERIFY(!HasNewMessages(CurrentUserName));
+    QVERIFY(!HasNewMessages(session().CurrentUserName));
 
     ShowMessages(1);
     QCOMPARE(frmMessage.data(), first.data());
@@ -220,7 +221,7 @@ void OfficeWindowsTest::messagePrints()
 void OfficeWindowsTest::managerKeepsLoggedInUser()
 {
     Session f;
-    LoggedInUser = QStringLiteral("ADMIN"); // compared without letter case
+    session().LoggedInUser = QStringLiteral("ADMIN"); // compared without letter case
     TfrmUserManger manager;
     frmUserManger = &manager;
     QVERIFY(manager.qryUsers->locate(QStringLiteral("uid"), {QStringLiteral("admin")}));
@@ -275,8 +276,8 @@ void OfficeWindowsTest::editorKeepsPassword()
     QCOMPARE(UserEditorMode, UserEditorSaved);
     QCOMPARE(messages.last().text, QStringLiteral("用户zhang修改完成!"));
     QVERIFY(CheckLogin(QStringLiteral("zhang"), QStringLiteral("密码")));
-    QCOMPARE(CurrentUserName, QStringLiteral("张三"));
-    QCOMPARE(UserLevel, 1);
+    QCOMPARE(session().CurrentUserName, QStringLiteral("张三"));
+    QCOMPARE(session().UserLevel, 1);
 }
 
 void OfficeWindowsTest::rightsSaved()

@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 
 #include "library/core/Clock.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -49,7 +50,7 @@ struct AidsFixture : FormLibrary {
         dict("重量", 2, 0, 100, QString(), false);
         dict("名称", 1, 0, 0, QStringLiteral("车床\r\n铣床\r\n钻床"), true);
         openApplication(QStringLiteral("量表登记"), 12, QStringLiteral("量表"));
-        CurrentUserName = QStringLiteral("张三");
+        session().CurrentUserName = QStringLiteral("张三");
     }
     ~AidsFixture() { ClockHook = {}; }
 };

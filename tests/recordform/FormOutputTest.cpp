@@ -5,6 +5,7 @@
 #include "../library/output/officeoutput/OfficeLibrary.h"
 #include "support/OfficeFixtures.h"
 
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/output/TemplateOutput.h"
 #include "platform/db/DataSet.h"
@@ -45,7 +46,7 @@ public:
             testsupport::copyFixture(QStringLiteral("templates/") + QString::fromUtf8(name),
                                      program.filePath(QStringLiteral("模板")));
         FullUIMode = true;
-        UserLevel = 0;
+        session().UserLevel = 0;
         zel::ui::TPrintFormControl::ProgramFolder() = ProgramDir;
         zel::ui::TPrintFormControl::PrinterNames() = [] { return QStringList{QStringLiteral("PDF")}; };
         OutputUseTemplate = false;

@@ -5,6 +5,7 @@
 #include "TableFixture.h"
 
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/office/ZipPackage.h"
@@ -59,8 +60,8 @@ public:
                             "备注 Text)"));
         dict(App, QStringLiteral("姓名"), {{"CField", "姓名"}});
         dict(App, QStringLiteral("工资"), {{"CField", "工资"}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(App);
         AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
     }

@@ -6,6 +6,7 @@
 #include "TableFixture.h"
 
 #include "library/directory/OrgTree.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
@@ -59,8 +60,8 @@ public:
                                             {"电话", r[4]}, {"工资", r[5]}, {"备注", r[6]}});
         dict(App, QStringLiteral("姓名"), {{"CField", "职工姓名"}});
         dict(App, QStringLiteral("工资"), {{"CField", "月工资"}, {"fvtSum", true}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(App);
     }
 
@@ -154,7 +155,7 @@ void TableWindowTest::userSeesOwnDepartmentOnly()
     QFETCH(QStringList, expected);
     PeopleFixture f;
     f.departmentUser();
-    UserLevel = level;
+    session().UserLevel = level;
     CurAppDeptField = QStringLiteral("部门");
     OpenApplication(QStringLiteral("人员"), App, extra);
     QVERIFY(frmDBGrid);
@@ -162,7 +163,7 @@ void TableWindowTest::userSeesOwnDepartmentOnly()
     if (level != 0) {
         QCOMPARE(frmDBGrid->context().deptRowFilter.simplified(),
                  QStringLiteral("(单位='机构名称' and 部门='设备科' and 二级部门='维修组' )"));
-        QVERIFY(!DeptFilterActive);
+        QVERIFY(!session().DeptFilterActive);
     }
 }
 
@@ -458,7 +459,7 @@ void TableWindowTest::externalSourceWindowIsMdiChild()
     PeopleFixture f;
     QMdiArea area;
     GridHost().mdiArea = &area;
-    ExternalSourceMode = true;
+    session().ExternalSourceMode = true;
     TableFixture::currentApp(QStringLiteral("人员"));
     OpenApplication(QStringLiteral("人员"), QStringLiteral("人员"), QString());
     GridHost().mdiArea = nullptr;
@@ -487,7 +488,7 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
     const int id = f.insert(QStringLiteral("usys_system"),
                             {{"AppTitle", App}, {"FirstTable", "人员"}, {"FirstFieldlist", "姓名,工资"}, {"Flag", "1"},
                              {"RecordHints", "人数"}, {"ReportTitle", "名册"}, {"sFilter", "工资>=200"}});
-    LibraryReady = true;
+    session().LibraryReady = true;
     TableFixture::currentApp(QString(), 0);
 
     QVERIFY(!OpenTableApplication(App));
@@ -496,7 +497,7 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
     QVERIFY(!frmDBGrid);
 
     messages.clear();
-    PermittedModules << App;
+    session().PermittedModules << App;
     QVERIFY(OpenTableApplication(App));
     QVERIFY(frmDBGrid);
     QCOMPARE(CurAppIDText, QString::number(id));

@@ -1,32 +1,18 @@
 // Definitions and start values of the program's run-time state.
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 
 namespace zel {
 
 TDModule* DModule = nullptr;
 TfrmMain* frmMain = nullptr;
 TfrmDBGrid* frmDBGrid = nullptr;
-int UserLevel = 0;
-QString CurrentUserName;
-QString LoggedInUser;
-QString CurrentUserGroup;
-QStringList PermittedModules;
 bool AppLocked = false;
 QString StartTimeText;
 QString ProgramDir;
 bool FullUIMode = true;
 TAppInfo SystemSettings;
-QString CurrentLibraryPath;
-bool LibraryReady = false;
-bool NetworkMode = true;
-bool OracleMode = false;
-bool JetSqlMode = true;
-bool XBaseDateMode = false;
-bool PlainFieldNames = false;
-bool ExternalSourceMode = false;
-QString TableQuoteOpen;
-QString TableQuoteClose;
 QString DefaultDatabaseAlias;
 int CurAppID = 0;
 QString CurAppIDText;
@@ -79,11 +65,6 @@ QString FormControlFont;
 int DefaultControlWidth = 180;
 QString RunModeCaption;
 bool ClosingForRelogin = false;
-QStringList UserDeptChain;
-QStringList OrgLevelFields;
-bool DeptFilterActive = false;
-int OrgLevelCount = 0;
-bool EnterForOtherDept = false;
 int ImportMode = 0;
 int FileSizeLimitKB = 0;
 
@@ -138,29 +119,15 @@ const std::array<QString, 17> ToolPrograms = {
 
 void ResetGlobalState()
 {
+    session() = Session{};
     DModule = nullptr;
     frmMain = nullptr;
     frmDBGrid = nullptr;
-    UserLevel = 0;
-    CurrentUserName = {};
-    LoggedInUser = {};
-    CurrentUserGroup = {};
-    PermittedModules = {};
     AppLocked = false;
     StartTimeText = {};
     ProgramDir = {};
     FullUIMode = true;
     SystemSettings = {};
-    CurrentLibraryPath = {};
-    LibraryReady = false;
-    NetworkMode = true;
-    OracleMode = false;
-    JetSqlMode = true;
-    XBaseDateMode = false;
-    PlainFieldNames = false;
-    ExternalSourceMode = false;
-    TableQuoteOpen = {};
-    TableQuoteClose = {};
     DefaultDatabaseAlias = {};
     CurAppID = 0;
     CurAppIDText = {};
@@ -213,25 +180,15 @@ void ResetGlobalState()
     DefaultControlWidth = 180;
     RunModeCaption = {};
     ClosingForRelogin = false;
-    UserDeptChain = {};
-    OrgLevelFields = {};
-    DeptFilterActive = false;
-    OrgLevelCount = 0;
-    EnterForOtherDept = false;
     ImportMode = 0;
     FileSizeLimitKB = 0;
 }
 
 void ClearGlobalTexts()
 {
-    CurrentUserName.clear();
-    LoggedInUser.clear();
-    CurrentUserGroup.clear();
+    session().clearTexts();
     StartTimeText.clear();
     ProgramDir.clear();
-    CurrentLibraryPath.clear();
-    TableQuoteOpen.clear();
-    TableQuoteClose.clear();
     DefaultDatabaseAlias.clear();
     CurAppIDText.clear();
     CurAppTitle.clear();

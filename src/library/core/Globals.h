@@ -35,29 +35,13 @@ extern TDModule* DModule;
 extern TfrmMain* frmMain;
 extern TfrmDBGrid* frmDBGrid;
 
-// Login state.
-extern int UserLevel; // 0 system administrator, 1 management user, 2 ordinary user, 3 nobody
-extern QString CurrentUserName;
-extern QString LoggedInUser;
-extern QString CurrentUserGroup;
-extern QStringList PermittedModules;
+// Program state (the login, the open library and its dialect are the session's: Session.h).
 extern bool AppLocked;
 extern QString StartTimeText;
 extern QString ProgramDir; // program folder with a trailing separator
 extern bool FullUIMode;
 extern TAppInfo SystemSettings;
 
-// Open library and SQL dialect.
-extern QString CurrentLibraryPath;
-extern bool LibraryReady;
-extern bool NetworkMode;
-extern bool OracleMode;
-extern bool JetSqlMode;
-extern bool XBaseDateMode;
-extern bool PlainFieldNames;
-extern bool ExternalSourceMode;
-extern QString TableQuoteOpen;
-extern QString TableQuoteClose;
 extern QString DefaultDatabaseAlias;
 
 // Current application, copied from its registry row before a data window opens.
@@ -119,12 +103,7 @@ extern int DefaultControlWidth;   // width of a generated edit without a stored 
 extern QString RunModeCaption;    // "运行" while the data dictionary runs a record form
 extern bool ClosingForRelogin;    // every window closes for a new login: no closing question
 
-// Department state.
-extern QStringList UserDeptChain;
-extern QStringList OrgLevelFields;
-extern bool DeptFilterActive;
-extern int OrgLevelCount;
-extern bool EnterForOtherDept;
+// Hand-over of the import.
 extern int ImportMode; // 0 append, 1 append and update, 2 update only
 extern int FileSizeLimitKB;
 
@@ -132,9 +111,10 @@ extern int FileSizeLimitKB;
 extern const std::array<QString, 26> SystemTableNames;
 extern const std::array<QString, 17> ToolPrograms;
 
-// Puts every variable back to its start value (program start; also used by tests).
+// Puts every variable and the session back to their start values (program start; also used by
+// tests).
 void ResetGlobalState();
-// Program exit: every text variable is cleared.
+// Program exit: every text variable and the session's texts are cleared.
 void ClearGlobalTexts();
 
 } // namespace zel

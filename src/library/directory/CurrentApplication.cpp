@@ -2,6 +2,7 @@
 
 #include "library/core/FilterMacros.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/LibraryQuery.h"
 #include "platform/db/Field.h"
@@ -15,7 +16,7 @@ namespace zel {
 
 QString ApplicationRowFilter(const QString& sFilter)
 {
-    if (UserLevel >= 0 && UserLevel <= 2
+    if (session().UserLevel >= 0 && session().UserLevel <= 2
         && sFilter.trimmed().compare(QStringLiteral("USERID=USERNAME"), Qt::CaseInsensitive) == 0)
         return {};
     QString filter;

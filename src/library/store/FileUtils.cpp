@@ -1,6 +1,7 @@
 #include "library/store/FileUtils.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SqlText.h"
 #include "library/store/SystemTables.h"
@@ -351,7 +352,7 @@ void GetUserTableNames(QStringList& list)
 {
     zel::db::Connection& db = LibraryConnection();
     list.clear();
-    if (OracleMode) {
+    if (session().OracleMode) {
         zel::db::Statement st = db.prepare(QStringLiteral("select TName from tab"));
         while (st.step())
             list.append(st.value(0).toString());
