@@ -313,7 +313,6 @@ bool TfrmQuery::ApplyQuery()
     try {
         q->setSql(sql);
         q->open();
-        QueryRecordCount = q->recordCount();
         QueryApplied = true;
         return true;
     } catch (const std::exception& e) {

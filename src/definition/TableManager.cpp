@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
+#include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 

@@ -138,8 +138,8 @@ QPushButton* statButton(const QString& text, const QString& hint, QWidget* paren
 
 } // namespace
 
-TfrmTJWizard::TfrmTJWizard(const QString& appName, const QString& callerCondition, QWidget* parent)
-    : QDialog(parent), AppName(appName), CallerCondition(callerCondition.trimmed())
+TfrmTJWizard::TfrmTJWizard(const QString& appName, const QString& callerCondition, bool directSource, QWidget* parent)
+    : QDialog(parent), AppName(appName), DirectSource(directSource), CallerCondition(callerCondition.trimmed())
 {
     setObjectName(QStringLiteral("frmTJWizard"));
     setWindowTitle(QStringLiteral("数据统计"));
@@ -473,7 +473,7 @@ void TfrmTJWizard::FormActivate()
     Table1->setConnection(connection);
     Query1->setConnection(connection);
 
-    const bool direct = StatDirectSource || session().ExternalSourceMode;
+    const bool direct = DirectSource || session().ExternalSourceMode;
     cmbGroupby->addItem(QString());
     cmbGroupby1->addItem(QString());
     QStringList captions;

@@ -491,6 +491,16 @@ RecordFormHostSeams& RecordFormHost()
     return host;
 }
 
+bool CloseRecordFormForRelogin(QWidget* window)
+{
+    auto* form = qobject_cast<TfrmMdiChildNew*>(window);
+    if (!form)
+        return false;
+    form->closingForRelogin = true;
+    form->close();
+    return true;
+}
+
 namespace {
 
 void showForm(zel::form::FormKind kind, const QString& tableName, const QString& caption, zel::db::DataSet* dataSet,

@@ -306,7 +306,6 @@ void TfrmMdiChildNew::loadLayoutText()
             formData1 = read("FormData1");
     }
     LayoutIni = zel::text::IniFile::fromText(zel::form::LayoutTextForForm(formData, formData1, LayoutSection));
-    LayoutFileName = QStringLiteral("VodeRaro.Ini");
 
     const QString masterDetail = LayoutIni->readString(LayoutSection, QStringLiteral("MasterDetail"), QString());
     const QString secondTable = LayoutIni->readString(LayoutSection, QStringLiteral("SecondTable"), QString());
@@ -448,8 +447,6 @@ void TfrmMdiChildNew::CreateFormControls()
         in.labelLeft = settings::ViewLabelLeft.read(view);
     }
     Plan = zel::form::PlanFormControls(in);
-    FormControlFont = Plan.controlFont.toString();
-    DefaultControlWidth = Plan.defaultControlWidth;
 
     QHash<int, QWidget*> controlOfField;
     QList<QLabel*> fieldLabels;

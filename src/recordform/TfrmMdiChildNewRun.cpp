@@ -270,7 +270,7 @@ bool TfrmMdiChildNew::FormClose()
     facts.editing = Config.editQuestion && isEditing(ds);
     facts.layoutChanged = LayoutChanged && !Config.layoutQuestion.isEmpty();
     facts.confirmClose = settings::ViewCloseDataWindow.read(viewRead);
-    facts.closingForRelogin = ClosingForRelogin;
+    facts.closingForRelogin = closingForRelogin;
     zel::form::ClosingMachine machine(facts);
     for (CloseStep step = machine.start();;) {
         switch (step) {

@@ -54,7 +54,7 @@ void ensureUsersTable()
 
 } // namespace
 
-TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
+TfrmLogin::TfrmLogin(bool unlock, QWidget* parent) : QDialog(parent), locked_(unlock)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
@@ -138,7 +138,6 @@ TfrmLogin::~TfrmLogin() = default;
 void TfrmLogin::FormCreate()
 {
     ini_ = std::make_unique<zel::text::IniFile>(settings::programFilePath());
-    locked_ = AppLocked;
     Image1->setVisible(!locked_);
     Image2->setVisible(locked_);
     btnPass->setVisible(settings::ControlModifyPass.read(*ini_));

@@ -63,7 +63,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -711,7 +710,6 @@ void TfrmMain::setStatusText(int panel, const QString& text)
 
 void TfrmMain::FormCreate()
 {
-    IdCardAutoFill = true;
     FullUIMode = true;
     SourceKind = SourceKindNone;
     for (const QString& a : Arguments) {
@@ -757,7 +755,6 @@ void TfrmMain::FormCreate()
     Splitter1->handle(1)->setEnabled(FullUIMode);
 
     // Dates are written "yyyy-mm-dd" by the program's own formatting routines.
-    StartTimeText = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 
     AppLocked = false;
     SessionActive = false;
@@ -1087,7 +1084,7 @@ void TfrmMain::lockExecute()
     if (session().LoggedInUser.isEmpty() || AppLocked)
         return;
     AppLocked = true;
-    ShowLogin();
+    ShowLogin(true);
     AppLocked = false;
 }
 
@@ -1096,8 +1093,9 @@ void TfrmMain::CloseAllDataWindows()
     mdiArea_->closeAllSubWindows();
     // The table window is a window of its own outside the external-source mode: it goes too, so
     // that the next user does not see the last user's records.
+    // A record form closes without its closing question.
     for (zel::DataWindow* window : dataWindows())
-        if (window->widget()->isWindow())
+        if (window->widget()->isWindow() && !CloseRecordFormForRelogin(window->widget()))
             window->widget()->close();
     ActionToolBar2->hide();
 }
@@ -1121,9 +1119,7 @@ void TfrmMain::ReLoginExecute()
         }
     }
 
-    ClosingForRelogin = true;
     CloseAllDataWindows();
-    ClosingForRelogin = false;
 
     if (!session().LoggedInUser.isEmpty())
         hide();

@@ -496,8 +496,8 @@ void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
     const QString condition = window.context().gridRowFilter;
     const QStringList& hidden = window.context().hiddenFields;
     const QString table = window.tableName();
-    if (session().ExternalSourceMode || StatDirectSource) {
-        ShowStatWizard(table, condition, hidden);
+    if (session().ExternalSourceMode || window.context().directSource) {
+        ShowStatWizard(table, condition, hidden, true);
         return;
     }
     const QString title = window.widget()->windowTitle();
@@ -510,11 +510,7 @@ void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
     const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
     if (askParent && !askYesNo(askParent, q))
         return;
-    StatDirectSource = true;
-    struct Off {
-        ~Off() { StatDirectSource = false; }
-    } off;
-    ShowStatWizard(table, condition, hidden);
+    ShowStatWizard(table, condition, hidden, true);
 }
 
 // The table window's "图表统计" and "  统计  ".
@@ -532,8 +528,8 @@ void TfrmMain::TJExecute()
         return;
     // The wizard counts under the window's row filter.
     const QString& condition = w->context().gridRowFilter;
-    if (session().ExternalSourceMode || StatDirectSource)
-        ShowStatWizard(w->tableName(), condition, w->context().hiddenFields);
+    if (session().ExternalSourceMode || w->context().directSource)
+        ShowStatWizard(w->tableName(), condition, w->context().hiddenFields, true);
     else
         ShowStatWizard(w->widget()->windowTitle(), condition, w->context().hiddenFields);
 }

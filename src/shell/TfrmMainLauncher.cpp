@@ -206,7 +206,6 @@ void TfrmMain::MenuItemClick(const QString& caption, int picture)
     if (picture == PictureFolder)
         return;
     CurAppTitle = MenuItemTitle(caption, picture != PictureNone);
-    StatDirectSource = false;
     CurAppFormStyle = 0;
 
     if (picture == PictureStatistics) {
@@ -461,8 +460,7 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
         CurAppDDLSQL.clear();
         CurAppDDLHint.clear();
         if (a.what == Launch::SharedTable) {
-            OpenApplication(a.text, CurAppTitle, QString());
-            if (!GridAlreadyOpen && frmDBGrid) {
+            if (OpenApplication(a.text, CurAppTitle, QString()) && frmDBGrid) {
                 frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
                 ActionToolBar2->show();
             }
@@ -722,7 +720,6 @@ void TfrmMain::takeApplicationRow()
     CurAppShortCut = shortCut && shortCut->asBoolean();
     Field* extTable = field("ExtTable");
     CurAppExtTable = !extTable || extTable->asBoolean();
-    LayoutFileName = QStringLiteral("Dyna") + QString::number(CurAppID) + QStringLiteral(".dat");
     if (!session().NetworkMode) {
         readDatabaseInfo(*Table1);
         if (!CurAppExtTable)
@@ -803,17 +800,17 @@ bool TfrmMain::registerNewForm()
 
 void TfrmMain::OpenModuleFromTree()
 {
-    StatDirectSource = false;
     CurAppFormStyle = 0;
     QTreeWidgetItem* item = TreeView1->currentItem();
     const int picture = NavigatorTree::nodePicture(item);
     if (!item || picture == PictureFolder || TreeView1->topLevelItemCount() == 0)
         return;
     CurAppTitle = item->text(0);
-    GridWindowActive = false;
+    if (frmDBGrid)
+        frmDBGrid->GridWindowActive = false;
 
     if (frmDBGrid && frmDBGrid->windowTitle() == CurAppTitle) {
-        GridWindowActive = true;
+        frmDBGrid->GridWindowActive = true;
         frmDBGrid->raise();
         frmDBGrid->activateWindow();
         return;

@@ -114,7 +114,6 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
         openLibraryTable(table);
         return;
     }
-    StatDirectSource = true;
     showWaitPanel(QStringLiteral("正在加入表格信息，请稍等..."));
     struct Done {
         TfrmMain* main;
@@ -135,12 +134,14 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
     if (frmDBGrid && frmDBGrid->isMdiChild()) {
         if (frmDBGrid->windowTitle() == table)
             return;
-        frmDBGrid->RepointApplication(table, table, QString());
+        frmDBGrid->RepointApplication(table, table, QString(), true);
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         OpenApplication(table, table, QString());
         QApplication::restoreOverrideCursor();
         if (frmDBGrid) {
+            // The window shows the table itself: its columns are made again as such.
+            frmDBGrid->context().directSource = true;
             frmDBGrid->PrintHeaderText = frmDBGrid->windowTitle();
             frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
             frmDBGrid->InitGroupTree();
@@ -180,7 +181,6 @@ void TfrmMain::openLibraryTable(const QString& table)
     CurAppExtTable = false;
     CurAppInLibrary = true;
     CurAppDBInfo = {};
-    StatDirectSource = true;
     const QString caption = QStringLiteral("正在加入表格信息，请稍等...");
     showWaitPanel(caption);
     struct Hide {
@@ -188,8 +188,9 @@ void TfrmMain::openLibraryTable(const QString& table)
         ~Hide() { w->hideWaitPanel(); }
     } hide{this};
     ActionToolBar2->setVisible(true);
-    OpenApplication(table, table, QString());
-    if (!GridAlreadyOpen && frmDBGrid) {
+    if (OpenApplication(table, table, QString()) && frmDBGrid) {
+        // The window shows the table itself: its columns are made again as such.
+        frmDBGrid->context().directSource = true;
         frmDBGrid->PrintHeaderText = table;
         frmDBGrid->BuildGridColumns(table);
         frmDBGrid->InitGroupTree();

@@ -339,8 +339,7 @@ void TfrmMain::NewGridExecute()
     CurAppIDText = QString::number(id);
     try {
         ActionToolBar2->setVisible(true);
-        OpenApplication(CurAppTable, CurAppTitle, QString());
-        if (!GridAlreadyOpen && frmDBGrid)
+        if (OpenApplication(CurAppTable, CurAppTitle, QString()) && frmDBGrid)
             tableWindowOpened();
     } catch (const std::exception&) {
         // The new application is registered; the window may be opened later.
@@ -363,10 +362,9 @@ void TfrmMain::externalEntry(bool creating)
     QTreeWidgetItem* selected = TreeView1->currentItem();
     if (!creating && !selected)
         return;
-    ToolEntryShowPanel = true;
     QString title = creating ? QString() : selected->text(0);
     QString file = creating ? QString() : LastProgramFile;
-    if (EditToolEntry(title, file) != ModalResultOk)
+    if (EditToolEntry(title, file, true) != ModalResultOk)
         return;
     title = title.trimmed();
     file = file.trimmed();
@@ -561,7 +559,7 @@ void TfrmMain::P2Click()
 
 void TfrmMain::TreeView1Click(QTreeWidgetItem* item)
 {
-    if (!item || GridWindowActive)
+    if (!item || (frmDBGrid && frmDBGrid->GridWindowActive))
         return;
     action(QStringLiteral("mnuMusic"))->setVisible(false);
     const int picture = NavigatorTree::nodePicture(item);

@@ -164,7 +164,8 @@ void stampAndPost(TfrmDBGrid& w, const QString& field, const QString& done)
 }
 
 // A pass over every record of the dataset: each is put in edit state, changed by `step` and
-// posted, with the per-record rules aside and BatchAgeUpdate set. All records are written in one
+// posted, with the per-record rules aside (so that no identity number fills its record's fields
+// unasked). All records are written in one
 // transaction: a failure leaves the library as it was, reads the records again and says why.
 bool batchPass(TfrmDBGrid& w, DataSet& ds, const std::function<void(DataSet&, int)>& step)
 {
@@ -172,7 +173,6 @@ bool batchPass(TfrmDBGrid& w, DataSet& ds, const std::function<void(DataSet&, in
     const bool oldBulk = rules && rules->bulk();
     if (rules)
         rules->setBulk(true);
-    BatchAgeUpdate = true;
     QString failure;
     ds.disableControls();
     try {
@@ -197,7 +197,6 @@ bool batchPass(TfrmDBGrid& w, DataSet& ds, const std::function<void(DataSet&, in
     if (!failure.isEmpty() && ds.state() != DataSet::State::Browse)
         RunGuarded([&] { ds.cancel(); });
     ds.enableControls();
-    BatchAgeUpdate = false;
     if (rules)
         rules->setBulk(oldBulk);
     if (failure.isEmpty())
@@ -226,9 +225,7 @@ void ageClick(TfrmDBGrid& w)
     const QString title = w.context().title;
     batchPass(w, *ds, [birthData, title](DataSet& d, int) {
         if (birthData) {
-            BatchAgeUpdate = false;
             FillFromIdNumber(d, title);
-            BatchAgeUpdate = true;
         } else {
             FillAgeAndSeniority(d);
         }
@@ -512,7 +509,7 @@ bool studentLayout(TfrmDBGrid& w)
     w.InitGroupTree(); // the classes, before the layout marks the window special
     w.SpecialLayout = true;
     // The window is set up: a later activation (after a dialog) keeps the list with its checks.
-    GridWindowActive = true;
+    w.GridWindowActive = true;
     if (RecordRules* rules = WindowRecordRules(w))
         rules->setSpecialLayout(true);
     if (!s.students) {

@@ -130,7 +130,7 @@ void cellDoubleClicked(TfrmDBGrid& w, DataGrid& grid, int column)
     if (!w.FindPanel || !w.FindPanel->isVisible() || !take || !take->isChecked())
         return;
     QString caption = name;
-    if (!StatDirectSource)
+    if (!w.context().directSource)
         CaptionOfField(w.context().title, name, caption);
     const int index = w.FieldComboBox->findText(caption.trimmed());
     if (index < 0)

@@ -47,25 +47,25 @@ void maximise(TfrmDBGrid* w)
 
 } // namespace
 
-void OpenApplication(const QString& table, const QString& title, const QString& extraFilter)
+bool OpenApplication(const QString& table, const QString& title, const QString& extraFilter)
 {
     InstallTableWindowParts();
     if (frmDBGrid) {
-        if (OpenWindowTitle == CurAppTitle) {
+        const QString openTitle = frmDBGrid->context().title;
+        if (openTitle == CurAppTitle) {
             maximise(frmDBGrid);
             QApplication::restoreOverrideCursor();
         } else {
-            ShowMessageBox(QStringLiteral("请先关闭当前已经打开的应用【") + OpenWindowTitle + QStringLiteral("】，再进入新的应用!"),
+            ShowMessageBox(QStringLiteral("请先关闭当前已经打开的应用【") + openTitle + QStringLiteral("】，再进入新的应用!"),
                            MessageIcon::Information);
             maximise(frmDBGrid);
         }
         if (GridHost().hideWaitPanel)
             GridHost().hideWaitPanel();
-        GridAlreadyOpen = true;
-        return;
+        frmDBGrid->GridAlreadyOpen = true;
+        return false;
     }
 
-    GridAlreadyOpen = false;
     AppContext ctx = AppContext::fromCurrentApp();
     ctx.openedTable = table;
     ctx.openedTitle = title;
@@ -91,7 +91,7 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
                                MessageIcon::Error);
                 if (GridHost().hideWaitPanel)
                     GridHost().hideWaitPanel();
-                return;
+                return false;
             }
         }
         ctx.deptRowFilter = deptCondition;
@@ -122,6 +122,7 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
     // The first activation sets the window up as it is shown.
     if (frmDBGrid == w && !w->activatedOnce())
         RunGuarded([w] { w->FormActivate(); });
+    return true;
 }
 
 bool OpenTableApplication(const QString& title, const QString& kind)
@@ -142,8 +143,7 @@ bool OpenTableApplication(const QString& title, const QString& kind)
         }
         if (table == QStringLiteral("求职信息查询"))
             table = QStringLiteral("求职信息");
-        OpenApplication(table, CurAppTitle, session().LibraryReady ? CurAppRowFilter : QString());
-        if (GridAlreadyOpen || !frmDBGrid)
+        if (!OpenApplication(table, CurAppTitle, session().LibraryReady ? CurAppRowFilter : QString()) || !frmDBGrid)
             return;
         frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
         if (session().LibraryReady) {

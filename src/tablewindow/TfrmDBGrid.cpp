@@ -226,7 +226,6 @@ void TfrmDBGrid::FormActivate()
     FindPanel1->setVisible(caption.endsWith(QStringLiteral("查询")));
     ADOTableKC->setConnection(OpenLibraryConnection());
     ADOTableMX->setConnection(OpenLibraryConnection());
-    OpenWindowTitle = ctx_.title;
     const bool grouped = !ini.readString(ctx_.title, QString::fromLatin1(settings::ClassFieldKeys[0])).trimmed().isEmpty();
     item(QStringLiteral("GroupLine1"))->setVisible(grouped);
     item(QStringLiteral("mnuDept"))->setVisible(grouped);
@@ -726,10 +725,12 @@ int TfrmDBGrid::ShowGridFieldView()
 
 // ---- Re-pointing -------------------------------------------------------------------------------
 
-void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, const QString& rowFilter)
+void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, const QString& rowFilter,
+                                    bool directSource)
 {
     // The new application is the current one; the window's opening state follows it.
     AppContext next = AppContext::fromCurrentApp();
+    next.directSource = directSource;
     next.title = title;
     next.openedTable = table;
     next.openedTitle = title;

@@ -104,7 +104,7 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
                 fields << FieldInfo{f->name(), f->type(), f->size()};
         ColumnPlanOptions options;
         options.externalSource = session().ExternalSourceMode;
-        options.statDirectSource = StatDirectSource;
+        options.statDirectSource = ctx_.directSource;
         options.administrator = session().UserLevel == 0;
         options.centreTitles = settings::ViewGridTitleAlign.read(ini);
         options.charWidth = qMax(1, DBGrid1->fontMetrics().averageCharWidth());

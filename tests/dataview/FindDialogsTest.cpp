@@ -191,7 +191,7 @@ private slots:
         dialog.Button1Click();
         QVERIFY(dialog.ApplyQuery());
         QVERIFY(dialog.QueryApplied);
-        QCOMPARE(QueryRecordCount, 2);
+        QCOMPARE(dialog.ResultQuery->recordCount(), 2);
     }
     // For a user who is no administrator, a typed condition that reaches beyond the application's
     // fields is refused before any statement runs, and the text stays; one within them applies.
@@ -213,7 +213,7 @@ private slots:
 
         dialog.Memo1->setPlainText(QStringLiteral("Left([姓名], 1) = '张' and [单价] * [数量] > 7"));
         QVERIFY(dialog.ApplyQuery());
-        QCOMPARE(QueryRecordCount, 2);
+        QCOMPARE(dialog.ResultQuery->recordCount(), 2);
 
         // An administrator's condition is not checked, and a quote left open is an error, not a
         // condition read without its quotes.
@@ -383,7 +383,7 @@ private slots:
         zel::db::Query result(&p.lib.db());
         TfrmQuery dialog(&p.q, QStringLiteral("人员"), &p.q, &result, QStringLiteral("[姓名]='张'"), CurAppTitle);
         QVERIFY(dialog.ApplyQuery());
-        QCOMPARE(QueryRecordCount, 1);
+        QCOMPARE(dialog.ResultQuery->recordCount(), 1);
     }
 
     // The duplicate check's two navigators: the table's page moves and deletes (asking first), the

@@ -93,7 +93,6 @@ public:
     {
         AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return false; };
         ClockHook = nullptr;
-        StatDirectSource = false;
     }
 
     void person(const char* name, const char* sex, const char* dept, const char* school, double pay,
@@ -458,8 +457,7 @@ private slots:
     void selectSource()
     {
         WizardFixture lib;
-        StatDirectSource = true;
-        TfrmTJWizard w(QStringLiteral("select * from 人员 where 工资 > 150"), QString());
+        TfrmTJWizard w(QStringLiteral("select * from 人员 where 工资 > 150"), QString(), true);
         w.show();
         QCOMPARE(w.StatFields, QStringList({"姓名", "性别", "部门", "学历", "工资", "入职", "出生日期"}));
         QCOMPARE(w.DateCombobox->count(), 2);
@@ -482,8 +480,7 @@ private slots:
                 lib.db().execute(QStringLiteral("insert into 编号表 values (null)"));
             t.commit();
         }
-        StatDirectSource = true;
-        TfrmTJWizard w(QStringLiteral("编号表"), QString());
+        TfrmTJWizard w(QStringLiteral("编号表"), QString(), true);
         w.show();
         const QStringList rows = resultRows(w);
         QCOMPARE(rows.size(), 451);

@@ -49,7 +49,6 @@ public:
         session().UserLevel = 0;
         zel::ui::TPrintFormControl::ProgramFolder() = ProgramDir;
         zel::ui::TPrintFormControl::PrinterNames() = [] { return QStringList{QStringLiteral("PDF")}; };
-        OutputUseTemplate = false;
         db().execute(QStringLiteral("create table 家庭 (ID counter, 姓名 varchar(20), 称谓 varchar(10), 工作单位 varchar(40))"));
         db().execute(QStringLiteral("insert into usys_system (id, AppTitle) values (3, '人员档案')"));
         db().execute(QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, DField1)"

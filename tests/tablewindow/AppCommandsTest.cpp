@@ -191,8 +191,9 @@ private Q_SLOTS:
     void agePass()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table 退休 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 出生日期 datetime, 年龄 integer)"));
-        f.insert(QStringLiteral("退休"), {{"姓名", "a"}, {"出生日期", QDate(1950, 1, 2)}, {"年龄", 1}});
+        f.exec(QStringLiteral("create table 退休 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 出生日期 datetime, 年龄 integer, 身份证号 varchar(18))"));
+        // The pass counts ages only: the birth date an identity number gives is not written.
+        f.insert(QStringLiteral("退休"), {{"姓名", "a"}, {"出生日期", QDate(1950, 1, 2)}, {"年龄", 1}, {"身份证号", "11010519491231002X"}});
         f.insert(QStringLiteral("退休"), {{"姓名", "b"}, {"年龄", 7}});
         f.insert(QStringLiteral("退休"), {{"姓名", "c"}, {"出生日期", QDate(1960, 12, 31)}});
         session().UserLevel = 0;
@@ -203,7 +204,7 @@ private Q_SLOTS:
         trigger("mnuAge");
         QCOMPARE(column(f, QStringLiteral("年龄"), QStringLiteral("退休")),
                  QStringLiteral("%1;7;%2").arg(YearsToToday(QDate(1950, 1, 2))).arg(YearsToToday(QDate(1960, 12, 31))));
-        QVERIFY(!BatchAgeUpdate);
+        QCOMPARE(f.db().scalar(QStringLiteral("select 出生日期 from 退休 where 姓名='a'")).toDate(), QDate(1950, 1, 2));
         QVERIFY(messages.isEmpty());
     }
 

@@ -664,7 +664,6 @@ void GridOutputTest::printSetupCancelKeepsPrinter()
 
 void GridOutputTest::outputOptions()
 {
-    OutputUseTemplate = false;
     onModal([](QWidget* w) {
         auto* d = qobject_cast<TfrmPrint*>(w);
         QVERIFY(d);
@@ -682,7 +681,7 @@ void GridOutputTest::outputOptions()
     QCOMPARE(choice.range, 2);
     QCOMPARE(choice.recordCount, 5);
     QVERIFY(!choice.showDocument);
-    QVERIFY(OutputUseTemplate);
+    QVERIFY(choice.formFields);
     onModal([](QWidget* w) { qobject_cast<TfrmPrint*>(w)->BitBtn2->click(); });
     QVERIFY(!ShowOutputOptions(nullptr, choice));
     QCOMPARE(choice.recordCount, 5);

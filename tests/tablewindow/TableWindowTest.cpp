@@ -98,13 +98,13 @@ void TableWindowTest::opensTheApplication()
 {
     PeopleFixture f;
     CurAppReportTitle = QStringLiteral("人员名册");
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(OpenApplication(QStringLiteral("人员"), App, QString()));
     QVERIFY(frmDBGrid);
-    QVERIFY(!GridAlreadyOpen);
+    QVERIFY(!frmDBGrid->GridAlreadyOpen);
     QCOMPARE(frmDBGrid->windowTitle(), App);
     QVERIFY(frmDBGrid->SetupDone);
-    QVERIFY(GridWindowActive);
-    QCOMPARE(OpenWindowTitle, App);
+    QVERIFY(frmDBGrid->GridWindowActive);
+    QCOMPARE(frmDBGrid->context().title, App);
     QCOMPARE(f.names(), QStringList({"甲", "乙", "丙", "丁"}));
     // Without a library opener the window builds its own columns, titled by the dictionary.
     zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
@@ -176,8 +176,8 @@ void TableWindowTest::secondApplicationIsRefused()
 
     TableFixture::currentApp(QStringLiteral("设备管理"), 2);
     CurAppFieldList = QStringLiteral("编号");
-    OpenApplication(QStringLiteral("设备"), QStringLiteral("设备管理"), QString());
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(!OpenApplication(QStringLiteral("设备"), QStringLiteral("设备管理"), QString()));
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QCOMPARE(frmDBGrid, first);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, QStringLiteral("请先关闭当前已经打开的应用【人员档案】，再进入新的应用!"));
@@ -189,8 +189,8 @@ void TableWindowTest::secondApplicationIsRefused()
     // The same application again only brings the window forward.
     messages.clear();
     TableFixture::currentApp(App);
-    OpenApplication(QStringLiteral("人员"), App, QString());
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(!OpenApplication(QStringLiteral("人员"), App, QString()));
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QVERIFY(messages.isEmpty());
 }
 
@@ -427,13 +427,12 @@ void TableWindowTest::closingWhileEditingAsks()
     QCOMPARE(question, QStringLiteral("数据正在编辑，保存吗?"));
     QVERIFY(frmDBGrid);
     QCOMPARE(ds->state(), zel::db::DataSet::State::Edit);
-    QVERIFY(GridWindowActive);
+    QVERIFY(frmDBGrid->GridWindowActive);
 
     onModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
     QVERIFY(frmDBGrid->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!frmDBGrid);
-    QVERIFY(!GridWindowActive);
     QVERIFY(CurAppFieldList.isEmpty());
     QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员 where 姓名='甲乙'")).toInt(), 1);
 }
@@ -510,7 +509,7 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
     QVERIFY(messages.isEmpty());
 
     QVERIFY(!OpenTableApplication(App)); // already open: brought forward
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QVERIFY(!OpenTableApplication(QStringLiteral("没有的应用")));
 }
 

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 
 // The main window and the table window, which the shell makes.
 class TfrmMain;
@@ -36,13 +35,9 @@ extern TfrmMain* frmMain;
 extern TfrmDBGrid* frmDBGrid;
 
 // Program state (the login, the open library and its dialect are the session's: Session.h).
-extern bool AppLocked;
-extern QString StartTimeText;
 extern QString ProgramDir; // program folder with a trailing separator
 extern bool FullUIMode;
 extern TAppInfo SystemSettings;
-
-extern QString DefaultDatabaseAlias;
 
 // Current application, copied from its registry row before a data window opens.
 extern int CurAppID;
@@ -79,37 +74,14 @@ extern QString CurAppExeFileName;
 extern QString ExtraCondition;
 extern bool FieldRuleReadOnly;
 extern bool ChooseGridFlag;
-extern int QueryRecordCount;
-extern bool OutputUseTemplate;
-extern QString PictureFileName;
-extern bool StatDirectSource;
-extern bool GridWindowActive;
-extern bool GridAlreadyOpen;
-extern QString OpenWindowTitle;
 extern quint8 TreeDateGrouping;
 extern bool TreeHasDateLevel;
 extern QString GroupPresetTable;
 extern QString GroupPresetFields;
-extern bool IdCardAutoFill;
-extern bool BatchAgeUpdate;
-extern bool ToolEntryShowPanel;
-extern QString LayoutFileName;
 
 // Record forms.
 extern bool ShowDesignToolbar;    // the next record form shows its design tool bar
-extern bool GroupCodingChecked;   // "自动编号字段按分组进行编码" of the record form
-extern QString FormControlFont;   // font text of the generated controls, as the layout keeps it
-extern int DefaultControlWidth;   // width of a generated edit without a stored one
 extern QString RunModeCaption;    // "运行" while the data dictionary runs a record form
-extern bool ClosingForRelogin;    // every window closes for a new login: no closing question
-
-// Hand-over of the import.
-extern int ImportMode; // 0 append, 1 append and update, 2 update only
-extern int FileSizeLimitKB;
-
-// Constant name arrays.
-extern const std::array<QString, 26> SystemTableNames;
-extern const std::array<QString, 17> ToolPrograms;
 
 // Puts every variable and the session back to their start values (program start; also used by
 // tests).

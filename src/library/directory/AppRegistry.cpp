@@ -262,7 +262,7 @@ void GetAppSource(QString& database, QString& table)
     if (session().NetworkMode)
         database = QStringLiteral("Control");
     else if (session().JetSqlMode)
-        database = extTable ? alias : DefaultDatabaseAlias;
+        database = extTable ? alias : QString(); // a table of the library names no database
     else
         database = alias;
     table = firstTable;

@@ -68,7 +68,6 @@ bool LoadTableApplication(const QString& title, const QString& kind, QString& fi
         return false;
     q.setRecNo(row);
 
-    StatDirectSource = false;
     CurAppFormStyle = 0;
     CurAppTitle = title;
     CurAppID = int(q.fieldByName(QStringLiteral("ID"))->asInteger());

@@ -255,7 +255,7 @@ void LauncherTest::navigatorClickOpensTableWindow()
     TfrmDBGrid* window = frmDBGrid;
     main.MenuItemClick(QStringLiteral("人员档案"), PictureTableWindow);
     QCOMPARE(frmDBGrid, window);
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QVERIFY(messages.isEmpty());
 }
 
@@ -293,7 +293,7 @@ void LauncherTest::tableWindowFillsTheClientArea()
 
     frmDBGrid->move(frmDBGrid->pos() + QPoint(50, 50));
     main.MenuItemClick(QStringLiteral("人员档案"), PictureTableWindow);
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QTRY_COMPARE(frmDBGrid->frameGeometry(), area());
 }
 
@@ -506,7 +506,6 @@ void LauncherTest::tableWindowStatisticsButton()
         frmDBGrid->item(name)->trigger();
         QVERIFY2(shown, qPrintable(name));
         QCOMPARE(condition, rowFilter);
-        QVERIFY(!StatDirectSource);
     }
 }
 
@@ -873,6 +872,18 @@ void LauncherTest::libraryTableBecomesApplication()
     QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("车辆档案"));
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
     QVERIFY(messages.isEmpty());
+    // The window shows the table itself: its statistics count the table, not an application.
+    QString counted;
+    onModal([&counted](QWidget* w) {
+        auto* wizard = qobject_cast<zel::TfrmTJWizard*>(w);
+        QVERIFY(wizard);
+        if (wizard->DirectSource)
+            counted = wizard->AppName;
+        wizard->close();
+    });
+    frmDBGrid->item(QStringLiteral("btnStat"))->trigger();
+    QCOMPARE(counted, QStringLiteral("车辆档案"));
+    messages.clear();
 
     // Another panel in front releases "数据表": one press brings the tables back.
     main.ToolButton1Click();
@@ -1024,7 +1035,7 @@ void LauncherTest::treeOpenerRepointsInExternalSourceMode()
 
     // Its own node again changes nothing.
     main.OpenModuleFromTree();
-    QVERIFY(GridWindowActive);
+    QVERIFY(frmDBGrid->GridWindowActive);
     QCOMPARE(frmDBGrid, window);
     QVERIFY(messages.isEmpty());
 }

@@ -129,7 +129,6 @@ class LoginTest : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanup();
 
     void rightPassword_data();
     void rightPassword();
@@ -157,11 +156,6 @@ void LoginTest::initTestCase()
     static QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
-}
-
-void LoginTest::cleanup()
-{
-    AppLocked = false;
 }
 
 void LoginTest::rightPassword_data()
@@ -443,7 +437,7 @@ void LoginTest::lockThenUnlock()
     onModal([&](QWidget* w) {
         auto* form = qobject_cast<TfrmLogin*>(w);
         QVERIFY(form);
-        lockedDuringDialog = AppLocked;
+        lockedDuringDialog = main.AppLocked;
         QCOMPARE(form->windowTitle(), QStringLiteral("解除应用锁定"));
         QCOMPARE(form->UName->text(), QStringLiteral("zhang"));
         QVERIFY(!form->UName->isEnabled());
@@ -471,7 +465,7 @@ void LoginTest::lockThenUnlock()
     main.lock->trigger();
 
     QVERIFY(lockedDuringDialog);
-    QVERIFY(!AppLocked);
+    QVERIFY(!main.AppLocked);
     QCOMPARE(terminations, 0);
     QCOMPARE(session().LoggedInUser, QStringLiteral("zhang"));
     QCOMPARE(session().CurrentUserName, QStringLiteral("zhang"));
@@ -493,13 +487,13 @@ void LoginTest::lockWithNobodyLoggedIn()
     guard.start(50);
     main.lockExecute();
     QVERIFY(!shown);
-    QVERIFY(!AppLocked);
+    QVERIFY(!main.AppLocked);
 
     // A second lock while the unlock dialog is open does nothing either.
     session().LoggedInUser = QStringLiteral("li");
-    AppLocked = true;
+    main.AppLocked = true;
     main.lockExecute();
-    QVERIFY(AppLocked);
+    QVERIFY(main.AppLocked);
     QVERIFY(!shown);
 }
 

@@ -406,7 +406,7 @@ private slots:
 
         QTest::newRow("SQL Server") << "SQL Server" << true << "Control";
         QTest::newRow("Jet, external table") << "Jet" << true << "外部库";
-        QTest::newRow("Jet, table of the library") << "Jet" << false << "默认";
+        QTest::newRow("Jet, table of the library") << "Jet" << false << "";
         QTest::newRow("xBase folder") << "xBase" << false << "外部库";
     }
     void appSource()
@@ -426,7 +426,6 @@ private slots:
         setDialect(dialect);
         if (dialect == u"xBase")
             session().JetSqlMode = false;
-        DefaultDatabaseAlias = QStringLiteral("默认");
         CurAppTitle = QStringLiteral("设备统计");
         QString name;
         QString table;

@@ -396,7 +396,6 @@ void UsersTest::writeLogRow()
     ProgramFolder folder;
     setLogging(QStringLiteral("1"));
     session().CurrentUserName = QStringLiteral("张三");
-    StartTimeText = QStringLiteral("00:00:01"); // the program's start must not stand in the row
 
     const QDateTime before = QDateTime::currentDateTime();
     WriteLog(QStringLiteral("删除"), QStringLiteral("设备管理"));
