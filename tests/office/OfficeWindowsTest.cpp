@@ -57,8 +57,8 @@ void answer(QMessageBox::StandardButton button, QString* text = nullptr)
 }
 
 // The fixture library with the administrator logged in.
-struct Session : OfficeFixture {
-    Session()
+struct LoggedInFixture : OfficeFixture {
+    LoggedInFixture()
     {
         session().UserLevel = 0;
         session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
@@ -124,7 +124,7 @@ void OfficeWindowsTest::openers()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(int, result);
-    Session f;
+    LoggedInFixture f;
     QString seenName, seenCaption;
     onModal([&](QWidget* w) {
         seenName = w->objectName();
@@ -139,7 +139,7 @@ void OfficeWindowsTest::openers()
 
 void OfficeWindowsTest::messageWindowReused()
 {
-    Session f;
+    LoggedInFixture f;
     OutgoingMessage m;
     m.title = QStringLiteral("通知");
     m.content = QStringLiteral("开会");
@@ -188,7 +188,7 @@ void OfficeWindowsTest::messagePrints()
 {
     QFETCH(int, page);
     QFETCH(QString, preview);
-    Session f;
+    LoggedInFixture f;
     QTemporaryDir programDir; // the margins file goes there
     zel::ui::TPrintFormControl::ProgramFolder() = programDir.path();
     OutgoingMessage m;
@@ -220,7 +220,7 @@ void OfficeWindowsTest::messagePrints()
 
 void OfficeWindowsTest::managerKeepsLoggedInUser()
 {
-    Session f;
+    LoggedInFixture f;
     session().LoggedInUser = QStringLiteral("ADMIN"); // compared without letter case
     TfrmUserManger manager;
     frmUserManger = &manager;
@@ -257,7 +257,7 @@ void OfficeWindowsTest::managerKeepsLoggedInUser()
 
 void OfficeWindowsTest::editorKeepsPassword()
 {
-    Session f;
+    LoggedInFixture f;
     // Stored by the change of password in the XOR form, its bytes above 0x7f.
     QCOMPARE(SetUserPassword(QStringLiteral("zhang"), QStringLiteral("密码")), 1);
     TfrmUserManger manager;
@@ -282,7 +282,7 @@ void OfficeWindowsTest::editorKeepsPassword()
 
 void OfficeWindowsTest::rightsSaved()
 {
-    Session f;
+    LoggedInFixture f;
     auto tickDeleteAndSave = [&](bool closeAfter) {
         onModal([=](QWidget* w) {
             auto* dialog = qobject_cast<TfrmUserRight*>(w);
@@ -316,7 +316,7 @@ void OfficeWindowsTest::rightsSaved()
 
 void OfficeWindowsTest::treeMoves()
 {
-    Session f;
+    LoggedInFixture f;
     TfrmORG_USER window;
     QTreeWidget* tree = window.TreeView1;
     QTreeWidgetItem* office = findItem(tree, QStringLiteral("办公室"));
@@ -346,7 +346,7 @@ void OfficeWindowsTest::treeMoves()
 
 void OfficeWindowsTest::onlinePages()
 {
-    Session f;
+    LoggedInFixture f;
     f.run({"insert into usys_online (用户,登录次数,在线情况) values ('admin',3,true)",
            "insert into usys_online (用户,登录次数,在线情况) values ('li',1,false)",
            "insert into usys_online (用户,登录次数,在线情况) values ('wang',2,false)"});
