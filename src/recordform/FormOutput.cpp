@@ -169,7 +169,7 @@ TemplateOutputHooks FormOutput::hooks(bool training)
     // The overprint choice of the form's last output options stays for its WPS merges, which
     // ask for none.
     h.chooseRange = [this](OutputChoice& choice) {
-        if (!chooseRange(choice))
+        if (chooseRange && !chooseRange(choice))
             return false;
         overprint_ = choice.formFields;
         return true;
