@@ -5,6 +5,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -25,9 +26,9 @@ struct BenchLibrary {
     BenchLibrary()
     {
         ResetGlobalState();
-        NetworkMode = false;
+        session().NetworkMode = false;
         FullUIMode = true;
-        UserLevel = 0;
+        session().UserLevel = 0;
         ProgramDir = dir.path() + QLatin1Char('/');
         QDir(dir.path()).mkpath(QStringLiteral("ini"));
         ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {

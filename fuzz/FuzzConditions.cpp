@@ -8,6 +8,7 @@
 #include "library/query/FindRules.h"
 #include "library/query/Lookups.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
 #include "platform/db/Connection.h"
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         filterApplies(PinyinFilterCondition(QStringLiteral("名称"), {typed, other}, QStringLiteral("[数量] > 1")));
         filterApplies(DuplicateGroupFilter(Fields, {typed, qint64(typed.size()), 2.5, QDate(2018, 1, 31), QVariant(), other, QVariant()}));
-        CurrentUserName = other;
+        session().CurrentUserName = other;
         QString expanded;
         ExpandMacros(QStringLiteral("[名称]=UserName or [日期]=&Now"), expanded, today);
         filterApplies(expanded);

@@ -62,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     table.append();
     table.fieldByName(QStringLiteral("身份证号"))->setValue(typed.left(40));
-    IdCardAutoFill = true;
     FillFromIdNumber(table, QStringLiteral("人员档案"));
     const Field* birth = table.fieldByName(QStringLiteral("出生年月"));
     if (!birth->isNull() && birth->asDateTime().date().year() < 1)

@@ -8,6 +8,7 @@
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryExchange.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 
@@ -38,7 +39,7 @@ struct Library {
         if (!file.open(QIODevice::ReadOnly))
             abort();
         pristine = file.readAll();
-        CurrentLibraryPath = path;
+        session().CurrentLibraryPath = path;
     }
 
     void reset()

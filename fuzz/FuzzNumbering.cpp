@@ -5,6 +5,7 @@
 
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/records/Numbering.h"
 #include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
@@ -35,7 +36,7 @@ Connection& library()
                                  " 登记日期 datetime)"));
         c.execute(QStringLiteral("create table 设备管理 (编号 varchar(30), 设备名称 varchar(40))"));
         ClockHook = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 30)); };
-        UserDeptChain = QStringList{QStringLiteral("信息处")};
+        session().UserDeptChain = QStringList{QStringLiteral("信息处")};
         return &c;
     }();
     return *db;

@@ -19,6 +19,7 @@
 #include "definition/Tfrmdbmanager.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     ResetGlobalState();
-    NetworkMode = false;
+    session().NetworkMode = false;
     ProgramDir = dir.path() + QLatin1Char('/');
     ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -15,6 +15,7 @@
 #include "library/query/Conditions.h"
 #include "library/query/FindRules.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -126,7 +127,7 @@ int main(int argc, char** argv)
     const auto wanted = [only](int section) { return only == 0 || only == section; };
     QTemporaryDir dir;
     ResetGlobalState();
-    NetworkMode = false;
+    session().NetworkMode = false;
     TDModule module;
     DModule = &module;
     Connection& conn = *module.ADOConnection;
@@ -297,7 +298,7 @@ int main(int argc, char** argv)
         const QList<FindField> textFields = {{"姓名", FieldType::String}, {"部门", FieldType::String},
                                              {"地址", FieldType::String}};
         const QString own = QStringLiteral("select * from [人员]");
-        const QString statement = NarrowedStatement(own, FuzzyQueryCondition(textFields, -1, text, JetSqlMode));
+        const QString statement = NarrowedStatement(own, FuzzyQueryCondition(textFields, -1, text, session().JetSqlMode));
         const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%'";
         qint64 rawRows = 0;
         int formRows = 0;

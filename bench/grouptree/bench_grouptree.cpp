@@ -10,6 +10,7 @@
 
 #include "library/core/Expression.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/query/GroupTree.h"
 #include "library/store/TDModule.h"
 #include "library/query/TreeConditions.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
     QTemporaryDir dir;
     ResetGlobalState();
-    NetworkMode = false;
+    session().NetworkMode = false;
     TDModule module;
     DModule = &module;
     Connection& conn = *module.ADOConnection;
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
     qint64 groups = 0;
     qint64 rawTotal = groupBy(db, &groups); // warm the file cache
     CurAppTitle = QStringLiteral("设备");
-    ExternalSourceMode = true; // no dictionary in this library
+    session().ExternalSourceMode = true; // no dictionary in this library
     GroupTree tree;
     tree.showCounts = true;
     auto buildTree = [&] {

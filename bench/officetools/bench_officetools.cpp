@@ -18,6 +18,7 @@
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "office/TfrmEvent.h"
@@ -136,8 +137,8 @@ struct ReminderLibrary {
     ReminderLibrary()
     {
         zel::ResetGlobalState();
-        zel::NetworkMode = false;
-        zel::UserLevel = 0;
+        zel::session().NetworkMode = false;
+        zel::session().UserLevel = 0;
         zel::ProgramDir = dir.path() + QLatin1Char('/');
         QDir(dir.path()).mkpath(QStringLiteral("ini"));
         zel::ShowMessageHook = [](const QString& text, const QString&, zel::MessageIcon) {
@@ -159,7 +160,7 @@ struct ReminderLibrary {
                                   "values ('档案管理','到期日期','到期日期',true,'到期提醒','')"));
         db.execute(QStringLiteral("insert into usys_dict (TableName,EField,CField,Event,EventName,EventField) "
                                   "values ('档案管理','出生日期','出生日期',true,'生日提醒','')"));
-        zel::PermittedModules = {QStringLiteral("档案管理")};
+        zel::session().PermittedModules = {QStringLiteral("档案管理")};
 
         sqlite3* h = zel::db::nativeHandle(db);
         sqlite3_exec(h, "begin", nullptr, nullptr, nullptr);

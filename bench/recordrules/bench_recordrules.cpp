@@ -14,6 +14,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/OrgTree.h"
 #include "library/records/RecordRules.h"
 #include "library/store/SystemTables.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
     const int deleted = argc > 3 ? atoi(argv[3]) : 1000000;
     QTemporaryDir dir;
     ResetGlobalState();
-    NetworkMode = false;
+    session().NetworkMode = false;
     TDModule module;
     DModule = &module;
     module.ADOConnection->open(LibraryConnectionString(dir.filePath(QStringLiteral("b.zel"))), true);

@@ -26,6 +26,7 @@
 #include "../BenchCommon.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/directory/Users.h"
 #include "library/query/FindRules.h"
 #include "library/output/CsvExchange.h"
@@ -113,7 +114,7 @@ void findRows(Connection& c, const QString& text, int& found)
         fields << FindField{f->name(), f->type()};
     q.close();
     const bool server = c.kind() == BackendKind::PostgresServer;
-    q.setSql(NarrowedStatement(QStringLiteral("select * from 人员"), FuzzyQueryCondition(fields, -1, text, JetSqlMode, server)));
+    q.setSql(NarrowedStatement(QStringLiteral("select * from 人员"), FuzzyQueryCondition(fields, -1, text, session().JetSqlMode, server)));
     q.open();
     found = q.recordCount();
 }
@@ -253,7 +254,7 @@ int main(int argc, char** argv)
     const bool findOnly = argc > 2 && qstrcmp(argv[2], "find") == 0;
     const bool openOnly = argc > 2 && qstrcmp(argv[2], "open") == 0;
     ResetGlobalState();
-    NetworkMode = false;
+    session().NetworkMode = false;
 
     testsupport::PgTestServer server;
     if (!server.start()) {

@@ -18,6 +18,7 @@
 #include "library/output/CsvExchange.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/records/RecordRules.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -505,7 +506,7 @@ int main(int argc, char** argv)
     const int xlsRows = argc > 3 ? std::atoi(argv[3]) : 60000;
     const QByteArray only = qgetenv("ZEL_BENCH_ONLY");
     ResetGlobalState();
-    NetworkMode = false; // a library file
+    session().NetworkMode = false; // a library file
     ShowMessageHook = [](const QString& text, const QString&, MessageIcon) {
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     };

@@ -1,6 +1,7 @@
 #include "dataview/ColumnPlan.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/TextUtils.h"
 #include "library/directory/AppRegistry.h"
 #include "library/directory/Dictionary.h"
@@ -179,7 +180,7 @@ ColumnRule GridColumnRule(const DictionaryFields& own, const DictionaryFields& c
 
 std::function<bool(const QString&)> FieldWriteRights(const QString& appIdText)
 {
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return {};
     int appId = 0;
     try {

@@ -59,7 +59,7 @@ struct ColumnPlan {
 
 struct ColumnPlanOptions {
     bool externalSource = false;   // ExternalSourceMode
-    bool statDirectSource = false; // StatDirectSource
+    bool statDirectSource = false; // the window shows a table as it stands, not an application
     bool administrator = false;    // UserLevel 0
     bool centreTitles = false;     // [Control] GridTitleAlign
     int charWidth = 7;             // average character width of the grid font, in pixels

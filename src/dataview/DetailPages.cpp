@@ -5,6 +5,7 @@
 #include "dataview/ColumnPlan.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/AppContext.h"
@@ -238,7 +239,7 @@ void DetailPages::setupGridColumns(Page& page)
         if (f) {
             // The dictionary of the detail table says as for the main grid's columns.
             ColumnPlanOptions options;
-            options.administrator = UserLevel == 0;
+            options.administrator = session().UserLevel == 0;
             const ColumnRule rule = GridColumnRule(page.link.table, name, f->type(), options);
             c.pickList = rule.pickList;
             c.pickListOnly = rule.closedList;

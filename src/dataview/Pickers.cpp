@@ -3,6 +3,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
@@ -48,7 +49,7 @@ QPushButton* pushButton(QWidget* parent, QBoxLayout* layout, const char* name, c
 
 QString deptCondition(const QString& table)
 {
-    if (UserLevel == 0)
+    if (session().UserLevel == 0)
         return QString();
     QString filter;
     BuildDeptFilter(table, filter);
@@ -121,7 +122,7 @@ bool ShowRecordPicker(const QString& table, const QString& /*second*/, zel::db::
     zel::text::IniFile ini(zel::sys::nativePath(settings::ViewFileName, ProgramDir));
     grid->restoreLayout(ini, table);
     QObject::connect(search, &QPushButton::clicked, &dialog, Guarded([&] {
-                         const QString terms = PickerSearchCondition(searchable, edit->text(), JetSqlMode);
+                         const QString terms = PickerSearchCondition(searchable, edit->text(), session().JetSqlMode);
                          QStringList where;
                          if (!dept.isEmpty())
                              where << u'(' + dept + u')';
@@ -206,7 +207,7 @@ void ShowChooseDept(const QString& userName, QString& result)
     layout->addWidget(tree);
     auto* other = new QCheckBox(QStringLiteral("为其他部门进行数据录入"), &dialog);
     other->setObjectName(QStringLiteral("chkdept"));
-    other->setChecked(EnterForOtherDept);
+    other->setChecked(session().EnterForOtherDept);
     layout->addWidget(other);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -222,7 +223,7 @@ void ShowChooseDept(const QString& userName, QString& result)
     tree->expandAll();
     if (dialog.exec() != QDialog::Accepted)
         return;
-    EnterForOtherDept = other->isChecked();
+    session().EnterForOtherDept = other->isChecked();
     // The node the user selected: the view's current item alone may be one it set on focus.
     const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
     QStandardItem* item = selected.isEmpty() ? nullptr : model.itemFromIndex(selected.first());

@@ -4,6 +4,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
@@ -165,7 +166,7 @@ public:
         resultGrid_->setToolTip(QStringLiteral("双击显示重复的记录"));
         pages_->addTab(resultGrid_, QStringLiteral("查重结果"));
         groupGrid_ = new zel::ui::DataGrid;
-        groupGrid_->setReadOnly(readOnly || UserLevel != 0);
+        groupGrid_->setReadOnly(readOnly || session().UserLevel != 0);
         auto* groupPage = new QWidget;
         navigatedPage(groupPage, groupGrid_, group_, !groupGrid_->isReadOnly(), "DBNavigator1");
         pages_->addTab(groupPage, QStringLiteral("重复数据"));

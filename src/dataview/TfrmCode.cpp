@@ -4,6 +4,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/output/ExcelOutput.h"
 #include "library/records/DetailBinding.h"
@@ -95,7 +96,7 @@ TfrmCode::TfrmCode(const QString& title, const RecordEditRights& rights, QWidget
 RecordEditRights TfrmCode::RightsOf(const QString& title)
 {
     RecordEditRights out;
-    if (UserLevel == 0 || ExternalSourceMode)
+    if (session().UserLevel == 0 || session().ExternalSourceMode)
         return out;
     const QVariant id = LibraryConnection().scalar(
         QStringLiteral("select ID from usys_system where AppTitle=:HostTitle and (Flag='0' or Flag='1')"),

@@ -2,6 +2,7 @@
 
 #include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/IniFile.h"
@@ -76,7 +77,7 @@ TfrmGridField::TfrmGridField(const QString& section, zel::db::DataSet* dataSet, 
     entries_ = ViewFieldEntries(fields, ini.readString(section, QString::fromLatin1(settings::FieldListKey)),
                                 [&title](const QString& name) {
                                     QString caption = name;
-                                    if (!ExternalSourceMode && !title.isEmpty())
+                                    if (!session().ExternalSourceMode && !title.isEmpty())
                                         CaptionOfField(title, name, caption);
                                     return caption.trimmed().isEmpty() ? name : caption.trimmed();
                                 });

@@ -130,8 +130,9 @@ QSize TfrmPicture::imageSize() const
 bool TfrmPicture::importFile(const QString& path)
 {
     try {
-        if (!FileWithinImportLimit(path)) {
-            ShowMessageBox(QStringLiteral("文件大小不要超过%1K，请编辑后再上传!").arg(FileSizeLimitKB),
+        int limitKB = 0;
+        if (!FileWithinImportLimit(path, &limitKB)) {
+            ShowMessageBox(QStringLiteral("文件大小不要超过%1K，请编辑后再上传!").arg(limitKB),
                            MessageIcon::Warning);
             return false;
         }

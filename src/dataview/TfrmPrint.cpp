@@ -2,8 +2,6 @@
 
 #include "platform/ui/DialogButtons.h"
 
-#include "library/core/Globals.h"
-#include "library/core/SlotGuard.h"
 #include "library/output/TemplateOutput.h"
 
 #include <QButtonGroup>
@@ -61,10 +59,7 @@ TfrmPrint::TfrmPrint(QWidget* parent) : QDialog(parent)
     const zel::ui::DialogButtons buttons = zel::ui::addDialogButtons(this, box, QStringLiteral("确定"));
     BitBtn1 = buttons.ok;
     BitBtn2 = buttons.cancel;
-    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
-                BitBtn1Click();
-                accept();
-            }));
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -79,12 +74,8 @@ OutputChoice TfrmPrint::choice() const
     c.range = selectedRange();
     c.recordCount = Edit1->value();
     c.showDocument = !CheckBox1->isChecked();
+    c.formFields = CheckBox3->isChecked();
     return c;
-}
-
-void TfrmPrint::BitBtn1Click()
-{
-    OutputUseTemplate = CheckBox3->isChecked();
 }
 
 bool ShowOutputOptions(QWidget* parent, OutputChoice& choice)

@@ -30,14 +30,12 @@ public:
     QPushButton* BitBtn2 = nullptr;
 
     int selectedRange() const;
-    // The range, the N and whether the documents are shown, as the dialog holds them.
+    // The range, the N, whether the documents are shown and the overprint, as the dialog holds them.
     OutputChoice choice() const;
-    // 确定: OutputUseTemplate takes the overprint choice.
-    void BitBtn1Click();
 };
 
-// Shows the dialog modally: true after 确定, with the dialog's choices in `choice` and
-// OutputUseTemplate set; false after 取消, changing nothing.
+// Shows the dialog modally: true after 确定, with the dialog's choices in `choice`; false after
+// 取消, changing nothing.
 bool ShowOutputOptions(QWidget* parent, OutputChoice& choice);
 
 } // namespace zel

@@ -4,6 +4,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
@@ -259,7 +260,7 @@ bool TfrmQuery::Button1Click()
     QString condition;
     try {
         condition = BuildCondition(field, QueryOperator(std::max(0, OpCombo->currentIndex())), value,
-                                   ListBox1->count() == 0, orJoin, JetSqlMode, OracleMode);
+                                   ListBox1->count() == 0, orJoin, session().JetSqlMode, session().OracleMode);
     } catch (const ConversionError& e) {
         // A value that is no number or date of the field: said, and left in the edit to correct.
         ShowMessageBox(e.message(), MessageIcon::Warning);
@@ -312,7 +313,6 @@ bool TfrmQuery::ApplyQuery()
     try {
         q->setSql(sql);
         q->open();
-        QueryRecordCount = q->recordCount();
         QueryApplied = true;
         return true;
     } catch (const std::exception& e) {
@@ -335,7 +335,7 @@ bool ShowQueryDialog(DataSet* baseTable, const QString& baseTableName, DataSet* 
         resultQuery->setProperty("TfrmQuery", QVariant::fromValue(static_cast<QObject*>(dialog)));
     }
     dialog->RowFilter = rowFilter;
-    dialog->CheckTypedConditions = UserLevel != 0;
+    dialog->CheckTypedConditions = session().UserLevel != 0;
     dialog->exec();
     return dialog->QueryApplied;
 }

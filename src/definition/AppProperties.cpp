@@ -3,6 +3,7 @@
 #include "definition/ValueLists.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
 #include "library/directory/Rights.h"
@@ -159,7 +160,7 @@ void SaveFieldRights(const QString& uid, int appId, const QList<FieldRightRow>& 
     zel::db::Transaction work(c);
     c.execute(QStringLiteral("delete FROM usys_dispField where UId=:hostUid and Tableid=:hostTableID "),
               {{QStringLiteral("hostUid"), uid}, {QStringLiteral("hostTableID"), appId}});
-    const QString insert = (JetSqlMode ? QStringLiteral("insert into usys_dispField (Uid,[TableID],FieldName,WriteRight,ReadRight)")
+    const QString insert = (session().JetSqlMode ? QStringLiteral("insert into usys_dispField (Uid,[TableID],FieldName,WriteRight,ReadRight)")
                                        : QStringLiteral("insert into usys_dispField (Uid,TableID,FieldName,WriteRight,ReadRight)"))
         + QStringLiteral(" Values(:HostUserName,:HostAppID,:HostField,:HostWrite,:HostRead)");
     for (const FieldRightRow& row : rows)

@@ -20,9 +20,9 @@ constexpr int ModalCancel = 2;
 
 } // namespace
 
-void ShowStatWizard(const QString& text, const QString& condition, const QStringList& hiddenFields)
+void ShowStatWizard(const QString& text, const QString& condition, const QStringList& hiddenFields, bool directSource)
 {
-    TfrmTJWizard wizard(text, condition);
+    TfrmTJWizard wizard(text, condition, directSource);
     wizard.HiddenFields = hiddenFields;
     wizard.exec();
 }

@@ -12,12 +12,13 @@ class DataSet;
 }
 
 // The statistics wizard "数据统计" (TfrmTJWizard), shown modally. The text is the table (or SELECT
-// text) to count when StatDirectSource or ExternalSourceMode is set, else an application title.
+// text) to count when directSource or ExternalSourceMode is set, else an application title.
 // The condition is the caller's row filter (without "where"); every statistic counts under it,
 // and for a user whose level is neither 0 nor 1 and who has a department, under that department
 // too (bound), when the source has the column 部门. The hidden fields (those the user may not
 // read) are neither counted nor offered.
-void ShowStatWizard(const QString& text, const QString& condition, const QStringList& hiddenFields = {});
+void ShowStatWizard(const QString& text, const QString& condition, const QStringList& hiddenFields = {},
+                    bool directSource = false);
 
 // The drop-down list editor "<title>-下拉列表维护" (TfrmCode1) over the value lists of the
 // application; 1 after OK.

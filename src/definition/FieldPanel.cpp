@@ -3,6 +3,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "platform/db/Connection.h"
 
@@ -226,9 +227,9 @@ void FieldPanel::BitBtn2Click()
 
 zel::SqlDialect LibraryDialect()
 {
-    if (OracleMode)
+    if (session().OracleMode)
         return zel::SqlDialect::Oracle;
-    return NetworkMode ? zel::SqlDialect::SqlServer : zel::SqlDialect::Jet;
+    return session().NetworkMode ? zel::SqlDialect::SqlServer : zel::SqlDialect::Jet;
 }
 
 bool DropFieldColumn(zel::db::Connection& connection, zel::SqlDialect dialect, const QString& name,

@@ -1,6 +1,8 @@
 #include "definition/TableManager.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
+#include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
@@ -24,7 +26,7 @@ QString DbStruTableName()
 
 void CreateDbStruTable()
 {
-    const QString id = NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL, ")
+    const QString id = session().NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL, ")
                                    : QStringLiteral("id AUTOINCREMENT, ");
     // Made on first use, so the table usually exists; a table that can be neither found nor made
     // shows in the table manager's next statement on it.

@@ -4,6 +4,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "platform/db/DbTypes.h"
 
@@ -223,7 +224,7 @@ TfrmAppProperty::TfrmAppProperty(const QString& title, int appId, bool dataWindo
         edtTable->setText(facts_.exeFileName.trimmed());
         PageControl1->removeTab(PageControl1->indexOf(TabProperties));
     } else {
-        canEdit_ = UserLevel == 0 || zel::def::IsAppOwner(PropertiesAppID, CurrentUserName);
+        canEdit_ = session().UserLevel == 0 || zel::def::IsAppOwner(PropertiesAppID, session().CurrentUserName);
         if (canEdit_) {
             ListAppUsers();
         } else {

@@ -7,6 +7,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "definition/ColumnStatements.h"
 #include "library/core/SqlText.h"
@@ -158,8 +159,8 @@ TfrmDict::TfrmDict(QWidget* parent) : QDialog(parent)
     DataSource1 = new DataSource(this);
     buildWindow();
     // Only a system administrator changes columns and deletes sets.
-    btnModify->setEnabled(UserLevel == 0);
-    if (UserLevel != 0)
+    btnModify->setEnabled(session().UserLevel == 0);
+    if (session().UserLevel != 0)
         mnuDelete->setEnabled(false);
     openDictionary();
     LoadLibraryTables();
@@ -224,14 +225,14 @@ void TfrmDict::buildWindow()
     QMenu* base = menus->addMenu(QStringLiteral("数据库"));
     base->addAction(QStringLiteral("列表维护"), this, Guarded([] { ShowCodeListEditor(); }));
     mnuBackup = base->addAction(QStringLiteral("备份数据库"), this, Guarded([] {
-                                    if (NetworkMode)
+                                    if (session().NetworkMode)
                                         ShowMessageBox(QStringLiteral("请使用SQLSERVER的企业管理工具进行数据备份!"),
                                                        MessageIcon::Information);
                                     else
                                         BackupLibraryAs();
                                 }));
     mnuBackup->setToolTip(QStringLiteral("更改数据结构前可以对数据库文件进行备份"));
-    mnuBackup->setEnabled(!NetworkMode);
+    mnuBackup->setEnabled(!session().NetworkMode);
     QMenu* help = menus->addMenu(QStringLiteral("帮助(&H)"));
     help->addAction(QStringLiteral("关于(&A)"), this,
                     [] { ShowMessageBox(FeatureSummary, MessageIcon::Information); });
@@ -653,7 +654,7 @@ void TfrmDict::TreeView1Click(QTreeWidgetItem* node)
     Heading->setText(QStringLiteral(" ") + title);
     headingHint_ = title;
     Heading->setToolTip(title);
-    mnuDelete->setEnabled(UserLevel == 0);
+    mnuDelete->setEnabled(session().UserLevel == 0);
 
     // The application's registry rows: the first one, and the first one with a table.
     QString firstTable, firstFlag;

@@ -7,6 +7,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/directory/AppRegistry.h"
 #include "library/directory/Dictionary.h"
@@ -137,8 +138,8 @@ QPushButton* statButton(const QString& text, const QString& hint, QWidget* paren
 
 } // namespace
 
-TfrmTJWizard::TfrmTJWizard(const QString& appName, const QString& callerCondition, QWidget* parent)
-    : QDialog(parent), AppName(appName), CallerCondition(callerCondition.trimmed())
+TfrmTJWizard::TfrmTJWizard(const QString& appName, const QString& callerCondition, bool directSource, QWidget* parent)
+    : QDialog(parent), AppName(appName), DirectSource(directSource), CallerCondition(callerCondition.trimmed())
 {
     setObjectName(QStringLiteral("frmTJWizard"));
     setWindowTitle(QStringLiteral("数据统计"));
@@ -472,7 +473,7 @@ void TfrmTJWizard::FormActivate()
     Table1->setConnection(connection);
     Query1->setConnection(connection);
 
-    const bool direct = StatDirectSource || ExternalSourceMode;
+    const bool direct = DirectSource || session().ExternalSourceMode;
     cmbGroupby->addItem(QString());
     cmbGroupby1->addItem(QString());
     QStringList captions;
@@ -550,7 +551,7 @@ void TfrmTJWizard::FormActivate()
 
     // The conditions: the caller's, and an ordinary user's department when the source has it.
     stat_.setCallerCondition(CallerCondition);
-    stat_.setDepartment(UserLevel, CurrentUserGroup, hasDepartment);
+    stat_.setDepartment(session().UserLevel, session().CurrentUserGroup, hasDepartment);
     WhereText = stat_.whereText();
 
     if (!direct) {

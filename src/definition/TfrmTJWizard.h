@@ -48,9 +48,10 @@ class StatChartView;
 class TfrmTJWizard : public QDialog {
     Q_OBJECT
 public:
-    // appName: an application title, or (StatDirectSource, ExternalSourceMode) a table name or a
+    // appName: an application title, or (directSource, ExternalSourceMode) a table name or a
     // SELECT text; callerCondition: the calling window's row filter.
-    TfrmTJWizard(const QString& appName, const QString& callerCondition, QWidget* parent = nullptr);
+    TfrmTJWizard(const QString& appName, const QString& callerCondition, bool directSource = false,
+                 QWidget* parent = nullptr);
     ~TfrmTJWizard() override; // FormDestroy
 
     // Prepares the window once, when it is first shown: the statistics, the source's columns
@@ -96,6 +97,7 @@ public:
 
     // State.
     QString AppName;
+    bool DirectSource = false; // AppName is a table or a SELECT text, not an application
     QString SourceText;
     QString WhereText;     // the conditions as they are joined (caller, department, query, date)
     QString DateCondition; // the date scope's condition, empty for everything

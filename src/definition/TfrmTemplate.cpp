@@ -3,6 +3,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/AppRegistry.h"
 #include "library/maintenance/LibraryFiles.h"
@@ -221,10 +222,10 @@ void TfrmTemplate::FormCreate()
     SetStandardFormSize(*this);
     showListPage();
 
-    const bool administrator = UserLevel == 0;
+    const bool administrator = session().UserLevel == 0;
     QString owned;
     if (!administrator)
-        OwnerAppFilter(CurrentUserName, owned);
+        OwnerAppFilter(session().CurrentUserName, owned);
     Table1->setFiltered(true);
     Table1->setFilter(zel::def::TemplateListFilter(administrator, owned));
     Table2->setFiltered(true);
@@ -242,7 +243,7 @@ void TfrmTemplate::FormCreate()
     openTables();
     TablesReady = true;
 
-    Applications = zel::def::ReadTemplateApplications(LibraryConnection(), administrator, CurrentUserName);
+    Applications = zel::def::ReadTemplateApplications(LibraryConnection(), administrator, session().CurrentUserName);
     if (zel::def::ShowsApplicationTree(administrator, owned)) {
         QStringList titles;
         for (const zel::def::TemplateApplication& app : std::as_const(Applications)) {

@@ -4,6 +4,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "definition/ColumnStatements.h"
 #include "library/core/SqlText.h"
@@ -318,7 +319,7 @@ void Tfrmdbmanager::BitBtn1Click()
             ShowMessageBox(QStringLiteral("【数据表:") + name + QStringLiteral("】 复制成功!"), MessageIcon::Information);
         } else {
             c.execute(QStringLiteral("Create Table ") + BracketName(name) + QStringLiteral(" (")
-                      + (NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL") : QStringLiteral("id AUTOINCREMENT"))
+                      + (session().NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL") : QStringLiteral("id AUTOINCREMENT"))
                       + QLatin1Char(')'));
             ShowMessageBox(QStringLiteral("【数据表:") + name + QStringLiteral("】 新建成功,点击\"添加字段\"完善数据项!"),
                            MessageIcon::Information);

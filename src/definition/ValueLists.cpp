@@ -1,6 +1,7 @@
 #include "definition/ValueLists.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -47,7 +48,7 @@ QString SaveListPages(const QString& title, const QList<ListPage>& pages)
 
 QStringList TitlesWithLists()
 {
-    LibraryQuery q(NetworkMode ? QStringLiteral("select distinct tablename from usys_dict where range is not null ")
+    LibraryQuery q(session().NetworkMode ? QStringLiteral("select distinct tablename from usys_dict where range is not null ")
                                : QStringLiteral("select distinct tablename from usys_dict where range<>''"));
     QStringList titles;
     for (q.first(); !q.eof(); q.next())

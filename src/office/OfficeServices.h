@@ -31,8 +31,9 @@ void ShowOrgUsers();
 // The order dialog "调整顺序" (TfrmOrder) over the siblings of a usys_system row; 1 after "确定".
 int ShowModuleOrder(int appId);
 // The entry dialog (TfrmToolAdd) of an external program or web address: "添加应用程序或网络资源"
-// when the title is empty, else "修改应用程序或网络资源". After OK (1) both values are returned.
-int EditToolEntry(QString& title, QString& fileName);
+// when the title is empty, else "修改应用程序或网络资源"; showCategory shows its category box. After
+// OK (1) both values are returned.
+int EditToolEntry(QString& title, QString& fileName, bool showCategory = false);
 // The tip-of-the-day window "每日一帖" (TfrmEveryday).
 void ShowDailyTip();
 // The phone-number location window "手机号码归属地V2.0" (TfrmMod).

@@ -1,6 +1,7 @@
 #include "office/OperationLog.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/LibraryQuery.h"
 #include "library/core/SqlText.h"
 #include "library/store/TDModule.h"
@@ -23,9 +24,9 @@ QStringList LoadLogModules()
 {
     QString sql = QStringLiteral("Select DISTINCT firsttable,DatabasAlias,Apptitle,flag from usys_system");
     zel::db::Params params;
-    if (UserLevel != 0) {
+    if (session().UserLevel != 0) {
         sql += QStringLiteral(" where Owner =:owner");
-        params.append({QStringLiteral("owner"), CurrentUserName});
+        params.append({QStringLiteral("owner"), session().CurrentUserName});
     }
     QStringList titles;
     LibraryQuery q(sql, params);
@@ -39,9 +40,9 @@ QStringList LoadLogModules()
 
 LogQuery OperationLogQuery()
 {
-    if (UserLevel != 0) {
+    if (session().UserLevel != 0) {
         return {QStringLiteral("select * from usys_log  where 用户=:user order by 编号 desc"),
-                {{QStringLiteral("user"), CurrentUserName}}};
+                {{QStringLiteral("user"), session().CurrentUserName}}};
     }
     return {QStringLiteral("select * from usys_log  "), {}};
 }

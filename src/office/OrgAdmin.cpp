@@ -2,6 +2,7 @@
 
 #include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/LibraryQuery.h"
 #include "library/directory/OrgTree.h"
 #include "library/store/TDModule.h"
@@ -268,10 +269,10 @@ OrgChange RenameOrgUser(qint64 id, const QString& newUid)
               {{QStringLiteral("newuid"), newUid}, {QStringLiteral("id"), id}});
     renameLoginIdRefs(c, oldUid, newUid);
     work.commit();
-    if (sameText(LoggedInUser.trimmed(), oldUid.trimmed())) {
-        if (sameText(CurrentUserName.trimmed(), oldUid.trimmed()))
-            CurrentUserName = newUid.trimmed();
-        LoggedInUser = newUid.trimmed();
+    if (sameText(session().LoggedInUser.trimmed(), oldUid.trimmed())) {
+        if (sameText(session().CurrentUserName.trimmed(), oldUid.trimmed()))
+            session().CurrentUserName = newUid.trimmed();
+        session().LoggedInUser = newUid.trimmed();
     }
     return OrgChange::Done;
 }

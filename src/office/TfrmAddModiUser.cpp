@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/SystemTables.h"
 #include "library/directory/Users.h"
@@ -96,7 +97,7 @@ void TfrmAddModiUser::copyManagerRow()
     const int group = ComboBox1->findText(user.group.trimmed());
     ComboBox1->setCurrentIndex(group >= 0 ? group : 0);
     // Nobody stops his own login.
-    cmbState->setEnabled(edtUserName->text() != CurrentUserName && !IsLoggedInUser(user.uid));
+    cmbState->setEnabled(edtUserName->text() != session().CurrentUserName && !IsLoggedInUser(user.uid));
     edtUserID->setEnabled(false);
 }
 

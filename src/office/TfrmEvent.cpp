@@ -4,6 +4,7 @@
 #include "library/core/FilterMacros.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/Dictionary.h"
@@ -45,9 +46,9 @@ namespace {
 
 ReminderDialect reminderDialect()
 {
-    if (OracleMode)
+    if (session().OracleMode)
         return ReminderDialect::Oracle;
-    return NetworkMode ? ReminderDialect::SqlServer : ReminderDialect::Jet;
+    return session().NetworkMode ? ReminderDialect::SqlServer : ReminderDialect::Jet;
 }
 
 // The caption of a tab: its name and the number of records it shows.
@@ -157,7 +158,7 @@ void TfrmEvent::BuildReminderTabs()
     building_ = true;
     PageControl1->hide();
     const QString sql = QStringLiteral("select t1.*,t2.FirstTable,t2.sFilter,t2.Apptitle from usys_dict t1,usys_system t2 ")
-        + (NetworkMode || OracleMode ? QStringLiteral("where t2.Apptitle=t1.TableName and Event=1 ")
+        + (session().NetworkMode || session().OracleMode ? QStringLiteral("where t2.Apptitle=t1.TableName and Event=1 ")
                                      : QStringLiteral("where t2.Apptitle=t1.TableName and Event=true"));
     LibraryQuery rows(sql);
     if (rows.isEmpty()) {
@@ -169,7 +170,7 @@ void TfrmEvent::BuildReminderTabs()
         Tab tab;
         tab.table = rows.trimmed(QStringLiteral("FirstTable"));
         tab.appTitle = rows.trimmed(QStringLiteral("Apptitle"));
-        if (tab.table.isEmpty() || !PermittedModules.contains(tab.appTitle, Qt::CaseInsensitive))
+        if (tab.table.isEmpty() || !session().PermittedModules.contains(tab.appTitle, Qt::CaseInsensitive))
             continue;
         // A library whose dictionary has no field list yet shows every field.
         if (const zel::db::Field* list = rows.findField(QStringLiteral("eventfield")))
@@ -248,8 +249,8 @@ zel::db::Query* TfrmEvent::openTabQuery(Tab& tab, ReminderChoice choice)
         lists << QStringLiteral("*");
     for (const QString& fields : lists) {
         auto query = std::make_unique<zel::db::Query>(DModule ? DModule->ADOConnection : nullptr, this);
-        query->setSql(QStringLiteral("select ") + fields + QStringLiteral(" from ") + TableQuoteOpen + tab.table
-                      + TableQuoteClose + where);
+        query->setSql(QStringLiteral("select ") + fields + QStringLiteral(" from ") + session().TableQuoteOpen + tab.table
+                      + session().TableQuoteClose + where);
         for (const auto& [name, value] : condition.params)
             query->setParam(name, value);
         try {

@@ -4,6 +4,7 @@
 #include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/TDModule.h"
@@ -38,7 +39,7 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent)
     SetStandardFormSize(*this);
     setWindowState(Qt::WindowMaximized);
 
-    const bool system = UserLevel == 0;
+    const bool system = session().UserLevel == 0;
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -160,7 +161,7 @@ void TfrmLog::TreeView1Click(QTreeWidgetItem* item)
 
 void TfrmLog::Delete1Click()
 {
-    if (UserLevel != 0 || ADOQuery1->isEmpty())
+    if (session().UserLevel != 0 || ADOQuery1->isEmpty())
         return;
     if (!officeui::askYesNo(QStringLiteral("确定要删这条数据吗?"), QStringLiteral("系统提示"), this))
         return;
@@ -169,7 +170,7 @@ void TfrmLog::Delete1Click()
 
 void TfrmLog::NavigatorDelete()
 {
-    if (UserLevel != 0 || ADOQuery1->isEmpty())
+    if (session().UserLevel != 0 || ADOQuery1->isEmpty())
         return;
     if (!officeui::askYesNo(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("系统提示"), this))
         return;
@@ -178,7 +179,7 @@ void TfrmLog::NavigatorDelete()
 
 void TfrmLog::ClearClick()
 {
-    if (UserLevel != 0)
+    if (session().UserLevel != 0)
         return;
     if (!officeui::askYesNo(QStringLiteral("确定要删除当前显示的日志内容吗?"), QStringLiteral("系统提示"), this))
         return;

@@ -5,6 +5,7 @@
 #include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
 #include "library/store/TDModule.h"
@@ -244,7 +245,7 @@ void TfrmMessage::setMode(int mode)
 
 void TfrmMessage::LoadReceivedMessages()
 {
-    const MessageQuery query = ReceivedMessagesQuery(CurrentUserName, mode_ == 0);
+    const MessageQuery query = ReceivedMessagesQuery(session().CurrentUserName, mode_ == 0);
     qryReceived->close();
     qryReceived->setSql(query.sql);
     qryReceived->clearParams();
@@ -255,12 +256,12 @@ void TfrmMessage::LoadReceivedMessages()
         // Listed is read: the next poll does not report these messages again.
         const QuietDataSet quiet(*qryReceived);
         for (qryReceived->first(); !qryReceived->eof(); qryReceived->next())
-            MarkMessageRead(qryReceived->fieldByName(QStringLiteral("ID"))->asInteger(), CurrentUserName);
+            MarkMessageRead(qryReceived->fieldByName(QStringLiteral("ID"))->asInteger(), session().CurrentUserName);
         qryReceived->first();
     }
     const int count = qryReceived->recordCount();
     DBNavigator1->setVisible(count > 0);
-    DBNavigator1->setDeleteVisible(UserLevel == 0);
+    DBNavigator1->setDeleteVisible(session().UserLevel == 0);
     lblCount->setText(mode_ == 1 ? QStringLiteral("历史信息%1条").arg(count) : QStringLiteral("共收到%1条信息").arg(count));
     fillTree(TreeView1, *qryReceived, false);
     showCurrent();
@@ -268,7 +269,7 @@ void TfrmMessage::LoadReceivedMessages()
 
 void TfrmMessage::LoadSentMessages()
 {
-    const MessageQuery query = SentMessagesQuery(CurrentUserName);
+    const MessageQuery query = SentMessagesQuery(session().CurrentUserName);
     qrySent->close();
     qrySent->setSql(query.sql);
     qrySent->clearParams();
@@ -290,7 +291,7 @@ void TfrmMessage::fillTree(QTreeWidget* tree, zel::db::DataSet& data, bool sent)
     const QuietDataSet quiet(data);
     for (data.first(); !data.eof(); data.next()) {
         auto* item = new QTreeWidgetItem(root, {data.fieldByName(QStringLiteral("Title"))->asString().trimmed()});
-        const bool own = sent || data.fieldByName(QStringLiteral("Editor"))->asString().trimmed() == CurrentUserName;
+        const bool own = sent || data.fieldByName(QStringLiteral("Editor"))->asString().trimmed() == session().CurrentUserName;
         item->setIcon(0, style()->standardIcon(own ? QStyle::SP_ArrowForward : QStyle::SP_MessageBoxInformation));
     }
     if (here != zel::db::NoBookmark && data.bookmarkValid(here))
@@ -379,7 +380,7 @@ void TfrmMessage::OpenAttachment()
 
 void TfrmMessage::DeleteCurrentMessage()
 {
-    if (UserLevel != 0 || !qryReceived->isActive() || qryReceived->isEmpty())
+    if (session().UserLevel != 0 || !qryReceived->isActive() || qryReceived->isEmpty())
         return;
     if (!officeui::askYesNo(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("系统信息"), this))
         return;

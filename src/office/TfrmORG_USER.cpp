@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/OrgTree.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/SystemTables.h"
@@ -499,7 +500,7 @@ void TfrmORG_USER::DeleteNodeClick()
     const QString text = item->text(0);
     OrgChange change = OrgChange::Done;
     if (isUser(item)) {
-        if (text == CurrentUserName || IsLoggedInUser(text)) {
+        if (text == session().CurrentUserName || IsLoggedInUser(text)) {
             ShowMessageBox(QStringLiteral("不能删除当前正在使用的管理用户【%1】").arg(text), MessageIcon::Error);
             return;
         }

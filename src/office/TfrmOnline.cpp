@@ -1,6 +1,7 @@
 #include "office/TfrmOnline.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
@@ -20,7 +21,7 @@ namespace {
 
 QVariant onlineState(bool online)
 {
-    return OracleMode ? QVariant(online ? 1 : 0) : QVariant(online);
+    return session().OracleMode ? QVariant(online ? 1 : 0) : QVariant(online);
 }
 
 } // namespace

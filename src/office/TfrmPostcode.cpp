@@ -1,6 +1,7 @@
 #include "office/TfrmPostcode.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/query/Lookups.h"
 #include "library/store/LibraryQuery.h"
@@ -150,7 +151,7 @@ void TfrmPostcode::ShowProvincePostcodes(const QString& province)
 
 void TfrmPostcode::btnQueryClick()
 {
-    const QString condition = PostcodeCondition(fields_, cbField->currentText(), edtValue->text(), JetSqlMode);
+    const QString condition = PostcodeCondition(fields_, cbField->currentText(), edtValue->text(), session().JetSqlMode);
     edtValue->setFocus();
     LibraryQuery q(PostcodeSearchSql(condition));
     CreateListView(q);

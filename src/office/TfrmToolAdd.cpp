@@ -1,6 +1,5 @@
 #include "office/TfrmToolAdd.h"
 
-#include "library/core/Globals.h"
 #include "library/core/SlotGuard.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
@@ -19,7 +18,8 @@
 
 using namespace zel;
 
-TfrmToolAdd::TfrmToolAdd(const QString& title, const QString& program, QWidget* parent) : QDialog(parent)
+TfrmToolAdd::TfrmToolAdd(const QString& title, const QString& program, bool showCategory, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmToolAdd"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -47,7 +47,7 @@ TfrmToolAdd::TfrmToolAdd(const QString& title, const QString& program, QWidget* 
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(categoryLabel);
     panelLayout->addWidget(cmbCategory, 1);
-    Panel1->setVisible(ToolEntryShowPanel);
+    Panel1->setVisible(showCategory);
 
     btnOk = officeui::button(QStringLiteral("确定"), "btnOk", this);
     btnOk->setDefault(true);
@@ -96,9 +96,9 @@ void TfrmToolAdd::takeFile(const QString& file)
         edtTitle->setText(QFileInfo(file).completeBaseName());
 }
 
-int EditToolEntry(QString& title, QString& fileName)
+int EditToolEntry(QString& title, QString& fileName, bool showCategory)
 {
-    TfrmToolAdd dialog(title, fileName);
+    TfrmToolAdd dialog(title, fileName, showCategory);
     if (dialog.exec() != QDialog::Accepted)
         return ModalResultCancel;
     title = dialog.edtTitle->text();

@@ -13,13 +13,13 @@ class TfrmToolAdd : public QDialog {
     Q_OBJECT
 public:
     // An empty title adds an entry ("添加应用程序或网络资源"); a given one changes it
-    // ("修改应用程序或网络资源", the title read-only).
-    TfrmToolAdd(const QString& title, const QString& program, QWidget* parent = nullptr);
+    // ("修改应用程序或网络资源", the title read-only). showCategory shows the category box.
+    TfrmToolAdd(const QString& title, const QString& program, bool showCategory = false, QWidget* parent = nullptr);
 
     QLineEdit* edtTitle = nullptr;
     QLineEdit* edtProgram = nullptr;
     QPushButton* btnBrowse = nullptr;
-    QFrame* Panel1 = nullptr; // the category, shown only when ToolEntryShowPanel is set
+    QFrame* Panel1 = nullptr; // the category, shown only when the opener asks for it
     QComboBox* cmbCategory = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

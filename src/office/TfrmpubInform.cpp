@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
@@ -27,7 +28,7 @@ TfrmpubInform::TfrmpubInform(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("消息发送"));
     resize(560, 460);
 
-    edtSender = new QLineEdit(CurrentUserName, this);
+    edtSender = new QLineEdit(session().CurrentUserName, this);
     edtSender->setObjectName(QStringLiteral("edtSender"));
     edtSender->setReadOnly(true);
     QPalette p = edtSender->palette();

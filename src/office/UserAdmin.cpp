@@ -1,6 +1,7 @@
 #include "office/UserAdmin.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
 #include "library/directory/Users.h"
@@ -40,12 +41,12 @@ int UserLevelIndex(const QString& storedLevel)
 
 bool UserDeleteEnabled(const QString& uid)
 {
-    return uid != CurrentUserName;
+    return uid != session().CurrentUserName;
 }
 
 bool IsLoggedInUser(const QString& uid)
 {
-    return LoggedInUser.trimmed().toUpper() == uid.trimmed().toUpper();
+    return session().LoggedInUser.trimmed().toUpper() == uid.trimmed().toUpper();
 }
 
 bool UserNeedsRights(const QString& storedLevel)

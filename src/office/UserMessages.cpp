@@ -4,6 +4,7 @@
 #include "library/records/FileFields.h"
 #include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
 #include "library/core/TextUtils.h"
@@ -35,7 +36,7 @@ bool sameText(const QString& a, const QString& b)
 // A read mark as a parameter of the dialect: 1 and 0 on SQL Server and Oracle, Booleans on Jet.
 QVariant readMark(bool read)
 {
-    return NetworkMode || OracleMode ? QVariant(read ? 1 : 0) : QVariant(read);
+    return session().NetworkMode || session().OracleMode ? QVariant(read ? 1 : 0) : QVariant(read);
 }
 
 QStringList allUserIds(Connection& c)
@@ -100,7 +101,7 @@ QStringList BuildRecipientList(const QStringList& chosen, const std::function<QS
 QStringList ExpandGroupMembers(const QString& group)
 {
     QStringList ids;
-    const QString column = OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uid");
+    const QString column = session().OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uid");
     LibraryQuery q(QStringLiteral("select %1 from usys_Users where ugroup=:group").arg(column), {{QStringLiteral("group"), group}});
     for (q.first(); !q.eof(); q.next()) {
         const QString id = q.fields().first()->asString().trimmed();
@@ -180,7 +181,7 @@ qint64 SendMessage(const OutgoingMessage& message)
                   {QStringLiteral("attatch"), attachment},
                   {QStringLiteral("attatchname"), attachmentName}};
     qint64 id = 0;
-    if (OracleMode) {
+    if (session().OracleMode) {
         id = NextInformId();
         params.append({QStringLiteral("id"), id});
         c.execute(QStringLiteral("insert into usys_inform (ID,Title,Content,Editor,InformDate,ShareMemo,attatch,attatchFilename) "

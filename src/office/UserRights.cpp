@@ -1,6 +1,7 @@
 #include "office/UserRights.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -22,7 +23,7 @@ bool linksBrowse(Right right)
 // A right as a parameter of the dialect: integers on Oracle, Booleans otherwise.
 QVariant bit(bool on)
 {
-    return OracleMode ? QVariant(on ? 1 : 0) : QVariant(on);
+    return session().OracleMode ? QVariant(on ? 1 : 0) : QVariant(on);
 }
 
 } // namespace

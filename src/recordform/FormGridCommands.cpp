@@ -5,6 +5,7 @@
 #include "dataview/GridPages.h"
 #include "dataview/GridPrintPreview.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/records/DetailBinding.h"
@@ -130,8 +131,8 @@ void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
         c.titleButton = !f || TitleSortableType(f->type());
         if (f) {
             ColumnPlanOptions options;
-            options.administrator = UserLevel == 0;
-            options.externalSource = ExternalSourceMode;
+            options.administrator = session().UserLevel == 0;
+            options.externalSource = session().ExternalSourceMode;
             try {
                 c.pickList = GridColumnRule(own, common, name, f->type(), options).pickList;
             } catch (const db::DbError&) {

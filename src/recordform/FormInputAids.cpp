@@ -4,6 +4,7 @@
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/TextUtils.h"
@@ -278,7 +279,7 @@ void FormInputAids::N40Click()
 
 void FormInputAids::N47Click()
 {
-    typeText(CurrentUserName);
+    typeText(session().CurrentUserName);
 }
 
 // ---- Input methods ----

@@ -2,6 +2,7 @@
 
 #include "dataview/Pickers.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
@@ -329,7 +330,7 @@ void FormLookups::fillFromLookup(DbComboBox* combo, const QString& value)
         auto q = std::make_unique<Query>(&LibraryConnection());
         Query* raw = q.get();
         OpenLookupQuery(raw, source.table, LookupKeyColumn(source.fields), value);
-        if (UserLevel != 0) {
+        if (session().UserLevel != 0) {
             // An ordinary user takes values only from rows of the own department.
             BuildDeptFilter(source.table, deptFilter_);
             if (!deptFilter_.isEmpty()) {
@@ -393,7 +394,7 @@ void FormLookups::chooseMore(DbComboBox* combo)
     const QString whole = QStringLiteral("select * from ") + source.table;
     bool chosen = false;
     try {
-        const QString sql = zel::form::SubstituteDeptId(source.condition, QuotedStr(CurrentUserGroup), UserLevel);
+        const QString sql = zel::form::SubstituteDeptId(source.condition, QuotedStr(session().CurrentUserGroup), session().UserLevel);
         if (sql.trimmed().isEmpty()) {
             q->setSql(whole);
             q->open();

@@ -166,7 +166,14 @@ TemplateOutputHooks FormOutput::hooks(bool training)
         if (panel)
             panel->setText(text);
     };
-    h.chooseRange = chooseRange;
+    // The overprint choice of the form's last output options stays for its WPS merges, which
+    // ask for none.
+    h.chooseRange = [this](OutputChoice& choice) {
+        if (chooseRange && !chooseRange(choice))
+            return false;
+        overprint_ = choice.formFields;
+        return true;
+    };
     h.fetchTemplate = [](const QString& path) { FtpGetDocument(path); };
     if (training)
         h.afterRecord = [](zel::office::DocxDocument& document, TemplateRecordSource& source) {
@@ -202,7 +209,7 @@ void FormOutput::WpsTemplateOutput(QAction* item)
         return;
     TemplateOutputHooks h = hooks(false);
     h.chooseRange = nullptr;
-    ::WpsTemplateOutput(item->data().toInt(), item->toolTip(), *source, true, h);
+    ::WpsTemplateOutput(item->data().toInt(), item->toolTip(), *source, true, overprint_, h);
 }
 
 void FormOutput::ExcelTemplateClick(QAction* item)

@@ -76,6 +76,7 @@ private:
     void printPage();
 
     TfrmMdiChildNew& form_;
+    bool overprint_ = false; // 套打 of the last output options
 };
 
 // The plain text of a memo field of the form's current record (rich text read as text); empty,

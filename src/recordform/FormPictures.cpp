@@ -248,8 +248,9 @@ void FormPictureMenu::N5Click(zel::ui::PictureBox* box)
     // The display twin takes pictures of any size.
     if (form_.Config.fileCommands != zel::form::FormKind::Display) {
         try {
-            if (!zel::FileWithinImportLimit(path)) {
-                zel::ShowMessageBox(zel::PictureLimitMessage(FileSizeLimitKB, QFileInfo(path).size() / 1024),
+            int limitKB = 0;
+            if (!zel::FileWithinImportLimit(path, &limitKB)) {
+                zel::ShowMessageBox(zel::PictureLimitMessage(limitKB, QFileInfo(path).size() / 1024),
                                     zel::MessageIcon::Question);
                 return;
             }

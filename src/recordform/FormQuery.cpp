@@ -7,6 +7,7 @@
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/TextUtils.h"
 #include "library/directory/Dictionary.h"
@@ -476,7 +477,7 @@ void FormQuery::btnRetiveClick()
             return;
         }
     }
-    rerun(QueryPanelCondition(QueryCells, texts, JetSqlMode, OracleMode));
+    rerun(QueryPanelCondition(QueryCells, texts, session().JetSqlMode, session().OracleMode));
 }
 
 void FormQuery::btnRetiveClearClick()
@@ -551,7 +552,7 @@ void FormQuery::btnFindClick()
         QList<FindField> fields;
         for (const QString& name : form_.FindFieldNames)
             fields << FindField{name, typeOf(name)};
-        condition = FuzzyQueryCondition(fields, form_.FieldComboBox1->currentIndex() - 1, text, JetSqlMode,
+        condition = FuzzyQueryCondition(fields, form_.FieldComboBox1->currentIndex() - 1, text, session().JetSqlMode,
                                         LibraryConnection().kind() == zel::db::BackendKind::PostgresServer);
     }
     btnFindCancel->setEnabled(false);

@@ -28,8 +28,8 @@ using namespace zel;
 
 FormWindowCommands::FormWindowCommands(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
-    statWizard = [this](const QString& text, const QString& condition) {
-        ShowStatWizard(text, condition, form_.context().hiddenFields);
+    statWizard = [this](const QString& text, const QString& condition, bool directSource) {
+        ShowStatWizard(text, condition, form_.context().hiddenFields, directSource);
     };
     hasCountFields = [](const QString& caption) {
         QString captions, names;
@@ -102,13 +102,8 @@ void FormWindowCommands::mnuStatClick()
         zel::form::DecideStatistics(hasCountFields(form_.AppCaption), form_.AppCaption, form_.FormTableName);
     if (!call.question.isEmpty() && form_.askQuestion(call.question, false) != zel::form::Answer::Yes)
         return;
-    // The wizard counts under the form's row filter; StatDirectSource holds only while it runs.
-    struct Direct {
-        bool on;
-        explicit Direct(bool d) : on(d) { if (on) StatDirectSource = true; }
-        ~Direct() { if (on) StatDirectSource = false; }
-    } direct(call.directSource);
-    statWizard(call.text, form_.context().appRowFilter);
+    // The wizard counts under the form's row filter.
+    statWizard(call.text, form_.context().appRowFilter, call.directSource);
 }
 
 void FormWindowCommands::closewindowClick()

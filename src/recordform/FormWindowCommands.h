@@ -31,8 +31,9 @@ public:
     // The display twin: every picture box as high as its picture's aspect gives at its width.
     void keepPictureAspects();
 
-    // The statistics wizard (ShowStatWizard: text, row filter); replaced by tests.
-    std::function<void(const QString& text, const QString& condition)> statWizard;
+    // The statistics wizard (ShowStatWizard: text, row filter, whether the text is a table);
+    // replaced by tests.
+    std::function<void(const QString& text, const QString& condition, bool directSource)> statWizard;
     // Whether the application has statistics fields (GetCountFields); replaced by tests.
     std::function<bool(const QString& caption)> hasCountFields;
 

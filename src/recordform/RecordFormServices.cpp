@@ -3,6 +3,7 @@
 #include "library/core/Globals.h"
 #include "library/core/RowFilterText.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "platform/db/Query.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/FormKinds.h"
@@ -20,7 +21,7 @@ void ShowDisplayForm(const QString& tableName, const QString& condition)
         return;
     }
     // The portal's rule: a link opens only an application the user, or a visitor, may use.
-    if (!PermittedModules.contains(CurAppTitle)) {
+    if (!session().PermittedModules.contains(CurAppTitle)) {
         ShowMessageBox(QStringLiteral("没有使用【%1】的权限，窗体没有打开！").arg(CurAppTitle), MessageIcon::Warning);
         return;
     }

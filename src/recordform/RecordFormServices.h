@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace zel::db {
 class DataSet;
 class Table;
@@ -35,6 +37,10 @@ void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& ca
 void ShowDetailForm(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
                     const QString& mode, const QString& rowFilter,
                     zel::db::Bookmark startRecord = zel::db::NoBookmark);
+
+// Closes the window when it is a record form, without its closing question, as every window
+// closes for a new login; false (nothing done) for any other window.
+bool CloseRecordFormForRelogin(QWidget* window);
 
 // What the record forms use of the main window, which fills it at its creation.
 struct RecordFormHostSeams {

@@ -4,6 +4,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
@@ -259,12 +260,12 @@ void TfrmMdiChildNew::FormCreate()
 {
     // Department condition: ordinary users see their department's records only.
     QString deptField;
-    if (UserLevel != 0 && UserLevel != 1 && !context_.deptField.trimmed().isEmpty()
+    if (session().UserLevel != 0 && session().UserLevel != 1 && !context_.deptField.trimmed().isEmpty()
         && ColumnUsable(FormTableName, context_.deptField)) {
         deptField = context_.deptField.trimmed();
-        DeptCondition = BracketName(deptField) + QLatin1Char('=') + QuotedStr(CurrentUserGroup);
+        DeptCondition = BracketName(deptField) + QLatin1Char('=') + QuotedStr(session().CurrentUserGroup);
     }
-    context_.appRowFilter = FormRowFilter(context_.appRowFilter, deptField, CurrentUserGroup);
+    context_.appRowFilter = FormRowFilter(context_.appRowFilter, deptField, session().CurrentUserGroup);
     context_.gridRowFilter = context_.appRowFilter;
     context_.deptRowFilter = DeptCondition;
     context_.openedTable = FormTableName;
@@ -274,15 +275,15 @@ void TfrmMdiChildNew::FormCreate()
     // whatever another window opened before.
     zel::form::ButtonInput in;
     const bool applicationRights = Config.rights == zel::form::RightsRule::Application;
-    in.userLevel = applicationRights ? UserLevel : 0;
-    if (Config.rights != zel::form::RightsRule::None && (applicationRights || LibraryReady))
+    in.userLevel = applicationRights ? session().UserLevel : 0;
+    if (Config.rights != zel::form::RightsRule::None && (applicationRights || session().LibraryReady))
         context_.loadRights();
-    if (applicationRights && UserLevel != 0)
+    if (applicationRights && session().UserLevel != 0)
         in.rights = {context_.rights.Add, context_.rights.Delete, context_.rights.Update, context_.rights.Print};
     if (Config.rights == zel::form::RightsRule::Link) {
         // Shown from a link: what the user may change is what the application's rights allow;
         // an anonymous visitor changes nothing.
-        ReadOnlyView = !(LibraryReady && (UserLevel == 0 || context_.rights.Update));
+        ReadOnlyView = !(session().LibraryReady && (session().UserLevel == 0 || context_.rights.Update));
     }
     in.queryMode = context_.queryMode;
     in.updateMode = context_.updateMode;
@@ -359,7 +360,7 @@ void TfrmMdiChildNew::FormCreate()
         } catch (const zel::db::DbError&) {
             // A source without a dictionary (an external database) has no such rules.
         }
-        if (!ExternalSourceMode) {
+        if (!session().ExternalSourceMode) {
             try {
                 CaptionMap = FieldCaptionMap(context_.title);
             } catch (const zel::db::DbError&) {
@@ -487,6 +488,16 @@ RecordFormHostSeams& RecordFormHost()
 {
     static RecordFormHostSeams host;
     return host;
+}
+
+bool CloseRecordFormForRelogin(QWidget* window)
+{
+    auto* form = qobject_cast<TfrmMdiChildNew*>(window);
+    if (!form)
+        return false;
+    form->closingForRelogin = true;
+    form->close();
+    return true;
 }
 
 namespace {

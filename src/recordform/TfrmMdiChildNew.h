@@ -118,6 +118,8 @@ public:
     bool SaveFormLayout();
     // The closing questions and their consequences; false keeps the window open.
     bool FormClose();
+    // Set while every window closes for a new login: the form closes without asking.
+    bool closingForRelogin = false;
     // The layout the form would write now.
     zel::form::LayoutModel CurrentLayout() const;
     // The element a control on a page stands for, as the layout would write it; none for a

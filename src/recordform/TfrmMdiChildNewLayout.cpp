@@ -7,6 +7,7 @@
 #include "dataview/FieldEditorRegistry.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/directory/Dictionary.h"
 #include "library/directory/Rights.h"
@@ -305,7 +306,6 @@ void TfrmMdiChildNew::loadLayoutText()
             formData1 = read("FormData1");
     }
     LayoutIni = zel::text::IniFile::fromText(zel::form::LayoutTextForForm(formData, formData1, LayoutSection));
-    LayoutFileName = QStringLiteral("VodeRaro.Ini");
 
     const QString masterDetail = LayoutIni->readString(LayoutSection, QStringLiteral("MasterDetail"), QString());
     const QString secondTable = LayoutIni->readString(LayoutSection, QStringLiteral("SecondTable"), QString());
@@ -433,9 +433,9 @@ void TfrmMdiChildNew::CreateFormControls()
     in.showDesignToolbar = ShowDesignToolbar;
     in.autoLayoutActive = AutoLayoutActive;
     in.autoLayoutColumns = AutoLayoutColumns == -1 ? 0 : AutoLayoutColumns;
-    in.oracleMode = OracleMode;
+    in.oracleMode = session().OracleMode;
     in.queryMode = context_.queryMode;
-    in.userLevel = UserLevel;
+    in.userLevel = session().UserLevel;
     in.modifyHidden = !Buttons.modify || ReadOnlyView;
     in.calcFieldLeft = Config.calcFieldLeft;
     {
@@ -447,8 +447,6 @@ void TfrmMdiChildNew::CreateFormControls()
         in.labelLeft = settings::ViewLabelLeft.read(view);
     }
     Plan = zel::form::PlanFormControls(in);
-    FormControlFont = Plan.controlFont.toString();
-    DefaultControlWidth = Plan.defaultControlWidth;
 
     QHash<int, QWidget*> controlOfField;
     QList<QLabel*> fieldLabels;

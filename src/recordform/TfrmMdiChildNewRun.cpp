@@ -8,6 +8,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/Dictionary.h"
@@ -82,7 +83,7 @@ void TfrmMdiChildNew::startUp()
                                            QStringLiteral("计算机类资产")};
     // Title rules of the customer applications (their commands come with those applications).
     if (Config.activationRules) {
-        btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表") && (UserLevel == 0 || UserLevel == 1));
+        btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表") && (session().UserLevel == 0 || session().UserLevel == 1));
         btnAjsb->setVisible(AppCaption == QStringLiteral("信息上报") || AppCaption == QStringLiteral("信息分类"));
         if (AppCaption == QStringLiteral("信息分类"))
             btnAjsb->setText(QStringLiteral("案件下发"));
@@ -148,7 +149,7 @@ void TfrmMdiChildNew::startUp()
     applyButtons();
     showAttachmentTexts();
     if ((AppCaption == QStringLiteral("退休在册人员") || AppCaption == QStringLiteral("二线退休干部"))
-        && UserLevel != 0)
+        && session().UserLevel != 0)
         showMaximized();
 }
 
@@ -272,7 +273,7 @@ bool TfrmMdiChildNew::FormClose()
     facts.editing = Config.editQuestion && isEditing(ds);
     facts.layoutChanged = LayoutChanged && !Config.layoutQuestion.isEmpty();
     facts.confirmClose = settings::ViewCloseDataWindow.read(viewRead);
-    facts.closingForRelogin = ClosingForRelogin;
+    facts.closingForRelogin = closingForRelogin;
     zel::form::ClosingMachine machine(facts);
     for (CloseStep step = machine.start();;) {
         switch (step) {

@@ -5,6 +5,7 @@
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/Rights.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
@@ -240,15 +241,15 @@ void TfrmMain::OpenDBExecute()
 
     if (CloseProject->isEnabled())
         CloseProjectExecute();
-    if (DModule->ADOConnection->isOpen() && LibraryReady)
+    if (DModule->ADOConnection->isOpen() && session().LibraryReady)
         return;
 
-    CurrentLibraryPath.clear();
-    XBaseDateMode = false;
-    ExternalSourceMode = false;
-    TableQuoteOpen.clear();
-    TableQuoteClose.clear();
-    OracleMode = false;
+    session().CurrentLibraryPath.clear();
+    session().XBaseDateMode = false;
+    session().ExternalSourceMode = false;
+    session().TableQuoteOpen.clear();
+    session().TableQuoteClose.clear();
+    session().OracleMode = false;
     btnTree->show();
     setStatusText(2, QString());
 
@@ -281,8 +282,8 @@ void TfrmMain::OpenDBExecute()
     }
 
     QCoreApplication::processEvents();
-    if (!NetworkMode && LibraryReady)
-        LibraryHint = QStringLiteral("数据库文件：") + CurrentLibraryPath;
+    if (!session().NetworkMode && session().LibraryReady)
+        LibraryHint = QStringLiteral("数据库文件：") + session().CurrentLibraryPath;
 }
 
 void TfrmMain::OpenSourceOfKind(int kind)
@@ -343,7 +344,7 @@ bool TfrmMain::OpenSystemLibrary(const QString& path)
     }
 
     SetLibraryFileDialect();
-    CurrentLibraryPath = path;
+    session().CurrentLibraryPath = path;
     return LogIntoOpenedLibrary(failed, path);
 }
 
@@ -356,13 +357,13 @@ bool TfrmMain::LogIntoOpenedLibrary(const QString& failed, const QString& title)
         setStatusText(1, failed);
         ShowMessageBox(failed, MessageIcon::Error);
         library.close();
-        CurrentLibraryPath.clear();
+        session().CurrentLibraryPath.clear();
         CloseLibrary();
         setWindowTitle(SystemCaption);
         return false;
     }
     if (library.isOpen()) {
-        if (!LibraryReady)
+        if (!session().LibraryReady)
             LoadSharedApps();
         ShowLibraryTitle(title);
     }
@@ -430,7 +431,7 @@ bool TfrmMain::OpenServerLibrary(const QString& connectionString, bool createSys
     }
 
     SetLibraryFileDialect();
-    CurrentLibraryPath.clear();
+    session().CurrentLibraryPath.clear();
     LibraryHint = QStringLiteral("数据库服务器：") + label;
     return LogIntoOpenedLibrary(failed, label);
 }
@@ -455,11 +456,11 @@ void TfrmMain::ShowLibraryTitle(const QString& path)
 
 void TfrmMain::CloseProjectExecute()
 {
-    const QString question = ExternalSourceMode ? QStringLiteral("是否关闭当前数据库?")
+    const QString question = session().ExternalSourceMode ? QStringLiteral("是否关闭当前数据库?")
                                                 : QStringLiteral("是否关闭【泽尔装备管理系统2018】,打开数据库管理工具吗?");
     if (!askYesNo(this, question))
         return;
-    if (mdiArea()->activeSubWindow() && LibraryReady)
+    if (mdiArea()->activeSubWindow() && session().LibraryReady)
         mdiArea()->activeSubWindow()->close();
     setStatusText(3, QString());
     CloseLibrary();
@@ -470,26 +471,26 @@ void TfrmMain::CloseProjectExecute()
 
 void TfrmMain::CloseLibrary()
 {
-    if (ExternalSourceMode) {
+    if (session().ExternalSourceMode) {
         // An external source is closed with its private connection.
         ExternalSourceSession::current().close();
-        ExternalSourceMode = false;
-        TableQuoteOpen.clear();
-        TableQuoteClose.clear();
+        session().ExternalSourceMode = false;
+        session().TableQuoteOpen.clear();
+        session().TableQuoteClose.clear();
     }
     TreeView1->clear();
     TreeView2->clear();
     usys_DataTable->setChecked(false);
     setStatusText(2, QStringLiteral("     用户未登录"));
-    LibraryReady = false;
+    session().LibraryReady = false;
     Timer1->stop();
     Timer2->stop();
-    CurrentUserName.clear();
+    session().CurrentUserName.clear();
     btnSizeClick();
     mxOutlookBarPro->clear();
-    PermittedModules.clear();
+    session().PermittedModules.clear();
     LoadSharedApps();
-    if (!NetworkMode && !serverLibrary())
+    if (!session().NetworkMode && !serverLibrary())
         OpenDB->setEnabled(true);
     CreateLib->setEnabled(true);
     CloseProject->setEnabled(false);
@@ -503,7 +504,7 @@ void TfrmMain::CloseLibrary()
     ActionToolBar2->hide();
     resetWindowMenu();
     ShowMenuRows(true, true);
-    UserLevel = 3;
+    session().UserLevel = 3;
 }
 
 bool TfrmMain::ConfirmCloseProject()
@@ -512,7 +513,7 @@ bool TfrmMain::ConfirmCloseProject()
         return true;
     if (!askYesNo(this, QStringLiteral("确认要关闭当前项目吗?")))
         return false;
-    if (mdiArea()->activeSubWindow() && LibraryReady)
+    if (mdiArea()->activeSubWindow() && session().LibraryReady)
         mdiArea()->activeSubWindow()->close();
     CloseLibrary();
     setStatusText(2, QStringLiteral("         用户未登录"));
@@ -531,15 +532,15 @@ void TfrmMain::CreateLibExecute()
     openRegistryCursor();
     CloseProject->setEnabled(true);
     btnTree->show();
-    CurrentUserName = QStringLiteral("Admin");
-    UserLevel = 0;
+    session().CurrentUserName = QStringLiteral("Admin");
+    session().UserLevel = 0;
     SessionActive = true;
     UpdateSessionActions();
-    setStatusText(2, QStringLiteral("        ") + CurrentUserName);
+    setStatusText(2, QStringLiteral("        ") + session().CurrentUserName);
     btnTree->click();
     mxOutlookBarPro->clear();
     AddSystemHeader();
-    LibraryHint = QStringLiteral("数据库文件：") + CurrentLibraryPath;
+    LibraryHint = QStringLiteral("数据库文件：") + session().CurrentLibraryPath;
 }
 
 void TfrmMain::UpdateSystemDBExecute()
@@ -559,7 +560,7 @@ void TfrmMain::BackupdbExecute()
 
 void TfrmMain::LibNameExecute()
 {
-    ShowMessageBox(QStringLiteral("当前数据库名称：") + CurrentLibraryPath, MessageIcon::Information);
+    ShowMessageBox(QStringLiteral("当前数据库名称：") + session().CurrentLibraryPath, MessageIcon::Information);
 }
 
 void TfrmMain::ShowSourceChooser()
@@ -631,7 +632,7 @@ void TfrmMain::OpenFileMenuItemClick(const QString& caption)
 {
     const QString path = PathOfRecentCaption(caption);
     const int kind = SourceKindOfFile(path);
-    PlainFieldNames = kind == 3 || kind == 4;
+    session().PlainFieldNames = kind == 3 || kind == 4;
     if (kind == SourceKindNone) {
         sourceNotAvailable(QFileInfo(path).fileName());
         return;

@@ -24,9 +24,9 @@ void TerminateApplication()
     TerminateApplicationHook();
 }
 
-bool ShowLogin()
+bool ShowLogin(bool unlock)
 {
-    TfrmLogin form;
+    TfrmLogin form(unlock);
     form.exec();
     return form.LoggedIn;
 }

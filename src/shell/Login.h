@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// Shows the login dialog modally (the unlock dialog while AppLocked); true after a successful
-// login or unlock.
-bool ShowLogin();
+// Shows the login dialog modally (the unlock dialog of the lock command when unlock is set); true
+// after a successful login or unlock.
+bool ShowLogin(bool unlock = false);
 
 // Shows the change-password dialog for a login id modally.
 void ShowChangePassword(const QString& userId);

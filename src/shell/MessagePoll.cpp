@@ -1,6 +1,7 @@
 #include "shell/MessagePoll.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -39,7 +40,7 @@ QList<int> UnreadMessageIds()
         zel::db::Statement st = LibraryConnection().prepare(
             QStringLiteral("Select ID from usys_inform1 T where UserName =:hostName and AlreadyRead =:Ready and id  in "
                            "(select id from usys_inform)"),
-            Params{{QStringLiteral("hostName"), CurrentUserName}, {QStringLiteral("Ready"), 0}});
+            Params{{QStringLiteral("hostName"), session().CurrentUserName}, {QStringLiteral("Ready"), 0}});
         while (st.step())
             ids.append(st.value(0).toInt());
     } catch (const DbError&) {

@@ -2,6 +2,7 @@
 
 #include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -83,7 +84,7 @@ bool userMaySee(const RegistryRow& row, const QString& ownerName)
 {
     if (!row.owner.isEmpty() && row.owner.toUpper() == ownerName.trimmed().toUpper())
         return true;
-    if (UserLevel == 0)
+    if (session().UserLevel == 0)
         return true;
     TAppRights rights = sharedRights(row);
     ReadModuleRights(row.id, rights);
@@ -123,7 +124,7 @@ public:
             const NavigatorKind kind = NavigatorKindOf(row.firstTable, row.flag);
             if (kind == NavigatorKind::Directory) {
                 addDirectory(row);
-            } else if (userMaySee(row, CurrentUserName)) {
+            } else if (userMaySee(row, session().CurrentUserName)) {
                 addApplication(row, kind);
             }
             try {
@@ -235,7 +236,7 @@ private:
         button.kind = flag == QLatin1String("0") ? ModuleKind::TableWindow : ModuleKind::OwnFlag;
         plan.headers.last().buttons.append(button);
 
-        PermittedModules.append(row.title);
+        session().PermittedModules.append(row.title);
 
         if (withWindows)
             addWindowItems(item.name, row.title, flag == QLatin1String("0"));
@@ -274,8 +275,8 @@ void readPermittedTree(const QString& parent, QSet<QString>& visited)
     visited.insert(key);
     const QList<RegistryRow> rows = rowsUnder(parent);
     for (const RegistryRow& row : rows) {
-        if (userMaySee(row, LoggedInUser))
-            PermittedModules.append(row.title);
+        if (userMaySee(row, session().LoggedInUser))
+            session().PermittedModules.append(row.title);
         try {
             readPermittedTree(row.child, visited);
         } catch (const DbError&) {
@@ -355,7 +356,7 @@ bool ReadModuleRights(const QString& appId, TAppRights& rights)
     const QVariant appIdValue = isNumber ? QVariant(id) : QVariant(appId);
     try {
         Statement st = LibraryConnection().prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
-                                         Params{{QStringLiteral("UserID"), LoggedInUser}, {QStringLiteral("AppID"), appIdValue}});
+                                         Params{{QStringLiteral("UserID"), session().LoggedInUser}, {QStringLiteral("AppID"), appIdValue}});
         if (!st.step())
             return false;
         TAppRights read;

@@ -3,6 +3,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/TDModule.h"
 #include "platform/sys/Paths.h"
@@ -217,7 +218,7 @@ int RunProgram(int argc, char* argv[])
     if (!splash.isEmpty())
         ShowSplash(startup.SplashWidth, startup.SplashHeight, splash);
 
-    NetworkMode = true;
+    session().NetworkMode = true;
     DModule = new TDModule();
     InstallReconnectPrompt(*DModule->ADOConnection);
     int code = 0;

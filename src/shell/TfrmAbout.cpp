@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "shell/ShellWindows.h"
 #include "shell/UpdateCheck.h"
 
@@ -47,7 +48,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 void TfrmAbout::FormCreate()
 {
     AboutTitle->setText(QStringLiteral("泽尔装备管理系统2018"));
-    Label4->setText(NetworkMode ? QStringLiteral("网络版2018") : QStringLiteral("单机:2018"));
+    Label4->setText(session().NetworkMode ? QStringLiteral("网络版2018") : QStringLiteral("单机:2018"));
 }
 
 void TfrmAbout::VerClick()

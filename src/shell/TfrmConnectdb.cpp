@@ -3,6 +3,7 @@
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/Users.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -179,13 +180,13 @@ TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog
     // Outside external-source mode the dialog opens a library: on the PostgreSQL server, the one
     // server this system keeps libraries on.
     int driver = PostgresDriver;
-    if (OracleMode)
+    if (session().OracleMode)
         driver = 1;
-    else if (ExternalSourceMode && ini_)
+    else if (session().ExternalSourceMode && ini_)
         driver = qBound(0, ini_->readInteger(Section, QStringLiteral("ServerId"), 0), PostgresDriver);
     Driver->setCurrentIndex(driver);
-    Driver->setEnabled(ExternalSourceMode);
-    chkDB->setVisible((sqlServerParameter() && !ExternalSourceMode) || serverLibraryOpen());
+    Driver->setEnabled(session().ExternalSourceMode);
+    chkDB->setVisible((sqlServerParameter() && !session().ExternalSourceMode) || serverLibraryOpen());
     connect(Driver, &QComboBox::currentIndexChanged, this, [this] { driverChange(); });
     connect(btnFile, &QToolButton::clicked, this, [this] { chooseFile(); });
     connect(DataSources, &QComboBox::currentTextChanged, this, [this] { rebuildOther(); });
@@ -360,19 +361,19 @@ bool TfrmConnectdb::tryConnect(const std::function<bool(const ConnectChoice&)>& 
         ShowMessageBox(error, MessageIcon::Error);
         return false;
     }
-    OracleMode = Driver->currentIndex() == 1;
+    session().OracleMode = Driver->currentIndex() == 1;
     if (!connect(c))
         return false;
     // A library on the server is remembered as the one to open next only once a user logged in
     // to it: a login that cannot use it, or a cancelled login, leaves the settings as they were.
-    if (c.kind != ServerLibraryKind || LibraryReady)
+    if (c.kind != ServerLibraryKind || session().LibraryReady)
         remember();
     if (c.createSystemTables && c.kind != ServerLibraryKind)
         if (auto* server = dynamic_cast<zel::sources::OdbcSource*>(ExternalSourceSession::current().source()))
             CreateServerSystemTables(*server);
     // An ODBC server database is shown as an external source, and a library on the PostgreSQL
     // server keeps the file library's rules: the user interface asks the connection for its kind.
-    NetworkMode = false;
+    session().NetworkMode = false;
     return true;
 }
 

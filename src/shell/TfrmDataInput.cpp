@@ -4,6 +4,7 @@
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/FileUtils.h"
 #include "library/store/TDModule.h"
@@ -45,7 +46,7 @@ TfrmDataInput::TfrmDataInput(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     btnFile = new QPushButton(QStringLiteral("选择文件..."), this);
     btnFile->setToolTip(QStringLiteral("选择Excel文件,得到Excel中Sheet名字与模块名字相同的作为导入数据源"));
-    btnFile->setEnabled(UserLevel == 0);
+    btnFile->setEnabled(session().UserLevel == 0);
     btnImport = new QPushButton(QStringLiteral("导入"), this);
     btnImport->setEnabled(false);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);

@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -53,7 +54,7 @@ void ensureUsersTable()
 
 } // namespace
 
-TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
+TfrmLogin::TfrmLogin(bool unlock, QWidget* parent) : QDialog(parent), locked_(unlock)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
@@ -137,7 +138,6 @@ TfrmLogin::~TfrmLogin() = default;
 void TfrmLogin::FormCreate()
 {
     ini_ = std::make_unique<zel::text::IniFile>(settings::programFilePath());
-    locked_ = AppLocked;
     Image1->setVisible(!locked_);
     Image2->setVisible(locked_);
     btnPass->setVisible(settings::ControlModifyPass.read(*ini_));
@@ -145,13 +145,13 @@ void TfrmLogin::FormCreate()
     if (locked_) {
         // Only the user who locked can unlock: the login id, whatever the display name is.
         setWindowTitle(QStringLiteral("解除应用锁定"));
-        UName->setText(LoggedInUser);
+        UName->setText(session().LoggedInUser);
         UName->setEnabled(false);
         ComboUser->hide();
         ComboUser->setEnabled(false);
         btnCancel->setEnabled(false);
         btnPass->hide();
-        GroupBox1->setTitle(QStringLiteral("只能由") + LoggedInUser + QStringLiteral("来解除锁定"));
+        GroupBox1->setTitle(QStringLiteral("只能由") + session().LoggedInUser + QStringLiteral("来解除锁定"));
         return;
     }
 
@@ -160,8 +160,8 @@ void TfrmLogin::FormCreate()
     LoggedIn = false;
 
     if (settings::SplashUserName.read(*ini_)) {
-        UName->setText(!CurrentUserName.isEmpty()
-                           ? CurrentUserName
+        UName->setText(!session().CurrentUserName.isEmpty()
+                           ? session().CurrentUserName
                            : settings::LoginUserName.read(*ini_, QStringLiteral("系统管理员")));
     } else {
         UName->clear();
@@ -210,8 +210,8 @@ void TfrmLogin::btnOkClick()
     const QString user = UName->text();
     if (CheckLogin(user, Password->text())) {
         LoggedIn = true;
-        CurrentUserName = user; // the login id replaces the display name set by the check
-        LoggedInUser = user;
+        session().CurrentUserName = user; // the login id replaces the display name set by the check
+        session().LoggedInUser = user;
         settings::LoginUserName.write(*ini_, user);
         done(QDialog::Accepted);
         return;
@@ -240,7 +240,7 @@ void TfrmLogin::btnCancelClick()
         return;
     WriteLog(QStringLiteral("取消登录"), QString());
     LoggedIn = false;
-    CurrentUserName.clear();
+    session().CurrentUserName.clear();
     if (settings::ControlUserCancel.read(*ini_))
         TerminateApplication();
     done(QDialog::Rejected);

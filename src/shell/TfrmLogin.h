@@ -1,6 +1,6 @@
 #pragma once
-// The login dialog "用户登录"; while the lock command runs (AppLocked) it is the unlock dialog of
-// the logged-in user, which only a correct password closes.
+// The login dialog "用户登录"; for the lock command it is the unlock dialog of the logged-in user,
+// which only a correct password closes.
 
 #include <QDialog>
 #include <memory>
@@ -17,7 +17,8 @@ class IniFile;
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmLogin(QWidget* parent = nullptr);
+    // unlock: the unlock dialog of the lock command instead of the login.
+    explicit TfrmLogin(bool unlock = false, QWidget* parent = nullptr);
     ~TfrmLogin() override;
 
     // True after a successful login or unlock.

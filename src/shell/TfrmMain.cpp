@@ -7,6 +7,7 @@
 #include "library/store/LibraryQuery.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/Rights.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
@@ -62,7 +63,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -324,7 +324,7 @@ void TfrmMain::createActions()
     connect(usys_DataTable, &QAction::toggled, this, Guarded([this](bool checked) {
         if (checked) {
             // With a library: its tables, fresh (a table made by 数据库管理 since is listed).
-            if (!ExternalSourceMode)
+            if (!session().ExternalSourceMode)
                 FillExternalTableTree();
             navigatorStack_->setCurrentWidget(TreeView2);
             if (ScrollBox1->isHidden())
@@ -333,7 +333,7 @@ void TfrmMain::createActions()
             navigatorStack_->setCurrentWidget(mxOutlookBarPro);
         }
     }));
-    connect(RePassword, &QAction::triggered, this, Guarded([] { ShowChangePassword(CurrentUserName); }));
+    connect(RePassword, &QAction::triggered, this, Guarded([] { ShowChangePassword(session().CurrentUserName); }));
     connect(Publish, &QAction::triggered, this, Guarded([this] {
                 ShowMessageComposer();
                 messagePoll_->start();
@@ -710,7 +710,6 @@ void TfrmMain::setStatusText(int panel, const QString& text)
 
 void TfrmMain::FormCreate()
 {
-    IdCardAutoFill = true;
     FullUIMode = true;
     SourceKind = SourceKindNone;
     for (const QString& a : Arguments) {
@@ -734,7 +733,7 @@ void TfrmMain::FormCreate()
     GridIni = gridIni_.get();
     SettingsIni = settingsIni_.get();
 
-    CurrentUserName = settings::LoginUserName.read(*SettingsIni);
+    session().CurrentUserName = settings::LoginUserName.read(*SettingsIni);
 
     if (!FullUIMode) {
         // The restricted web mode: no navigator panel or menu switch, no dictionary.
@@ -756,7 +755,6 @@ void TfrmMain::FormCreate()
     Splitter1->handle(1)->setEnabled(FullUIMode);
 
     // Dates are written "yyyy-mm-dd" by the program's own formatting routines.
-    StartTimeText = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 
     AppLocked = false;
     SessionActive = false;
@@ -764,9 +762,9 @@ void TfrmMain::FormCreate()
     ScrollBox1->hide();
     btnSize->hide();
     btnSize1->show();
-    PermittedModules.clear();
-    NetworkMode = false;
-    JetSqlMode = true;
+    session().PermittedModules.clear();
+    session().NetworkMode = false;
+    session().JetSqlMode = true;
 
     UpdateGridActions();
     UpdateSessionActions();
@@ -818,8 +816,8 @@ void TfrmMain::applyBackground()
     font.setPixelSize(qMax(18, size.width() / 22));
     p.setFont(font);
     QString name = windowTitle();
-    if (!CurrentLibraryPath.isEmpty() && name.endsWith(QLatin1Char('-') + CurrentLibraryPath))
-        name.chop(CurrentLibraryPath.size() + 1);
+    if (!session().CurrentLibraryPath.isEmpty() && name.endsWith(QLatin1Char('-') + session().CurrentLibraryPath))
+        name.chop(session().CurrentLibraryPath.size() + 1);
     p.setPen(QColor(255, 255, 255, 150));
     const QRect text = picture.rect().adjusted(0, 0, -36, -28);
     p.drawText(text.translated(1, 1), Qt::AlignRight | Qt::AlignBottom, name);
@@ -843,7 +841,7 @@ void TfrmMain::moveEvent(QMoveEvent* event)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mxOutlookBarPro->viewport() && event->type() == QEvent::ContextMenu && UserLevel == 0 && LibraryReady) {
+    if (watched == mxOutlookBarPro->viewport() && event->type() == QEvent::ContextMenu && session().UserLevel == 0 && session().LibraryReady) {
         // A right click on an outlook button offers the pictures; a header shows its own menu.
         const QPoint pos = static_cast<QContextMenuEvent*>(event)->pos();
         const int group = mxOutlookBarPro->activeGroup();
@@ -944,7 +942,7 @@ void TfrmMain::FormActivate()
         }
     }
 
-    if (LibraryReady || StartupOpenDone)
+    if (session().LibraryReady || StartupOpenDone)
         return;
 
     QCoreApplication::processEvents();
@@ -954,10 +952,10 @@ void TfrmMain::FormActivate()
     // A library on the PostgreSQL server chosen in the connection dialog before opens again, unless
     // a library file is named on the command line. A server that does not answer within the
     // connection time-out gives its message and leaves the data-source chooser.
-    if (startOpen && !fileNamed && !NetworkMode && !OracleMode && ServerLibraryChosen(*SettingsIni)) {
+    if (startOpen && !fileNamed && !session().NetworkMode && !session().OracleMode && ServerLibraryChosen(*SettingsIni)) {
         StartupOpenDone = true;
         ConnectSqlServer();
-    } else if (startOpen && !NetworkMode && !OracleMode) {
+    } else if (startOpen && !session().NetworkMode && !session().OracleMode) {
         try {
             if (fileNamed) {
                 OpenSystemLibrary(first);
@@ -978,14 +976,14 @@ void TfrmMain::FormActivate()
         }
     }
 
-    if (LibraryReady) {
-        LibraryHint = QStringLiteral("数据库文件：") + CurrentLibraryPath;
+    if (session().LibraryReady) {
+        LibraryHint = QStringLiteral("数据库文件：") + session().CurrentLibraryPath;
         btnTree->hide();
         QCoreApplication::processEvents();
     } else {
         LoadSharedApps();
-        UserLevel = 3;
-        if (!NetworkMode)
+        session().UserLevel = 3;
+        if (!session().NetworkMode)
             ShowSourceChooser();
     }
 }
@@ -995,7 +993,7 @@ void TfrmMain::FormActivate()
 bool TfrmMain::FormCloseQuery()
 {
     ClosingConfirmed = false;
-    if (!NetworkMode && Backupdb->isEnabled()) {
+    if (!session().NetworkMode && Backupdb->isEnabled()) {
         ClosingConfirmed = ShowExitPrompt();
     } else {
         ClosingConfirmed = QMessageBox::question(this, QStringLiteral("退出提示 "), QStringLiteral("您确认要退出吗?"),
@@ -1014,8 +1012,8 @@ void TfrmMain::FormClose()
         DModule->ADOConnection->close();
     Table1->close();
     zel::sys::removeProgramTempDir();
-    if (!NetworkMode && !server && LibraryReady && !CurrentLibraryPath.isEmpty())
-        CompactLibrary(CurrentLibraryPath);
+    if (!session().NetworkMode && !server && session().LibraryReady && !session().CurrentLibraryPath.isEmpty())
+        CompactLibrary(session().CurrentLibraryPath);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -1035,11 +1033,11 @@ static ActionStateInput TfrmMainStateInput(const TfrmMain& w, bool editMode)
 {
     ActionStateInput in;
     in.sessionActive = w.SessionActive;
-    in.userLevel = UserLevel;
-    in.networkMode = NetworkMode;
+    in.userLevel = session().UserLevel;
+    in.networkMode = session().NetworkMode;
     in.serverLibrary = w.serverLibrary();
     in.editMode = editMode;
-    in.mayEdit = UserLevel == 0 || w.AppEditable;
+    in.mayEdit = session().UserLevel == 0 || w.AppEditable;
     if (zel::DataWindow* window = w.activeDataWindow())
         in.mayEdit = in.mayEdit && !window->context().queryMode && !window->context().updateMode;
     return in;
@@ -1070,7 +1068,7 @@ void TfrmMain::UpdateSessionActions()
     applyStates(SessionActionStates(TfrmMainStateInput(*this, false)));
     // The navigator tree shows every registry row: it is offered to an administrator only.
     if (QAction* tree = action(QStringLiteral("N52")))
-        tree->setEnabled(SessionActive && UserLevel == 0);
+        tree->setEnabled(SessionActive && session().UserLevel == 0);
 }
 
 void TfrmMain::UpdateEditActions()
@@ -1083,10 +1081,10 @@ void TfrmMain::UpdateEditActions()
 
 void TfrmMain::lockExecute()
 {
-    if (LoggedInUser.isEmpty() || AppLocked)
+    if (session().LoggedInUser.isEmpty() || AppLocked)
         return;
     AppLocked = true;
-    ShowLogin();
+    ShowLogin(true);
     AppLocked = false;
 }
 
@@ -1095,8 +1093,9 @@ void TfrmMain::CloseAllDataWindows()
     mdiArea_->closeAllSubWindows();
     // The table window is a window of its own outside the external-source mode: it goes too, so
     // that the next user does not see the last user's records.
+    // A record form closes without its closing question.
     for (zel::DataWindow* window : dataWindows())
-        if (window->widget()->isWindow())
+        if (window->widget()->isWindow() && !CloseRecordFormForRelogin(window->widget()))
             window->widget()->close();
     ActionToolBar2->hide();
 }
@@ -1107,7 +1106,7 @@ void TfrmMain::ReLoginExecute()
     mxOutlookBarPro->clear();
     btnSize->hide();
     btnSize1->show();
-    PermittedModules.clear();
+    session().PermittedModules.clear();
     Timer2->stop();
 
     // The user of the session that ends goes offline; a library without the online table does
@@ -1120,11 +1119,9 @@ void TfrmMain::ReLoginExecute()
         }
     }
 
-    ClosingForRelogin = true;
     CloseAllDataWindows();
-    ClosingForRelogin = false;
 
-    if (!LoggedInUser.isEmpty())
+    if (!session().LoggedInUser.isEmpty())
         hide();
 
     bool loggedIn = ShowLogin();
@@ -1132,9 +1129,9 @@ void TfrmMain::ReLoginExecute()
         try {
             openRegistryCursor();
         } catch (const zel::db::DbError&) {
-            CurrentLibraryPath.clear();
+            session().CurrentLibraryPath.clear();
             CloseLibrary();
-            UserLevel = 3;
+            session().UserLevel = 3;
             show();
             throw;
         }
@@ -1146,7 +1143,7 @@ void TfrmMain::ReLoginExecute()
         OpenDB->setEnabled(false);
 
         btnSize->show();
-        LibraryReady = true;
+        session().LibraryReady = true;
 
         WriteLog(QStringLiteral("进入"), QString());
         MarkUserOnline();
@@ -1167,22 +1164,22 @@ void TfrmMain::ReLoginExecute()
         }
         setStatusText(1, QStringLiteral("欢迎使用本系统!"));
     } else {
-        CurrentLibraryPath.clear();
+        session().CurrentLibraryPath.clear();
         CloseLibrary();
-        UserLevel = 3;
+        session().UserLevel = 3;
         // Nothing is being connected any more: the message panel shows what it shows with no hint.
         setStatusText(1, QStringLiteral("就绪"));
     }
 
-    if (!LibraryReady)
+    if (!session().LibraryReady)
         LoadSharedApps();
     show();
 
-    if (LibraryReady)
-        setStatusText(2, QStringLiteral("     ") + CurrentUserName);
+    if (session().LibraryReady)
+        setStatusText(2, QStringLiteral("     ") + session().CurrentUserName);
     QCoreApplication::processEvents();
 
-    if (LibraryReady && settings::ControlEvent.read(*SettingsIni) && HasPermittedReminders())
+    if (session().LibraryReady && settings::ControlEvent.read(*SettingsIni) && HasPermittedReminders())
         ShowReminders();
 }
 
@@ -1202,7 +1199,7 @@ void TfrmMain::buildNavigation()
     targets.tree = TreeView1;
     targets.fileMenu = MainMenu2;
     targets.settingsIni = SettingsIni;
-    targets.headerMenu = UserLevel == 0 ? IconMenu1 : nullptr;
+    targets.headerMenu = session().UserLevel == 0 ? IconMenu1 : nullptr;
     targets.menuItemClick = [this](const QString& caption, int picture) {
         RunGuarded([&] { MenuItemClick(caption, picture); });
     };
@@ -1260,11 +1257,11 @@ void TfrmMain::AddSystemHeader()
     auto add = [&](const QString& caption) {
         if (caption == QStringLiteral("事件提醒") && !reminders)
             return;
-        if (caption == QStringLiteral("数据库维护") && (NetworkMode || serverLibrary()))
+        if (caption == QStringLiteral("数据库维护") && (session().NetworkMode || serverLibrary()))
             return;
         mxOutlookBarPro->addButton(group, caption, PictureTool);
     };
-    if (UserLevel == 0) {
+    if (session().UserLevel == 0) {
         for (const QString& c : SystemMenuCaptions)
             add(c);
     } else {

@@ -70,6 +70,7 @@ public:
 
     // ---- State ----
     bool SessionActive = false;    // a user session or data window is active
+    bool AppLocked = false;        // the lock command's unlock dialog is open
     bool StartupOpenDone = false;  // the start-up open of a library has run
     bool ClosingConfirmed = false; // the user confirmed closing
     int NavigatorWidth = 180;

@@ -7,6 +7,7 @@
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "platform/sys/DesktopWallpaper.h"
@@ -406,7 +407,7 @@ void TfrmMain::createOutlookSettingsPanel()
         new PanelMouse(head, [this] { Panel6Click(); });
         head->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(head, &QWidget::customContextMenuRequested, this, [this, head](const QPoint& pos) {
-            if (!ExternalSourceMode)
+            if (!session().ExternalSourceMode)
                 barStyle->popup(head->mapToGlobal(pos));
         });
     }

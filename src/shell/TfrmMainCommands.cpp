@@ -13,6 +13,7 @@
 #include "library/maintenance/LibraryFiles.h"
 #include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/TDModule.h"
@@ -495,8 +496,8 @@ void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
     const QString condition = window.context().gridRowFilter;
     const QStringList& hidden = window.context().hiddenFields;
     const QString table = window.tableName();
-    if (ExternalSourceMode || StatDirectSource) {
-        ShowStatWizard(table, condition, hidden);
+    if (session().ExternalSourceMode || window.context().directSource) {
+        ShowStatWizard(table, condition, hidden, true);
         return;
     }
     const QString title = window.widget()->windowTitle();
@@ -509,11 +510,7 @@ void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
     const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
     if (askParent && !askYesNo(askParent, q))
         return;
-    StatDirectSource = true;
-    struct Off {
-        ~Off() { StatDirectSource = false; }
-    } off;
-    ShowStatWizard(table, condition, hidden);
+    ShowStatWizard(table, condition, hidden, true);
 }
 
 // The table window's "图表统计" and "  统计  ".
@@ -531,8 +528,8 @@ void TfrmMain::TJExecute()
         return;
     // The wizard counts under the window's row filter.
     const QString& condition = w->context().gridRowFilter;
-    if (ExternalSourceMode || StatDirectSource)
-        ShowStatWizard(w->tableName(), condition, w->context().hiddenFields);
+    if (session().ExternalSourceMode || w->context().directSource)
+        ShowStatWizard(w->tableName(), condition, w->context().hiddenFields, true);
     else
         ShowStatWizard(w->widget()->windowTitle(), condition, w->context().hiddenFields);
 }
@@ -617,7 +614,7 @@ void TfrmMain::CloseFormExecute()
         // The last data window ends the session's part of it; else another one takes over.
         if (dataWindows().size() <= 1)
             tableWindowClosed();
-        if (!CurrentUserName.isEmpty())
+        if (!session().CurrentUserName.isEmpty())
             SettingsIni->writeBool(w->context().title, QString::fromLatin1(settings::GridColorKey),
                                    action(QStringLiteral("SetGrid5"))->isChecked());
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->widget()->parentWidget()))
@@ -738,12 +735,12 @@ void TfrmMain::UserMenuExecute()
 {
     if (!MainMenu1->isHidden()) {
         // Only an administrator may leave the classic menu.
-        if (UserLevel != 0)
+        if (session().UserLevel != 0)
             return;
         ShowMenuRows(false, true);
         return;
     }
-    if (LibraryReady)
+    if (session().LibraryReady)
         ShowMenuRows(true, false);
     else
         ShowMenuRows(false, true);

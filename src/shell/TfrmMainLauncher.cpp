@@ -12,6 +12,7 @@
 #include "library/maintenance/LibraryFiles.h"
 #include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/NavigatorEditing.h"
 #include "library/directory/OrgTree.h"
 #include "library/directory/Rights.h"
@@ -101,11 +102,11 @@ int sourceKindOfName(const QString& name)
 LaunchState TfrmMain::launchState() const
 {
     LaunchState s;
-    s.ready = LibraryReady;
-    s.administrator = UserLevel == 0;
-    s.networkMode = NetworkMode;
+    s.ready = session().LibraryReady;
+    s.administrator = session().UserLevel == 0;
+    s.networkMode = session().NetworkMode;
     s.serverLibrary = serverLibrary();
-    s.externalSource = ExternalSourceMode;
+    s.externalSource = session().ExternalSourceMode;
     s.openAsGrid = OpenAsGrid;
     s.musicPlaying = !MusicStopped && !settings::ControlMusic.read(*SettingsIni).trimmed().isEmpty();
     return s;
@@ -205,7 +206,6 @@ void TfrmMain::MenuItemClick(const QString& caption, int picture)
     if (picture == PictureFolder)
         return;
     CurAppTitle = MenuItemTitle(caption, picture != PictureNone);
-    StatDirectSource = false;
     CurAppFormStyle = 0;
 
     if (picture == PictureStatistics) {
@@ -313,7 +313,7 @@ void TfrmMain::startExternalEntry(const QString& storedPath)
 void TfrmMain::OpenModule(const QString& name, const QString& kind)
 {
     const LaunchAction a = DecideLaunch(name, kind, launchState(), registryRows,
-                                        [](const QString& title) { return PermittedModules.contains(title); });
+                                        [](const QString& title) { return session().PermittedModules.contains(title); });
     if (a.what != Launch::DataSource && a.what != Launch::Nothing && a.what != Launch::OpenLibraryFile)
         CurAppTitle = name;
     runLaunch(a, kind);
@@ -346,7 +346,7 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
             return;
         }
         if (a.text == QStringLiteral("DBF"))
-            JetSqlMode = false;
+            session().JetSqlMode = false;
         OpenSourceOfKind(sourceKind);
         return;
     }
@@ -384,7 +384,7 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
         // The skin is kept for the appearance settings, which apply it.
         settings::VobnSkinID.write(*SettingsIni, a.number);
         return;
-    case Launch::ChangePassword: ShowChangePassword(LoggedInUser); return;
+    case Launch::ChangePassword: ShowChangePassword(session().LoggedInUser); return;
     case Launch::UpdateCheck: CheckForUpdate(); return;
     case Launch::CodeListEditor: ShowCodeListEditor(); return;
     case Launch::Reminders: ShowReminders(); return;
@@ -460,8 +460,7 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
         CurAppDDLSQL.clear();
         CurAppDDLHint.clear();
         if (a.what == Launch::SharedTable) {
-            OpenApplication(a.text, CurAppTitle, QString());
-            if (!GridAlreadyOpen && frmDBGrid) {
+            if (OpenApplication(a.text, CurAppTitle, QString()) && frmDBGrid) {
                 frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
                 ActionToolBar2->show();
             }
@@ -508,17 +507,17 @@ QString statisticsApplication(const LaunchAction& a)
 
 void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu)
 {
-    const bool administrator = UserLevel == 0;
+    const bool administrator = session().UserLevel == 0;
     CurAppTitle = a.title;
     if (ofTable) {
         const QString title = statisticsApplication(a);
         CurAppTitle = title;
         // A statistics entry of another application: the department column is the user's level.
         CurAppRowFilter.clear();
-        if (!administrator && DeptFilterActive) {
-            if (OrgLevelCount == 3)
+        if (!administrator && session().DeptFilterActive) {
+            if (session().OrgLevelCount == 3)
                 CurAppDeptField = QStringLiteral("三级部门");
-            else if (OrgLevelCount == 2)
+            else if (session().OrgLevelCount == 2)
                 CurAppDeptField = QStringLiteral("二级部门");
         }
         QString condition;
@@ -558,7 +557,7 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
     // The fields the user may not read are not counted either.
     const QStringList hidden = a.entry.id ? UnreadableFields(a.entry.id) : QStringList();
     ShowStatWizard(a.title,
-                   StatisticsCondition(CurAppRowFilter, CurAppDeptField, CurrentUserGroup, administrator, usable),
+                   StatisticsCondition(CurAppRowFilter, CurAppDeptField, session().CurrentUserGroup, administrator, usable),
                    hidden);
 }
 
@@ -619,7 +618,7 @@ void TfrmMain::OpenBuiltinTool(const QString& name)
     struct Unshare {
         ~Unshare() { CurAppShareFlag = false; }
     } unshare;
-    if (UserLevel != 0 && !PermittedModules.contains(name)) {
+    if (session().UserLevel != 0 && !session().PermittedModules.contains(name)) {
         ShowMessageBox(LaunchMessageText(LaunchMessage::M10, name), MessageIcon::Error);
         return;
     }
@@ -721,8 +720,7 @@ void TfrmMain::takeApplicationRow()
     CurAppShortCut = shortCut && shortCut->asBoolean();
     Field* extTable = field("ExtTable");
     CurAppExtTable = !extTable || extTable->asBoolean();
-    LayoutFileName = QStringLiteral("Dyna") + QString::number(CurAppID) + QStringLiteral(".dat");
-    if (!NetworkMode) {
+    if (!session().NetworkMode) {
         readDatabaseInfo(*Table1);
         if (!CurAppExtTable)
             CurAppDBInfo.DatabasAlias.clear();
@@ -764,7 +762,7 @@ bool TfrmMain::registerNewForm()
     e.table = NewFormTableName(CurAppTable, CurAppInLibrary, ProgramDir);
     e.title = CurAppTitle;
     e.fieldList = CurAppFieldList;
-    e.owner = CurrentUserName;
+    e.owner = session().CurrentUserName;
     e.description = CurAppDescription;
     e.shareFlag = CurAppShareFlag;
     e.pageCount = CurAppPageCount;
@@ -790,9 +788,9 @@ bool TfrmMain::registerNewForm()
         TreeView1->addTopLevelItem(node);
     TreeView1->setCurrentItem(node);
 
-    if (!NetworkMode) {
+    if (!session().NetworkMode) {
         readDatabaseInfo(*Table1);
-        if (JetSqlMode)
+        if (session().JetSqlMode)
             CurAppDBInfo.DatabasAlias.clear();
     }
     return true;
@@ -802,17 +800,17 @@ bool TfrmMain::registerNewForm()
 
 void TfrmMain::OpenModuleFromTree()
 {
-    StatDirectSource = false;
     CurAppFormStyle = 0;
     QTreeWidgetItem* item = TreeView1->currentItem();
     const int picture = NavigatorTree::nodePicture(item);
     if (!item || picture == PictureFolder || TreeView1->topLevelItemCount() == 0)
         return;
     CurAppTitle = item->text(0);
-    GridWindowActive = false;
+    if (frmDBGrid)
+        frmDBGrid->GridWindowActive = false;
 
     if (frmDBGrid && frmDBGrid->windowTitle() == CurAppTitle) {
-        GridWindowActive = true;
+        frmDBGrid->GridWindowActive = true;
         frmDBGrid->raise();
         frmDBGrid->activateWindow();
         return;

@@ -10,6 +10,7 @@
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "platform/db/Table.h"
@@ -442,8 +443,8 @@ bool TfrmMain::WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage)
     nav.linksActive = LinksActive;
     nav.urlsText = URLs->currentText();
     nav.addressTyped = AddressEditTag == -1;
-    nav.permittedModules = PermittedModules;
-    nav.libraryReady = LibraryReady;
+    nav.permittedModules = session().PermittedModules;
+    nav.libraryReady = session().LibraryReady;
     nav.fileExists = [](const QString& name) { return QFileInfo(zel::sys::nativePath(name, ProgramDir)).isFile(); };
     const PortalDecision d = DecidePortalLink(nav);
     if (d.typedConsumed)
@@ -488,7 +489,7 @@ bool TfrmMain::WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage)
             }
             CurAppRowFilter.clear();
             const QString filter = table1Text("sFilter");
-            if (UserLevel == 3 || filter.toUpper() != QLatin1String("USERID=USERNAME"))
+            if (session().UserLevel == 3 || filter.toUpper() != QLatin1String("USERID=USERNAME"))
                 ExpandMacros(filter, CurAppRowFilter);
             const QString flag = table1Text("Flag").trimmed();
             if (flag == QLatin1String("3") || flag == QLatin1String("1") || firstTable.isEmpty())

@@ -9,6 +9,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/TDModule.h"
 #include "library/directory/Users.h"
@@ -43,14 +44,14 @@ bool TfrmMain::OpenExternalFile(int kind, const QString& fileOrConnection)
     } catch (const std::exception& e) {
         // Whatever the reader throws, memory that ran out included.
         ExternalSourceSession::current().close();
-        LibraryReady = false;
-        ExternalSourceMode = false;
+        session().LibraryReady = false;
+        session().ExternalSourceMode = false;
         ShowMessageBox(QStringLiteral("打开数据源失败：") + zel::sources::readErrorText(e, fileOrConnection), MessageIcon::Error);
         return false;
     }
     if (kind == 5) {
-        TableQuoteOpen = QStringLiteral("[");
-        TableQuoteClose = QStringLiteral("]");
+        session().TableQuoteOpen = QStringLiteral("[");
+        session().TableQuoteClose = QStringLiteral("]");
     }
     ShowExternalSource();
     btnTree->hide();
@@ -66,8 +67,8 @@ bool TfrmMain::OpenExternalFile(int kind, const QString& fileOrConnection)
 
 void TfrmMain::ShowExternalSource()
 {
-    LibraryReady = true;
-    ExternalSourceMode = true;
+    session().LibraryReady = true;
+    session().ExternalSourceMode = true;
     FillExternalTableTree();
     navigatorStack_->setCurrentWidget(TreeView2);
     CreateLib->setEnabled(false);
@@ -88,10 +89,10 @@ void TfrmMain::FillExternalTableTree()
     TreeView2->setUpdatesEnabled(false);
     TreeView2->clear();
     // With a library open ("数据表"), its own tables without the system tables.
-    auto* root = new QTreeWidgetItem(TreeView2, {ExternalSourceMode ? QStringLiteral("外部数据表") : QStringLiteral("数据表")});
+    auto* root = new QTreeWidgetItem(TreeView2, {session().ExternalSourceMode ? QStringLiteral("外部数据表") : QStringLiteral("数据表")});
     try {
         QStringList names;
-        if (ExternalSourceMode)
+        if (session().ExternalSourceMode)
             names = ExternalSourceSession::current().tableNames();
         else
             GetUserTableNames(names);
@@ -109,11 +110,10 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
     if (!item || !item->parent())
         return;
     const QString table = item->text(0).trimmed();
-    if (!ExternalSourceMode) {
+    if (!session().ExternalSourceMode) {
         openLibraryTable(table);
         return;
     }
-    StatDirectSource = true;
     showWaitPanel(QStringLiteral("正在加入表格信息，请稍等..."));
     struct Done {
         TfrmMain* main;
@@ -134,12 +134,14 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
     if (frmDBGrid && frmDBGrid->isMdiChild()) {
         if (frmDBGrid->windowTitle() == table)
             return;
-        frmDBGrid->RepointApplication(table, table, QString());
+        frmDBGrid->RepointApplication(table, table, QString(), true);
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         OpenApplication(table, table, QString());
         QApplication::restoreOverrideCursor();
         if (frmDBGrid) {
+            // The window shows the table itself: its columns are made again as such.
+            frmDBGrid->context().directSource = true;
             frmDBGrid->PrintHeaderText = frmDBGrid->windowTitle();
             frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
             frmDBGrid->InitGroupTree();
@@ -156,7 +158,7 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
 void TfrmMain::openLibraryTable(const QString& table)
 {
     // The table as it stands, for the administrator who makes it an application (新建应用).
-    if (UserLevel != 0) {
+    if (session().UserLevel != 0) {
         ShowMessageBox(QStringLiteral("只有系统管理员可以直接打开数据表。"), MessageIcon::Information);
         return;
     }
@@ -179,7 +181,6 @@ void TfrmMain::openLibraryTable(const QString& table)
     CurAppExtTable = false;
     CurAppInLibrary = true;
     CurAppDBInfo = {};
-    StatDirectSource = true;
     const QString caption = QStringLiteral("正在加入表格信息，请稍等...");
     showWaitPanel(caption);
     struct Hide {
@@ -187,8 +188,9 @@ void TfrmMain::openLibraryTable(const QString& table)
         ~Hide() { w->hideWaitPanel(); }
     } hide{this};
     ActionToolBar2->setVisible(true);
-    OpenApplication(table, table, QString());
-    if (!GridAlreadyOpen && frmDBGrid) {
+    if (OpenApplication(table, table, QString()) && frmDBGrid) {
+        // The window shows the table itself: its columns are made again as such.
+        frmDBGrid->context().directSource = true;
         frmDBGrid->PrintHeaderText = table;
         frmDBGrid->BuildGridColumns(table);
         frmDBGrid->InitGroupTree();
@@ -201,15 +203,15 @@ void TfrmMain::ODBCClick()
 {
     if (CloseProject->isEnabled() && !ConfirmCloseProject())
         return;
-    const bool external = ExternalSourceMode;
-    ExternalSourceMode = true; // the driver can be chosen
+    const bool external = session().ExternalSourceMode;
+    session().ExternalSourceMode = true; // the driver can be chosen
     int kind = 0;
     const bool connected = ShowConnectDialog(SettingsIni, this, [this, &kind](const ConnectChoice& c) {
         kind = c.kind;
         return connectChoice(c);
     });
     if (!connected)
-        ExternalSourceMode = external && LibraryReady;
+        session().ExternalSourceMode = external && session().LibraryReady;
     else if (kind != ServerLibraryKind)
         FillExternalTableTree(); // with the system tables the dialog may have created
 }
@@ -225,7 +227,7 @@ void TfrmMain::OpenADOConnectDBExecute()
     // through "连接数据库...".
     if (CloseProject->isEnabled() && !ConfirmCloseProject())
         return;
-    ExternalSourceMode = false;
+    session().ExternalSourceMode = false;
     btnTree->show();
     ShowConnectDialog(SettingsIni, this, [this](const ConnectChoice& c) { return connectChoice(c); });
 }

@@ -8,6 +8,7 @@
 #include "library/directory/AppRegistry.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/NavigatorEditing.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
@@ -148,7 +149,7 @@ void TfrmMain::createTreeMenus()
     PopupMenuCenter->addAction(cmd("P2", QStringLiteral("属性(&P)..."), [this] { P2Click(); }));
 
     TreeView1->pressHandler = [this](const QPoint& pos, Qt::MouseButton button) {
-        if (UserLevel != 0 || !LibraryReady)
+        if (session().UserLevel != 0 || !session().LibraryReady)
             return;
         if (TreeView1->topLevelItemCount() == 0 || button == Qt::RightButton)
             PopupMenuCenter->popup(pos);
@@ -220,7 +221,7 @@ void TfrmMain::btnTreeClick()
 {
     if (!navigatorTreeShown()) {
         // The tree shows every row of the registry: it is the administrator's.
-        if (UserLevel != 0 || !DModule || !DModule->ADOConnection->isOpen())
+        if (session().UserLevel != 0 || !DModule || !DModule->ADOConnection->isOpen())
             return;
         if (ScrollBox1->isHidden())
             btnSize1Click();
@@ -285,8 +286,8 @@ void TfrmMain::NewFormExecute()
     ShowDesignToolbar = false;
     if (opened) {
         QCoreApplication::processEvents();
-        if (!PermittedModules.contains(CurAppTitle))
-            PermittedModules.append(CurAppTitle);
+        if (!session().PermittedModules.contains(CurAppTitle))
+            session().PermittedModules.append(CurAppTitle);
         NavigatorChanged = true;
     }
 }
@@ -314,7 +315,7 @@ void TfrmMain::NewGridExecute()
     NewGridEntry e;
     e.table = NewFormTableName(CurAppTable, true, ProgramDir);
     e.fieldList = CurAppFieldList;
-    e.userName = CurrentUserName;
+    e.userName = session().CurrentUserName;
     e.shareFlag = CurAppShareFlag;
     e.shortCut = CurAppShortCut;
     e.extTable = CurAppExtTable;
@@ -329,8 +330,8 @@ void TfrmMain::NewGridExecute()
     else
         TreeView1->addTopLevelItem(node);
     TreeView1->setCurrentItem(node);
-    if (!PermittedModules.contains(CurAppTitle))
-        PermittedModules.append(CurAppTitle);
+    if (!session().PermittedModules.contains(CurAppTitle))
+        session().PermittedModules.append(CurAppTitle);
     NavigatorChanged = true;
     QCoreApplication::processEvents();
     // The window opens for the new application, not for the one its table came from.
@@ -338,8 +339,7 @@ void TfrmMain::NewGridExecute()
     CurAppIDText = QString::number(id);
     try {
         ActionToolBar2->setVisible(true);
-        OpenApplication(CurAppTable, CurAppTitle, QString());
-        if (!GridAlreadyOpen && frmDBGrid)
+        if (OpenApplication(CurAppTable, CurAppTitle, QString()) && frmDBGrid)
             tableWindowOpened();
     } catch (const std::exception&) {
         // The new application is registered; the window may be opened later.
@@ -362,10 +362,9 @@ void TfrmMain::externalEntry(bool creating)
     QTreeWidgetItem* selected = TreeView1->currentItem();
     if (!creating && !selected)
         return;
-    ToolEntryShowPanel = true;
     QString title = creating ? QString() : selected->text(0);
     QString file = creating ? QString() : LastProgramFile;
-    if (EditToolEntry(title, file) != ModalResultOk)
+    if (EditToolEntry(title, file, true) != ModalResultOk)
         return;
     title = title.trimmed();
     file = file.trimmed();
@@ -407,8 +406,8 @@ void TfrmMain::externalEntry(bool creating)
             folder->addChild(node);
         else
             TreeView1->addTopLevelItem(node);
-        if (!PermittedModules.contains(title))
-            PermittedModules.append(title);
+        if (!session().PermittedModules.contains(title))
+            session().PermittedModules.append(title);
     } else {
         RenameApplicationFile(NavigatorTree::nodeId(selected), title, stored);
         selected->setData(0, NavigatorNode::PictureRole, picture);
@@ -459,9 +458,9 @@ void TfrmMain::TreeView1Edited(QTreeWidgetItem* item, const QString& oldText, co
     }
     item->setData(0, NavigatorNode::TitleRole, title);
     restore(title);
-    const qsizetype at = PermittedModules.indexOf(oldText);
+    const qsizetype at = session().PermittedModules.indexOf(oldText);
     if (at >= 0)
-        PermittedModules[at] = title;
+        session().PermittedModules[at] = title;
     if (Table1->isActive())
         openRegistryCursor();
     NavigatorChanged = true;
@@ -501,7 +500,7 @@ void TfrmMain::deleteNodeExecute()
 
 bool TfrmMain::TreeView1DragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 {
-    if (UserLevel != 0 || !dragged)
+    if (session().UserLevel != 0 || !dragged)
         return false;
     // Refused without a word: no target, itself, its own folder, out of a record form, into its
     // own subtree, or onto anything but a folder.
@@ -560,7 +559,7 @@ void TfrmMain::P2Click()
 
 void TfrmMain::TreeView1Click(QTreeWidgetItem* item)
 {
-    if (!item || GridWindowActive)
+    if (!item || (frmDBGrid && frmDBGrid->GridWindowActive))
         return;
     action(QStringLiteral("mnuMusic"))->setVisible(false);
     const int picture = NavigatorTree::nodePicture(item);

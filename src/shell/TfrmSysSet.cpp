@@ -3,6 +3,7 @@
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/store/SystemTables.h"
@@ -334,7 +335,7 @@ void TfrmSysSet::FormCreate()
         title = ini.readString(QStringLiteral("Control"), QStringLiteral("AppTitle"), SystemSettings.Title);
     }
     Edit1->setText(title);
-    if (UserLevel != 0) {
+    if (session().UserLevel != 0) {
         Edit1->setReadOnly(true);
         Edit1->setToolTip(QStringLiteral("系统管理员可以修改程序应用标题"));
     }
@@ -604,7 +605,7 @@ void TfrmSysSet::btnOkClick()
     n(QStringLiteral("OutLook"), "style", skins::storedStyleForItem(ComboBox1->currentIndex()));
     b(control, "address", chkAddress->isChecked());
     s(control, "music", Edit5->text());
-    if (UserLevel == 0 && !SetSystemTitle(Edit1->text()))
+    if (session().UserLevel == 0 && !SetSystemTitle(Edit1->text()))
         ShowMessageBox(QStringLiteral("系统标题未能保存到资源库。"), MessageIcon::Warning);
     n(QStringLiteral("vobn"), "SkinID", ComboBoxSKin->currentIndex());
     if (!ok)

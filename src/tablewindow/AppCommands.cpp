@@ -9,6 +9,7 @@
 #include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/records/RecordRules.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
@@ -163,7 +164,8 @@ void stampAndPost(TfrmDBGrid& w, const QString& field, const QString& done)
 }
 
 // A pass over every record of the dataset: each is put in edit state, changed by `step` and
-// posted, with the per-record rules aside and BatchAgeUpdate set. All records are written in one
+// posted, with the per-record rules aside (so that no identity number fills its record's fields
+// unasked). All records are written in one
 // transaction: a failure leaves the library as it was, reads the records again and says why.
 bool batchPass(TfrmDBGrid& w, DataSet& ds, const std::function<void(DataSet&, int)>& step)
 {
@@ -171,7 +173,6 @@ bool batchPass(TfrmDBGrid& w, DataSet& ds, const std::function<void(DataSet&, in
     const bool oldBulk = rules && rules->bulk();
     if (rules)
         rules->setBulk(true);
-    BatchAgeUpdate = true;
     QString failure;
     ds.disableControls();
     try {
@@ -196,7 +197,6 @@ bool batchPass(TfrmDBGrid& w, DataSet& ds, const std::function<void(DataSet&, in
     if (!failure.isEmpty() && ds.state() != DataSet::State::Browse)
         RunGuarded([&] { ds.cancel(); });
     ds.enableControls();
-    BatchAgeUpdate = false;
     if (rules)
         rules->setBulk(oldBulk);
     if (failure.isEmpty())
@@ -225,9 +225,7 @@ void ageClick(TfrmDBGrid& w)
     const QString title = w.context().title;
     batchPass(w, *ds, [birthData, title](DataSet& d, int) {
         if (birthData) {
-            BatchAgeUpdate = false;
             FillFromIdNumber(d, title);
-            BatchAgeUpdate = true;
         } else {
             FillAgeAndSeniority(d);
         }
@@ -236,7 +234,7 @@ void ageClick(TfrmDBGrid& w)
 
 void scrapBatchClick(TfrmDBGrid& w)
 {
-    if (UserLevel != 0) {
+    if (session().UserLevel != 0) {
         ShowMessageBox(QStringLiteral("批量报废功能只对管理员用户进行开放!"), MessageIcon::Information);
         return;
     }
@@ -259,9 +257,9 @@ void scrapBatchClick(TfrmDBGrid& w)
 
 SqlDialect libraryDialect()
 {
-    if (OracleMode)
+    if (session().OracleMode)
         return SqlDialect::Oracle;
-    return NetworkMode ? SqlDialect::SqlServer : SqlDialect::Jet;
+    return session().NetworkMode ? SqlDialect::SqlServer : SqlDialect::Jet;
 }
 
 void birthdayItemClicked(TfrmDBGrid& w)
@@ -273,7 +271,7 @@ void birthdayItemClicked(TfrmDBGrid& w)
     w.BirthdayCondition = QStringLiteral(" where ") + condition;
     const AppContext& c = w.context();
     const GridStatement st =
-        GridQueryStatement(c.title, UserLevel == 0, CurrentUserName, c.openedTable, c.fieldList, w.BirthdayCondition);
+        GridQueryStatement(c.title, session().UserLevel == 0, session().CurrentUserName, c.openedTable, c.fieldList, w.BirthdayCondition);
     try {
         w.ADOQuery->close();
         w.ADOQuery->setSql(st.sql);
@@ -511,7 +509,7 @@ bool studentLayout(TfrmDBGrid& w)
     w.InitGroupTree(); // the classes, before the layout marks the window special
     w.SpecialLayout = true;
     // The window is set up: a later activation (after a dialog) keeps the list with its checks.
-    GridWindowActive = true;
+    w.GridWindowActive = true;
     if (RecordRules* rules = WindowRecordRules(w))
         rules->setSpecialLayout(true);
     if (!s.students) {
@@ -623,7 +621,7 @@ void InstallAppCommands()
     c.insert(QStringLiteral("bfbatch"), scrapBatchClick);
     c.insert(QStringLiteral("btnpwd"), [](TfrmDBGrid&) {
         if (GridHost().changePassword)
-            GridHost().changePassword(CurrentUserName);
+            GridHost().changePassword(session().CurrentUserName);
     });
     c.insert(QStringLiteral("Code1"), [](TfrmDBGrid& w) {
         w.context().publish();

@@ -3,6 +3,7 @@
 #include "dataview/FieldEditorRegistry.h"
 #include "dataview/FileCells.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/directory/Dictionary.h"
 #include "library/records/FileFields.h"
@@ -117,7 +118,7 @@ void cellDoubleClicked(TfrmDBGrid& w, DataGrid& grid, int column)
         return;
     }
     // An external source's table has no document fields and no find-bar link.
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return;
     if (docField) {
         if (!value.isEmpty())
@@ -129,7 +130,7 @@ void cellDoubleClicked(TfrmDBGrid& w, DataGrid& grid, int column)
     if (!w.FindPanel || !w.FindPanel->isVisible() || !take || !take->isChecked())
         return;
     QString caption = name;
-    if (!StatDirectSource)
+    if (!w.context().directSource)
         CaptionOfField(w.context().title, name, caption);
     const int index = w.FieldComboBox->findText(caption.trimmed());
     if (index < 0)

@@ -8,6 +8,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
@@ -205,7 +206,7 @@ public:
         const int chosen = window->FieldComboBox1->currentIndex() - 1;
         const zel::db::Connection* library = window->ADOQuery->connection();
         const QString condition =
-            FuzzyQueryCondition(comboFields(), chosen, edtValue1->text(), JetSqlMode,
+            FuzzyQueryCondition(comboFields(), chosen, edtValue1->text(), session().JetSqlMode,
                                 library && library->kind() == zel::db::BackendKind::PostgresServer);
         btnFindCancel->setEnabled(false);
         reopen(condition);
@@ -227,7 +228,7 @@ public:
         QStringList texts;
         for (QLineEdit* e : queryEdits)
             texts << e->text();
-        reopen(QueryPanelCondition(panelCells, texts, JetSqlMode, OracleMode));
+        reopen(QueryPanelCondition(panelCells, texts, session().JetSqlMode, session().OracleMode));
     }
     void enterDate(QLineEdit* edit)
     {

@@ -1,6 +1,7 @@
 #include "tablewindow/GroupTreePanel.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
@@ -291,14 +292,14 @@ void GroupTreePanel::ShowGroupPanel(const QString& title)
     if (chkGroup->count() == 0) {
         QStringList stored;
         try {
-            if (!ExternalSourceMode)
+            if (!session().ExternalSourceMode)
                 LoadGroupFields(w_.context().title, stored);
         } catch (const zel::db::DbError&) {
         }
         QStringList captions;
         for (int i = 0; i < w_.ClassCombox->count(); ++i)
             captions << w_.ClassCombox->itemText(i);
-        for (const GroupListEntry& e : FieldGroupEntries(stored, captions, UserLevel == 0, w_.context().deptField)) {
+        for (const GroupListEntry& e : FieldGroupEntries(stored, captions, session().UserLevel == 0, w_.context().deptField)) {
             auto* item = new QListWidgetItem(e.caption, chkGroup);
             item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
         }
@@ -365,7 +366,7 @@ void GroupTreePanel::BuildGroupTree()
 
     // 1-2. The field-group list and its check list.
     QStringList list;
-    if (ExternalSourceMode) {
+    if (session().ExternalSourceMode) {
         chkGroup->clear();
         for (const QString& s : ini.readString(ctx.title, key(settings::GroupListKey)).split(QLatin1Char(',')))
             if (!s.trimmed().isEmpty())
@@ -380,7 +381,7 @@ void GroupTreePanel::BuildGroupTree()
         QStringList captions;
         for (int i = 0; i < w_.ClassCombox->count(); ++i)
             captions << w_.ClassCombox->itemText(i);
-        for (const GroupListEntry& e : FieldGroupEntries(list, captions, UserLevel == 0, ctx.deptField)) {
+        for (const GroupListEntry& e : FieldGroupEntries(list, captions, session().UserLevel == 0, ctx.deptField)) {
             auto* item = new QListWidgetItem(e.caption, chkGroup);
             item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
         }
@@ -400,7 +401,7 @@ void GroupTreePanel::BuildGroupTree()
     mnuDay->setChecked(ymd == 0);
     TreeHasDateLevel = false;
     tree_.tag = 1;
-    if (ExternalSourceMode) {
+    if (session().ExternalSourceMode) {
         tree_.clear();
         BuildFieldGroupTree(tree_, table, list);
     } else {
@@ -765,7 +766,7 @@ void GroupTreePanel::btnOKClick()
     ini.writeString(ctx.title, key(settings::ClassFieldKeys[1]), c.classField1);
     ini.writeString(ctx.title, key(settings::ClassFieldKeys[2]), c.classField2);
     ini.writeBool(ctx.title, key(settings::DeptKey), chkGroupSet->isChecked());
-    if (!ExternalSourceMode && !ctx.appIdText.isEmpty())
+    if (!session().ExternalSourceMode && !ctx.appIdText.isEmpty())
         SetAppGroupField(ctx.appIdText, QStringList{c.classField, c.classField1, c.classField2}.join(QLatin1Char('\n')).trimmed());
     if (QAction* line = w_.item(QStringLiteral("GroupLine1")))
         line->setVisible(!c.classField.trimmed().isEmpty());
@@ -776,9 +777,9 @@ void GroupTreePanel::btnOKClick()
     for (int i = 0; i < chkGroup->count(); ++i)
         if (chkGroup->item(i)->checkState() == Qt::Checked)
             checked << chkGroup->item(i)->text();
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         ini.writeString(ctx.title, key(settings::GroupListKey), checked.join(QLatin1Char(',')));
-    else if (UserLevel == 0)
+    else if (session().UserLevel == 0)
         SaveGroupFields(ctx.title, checked.join(QLatin1Char('\n')));
 
     GroupPanel->hide();

@@ -6,6 +6,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "platform/base/PictureLimits.h"
@@ -242,8 +243,8 @@ QString chooseAccessTable(TfrmDBGrid& window, zel::sources::ExternalSource& sour
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(importButton, &QPushButton::clicked, &dialog, [&] {
-        ImportMode = modes->checkedId();
-        if (ImportMode > 0 && key->currentText().trimmed().isEmpty()) {
+        window.context().importMode = modes->checkedId();
+        if (window.context().importMode > 0 && key->currentText().trimmed().isEmpty()) {
             key->setFocus();
             ShowMessageBox(QStringLiteral("选择更新模式，请选择唯一性字段,再进行此操作!"), MessageIcon::Warning);
             return;
@@ -398,7 +399,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     if (stockOut) {
         modeBox->setEnabled(false);
         modes->button(2)->setChecked(true);
-        ImportMode = 2;
+        window.context().importMode = 2;
         presetKey = QStringLiteral("编号");
         status->clear();
     } else if (title == QStringLiteral("设备报废")) {
@@ -407,7 +408,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         status->setText(QStringLiteral("EXCEL设备批量借出。"));
     } else if (retired) {
         modes->button(1)->setChecked(true);
-        ImportMode = 1;
+        window.context().importMode = 1;
         presetKey = QStringLiteral("身份证号");
         onlyModule->hide();
         list->setEnabled(false);
@@ -503,7 +504,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
             QStringList errors;
             QStringList missing;
             const int count = CheckEquipmentImport(*table, *window.DataSource1->dataSet()->connection(),
-                                                   EquipmentDeptCondition(UserDeptChain), file, errors, missing);
+                                                   EquipmentDeptCondition(session().UserDeptChain), file, errors, missing);
             if (!missing.isEmpty())
                 ShowMessageBox(QStringLiteral("导入模板格式错误,缺少") + missing.join(u',') + QStringLiteral("栏目"),
                                MessageIcon::Warning);
@@ -546,7 +547,7 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         }
         if (!key->currentText().isEmpty())
             view.writeString(title, QStringLiteral("uniqueKey"), key->currentText());
-        ImportMode = modes->checkedId();
+        window.context().importMode = modes->checkedId();
         dialog.accept();
     }));
     if (dialog.exec() != QDialog::Accepted)
@@ -632,13 +633,13 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
 
     if (!StructuresDiffer(sourceColumnNames(*table), fieldNames(*target))) {
         const QString question = stockIn ? QStringLiteral("确定要进行导入数据吗?")
-                                         : ImportQuestion(ImportMode, window.context().title);
+                                         : ImportQuestion(window.context().importMode, window.context().title);
         if (!AskYesNo(question, MessageIcon::Information))
             return;
     }
 
     ImportOptions options;
-    options.mode = ImportMode;
+    options.mode = window.context().importMode;
     options.keyField = window.context().importKey;
     options.append = append;
     options.title = window.context().title;
@@ -767,10 +768,10 @@ void batchReturn(TfrmDBGrid& window)
             }
         } else if (ext == u"MDB" || ext == u"ACCDB" || ext == u"ZEL") {
             // The chooser's mode and key do not apply to a return.
-            const int mode = ImportMode;
+            const int mode = window.context().importMode;
             const QString key = window.context().importKey;
             const QString name = (ChooseAccessTableHook ? ChooseAccessTableHook : chooseAccessTable)(window, *source, file);
-            ImportMode = mode;
+            window.context().importMode = mode;
             window.context().importKey = key;
             if (name.isEmpty())
                 return;

@@ -22,7 +22,7 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
 // The file chooser of the import; tests replace it. Returns the file or empty.
 extern std::function<QString(TfrmDBGrid&)> ChooseImportFileHook;
 // The table choosers; tests replace them. They return the table (empty: cancelled) and set
-// ImportMode and the window's import key (its context's importKey).
+// the window's import mode and key (its context's importMode and importKey).
 using ChooseSourceTableFn =
     std::function<QString(TfrmDBGrid&, zel::sources::ExternalSource& source, const QString& file)>;
 extern ChooseSourceTableFn ChooseAccessTableHook;

@@ -5,6 +5,7 @@
 #include "library/records/IdCards.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/records/RecordRules.h"
 #include "library/query/TreeConditions.h"
 #include "platform/db/Connection.h"
@@ -145,7 +146,7 @@ void attachRules(TfrmDBGrid& w)
     rules->attach(*w.ADOQuery1);
     const AppContext& g = w.context();
     if (QAction* a = w.item(QStringLiteral("EditMode")))
-        a->setEnabled(!g.queryMode && !g.updateMode && (UserLevel == 0 || g.rights.Add || g.rights.Update));
+        a->setEnabled(!g.queryMode && !g.updateMode && (session().UserLevel == 0 || g.rights.Add || g.rights.Update));
 }
 
 // Editing in the grid: the grid takes edits, the switch shows it.

@@ -1,6 +1,7 @@
 #include "tablewindow/RowFilter.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 
 using namespace zel;
 
@@ -41,7 +42,7 @@ GridStatement GridQueryStatement(const QString& title, bool administrator, const
             st.params << qMakePair(QStringLiteral("UserName"), QVariant(name));
         }
     } else {
-        const QString quoted = TableQuoteOpen + table + TableQuoteClose;
+        const QString quoted = session().TableQuoteOpen + table + session().TableQuoteClose;
         st.sql = fieldList.trimmed().isEmpty() ? QStringLiteral("select * from ") + quoted
                                                : QStringLiteral("select ") + fieldList + QStringLiteral(" from ") + quoted;
     }

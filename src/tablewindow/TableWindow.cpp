@@ -5,6 +5,7 @@
 #include "library/directory/CurrentApplication.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/OrgTree.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Query.h"
@@ -46,34 +47,34 @@ void maximise(TfrmDBGrid* w)
 
 } // namespace
 
-void OpenApplication(const QString& table, const QString& title, const QString& extraFilter)
+bool OpenApplication(const QString& table, const QString& title, const QString& extraFilter)
 {
     InstallTableWindowParts();
     if (frmDBGrid) {
-        if (OpenWindowTitle == CurAppTitle) {
+        const QString openTitle = frmDBGrid->context().title;
+        if (openTitle == CurAppTitle) {
             maximise(frmDBGrid);
             QApplication::restoreOverrideCursor();
         } else {
-            ShowMessageBox(QStringLiteral("请先关闭当前已经打开的应用【") + OpenWindowTitle + QStringLiteral("】，再进入新的应用!"),
+            ShowMessageBox(QStringLiteral("请先关闭当前已经打开的应用【") + openTitle + QStringLiteral("】，再进入新的应用!"),
                            MessageIcon::Information);
             maximise(frmDBGrid);
         }
         if (GridHost().hideWaitPanel)
             GridHost().hideWaitPanel();
-        GridAlreadyOpen = true;
-        return;
+        frmDBGrid->GridAlreadyOpen = true;
+        return false;
     }
 
-    GridAlreadyOpen = false;
     AppContext ctx = AppContext::fromCurrentApp();
     ctx.openedTable = table;
     ctx.openedTitle = title;
-    const bool administrator = UserLevel == 0;
+    const bool administrator = session().UserLevel == 0;
     DetectDeptLevels(table);
-    if (!administrator && DeptFilterActive) {
-        if (OrgLevelCount == 3)
+    if (!administrator && session().DeptFilterActive) {
+        if (session().OrgLevelCount == 3)
             ctx.deptField = QStringLiteral("三级部门");
-        else if (OrgLevelCount == 2)
+        else if (session().OrgLevelCount == 2)
             ctx.deptField = QStringLiteral("二级部门");
     }
     CurAppDeptField = ctx.deptField;
@@ -90,14 +91,14 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
                                MessageIcon::Error);
                 if (GridHost().hideWaitPanel)
                     GridHost().hideWaitPanel();
-                return;
+                return false;
             }
         }
         ctx.deptRowFilter = deptCondition;
     }
     const QString filter = ComposeRowFilter(administrator, deptCondition, extraFilter);
     if (!administrator)
-        DeptFilterActive = false;
+        session().DeptFilterActive = false;
     ctx.appRowFilter = filter;
     ctx.gridRowFilter = filter;
     CurAppRowFilter = filter;
@@ -121,14 +122,15 @@ void OpenApplication(const QString& table, const QString& title, const QString& 
     // The first activation sets the window up as it is shown.
     if (frmDBGrid == w && !w->activatedOnce())
         RunGuarded([w] { w->FormActivate(); });
+    return true;
 }
 
 bool OpenTableApplication(const QString& title, const QString& kind)
 {
     bool opened = false;
     RunGuarded([&] {
-        if (!PermittedModules.contains(title)) {
-            if (LibraryReady)
+        if (!session().PermittedModules.contains(title)) {
+            if (session().LibraryReady)
                 ShowMessageBox(QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(title), MessageIcon::Error);
             else
                 ShowMessageBox(QStringLiteral("您无权访问该模块，请登录以后再使用本功能模块！"), MessageIcon::Error);
@@ -141,11 +143,10 @@ bool OpenTableApplication(const QString& title, const QString& kind)
         }
         if (table == QStringLiteral("求职信息查询"))
             table = QStringLiteral("求职信息");
-        OpenApplication(table, CurAppTitle, LibraryReady ? CurAppRowFilter : QString());
-        if (GridAlreadyOpen || !frmDBGrid)
+        if (!OpenApplication(table, CurAppTitle, session().LibraryReady ? CurAppRowFilter : QString()) || !frmDBGrid)
             return;
         frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
-        if (LibraryReady) {
+        if (session().LibraryReady) {
             frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
             frmDBGrid->InitGroupTree();
         }

@@ -38,12 +38,12 @@ TableWindowHost& GridHost();
 
 // Opens the table window for a table and an application title with an extra row filter (a
 // dataset filter, no "where"), or brings the open window forward. The current-application
-// variables describe the application. When a window is open already, GridAlreadyOpen is set and
-// nothing else happens: for the same application the window is only maximised; for another one
-// "请先关闭当前已经打开的应用【<title>】，再进入新的应用!" is shown as well.
+// variables describe the application. When a window is open already, its GridAlreadyOpen is set
+// and nothing else happens: for the same application the window is only maximised; for another
+// one "请先关闭当前已经打开的应用【<title>】，再进入新的应用!" is shown as well.
 // The row filter is the user's department condition (users other than an administrator, when the
-// table has department columns) joined with the extra filter.
-void OpenApplication(const QString& table, const QString& title, const QString& extraFilter);
+// table has department columns) joined with the extra filter. True when a new window opened.
+bool OpenApplication(const QString& table, const QString& title, const QString& extraFilter);
 
 // A navigator click on a table-window application: checks that the title is permitted, copies
 // its registry row into the current-application variables, opens the window (OpenApplication)

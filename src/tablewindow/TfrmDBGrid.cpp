@@ -9,6 +9,7 @@
 #include "library/core/Globals.h"
 #include "library/records/RecordRules.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/TDModule.h"
 #include "library/directory/Users.h"
@@ -103,7 +104,7 @@ TfrmDBGrid::TfrmDBGrid(const AppContext& context, QWidget* parent) : QMainWindow
     SetupDone = false;
     const bool debug = QCoreApplication::arguments().value(1) == QStringLiteral("{debug}");
     if (!debug) {
-        if (ExternalSourceMode && GridHost().mdiArea) {
+        if (session().ExternalSourceMode && GridHost().mdiArea) {
             CoolBar->hide();
             QMdiSubWindow* sub = GridHost().mdiArea->addSubWindow(this);
             connect(GridHost().mdiArea, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* w) {
@@ -142,8 +143,8 @@ bool TfrmDBGrid::isMdiChild() const
 RightsInput TfrmDBGrid::rightsInput() const
 {
     RightsInput in;
-    in.administrator = UserLevel == 0;
-    in.externalSource = ExternalSourceMode;
+    in.administrator = session().UserLevel == 0;
+    in.externalSource = session().ExternalSourceMode;
     in.rights = ctx_.rights;
     in.updateMode = ctx_.updateMode;
     in.queryMode = ctx_.queryMode;
@@ -225,7 +226,6 @@ void TfrmDBGrid::FormActivate()
     FindPanel1->setVisible(caption.endsWith(QStringLiteral("查询")));
     ADOTableKC->setConnection(OpenLibraryConnection());
     ADOTableMX->setConnection(OpenLibraryConnection());
-    OpenWindowTitle = ctx_.title;
     const bool grouped = !ini.readString(ctx_.title, QString::fromLatin1(settings::ClassFieldKeys[0])).trimmed().isEmpty();
     item(QStringLiteral("GroupLine1"))->setVisible(grouped);
     item(QStringLiteral("mnuDept"))->setVisible(grouped);
@@ -255,7 +255,7 @@ void TfrmDBGrid::FormActivate()
     }
 
     const QString shownTable = ctx_.openedTable;
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         ctx_.openedTable = ctx_.title;
 
     if (GridWindowActive && !isMdiChild()) {
@@ -284,7 +284,7 @@ bool TfrmDBGrid::openGridDataSet()
         // An external table's rows go straight from its reader into the dataset. Otherwise the
         // first rows show at once; the rest are read behind, with their count in the status
         // bar. Counting, filtering, finding and editing wait for the last row.
-        if (!ExternalSourceMode || !zel::sources::openFromAttachedTable(*ADOQuery))
+        if (!session().ExternalSourceMode || !zel::sources::openFromAttachedTable(*ADOQuery))
             ADOQuery->openAsync();
     } catch (const DbError& e) {
         ShowMessageBox(QStringLiteral("打开数据失败，表格中不显示任何记录：\n") + e.message(), MessageIcon::Error);
@@ -355,7 +355,7 @@ void TfrmDBGrid::runSetup()
 
     // 3. The statement.
     ADOQuery->close();
-    const GridStatement st = GridQueryStatement(ctx_.title, UserLevel == 0, CurrentUserName, ctx_.openedTable,
+    const GridStatement st = GridQueryStatement(ctx_.title, session().UserLevel == 0, session().CurrentUserName, ctx_.openedTable,
                                                 ctx_.fieldList, BirthdayCondition);
     ADOQuery->setSql(st.sql);
     ADOQuery->clearParams();
@@ -377,7 +377,7 @@ void TfrmDBGrid::runSetup()
     });
 
     // 6. Templates, computed defaults, display formats.
-    if (!ExternalSourceMode) {
+    if (!session().ExternalSourceMode) {
         RunGuarded([&] {
             if (seams.loadTemplates)
                 seams.loadTemplates(*this);
@@ -393,7 +393,7 @@ void TfrmDBGrid::runSetup()
     // 7. Field rules and detail pages.
     if (!isMdiChild())
         LoadFieldRules();
-    if (!ExternalSourceMode)
+    if (!session().ExternalSourceMode)
         LoadMasterDetail(PageControl1);
     DetailGridPanel->setVisible(DetailPageCount > 0);
     SpecialLayout = false;
@@ -427,7 +427,7 @@ void TfrmDBGrid::runSetup()
 
     // 10.
     GridWindowActive = true;
-    if (!LibraryReady) {
+    if (!session().LibraryReady) {
         BuildGridColumns(ctx_.title);
         InitGroupTree();
     }
@@ -441,9 +441,9 @@ void TfrmDBGrid::runSetup()
         RunGuarded([&] { seams.restoreDetailLayouts(*this); });
 
     // 13. The department column by the user's own department depth.
-    if (UserDeptChain.size() == 3)
+    if (session().UserDeptChain.size() == 3)
         ctx_.deptField = QStringLiteral("三级部门");
-    else if (UserDeptChain.size() == 2)
+    else if (session().UserDeptChain.size() == 2)
         ctx_.deptField = QStringLiteral("二级部门");
     CurAppDeptField = ctx_.deptField;
     if (RecordRules* rules = WindowRecordRules(*this))
@@ -514,7 +514,7 @@ void TfrmDBGrid::applyGroupingPresets()
 
 void TfrmDBGrid::LoadFieldRules()
 {
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return;
     ctx_.publish();
     try {
@@ -725,10 +725,12 @@ int TfrmDBGrid::ShowGridFieldView()
 
 // ---- Re-pointing -------------------------------------------------------------------------------
 
-void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, const QString& rowFilter)
+void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, const QString& rowFilter,
+                                    bool directSource)
 {
     // The new application is the current one; the window's opening state follows it.
     AppContext next = AppContext::fromCurrentApp();
+    next.directSource = directSource;
     next.title = title;
     next.openedTable = table;
     next.openedTitle = title;
@@ -750,7 +752,7 @@ void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, 
     ADOTable1->setTableName(table);
     ctx_ = next;
     ctx_.publish();
-    const GridStatement st = GridQueryStatement(title, UserLevel == 0, CurrentUserName, table, ctx_.fieldList, QString());
+    const GridStatement st = GridQueryStatement(title, session().UserLevel == 0, session().CurrentUserName, table, ctx_.fieldList, QString());
     ADOQuery->setSql(st.sql);
     ADOQuery->clearParams();
     for (const auto& [name, value] : st.params)

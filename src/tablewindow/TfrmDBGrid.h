@@ -129,6 +129,8 @@ public:
     // ---- State ----
     bool SetupDone = false;         // the first-activation set-up has finished
     bool SpecialLayout = false;     // the birthday or student layout is shown
+    bool GridWindowActive = false;  // set up: an activation leaves it as it is until cleared
+    bool GridAlreadyOpen = false;   // an open of an application found this window open (pending)
     bool SkipLayoutRestore = false; // BuildGridColumns keeps the columns the user chose
     QString DeptGroupTable, DeptGroupFields, CategoryGroupTable, CategoryGroupFields;
     QStringList ComboFieldNames;    // field names parallel to the captions of the field combos
@@ -216,8 +218,10 @@ public:
     // Re-points the open window at another table: calculated and recorded fields dropped,
     // datasets closed, columns cleared, the new statement and filter opened, and, for a new
     // title, caption, fonts, columns and tree rebuilt; then the detail pages. The window's
-    // opening state (table, title, row filter) follows the new table.
-    void RepointApplication(const QString& table, const QString& title, const QString& rowFilter);
+    // opening state (table, title, row filter) follows the new table; directSource: the table is
+    // shown as it stands, not as an application.
+    void RepointApplication(const QString& table, const QString& title, const QString& rowFilter,
+                            bool directSource = false);
 
     // ---- Record status and grid look ----
     void DataSource1DataChange();

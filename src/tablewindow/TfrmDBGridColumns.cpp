@@ -5,6 +5,7 @@
 
 #include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -102,9 +103,9 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
             if (!f->isCalculated() && f->isVisible())
                 fields << FieldInfo{f->name(), f->type(), f->size()};
         ColumnPlanOptions options;
-        options.externalSource = ExternalSourceMode;
-        options.statDirectSource = StatDirectSource;
-        options.administrator = UserLevel == 0;
+        options.externalSource = session().ExternalSourceMode;
+        options.statDirectSource = ctx_.directSource;
+        options.administrator = session().UserLevel == 0;
         options.centreTitles = settings::ViewGridTitleAlign.read(ini);
         options.charWidth = qMax(1, DBGrid1->fontMetrics().averageCharWidth());
         const QFontMetrics titleMetrics(DBGrid1->horizontalHeader()->font());
@@ -155,7 +156,7 @@ void TfrmDBGrid::CreatePersistentFields(const QString& table)
 {
     persistentFields_.clear();
     try {
-        const QString quoted = TableQuoteOpen + table + TableQuoteClose;
+        const QString quoted = session().TableQuoteOpen + table + session().TableQuoteClose;
         const QString sql = ctx_.fieldList.trimmed().isEmpty()
                                 ? QStringLiteral("select * from ") + quoted
                                 : QStringLiteral("select ") + ctx_.fieldList + QStringLiteral(" from ") + quoted;
@@ -203,7 +204,7 @@ void TfrmDBGrid::FillFieldCombos()
                 break;
             }
             QString caption = f->name();
-            if (!ExternalSourceMode)
+            if (!session().ExternalSourceMode)
                 CaptionOfField(ctx_.title, f->name(), caption);
             caption = caption.trimmed();
             ComboFieldNames << f->name();

@@ -5,6 +5,7 @@
 
 #include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "office/OfficeServices.h"
 #include "platform/db/DataSet.h"
@@ -204,7 +205,7 @@ void TfrmDBGrid::N32Click()
     ctx_.publish();
     CurAppTitle = windowTitle();
     if (GridSeams().showDuplicateCheck)
-        GridSeams().showDuplicateCheck(ADOTable1->tableName(), DataSource1->dataSet(), UserLevel != 0, windowTitle());
+        GridSeams().showDuplicateCheck(ADOTable1->tableName(), DataSource1->dataSet(), session().UserLevel != 0, windowTitle());
 }
 
 void TfrmDBGrid::btnMobileClick()

@@ -7,6 +7,7 @@
 
 #include "dataview/TfrmCode.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbNavigator.h"
@@ -35,8 +36,8 @@ public:
         dict(QStringLiteral("车辆档案"), QStringLiteral("车牌号"), {{"FromTable", ""}});
         dict(QStringLiteral("车辆档案"), QStringLiteral("备注"));
         insert(QStringLiteral("usys_system"), {{"ID", 7}, {"AppTitle", "车辆档案"}, {"Flag", "1"}});
-        UserLevel = 0;
-        LoggedInUser = CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().LoggedInUser = session().CurrentUserName = QStringLiteral("admin");
         AskYesNoHook = [this](const QString& text, const QString&, MessageIcon) {
             questions << text;
             return answer;
@@ -52,8 +53,8 @@ public:
     // An ordinary user with the rights row given on 车辆档案.
     void clerk(bool add, bool update, bool remove)
     {
-        UserLevel = 2;
-        LoggedInUser = CurrentUserName = QStringLiteral("li");
+        session().UserLevel = 2;
+        session().LoggedInUser = session().CurrentUserName = QStringLiteral("li");
         CurAppShareFlag = false;
         insert(QStringLiteral("usys_displist"), {{"UserId", "li"},
                                                  {"AppId", 7},

@@ -6,6 +6,7 @@
 
 #include "platform/db/Query.h"
 #include "dataview/ColumnPlan.h"
+#include "library/core/Session.h"
 
 #include <QTest>
 
@@ -165,7 +166,7 @@ void ColumnPlanTest::footerRowsFollowTheKindsThatExist()
     QCOMPARE(plan.columns[2].footers, QList<PlannedFooter>({{FooterCellKind::Sum, {}}, {}}));
 
     // Without system tables nothing is summed, and the titles are the field names.
-    ExternalSourceMode = true;
+    session().ExternalSourceMode = true;
     ColumnPlanOptions options;
     options.externalSource = true;
     const ColumnPlan external = PlanGridColumns(App, f.fields(), QString(), options);
@@ -208,7 +209,7 @@ void ColumnPlanTest::closedListsAndWriteRights()
     f.insert(QStringLiteral("usys_dispField"), {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "姓名"},
                                                 {"WriteRight", false}, {"ReadRight", true}});
     f.currentApp(App);
-    LoggedInUser = QStringLiteral("wangwu");
+    session().LoggedInUser = QStringLiteral("wangwu");
     ColumnPlanOptions options;
     options.writeDenied = FieldWriteRights(QStringLiteral("1"));
     CurAppIDText = QStringLiteral("2"); // another window's application is current now

@@ -7,6 +7,7 @@
 #include "../tablewindow/TableFixture.h"
 
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
@@ -55,8 +56,8 @@ public:
         insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", ""}, {"DetailTitle", "空"}});
         insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 2}, {"SecondTable", "家庭"}, {"DetailTitle", "家庭成员"},
                                                   {"MField1", "编号"}, {"DField1", "编号"}, {"sFilter", ownFilter}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(App);
     }
 };
@@ -71,9 +72,9 @@ void logInWithRights(DetailFixture& f, const QString& rights)
               {"deleteRight", rights.contains(u'D')}, {"browseRight", rights.contains(u'B')},
               {"updateRight", rights.contains(u'U')}, {"printRight", rights.contains(u'P')},
               {"exportRight", rights.contains(u'E')}});
-    UserLevel = 2;
-    LoggedInUser = QStringLiteral("wangwu");
-    CurrentUserName = QStringLiteral("wangwu");
+    session().UserLevel = 2;
+    session().LoggedInUser = QStringLiteral("wangwu");
+    session().CurrentUserName = QStringLiteral("wangwu");
 }
 
 // Opens the application in a shown window and gives the first detail grid the focus on its first
@@ -136,7 +137,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("合同收费"), {{"合同号", "H1"}, {"收费", 400}});
         f.insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", "合同收费"},
                                                   {"DetailTitle", "合同收费"}, {"MField1", "合同号"}, {"DField1", "合同号"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         f.currentApp(QStringLiteral("合同信息"));
         OpenApplication(QStringLiteral("合同信息"), QStringLiteral("合同信息"), QString());
         QVERIFY(frmDBGrid);

@@ -2,6 +2,7 @@
 
 #include "library/query/FindRules.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"
@@ -190,7 +191,7 @@ private slots:
         dialog.Button1Click();
         QVERIFY(dialog.ApplyQuery());
         QVERIFY(dialog.QueryApplied);
-        QCOMPARE(QueryRecordCount, 2);
+        QCOMPARE(dialog.ResultQuery->recordCount(), 2);
     }
     // For a user who is no administrator, a typed condition that reaches beyond the application's
     // fields is refused before any statement runs, and the text stays; one within them applies.
@@ -212,7 +213,7 @@ private slots:
 
         dialog.Memo1->setPlainText(QStringLiteral("Left([姓名], 1) = '张' and [单价] * [数量] > 7"));
         QVERIFY(dialog.ApplyQuery());
-        QCOMPARE(QueryRecordCount, 2);
+        QCOMPARE(dialog.ResultQuery->recordCount(), 2);
 
         // An administrator's condition is not checked, and a quote left open is an error, not a
         // condition read without its quotes.
@@ -351,7 +352,7 @@ private slots:
         lib.insert(QStringLiteral("人员"), {{"姓名", "李四"}, {"工资", 5600}});
         lib.dict(app, QStringLiteral("工资"),
                  {{"CField", "月工资"}, {"DisplayFormat", "123,456,789"}, {"Digit", "2"}, {"fvtSum", true}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(app);
         OpenApplication(QStringLiteral("人员"), app, QString());
         QVERIFY(frmDBGrid);
@@ -382,7 +383,7 @@ private slots:
         zel::db::Query result(&p.lib.db());
         TfrmQuery dialog(&p.q, QStringLiteral("人员"), &p.q, &result, QStringLiteral("[姓名]='张'"), CurAppTitle);
         QVERIFY(dialog.ApplyQuery());
-        QCOMPARE(QueryRecordCount, 1);
+        QCOMPARE(dialog.ResultQuery->recordCount(), 1);
     }
 
     // The duplicate check's two navigators: the table's page moves and deletes (asking first), the
@@ -397,7 +398,7 @@ private slots:
     {
         QFETCH(bool, readOnly);
         People p;
-        UserLevel = readOnly ? 2 : 0;
+        session().UserLevel = readOnly ? 2 : 0;
         QStringList asked;
         AskYesNoHook = [&](const QString& text, const QString&, MessageIcon) {
             asked << text;
@@ -420,7 +421,7 @@ private slots:
             w->close();
         });
         ShowDuplicateCheck(QStringLiteral("人员"), &p.q, readOnly, QStringLiteral("人员档案"));
-        UserLevel = 0;
+        session().UserLevel = 0;
         if (readOnly) {
             QCOMPARE(shown, QStringList({"1", "0", "0", "1", "0", "0"}));
         } else {

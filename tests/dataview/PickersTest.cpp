@@ -6,6 +6,7 @@
 #include "../tablewindow/TableFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
@@ -43,8 +44,8 @@ public:
                                 "values ('机构名称', :d, :n, :a, :j, :w)"),
                  {{"d", r[0]}, {"n", r[1]}, {"a", r[2]}, {"j", r[3]}, {"w", r[4]}});
         CreateOrgTables();
-        UserLevel = 0;
-        CurrentUserName = LoggedInUser = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
         currentApp(QStringLiteral("人员档案"));
     }
 };
@@ -92,7 +93,7 @@ private Q_SLOTS:
         Staff f;
         if (departmentUser) {
             f.departmentUser();
-            OrgLevelCount = 3;
+            session().OrgLevelCount = 3;
         }
         zel::db::Query q(&f.db());
         q.setSql(QStringLiteral("select * from 人员"));
@@ -213,9 +214,9 @@ private Q_SLOTS:
         QFETCH(bool, otherDept);
         Staff f;
         f.departmentUser(); // adds 设备科 and its 维修组
-        UserLevel = 0;
-        OrgLevelCount = 3;
-        EnterForOtherDept = false;
+        session().UserLevel = 0;
+        session().OrgLevelCount = 3;
+        session().EnterForOtherDept = false;
         bool expanded = false;
         testsupport::onModal([&](QWidget* w) {
             auto* tree = child<QTreeView>(w, "TreeView");
@@ -237,7 +238,7 @@ private Q_SLOTS:
         ShowChooseDept(QStringLiteral("admin"), result);
         QVERIFY(expanded); // the whole tree is open
         QCOMPARE(result, expected);
-        QCOMPARE(EnterForOtherDept, otherDept);
+        QCOMPARE(session().EnterForOtherDept, otherDept);
     }
 
     void calcField_data()

@@ -7,6 +7,7 @@
 #include "../library/LibraryFixture.h"
 
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NativeHandle.h"
@@ -37,8 +38,8 @@ public:
         db().execute(QStringLiteral("insert into usys_dispField (Uid, TableID, FieldName, ReadRight, WriteRight) "
                                     "values ('zhao', 7, '编号', 1, 0)"));
 
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         CurAppTitle = QStringLiteral("设备登记"); // the application open in the main window
     }
 

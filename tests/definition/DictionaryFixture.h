@@ -6,6 +6,7 @@
 #include "../library/LibraryFixture.h"
 
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "support/RecordedMessages.h"
@@ -17,7 +18,7 @@ public:
         CreateSystemTables();
         ShowMessageHook = testsupport::recordMessage;
         testsupport::messages.clear();
-        UserLevel = 0;
+        session().UserLevel = 0;
         db().execute(QStringLiteral("create table 人员 (编号 varchar(10), 姓名 varchar(20), 年龄 integer, "
                                     "工资 currency, 出生日期 datetime)"));
         db().execute(QStringLiteral("insert into 人员 values ('1', '张三', 30, 1000, null)"));

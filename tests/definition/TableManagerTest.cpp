@@ -4,6 +4,7 @@
 
 #include "definition/TableManager.h"
 #include "platform/db/Connection.h"
+#include "library/core/Session.h"
 
 #include <QTest>
 
@@ -28,10 +29,10 @@ private slots:
     {
         QFETCH(bool, network);
         LibraryFixture lib;
-        NetworkMode = network;
+        session().NetworkMode = network;
         CreateDbStruTable();
         CreateDbStruTable(); // exists: the error is ignored
-        NetworkMode = false;
+        session().NetworkMode = false;
         QCOMPARE(lib.columnNames(QStringLiteral("USYS_DBStru")),
                  QStringLiteral("id tablename EField Type fieldsize").split(QLatin1Char(' ')));
         QCOMPARE(lib.db().columns(QStringLiteral("USYS_DBStru")).at(0).type, FieldType::AutoInc);

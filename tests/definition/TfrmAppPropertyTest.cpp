@@ -5,6 +5,7 @@
 #include "AppPropertyFixture.h"
 
 #include "definition/TfrmAppProperty.h"
+#include "library/core/Session.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -205,14 +206,14 @@ private slots:
         QFETCH(QString, user);
         QFETCH(bool, mayEdit);
         AppPropertyFixture lib;
-        UserLevel = level;
-        CurrentUserName = user;
+        session().UserLevel = level;
+        session().CurrentUserName = user;
         TfrmAppProperty d(QStringLiteral("设备登记"), 7, true);
         QCOMPARE(tabs(d.PageControl1), mayEdit ? (QStringList{"常规", "模块属性", "访问控制"}) : (QStringList{"常规", "访问控制"}));
         QCOMPARE(d.UserFrames.size(), mayEdit ? 5 : 0);
         QCOMPARE(d.btnApp->isVisibleTo(&d), mayEdit);
         QVERIFY(d.btnClose->isVisibleTo(&d));
-        QCOMPARE(CurrentUserName, user);
+        QCOMPARE(session().CurrentUserName, user);
     }
 
     // An application without a table shows its file and no properties; 确定 keeps its rights.

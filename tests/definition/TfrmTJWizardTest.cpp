@@ -13,6 +13,7 @@
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/query/StatisticsSql.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
@@ -53,8 +54,8 @@ public:
         CreateSystemTables();
         ProgramDir = QDir(dir.path()).filePath(QStringLiteral("zel2000")) + QLatin1Char('/');
         QDir().mkpath(ProgramDir + QStringLiteral("ini"));
-        UserLevel = 0;
-        CurrentUserGroup.clear();
+        session().UserLevel = 0;
+        session().CurrentUserGroup.clear();
         ShowMessageHook = testsupport::recordMessage;
         testsupport::messages.clear();
         AskYesNoHook = [this](const QString& text, const QString&, MessageIcon) {
@@ -92,7 +93,6 @@ public:
     {
         AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return false; };
         ClockHook = nullptr;
-        StatDirectSource = false;
     }
 
     void person(const char* name, const char* sex, const char* dept, const char* school, double pay,
@@ -304,8 +304,8 @@ private slots:
     void hiddenFieldsAreNotOffered()
     {
         WizardFixture lib;
-        UserLevel = 2;
-        CurrentUserGroup = QStringLiteral("销售部");
+        session().UserLevel = 2;
+        session().CurrentUserGroup = QStringLiteral("销售部");
         QStringList departmentRows;
         {
             TfrmTJWizard all(QStringLiteral("人员档案"), QString());
@@ -329,8 +329,8 @@ private slots:
             }
         }
         QCOMPARE(w.DateCombobox->findText(QStringLiteral("出生日期")), -1);
-        UserLevel = 0;
-        CurrentUserGroup.clear();
+        session().UserLevel = 0;
+        session().CurrentUserGroup.clear();
     }
 
     // The 求和 list shows the dictionary's captions; a text statistic is not summed: the user is
@@ -417,8 +417,8 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, released);
         WizardFixture lib;
-        UserLevel = level;
-        CurrentUserGroup = department;
+        session().UserLevel = level;
+        session().CurrentUserGroup = department;
         TfrmTJWizard w(QStringLiteral("人员档案"), QStringLiteral("部门='销售部' or 部门='研发部'"));
         w.runQueryDialog = [](db::Query* q) {
             q->setSql(QStringLiteral("Select * from \"人员\" T \n where 工资 > 250\n order by 姓名"));
@@ -442,8 +442,8 @@ private slots:
     void tableWithoutDepartment()
     {
         WizardFixture lib;
-        UserLevel = 2;
-        CurrentUserGroup = QStringLiteral("研发部");
+        session().UserLevel = 2;
+        session().CurrentUserGroup = QStringLiteral("研发部");
         TfrmTJWizard w(QStringLiteral("设备登记"), QString());
         w.show();
         QCOMPARE(resultRows(w), QStringList({"机床|2", "未填|1"}));
@@ -457,8 +457,7 @@ private slots:
     void selectSource()
     {
         WizardFixture lib;
-        StatDirectSource = true;
-        TfrmTJWizard w(QStringLiteral("select * from 人员 where 工资 > 150"), QString());
+        TfrmTJWizard w(QStringLiteral("select * from 人员 where 工资 > 150"), QString(), true);
         w.show();
         QCOMPARE(w.StatFields, QStringList({"姓名", "性别", "部门", "学历", "工资", "入职", "出生日期"}));
         QCOMPARE(w.DateCombobox->count(), 2);
@@ -481,8 +480,7 @@ private slots:
                 lib.db().execute(QStringLiteral("insert into 编号表 values (null)"));
             t.commit();
         }
-        StatDirectSource = true;
-        TfrmTJWizard w(QStringLiteral("编号表"), QString());
+        TfrmTJWizard w(QStringLiteral("编号表"), QString(), true);
         w.show();
         const QStringList rows = resultRows(w);
         QCOMPARE(rows.size(), 451);

@@ -8,6 +8,7 @@
 #include "definition/TfrmTemplate.h"
 #include "library/core/Globals.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
@@ -45,8 +46,8 @@ public:
         }
         ProgramDir = QDir(dir.path()).filePath(QStringLiteral("zel2000")) + QLatin1Char('/');
         QDir().mkpath(ProgramDir + QStringLiteral("模板"));
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         ShowMessageHook = testsupport::recordMessage;
         testsupport::messages.clear();
         AskYesNoHook = [this](const QString& text, const QString& caption, MessageIcon) {
@@ -310,8 +311,8 @@ private slots:
             QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员', 'a.doc')"));
         lib.db().execute(QStringLiteral(
             "insert into usys_dotab (TableName, AppName, DotName) values ('设备', '设备登记', 'b.doc')"));
-        UserLevel = 2;
-        CurrentUserName = user;
+        session().UserLevel = 2;
+        session().CurrentUserName = user;
         TfrmTemplate w;
         QCOMPARE(treeTitles(w), tree);
         QStringList listed;

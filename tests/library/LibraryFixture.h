@@ -3,6 +3,7 @@
 // ZEL_TEST_BACKEND=postgres a fresh library on the test server instead (tests/support/TestLibrary.h).
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/TDModule.h"
 #include "support/TestLibrary.h"
 
@@ -19,7 +20,7 @@ public:
     explicit LibraryFixture(const QString& fileName = QStringLiteral("test.zel"))
     {
         ResetGlobalState();
-        NetworkMode = false; // a library file speaks the Jet dialect
+        session().NetworkMode = false; // a library file speaks the Jet dialect
         module = std::make_unique<zel::TDModule>();
         DModule = module.get();
         path = dir.filePath(fileName);

@@ -6,6 +6,7 @@
 
 #include "../support/ModalDialogs.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/directory/Users.h"
 #include "office/OfficeServices.h"
 #include "office/TfrmAddModiUser.h"
@@ -56,11 +57,11 @@ void answer(QMessageBox::StandardButton button, QString* text = nullptr)
 }
 
 // The fixture library with the administrator logged in.
-struct Session : OfficeFixture {
-    Session()
+struct LoggedInFixture : OfficeFixture {
+    LoggedInFixture()
     {
-        UserLevel = 0;
-        CurrentUserName = LoggedInUser = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
     }
 };
 
@@ -123,7 +124,7 @@ void OfficeWindowsTest::openers()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(int, result);
-    Session f;
+    LoggedInFixture f;
     QString seenName, seenCaption;
     onModal([&](QWidget* w) {
         seenName = w->objectName();
@@ -138,7 +139,7 @@ void OfficeWindowsTest::openers()
 
 void OfficeWindowsTest::messageWindowReused()
 {
-    Session f;
+    LoggedInFixture f;
     OutgoingMessage m;
     m.title = QStringLiteral("通知");
     m.content = QStringLiteral("开会");
@@ -146,7 +147,7 @@ void OfficeWindowsTest::messageWindowReused()
     m.everyone = false;
     m.chosen = CollectPickedNames({QStringLiteral("admin")}, {});
     SendMessage(m);
-    QVERIFY(HasNewMessages(CurrentUserName));
+    QVERIFY(HasNewMessages(session().CurrentUserName));
 
     ShowMessages(0);
     QVERIFY(!QApplication::activeModalWidget());
@@ -157,7 +158,7 @@ void OfficeWindowsTest::messageWindowReused()
     QCOMPARE(first->edtSendTo->text(), QStringLiteral("admin"));
     QCOMPARE(first->edtReaders->text(), QStringLiteral("admin"));
     // Listed is read: the next poll finds nothing.
-    QVERIFY(!HasNewMessages(CurrentUserName));
+    QVERIFY(!HasNewMessages(session().CurrentUserName));
 
     ShowMessages(1);
     QCOMPARE(frmMessage.data(), first.data());
@@ -187,7 +188,7 @@ void OfficeWindowsTest::messagePrints()
 {
     QFETCH(int, page);
     QFETCH(QString, preview);
-    Session f;
+    LoggedInFixture f;
     QTemporaryDir programDir; // the margins file goes there
     zel::ui::TPrintFormControl::ProgramFolder() = programDir.path();
     OutgoingMessage m;
@@ -219,8 +220,8 @@ void OfficeWindowsTest::messagePrints()
 
 void OfficeWindowsTest::managerKeepsLoggedInUser()
 {
-    Session f;
-    LoggedInUser = QStringLiteral("ADMIN"); // compared without letter case
+    LoggedInFixture f;
+    session().LoggedInUser = QStringLiteral("ADMIN"); // compared without letter case
     TfrmUserManger manager;
     frmUserManger = &manager;
     QVERIFY(manager.qryUsers->locate(QStringLiteral("uid"), {QStringLiteral("admin")}));
@@ -256,7 +257,7 @@ void OfficeWindowsTest::managerKeepsLoggedInUser()
 
 void OfficeWindowsTest::editorKeepsPassword()
 {
-    Session f;
+    LoggedInFixture f;
     // Stored by the change of password in the XOR form, its bytes above 0x7f.
     QCOMPARE(SetUserPassword(QStringLiteral("zhang"), QStringLiteral("密码")), 1);
     TfrmUserManger manager;
@@ -275,13 +276,13 @@ void OfficeWindowsTest::editorKeepsPassword()
     QCOMPARE(UserEditorMode, UserEditorSaved);
     QCOMPARE(messages.last().text, QStringLiteral("用户zhang修改完成!"));
     QVERIFY(CheckLogin(QStringLiteral("zhang"), QStringLiteral("密码")));
-    QCOMPARE(CurrentUserName, QStringLiteral("张三"));
-    QCOMPARE(UserLevel, 1);
+    QCOMPARE(session().CurrentUserName, QStringLiteral("张三"));
+    QCOMPARE(session().UserLevel, 1);
 }
 
 void OfficeWindowsTest::rightsSaved()
 {
-    Session f;
+    LoggedInFixture f;
     auto tickDeleteAndSave = [&](bool closeAfter) {
         onModal([=](QWidget* w) {
             auto* dialog = qobject_cast<TfrmUserRight*>(w);
@@ -315,7 +316,7 @@ void OfficeWindowsTest::rightsSaved()
 
 void OfficeWindowsTest::treeMoves()
 {
-    Session f;
+    LoggedInFixture f;
     TfrmORG_USER window;
     QTreeWidget* tree = window.TreeView1;
     QTreeWidgetItem* office = findItem(tree, QStringLiteral("办公室"));
@@ -345,7 +346,7 @@ void OfficeWindowsTest::treeMoves()
 
 void OfficeWindowsTest::onlinePages()
 {
-    Session f;
+    LoggedInFixture f;
     f.run({"insert into usys_online (用户,登录次数,在线情况) values ('admin',3,true)",
            "insert into usys_online (用户,登录次数,在线情况) values ('li',1,false)",
            "insert into usys_online (用户,登录次数,在线情况) values ('wang',2,false)"});

@@ -4,6 +4,7 @@
 #include "OfficeFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "office/ModuleOrder.h"
 #include "office/OperationLog.h"
 #include "platform/db/Query.h"
@@ -72,8 +73,8 @@ void OrderAndLogTest::logFilterAndClear()
            "insert into usys_log (应用名称,类型,用户) values ('工资表','进入','zhang')",
            "insert into usys_log (应用名称,类型,用户) values ('张''三表','进入','li')",
            "insert into usys_log (应用名称,类型,用户) values ('工资表','退出','li')"});
-    UserLevel = 2;
-    CurrentUserName = QStringLiteral("zhang");
+    session().UserLevel = 2;
+    session().CurrentUserName = QStringLiteral("zhang");
     QCOMPARE(LoadLogModules(), QStringList{QStringLiteral("工资表")});
     const LogQuery own = OperationLogQuery();
     zel::db::Query q(DModule->ADOConnection);
@@ -83,7 +84,7 @@ void OrderAndLogTest::logFilterAndClear()
     q.open();
     QCOMPARE(q.recordCount(), 1);
 
-    UserLevel = 0;
+    session().UserLevel = 0;
     QCOMPARE(LoadLogModules().size(), 6);
     const LogQuery all = OperationLogQuery();
     q.close();

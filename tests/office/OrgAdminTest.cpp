@@ -5,6 +5,7 @@
 #include "OfficeFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "office/OrgAdmin.h"
 #include "office/UserMessages.h"
 
@@ -107,7 +108,7 @@ void OrgAdminTest::newUserAddressedByItsRow()
     QVERIFY(added.id != 5);
     QCOMPARE(f.count(QStringLiteral("select count(*) from usys_displist where UserID='新用户5'")), 0);
     QVERIFY(CheckLogin(QStringLiteral("新用户5"), QStringLiteral("804297")));
-    QCOMPARE(UserLevel, 2);
+    QCOMPARE(session().UserLevel, 2);
     // Moves and deletes use that key.
     QCOMPARE(MoveOrgUser(added.id, QStringLiteral("2")), OrgChange::Done);
     QCOMPARE(f.db().scalar(QStringLiteral("select pid from usys_users where id=:id"), {{QStringLiteral("id"), added.id}}).toString(),
@@ -133,7 +134,7 @@ void OrgAdminTest::renameLoginIdWithItsRows()
            "insert into usys_dispField (Uid,TableID,FieldName) values ('zhang',3,'工资')",
            "insert into usys_online (用户,在线情况) values ('zhang',false)",
            "insert into usys_log (应用名称,类型,用户) values ('设备台帐','进入','zhang')"});
-    LoggedInUser = CurrentUserName = QStringLiteral("zhang");
+    session().LoggedInUser = session().CurrentUserName = QStringLiteral("zhang");
 
     QCOMPARE(RenameOrgUser(f.userId(QStringLiteral("zhang")), QStringLiteral("zhangsan")), OrgChange::Done);
     QCOMPARE(f.count(QStringLiteral("select count(*) from usys_users where uid='zhang'")), 0);
@@ -154,8 +155,8 @@ void OrgAdminTest::renameLoginIdWithItsRows()
                  .toString(),
              QStringLiteral("wang            \r\nzhangsan        \r\n"));
     QVERIFY(HasNewMessages(QStringLiteral("zhangsan")));
-    QCOMPARE(LoggedInUser, QStringLiteral("zhangsan"));
-    QCOMPARE(CurrentUserName, QStringLiteral("zhangsan"));
+    QCOMPARE(session().LoggedInUser, QStringLiteral("zhangsan"));
+    QCOMPARE(session().CurrentUserName, QStringLiteral("zhangsan"));
 }
 
 void OrgAdminTest::renameRefused()

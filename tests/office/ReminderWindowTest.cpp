@@ -8,6 +8,7 @@
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/directory/Dictionary.h"
@@ -44,8 +45,8 @@ struct Reminders : OfficeFixture {
         QDir(dir.path()).mkpath(QStringLiteral("ini"));
         ClockHook = [] { return QDateTime(QDate(2026, 12, 16), QTime(10, 0)); }; // a Wednesday
         UpgradeDictTable();
-        UserLevel = 2;
-        PermittedModules = {QStringLiteral("设备台帐"), QStringLiteral("人员档案"), QStringLiteral("工资表")};
+        session().UserLevel = 2;
+        session().PermittedModules = {QStringLiteral("设备台帐"), QStringLiteral("人员档案"), QStringLiteral("工资表")};
         run({
             "create table 设备 (ID counter primary key, 名称 char(20), 购置日期 datetime, 照片 image)",
             "insert into 设备 (名称,购置日期) values ('今天', #2026-12-16 09:00#)",
@@ -202,12 +203,12 @@ void ReminderWindowTest::tabsNeedTheRight()
 {
     Reminders f;
     {
-        PermittedModules = {QStringLiteral("人员档案")};
+        session().PermittedModules = {QStringLiteral("人员档案")};
         TfrmEvent w;
         QCOMPARE(tabNames(w), (QStringList{"生日提醒(3)", "人员列表(5)"}));
     }
     {
-        PermittedModules.clear();
+        session().PermittedModules.clear();
         TfrmEvent w;
         QCOMPARE(w.PageControl1->count(), 0);
     }

@@ -5,6 +5,7 @@
 #include "OfficeFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/directory/Users.h"
 #include "office/UserAdmin.h"
 
@@ -111,8 +112,8 @@ void UserAdminTest::deleteAndRightsRules()
     QFETCH(bool, loggedIn);
     QFETCH(bool, needsRights);
     ResetGlobalState();
-    CurrentUserName = QStringLiteral("Admin");
-    LoggedInUser = QStringLiteral("Admin");
+    session().CurrentUserName = QStringLiteral("Admin");
+    session().LoggedInUser = QStringLiteral("Admin");
     QCOMPARE(UserDeleteEnabled(uid), deleteEnabled);
     QCOMPARE(IsLoggedInUser(uid), loggedIn);
     QCOMPARE(UserNeedsRights(level), needsRights);
@@ -185,7 +186,7 @@ void UserAdminTest::changeKeepsUntouchedPassword()
     input.password = QStringLiteral("new");
     QVERIFY(UpdateUser(f.userId(QStringLiteral("zhang")), input, PasswordToStore(input.password, shown, stored)));
     QVERIFY(CheckLogin(QStringLiteral("zhang"), QStringLiteral("new")));
-    QCOMPARE(UserLevel, 1);
+    QCOMPARE(session().UserLevel, 1);
     QVERIFY(!UpdateUser(9999, input, QByteArray()));
 }
 

@@ -4,6 +4,7 @@
 #include "OfficeFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/directory/Rights.h"
 #include "office/UserRights.h"
 
@@ -134,7 +135,7 @@ void UserRightsTest::savedAndReadBack()
     QCOMPARE(row(back, 5).rights, rights("------"));
 
     // The library's own reader sees what was saved.
-    LoggedInUser = QStringLiteral("zhang");
+    session().LoggedInUser = QStringLiteral("zhang");
     CurAppShareFlag = true;
     TAppRights app;
     GetApplicationRights(QStringLiteral("4"), app);

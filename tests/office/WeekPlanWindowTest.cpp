@@ -8,6 +8,7 @@
 #include "../support/ModalDialogs.h"
 #include "library/core/Clock.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "office/OfficeServices.h"
 #include "office/TfrmWorkPlan.h"
 #include "platform/office/XlsxDocument.h"
@@ -37,8 +38,8 @@ struct PlanLibrary : OfficeFixture {
     // 用户名 and 备注.
     explicit PlanLibrary(const QDate& today, bool complete = true)
     {
-        UserLevel = 0;
-        CurrentUserName = LoggedInUser = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
         ClockHook = [today] { return QDateTime(today, QTime(9, 30)); };
         db().execute(complete ? QStringLiteral("create table 一周工作安排 (日期 datetime, 上午 varchar(255), "
                                                "下午 varchar(255), 备注 memo, 用户名 char(15) null)")

@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 
 #include "library/core/Clock.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -14,6 +15,7 @@
 #include "recordform/FormInputAids.h"
 #include "recordform/FormOutput.h"
 #include "recordform/FormWindowCommands.h"
+#include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "dataview/TfrmReplace.h"
 #include "support/ModalDialogs.h"
@@ -49,7 +51,7 @@ struct AidsFixture : FormLibrary {
         dict("重量", 2, 0, 100, QString(), false);
         dict("名称", 1, 0, 0, QStringLiteral("车床\r\n铣床\r\n钻床"), true);
         openApplication(QStringLiteral("量表登记"), 12, QStringLiteral("量表"));
-        CurrentUserName = QStringLiteral("张三");
+        session().CurrentUserName = QStringLiteral("张三");
     }
     ~AidsFixture() { ClockHook = {}; }
 };
@@ -221,7 +223,7 @@ private slots:
     }
 
     // "统计": the wizard over the caption when the application has statistics fields; else the
-    // question, and on Yes the wizard over the table with StatDirectSource while it runs.
+    // question, and on Yes the wizard over the table, told that it is a table.
     void statistics_data()
     {
         QTest::addColumn<bool>("hasFields");
@@ -250,14 +252,14 @@ private slots:
             return answer;
         };
         QString text, condition;
-        bool directWhileRunning = false;
+        bool directSource = false;
         form->WindowCommands->hasCountFields = [hasFields](const QString& caption) {
             return hasFields && caption == QStringLiteral("设备登记");
         };
-        form->WindowCommands->statWizard = [&](const QString& t, const QString& c) {
+        form->WindowCommands->statWizard = [&](const QString& t, const QString& c, bool d) {
             text = t;
             condition = c;
-            directWhileRunning = StatDirectSource;
+            directSource = d;
         };
         QVERIFY(form->Output->FileMenu->actions().contains(form->mnuStat));
         // With the top tool bar an application without statistics fields has "统计" disabled;
@@ -266,8 +268,7 @@ private slots:
         form->WindowCommands->mnuStatClick();
         QCOMPARE(text, wizardText);
         QCOMPARE(questions.size(), asked ? 1 : 0);
-        QCOMPARE(directWhileRunning, direct);
-        QVERIFY(!StatDirectSource);
+        QCOMPARE(directSource, direct);
         if (!wizardText.isEmpty())
             QCOMPARE(condition, QStringLiteral("数量>1"));
     }
@@ -329,6 +330,29 @@ private slots:
         form->btns1->trigger();
         QVERIFY(form->isHidden());
         QCOMPARE(lib.stored(QStringLiteral("A1")).trimmed(), QStringLiteral("磨床"));
+    }
+
+    // With "[Control] CloseDataWindow" set, closing asks first; a new login closes the form without
+    // asking. Another window is left to its own closing.
+    void reloginClosesWithoutAsking()
+    {
+        FormFixture lib;
+        zel::text::IniFile(settings::viewFilePath()).writeBool(QStringLiteral("Control"), QStringLiteral("CloseDataWindow"), true);
+        auto form = openForm(QStringLiteral("设备登记"));
+        QStringList asked;
+        form->askQuestion = [&](const QString& text, bool) {
+            asked << text;
+            return Answer::No;
+        };
+        form->close();
+        QVERIFY(form->isVisible());
+        QCOMPARE(asked.size(), 1);
+        asked.clear();
+        QWidget other;
+        QVERIFY(!CloseRecordFormForRelogin(&other));
+        QVERIFY(CloseRecordFormForRelogin(form.get()));
+        QVERIFY(asked.isEmpty());
+        QVERIFY(form->isHidden());
     }
 
     // The print menu's grid items.

@@ -8,6 +8,7 @@
 #include "definition/DefinitionServices.h"
 #include "library/core/Globals.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
@@ -465,8 +466,8 @@ void FormDetailsTest::detailCommandsFollowTheRights()
     DetailsFixture lib;
     lib.application(false);
     lib.details({Repairs});
-    UserLevel = level;
-    CurrentUserName = LoggedInUser = QStringLiteral("lisi");
+    session().UserLevel = level;
+    session().CurrentUserName = session().LoggedInUser = QStringLiteral("lisi");
     lib.db().execute(QStringLiteral("update usys_system set Owner=:o where id=7"),
                      {{"o", owner ? QStringLiteral("lisi") : QStringLiteral("admin")}});
     lib.db().execute(QStringLiteral("insert into usys_dispList (Appid, UserID, browseRight, updateRight, addRight, "
@@ -485,7 +486,7 @@ void FormDetailsTest::detailCommandsFollowTheRights()
         QCOMPARE(testsupport::messageTexts(),
                  QStringList{QStringLiteral("系统提示:当前用户无权限操作【主子表关联定义】,请与管理员联系！")});
     }
-    UserLevel = 0;
+    session().UserLevel = 0;
 }
 
 QTEST_MAIN(FormDetailsTest)

@@ -7,6 +7,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -26,7 +27,7 @@ public:
         ShowMessageHook = testsupport::recordMessage;
         testsupport::messages.clear();
         FullUIMode = true;
-        UserLevel = 0;
+        session().UserLevel = 0;
     }
 
     // The current application a form opens on, as the navigator sets it.

@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
@@ -39,8 +40,8 @@ public:
     LookupFixture()
     {
         CreateOrgTables();
-        LoggedInUser = QStringLiteral("zhang");
-        CurrentUserGroup = QStringLiteral("财务处");
+        session().LoggedInUser = QStringLiteral("zhang");
+        session().CurrentUserGroup = QStringLiteral("财务处");
         sql("create table 设备 (类别 char(6), 编号 char(10), 类名 char(10), 型号 char(10), 供应商 char(20), "
             "联系人 char(10), 电话 char(20), 产地 char(20), 品牌 char(10), ID integer)");
         sql("insert into 设备 (类别, 编号) values ('A01', 'E1')");
@@ -234,7 +235,7 @@ void FormLookupsTest::listedValueFillsTheRecord()
     QFETCH(QString, phone);
     LookupFixture lib;
     Form f;
-    UserLevel = level;
+    session().UserLevel = level;
     f.form.Rules->context().rightUpdate = true; // the user may change records
     f.choose("供应商", supplier);
     QCOMPARE(f.ds().state(), DataSet::State::Edit);

@@ -5,6 +5,7 @@
 #include "../library/output/officeoutput/OfficeLibrary.h"
 #include "support/OfficeFixtures.h"
 
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/output/TemplateOutput.h"
 #include "platform/db/DataSet.h"
@@ -45,10 +46,9 @@ public:
             testsupport::copyFixture(QStringLiteral("templates/") + QString::fromUtf8(name),
                                      program.filePath(QStringLiteral("模板")));
         FullUIMode = true;
-        UserLevel = 0;
+        session().UserLevel = 0;
         zel::ui::TPrintFormControl::ProgramFolder() = ProgramDir;
         zel::ui::TPrintFormControl::PrinterNames() = [] { return QStringList{QStringLiteral("PDF")}; };
-        OutputUseTemplate = false;
         db().execute(QStringLiteral("create table 家庭 (ID counter, 姓名 varchar(20), 称谓 varchar(10), 工作单位 varchar(40))"));
         db().execute(QStringLiteral("insert into usys_system (id, AppTitle) values (3, '人员档案')"));
         db().execute(QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, DField1)"

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "recordform/FormQuery.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "library/core/Session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,13 +48,13 @@ struct StaffLibrary : FormLibrary {
         CurAppRowFilter.clear();
         CurAppDeptField.clear();
         CurAppQueryField.clear();
-        JetSqlMode = false;
-        OracleMode = false;
+        session().JetSqlMode = false;
+        session().OracleMode = false;
     }
     ~StaffLibrary()
     {
-        JetSqlMode = false;
-        UserLevel = 0;
+        session().JetSqlMode = false;
+        session().UserLevel = 0;
     }
 };
 
@@ -274,7 +275,7 @@ void FormQueryTest::panelTerms()
     QFETCH(QString, sqlPart);
     QFETCH(QStringList, names);
     StaffLibrary lib;
-    JetSqlMode = jet;
+    session().JetSqlMode = jet;
     Form f;
     f.q().mnuQueryClick();
     QCOMPARE(f.q().QueryEditorCount, 8);
@@ -396,9 +397,9 @@ void FormQueryTest::callerDataSetGetsItsStatementBack()
 void FormQueryTest::pinyinFilterKeepsDepartment()
 {
     StaffLibrary lib;
-    UserLevel = 2;
+    session().UserLevel = 2;
     CurAppDeptField = QStringLiteral("部门");
-    CurrentUserGroup = QStringLiteral("设备科");
+    session().CurrentUserGroup = QStringLiteral("设备科");
     Form f;
     QVERIFY(!f.form.DeptCondition.isEmpty());
     QCOMPARE(f.names().size(), 5); // 设备科 only

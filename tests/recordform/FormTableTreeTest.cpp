@@ -3,6 +3,7 @@
 
 #include "../tablewindow/TableFixture.h"
 
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/query/GroupTree.h"
 #include "platform/db/Query.h"
@@ -38,8 +39,8 @@ void FormTableTreeTest::formShowsTheWindowsTree()
     for (const auto& [name, dept] : {std::pair{"甲", "设备科"}, {"乙", "办公室"}, {"丙", "设备科"}})
         f.insert(QStringLiteral("人员"), {{"姓名", QString::fromUtf8(name)}, {"部门", QString::fromUtf8(dept)}});
     f.insert(QStringLiteral("usys_system"), {{"AppTitle", app}, {"GroupText", "部门"}});
-    UserLevel = 0;
-    CurrentUserName = QStringLiteral("admin");
+    session().UserLevel = 0;
+    session().CurrentUserName = QStringLiteral("admin");
     TableFixture::currentApp(app);
     OpenApplication(QStringLiteral("人员"), app, QString());
     QVERIFY(frmDBGrid);

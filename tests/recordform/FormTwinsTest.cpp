@@ -13,6 +13,7 @@
 #include "recordform/FormTwins.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/FormKinds.h"
+#include "library/core/Session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,12 +64,12 @@ struct CardFixture : FormLibrary {
             db().execute(QStringLiteral("insert into 卡片 (ID, 编号, 名称) values (:id, :n, :m)"),
                          {{"id", id}, {"n", QStringLiteral("K%1").arg(id)}, {"m", QStringLiteral("卡%1").arg(id)}});
         openApplication(QStringLiteral("卡片登记"), 5, QStringLiteral("卡片"));
-        PermittedModules = QStringList{QStringLiteral("卡片登记")};
-        LibraryReady = true;
-        LoggedInUser = QStringLiteral("u1");
+        session().PermittedModules = QStringList{QStringLiteral("卡片登记")};
+        session().LibraryReady = true;
+        session().LoggedInUser = QStringLiteral("u1");
         CurAppShareFlag = false;
     }
-    ~CardFixture() { PermittedModules.clear(); }
+    ~CardFixture() { session().PermittedModules.clear(); }
     void rights(bool update)
     {
         CreateDispListTable();
@@ -134,7 +135,7 @@ private slots:
     void designTwinWindow()
     {
         TwinFixture lib;
-        UserLevel = 2; // no rights are read: an administrator's tool
+        session().UserLevel = 2; // no rights are read: an administrator's tool
         TfrmMdiChildNew form(opening(FormKind::Design));
         showAndRead(form);
         QVERIFY(!form.Dock972->isHidden()); // the design tool bar from the start
@@ -355,7 +356,7 @@ private slots:
         QFETCH(bool, permitted);
         CardFixture lib;
         if (!permitted)
-            PermittedModules.clear();
+            session().PermittedModules.clear();
         testsupport::messages.clear();
         const auto shown = shownWhile([&] { ShowDisplayForm(QStringLiteral("卡片"), condition); });
         QVERIFY(!shown);
@@ -386,8 +387,8 @@ private slots:
         QFETCH(int, right);
         QFETCH(bool, shared);
         CardFixture lib;
-        UserLevel = level;
-        LibraryReady = loggedIn;
+        session().UserLevel = level;
+        session().LibraryReady = loggedIn;
         // Whether the application is shared is its own registry row's word, not a variable
         // another window left.
         lib.db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, ShareFlag) "
@@ -399,7 +400,7 @@ private slots:
         TfrmMdiChildNew form(display(1));
         showAndRead(form);
         QTEST(allReadOnly(form), "readOnly");
-        UserLevel = 0;
+        session().UserLevel = 0;
     }
 
     // The window takes its bounds from the layout; a negative top maximises it.

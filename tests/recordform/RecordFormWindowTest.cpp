@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
@@ -287,7 +288,7 @@ void RecordFormWindowTest::titleRules()
     QFETCH(bool, fz);
     QFETCH(QString, ajsb);
     FormFixture lib;
-    UserLevel = level;
+    session().UserLevel = level;
     TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, title});
     form.show();
     QCOMPARE(form.btnFz->isVisible(), fz);

@@ -4,6 +4,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/CurrentApplication.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ResetGlobalState();
-        NetworkMode = false;
+        session().NetworkMode = false;
         // The sample library as the program folder's layout script builds it.
         const QString zelsql = QDir(qEnvironmentVariable("ZEL_BIN_DIR")).filePath(QStringLiteral("zelsql"));
         const QString library = dir.filePath(QStringLiteral("vobn.zel"));
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QDir(dir.path()).mkpath(QStringLiteral("ini"));
         ShowMessageHook = testsupport::recordMessage;
         FullUIMode = true;
-        UserLevel = 0;
+        session().UserLevel = 0;
     }
     void cleanupTestCase()
     {

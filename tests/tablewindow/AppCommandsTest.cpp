@@ -9,6 +9,7 @@
 #include "library/core/Clock.h"
 #include "library/records/IdCards.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
@@ -86,8 +87,8 @@ private Q_SLOTS:
         f.insert(QStringLiteral("服务纪录表"), {{"合同编号", "H'1"}, {"预交工资", 0.1}, {"支付工资", 0}});
         f.insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", "服务纪录表"},
                                                     {"DetailTitle", "服务纪录"}, {"MField1", "合同编号"}, {"DField1", "合同编号"}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         TableFixture::currentApp(QStringLiteral("客户资料"));
         CurAppDDLSQL = postStatement;
         OpenApplication(QStringLiteral("客户"), QStringLiteral("客户资料"), QString());
@@ -124,7 +125,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("账目"), {{"姓名", "b"}});
         f.insert(QStringLiteral("账目"), {{"姓名", "c"}, {"收款金额", 0.2}, {"支付金额", 50}});
         f.insert(QStringLiteral("账目"), {{"姓名", "d"}, {"支付金额", 60.3}, {"库存余额", "999"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("记账"));
         OpenApplication(QStringLiteral("账目"), QStringLiteral("记账"), QString());
         QVERIFY(frmDBGrid);
@@ -146,7 +147,7 @@ private Q_SLOTS:
         f.exec(QStringLiteral("create table 账目 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 收款金额 varchar(20), 支付金额 double, 库存余额 varchar(20))"));
         f.insert(QStringLiteral("账目"), {{"姓名", "a"}, {"收款金额", "5"}, {"库存余额", "old"}});
         f.insert(QStringLiteral("账目"), {{"姓名", "b"}, {"收款金额", "五元"}, {"库存余额", "old"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("记账"));
         OpenApplication(QStringLiteral("账目"), QStringLiteral("记账"), QString());
         QVERIFY(frmDBGrid);
@@ -174,7 +175,7 @@ private Q_SLOTS:
         TableFixture f;
         f.exec(QStringLiteral("create table 登记 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), %1 datetime)").arg(field));
         f.insert(QStringLiteral("登记"), {{"姓名", "a"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(title);
         OpenApplication(QStringLiteral("登记"), title, QString());
         QVERIFY(frmDBGrid);
@@ -190,11 +191,12 @@ private Q_SLOTS:
     void agePass()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table 退休 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 出生日期 datetime, 年龄 integer)"));
-        f.insert(QStringLiteral("退休"), {{"姓名", "a"}, {"出生日期", QDate(1950, 1, 2)}, {"年龄", 1}});
+        f.exec(QStringLiteral("create table 退休 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 出生日期 datetime, 年龄 integer, 身份证号 varchar(18))"));
+        // The pass counts ages only: the birth date an identity number gives is not written.
+        f.insert(QStringLiteral("退休"), {{"姓名", "a"}, {"出生日期", QDate(1950, 1, 2)}, {"年龄", 1}, {"身份证号", "11010519491231002X"}});
         f.insert(QStringLiteral("退休"), {{"姓名", "b"}, {"年龄", 7}});
         f.insert(QStringLiteral("退休"), {{"姓名", "c"}, {"出生日期", QDate(1960, 12, 31)}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("退休在册人员"));
         OpenApplication(QStringLiteral("退休"), QStringLiteral("退休在册人员"), QString());
         QVERIFY(frmDBGrid);
@@ -202,7 +204,7 @@ private Q_SLOTS:
         trigger("mnuAge");
         QCOMPARE(column(f, QStringLiteral("年龄"), QStringLiteral("退休")),
                  QStringLiteral("%1;7;%2").arg(YearsToToday(QDate(1950, 1, 2))).arg(YearsToToday(QDate(1960, 12, 31))));
-        QVERIFY(!BatchAgeUpdate);
+        QCOMPARE(f.db().scalar(QStringLiteral("select 出生日期 from 退休 where 姓名='a'")).toDate(), QDate(1950, 1, 2));
         QVERIFY(messages.isEmpty());
     }
 
@@ -220,11 +222,11 @@ private Q_SLOTS:
         f.exec(QStringLiteral("create table 设备报废 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20))"));
         f.insert(QStringLiteral("设备管理"), {{"编号", "S1"}});
         f.insert(QStringLiteral("设备报废"), {{"编号", "S1"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("设备报废"));
         OpenApplication(QStringLiteral("设备报废"), QStringLiteral("设备报废"), QString());
         QVERIFY(frmDBGrid);
-        UserLevel = level;
+        session().UserLevel = level;
         bool imported = false;
         const auto importData = GridSeams().importData;
         GridSeams().importData = [&imported](TfrmDBGrid&, bool) { imported = true; };
@@ -246,7 +248,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("职工"), {{"姓名", "next"}, {"生日", QDate(1980, next, 1)}});
         f.insert(QStringLiteral("职工"), {{"姓名", "this"}, {"生日", QDate(1981, today.month(), 1)}});
         f.insert(QStringLiteral("职工"), {{"姓名", "none"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("职工生日"));
         OpenApplication(QStringLiteral("职工"), QStringLiteral("职工生日"), QStringLiteral("本周生日,生日"));
         QVERIFY(frmDBGrid);
@@ -289,7 +291,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("学生档案"), {{"编号", "x1"}, {"姓名", "a"}, {"班级", "一班"}});
         f.insert(QStringLiteral("学生档案"), {{"编号", "X2"}, {"姓名", "b"}, {"班级", "一班"}});
         f.insert(QStringLiteral("学生档案"), {{"编号", "x3"}, {"姓名", "c"}, {"班级", "一班"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("学生调班"));
         {
             zel::text::IniFile ini(settings::viewFilePath()); // the tree of classes
@@ -355,7 +357,7 @@ private Q_SLOTS:
         f.exec(QStringLiteral("create table T_JCYERXX (ID int IDENTITY(1,1) PRIMARY KEY, bh varchar(10), 姓名 varchar(20), class varchar(10), state varchar(10))"));
         f.insert(QStringLiteral("T_JCYERXX"), {{"bh", "k1"}, {"姓名", "a"}});
         f.insert(QStringLiteral("T_JCYERXX"), {{"bh", "k2"}, {"姓名", "b"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("学生毕业"));
         OpenApplication(QStringLiteral("T_JCYERXX"), QStringLiteral("学生毕业"), QString());
         QVERIFY(frmDBGrid);
@@ -385,7 +387,7 @@ private Q_SLOTS:
         f.exec(QStringLiteral("create table 出库 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 使用情况 varchar(20), 出库时间 datetime)"));
         f.insert(QStringLiteral("出库"), {{"姓名", "a"}, {"使用情况", "库存，未使用"}});
         f.insert(QStringLiteral("出库"), {{"姓名", "b"}, {"使用情况", "在用"}});
-        UserLevel = 0;
+        session().UserLevel = 0;
         TableFixture::currentApp(QStringLiteral("装备出库"));
         OpenApplication(QStringLiteral("出库"), QStringLiteral("装备出库"), QString());
         QVERIFY(frmDBGrid);

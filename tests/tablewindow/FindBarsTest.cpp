@@ -6,6 +6,7 @@
 #include "TableFixture.h"
 
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/directory/OrgTree.h"
 #include "library/core/Settings.h"
 #include "platform/db/Field.h"
@@ -150,7 +151,7 @@ private Q_SLOTS:
     void findNextWraps()
     {
         People f;
-        UserLevel = 0;
+        session().UserLevel = 0;
         OpenApplication(QStringLiteral("人员"), App, QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
@@ -182,7 +183,7 @@ private Q_SLOTS:
                                                   {"姓名", i == 1800 ? QStringLiteral("目标") : QStringLiteral("员工%1").arg(i)}});
             t.commit();
         }
-        UserLevel = 0;
+        session().UserLevel = 0;
         OpenApplication(QStringLiteral("人员"), App, QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
@@ -214,7 +215,7 @@ private Q_SLOTS:
         QFETCH(bool, ticked);
         QFETCH(bool, external);
         People f;
-        UserLevel = 0;
+        session().UserLevel = 0;
         OpenApplication(QStringLiteral("人员"), App, QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
@@ -227,9 +228,9 @@ private Q_SLOTS:
         zel::ui::DataGrid* grid = w.DBGrid1;
         const QModelIndex cell = grid->model()->index(1, grid->findColumn(QStringLiteral("姓名")));
         grid->scrollTo(cell);
-        ExternalSourceMode = external;
+        session().ExternalSourceMode = external;
         testsupport::doubleClick(grid->viewport(), grid->visualRect(cell).center());
-        ExternalSourceMode = false;
+        session().ExternalSourceMode = false;
         const bool taken = barShown && ticked && !external;
         QCOMPARE(w.FieldComboBox->currentText(), taken ? QStringLiteral("姓名") : before);
         QCOMPARE(w.edtValue->text(), taken ? QStringLiteral("张乙") : QString());
@@ -240,7 +241,7 @@ private Q_SLOTS:
     void treeMenu()
     {
         People f;
-        UserLevel = 0;
+        session().UserLevel = 0;
         f.groupByDepartment(false);
         OpenApplication(QStringLiteral("人员"), App, QString());
         QVERIFY(frmDBGrid);
@@ -294,7 +295,7 @@ private Q_SLOTS:
     void groupPanelDrags()
     {
         People f;
-        UserLevel = 0;
+        session().UserLevel = 0;
         OpenApplication(QStringLiteral("人员"), App, QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;

@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/TableWindow.h"
+#include "library/core/Session.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -43,8 +44,8 @@ public:
         }
         insert(QStringLiteral("人员"), {{"姓名", "甲"}, {"部门", "设备科"}, {"照片", png}});
         insert(QStringLiteral("人员"), {{"姓名", "乙"}, {"部门", "办公室"}});
-        UserLevel = 0;
-        CurrentUserName = LoggedInUser = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
         currentApp(App);
         OpenApplication(QStringLiteral("人员"), App, QString());
     }

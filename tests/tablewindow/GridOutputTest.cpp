@@ -7,6 +7,7 @@
 
 #include "library/core/Settings.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "platform/office/DocxDocument.h"
 #include "platform/office/XlsxDocument.h"
 #include "support/OfficeFixtures.h"
@@ -65,8 +66,8 @@ public:
                                           {"丙", "3", 300, ""}};
         for (const QVariantList& r : rows)
             insert(QStringLiteral("人员"), {{"姓名", r[0]}, {"电话", r[1]}, {"工资", r[2]}, {"备注", r[3]}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(App);
         CurAppReportTitle = QStringLiteral("人员名册");
     }
@@ -463,8 +464,8 @@ void GridOutputTest::hiddenFieldInNoOutput()
     QFETCH(int, choice);
     QFETCH(QString, written);
     PeopleFixture f;
-    UserLevel = 2;
-    CurrentUserName = LoggedInUser = QStringLiteral("wangwu");
+    session().UserLevel = 2;
+    session().CurrentUserName = session().LoggedInUser = QStringLiteral("wangwu");
     f.insert(QStringLiteral("usys_dispList"), {{"UserID", "wangwu"}, {"AppID", 1}, {"addRight", true},
                                                {"deleteRight", true}, {"browseRight", true}, {"updateRight", true},
                                                {"printRight", true}, {"exportRight", true}});
@@ -691,7 +692,6 @@ void GridOutputTest::printSetupCancelKeepsPrinter()
 
 void GridOutputTest::outputOptions()
 {
-    OutputUseTemplate = false;
     onModal([](QWidget* w) {
         auto* d = qobject_cast<TfrmPrint*>(w);
         QVERIFY(d);
@@ -709,7 +709,7 @@ void GridOutputTest::outputOptions()
     QCOMPARE(choice.range, 2);
     QCOMPARE(choice.recordCount, 5);
     QVERIFY(!choice.showDocument);
-    QVERIFY(OutputUseTemplate);
+    QVERIFY(choice.formFields);
     onModal([](QWidget* w) { qobject_cast<TfrmPrint*>(w)->BitBtn2->click(); });
     QVERIFY(!ShowOutputOptions(nullptr, choice));
     QCOMPARE(choice.recordCount, 5);

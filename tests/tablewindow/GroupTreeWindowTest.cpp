@@ -7,6 +7,7 @@
 #include "TableFixture.h"
 
 #include "library/directory/OrgTree.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/text/GbkCodec.h"
@@ -61,8 +62,8 @@ public:
                                             {"性别", r[4]}, {"入职日期", r[5]}, {"单价", r[6]}, {"数量", r[7]}});
         dict(App, QStringLiteral("部门"), {{"CField", "所在部门"}});
         insert(QStringLiteral("usys_system"), {{"AppTitle", App}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(App);
     }
 

@@ -5,6 +5,7 @@
 #include "TableFixture.h"
 
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/office/ZipPackage.h"
@@ -59,8 +60,8 @@ public:
                             "备注 Text)"));
         dict(App, QStringLiteral("姓名"), {{"CField", "姓名"}});
         dict(App, QStringLiteral("工资"), {{"CField", "工资"}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(App);
         AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
     }
@@ -138,7 +139,7 @@ private slots:
         });
         ImportFileIntoWindow(*frmDBGrid, book, true, false);
         QCOMPARE(offered, QStringLiteral("姓名"));
-        ImportMode = 0;
+        frmDBGrid->context().importMode = 0;
     }
 
     // A workbook without the application's sheet lists its sheets from the first; a sheet whose
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(f.rows(), 20);
         QCOMPARE(messages.last().text, QStringLiteral("导入数据0条,更新数据20条"));
         QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员档案 where 工资=0")).toInt(), 0);
-        ImportMode = 0;
+        frmDBGrid->context().importMode = 0;
     }
 
     // The table chooser's preview: a file cell shows its picture in small, or, when its extension

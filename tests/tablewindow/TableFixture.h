@@ -7,6 +7,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
@@ -84,9 +85,9 @@ public:
         for (const char* level : {"单位", "部门", "二级部门"})
             insert(QStringLiteral("usys_orginfo"), {{"字段名称", QString::fromUtf8(level)}});
         insert(QStringLiteral("usys_users"), {{"uid", "li"}, {"pwd", ""}, {"ulevel", "2"}, {"pid", "10101"}});
-        UserLevel = 2;
-        LoggedInUser = QStringLiteral("li");
-        CurrentUserName = QStringLiteral("li");
+        session().UserLevel = 2;
+        session().LoggedInUser = QStringLiteral("li");
+        session().CurrentUserName = QStringLiteral("li");
     }
 
     // The 姓名 of every record the open table window shows, in its order; it ends on the first.

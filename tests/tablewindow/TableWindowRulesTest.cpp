@@ -6,6 +6,7 @@
 
 #include "library/directory/CurrentApplication.h"
 #include "library/query/Conditions.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
@@ -393,27 +394,27 @@ void TableWindowRulesTest::equipmentColourSwitchesOffWithoutItsField()
 void TableWindowRulesTest::expandMacros()
 {
     ResetGlobalState();
-    CurrentUserName = QStringLiteral("O'UserName");
+    session().CurrentUserName = QStringLiteral("O'UserName");
     QString out;
     ExpandMacros(QStringLiteral("录入人=UserName and 日期<=&Now and 审核人=username"), out, QDate(2024, 3, 5));
     // The name is quoted once, with its quote doubled; a lower-case macro alone is no macro.
     QCOMPARE(out, QStringLiteral("录入人='O''UserName' and 日期<=2024-03-05 and 审核人=username"));
-    UserLevel = 2;
+    session().UserLevel = 2;
     QCOMPARE(ApplicationRowFilter(QStringLiteral(" userid=username ")), QString());
-    UserLevel = 3;
+    session().UserLevel = 3;
     QCOMPARE(ApplicationRowFilter(QStringLiteral("userid=UserName")), QStringLiteral("userid='O''UserName'"));
 }
 
 void TableWindowRulesTest::loadTableApplication()
 {
     TableFixture f;
-    UserLevel = 0;
+    session().UserLevel = 0;
     const int id = f.insert(QStringLiteral("usys_system"),
                             {{"AppTitle", "人员档案"}, {"FirstTable", "dbo.人员表"}, {"FirstFieldlist", "姓名,部门"}, {"Flag", "1"},
                              {"ShareFlag", true}, {"RecordHints", "人数"}, {"ReportTitle", "人员名册"}, {"DeptIDName", " 部门 "},
                              {"QueryMode", false}, {"sFilter", "录入人=UserName"}, {"PageCount", 2}});
     f.insert(QStringLiteral("usys_system"), {{"AppTitle", "人员档案"}, {"FirstTable", ""}, {"Flag", ""}});
-    CurrentUserName = QStringLiteral("张三");
+    session().CurrentUserName = QStringLiteral("张三");
     CurAppQueryMode = true; // from an application opened before
     QString table;
     QVERIFY(LoadTableApplication(QStringLiteral("人员档案"), QStringLiteral("1"), table));

@@ -6,6 +6,7 @@
 #include "TableFixture.h"
 
 #include "library/directory/OrgTree.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
@@ -59,8 +60,8 @@ public:
                                             {"电话", r[4]}, {"工资", r[5]}, {"备注", r[6]}});
         dict(App, QStringLiteral("姓名"), {{"CField", "职工姓名"}});
         dict(App, QStringLiteral("工资"), {{"CField", "月工资"}, {"fvtSum", true}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(App);
     }
 
@@ -97,13 +98,13 @@ void TableWindowTest::opensTheApplication()
 {
     PeopleFixture f;
     CurAppReportTitle = QStringLiteral("人员名册");
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    QVERIFY(OpenApplication(QStringLiteral("人员"), App, QString()));
     QVERIFY(frmDBGrid);
-    QVERIFY(!GridAlreadyOpen);
+    QVERIFY(!frmDBGrid->GridAlreadyOpen);
     QCOMPARE(frmDBGrid->windowTitle(), App);
     QVERIFY(frmDBGrid->SetupDone);
-    QVERIFY(GridWindowActive);
-    QCOMPARE(OpenWindowTitle, App);
+    QVERIFY(frmDBGrid->GridWindowActive);
+    QCOMPARE(frmDBGrid->context().title, App);
     QCOMPARE(f.names(), QStringList({"甲", "乙", "丙", "丁"}));
     // Without a library opener the window builds its own columns, titled by the dictionary.
     zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
@@ -154,7 +155,7 @@ void TableWindowTest::userSeesOwnDepartmentOnly()
     QFETCH(QStringList, expected);
     PeopleFixture f;
     f.departmentUser();
-    UserLevel = level;
+    session().UserLevel = level;
     CurAppDeptField = QStringLiteral("部门");
     OpenApplication(QStringLiteral("人员"), App, extra);
     QVERIFY(frmDBGrid);
@@ -162,7 +163,7 @@ void TableWindowTest::userSeesOwnDepartmentOnly()
     if (level != 0) {
         QCOMPARE(frmDBGrid->context().deptRowFilter.simplified(),
                  QStringLiteral("(单位='机构名称' and 部门='设备科' and 二级部门='维修组' )"));
-        QVERIFY(!DeptFilterActive);
+        QVERIFY(!session().DeptFilterActive);
     }
 }
 
@@ -175,8 +176,8 @@ void TableWindowTest::secondApplicationIsRefused()
 
     TableFixture::currentApp(QStringLiteral("设备管理"), 2);
     CurAppFieldList = QStringLiteral("编号");
-    OpenApplication(QStringLiteral("设备"), QStringLiteral("设备管理"), QString());
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(!OpenApplication(QStringLiteral("设备"), QStringLiteral("设备管理"), QString()));
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QCOMPARE(frmDBGrid, first);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, QStringLiteral("请先关闭当前已经打开的应用【人员档案】，再进入新的应用!"));
@@ -188,8 +189,8 @@ void TableWindowTest::secondApplicationIsRefused()
     // The same application again only brings the window forward.
     messages.clear();
     TableFixture::currentApp(App);
-    OpenApplication(QStringLiteral("人员"), App, QString());
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(!OpenApplication(QStringLiteral("人员"), App, QString()));
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QVERIFY(messages.isEmpty());
 }
 
@@ -426,13 +427,12 @@ void TableWindowTest::closingWhileEditingAsks()
     QCOMPARE(question, QStringLiteral("数据正在编辑，保存吗?"));
     QVERIFY(frmDBGrid);
     QCOMPARE(ds->state(), zel::db::DataSet::State::Edit);
-    QVERIFY(GridWindowActive);
+    QVERIFY(frmDBGrid->GridWindowActive);
 
     onModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
     QVERIFY(frmDBGrid->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!frmDBGrid);
-    QVERIFY(!GridWindowActive);
     QVERIFY(CurAppFieldList.isEmpty());
     QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员 where 姓名='甲乙'")).toInt(), 1);
 }
@@ -458,7 +458,7 @@ void TableWindowTest::externalSourceWindowIsMdiChild()
     PeopleFixture f;
     QMdiArea area;
     GridHost().mdiArea = &area;
-    ExternalSourceMode = true;
+    session().ExternalSourceMode = true;
     TableFixture::currentApp(QStringLiteral("人员"));
     OpenApplication(QStringLiteral("人员"), QStringLiteral("人员"), QString());
     GridHost().mdiArea = nullptr;
@@ -487,7 +487,7 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
     const int id = f.insert(QStringLiteral("usys_system"),
                             {{"AppTitle", App}, {"FirstTable", "人员"}, {"FirstFieldlist", "姓名,工资"}, {"Flag", "1"},
                              {"RecordHints", "人数"}, {"ReportTitle", "名册"}, {"sFilter", "工资>=200"}});
-    LibraryReady = true;
+    session().LibraryReady = true;
     TableFixture::currentApp(QString(), 0);
 
     QVERIFY(!OpenTableApplication(App));
@@ -496,7 +496,7 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
     QVERIFY(!frmDBGrid);
 
     messages.clear();
-    PermittedModules << App;
+    session().PermittedModules << App;
     QVERIFY(OpenTableApplication(App));
     QVERIFY(frmDBGrid);
     QCOMPARE(CurAppIDText, QString::number(id));
@@ -509,7 +509,7 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
     QVERIFY(messages.isEmpty());
 
     QVERIFY(!OpenTableApplication(App)); // already open: brought forward
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QVERIFY(!OpenTableApplication(QStringLiteral("没有的应用")));
 }
 

@@ -1,6 +1,7 @@
 #include "library/core/FilterMacros.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 
 namespace zel {
@@ -27,7 +28,7 @@ QString replaceMacro(const QString& text, const QString& macro, const QString& r
 
 void ExpandMacros(const QString& text, QString& result, const QDate& today)
 {
-    QString s = replaceMacro(text, QStringLiteral("UserName"), QuotedStr(CurrentUserName));
+    QString s = replaceMacro(text, QStringLiteral("UserName"), QuotedStr(session().CurrentUserName));
     s = replaceMacro(s, QStringLiteral("&Now"), today.toString(DateText));
     result = s;
 }

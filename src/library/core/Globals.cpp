@@ -1,33 +1,16 @@
 // Definitions and start values of the program's run-time state.
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 
 namespace zel {
 
 TDModule* DModule = nullptr;
 TfrmMain* frmMain = nullptr;
 TfrmDBGrid* frmDBGrid = nullptr;
-int UserLevel = 0;
-QString CurrentUserName;
-QString LoggedInUser;
-QString CurrentUserGroup;
-QStringList PermittedModules;
-bool AppLocked = false;
-QString StartTimeText;
 QString ProgramDir;
 bool FullUIMode = true;
 TAppInfo SystemSettings;
-QString CurrentLibraryPath;
-bool LibraryReady = false;
-bool NetworkMode = true;
-bool OracleMode = false;
-bool JetSqlMode = true;
-bool XBaseDateMode = false;
-bool PlainFieldNames = false;
-bool ExternalSourceMode = false;
-QString TableQuoteOpen;
-QString TableQuoteClose;
-QString DefaultDatabaseAlias;
 int CurAppID = 0;
 QString CurAppIDText;
 QString CurAppTitle;
@@ -58,110 +41,22 @@ QString CurAppExeFileName;
 QString ExtraCondition;
 bool FieldRuleReadOnly = false;
 bool ChooseGridFlag = false;
-int QueryRecordCount = 0;
-bool OutputUseTemplate = false;
-QString PictureFileName;
-bool StatDirectSource = false;
-bool GridWindowActive = false;
-bool GridAlreadyOpen = false;
-QString OpenWindowTitle;
 quint8 TreeDateGrouping = 0;
 bool TreeHasDateLevel = false;
 QString GroupPresetTable;
 QString GroupPresetFields;
-bool IdCardAutoFill = true;
-bool BatchAgeUpdate = false;
-bool ToolEntryShowPanel = false;
-QString LayoutFileName;
 bool ShowDesignToolbar = false;
-bool GroupCodingChecked = false;
-QString FormControlFont;
-int DefaultControlWidth = 180;
 QString RunModeCaption;
-bool ClosingForRelogin = false;
-QStringList UserDeptChain;
-QStringList OrgLevelFields;
-bool DeptFilterActive = false;
-int OrgLevelCount = 0;
-bool EnterForOtherDept = false;
-int ImportMode = 0;
-int FileSizeLimitKB = 0;
-
-const std::array<QString, 26> SystemTableNames = {
-    QStringLiteral("USYS_SYSTEM"),
-    QStringLiteral("USYS_DICT"),
-    QStringLiteral("USYS_USERS"),
-    QStringLiteral("USYS_ORDERLIST"),
-    QStringLiteral("USYS_DISPLIST"),
-    QStringLiteral("USYS_DOTAB"),
-    QStringLiteral("USYS_DOTAB1"),
-    QStringLiteral("USYS_DISPFIELD"),
-    QStringLiteral("USYS_XLSTAB"),
-    QStringLiteral("USYS_XLSTAB1"),
-    QStringLiteral("USYS_MASTDETAIL"),
-    QStringLiteral("USYS_USERGROUP"),
-    QStringLiteral("USYS_LOG"),
-    QStringLiteral("USYS_ONLINE"),
-    QStringLiteral("USYS_INFORM"),
-    QStringLiteral("USYS_INFORM1"),
-    QStringLiteral("USYS_DOWNLOAD"),
-    QStringLiteral("USYS_SETUP"),
-    QStringLiteral("USYS_EVERYDAY"),
-    QStringLiteral("usys_org"),
-    QStringLiteral("usys_orginfo"),
-    QStringLiteral("usys_backup"),
-    QStringLiteral("sfz"),
-    QStringLiteral("USYS_DBStru"),
-    QStringLiteral("TJTmp"),
-    QStringLiteral("一周工作安排"),
-};
-
-const std::array<QString, 17> ToolPrograms = {
-    QStringLiteral("Explorer.exe"),
-    QStringLiteral("Explorer.exe ::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"),
-    QStringLiteral("Control.exe printers"),
-    QStringLiteral("Control.exe TimeDate.cpl"),
-    QStringLiteral("notepad.exe"),
-    QStringLiteral("write.exe"),
-    QStringLiteral("calc.exe"),
-    QStringLiteral("MPLAYER.EXE"),
-    QStringLiteral("CDPLAYER.EXE"),
-    QStringLiteral("command.com"),
-    QStringLiteral("WINMINE.EXE"),
-    QStringLiteral("MSHEARTS.EXE"),
-    QStringLiteral("sol.exe"),
-    QStringLiteral("FREECELL.EXE"),
-    QStringLiteral("pbrush.exe"),
-    QStringLiteral("SNDREC32.EXE"),
-    QStringLiteral("Control.exe"),
-};
 
 void ResetGlobalState()
 {
+    session() = Session{};
     DModule = nullptr;
     frmMain = nullptr;
     frmDBGrid = nullptr;
-    UserLevel = 0;
-    CurrentUserName = {};
-    LoggedInUser = {};
-    CurrentUserGroup = {};
-    PermittedModules = {};
-    AppLocked = false;
-    StartTimeText = {};
     ProgramDir = {};
     FullUIMode = true;
     SystemSettings = {};
-    CurrentLibraryPath = {};
-    LibraryReady = false;
-    NetworkMode = true;
-    OracleMode = false;
-    JetSqlMode = true;
-    XBaseDateMode = false;
-    PlainFieldNames = false;
-    ExternalSourceMode = false;
-    TableQuoteOpen = {};
-    TableQuoteClose = {};
-    DefaultDatabaseAlias = {};
     CurAppID = 0;
     CurAppIDText = {};
     CurAppTitle = {};
@@ -192,47 +87,18 @@ void ResetGlobalState()
     ExtraCondition = {};
     FieldRuleReadOnly = false;
     ChooseGridFlag = false;
-    QueryRecordCount = 0;
-    OutputUseTemplate = false;
-    PictureFileName = {};
-    StatDirectSource = false;
-    GridWindowActive = false;
-    GridAlreadyOpen = false;
-    OpenWindowTitle = {};
     TreeDateGrouping = 0;
     TreeHasDateLevel = false;
     GroupPresetTable = {};
     GroupPresetFields = {};
-    IdCardAutoFill = true;
-    BatchAgeUpdate = false;
-    ToolEntryShowPanel = false;
-    LayoutFileName = {};
     ShowDesignToolbar = false;
-    GroupCodingChecked = false;
-    FormControlFont = {};
-    DefaultControlWidth = 180;
     RunModeCaption = {};
-    ClosingForRelogin = false;
-    UserDeptChain = {};
-    OrgLevelFields = {};
-    DeptFilterActive = false;
-    OrgLevelCount = 0;
-    EnterForOtherDept = false;
-    ImportMode = 0;
-    FileSizeLimitKB = 0;
 }
 
 void ClearGlobalTexts()
 {
-    CurrentUserName.clear();
-    LoggedInUser.clear();
-    CurrentUserGroup.clear();
-    StartTimeText.clear();
+    session().clearTexts();
     ProgramDir.clear();
-    CurrentLibraryPath.clear();
-    TableQuoteOpen.clear();
-    TableQuoteClose.clear();
-    DefaultDatabaseAlias.clear();
     CurAppIDText.clear();
     CurAppTitle.clear();
     CurAppTable.clear();
@@ -250,12 +116,8 @@ void ClearGlobalTexts()
     CurAppDescription.clear();
     CurAppExeFileName.clear();
     ExtraCondition.clear();
-    PictureFileName.clear();
-    OpenWindowTitle.clear();
     GroupPresetTable.clear();
     GroupPresetFields.clear();
-    LayoutFileName.clear();
-    FormControlFont.clear();
     RunModeCaption.clear();
     CurAppDBInfo = {};
     SystemSettings = {};

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 
 // The main window and the table window, which the shell makes.
 class TfrmMain;
@@ -35,30 +34,10 @@ extern TDModule* DModule;
 extern TfrmMain* frmMain;
 extern TfrmDBGrid* frmDBGrid;
 
-// Login state.
-extern int UserLevel; // 0 system administrator, 1 management user, 2 ordinary user, 3 nobody
-extern QString CurrentUserName;
-extern QString LoggedInUser;
-extern QString CurrentUserGroup;
-extern QStringList PermittedModules;
-extern bool AppLocked;
-extern QString StartTimeText;
+// Program state (the login, the open library and its dialect are the session's: Session.h).
 extern QString ProgramDir; // program folder with a trailing separator
 extern bool FullUIMode;
 extern TAppInfo SystemSettings;
-
-// Open library and SQL dialect.
-extern QString CurrentLibraryPath;
-extern bool LibraryReady;
-extern bool NetworkMode;
-extern bool OracleMode;
-extern bool JetSqlMode;
-extern bool XBaseDateMode;
-extern bool PlainFieldNames;
-extern bool ExternalSourceMode;
-extern QString TableQuoteOpen;
-extern QString TableQuoteClose;
-extern QString DefaultDatabaseAlias;
 
 // Current application, copied from its registry row before a data window opens.
 extern int CurAppID;
@@ -95,46 +74,19 @@ extern QString CurAppExeFileName;
 extern QString ExtraCondition;
 extern bool FieldRuleReadOnly;
 extern bool ChooseGridFlag;
-extern int QueryRecordCount;
-extern bool OutputUseTemplate;
-extern QString PictureFileName;
-extern bool StatDirectSource;
-extern bool GridWindowActive;
-extern bool GridAlreadyOpen;
-extern QString OpenWindowTitle;
 extern quint8 TreeDateGrouping;
 extern bool TreeHasDateLevel;
 extern QString GroupPresetTable;
 extern QString GroupPresetFields;
-extern bool IdCardAutoFill;
-extern bool BatchAgeUpdate;
-extern bool ToolEntryShowPanel;
-extern QString LayoutFileName;
 
 // Record forms.
 extern bool ShowDesignToolbar;    // the next record form shows its design tool bar
-extern bool GroupCodingChecked;   // "自动编号字段按分组进行编码" of the record form
-extern QString FormControlFont;   // font text of the generated controls, as the layout keeps it
-extern int DefaultControlWidth;   // width of a generated edit without a stored one
 extern QString RunModeCaption;    // "运行" while the data dictionary runs a record form
-extern bool ClosingForRelogin;    // every window closes for a new login: no closing question
 
-// Department state.
-extern QStringList UserDeptChain;
-extern QStringList OrgLevelFields;
-extern bool DeptFilterActive;
-extern int OrgLevelCount;
-extern bool EnterForOtherDept;
-extern int ImportMode; // 0 append, 1 append and update, 2 update only
-extern int FileSizeLimitKB;
-
-// Constant name arrays.
-extern const std::array<QString, 26> SystemTableNames;
-extern const std::array<QString, 17> ToolPrograms;
-
-// Puts every variable back to its start value (program start; also used by tests).
+// Puts every variable and the session back to their start values (program start; also used by
+// tests).
 void ResetGlobalState();
-// Program exit: every text variable is cleared.
+// Program exit: every text variable and the session's texts are cleared.
 void ClearGlobalTexts();
 
 } // namespace zel

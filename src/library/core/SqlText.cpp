@@ -1,6 +1,7 @@
 #include "library/core/SqlText.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 
 namespace zel {
 
@@ -20,9 +21,9 @@ QString BracketName(const QString& name)
 
 QString BoolTrueTest()
 {
-    if (OracleMode)
+    if (session().OracleMode)
         return QStringLiteral("='1'");
-    if (NetworkMode)
+    if (session().NetworkMode)
         return QStringLiteral("=1");
     return QStringLiteral("=true");
 }
@@ -30,7 +31,7 @@ QString BoolTrueTest()
 QString DateLiteral(const QDate& date)
 {
     const QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (JetSqlMode)
+    if (session().JetSqlMode)
         return QLatin1Char('#') + text + QLatin1Char('#');
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }

@@ -1,6 +1,7 @@
 #include "library/directory/AppContext.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/directory/AppRegistry.h"
 #include "library/directory/Dictionary.h"
 #include "library/directory/Rights.h"
@@ -73,11 +74,11 @@ void AppContext::loadFieldRules(const QString& fieldList)
 
 void AppContext::loadRights()
 {
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return;
     const int id = AppIdNumber(appIdText);
     shareFlag = ApplicationShared(id);
-    if (UserLevel != 0)
+    if (session().UserLevel != 0)
         GetApplicationRights(appIdText, shareFlag, rights);
     hiddenFields = UnreadableFields(id);
 }

@@ -43,6 +43,8 @@ struct AppContext {
     QString deptRowFilter;      // the department condition computed for the window
     bool treeShowCount = false; // the grouping tree shows record counts (its menu item mnuRecord)
     QString importKey;          // the key column chosen for the window's import (modes 1 and 2)
+    int importMode = 0;         // the window's import mode: 0 append, 1 append and update, 2 update only
+    bool directSource = false;  // the window shows a table as it stands, not an application
 
     TAppRights rights;
     // The fields of the application the user may not read (UnreadableFields): left out of every

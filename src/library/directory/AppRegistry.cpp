@@ -1,6 +1,7 @@
 #include "library/directory/AppRegistry.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
 #include "library/store/TDModule.h"
@@ -85,7 +86,7 @@ bool codeAtOrBelow(Connection& db, const QString& code, const QString& folder)
 
 QString InsertFolderSql()
 {
-    if (OracleMode)
+    if (session().OracleMode)
         return QStringLiteral("insert into  usys_system(id,Parent,child,Apptitle,dispid) "
                               "values(:Hostid,:HostParendid,:hostcurrentid,:hostdesc,:hostdispid)");
     return QStringLiteral("insert into  usys_system(Parent,child,Apptitle,dispid) "
@@ -101,7 +102,7 @@ int InsertFolder(const QString& parent)
         {QStringLiteral("hostdesc"), QStringLiteral("新目录")},
         {QStringLiteral("hostdispid"), dispId},
     };
-    if (OracleMode)
+    if (session().OracleMode)
         params.prepend({QStringLiteral("Hostid"), NextAppId()});
     LibraryConnection().execute(InsertFolderSql(), params);
     return dispId;
@@ -109,7 +110,7 @@ int InsertFolder(const QString& parent)
 
 QString InsertProgramEntrySql()
 {
-    if (OracleMode)
+    if (session().OracleMode)
         return QStringLiteral("insert into  usys_system (id,Apptitle,ExeFileName,owner,Flag,OrderID,parent,child)"
                               " Values(:Hostid,:Apptitle,:ExeFileName,:owner,:flag,:HostOrderID,:parent,:child)");
     return QStringLiteral("insert into  usys_system (Apptitle,ExeFileName,owner,Flag,OrderID,parent,child)"
@@ -120,11 +121,11 @@ void InsertProgramEntry(const QString& file, const QString& title, const QString
 {
     Params params{
         {QStringLiteral("Apptitle"), title},        {QStringLiteral("ExeFileName"), file},
-        {QStringLiteral("owner"), CurrentUserName}, {QStringLiteral("flag"), QStringLiteral("2")},
+        {QStringLiteral("owner"), session().CurrentUserName}, {QStringLiteral("flag"), QStringLiteral("2")},
         {QStringLiteral("HostOrderID"), 0},         {QStringLiteral("parent"), parent},
         {QStringLiteral("child"), child},
     };
-    if (OracleMode)
+    if (session().OracleMode)
         params.prepend({QStringLiteral("Hostid"), NextAppId()});
     LibraryConnection().execute(InsertProgramEntrySql(), params);
 }
@@ -229,7 +230,7 @@ QString GetChildAppTitles(const QString& parent)
 
 void SetAppGroupText(int id, const QString& groupText, bool groupRecordCount)
 {
-    const QVariant recn = OracleMode ? QVariant(groupRecordCount ? 1 : 0) : QVariant(groupRecordCount);
+    const QVariant recn = session().OracleMode ? QVariant(groupRecordCount ? 1 : 0) : QVariant(groupRecordCount);
     LibraryConnection().execute(
         QStringLiteral("Update  usys_system set grouptext=:group,grouprecn=:grouprecn where id=:id"),
         Params{{QStringLiteral("group"), groupText}, {QStringLiteral("grouprecn"), recn}, {QStringLiteral("id"), id}});
@@ -258,10 +259,10 @@ void GetAppSource(QString& database, QString& table)
         if (!firstTable.trimmed().isEmpty())
             break;
     }
-    if (NetworkMode)
+    if (session().NetworkMode)
         database = QStringLiteral("Control");
-    else if (JetSqlMode)
-        database = extTable ? alias : DefaultDatabaseAlias;
+    else if (session().JetSqlMode)
+        database = extTable ? alias : QString(); // a table of the library names no database
     else
         database = alias;
     table = firstTable;

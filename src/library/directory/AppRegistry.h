@@ -61,7 +61,7 @@ QString GetAppFirstTable(const QString& title);
 
 // Database and table of the current application (CurAppTitle): the first of its rows that has a
 // table (else the last row). The database is "Control" for SQL Server; in the Jet dialect the
-// row's alias when its table is external and DefaultDatabaseAlias otherwise; else the row's alias.
+// row's alias when its table is external and none otherwise; else the row's alias.
 void GetAppSource(QString& database, QString& table);
 
 // Appends "AppName='<title>'" for each application of the owner to the filter, joined by " or ";

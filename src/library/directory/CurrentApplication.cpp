@@ -2,6 +2,7 @@
 
 #include "library/core/FilterMacros.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/LibraryQuery.h"
 #include "platform/db/Field.h"
@@ -15,7 +16,7 @@ namespace zel {
 
 QString ApplicationRowFilter(const QString& sFilter)
 {
-    if (UserLevel >= 0 && UserLevel <= 2
+    if (session().UserLevel >= 0 && session().UserLevel <= 2
         && sFilter.trimmed().compare(QStringLiteral("USERID=USERNAME"), Qt::CaseInsensitive) == 0)
         return {};
     QString filter;
@@ -67,7 +68,6 @@ bool LoadTableApplication(const QString& title, const QString& kind, QString& fi
         return false;
     q.setRecNo(row);
 
-    StatDirectSource = false;
     CurAppFormStyle = 0;
     CurAppTitle = title;
     CurAppID = int(q.fieldByName(QStringLiteral("ID"))->asInteger());

@@ -21,7 +21,7 @@ void ApplyGroupFields(const QString& groupField);
 // CurAppFieldList, the page settings, CurAppHasForm, CurAppShareFlag, CurAppRowFilter, then the
 // optional columns (post-save statement and hint, query fields, query and update mode, record
 // and group hints, department column, report title), stopping at the first one the registry
-// lacks (those left are empty, not the previous application's). Kind "6" forces the query mode. Clears StatDirectSource and CurAppFormStyle
+// lacks (those left are empty, not the previous application's). Kind "6" forces the query mode. Clears CurAppFormStyle
 // and writes the grouping fields. Gives the row's table in firstTable; false,
 // changing nothing, when there is no row of that title. Database errors throw zel::db::DbError.
 bool LoadTableApplication(const QString& title, const QString& kind, QString& firstTable);

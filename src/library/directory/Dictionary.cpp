@@ -1,6 +1,7 @@
 #include "library/directory/Dictionary.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
@@ -106,7 +107,7 @@ bool hasOperator(const QString& text)
 // "Select EField,defaultValue from usys_dict" over the key's and the public rows with a default.
 std::unique_ptr<LibraryQuery> defaultsQuery(const QString& key)
 {
-    const QString empty = OracleMode ? QStringLiteral("'") : QString();
+    const QString empty = session().OracleMode ? QStringLiteral("'") : QString();
     return std::make_unique<LibraryQuery>(QStringLiteral("Select EField,defaultValue from  usys_dict "
                                                          "where ((TableName is null) or(TableName=:Tablestr)) "
                                                          "and defaultValue<>:Default"),
@@ -118,7 +119,7 @@ std::unique_ptr<LibraryQuery> defaultsQuery(const QString& key)
 QString countFlagCondition(Params& params, const QString& title)
 {
     params << qMakePair(QStringLiteral("Title"), QVariant(title));
-    if (OracleMode)
+    if (session().OracleMode)
         return QStringLiteral("where TableName=:Title and abs(CountFlag)=1");
     params << qMakePair(QStringLiteral("HostCountFlag"), QVariant(true));
     return QStringLiteral("where TableName=:Title and CountFlag=:HostCountFlag");
@@ -150,7 +151,7 @@ void UserWhereClause(const QString& condition, QString& text)
         text.clear();
         return;
     }
-    if ((UserLevel == 0 || UserLevel == 1) && c.contains(QStringLiteral("DEPTID"), Qt::CaseInsensitive)) {
+    if ((session().UserLevel == 0 || session().UserLevel == 1) && c.contains(QStringLiteral("DEPTID"), Qt::CaseInsensitive)) {
         text.clear();
         return;
     }
@@ -162,7 +163,7 @@ void UserWhereClause(const QString& condition, QString& text)
         c.truncate(qMax<qsizetype>(0, orderBy - 1));
     const qsizetype dept = c.indexOf(QStringLiteral("deptid"), 0, Qt::CaseInsensitive);
     if (dept >= 0)
-        c.replace(dept, 6, QuotedStr(CurrentUserGroup));
+        c.replace(dept, 6, QuotedStr(session().CurrentUserGroup));
     text = c;
 }
 
@@ -170,7 +171,7 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
 {
     text.clear();
     QString deptCondition;
-    if (UserLevel != 0) {
+    if (session().UserLevel != 0) {
         try {
             BuildDeptFilter(table, deptCondition);
         } catch (const DbError&) {
@@ -310,7 +311,7 @@ QString gridTitleText(const QString& gridTitle, const QString& caption, const QS
 
 void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bool& listOpened, QString& text)
 {
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return;
     text.clear();
     rule.MaxValue = 0;
@@ -361,7 +362,7 @@ FieldRuleLists ReadFieldRuleLists(const QString& key, const QString& fieldList)
 
 DictionaryFields::DictionaryFields(const QString& key) : key_(key)
 {
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return;
     try {
         const QString sql = key.isEmpty()
@@ -401,7 +402,7 @@ DictionaryFields::DictionaryFields(const QString& key) : key_(key)
 
 bool DictionaryFields::has(const QString& field) const
 {
-    return !complete_ ? !ExternalSourceMode : fields_.contains(NameKey(field));
+    return !complete_ ? !session().ExternalSourceMode : fields_.contains(NameKey(field));
 }
 
 bool DictionaryFields::chooseWindow(const QString& field) const
@@ -505,7 +506,7 @@ void GetUniqueFields(const QString& key, const QString& fieldList, QString& name
 
 void GetAutoAddFields(const QString& key, const QString& fieldList, QString& names)
 {
-    const QString test = (OracleMode ? QStringLiteral(" and abs(AutoAdd)") : QStringLiteral(" and AutoAdd"))
+    const QString test = (session().OracleMode ? QStringLiteral(" and abs(AutoAdd)") : QStringLiteral(" and AutoAdd"))
         + BoolTrueTest();
     LibraryQuery q(QStringLiteral("Select EField from  usys_dict where ((TableName is null) or (TableName=:Tablestr))")
                        + test,
@@ -534,9 +535,9 @@ void GetDefaultValues(const QString& key, const QString& fieldList, QString& tex
             continue;
         QString value = raw.trimmed();
         if (raw.compare(QStringLiteral("USERID"), Qt::CaseInsensitive) == 0)
-            value = CurrentUserName;
+            value = session().CurrentUserName;
         else if (raw.compare(QStringLiteral("DEPTID"), Qt::CaseInsensitive) == 0)
-            value = CurrentUserGroup;
+            value = session().CurrentUserGroup;
         out << f << value;
     }
     text = lines(out);
@@ -578,7 +579,7 @@ bool DictHasField(const QString& title, const QString& field)
 
 void CaptionOfField(const QString& title, const QString& field, QString& caption)
 {
-    if (ExternalSourceMode) {
+    if (session().ExternalSourceMode) {
         caption = field;
         return;
     }
@@ -595,7 +596,7 @@ void CaptionOfField(const QString& title, const QString& field, QString& caption
 
 void FieldOfCaption(const QString& title, const QString& caption, QString& field)
 {
-    if (ExternalSourceMode) {
+    if (session().ExternalSourceMode) {
         field = caption;
         return;
     }
@@ -719,7 +720,7 @@ void GetSummaryFlags(const QString& title, bool& sums, bool& averages, bool& cou
     const QString count = QStringLiteral("Select count(*) from  usys_dict ");
     try {
         Connection& c = LibraryConnection();
-        if (OracleMode)
+        if (session().OracleMode)
             sums = c.scalar(count + QStringLiteral("where TableName=:Title and abs(fvtSum)=1"),
                             {{QStringLiteral("Title"), title}})
                        .toInt()
@@ -765,7 +766,7 @@ void GetSummaryFields(const QString& title, QStringList& sums, QStringList& aver
 
 void GetCountFields(const QString& title, QString& captions, QString& names)
 {
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return;
     Params params;
     const QString where = countFlagCondition(params, title);
@@ -784,7 +785,7 @@ void GetDateCountFields(const QString& title, QString& names)
 {
     Params params{{QStringLiteral("Title"), title}};
     QString where;
-    if (OracleMode) {
+    if (session().OracleMode) {
         where = QStringLiteral(
             "where TableName=:Title and abs(CountFlag)=1 and type=:DateStr and Range  not like :HostRange");
     } else {
@@ -819,7 +820,7 @@ bool HasPermittedReminders()
                            "from usys_dict t1,usys_system t2 where t2.Apptitle=t1.TableName and Event")
             + BoolTrueTest());
         for (q.first(); !q.eof(); q.next())
-            if (PermittedModules.contains(q.trimmed(QStringLiteral("Apptitle")), Qt::CaseInsensitive))
+            if (session().PermittedModules.contains(q.trimmed(QStringLiteral("Apptitle")), Qt::CaseInsensitive))
                 return true;
     } catch (const DbError&) {
         // Reminders are then not offered; they change no data, so nothing is lost.

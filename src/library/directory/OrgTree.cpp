@@ -1,6 +1,7 @@
 #include "library/directory/OrgTree.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
 #include "library/store/LibraryQuery.h"
@@ -78,7 +79,7 @@ void fillBelow(const QString& code, QStandardItemModel& tree, QStandardItem* par
             rows.push_back({q.trimmed(QStringLiteral("NAME")), q.fieldByName(QStringLiteral("ID"))->asInteger(),
                             q.trimmed(QStringLiteral("child"))});
     }
-    const bool descend = OrgLevelCount == 3 || (OrgLevelCount == 2 && depth == 0);
+    const bool descend = session().OrgLevelCount == 3 || (session().OrgLevelCount == 2 && depth == 0);
     for (const OrgRow& row : rows) {
         auto* item = new QStandardItem(row.name);
         item->setData(row.id, OrgIdRole);
@@ -159,31 +160,31 @@ void GetDeptChain(const QString& loginId, QStringList& list)
 void BuildDeptFilter(const QString& table, QString& filter)
 {
     filter.clear();
-    UserDeptChain = QStringList();
-    OrgLevelFields = QStringList();
-    DeptFilterActive = false;
+    session().UserDeptChain = QStringList();
+    session().OrgLevelFields = QStringList();
+    session().DeptFilterActive = false;
     Connection& c = LibraryConnection();
 
     if (CurAppTitle == QStringLiteral("遗属精简人员") || CurAppTitle == QStringLiteral("二线离休干部")) {
-        OrgLevelFields << QStringLiteral("管理部门");
+        session().OrgLevelFields << QStringLiteral("管理部门");
     } else {
         try {
-            OrgLevelFields = readLevelColumns();
+            session().OrgLevelFields = readLevelColumns();
         } catch (const DbError&) {
             // No organisation tables yet: make them and read again (a second failure is thrown).
             CreateOrgTables();
-            OrgLevelFields = readLevelColumns();
+            session().OrgLevelFields = readLevelColumns();
         }
     }
 
     QStringList chain;
-    GetDeptChain(LoggedInUser, chain);
+    GetDeptChain(session().LoggedInUser, chain);
     for (auto it = chain.crbegin(); it != chain.crend(); ++it)
-        UserDeptChain << *it;
+        session().UserDeptChain << *it;
 
-    qsizetype n = qMin(OrgLevelFields.size(), UserDeptChain.size());
+    qsizetype n = qMin(session().OrgLevelFields.size(), session().UserDeptChain.size());
     for (qsizetype i = 0; i < n; ++i) {
-        if (!columnInTable(c, table, OrgLevelFields[i])) {
+        if (!columnInTable(c, table, session().OrgLevelFields[i])) {
             n = i;
             break;
         }
@@ -195,11 +196,11 @@ void BuildDeptFilter(const QString& table, QString& filter)
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0)
             terms += QStringLiteral(" and ");
-        terms += OrgLevelFields[i] + QLatin1Char('=') + QuotedStr(UserDeptChain[i]) + QStringLiteral("\r\n");
+        terms += session().OrgLevelFields[i] + QLatin1Char('=') + QuotedStr(session().UserDeptChain[i]) + QStringLiteral("\r\n");
     }
     // In parentheses, so that a condition joined to it cannot widen it.
     filter = QLatin1Char('(') + terms + QLatin1Char(')');
-    DeptFilterActive = true;
+    session().DeptFilterActive = true;
 }
 
 bool DetectDeptLevels(const QString& table)
@@ -208,13 +209,13 @@ bool DetectDeptLevels(const QString& table)
     static const char* const levels[] = {"三级部门", "二级部门", "部门"};
     for (int i = 0; i < 3; ++i) {
         if (columnInTable(c, table, QString::fromUtf8(levels[i]))) {
-            OrgLevelCount = 3 - i;
-            DeptFilterActive = true;
+            session().OrgLevelCount = 3 - i;
+            session().DeptFilterActive = true;
             return true;
         }
     }
-    OrgLevelCount = 0;
-    DeptFilterActive = false;
+    session().OrgLevelCount = 0;
+    session().DeptFilterActive = false;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "library/directory/Rights.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/TextUtils.h"
 #include "library/directory/AppRegistry.h"
 #include "library/store/SystemTables.h"
@@ -40,7 +41,7 @@ FieldRight readFieldRight(const QString& column, int tableId, const QString& fie
     try {
         Statement st = LibraryConnection().prepare(FieldRightSql(column),
                                                    Params{
-                                                       {QStringLiteral("hostUid"), LoggedInUser},
+                                                       {QStringLiteral("hostUid"), session().LoggedInUser},
                                                        {QStringLiteral("hostTableID"), tableId},
                                                        {QStringLiteral("HostFieldName"), field},
                                                    });
@@ -76,7 +77,7 @@ void GetApplicationRights(const QString& appId, bool shared, TAppRights& rights)
     bool found = false;
     try {
         Statement st = db.prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
-                                  Params{{QStringLiteral("UserID"), LoggedInUser}, {QStringLiteral("AppID"), id}});
+                                  Params{{QStringLiteral("UserID"), session().LoggedInUser}, {QStringLiteral("AppID"), id}});
         if (st.step()) {
             found = true;
             rights.Browse = rightColumn(st, QStringLiteral("browseRight"));
@@ -104,7 +105,7 @@ bool CanUpdateCurrentApp(bool& owner)
 bool CanUpdateApplication(const QString& title, int appId, bool& owner)
 {
     owner = false;
-    if (ExternalSourceMode) {
+    if (session().ExternalSourceMode) {
         owner = true;
         return true;
     }
@@ -113,14 +114,14 @@ bool CanUpdateApplication(const QString& title, int appId, bool& owner)
         Statement st = db.prepare(
             QStringLiteral(
                 "select AppTitle,UserName from usys_system  where apptitle=:HostTitle and Owner=:HostOwner "),
-            Params{{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostOwner"), CurrentUserName}});
+            Params{{QStringLiteral("HostTitle"), title}, {QStringLiteral("HostOwner"), session().CurrentUserName}});
         if (st.step()) {
             owner = true;
             return true;
         }
     }
     Statement st = db.prepare(QStringLiteral("select * from usys_displist where appId=:Appid and UserId=:HostID "),
-                              Params{{QStringLiteral("Appid"), appId}, {QStringLiteral("HostID"), LoggedInUser}});
+                              Params{{QStringLiteral("Appid"), appId}, {QStringLiteral("HostID"), session().LoggedInUser}});
     return st.step() && rightColumn(st, QStringLiteral("UpdateRight"));
 }
 
@@ -139,12 +140,12 @@ bool IsApplicationOwner(const QString& title, const QString& userName)
 
 bool MayDefineApplication(int appId)
 {
-    if (UserLevel == 0)
+    if (session().UserLevel == 0)
         return true;
     try {
         Statement st = LibraryConnection().prepare(
             QStringLiteral("select AppTitle from usys_system where ID=:id and Owner=:owner"),
-            Params{{QStringLiteral("id"), appId}, {QStringLiteral("owner"), CurrentUserName}});
+            Params{{QStringLiteral("id"), appId}, {QStringLiteral("owner"), session().CurrentUserName}});
         return st.step();
     } catch (const DbError&) {
         return false;
@@ -153,7 +154,7 @@ bool MayDefineApplication(int appId)
 
 QString FieldRightSql(const QString& rightColumn)
 {
-    const QString user = OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uId");
+    const QString user = session().OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uId");
     return QStringLiteral("Select %1 FROM  usys_dispField where %2=:hostUid and Tableid=:hostTableID "
                           "and FieldName=:HostFieldName")
         .arg(rightColumn, user);
@@ -178,13 +179,13 @@ bool FieldReadAllowed(const QString& field)
 
 FieldRights::FieldRights(int appId)
 {
-    const QString user = OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uId");
+    const QString user = session().OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uId");
     try {
         Statement st = LibraryConnection().prepare(
             QStringLiteral("Select FieldName, ReadRight, WriteRight FROM  usys_dispField where %1=:hostUid and "
                            "Tableid=:hostTableID")
                 .arg(user),
-            Params{{QStringLiteral("hostUid"), LoggedInUser}, {QStringLiteral("hostTableID"), appId}});
+            Params{{QStringLiteral("hostUid"), session().LoggedInUser}, {QStringLiteral("hostTableID"), appId}});
         while (st.step()) {
             const QString key = NameKey(st.value(0).toString());
             if (!rows_.contains(key)) // the first row of a field counts, as a single read finds it
@@ -221,21 +222,21 @@ QStringList FieldRights::unreadable() const
 
 QStringList UnreadableFields(int appId)
 {
-    if (UserLevel == 0 || ExternalSourceMode)
+    if (session().UserLevel == 0 || session().ExternalSourceMode)
         return {};
     return FieldRights(appId).unreadable();
 }
 
 void LoadSharedApps()
 {
-    PermittedModules.clear();
+    session().PermittedModules.clear();
     try {
         Statement st = LibraryConnection().prepare(
             QStringLiteral("Select * from   usys_system where ShareFlag=:hostShareFlag1 or ShareFlag=:hostShareFlag2"),
             Params{{QStringLiteral("hostShareFlag1"), 1}, {QStringLiteral("hostShareFlag2"), -1}});
         const int title = st.columnIndex(QStringLiteral("AppTitle"));
         while (st.step())
-            PermittedModules << (title >= 0 ? st.value(title).toString().trimmed() : QString());
+            session().PermittedModules << (title >= 0 ? st.value(title).toString().trimmed() : QString());
     } catch (const DbError&) {
         // The titles read so far stay: the list only grants, so a short one opens fewer
         // applications, never more.

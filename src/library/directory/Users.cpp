@@ -1,6 +1,7 @@
 #include "library/directory/Users.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -251,9 +252,9 @@ bool CheckLogin(const QString& userId, const QString& password)
     const std::optional<LoginUser> user = findUserUpgrading(userId, password);
     if (!user)
         return false;
-    UserLevel = user->level;
-    CurrentUserName = user->name;
-    CurrentUserGroup = user->group;
+    session().UserLevel = user->level;
+    session().CurrentUserName = user->name;
+    session().CurrentUserGroup = user->group;
     return true;
 }
 
@@ -286,7 +287,7 @@ int SetUserPassword(const QString& userId, const QString& newPassword)
 
 bool UserExists(const QString& userId)
 {
-    const QString condition = OracleMode ? QStringLiteral("where \"uid\" =:userID")
+    const QString condition = session().OracleMode ? QStringLiteral("where \"uid\" =:userID")
                                          : QStringLiteral("where uId =:userID");
     const QVariant count = LibraryConnection().scalar(QStringLiteral("SELECT count(*) FROM  usys_Users ") + condition,
                                                       {{QStringLiteral("userID"), userId}});
@@ -326,7 +327,7 @@ void MarkUserOnline()
     try {
         Connection& c = LibraryConnection();
         const QString computer = GetLocalComputerName();
-        const Params key{{QStringLiteral("UserName"), CurrentUserName}, {QStringLiteral("computer"), computer}};
+        const Params key{{QStringLiteral("UserName"), session().CurrentUserName}, {QStringLiteral("computer"), computer}};
         std::optional<qint64> count;
         {
             Statement st = c.prepare(QStringLiteral("select 登录次数 from usys_online "
@@ -338,7 +339,7 @@ void MarkUserOnline()
         if (!count) {
             c.execute(QStringLiteral("insert into usys_online(用户,在线情况,登录时间,登录次数,计算机名称)"
                                      "values (:UserName,:online,:loginDate,:count,:computer)"),
-                      {{QStringLiteral("UserName"), CurrentUserName},
+                      {{QStringLiteral("UserName"), session().CurrentUserName},
                        {QStringLiteral("online"), true},
                        {QStringLiteral("loginDate"), currentDateTimeText()},
                        {QStringLiteral("count"), 0},
@@ -363,7 +364,7 @@ void MarkUserOffline()
                                                " where 用户 =:UserName and 计算机名称=:computer "),
                                 {{QStringLiteral("state"), false},
                                  {QStringLiteral("LastDate"), currentDateTimeText()},
-                                 {QStringLiteral("UserName"), CurrentUserName},
+                                 {QStringLiteral("UserName"), session().CurrentUserName},
                                  {QStringLiteral("computer"), GetLocalComputerName()}});
 }
 
@@ -383,7 +384,7 @@ void WriteLog(const QString& kind, const QString& appName)
                                                    " Values(:HostApp,:HostType,:HostUser,:HostDate,:HostTime)"),
                                     {{QStringLiteral("HostApp"), appName.isEmpty() ? GetLocalIp() : appName},
                                      {QStringLiteral("HostType"), kind},
-                                     {QStringLiteral("HostUser"), CurrentUserName},
+                                     {QStringLiteral("HostUser"), session().CurrentUserName},
                                      {QStringLiteral("HostDate"), now.date()},
                                      {QStringLiteral("HostTime"), now.time().toString(QStringLiteral("hh:mm:ss"))}});
     } catch (const DbError&) {

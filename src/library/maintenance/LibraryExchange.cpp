@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/store/FileUtils.h"
@@ -227,7 +228,7 @@ bool ExportSystemLibrary(bool withApplications, bool withDictionary)
     }
     ShowMessageBox(QStringLiteral("系统库文件\"%1\"导出完成!").arg(QFileInfo(target).fileName()),
                    MessageIcon::Information);
-    LibraryReady = true;
+    session().LibraryReady = true;
     return true;
 }
 
@@ -268,7 +269,7 @@ bool UpdateFromSystemLibrary(bool replaceApplications, bool replaceDictionary, c
         return false;
     }
     ShowMessageBox(QStringLiteral("系统文件更新成功!"), MessageIcon::Information);
-    LibraryReady = true;
+    session().LibraryReady = true;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/FileUtils.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/SystemTables.h"
@@ -74,7 +75,7 @@ QString BackupFileName(const QString& libraryPath, const QDateTime& when)
 
 QString LibraryFilePath()
 {
-    const QString path = QString(CurrentLibraryPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = QString(session().CurrentLibraryPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.isEmpty() || QDir::isAbsolutePath(path))
         return path;
     if (QFileInfo(path).isFile())
@@ -144,19 +145,19 @@ bool NewLibraryFile()
             } catch (const DbError&) {
                 // The library in use is gone too: it no longer counts as open. The error of the
                 // new file is the one reported.
-                LibraryReady = false;
+                session().LibraryReady = false;
             }
         }
         throw;
     }
 
-    CurrentLibraryPath = file;
+    session().CurrentLibraryPath = file;
     SetLibraryFileDialect();
 
     ShowMessageBox(QStringLiteral("数据库资源库文件\"") + QFileInfo(file).fileName()
                        + QStringLiteral("\"创建完成，欢迎使用!"),
                    MessageIcon::Information);
-    LibraryReady = true;
+    session().LibraryReady = true;
     return true;
 }
 
@@ -181,11 +182,11 @@ bool BackupLibraryAs()
 
 bool BackupLibraryToFolder()
 {
-    if (!CurrentLibraryPath.contains(QLatin1Char('\\')) && !CurrentLibraryPath.contains(QLatin1Char('/')))
-        CurrentLibraryPath = ProgramDir + CurrentLibraryPath;
+    if (!session().CurrentLibraryPath.contains(QLatin1Char('\\')) && !session().CurrentLibraryPath.contains(QLatin1Char('/')))
+        session().CurrentLibraryPath = ProgramDir + session().CurrentLibraryPath;
 
     const QString folder = ProgramDir + QStringLiteral("backup");
-    const QString target = folder + QLatin1Char('/') + BackupFileName(CurrentLibraryPath, QDateTime::currentDateTime());
+    const QString target = folder + QLatin1Char('/') + BackupFileName(session().CurrentLibraryPath, QDateTime::currentDateTime());
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         throw FileError(QStringLiteral("Cannot create backup"));
 
@@ -198,13 +199,13 @@ bool BackupLibraryToFolder()
 
 void SetLibraryFileDialect()
 {
-    NetworkMode = false;
-    OracleMode = false;
-    JetSqlMode = true;
-    XBaseDateMode = false;
-    ExternalSourceMode = false;
-    TableQuoteOpen.clear();
-    TableQuoteClose.clear();
+    session().NetworkMode = false;
+    session().OracleMode = false;
+    session().JetSqlMode = true;
+    session().XBaseDateMode = false;
+    session().ExternalSourceMode = false;
+    session().TableQuoteOpen.clear();
+    session().TableQuoteClose.clear();
 }
 
 bool CreateBackupTable()

@@ -548,7 +548,7 @@ bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSo
     if (hooks.chooseRange && !hooks.chooseRange(choice))
         return false;
     WordMergeOptions options;
-    options.formFields = OutputUseTemplate;
+    options.formFields = choice.formFields;
     options.afterRecord = hooks.afterRecord;
     if (choice.range == 1) {
         source.first();
@@ -566,7 +566,7 @@ bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSo
 }
 
 bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source, bool choiceMarks,
-                       const TemplateOutputHooks& hooks)
+                       bool formFields, const TemplateOutputHooks& hooks)
 {
     const QString file = definedWordTemplate(templateId, dotName, hooks);
     if (file.isEmpty())
@@ -574,7 +574,7 @@ bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSou
     WordMergeOptions options;
     options.wps = true;
     options.choiceMarks = choiceMarks;
-    options.formFields = OutputUseTemplate;
+    options.formFields = formFields;
     const QStringList files = mergeWordDocuments(templateId, file, source, options, hooks);
     if (!files.isEmpty())
         setStatus(hooks, savedWhere(files.first()));

@@ -122,6 +122,7 @@ struct OutputChoice {
     int range = 0;            // 0 当前记录, 1 全部, 2 当前的N条记录
     int recordCount = 1;      // the N of 当前的N条记录
     bool showDocument = true; // the documents are shown, else printed
+    bool formFields = false;  // 模板文件/套打: the template's form fields are filled
 };
 
 // What the windows give the outputs besides the records.
@@ -139,15 +140,16 @@ struct TemplateOutputHooks {
 };
 
 // The Word output of a menu item (template id, stored file name): the messages, the choices, the
-// merge (the form fields of the template filled when OutputUseTemplate is set), then the
+// merge (the form fields of the template filled when the choice says so), then the
 // documents shown or printed as chosen. The documents are kept in the user's documents folder
 // (NewSavedDocument) and the status says where. True when documents were made.
 bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source,
                         const TemplateOutputHooks& hooks);
 // The WPS variant: the current record only, always shown, only the
-// template's rules (none: no document), no date bookmarks.
+// template's rules (none: no document), no date bookmarks; formFields fills the template's form
+// fields.
 bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source, bool choiceMarks,
-                       const TemplateOutputHooks& hooks);
+                       bool formFields, const TemplateOutputHooks& hooks);
 // The Excel output of a menu item: the template row, its column rules, the merge, the workbook
 // kept in the user's documents folder and shown, status "报表输出完成，共输出数据N条，文件保存在“<folder>”".
 // True when the workbook was made.

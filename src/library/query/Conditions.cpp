@@ -1,6 +1,7 @@
 #include "library/query/Conditions.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/core/StatementText.h"
 #include "library/directory/Dictionary.h"
@@ -139,7 +140,7 @@ QDate dayOfYear(int year, int day)
 
 QString ConditionFieldName(const QString& field)
 {
-    return PlainFieldNames || OracleMode ? field : BracketName(field); // Oracle cannot read brackets
+    return session().PlainFieldNames || session().OracleMode ? field : BracketName(field); // Oracle cannot read brackets
 }
 
 void AnniversaryCondition(const QString& field, int weekOffset, QString& condition, const QDate& today)
@@ -273,7 +274,7 @@ bool ExecParamSql(const QString& sql, const QStringList& names, const QStringLis
 
 bool ColumnUsable(const QString& table, const QString& column)
 {
-    const QString test = (OracleMode || NetworkMode) ? QStringLiteral(" is not null") : QStringLiteral(" <>null");
+    const QString test = (session().OracleMode || session().NetworkMode) ? QStringLiteral(" is not null") : QStringLiteral(" <>null");
     try {
         LibraryConnection().scalar(QStringLiteral("select count(*) from ") + ConditionFieldName(table)
                                    + QStringLiteral(" where ") + ConditionFieldName(column) + test);

@@ -1,6 +1,7 @@
 #include "library/query/GroupTree.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/StatementText.h"
 #include "library/directory/Dictionary.h"
 #include "library/query/Conditions.h"
@@ -104,7 +105,7 @@ QString tableName(const QString& table)
 // The value list of a field of the current application (none in the external-source mode).
 QStringList fieldValueList(const QString& column)
 {
-    if (ExternalSourceMode)
+    if (session().ExternalSourceMode)
         return {};
     TFieldRule rule;
     bool opened = false;
@@ -399,7 +400,7 @@ void BuildClassTree(GroupTree& tree, const QString& table, const QString& field,
     const QStringList entries = fieldValueList(column);
 
     const QString filter = CurAppRowFilter.trimmed();
-    const QString visible = (UserLevel != 0 && !filter.isEmpty() && !isRowFilterExempt(table)) ? filter : QString();
+    const QString visible = (session().UserLevel != 0 && !filter.isEmpty() && !isRowFilterExempt(table)) ? filter : QString();
     ExtraCondition = visible.isEmpty() ? QString() : QStringLiteral("where (") + visible + QLatin1Char(')');
 
     const QString source = table == QStringLiteral("思想政治建设") ? QStringLiteral("思想政治建设分类") : table;
@@ -493,7 +494,7 @@ void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringLis
         FieldOfCaption(CurAppTitle, caption, column);
         if (!ColumnInTable(column, table))
             continue;
-        if ((UserLevel == 2 || UserLevel == 3) && column == deptField)
+        if ((session().UserLevel == 2 || session().UserLevel == 3) && column == deptField)
             continue;
 
         GroupNode* fieldNode = nullptr;

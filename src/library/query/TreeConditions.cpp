@@ -1,6 +1,7 @@
 #include "library/query/TreeConditions.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
 #include "library/query/Conditions.h"
@@ -150,7 +151,7 @@ QString nodeTerm(const GroupNode& node, const zel::db::DataSet* dataSet, bool fo
             throw ConversionError(QStringLiteral("'%1' 不是有效的日期").arg(node.value));
         const QString stamp = dt->date.toString(DateText)
             + (dt->time.isValid() ? QLatin1Char(' ') + dt->time.toString(QStringLiteral("HH:mm:ss")) : QString());
-        return f + QLatin1Char('=') + (JetSqlMode ? QLatin1Char('#') + stamp + QLatin1Char('#') : QuotedStr(stamp));
+        return f + QLatin1Char('=') + (session().JetSqlMode ? QLatin1Char('#') + stamp + QLatin1Char('#') : QuotedStr(stamp));
     }
     return f + QLatin1Char('=') + valueLiteral(node.value, type);
 }
@@ -179,7 +180,7 @@ void PeriodCondition(const QString& field, const QString& period, QString& text)
 {
     const Period p = periodOrThrow(period, 1, 2);
     const QString f = ConditionFieldName(field);
-    if (XBaseDateMode) {
+    if (session().XBaseDateMode) {
         // xBase compares the date texts, from the first to the last day.
         text = QStringLiteral("(dtoc(%1)>='%2' and dtoc(%1)<='%3')")
                    .arg(f, p.first.toString(DateText), p.after.addDays(-1).toString(DateText));
@@ -192,7 +193,7 @@ void DayCondition(const QString& field, const QString& date, QString& text)
 {
     const Period p = periodOrThrow(date, 3, 3);
     const QString f = ConditionFieldName(field);
-    if (XBaseDateMode) {
+    if (session().XBaseDateMode) {
         text = QStringLiteral("(%1>=ctod('%2') and %1<ctod('%3'))")
                    .arg(f, p.first.toString(DateText), p.after.toString(DateText));
         return;
@@ -237,7 +238,7 @@ void RangeCondition(const QString& field, const QString& label, QString& text)
     const QString f = ConditionFieldName(field);
     const QString N = QString::number(n);
     const QString M = QString::number(m);
-    if (NetworkMode) {
+    if (session().NetworkMode) {
         const QString years = QStringLiteral(" DateDiff(\"yyyy\", %1,getdate())").arg(f);
         if (kind == Kind::Below)
             text = years + QStringLiteral("<=") + N;

@@ -121,8 +121,9 @@ void ensureEditing(DataSet& ds)
 std::optional<QByteArray> readImportFile(const QString& filePath, FileFieldResult& refusal, bool limited)
 {
     try {
-        if (limited && !FileWithinImportLimit(filePath)) {
-            refusal = refused(QStringLiteral("文件大小不要超过%1K，请编辑后再上传!").arg(FileSizeLimitKB));
+        int limitKB = 0;
+        if (limited && !FileWithinImportLimit(filePath, &limitKB)) {
+            refusal = refused(QStringLiteral("文件大小不要超过%1K，请编辑后再上传!").arg(limitKB));
             return std::nullopt;
         }
     } catch (const FileError& e) {

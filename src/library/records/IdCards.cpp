@@ -1,7 +1,6 @@
 #include "library/records/IdCards.h"
 
 #include "library/core/Clock.h"
-#include "library/core/Globals.h"
 #include "library/core/TextUtils.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -181,8 +180,6 @@ bool IdCardInfo(const QString& number, QString& report)
 
 void FillFromIdNumber(DataSet& source, const QString& title)
 {
-    if (BatchAgeUpdate || !IdCardAutoFill)
-        return;
     // Without a 身份证号 in this dataset only the ages are counted.
     if (const Field* idField = source.findField(QStringLiteral("身份证号")))
         try {

@@ -50,8 +50,7 @@ QString Convert15To18(const QString& number);
 // 身份证号: the birth date into 出生年月 and 出生日期, the native place into 籍贯, 男 or 女 into
 // 性别, then FillAgeAndSeniority; in the application 人员档案 also the retirement date 退休时间
 // (the birth date plus 60 years for men, 50 for women, as "1960/3/7"). A field the dataset does
-// not have is skipped. Nothing is written when the number is empty or not valid, while
-// BatchAgeUpdate is set or when IdCardAutoFill is off. Never throws.
+// not have is skipped. Nothing is written when the number is empty or not valid. Never throws.
 // The title is the application of the window the record belongs to.
 void FillFromIdNumber(zel::db::DataSet& source, const QString& title);
 

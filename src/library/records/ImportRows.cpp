@@ -1,6 +1,7 @@
 #include "library/records/ImportRows.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/records/IdCards.h"
 #include "library/records/Numbering.h"
 #include "library/store/FileUtils.h"
@@ -462,12 +463,12 @@ private:
     {
         if (target_.state() != DataSet::State::Edit && target_.state() != DataSet::State::Insert)
             target_.edit();
-        if (!UserDeptChain.isEmpty())
-            setQuietly(target_, QStringLiteral("部门"), UserDeptChain.value(0));
-        if (UserDeptChain.size() > 1)
-            setQuietly(target_, QStringLiteral("二级部门"), UserDeptChain.value(1));
-        if (UserDeptChain.size() > 2)
-            setQuietly(target_, QStringLiteral("三级部门"), UserDeptChain.value(2));
+        if (!session().UserDeptChain.isEmpty())
+            setQuietly(target_, QStringLiteral("部门"), session().UserDeptChain.value(0));
+        if (session().UserDeptChain.size() > 1)
+            setQuietly(target_, QStringLiteral("二级部门"), session().UserDeptChain.value(1));
+        if (session().UserDeptChain.size() > 2)
+            setQuietly(target_, QStringLiteral("三级部门"), session().UserDeptChain.value(2));
         setQuietly(target_, QStringLiteral("使用情况"), QStringLiteral("库存，未使用"));
         if (!number.isEmpty())
             setQuietly(target_, QStringLiteral("编号"), number);
@@ -499,7 +500,7 @@ private:
         if (isBlank(target_.findField(QStringLiteral("报废时间"))))
             setQuietly(target_, QStringLiteral("报废时间"), QDateTime::currentDateTime());
         if (isBlank(target_.findField(QStringLiteral("登记人"))))
-            setQuietly(target_, QStringLiteral("登记人"), CurrentUserName);
+            setQuietly(target_, QStringLiteral("登记人"), session().CurrentUserName);
         post();
     }
 
@@ -623,7 +624,7 @@ ImportResult BatchReturnRows(zel::sources::ExternalTable& source, DataSet& targe
                 if (number->asString() != key || !returned->isNull())
                     continue;
                 target.edit();
-                setQuietly(target, QStringLiteral("注销人"), CurrentUserName);
+                setQuietly(target, QStringLiteral("注销人"), session().CurrentUserName);
                 returned->setValue(QDateTime::currentDateTime());
                 target.post();
                 if (target.state() != DataSet::State::Browse)

@@ -2,6 +2,7 @@
 
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
 #include "library/directory/OrgTree.h"
@@ -63,8 +64,8 @@ QString maximumText(Connection& c, const QString& sql, const Params& params, Hel
 // The last entry of the chain when it has one to three entries.
 QString lowestDepartment()
 {
-    const qsizetype n = UserDeptChain.size();
-    return n >= 1 && n <= 3 ? UserDeptChain.at(n - 1) : QString();
+    const qsizetype n = session().UserDeptChain.size();
+    return n >= 1 && n <= 3 ? session().UserDeptChain.at(n - 1) : QString();
 }
 
 // The tables whose numbers are counted in the equipment register.
@@ -111,7 +112,7 @@ Condition highestCondition(const QString& conditionField, const QString& conditi
         c.params = {{HostField, conditionValue}};
     } else if (!deptField.trimmed().isEmpty()) {
         static thread_local TextMemo<1> memo;
-        const QString dept = UserDeptChain.isEmpty() ? CurrentUserGroup : lowestDepartment();
+        const QString dept = session().UserDeptChain.isEmpty() ? session().CurrentUserGroup : lowestDepartment();
         c.text = memo.get({deptField}, [&] {
             return QStringLiteral(" where ") + BracketName(deptField.trimmed()) + QStringLiteral("=:") + HostField;
         });

@@ -5,6 +5,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
@@ -421,7 +422,7 @@ void RecordRules::newRecord(DataSet& ds)
 {
     if (bulk() || restoring_)
         return;
-    if (opt_.refuseNewRecords || (UserLevel != 0 && !ctx_.rightAdd))
+    if (opt_.refuseNewRecords || (session().UserLevel != 0 && !ctx_.rightAdd))
         throw Abort{};
     if (indexedForInsert_ != &ds)
         indexFields(ds);
@@ -548,9 +549,9 @@ void RecordRules::beforeEdit(DataSet& ds)
 
 void RecordRules::afterEdit(DataSet& ds)
 {
-    if (restoring_ || !opt_.afterEditRules || ExternalSourceMode)
+    if (restoring_ || !opt_.afterEditRules || session().ExternalSourceMode)
         return;
-    if (UserLevel != 0 && ds.state() == DataSet::State::Edit && !ctx_.rightUpdate) {
+    if (session().UserLevel != 0 && ds.state() == DataSet::State::Edit && !ctx_.rightUpdate) {
         ds.cancel();
         return;
     }
@@ -746,7 +747,7 @@ bool RecordRules::computesFields(DataSet& ds)
 // batch of appends keeps back must be written first (see DataSet::setAppendBatch).
 bool RecordRules::postsReadTheLibrary(DataSet& ds)
 {
-    if (bulk() || specialLayout_ || ExternalSourceMode)
+    if (bulk() || specialLayout_ || session().ExternalSourceMode)
         return false;
     indexFields(ds);
     for (const QString& name : std::as_const(ctx_.uniqueFields))
@@ -1016,13 +1017,13 @@ bool RecordRules::sameSequence(const NumberSequence& q) const
 {
     return q.table == ctx_.table && q.categoryField == ctx_.categoryField && q.insertCategory == insertCategoryValue_
         && q.category == ctx_.categoryValue && q.deptCondition == ctx_.deptCondition && q.deptField == ctx_.deptField
-        && q.group == CurrentUserGroup && q.deptChain == UserDeptChain;
+        && q.group == session().CurrentUserGroup && q.deptChain == session().UserDeptChain;
 }
 
 RecordRules::NumberSequence RecordRules::numberSequence() const
 {
     return {ctx_.table,         ctx_.categoryField, insertCategoryValue_, ctx_.categoryValue,
-            ctx_.deptCondition, ctx_.deptField,     CurrentUserGroup,     UserDeptChain};
+            ctx_.deptCondition, ctx_.deptField,     session().CurrentUserGroup,     session().UserDeptChain};
 }
 
 // Within a run, the next number after the one the engine posted last in the same sequence, when
@@ -1116,7 +1117,7 @@ bool RecordRules::post(DataSet& ds)
     const auto st = ds.state();
     if (st != DataSet::State::Edit && st != DataSet::State::Insert)
         return false;
-    if (bulk() || specialLayout_ || ExternalSourceMode) {
+    if (bulk() || specialLayout_ || session().ExternalSourceMode) {
         posting_ = true;
         try {
             ds.post();
@@ -1175,7 +1176,7 @@ bool RecordRules::postWith(DataSet& ds, std::function<void(DataSet&)> withRow)
         ~Reset() { work = nullptr; }
     } reset{withRow_};
     withRow_ = std::move(withRow);
-    if (bulk() || specialLayout_ || ExternalSourceMode) {
+    if (bulk() || specialLayout_ || session().ExternalSourceMode) {
         // No rules: the row and the work still go together.
         zel::db::Transaction unit(*ds.connection());
         if (!post(ds))

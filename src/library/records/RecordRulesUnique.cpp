@@ -12,6 +12,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -45,7 +46,7 @@ bool isText(const Field* f)
 void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
 {
     RecordRules& r = rules_;
-    if (r.bulk() || r.specialLayout_ || ExternalSourceMode || r.writesAfterRow() || dataSet.connection() != &connection_
+    if (r.bulk() || r.specialLayout_ || session().ExternalSourceMode || r.writesAfterRow() || dataSet.connection() != &connection_
         || !dataSet.isActive())
         return;
     r.indexFields(dataSet);

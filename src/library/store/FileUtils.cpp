@@ -1,6 +1,7 @@
 #include "library/store/FileUtils.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SqlText.h"
 #include "library/store/SystemTables.h"
@@ -263,16 +264,18 @@ QString FilesReadText(const QStringList& files)
         + (files.size() > Named ? QStringLiteral("\r\n等") : QString());
 }
 
-bool FileWithinImportLimit(const QString& fileName)
+bool FileWithinImportLimit(const QString& fileName, int* limitKB)
 {
     const zel::text::IniFile ini(settings::programFilePath());
     if (!settings::ImportControlSize.read(ini))
         return true;
-    FileSizeLimitKB = std::min(settings::ImportSize.read(ini), 500);
+    const int limit = std::min(settings::ImportSize.read(ini), 500);
+    if (limitKB)
+        *limitKB = limit;
     QFile file(fileName);
     if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("无法打开文件 '%1': %2").arg(fileName, file.errorString()));
-    return file.size() / 1024 <= FileSizeLimitKB;
+    return file.size() / 1024 <= limit;
 }
 
 bool LocateKeyValue(DataSet& source, const QString& keyField, const QString& value)
@@ -315,7 +318,7 @@ QImage ReadPictureFile(const QString& fileName)
 
 void LoadPictureField(PictureControl& image, DataSet& dataSet, const QString& fileName)
 {
-    if (!PictureFileName.isEmpty()) {
+    if (!fileName.isEmpty()) {
         const QByteArray bytes = readWholeFile(fileName);
         const QImage picture = pictureFromBytes(bytes, fileName);
         zel::db::Field* field = dataSet.fieldByName(image.hint());
@@ -337,7 +340,7 @@ void LoadPictureField(PictureControl& image, DataSet& dataSet, const QString& fi
 
 void StorePictureFile(const QString& fieldName, DataSet& dataSet, const QString& fileName)
 {
-    const QString source = PictureFileName.isEmpty() ? PictureHandOverFile() : fileName;
+    const QString source = fileName.isEmpty() ? PictureHandOverFile() : fileName;
     if (QFileInfo(source).isFile()) {
         const QByteArray bytes = readWholeFile(source);
         zel::db::Field* field = dataSet.fieldByName(fieldName);
@@ -351,7 +354,7 @@ void GetUserTableNames(QStringList& list)
 {
     zel::db::Connection& db = LibraryConnection();
     list.clear();
-    if (OracleMode) {
+    if (session().OracleMode) {
         zel::db::Statement st = db.prepare(QStringLiteral("select TName from tab"));
         while (st.step())
             list.append(st.value(0).toString());

@@ -35,10 +35,10 @@ public:
 QString PictureHandOverFile();
 
 // Whether a file may be loaded into a field under "ini\zel2000.ini" [Import]: always when
-// ControlSize is off (FileSizeLimitKB then stays as it was); otherwise the limit Size (KB,
-// default 100, at most 500) is kept in FileSizeLimitKB and the file passes when its size in
-// whole KB does not exceed it. A file that cannot be opened throws FileError.
-bool FileWithinImportLimit(const QString& fileName);
+// ControlSize is off (limitKB, when given, then stays as it was); otherwise the limit Size (KB,
+// default 100, at most 500) goes to limitKB and the file passes when its size in whole KB does
+// not exceed it. A file that cannot be opened throws FileError.
+bool FileWithinImportLimit(const QString& fileName, int* limitKB = nullptr);
 
 // The file that a cell of an imported table names (a picture or document for a binary field), as
 // an absolute path; empty when the text names no existing file. A relative name is looked for in
@@ -66,8 +66,8 @@ void FieldValueOrEmpty(const QString& fieldName, const zel::db::DataSet& dataSet
 QImage ReadPictureFile(const QString& fileName);
 
 // Fills a picture control after the picture viewer:
-// - with PictureFileName set: the picture of the file goes into the control and the file into
-//   the blob field named by the control's hint;
+// - with a file chosen (fileName not empty): the picture of the file goes into the control and
+//   the file into the blob field named by the control's hint;
 // - otherwise, when the hand-over file exists: its picture goes into the control (the field is
 //   not touched) and the file is deleted.
 // Either way the dataset is put in edit state (unless it is inserting) and the control's tag
@@ -75,8 +75,8 @@ QImage ReadPictureFile(const QString& fileName);
 // changes; a missing field or a dataset that cannot be edited throws DbError.
 void LoadPictureField(PictureControl& image, zel::db::DataSet& dataSet, const QString& fileName);
 
-// Loads a picture into the blob field of that name: the given file when PictureFileName is set,
-// else the hand-over file; nothing when that file does not exist. The dataset is put in edit
+// Loads a picture into the blob field of that name: the given file when one is chosen (not
+// empty), else the hand-over file; nothing when that file does not exist. The dataset is put in edit
 // state (unless it is inserting). Afterwards the hand-over file is deleted when it exists.
 void StorePictureFile(const QString& fieldName, zel::db::DataSet& dataSet, const QString& fileName);
 

@@ -13,6 +13,35 @@ using zel::db::Params;
 
 namespace zel {
 
+const std::array<QString, 26> SystemTableNames = {
+    QStringLiteral("USYS_SYSTEM"),
+    QStringLiteral("USYS_DICT"),
+    QStringLiteral("USYS_USERS"),
+    QStringLiteral("USYS_ORDERLIST"),
+    QStringLiteral("USYS_DISPLIST"),
+    QStringLiteral("USYS_DOTAB"),
+    QStringLiteral("USYS_DOTAB1"),
+    QStringLiteral("USYS_DISPFIELD"),
+    QStringLiteral("USYS_XLSTAB"),
+    QStringLiteral("USYS_XLSTAB1"),
+    QStringLiteral("USYS_MASTDETAIL"),
+    QStringLiteral("USYS_USERGROUP"),
+    QStringLiteral("USYS_LOG"),
+    QStringLiteral("USYS_ONLINE"),
+    QStringLiteral("USYS_INFORM"),
+    QStringLiteral("USYS_INFORM1"),
+    QStringLiteral("USYS_DOWNLOAD"),
+    QStringLiteral("USYS_SETUP"),
+    QStringLiteral("USYS_EVERYDAY"),
+    QStringLiteral("usys_org"),
+    QStringLiteral("usys_orginfo"),
+    QStringLiteral("usys_backup"),
+    QStringLiteral("sfz"),
+    QStringLiteral("USYS_DBStru"),
+    QStringLiteral("TJTmp"),
+    QStringLiteral("一周工作安排"),
+};
+
 namespace {
 
 // Table names, by their position in SystemTableNames.

@@ -8,12 +8,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace zel::db {
 class Connection;
 }
 
 namespace zel {
+
+// The system tables, in the order the program knows them by (their positions are used).
+extern const std::array<QString, 26> SystemTableNames;
 
 // Whether the table is one of SystemTableNames (compared without regard to letter case).
 bool IsSystemTableName(const QString& table);

@@ -2,6 +2,7 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/sys/TempFolder.h"
 
@@ -47,7 +48,7 @@ void SetXBaseConnection(Connection& connection, const QString& folder)
     connection.close();
     if (DModule)
         DModule->XBaseFolder = folder;
-    XBaseDateMode = true;
+    session().XBaseDateMode = true;
 }
 
 bool OpenAccessForImport(const QString& file)

@@ -37,7 +37,7 @@ QList<InputEngine> ParseIbusEngineList(const QByteArray& output);
 
 // What "统计" runs: the wizard over the window's caption when the application has statistics
 // fields; else, after the question (when it is answered Yes), over every field of the table, the
-// wizard taking the text for a table (StatDirectSource).
+// wizard taking the text for a table (its directSource).
 struct StatisticsCall {
     QString question; // empty: nothing is asked
     QString text;     // what the wizard counts

@@ -99,7 +99,7 @@ struct FormPlan {
     QStringList rangeCheckList;  // three lines per range-checked edit: name, minimum, maximum
     QStringList moreChoiceFields;
     int maxCaptionLength = 0;
-    FontText controlFont;        // FormControlFont
+    FontText controlFont;        // font of the generated controls
     int defaultControlWidth = 180;
     bool spacedCaptions = false; // labels' captions are spaced out (SpaceCaption), new ones too
 };

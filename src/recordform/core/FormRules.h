@@ -68,7 +68,7 @@ struct CloseFacts {
     bool editing = false;           // the record is being inserted or edited
     bool layoutChanged = false;     // LayoutChanged
     bool confirmClose = false;      // [Control] CloseDataWindow
-    bool closingForRelogin = false; // ClosingForRelogin
+    bool closingForRelogin = false; // every window closes for a new login
 };
 
 class ClosingMachine {

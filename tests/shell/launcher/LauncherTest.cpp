@@ -20,6 +20,7 @@
 #include "platform/ui/DataSource.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
+#include "library/core/Session.h"
 
 #include <QAction>
 #include <QFile>
@@ -225,7 +226,7 @@ void LauncherTest::cleanup()
 {
     if (frmDBGrid)
         delete frmDBGrid;
-    ExternalSourceMode = false;
+    session().ExternalSourceMode = false;
 }
 
 void LauncherTest::navigatorClickOpensTableWindow()
@@ -233,7 +234,7 @@ void LauncherTest::navigatorClickOpensTableWindow()
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
     main.show();
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
     main.OutLookItemClick(QStringLiteral("人员档案"), 0);
 
     QVERIFY(frmDBGrid);
@@ -254,7 +255,7 @@ void LauncherTest::navigatorClickOpensTableWindow()
     TfrmDBGrid* window = frmDBGrid;
     main.MenuItemClick(QStringLiteral("人员档案"), PictureTableWindow);
     QCOMPARE(frmDBGrid, window);
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QVERIFY(messages.isEmpty());
 }
 
@@ -292,7 +293,7 @@ void LauncherTest::tableWindowFillsTheClientArea()
 
     frmDBGrid->move(frmDBGrid->pos() + QPoint(50, 50));
     main.MenuItemClick(QStringLiteral("人员档案"), PictureTableWindow);
-    QVERIFY(GridAlreadyOpen);
+    QVERIFY(frmDBGrid->GridAlreadyOpen);
     QTRY_COMPARE(frmDBGrid->frameGeometry(), area());
 }
 
@@ -371,8 +372,8 @@ void LauncherTest::browsingUserCannotInsert()
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
     // 李四 sees the shared application but neither owns it nor may change it.
-    UserLevel = 2;
-    CurrentUserName = LoggedInUser = QStringLiteral("lisi");
+    session().UserLevel = 2;
+    session().CurrentUserName = session().LoggedInUser = QStringLiteral("lisi");
     main.OutLookItemClick(QStringLiteral("人员档案"), 0);
     QVERIFY(frmDBGrid);
     QVERIFY(!main.AppEditable);
@@ -435,8 +436,8 @@ void LauncherTest::statisticsItemOpensWizard()
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
     // A management user of the personnel office.
-    UserLevel = 1;
-    CurrentUserGroup = QStringLiteral("人事科");
+    session().UserLevel = 1;
+    session().CurrentUserGroup = QStringLiteral("人事科");
     bool shown = false;
     QString condition;
     expectStatWizard(QStringLiteral("数据统计"), &shown, &condition);
@@ -447,7 +448,7 @@ void LauncherTest::statisticsItemOpensWizard()
     QCOMPARE(condition, QStringLiteral("性别='男' and [部门]='人事科'"));
 
     // The administrator counts everything from the menu.
-    UserLevel = 0;
+    session().UserLevel = 0;
     shown = false;
     condition = QStringLiteral("未变");
     expectStatWizard(QStringLiteral("数据统计"), &shown, &condition);
@@ -470,7 +471,7 @@ void LauncherTest::statisticsEntryOverAnotherTitle()
             "values('1','8','车辆管理统计','车辆档案','1',7,'admin',true)"
          << "insert into usys_dict(TableName,EField,CField,CountFlag) values('车辆信息','车型','车型',true)";
     TfrmMain& main = f.createWithDefaultLibrary(rows);
-    UserLevel = 0;
+    session().UserLevel = 0;
     QString app;
     QStringList fields;
     onModal([&](QWidget* w) {
@@ -505,7 +506,6 @@ void LauncherTest::tableWindowStatisticsButton()
         frmDBGrid->item(name)->trigger();
         QVERIFY2(shown, qPrintable(name));
         QCOMPARE(condition, rowFilter);
-        QVERIFY(!StatDirectSource);
     }
 }
 
@@ -515,9 +515,9 @@ void LauncherTest::sharedFormCarriesNoPostStatement()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
-    LibraryReady = false;
-    if (!PermittedModules.contains(QStringLiteral("通讯录")))
-        PermittedModules << QStringLiteral("通讯录");
+    session().LibraryReady = false;
+    if (!session().PermittedModules.contains(QStringLiteral("通讯录")))
+        session().PermittedModules << QStringLiteral("通讯录");
     CurAppDDLSQL = QStringLiteral("delete from 人员档案");
     CurAppDDLHint = QStringLiteral("已删除");
     bool shown = false;
@@ -541,10 +541,10 @@ void LauncherTest::formRightsAreTheirOwnApplications()
          << "insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
             "values('1','7','值班记录','值班记录','0',6,'admin',false)";
     TfrmMain& main = f.createWithDefaultLibrary(rows);
-    UserLevel = 2;
-    CurrentUserName = LoggedInUser = QStringLiteral("lisi");
+    session().UserLevel = 2;
+    session().CurrentUserName = session().LoggedInUser = QStringLiteral("lisi");
     for (const char* title : {"通讯录", "值班记录", "人员档案", "邮编大全"})
-        PermittedModules << QString::fromUtf8(title);
+        session().PermittedModules << QString::fromUtf8(title);
 
     auto formCommands = [&main](const QString& title) {
         QStringList shown;
@@ -589,8 +589,8 @@ void LauncherTest::refusedWithoutPermission()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
-    UserLevel = 2;
-    PermittedModules.removeAll(QStringLiteral("机密档案"));
+    session().UserLevel = 2;
+    session().PermittedModules.removeAll(QStringLiteral("机密档案"));
     main.OpenModule(QStringLiteral("机密档案"), QStringLiteral("1"));
     QVERIFY(!frmDBGrid);
     QCOMPARE(messages.size(), 1);
@@ -809,7 +809,7 @@ void LauncherTest::newFormRegistersRowAndNode()
     QCOMPARE(row.flag, QStringLiteral("0"));
     QCOMPARE(row.firstTable, QStringLiteral("人员档案"));
     QCOMPARE(row.parent, QStringLiteral("1"));
-    QVERIFY(PermittedModules.contains(QStringLiteral("创建数据窗口")));
+    QVERIFY(session().PermittedModules.contains(QStringLiteral("创建数据窗口")));
     QVERIFY(main.NavigatorChanged);
 
     // Opened again, the new application shows its own form: no second application is made.
@@ -872,6 +872,18 @@ void LauncherTest::libraryTableBecomesApplication()
     QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("车辆档案"));
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
     QVERIFY(messages.isEmpty());
+    // The window shows the table itself: its statistics count the table, not an application.
+    QString counted;
+    onModal([&counted](QWidget* w) {
+        auto* wizard = qobject_cast<zel::TfrmTJWizard*>(w);
+        QVERIFY(wizard);
+        if (wizard->DirectSource)
+            counted = wizard->AppName;
+        wizard->close();
+    });
+    frmDBGrid->item(QStringLiteral("btnStat"))->trigger();
+    QCOMPARE(counted, QStringLiteral("车辆档案"));
+    messages.clear();
 
     // Another panel in front releases "数据表": one press brings the tables back.
     main.ToolButton1Click();
@@ -1001,7 +1013,7 @@ void LauncherTest::treeOpenerRepointsInExternalSourceMode()
         libraryRows
         + QStringList{"update usys_system set Flag='1' where AppTitle='通讯录'"});
     main.btnTreeClick();
-    ExternalSourceMode = true;
+    session().ExternalSourceMode = true;
     QTreeWidget* tree = main.TreeView1;
 
     tree->setCurrentItem(node(tree, QStringLiteral("人员档案")));
@@ -1023,7 +1035,7 @@ void LauncherTest::treeOpenerRepointsInExternalSourceMode()
 
     // Its own node again changes nothing.
     main.OpenModuleFromTree();
-    QVERIFY(GridWindowActive);
+    QVERIFY(frmDBGrid->GridWindowActive);
     QCOMPARE(frmDBGrid, window);
     QVERIFY(messages.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "shell/MessagePoll.h"
+#include "library/core/Session.h"
 
 #include <QTest>
 #include <QTimer>
@@ -110,7 +111,7 @@ void MessagePollTest::unreadMessagesOfTheUser()
 {
     LibraryFixture lib;
     CreateSystemTables();
-    CurrentUserName = QStringLiteral("张三");
+    session().CurrentUserName = QStringLiteral("张三");
     zel::db::Connection& db = lib.db();
     db.execute(QStringLiteral("insert into usys_inform (Title) values ('通知一')"));
     db.execute(QStringLiteral("insert into usys_inform (Title) values ('通知二')"));
@@ -132,7 +133,7 @@ void MessagePollTest::unreadMessagesOfTheUser()
 void MessagePollTest::missingTablesAreMade()
 {
     LibraryFixture lib;
-    CurrentUserName = QStringLiteral("张三");
+    session().CurrentUserName = QStringLiteral("张三");
     QVERIFY(!lib.db().tableExists(QStringLiteral("usys_inform1")));
     QVERIFY(!HasUnreadMessages());
     QVERIFY(lib.db().tableExists(QStringLiteral("usys_inform")));

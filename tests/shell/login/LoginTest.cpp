@@ -4,6 +4,7 @@
 #include "../../library/LibraryFixture.h"
 
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/directory/Users.h"
@@ -128,7 +129,6 @@ class LoginTest : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanup();
 
     void rightPassword_data();
     void rightPassword();
@@ -158,11 +158,6 @@ void LoginTest::initTestCase()
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-void LoginTest::cleanup()
-{
-    AppLocked = false;
-}
-
 void LoginTest::rightPassword_data()
 {
     QTest::addColumn<bool>("userList");
@@ -183,8 +178,8 @@ void LoginTest::rightPassword()
     LoginFixture f;
     f.setting("Control", "UserList", userList ? "1" : "0");
     f.setting("Login", "UserName", user);
-    CurrentUserName.clear();
-    UserLevel = 3;
+    session().CurrentUserName.clear();
+    session().UserLevel = 3;
 
     TfrmLogin form;
     QCOMPARE(form.windowTitle(), QStringLiteral("用户登录"));
@@ -203,9 +198,9 @@ void LoginTest::rightPassword()
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(!form.isVisible());
     // The login id, not the display name, names the user from now on.
-    QCOMPARE(CurrentUserName, user);
-    QCOMPARE(LoggedInUser, user);
-    QCOMPARE(UserLevel, level);
+    QCOMPARE(session().CurrentUserName, user);
+    QCOMPARE(session().LoggedInUser, user);
+    QCOMPARE(session().UserLevel, level);
     QCOMPARE(f.setting("Login", "UserName"), user);
 }
 
@@ -229,7 +224,7 @@ void LoginTest::wrongPassword()
     QFETCH(QString, message);
     LoginFixture f;
     f.setting("Control", "UserList", userList ? "1" : "0");
-    UserLevel = 3;
+    session().UserLevel = 3;
 
     TfrmLogin form;
     form.UName->setText(user);
@@ -242,7 +237,7 @@ void LoginTest::wrongPassword()
     QCOMPARE(messages[0].icon, MessageIcon::Warning);
     QVERIFY(form.isVisible());
     QVERIFY(!form.LoggedIn);
-    QCOMPARE(UserLevel, 3);
+    QCOMPARE(session().UserLevel, 3);
     QCOMPARE(form.failureCount(), 1);
 }
 
@@ -304,7 +299,7 @@ void LoginTest::cancel()
     QFETCH(bool, userCancel);
     LoginFixture f;
     f.setting("Control", "UserCancel", userCancel ? "1" : "0");
-    CurrentUserName = QStringLiteral("zhang");
+    session().CurrentUserName = QStringLiteral("zhang");
 
     TfrmLogin form;
     form.show();
@@ -318,7 +313,7 @@ void LoginTest::cancel()
     QVERIFY(!form.isVisible());
     QVERIFY(!form.LoggedIn);
     QCOMPARE(form.result(), int(QDialog::Rejected));
-    QVERIFY(CurrentUserName.isEmpty());
+    QVERIFY(session().CurrentUserName.isEmpty());
     QCOMPARE(f.logRows().size(), 1);
     QVERIFY(f.logRows()[0].startsWith(QStringLiteral("取消登录/")));
     QCOMPARE(terminations, userCancel ? 1 : 0);
@@ -337,7 +332,7 @@ void LoginTest::proposedUserNotInList()
     LoginFixture f;
     if (!proposed.isEmpty())
         f.setting("Login", "UserName", proposed);
-    CurrentUserName.clear();
+    session().CurrentUserName.clear();
 
     TfrmLogin form;
     // The list starts on a real login, admin, and the check is for the user it shows.
@@ -354,7 +349,7 @@ void LoginTest::proposedUserNotInList()
     QCOMPARE(form.UName->text(), QStringLiteral("li"));
     login(form, QStringLiteral("lipw"));
     QVERIFY(form.LoggedIn);
-    QCOMPARE(LoggedInUser, QStringLiteral("li"));
+    QCOMPARE(session().LoggedInUser, QStringLiteral("li"));
 }
 
 void LoginTest::missingUsersTableIsCreated()
@@ -394,7 +389,7 @@ void LoginTest::changePasswordButton()
     QFETCH(QString, message);
     LoginFixture f;
     f.setting("Control", "UserList", userList ? "1" : "0");
-    CurrentUserName = user;
+    session().CurrentUserName = user;
 
     TfrmLogin form;
     QVERIFY(!form.btnPass->isHidden());
@@ -435,14 +430,14 @@ void LoginTest::lockThenUnlock()
     f.setting("Control", "UserCancel", "1"); // must not end the program while unlocking
     TfrmMain main({});
     ProgramDir = f.programDir.path() + QLatin1Char('/');
-    LoggedInUser = QStringLiteral("zhang");
-    CurrentUserName = QStringLiteral("张三"); // a display name that differs from the id
+    session().LoggedInUser = QStringLiteral("zhang");
+    session().CurrentUserName = QStringLiteral("张三"); // a display name that differs from the id
 
     bool lockedDuringDialog = false;
     onModal([&](QWidget* w) {
         auto* form = qobject_cast<TfrmLogin*>(w);
         QVERIFY(form);
-        lockedDuringDialog = AppLocked;
+        lockedDuringDialog = main.AppLocked;
         QCOMPARE(form->windowTitle(), QStringLiteral("解除应用锁定"));
         QCOMPARE(form->UName->text(), QStringLiteral("zhang"));
         QVERIFY(!form->UName->isEnabled());
@@ -470,17 +465,17 @@ void LoginTest::lockThenUnlock()
     main.lock->trigger();
 
     QVERIFY(lockedDuringDialog);
-    QVERIFY(!AppLocked);
+    QVERIFY(!main.AppLocked);
     QCOMPARE(terminations, 0);
-    QCOMPARE(LoggedInUser, QStringLiteral("zhang"));
-    QCOMPARE(CurrentUserName, QStringLiteral("zhang"));
+    QCOMPARE(session().LoggedInUser, QStringLiteral("zhang"));
+    QCOMPARE(session().CurrentUserName, QStringLiteral("zhang"));
 }
 
 void LoginTest::lockWithNobodyLoggedIn()
 {
     LoginFixture f;
     TfrmMain main({});
-    LoggedInUser.clear();
+    session().LoggedInUser.clear();
     bool shown = false;
     QTimer guard; // closes a dialog that should not have appeared
     connect(&guard, &QTimer::timeout, [&] {
@@ -492,13 +487,13 @@ void LoginTest::lockWithNobodyLoggedIn()
     guard.start(50);
     main.lockExecute();
     QVERIFY(!shown);
-    QVERIFY(!AppLocked);
+    QVERIFY(!main.AppLocked);
 
     // A second lock while the unlock dialog is open does nothing either.
-    LoggedInUser = QStringLiteral("li");
-    AppLocked = true;
+    session().LoggedInUser = QStringLiteral("li");
+    main.AppLocked = true;
     main.lockExecute();
-    QVERIFY(AppLocked);
+    QVERIFY(main.AppLocked);
     QVERIFY(!shown);
 }
 
@@ -506,9 +501,9 @@ void LoginTest::changePasswordThenLogIn()
 {
     LoginFixture f;
     // Another user is logged in; changing zhang's password must leave the session as it is.
-    UserLevel = 2;
-    CurrentUserName = QStringLiteral("li");
-    CurrentUserGroup = QStringLiteral("车间");
+    session().UserLevel = 2;
+    session().CurrentUserName = QStringLiteral("li");
+    session().CurrentUserGroup = QStringLiteral("车间");
 
     TfrmPassword form;
     QCOMPARE(form.windowTitle(), QStringLiteral("更改密码"));
@@ -543,9 +538,9 @@ void LoginTest::changePasswordThenLogIn()
     QVERIFY(!form.isVisible());
     QCOMPARE(f.logRows(), (QStringList{QStringLiteral("更改密码/失败"), QStringLiteral("更改密码/成功")}));
 
-    QCOMPARE(UserLevel, 2);
-    QCOMPARE(CurrentUserName, QStringLiteral("li"));
-    QCOMPARE(CurrentUserGroup, QStringLiteral("车间"));
+    QCOMPARE(session().UserLevel, 2);
+    QCOMPARE(session().CurrentUserName, QStringLiteral("li"));
+    QCOMPARE(session().CurrentUserGroup, QStringLiteral("车间"));
     // The new password is stored in the XOR form.
     QCOMPARE(PasswordColumnBytes(f.db().scalar(QStringLiteral("select pwd from usys_users where uid='zhang'")), f.db().kind()),
              EncodePasswordXor(QStringLiteral("新密码")));
@@ -558,7 +553,7 @@ void LoginTest::changePasswordThenLogIn()
     QVERIFY(!oldLogin.LoggedIn);
     login(oldLogin, QStringLiteral("新密码"));
     QVERIFY(oldLogin.LoggedIn);
-    QCOMPARE(UserLevel, 1);
+    QCOMPARE(session().UserLevel, 1);
 }
 
 void LoginTest::reLoginThenFailedReLogin()
@@ -567,10 +562,10 @@ void LoginTest::reLoginThenFailedReLogin()
     f.setting("Control", "UserList", "0");
     TfrmMain main({});
     ProgramDir = f.programDir.path() + QLatin1Char('/');
-    CurrentUserName.clear();
-    LoggedInUser.clear();
-    CurrentLibraryPath = f.path;
-    PermittedModules = QStringList{QStringLiteral("设备管理")};
+    session().CurrentUserName.clear();
+    session().LoggedInUser.clear();
+    session().CurrentLibraryPath = f.path;
+    session().PermittedModules = QStringList{QStringLiteral("设备管理")};
 
     onModal([&](QWidget* w) {
         auto* form = qobject_cast<TfrmLogin*>(w);
@@ -580,11 +575,11 @@ void LoginTest::reLoginThenFailedReLogin()
     });
     main.ReLoginExecute();
 
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
     QVERIFY(main.SessionActive);
     QVERIFY(main.isVisible());
-    QVERIFY(PermittedModules.isEmpty());
-    QCOMPARE(LoggedInUser, QStringLiteral("li"));
+    QVERIFY(session().PermittedModules.isEmpty());
+    QCOMPARE(session().LoggedInUser, QStringLiteral("li"));
     QCOMPARE(f.logRows().size(), 1);
     QVERIFY(f.logRows()[0].startsWith(QStringLiteral("进入/")));
     QCOMPARE(f.online(QStringLiteral("li")).toBool(), true);
@@ -599,10 +594,10 @@ void LoginTest::reLoginThenFailedReLogin()
     main.ReLogin->trigger();
 
     QCOMPARE(f.online(QStringLiteral("li")).toBool(), false);
-    QCOMPARE(UserLevel, 3);
-    QVERIFY(!LibraryReady);
+    QCOMPARE(session().UserLevel, 3);
+    QVERIFY(!session().LibraryReady);
     QVERIFY(!main.SessionActive);
-    QVERIFY(CurrentLibraryPath.isEmpty());
+    QVERIFY(session().CurrentLibraryPath.isEmpty());
     QVERIFY(main.isVisible());
 }
 

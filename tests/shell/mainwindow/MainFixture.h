@@ -5,6 +5,7 @@
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -101,7 +102,7 @@ public:
     MainFixture()
     {
         ResetGlobalState();
-        NetworkMode = false;
+        session().NetworkMode = false;
         oldCurrent = QDir::currentPath();
         QDir::setCurrent(work.path());
         QDir(program.path()).mkpath(QStringLiteral("ini"));

@@ -7,6 +7,7 @@
 #include "library/core/Globals.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -81,10 +82,10 @@ QStringList split(const QString& text)
 
 void verifyNothingOpen(TfrmMain& main)
 {
-    QVERIFY(!LibraryReady);
+    QVERIFY(!session().LibraryReady);
     QVERIFY(!main.SessionActive);
-    QCOMPARE(UserLevel, 3);
-    QVERIFY(CurrentLibraryPath.isEmpty());
+    QCOMPARE(session().UserLevel, 3);
+    QVERIFY(session().CurrentLibraryPath.isEmpty());
     QCOMPARE(main.windowTitle(), SystemCaption);
     QVERIFY(main.OpenDB->isEnabled());
     QVERIFY(main.CreateLib->isEnabled());
@@ -312,7 +313,7 @@ void MainWindowTest::firstActivation()
     if (!startOpen)
         f.setting("Control", "StartOpen", QStringLiteral("0"));
     TfrmMain& main = f.create(split(arguments));
-    QCOMPARE(UserLevel, 0); // nobody has logged in, nothing has been decided yet
+    QCOMPARE(session().UserLevel, 0); // nobody has logged in, nothing has been decided yet
 
     bool loginShown = false;
     if (!opened.isEmpty())
@@ -321,8 +322,8 @@ void MainWindowTest::firstActivation()
 
     if (opened.isEmpty()) {
         QVERIFY(!loginShown);
-        QVERIFY(!LibraryReady);
-        QCOMPARE(UserLevel, 3);
+        QVERIFY(!session().LibraryReady);
+        QCOMPARE(session().UserLevel, 3);
         QVERIFY(main.Panel_DB->isVisibleTo(&main));
         QCOMPARE(main.StartupOpenDone, startOpen);
         QCOMPARE(main.windowTitle(), SystemCaption);
@@ -330,12 +331,12 @@ void MainWindowTest::firstActivation()
     }
 
     QVERIFY(loginShown);
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
     QVERIFY(main.SessionActive);
     QVERIFY(main.StartupOpenDone);
-    QCOMPARE(UserLevel, 0);
-    QCOMPARE(LoggedInUser, QStringLiteral("admin"));
-    QCOMPARE(CurrentLibraryPath, opened);
+    QCOMPARE(session().UserLevel, 0);
+    QCOMPARE(session().LoggedInUser, QStringLiteral("admin"));
+    QCOMPARE(session().CurrentLibraryPath, opened);
     QCOMPARE(DModule->ADOConnection->fileName(), opened);
     QCOMPARE(main.windowTitle(), title);
     QCOMPARE(main.statusText(4), QStringLiteral("测试系统"));
@@ -348,7 +349,7 @@ void MainWindowTest::firstActivation()
     // the system group.
     QCOMPARE(topMenus(main).value(0), QStringLiteral("文件(&F)"));
     QVERIFY(topMenus(main).contains(QStringLiteral("人事管理")));
-    QVERIFY(PermittedModules.contains(QStringLiteral("人员档案")));
+    QVERIFY(session().PermittedModules.contains(QStringLiteral("人员档案")));
     QCOMPARE(main.mxOutlookBarPro->groupCaption(0), QStringLiteral("人事管理"));
     QCOMPARE(main.mxOutlookBarPro->buttonCaption(0, 0), QStringLiteral("人员档案"));
     QCOMPARE(main.mxOutlookBarPro->groupCaption(main.mxOutlookBarPro->groupCount() - 1), QStringLiteral("系统管理"));
@@ -400,7 +401,7 @@ void MainWindowTest::openFailureLeavesNothingOpen()
     TfrmMain& main = f.create();
     main.CloseLibrary(); // nothing open, as after a cancelled login: the connection stays
     DModule->ADOConnection->open(LibraryConnectionString(previous));
-    CurrentLibraryPath.clear();
+    session().CurrentLibraryPath.clear();
 
     const QString file = f.work.filePath(QStringLiteral("chosen.zel"));
     QByteArray contents;
@@ -431,7 +432,7 @@ void MainWindowTest::openFailureLeavesNothingOpen()
     QCOMPARE(messages[0].text, QStringLiteral("打开资源库文件失败!\n文件“%1”").arg(QDir::toNativeSeparators(file)) + cause);
     QCOMPARE(messages[0].icon, MessageIcon::Error);
     verifyNothingOpen(main);
-    QVERIFY(!ExternalSourceMode);
+    QVERIFY(!session().ExternalSourceMode);
     QCOMPARE(main.statusText(1), QStringLiteral("打开资源库文件失败!"));
     // The file is as it was, the connection still on the previous library, no recent file.
     QCOMPARE(DModule->ADOConnection->fileName(), previous);
@@ -470,10 +471,10 @@ void MainWindowTest::loginNotCompleted()
     main.FormActivate();
 
     QCOMPARE(connecting, QStringLiteral("正在连接系统，请稍等!"));
-    QVERIFY(!LibraryReady);
+    QVERIFY(!session().LibraryReady);
     QVERIFY(!main.SessionActive);
-    QCOMPARE(UserLevel, 3);
-    QVERIFY(CurrentLibraryPath.isEmpty());
+    QCOMPARE(session().UserLevel, 3);
+    QVERIFY(session().CurrentLibraryPath.isEmpty());
     QVERIFY(main.OpenDB->isEnabled());
     QVERIFY(!main.CloseProject->isEnabled());
     // The attempt is over: no "connecting" left in the status bar, nobody logged in.
@@ -508,14 +509,14 @@ void MainWindowTest::externalSources()
     QVERIFY(messages[0].icon == MessageIcon::Error);
     QCOMPARE(main.SourceKind, SourceKindNone);
     verifyNothingOpen(main);
-    QVERIFY(!ExternalSourceMode);
-    QVERIFY(TableQuoteOpen.isEmpty());
+    QVERIFY(!session().ExternalSourceMode);
+    QVERIFY(session().TableQuoteOpen.isEmpty());
 
     // A dBase folder: its tables listed, one shown in the table window with its Chinese text.
     dialogAnswer = fixtures + QStringLiteral("设备管理.dbf");
     main.OpenSourceOfKind(3);
-    QVERIFY(LibraryReady);
-    QVERIFY(ExternalSourceMode);
+    QVERIFY(session().LibraryReady);
+    QVERIFY(session().ExternalSourceMode);
     QVERIFY(main.CloseProject->isEnabled());
     QTreeWidgetItem* root = main.TreeView2->topLevelItem(0);
     QCOMPARE(root->text(0), QStringLiteral("外部数据表"));
@@ -538,7 +539,7 @@ void MainWindowTest::externalSources()
     dialogAnswer = fixtures + QStringLiteral("多表.xls");
     main.OpenSourceOfKind(5);
     QVERIFY(messages.isEmpty());
-    QCOMPARE(TableQuoteOpen, QStringLiteral("["));
+    QCOMPARE(session().TableQuoteOpen, QStringLiteral("["));
     QCOMPARE(main.TreeView2->topLevelItem(0)->childCount(), 3);
     main.TreeView2Click(main.TreeView2->topLevelItem(0)->child(0));
     QVERIFY(frmDBGrid);
@@ -550,7 +551,7 @@ void MainWindowTest::externalSources()
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 6);
     main.CloseLibrary();
     delete frmDBGrid;
-    QVERIFY(!ExternalSourceMode);
+    QVERIFY(!session().ExternalSourceMode);
     QVERIFY(!DModule->ADOConnection->isOpen());
 }
 
@@ -571,15 +572,15 @@ void MainWindowTest::reopenFromRecentMenuAndResourceTree()
     main.OpenFile->actions().at(1)->trigger();
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].text.contains(QStringLiteral("notes.txt")));
-    QVERIFY(!LibraryReady);
+    QVERIFY(!session().LibraryReady);
 
     // A recent library opens without the file dialog.
     bool loginShown = false;
     loginAsAdmin(&loginShown);
     main.OpenFile->actions().at(0)->trigger();
     QVERIFY(loginShown);
-    QVERIFY(LibraryReady);
-    QCOMPARE(CurrentLibraryPath, library);
+    QVERIFY(session().LibraryReady);
+    QCOMPARE(session().CurrentLibraryPath, library);
     QCOMPARE(dialogCount, 0);
     QCOMPARE(main.SourceKind, SourceKindNone);
     QVERIFY(!main.SkipOpenDialog);
@@ -594,7 +595,7 @@ void MainWindowTest::reopenFromRecentMenuAndResourceTree()
     loginAsAdmin(&loginShown);
     main.TreeView3Click(item);
     QVERIFY(loginShown);
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
     QCOMPARE(dialogCount, 0);
     QCOMPARE(main.SourceKind, SourceKindNone);
     QVERIFY(!main.SkipOpenDialog);
@@ -606,7 +607,7 @@ void MainWindowTest::reopenFromRecentMenuAndResourceTree()
     main.TreeView3Click(main.TreeView3->topLevelItem(0)->child(1));
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].text.contains(QStringLiteral("notes.txt")));
-    QVERIFY(!LibraryReady);
+    QVERIFY(!session().LibraryReady);
     QCOMPARE(main.SourceKind, SourceKindNone);
     QVERIFY(!main.SkipOpenDialog);
     QCOMPARE(dialogCount, 0);
@@ -616,21 +617,21 @@ void MainWindowTest::closeProject()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary();
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
 
     // Kept open on "No".
     QString question;
     answerBox(QMessageBox::No, &question);
     main.CloseProject->trigger();
     QCOMPARE(question, QStringLiteral("是否关闭【泽尔装备管理系统2018】,打开数据库管理工具吗?"));
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
 
     answerBox(QMessageBox::Yes);
     main.CloseProject->trigger();
-    QVERIFY(!LibraryReady);
+    QVERIFY(!session().LibraryReady);
     QVERIFY(!main.SessionActive);
-    QCOMPARE(UserLevel, 3);
-    QVERIFY(CurrentUserName.isEmpty());
+    QCOMPARE(session().UserLevel, 3);
+    QVERIFY(session().CurrentUserName.isEmpty());
     QCOMPARE(main.windowTitle(), ToolCaption);
     QCOMPARE(topMenus(main), QStringList{QStringLiteral("文件(&F)")});
     QCOMPARE(main.mxOutlookBarPro->groupCount(), 0);
@@ -640,7 +641,7 @@ void MainWindowTest::closeProject()
     QVERIFY(!main.lock->isEnabled());
     QVERIFY(!main.ReLogin->isEnabled());
     // The shared applications stay permitted while nobody is logged in.
-    QCOMPARE(PermittedModules, QStringList{QStringLiteral("人员档案")});
+    QCOMPARE(session().PermittedModules, QStringList{QStringLiteral("人员档案")});
     // With nothing open there is nothing to confirm.
     QVERIFY(main.ConfirmCloseProject());
 }
@@ -649,19 +650,19 @@ void MainWindowTest::confirmCloseProject()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary();
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
 
     QString question;
     answerBox(QMessageBox::No, &question);
     QVERIFY(!main.ConfirmCloseProject());
     QCOMPARE(question, QStringLiteral("确认要关闭当前项目吗?"));
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
     QVERIFY(DModule->ADOConnection->isOpen());
 
     answerBox(QMessageBox::Yes);
     QVERIFY(main.ConfirmCloseProject());
-    QVERIFY(!LibraryReady);
-    QCOMPARE(UserLevel, 3);
+    QVERIFY(!session().LibraryReady);
+    QCOMPARE(session().UserLevel, 3);
     QVERIFY(!main.CloseProject->isEnabled());
     QVERIFY(!DModule->ADOConnection->isOpen());
     QCOMPARE(main.statusText(2), QStringLiteral("         用户未登录"));
@@ -680,12 +681,12 @@ void MainWindowTest::newLibrary()
     main.CreateLib->trigger();
 
     const QString file = f.work.filePath(QStringLiteral("新库.zel"));
-    QCOMPARE(CurrentLibraryPath, file);
+    QCOMPARE(session().CurrentLibraryPath, file);
     QCOMPARE(DModule->ADOConnection->fileName(), file);
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
     QVERIFY(main.SessionActive);
-    QCOMPARE(UserLevel, 0);
-    QCOMPARE(CurrentUserName, QStringLiteral("Admin"));
+    QCOMPARE(session().UserLevel, 0);
+    QCOMPARE(session().CurrentUserName, QStringLiteral("Admin"));
     QCOMPARE(main.statusText(2), QStringLiteral("        Admin"));
     QVERIFY(main.CloseProject->isEnabled());
     QVERIFY(!main.CreateLib->isEnabled());
@@ -721,8 +722,8 @@ void MainWindowTest::sampleLibraryNeedsNoUpgrade()
     });
     main.FormActivate();
     QCOMPARE(opened, QStringLiteral("frmEvent"));
-    QVERIFY(LibraryReady);
-    QCOMPARE(UserLevel, 0);
+    QVERIFY(session().LibraryReady);
+    QCOMPARE(session().UserLevel, 0);
 
     messages.clear();
     main.UpdateSystemDB->trigger();
@@ -749,8 +750,8 @@ void MainWindowTest::systemCommands()
     QFETCH(bool, modal);
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary();
-    QVERIFY(LibraryReady);
-    QCOMPARE(UserLevel, 0);
+    QVERIFY(session().LibraryReady);
+    QCOMPARE(session().UserLevel, 0);
     auto* command = main.findChild<QAction*>(action);
     QVERIFY(command);
     QVERIFY(command->isEnabled());
@@ -833,7 +834,7 @@ void MainWindowTest::exitDialog()
     MainFixture::makeLibrary(library);
     TfrmMain& main = f.create();
     DModule->ADOConnection->open(LibraryConnectionString(library));
-    CurrentLibraryPath = library;
+    session().CurrentLibraryPath = library;
     const QDateTime stamp = QDateTime::currentDateTime().addDays(-lastBackup.toInt());
     if (!lastBackup.isEmpty()) {
         QVERIFY(CreateBackupTable());
@@ -878,7 +879,7 @@ void MainWindowTest::exitCleanUp()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary();
-    QVERIFY(LibraryReady);
+    QVERIFY(session().LibraryReady);
     const QString library = f.work.filePath(QStringLiteral("data/vobn.zel"));
 
     // Rows written and removed leave free pages that compaction gives back.
@@ -985,7 +986,7 @@ void MainWindowTest::programEnds()
             return;
         if (done > 0)
             seen << (!main.isVisible() ? QStringLiteral("hidden")
-                     : LibraryReady    ? QStringLiteral("ready")
+                     : session().LibraryReady    ? QStringLiteral("ready")
                                        : QStringLiteral("none"));
         if (done == int(steps.size())) {
             QCoreApplication::exit(2); // the program still runs: the test leaves the loop

@@ -6,6 +6,7 @@
 
 #include "library/directory/AppRegistry.h"
 #include "library/directory/NavigatorEditing.h"
+#include "library/core/Session.h"
 
 #include <QDate>
 #include <QTest>
@@ -36,7 +37,7 @@ private slots:
     void init()
     {
         lib = std::make_unique<RegistryFixture>();
-        CurrentUserName = QStringLiteral("admin");
+        session().CurrentUserName = QStringLiteral("admin");
     }
     void cleanup() { lib.reset(); }
 

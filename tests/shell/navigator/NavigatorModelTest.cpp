@@ -6,6 +6,7 @@
 #include "RegistryFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "shell/NavigatorModel.h"
 
 #include <QFile>
@@ -108,7 +109,7 @@ void NavigatorModelTest::kindsAndPictures()
     QVERIFY(program.open(QIODevice::WriteOnly));
     program.close();
 
-    UserLevel = 0;
+    session().UserLevel = 0;
     lib.folder("0", "1", "目录");
     lib.app("1", "2", "应用", firstTable, flag, {{"ExeFileName", exeFileName}});
 
@@ -128,13 +129,13 @@ void NavigatorModelTest::kindsAndPictures()
     QCOMPARE(plan.headers[0].buttons.size(), 1);
     QCOMPARE(plan.headers[0].buttons[0].tag, tag);
     QCOMPARE(plan.headers[0].buttons[0].kind, buttonKind);
-    QCOMPARE(PermittedModules, QStringList{"应用"});
+    QCOMPARE(session().PermittedModules, QStringList{"应用"});
 }
 
 void NavigatorModelTest::recordFormSubmenus()
 {
     RegistryFixture lib;
-    UserLevel = 0;
+    session().UserLevel = 0;
     lib.folder("0", "1", "人事");
     lib.app("1", "2", "通讯录", "通讯录", "0");
     lib.app("1", "3", "考勤", "考勤", "5");
@@ -160,7 +161,7 @@ void NavigatorModelTest::recordFormSubmenus()
     // The outlook bar opens a record-form application as its table window; Flag "5" follows its flag.
     QCOMPARE(plan.headers[0].buttons[0].kind, QStringLiteral("1"));
     QCOMPARE(plan.headers[0].buttons[1].kind, QString());
-    QCOMPARE(PermittedModules, (QStringList{"通讯录", "考勤", "空表单"}));
+    QCOMPARE(session().PermittedModules, (QStringList{"通讯录", "考勤", "空表单"}));
 }
 
 void NavigatorModelTest::visibility_data()
@@ -197,55 +198,55 @@ void NavigatorModelTest::visibility()
     QFETCH(bool, shownInWebMode);
 
     RegistryFixture lib;
-    UserLevel = 2;
-    CurrentUserName = QStringLiteral("owner");
-    LoggedInUser = QStringLiteral("login1");
+    session().UserLevel = 2;
+    session().CurrentUserName = QStringLiteral("owner");
+    session().LoggedInUser = QStringLiteral("login1");
     lib.folder("0", "1", "目录");
     const int id = lib.app("1", "2", "应用", "应用表", "1", {{"Owner", owner}, {"ShareFlag", shareFlag}});
     if (!rightsUser.isEmpty())
         lib.rights(id, rightsUser, browse, update);
 
     const NavigatorPlan plan = ReadNavigation();
-    QCOMPARE(PermittedModules.contains("应用"), shown);
+    QCOMPARE(session().PermittedModules.contains("应用"), shown);
     QCOMPARE(findEntry(plan, "应用") != nullptr, shown);
     QCOMPARE(plan.headers.size(), 1); // the directory is always shown
     QCOMPARE(plan.headers[0].buttons.size(), shown ? 1 : 0);
 
-    PermittedModules.clear();
+    session().PermittedModules.clear();
     BuildNavigationTree("0");
-    QCOMPARE(PermittedModules.contains("应用"), shownInWebMode);
+    QCOMPARE(session().PermittedModules.contains("应用"), shownInWebMode);
 
     // The administrator sees everything.
-    PermittedModules.clear();
-    UserLevel = 0;
+    session().PermittedModules.clear();
+    session().UserLevel = 0;
     ReadNavigation();
-    QCOMPARE(PermittedModules, QStringList{"应用"});
+    QCOMPARE(session().PermittedModules, QStringList{"应用"});
 }
 
 void NavigatorModelTest::webModeListsDirectories()
 {
     RegistryFixture lib;
-    UserLevel = 0;
+    session().UserLevel = 0;
     lib.folder("0", "1", "人事");
     lib.app("1", "2", "人员档案", "人员档案", "1");
     lib.folder("1", "3", "子目录");
     lib.app("3", "4", "网站", "", "2", {{"ExeFileName", "http://x"}});
     BuildNavigationTree("0");
-    QCOMPARE(PermittedModules, (QStringList{"人事", "人员档案", "子目录", "网站"}));
+    QCOMPARE(session().PermittedModules, (QStringList{"人事", "人员档案", "子目录", "网站"}));
 
     // An ordinary user: a directory counts like any row (here: shared).
-    PermittedModules.clear();
-    UserLevel = 2;
-    LoggedInUser = QStringLiteral("u");
+    session().PermittedModules.clear();
+    session().UserLevel = 2;
+    session().LoggedInUser = QStringLiteral("u");
     lib.db().execute("update usys_system set ShareFlag=true where AppTitle='子目录' or AppTitle='网站'");
     BuildNavigationTree("0");
-    QCOMPARE(PermittedModules, (QStringList{"子目录", "网站"}));
+    QCOMPARE(session().PermittedModules, (QStringList{"子目录", "网站"}));
 }
 
 void NavigatorModelTest::ungroupedApplicationsGetAGroup()
 {
     RegistryFixture lib;
-    UserLevel = 0;
+    session().UserLevel = 0;
     lib.app("0", "1", "独立应用", "表一", "1");
     lib.app("0", "2", "第二个", "表二", "1");
     lib.folder("0", "3", "人事");
@@ -264,8 +265,8 @@ void NavigatorModelTest::ungroupedApplicationsGetAGroup()
 void NavigatorModelTest::childrenOfHiddenApplication()
 {
     RegistryFixture lib;
-    UserLevel = 2;
-    CurrentUserName = LoggedInUser = QStringLiteral("u");
+    session().UserLevel = 2;
+    session().CurrentUserName = session().LoggedInUser = QStringLiteral("u");
     lib.folder("0", "1", "目录");
     lib.app("1", "2", "隐藏应用", "表", "1", {{"ShareFlag", false}});
     lib.app("2", "3", "其子应用", "表", "1", {{"ShareFlag", true}});
@@ -278,7 +279,7 @@ void NavigatorModelTest::childrenOfHiddenApplication()
     QCOMPARE(findEntry(plan, "其子应用")->parentName, QString());
     QCOMPARE(findEntry(plan, "隐藏应用下的目录")->parentName, QString());
     QCOMPARE(findEntry(plan, "可见之子")->parentName, QStringLiteral("Menu4"));
-    QCOMPARE(PermittedModules, (QStringList{"其子应用", "可见应用", "可见之子"}));
+    QCOMPARE(session().PermittedModules, (QStringList{"其子应用", "可见应用", "可见之子"}));
     // Buttons go into the last group made so far.
     QCOMPARE(headerCaptions(plan), (QStringList{"目录:其子应用", "隐藏应用下的目录:可见应用,可见之子"}));
 }
@@ -286,7 +287,7 @@ void NavigatorModelTest::childrenOfHiddenApplication()
 void NavigatorModelTest::cycleInTreeCodes()
 {
     RegistryFixture lib;
-    UserLevel = 0;
+    session().UserLevel = 0;
     lib.folder("0", "1", "甲");
     lib.folder("1", "2", "乙");
     lib.app("2", "1", "回到甲", "表", "1");     // its code is the code of 甲
@@ -295,18 +296,18 @@ void NavigatorModelTest::cycleInTreeCodes()
     lib.app("x", "X ", "自环", "表", "1"); // the code of its parent, in other case and with a trailing blank
 
     const NavigatorPlan plan = ReadNavigation();
-    QCOMPARE(PermittedModules, (QStringList{"回到甲", "回到顶层", "自身", "自环"}));
+    QCOMPARE(session().PermittedModules, (QStringList{"回到甲", "回到顶层", "自身", "自环"}));
     QCOMPARE(plan.headers.size(), 2);
 
-    PermittedModules.clear();
+    session().PermittedModules.clear();
     BuildNavigationTree("0");
-    QCOMPARE(PermittedModules, (QStringList{"甲", "乙", "回到甲", "回到顶层", "自身", "自环"}));
+    QCOMPARE(session().PermittedModules, (QStringList{"甲", "乙", "回到甲", "回到顶层", "自身", "自环"}));
 }
 
 void NavigatorModelTest::moduleRights()
 {
     RegistryFixture lib;
-    LoggedInUser = QStringLiteral("login1");
+    session().LoggedInUser = QStringLiteral("login1");
     lib.insert("usys_displist", {{"Appid", 7}, {"UserID", "login1"}, {"addRight", true}, {"deleteRight", false},
                                  {"browseRight", true}, {"updateRight", QVariant()}, {"printRight", true}, {"exportRight", false}});
 
@@ -342,7 +343,7 @@ void NavigatorModelTest::iconIndex()
     // Headers and buttons take the stored index, else the picture of their kind: a folder for a
     // header, the table window for a table application; also a title that finds no row (leading
     // blanks are not ignored).
-    UserLevel = 0;
+    session().UserLevel = 0;
     lib.folder("0", "3", "目录一");
     lib.folder("0", "4", "目录二");
     lib.folder("0", "5", "目录三");

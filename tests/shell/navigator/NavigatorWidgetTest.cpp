@@ -5,6 +5,7 @@
 #include "RegistryFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/OutlookBar.h"
 #include "shell/Navigator.h"
@@ -114,7 +115,7 @@ private slots:
     {
         lib = std::make_unique<RegistryFixture>();
         buildRegistry(*lib);
-        UserLevel = 0;
+        session().UserLevel = 0;
     }
     void cleanup() { lib.reset(); }
 
@@ -151,7 +152,7 @@ void NavigatorWidgetTest::buildFillsMenusAndOutlook()
     QCOMPARE(w.outlook.activeGroup(), 0);
     QCOMPARE(w.systemHeaders, 1);
     QCOMPARE(w.outlook.buttonTag(1, buttonIndex(w.outlook, 1, "网站")), -1);
-    QCOMPARE(PermittedModules, (QStringList{"独立应用", "人员档案", "通讯录", "网站"}));
+    QCOMPARE(session().PermittedModules, (QStringList{"独立应用", "人员档案", "通讯录", "网站"}));
 
     // Menu clicks give the item's picture: the submenu items name their window by it.
     w.menuBar.actions().at(1)->trigger();
@@ -242,7 +243,7 @@ void NavigatorWidgetTest::webModeFillsOnlyPermittedTitles()
     QVERIFY(w.menuBar.actions().isEmpty());
     QCOMPARE(w.outlook.groupCount(), 0);
     QCOMPARE(w.systemHeaders, 0);
-    QCOMPARE(PermittedModules, (QStringList{"独立应用", "人事", "人员档案", "通讯录", "网站"}));
+    QCOMPARE(session().PermittedModules, (QStringList{"独立应用", "人事", "人员档案", "通讯录", "网站"}));
 }
 
 void NavigatorWidgetTest::acceleratorsAndHelpMenu()

@@ -8,6 +8,7 @@
 #include "shell/PortalView.h"
 #include "shell/TfrmSysSet.h"
 #include "tablewindow/TfrmDBGrid.h"
+#include "library/core/Session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,7 +31,7 @@ private slots:
         TfrmMain& main = f.createWithDefaultLibrary(
             {QStringLiteral("insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
                             "values('1','3','保密档案','保密档案','1',0,'other',false)")});
-        QVERIFY(LibraryReady);
+        QVERIFY(session().LibraryReady);
         messages.clear();
         main.webControlExecute();
         QFile file(f.programFile(QStringLiteral("webindex.htm")));
@@ -80,7 +81,7 @@ private slots:
         TfrmMain& main = f.create();
         loginAsAdmin();
         main.FormActivate();
-        QVERIFY(LibraryReady);
+        QVERIFY(session().LibraryReady);
         QCOMPARE(main.URLs->findText(typed), -1);
         main.AddressEdit->setText(typed); // typed: the key clicks of QTest are Latin-1 only
         // Enter goes to the combo box, which has the focus (and hands it to its editor).
@@ -254,7 +255,7 @@ private slots:
             {QStringLiteral("update usys_system set Flag = '5', PageCount = 2 where AppTitle = '人员档案'")});
         CurAppPageCount = 1; // of an application opened before
         main.LinksActive = true;
-        PermittedModules = {QStringLiteral("人员档案")};
+        session().PermittedModules = {QStringLiteral("人员档案")};
         UnexpectedDialogs any;
         QVERIFY(!main.WebBrowser1BeforeNavigate(QUrl(QStringLiteral("file:///x/a.htm?appid=人员档案&rowid=12")), false));
         QTRY_COMPARE(CurAppTitle, QStringLiteral("人员档案"));

@@ -5,6 +5,7 @@
 #include "shell/TfrmSysSet.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "platform/text/IniFile.h"
@@ -54,7 +55,7 @@ private slots:
         ini.writeBool(QStringLiteral("Control"), QStringLiteral("Navigator"), true);
         ShowMessageHook = testsupport::recordMessage;
         messages.clear();
-        UserLevel = 2;
+        session().UserLevel = 2;
     }
 
     void cancelWritesNothing()
@@ -143,7 +144,7 @@ private slots:
         CreateSystemTables();
         SetSystemTitle(QStringLiteral("旧标题"));
         ShowMessageHook = testsupport::recordMessage;
-        UserLevel = 1;
+        session().UserLevel = 1;
         {
             TfrmSysSet dialog;
             QVERIFY(dialog.Edit1->isReadOnly());
@@ -153,7 +154,7 @@ private slots:
             dialog.btnOkClick();
         }
         QCOMPARE(GetSystemTitle(), QStringLiteral("旧标题"));
-        UserLevel = 0;
+        session().UserLevel = 0;
         {
             TfrmSysSet dialog;
             QVERIFY(!dialog.Edit1->isReadOnly());

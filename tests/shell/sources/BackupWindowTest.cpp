@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "shell/BackupWindows.h"
 #include "support/RecordedMessages.h"
+#include "library/core/Session.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -40,7 +41,7 @@ private slots:
         QFETCH(int, rows);
         LibraryFixture f;
         CreateSystemTables();
-        CurrentLibraryPath = f.path;
+        session().CurrentLibraryPath = f.path;
         ShowMessageHook = testsupport::recordMessage;
         messages.clear();
         f.db().execute(QStringLiteral("create table t (a int)"));

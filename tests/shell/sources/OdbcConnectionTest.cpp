@@ -8,6 +8,7 @@
 #include "../mainwindow/MainFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "shell/TfrmConnectdb.h"
@@ -78,8 +79,8 @@ private slots:
         QCOMPARE(choice.target, QStringLiteral("DSN=zeltest"));
 
         QVERIFY(main.OpenExternalFile(choice.kind, choice.target));
-        QVERIFY(LibraryReady);
-        QVERIFY(ExternalSourceMode);
+        QVERIFY(session().LibraryReady);
+        QVERIFY(session().ExternalSourceMode);
         QTreeWidgetItem* root = main.TreeView2->topLevelItem(0);
         QStringList names;
         for (int i = 0; i < root->childCount(); ++i)
@@ -108,12 +109,12 @@ private slots:
             ~Closed()
             {
                 main.CloseLibrary();
-                ExternalSourceMode = false;
+                session().ExternalSourceMode = false;
             }
         } closed{main};
         QTemporaryDir dir;
         zel::text::IniFile ini(dir.filePath(QStringLiteral("zel2000.ini")));
-        ExternalSourceMode = true;
+        session().ExternalSourceMode = true;
         TfrmConnectdb dialog(&ini);
         dialog.Driver->setCurrentIndex(0);
         dialog.edtdatabase->setText(dir.filePath(QStringLiteral("server.db")));
@@ -124,7 +125,7 @@ private slots:
             DModule->ADOConnection->close();
             return main.OpenExternalFile(c.kind, c.target);
         }));
-        QVERIFY(ExternalSourceMode);
+        QVERIFY(session().ExternalSourceMode);
         main.FillExternalTableTree();
         QTreeWidgetItem* root = main.TreeView2->topLevelItem(0);
         QStringList names;
@@ -152,8 +153,8 @@ private slots:
         main.CloseLibrary();
         testsupport::messages.clear();
         QVERIFY(!main.OpenExternalFile(7, QStringLiteral("DSN=nosuchsource")));
-        QVERIFY(!LibraryReady);
-        QVERIFY(!ExternalSourceMode);
+        QVERIFY(!session().LibraryReady);
+        QVERIFY(!session().ExternalSourceMode);
         QCOMPARE(testsupport::messages.size(), 1);
         QVERIFY(!main.CloseProject->isEnabled());
     }
@@ -164,7 +165,7 @@ private slots:
     {
         QTemporaryDir dir;
         zel::text::IniFile ini(dir.filePath(QStringLiteral("zel2000.ini")));
-        ExternalSourceMode = true;
+        session().ExternalSourceMode = true;
         TfrmConnectdb dialog(&ini);
         QCOMPARE(dialog.edtServer->text(), QStringLiteral("127.0.0.1"));
         QCOMPARE(dialog.edtdatabase->text(), QStringLiteral("vobn"));
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(again.readInteger(QStringLiteral("DATABASE"), QStringLiteral("ServerId"), -1), 3);
         QCOMPARE(DecodePasswordShift(again.readBytes(QStringLiteral("DATABASE"), QStringLiteral("PASSWORD"))),
                  QStringLiteral("pw"));
-        ExternalSourceMode = false;
+        session().ExternalSourceMode = false;
     }
 
     // An Access file on another computer: its share is mounted through gio with the dialog's user
@@ -210,7 +211,7 @@ private slots:
         QFile mdb(gio.share() + QStringLiteral("/财务/账目.mdb"));
         QVERIFY(mdb.open(QIODevice::WriteOnly));
         mdb.close();
-        ExternalSourceMode = true;
+        session().ExternalSourceMode = true;
         TfrmConnectdb dialog(nullptr);
         dialog.Driver->setCurrentIndex(2);
         dialog.edtServer->setText(QStringLiteral("fileserver"));
@@ -228,7 +229,7 @@ private slots:
         QCOMPARE(c.target, mdb.fileName());
         QVERIFY(!gio.arguments().contains(QStringLiteral("geheim")));
         QVERIFY(gio.arguments().contains(QStringLiteral("mount smb://fileserver/")));
-        ExternalSourceMode = false;
+        session().ExternalSourceMode = false;
     }
 
     void timeouts_data()

@@ -14,6 +14,7 @@
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
+#include "library/core/Session.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,9 +42,9 @@ private slots:
     void init()
     {
         ResetGlobalState();
-        NetworkMode = false;
-        ExternalSourceMode = false;
-        OracleMode = false;
+        session().NetworkMode = false;
+        session().ExternalSourceMode = false;
+        session().OracleMode = false;
         messages.clear();
         ShowMessageHook = testsupport::recordMessage;
     }
@@ -72,7 +73,7 @@ private slots:
         ConnectChoice seen;
         QVERIFY(dialog.tryConnect([&](const ConnectChoice& c) {
             seen = c;
-            LibraryReady = true; // opened, and a user logged in
+            session().LibraryReady = true; // opened, and a user logged in
             return true;
         }));
         QVERIFY(messages.isEmpty());
@@ -82,7 +83,7 @@ private slots:
                                   QStringLiteral("p=w;\"d'")};
         expected.connectTimeout = 7;
         QCOMPARE(ParseServerConnectionString(seen.target), std::optional<ServerConnection>(expected));
-        QVERIFY(!NetworkMode);
+        QVERIFY(!session().NetworkMode);
 
         text::IniFile again(file);
         QCOMPARE(again.readString(Db, QStringLiteral("SERVERNAME")), QStringLiteral("db.office"));
@@ -223,7 +224,7 @@ private slots:
             f.setting("DATABASE", "DATABASENAME", QStringLiteral("vobn"));
             TfrmMain& main = f.create();
             main.FormActivate();
-            QVERIFY(!LibraryReady);
+            QVERIFY(!session().LibraryReady);
             QVERIFY(main.StartupOpenDone);
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
@@ -243,7 +244,7 @@ private slots:
         named.FormActivate();
         for (const auto& m : messages)
             QVERIFY2(!m.text.contains(QStringLiteral("服务器")), qPrintable(m.text));
-        QVERIFY(LibraryReady);
+        QVERIFY(session().LibraryReady);
         QCOMPARE(DModule->ADOConnection->kind(), zel::db::BackendKind::SqliteFile);
         QVERIFY(!named.serverLibrary());
     }
@@ -273,9 +274,9 @@ private slots:
         if (!opened && !messages.isEmpty() && messages[0].text.contains(QStringLiteral("provider")))
             QSKIP("the engine does not open a library on a server yet");
         QVERIFY2(opened, qPrintable(testsupport::messageTexts().join(u'\n')));
-        QVERIFY(LibraryReady);
+        QVERIFY(session().LibraryReady);
         QVERIFY(main.serverLibrary());
-        QVERIFY(!NetworkMode);
+        QVERIFY(!session().NetworkMode);
         QVERIFY(ServerLibraryChosen(ini));
         QVERIFY(!main.Backupdb->isEnabled());
         messages.clear();
@@ -317,7 +318,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("clerk")) && text.contains(QStringLiteral("权限")), qPrintable(text));
         for (const char* english : {"permission", "denied", "select", "schema"})
             QVERIFY2(!text.contains(QLatin1String(english), Qt::CaseInsensitive), qPrintable(text));
-        QVERIFY(!LibraryReady);
+        QVERIFY(!session().LibraryReady);
         QVERIFY(!DModule->ADOConnection->isOpen());
         QVERIFY(!ini.valueExists(Db, QStringLiteral("UserName")));
         QVERIFY(!ServerLibraryChosen(ini));
@@ -329,7 +330,7 @@ private slots:
         shelltest::loginAsAdmin();
         QVERIFY2(dialog.tryConnect([&](const ConnectChoice& c) { return main.connectChoice(c); }),
                  qPrintable(testsupport::messageTexts().join(u'\n')));
-        QVERIFY(LibraryReady);
+        QVERIFY(session().LibraryReady);
         QCOMPARE(ini.readString(Db, QStringLiteral("UserName")), QStringLiteral("clerk"));
         main.CloseLibrary();
         DModule->ADOConnection->close();

@@ -4,6 +4,7 @@
 #include "shell/TfrmUpdate.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "shell/UpdateCheck.h"
 
 #include "support/RecordedMessages.h"
@@ -205,14 +206,14 @@ private slots:
 
     void aboutBox()
     {
-        NetworkMode = false;
+        session().NetworkMode = false;
         TfrmAbout standalone;
         QCOMPARE(standalone.AboutTitle->text(), QStringLiteral("泽尔装备管理系统2018"));
         QCOMPARE(standalone.Label4->text(), QStringLiteral("单机:2018"));
-        NetworkMode = true;
+        session().NetworkMode = true;
         TfrmAbout networked;
         QCOMPARE(networked.Label4->text(), QStringLiteral("网络版2018"));
-        NetworkMode = false;
+        session().NetworkMode = false;
         networked.VerClick();
         QCOMPARE(messages.value(0).text, QStringLiteral("要得到该系统的最新版本，请直接与软件提供商联系!"));
         QCOMPARE(messages.value(0).caption, QStringLiteral("升级提示"));

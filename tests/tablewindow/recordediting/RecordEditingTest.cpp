@@ -5,6 +5,7 @@
 #include "../TableFixture.h"
 
 #include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
 #include "library/records/RecordRules.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -41,8 +42,8 @@ public:
         insert(QStringLiteral("人员"), {{"编号", "101"}, {"姓名", "乙"}});
         dict(App, QStringLiteral("编号"), {{"CField", "编号"}, {"AutoAdd", true}, {"isUnique", true}});
         dict(App, QStringLiteral("姓名"), {{"CField", "姓名"}, {"IsNull", true}});
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(App);
         InstallTableWindowParts();
         OpenApplication(QStringLiteral("人员"), App, QString());
@@ -60,8 +61,8 @@ public:
                             "支付金额 currency, 库存余额 currency)"));
         exec(QStringLiteral("insert into 账目 (摘要, 收款金额, 支付金额) values ('一', 100, null), ('二', null, 30.5), "
                             "('三', null, null), ('四', 0.25, 10)"));
-        UserLevel = 0;
-        CurrentUserName = QStringLiteral("admin");
+        session().UserLevel = 0;
+        session().CurrentUserName = QStringLiteral("admin");
         currentApp(QStringLiteral("记账"));
         InstallTableWindowParts();
         OpenApplication(QStringLiteral("账目"), QStringLiteral("记账"), QString());
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(messages.isEmpty());
         QCOMPARE(f.db().scalar(stored).toString(), QStringLiteral("y"));
 
-        UserLevel = 2;
+        session().UserLevel = 2;
         frmDBGrid->context().rights.Update = false;
         GridSeams().attachRecordRules(*frmDBGrid);
         grid->setCurrentIndex(name);

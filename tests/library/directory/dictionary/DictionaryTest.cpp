@@ -6,6 +6,7 @@
 
 #include "library/directory/Dictionary.h"
 #include "library/directory/OrgTree.h"
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/core/TextUtils.h"
@@ -109,7 +110,7 @@ private slots:
         TDModule* module = DModule;
         ResetGlobalState();
         DModule = module;
-        NetworkMode = false;
+        session().NetworkMode = false;
     }
 
     void membership_data()
@@ -198,8 +199,8 @@ private slots:
     // settings of the application, whatever the field list.
     void defaults()
     {
-        CurrentUserName = QStringLiteral("张三");
-        CurrentUserGroup = QStringLiteral("财务处");
+        session().CurrentUserName = QStringLiteral("张三");
+        session().CurrentUserGroup = QStringLiteral("财务处");
         QString text;
         GetDefaultValues(App, QStringLiteral("录入人,部门,入职日期,工龄,金额,序号,类别,国籍,型号"), text);
         QCOMPARE(text.split(QStringLiteral("\r\n")),
@@ -289,7 +290,7 @@ private slots:
         CaptionFromValueList(map, QStringLiteral("编号"), caption); // "编号=" gives the name
         QCOMPARE(caption, QStringLiteral("编号"));
 
-        ExternalSourceMode = true;
+        session().ExternalSourceMode = true;
         CaptionOfField(App, QStringLiteral("姓名"), caption);
         QCOMPARE(caption, QStringLiteral("姓名"));
 
@@ -338,7 +339,7 @@ private slots:
         QCOMPARE(entries.at(1), QStringLiteral("职称000"));
         QCOMPARE(entries.last(), QStringLiteral("职称098"));
 
-        ExternalSourceMode = true;
+        session().ExternalSourceMode = true;
         text = QStringLiteral("kept");
         GetFieldRule(App, QStringLiteral("性别"), rule, opened, text);
         QCOMPARE(text, QStringLiteral("kept"));
@@ -378,8 +379,8 @@ private slots:
         db().execute(QStringLiteral("create table 单位表 (名称 varchar(10), 部门 varchar(16), 类别 varchar(4))"));
         db().execute(QStringLiteral("insert into 单位表 values ('A', '财务处', '甲'), ('B', '装备处', '乙'), "
                                     "('C', '财务处', '乙')"));
-        UserLevel = 2;
-        LoggedInUser = QStringLiteral("clerk");
+        session().UserLevel = 2;
+        session().LoggedInUser = QStringLiteral("clerk");
         CurAppIDText = QStringLiteral("7");
         ExtraCondition = QStringLiteral("where 类别='甲' or 类别='乙' or :hostappid=0");
         bool opened = false;
@@ -387,7 +388,7 @@ private slots:
         LookupValueList(QStringLiteral("名称"), QStringLiteral("单位表"), opened, text);
         QCOMPARE(text, QStringLiteral("A\r\nC"));
 
-        UserLevel = 0; // no department filter for the system administrator
+        session().UserLevel = 0; // no department filter for the system administrator
         LookupValueList(QStringLiteral("名称"), QStringLiteral("单位表"), opened, text);
         QCOMPARE(text, QStringLiteral("A\r\nB\r\nC"));
     }
@@ -407,8 +408,8 @@ private slots:
     {
         QFETCH(int, level);
         QFETCH(QString, condition);
-        UserLevel = level;
-        CurrentUserGroup = QStringLiteral("财务'处");
+        session().UserLevel = level;
+        session().CurrentUserGroup = QStringLiteral("财务'处");
         QString result = QStringLiteral("old");
         UserWhereClause(condition, result);
         QTEST(result, "result");
@@ -448,7 +449,7 @@ private slots:
         QCOMPARE(ranges, QStringLiteral("x男\r\n女"));
 
         QVERIFY(!HasPermittedReminders());
-        PermittedModules = QStringList{QStringLiteral("设备管理"), App};
+        session().PermittedModules = QStringList{QStringLiteral("设备管理"), App};
         QVERIFY(HasPermittedReminders());
     }
 

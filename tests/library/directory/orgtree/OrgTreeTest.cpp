@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include "platform/db/NativeHandle.h"
+#include "library/core/Session.h"
 
 #include <sqlite3.h>
 
@@ -158,15 +159,15 @@ private slots:
         QFETCH(QStringList, chain);
         QFETCH(QStringList, levels);
 
-        LoggedInUser = user;
+        session().LoggedInUser = user;
         CurAppTitle = app;
-        DeptFilterActive = !filter.isEmpty(); // the opposite of what must come out
+        session().DeptFilterActive = !filter.isEmpty(); // the opposite of what must come out
         QString result = QStringLiteral("old");
         BuildDeptFilter(table, result);
         QCOMPARE(result, filter);
-        QCOMPARE(DeptFilterActive, !filter.isEmpty());
-        QCOMPARE(UserDeptChain, chain);
-        QCOMPARE(OrgLevelFields, levels);
+        QCOMPARE(session().DeptFilterActive, !filter.isEmpty());
+        QCOMPARE(session().UserDeptChain, chain);
+        QCOMPARE(session().OrgLevelFields, levels);
     }
 
     // The filter selects the user's rows both in SQL and as a dataset filter, a department name
@@ -180,7 +181,7 @@ private slots:
         for (const QStringList& r : rows)
             lib->db().execute(QStringLiteral("insert into t3 values (:a, :b, :c, :d)"),
                               {{"a", r[0]}, {"b", r[1]}, {"c", r[2]}, {"d", r[3]}});
-        LoggedInUser = QStringLiteral("deep");
+        session().LoggedInUser = QStringLiteral("deep");
         QString filter;
         BuildDeptFilter(QStringLiteral("t3"), filter);
 
@@ -205,11 +206,11 @@ private slots:
         lib = std::make_unique<LibraryFixture>();
         CreateSystemTables();
         lib->db().execute(QStringLiteral("create table t (部门 varchar(16))"));
-        LoggedInUser = QStringLiteral("admin");
+        session().LoggedInUser = QStringLiteral("admin");
         QString filter = QStringLiteral("old");
         BuildDeptFilter(QStringLiteral("t"), filter);
         QCOMPARE(filter, QString());
-        QVERIFY(!DeptFilterActive);
+        QVERIFY(!session().DeptFilterActive);
         QVERIFY(lib->db().tableExists(QStringLiteral("usys_orginfo")));
         QVERIFY(lib->db().columnExists(QStringLiteral("usys_users"), QStringLiteral("pid")));
     }
@@ -228,11 +229,11 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(int, count);
-        OrgLevelCount = 9;
-        DeptFilterActive = count == 0;
+        session().OrgLevelCount = 9;
+        session().DeptFilterActive = count == 0;
         QCOMPARE(DetectDeptLevels(table), count > 0);
-        QCOMPARE(OrgLevelCount, count);
-        QCOMPARE(DeptFilterActive, count > 0);
+        QCOMPARE(session().OrgLevelCount, count);
+        QCOMPARE(session().DeptFilterActive, count > 0);
     }
 
     // On a server library the department columns are looked up in the schema: opening a table
@@ -254,7 +255,7 @@ private slots:
                                        .arg(server.database(), server.user()));
         module.ADOConnection->execute(QStringLiteral("create table 人员档案 (姓名 varchar(20), 部门 varchar(20))"));
         QVERIFY(DetectDeptLevels(QStringLiteral("人员档案")));
-        QCOMPARE(OrgLevelCount, 1);
+        QCOMPARE(session().OrgLevelCount, 1);
         QVERIFY(!ColumnSelectable(QStringLiteral("人员档案"), QStringLiteral("部门,二级部门")));
         QVERIFY(ColumnSelectable(QStringLiteral("人员档案"), QStringLiteral("姓名,部门")));
         const QString log = QString::fromUtf8(server.log());
@@ -304,13 +305,13 @@ private slots:
         lib->db().execute(QStringLiteral("update usys_org set orderid=0 where child='12'"));
         lib->db().execute(QStringLiteral("insert into usys_org (Parent, child, NAME, orderid) values "
                                          "('12', '121', '器材科', 1), ('111', '1111', '档案组', 1)"));
-        OrgLevelCount = levels;
+        session().OrgLevelCount = levels;
         QStandardItemModel model;
         auto* top = new QStandardItem(QStringLiteral("top"));
         model.appendRow(top);
         FillOrgTree(code, model, top);
         QCOMPARE(shape(model, top), tree);
-        QCOMPARE(OrgLevelCount, levels);
+        QCOMPARE(session().OrgLevelCount, levels);
         if (top->rowCount() > 0) {
             const QStandardItem* first = top->child(0);
             QCOMPARE(first->data(OrgIdRole).toLongLong(),
@@ -323,7 +324,7 @@ private slots:
 
     void orgTreeAtTopLevel()
     {
-        OrgLevelCount = 2;
+        session().OrgLevelCount = 2;
         QStandardItemModel model;
         FillOrgTree(QStringLiteral("1"), model, nullptr);
         QCOMPARE(shape(model), QStringLiteral("财务处(会计科),装备处"));

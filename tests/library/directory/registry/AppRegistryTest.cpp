@@ -12,6 +12,7 @@
 
 #include <QTest>
 #include "platform/db/NativeHandle.h"
+#include "library/core/Session.h"
 
 #include <sqlite3.h>
 
@@ -72,9 +73,9 @@ qint64 storedInteger(const char* sql)
 
 void setDialect(const QString& name)
 {
-    NetworkMode = name == u"SQL Server";
-    OracleMode = name == u"Oracle";
-    JetSqlMode = !NetworkMode;
+    session().NetworkMode = name == u"SQL Server";
+    session().OracleMode = name == u"Oracle";
+    session().JetSqlMode = !session().NetworkMode;
 }
 
 // A small tree under the root "0":
@@ -102,7 +103,7 @@ private slots:
     {
         lib = std::make_unique<LibraryFixture>();
         CreateSystemTables();
-        CurrentUserName = QStringLiteral("张三");
+        session().CurrentUserName = QStringLiteral("张三");
     }
     void cleanup() { lib.reset(); }
 
@@ -262,7 +263,7 @@ private slots:
         }
 
         // The rights row is keyed by id and still applies.
-        LoggedInUser = QStringLiteral("zhang");
+        session().LoggedInUser = QStringLiteral("zhang");
         TAppRights rights;
         GetApplicationRights(QStringLiteral("3"), rights);
         QVERIFY(rights.Browse);
@@ -405,7 +406,7 @@ private slots:
 
         QTest::newRow("SQL Server") << "SQL Server" << true << "Control";
         QTest::newRow("Jet, external table") << "Jet" << true << "外部库";
-        QTest::newRow("Jet, table of the library") << "Jet" << false << "默认";
+        QTest::newRow("Jet, table of the library") << "Jet" << false << "";
         QTest::newRow("xBase folder") << "xBase" << false << "外部库";
     }
     void appSource()
@@ -424,8 +425,7 @@ private slots:
         }
         setDialect(dialect);
         if (dialect == u"xBase")
-            JetSqlMode = false;
-        DefaultDatabaseAlias = QStringLiteral("默认");
+            session().JetSqlMode = false;
         CurAppTitle = QStringLiteral("设备统计");
         QString name;
         QString table;

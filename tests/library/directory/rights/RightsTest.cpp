@@ -6,6 +6,7 @@
 #include "library/directory/Rights.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
+#include "library/core/Session.h"
 
 #include <QTest>
 
@@ -81,9 +82,9 @@ private slots:
     {
         lib = std::make_unique<LibraryFixture>();
         CreateSystemTables();
-        LoggedInUser = loginId;
-        CurrentUserName = displayName;
-        UserLevel = 2;
+        session().LoggedInUser = loginId;
+        session().CurrentUserName = displayName;
+        session().UserLevel = 2;
         addApp(1, QStringLiteral("设备台帐"), displayName, 0);
         addApp(2, QStringLiteral("人员名单"), QStringLiteral("li"), -1);
         CurAppID = 1;
@@ -183,7 +184,7 @@ private slots:
         QFETCH(bool, owner);
         CurAppID = app;
         CurAppTitle = app == 1 ? QStringLiteral("设备台帐") : QStringLiteral("人员名单");
-        ExternalSourceMode = external;
+        session().ExternalSourceMode = external;
         if (row)
             addRightsRow(app, loginId, {0, updateRight, 0, 0, 0, 0});
         // A row under the display name must not count.
@@ -268,8 +269,8 @@ private slots:
         QFETCH(bool, network);
         QFETCH(bool, oracle);
         QFETCH(QString, sql);
-        NetworkMode = network;
-        OracleMode = oracle;
+        session().NetworkMode = network;
+        session().OracleMode = oracle;
         QCOMPARE(FieldRightSql(QStringLiteral("WriteRight")), sql);
     }
 
@@ -277,18 +278,18 @@ private slots:
     {
         addApp(3, QStringLiteral("  通讯录 "), QStringLiteral("li"), 1); // SQL Server's True
         addApp(4, QStringLiteral("工资表"), QStringLiteral("li"), null);
-        PermittedModules = QStringList{QStringLiteral("旧的")};
+        session().PermittedModules = QStringList{QStringLiteral("旧的")};
         LoadSharedApps();
-        QCOMPARE(PermittedModules, (QStringList{QStringLiteral("人员名单"), QStringLiteral("通讯录")}));
+        QCOMPARE(session().PermittedModules, (QStringList{QStringLiteral("人员名单"), QStringLiteral("通讯录")}));
 
         lib->db().execute(QStringLiteral("update usys_system set ShareFlag=0"));
         LoadSharedApps();
-        QVERIFY(PermittedModules.isEmpty());
+        QVERIFY(session().PermittedModules.isEmpty());
 
-        PermittedModules = QStringList{QStringLiteral("旧的")};
+        session().PermittedModules = QStringList{QStringLiteral("旧的")};
         lib->db().execute(QStringLiteral("drop table usys_system"));
         LoadSharedApps();
-        QVERIFY(PermittedModules.isEmpty());
+        QVERIFY(session().PermittedModules.isEmpty());
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "../../LibraryFixture.h"
 
+#include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "library/directory/Users.h"
@@ -247,19 +248,19 @@ void UsersTest::checkLogin()
     QFETCH(QString, group);
 
     UsersLibrary lib;
-    UserLevel = 3;
-    CurrentUserName = QStringLiteral("before");
-    CurrentUserGroup = QStringLiteral("before");
+    session().UserLevel = 3;
+    session().CurrentUserName = QStringLiteral("before");
+    session().CurrentUserGroup = QStringLiteral("before");
 
     QCOMPARE(CheckLogin(id, password), ok);
     if (ok) {
-        QCOMPARE(UserLevel, level);
-        QCOMPARE(CurrentUserName, name);
-        QCOMPARE(CurrentUserGroup, group);
+        QCOMPARE(session().UserLevel, level);
+        QCOMPARE(session().CurrentUserName, name);
+        QCOMPARE(session().CurrentUserGroup, group);
     } else {
-        QCOMPARE(UserLevel, 3);
-        QCOMPARE(CurrentUserName, QStringLiteral("before"));
-        QCOMPARE(CurrentUserGroup, QStringLiteral("before"));
+        QCOMPARE(session().UserLevel, 3);
+        QCOMPARE(session().CurrentUserName, QStringLiteral("before"));
+        QCOMPARE(session().CurrentUserGroup, QStringLiteral("before"));
     }
 }
 
@@ -273,8 +274,8 @@ void UsersTest::checkLoginUpgradesOldUsersTable()
     QVERIFY(!lib.db().columnExists(QStringLiteral("usys_users"), QStringLiteral("state")));
 
     QVERIFY(CheckLogin(QStringLiteral("user"), QStringLiteral("u")));
-    QCOMPARE(UserLevel, 1);
-    QCOMPARE(CurrentUserName, QStringLiteral("user"));
+    QCOMPARE(session().UserLevel, 1);
+    QCOMPARE(session().CurrentUserName, QStringLiteral("user"));
     QVERIFY(lib.db().columnExists(QStringLiteral("usys_users"), QStringLiteral("username")));
     QCOMPARE(GetActiveUserIds(), (QStringList{QStringLiteral("admin"), QStringLiteral("user")}));
 }
@@ -282,9 +283,9 @@ void UsersTest::checkLoginUpgradesOldUsersTable()
 void UsersTest::checkLoginWithoutLibrary()
 {
     LibraryFixture lib; // no users table at all
-    UserLevel = 3;
+    session().UserLevel = 3;
     QVERIFY(!CheckLogin(QStringLiteral("admin"), QString()));
-    QCOMPARE(UserLevel, 3);
+    QCOMPARE(session().UserLevel, 3);
     lib.db().close();
     QVERIFY(!CheckLogin(QStringLiteral("admin"), QString()));
     QVERIFY(!VerifyPassword(QStringLiteral("admin"), QString()));
@@ -293,14 +294,14 @@ void UsersTest::checkLoginWithoutLibrary()
 void UsersTest::verifyPasswordLeavesLoginState()
 {
     UsersLibrary lib;
-    UserLevel = 2;
-    CurrentUserName = QStringLiteral("li");
-    CurrentUserGroup = QStringLiteral("车间");
+    session().UserLevel = 2;
+    session().CurrentUserName = QStringLiteral("li");
+    session().CurrentUserGroup = QStringLiteral("车间");
     QVERIFY(VerifyPassword(QStringLiteral("zhang"), QStringLiteral("密码1")));
     QVERIFY(!VerifyPassword(QStringLiteral("zhang"), QStringLiteral("x")));
-    QCOMPARE(UserLevel, 2);
-    QCOMPARE(CurrentUserName, QStringLiteral("li"));
-    QCOMPARE(CurrentUserGroup, QStringLiteral("车间"));
+    QCOMPARE(session().UserLevel, 2);
+    QCOMPARE(session().CurrentUserName, QStringLiteral("li"));
+    QCOMPARE(session().CurrentUserGroup, QStringLiteral("车间"));
 }
 
 void UsersTest::setUserPasswordChangesTheExactIdOnly()
@@ -331,8 +332,8 @@ void UsersTest::userExistsAndActiveIds()
 void UsersTest::onlineRows()
 {
     UsersLibrary lib;
-    CurrentUserName = QStringLiteral("张三");
-    const Params key{{QStringLiteral("u"), CurrentUserName}, {QStringLiteral("c"), GetLocalComputerName()}};
+    session().CurrentUserName = QStringLiteral("张三");
+    const Params key{{QStringLiteral("u"), session().CurrentUserName}, {QStringLiteral("c"), GetLocalComputerName()}};
     auto value = [&](const char* column) {
         return lib.db().scalar(QStringLiteral("select ") + QString::fromUtf8(column)
                                    + QStringLiteral(" from usys_online where 用户=:u and 计算机名称=:c"),
@@ -354,7 +355,7 @@ void UsersTest::onlineRows()
     QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from usys_online")).toInt(), 1);
 
     // Another user on the same computer has a row of its own.
-    CurrentUserName = QStringLiteral("li");
+    session().CurrentUserName = QStringLiteral("li");
     MarkUserOnline();
     QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from usys_online")).toInt(), 2);
 }
@@ -362,7 +363,7 @@ void UsersTest::onlineRows()
 void UsersTest::onlineRowsWithoutTable()
 {
     LibraryFixture lib;
-    CurrentUserName = QStringLiteral("li");
+    session().CurrentUserName = QStringLiteral("li");
     MarkUserOnline(); // swallowed
     QVERIFY_THROWS_EXCEPTION(DbError, MarkUserOffline());
 }
@@ -394,8 +395,7 @@ void UsersTest::writeLogRow()
     UsersLibrary lib;
     ProgramFolder folder;
     setLogging(QStringLiteral("1"));
-    CurrentUserName = QStringLiteral("张三");
-    StartTimeText = QStringLiteral("00:00:01"); // the program's start must not stand in the row
+    session().CurrentUserName = QStringLiteral("张三");
 
     const QDateTime before = QDateTime::currentDateTime();
     WriteLog(QStringLiteral("删除"), QStringLiteral("设备管理"));

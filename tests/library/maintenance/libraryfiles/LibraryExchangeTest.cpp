@@ -7,6 +7,7 @@
 #include "library/maintenance/LibraryExchange.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "support/RecordedMessages.h"
@@ -30,7 +31,7 @@ public:
     {
         CreateSystemTables();
         ProgramDir = dir.path() + QLatin1Char('/');
-        CurrentLibraryPath = path; // absolute, and it stays so
+        session().CurrentLibraryPath = path; // absolute, and it stays so
         messages.clear();
         ShowMessageHook = recordMessage;
         db().execute(QStringLiteral("create table 人员 (ID COUNTER PRIMARY KEY, 姓名 VARCHAR(20))"));
@@ -71,7 +72,7 @@ private slots:
         QVERIFY2(RestoreLibrary(backup, error), qPrintable(error));
         QVERIFY(f.db().isOpen());
         QCOMPARE(f.people(), QStringList{"张三"});
-        QCOMPARE(CurrentLibraryPath, f.path);
+        QCOMPARE(session().CurrentLibraryPath, f.path);
         // No temporary file is left in the library's folder.
         QCOMPARE(QDir(f.dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
     }

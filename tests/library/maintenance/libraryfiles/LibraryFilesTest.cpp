@@ -6,6 +6,7 @@
 #include "library/store/FileUtils.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 
@@ -41,7 +42,7 @@ public:
     {
         CreateSystemTables();
         ProgramDir = programDir.path() + QLatin1Char('/');
-        CurrentLibraryPath = path;
+        session().CurrentLibraryPath = path;
         messages.clear();
         dialogRequests.clear();
         dialogAnswer.clear();
@@ -150,13 +151,13 @@ void LibraryFilesTest::backupToFolder()
 
     // A bare file name is a file in the program folder, and the path is kept absolute.
     QFile::copy(f.path, ProgramDir + QStringLiteral("bare.zel"));
-    CurrentLibraryPath = QStringLiteral("bare.zel");
+    session().CurrentLibraryPath = QStringLiteral("bare.zel");
     QVERIFY(BackupLibraryToFolder());
-    QCOMPARE(CurrentLibraryPath, ProgramDir + QStringLiteral("bare.zel"));
+    QCOMPARE(session().CurrentLibraryPath, ProgramDir + QStringLiteral("bare.zel"));
 
     // A library file that is gone: the failure is reported and nothing counts as backed up.
     messages.clear();
-    CurrentLibraryPath = ProgramDir + QStringLiteral("gone.zel");
+    session().CurrentLibraryPath = ProgramDir + QStringLiteral("gone.zel");
     QVERIFY(!BackupLibraryToFolder());
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].text.endsWith(QStringLiteral("备份失败！")));
@@ -207,7 +208,7 @@ void LibraryFilesTest::backupAs()
         rel.open(LibraryConnectionString(ProgramDir + QStringLiteral("rel.zel")));
         rel.execute(QStringLiteral("insert into usys_setup(title) values('相对路径的库')"));
     }
-    CurrentLibraryPath = QStringLiteral("rel.zel");
+    session().CurrentLibraryPath = QStringLiteral("rel.zel");
     dialogAnswer = ProgramDir + QStringLiteral("copy2.zel");
     QVERIFY(BackupLibraryAs());
     QVERIFY(dialogRequests.last().fileName.startsWith(QStringLiteral("rel")));
@@ -220,8 +221,8 @@ void LibraryFilesTest::newLibrary()
 {
     FilesFixture f;
     f.db().execute(QStringLiteral("insert into usys_setup(title) values('旧库')"));
-    LibraryReady = false;
-    ExternalSourceMode = true;
+    session().LibraryReady = false;
+    session().ExternalSourceMode = true;
     dialogAnswer = ProgramDir + QStringLiteral("新库");
 
     QVERIFY(NewLibraryFile());
@@ -238,9 +239,9 @@ void LibraryFilesTest::newLibrary()
     QVERIFY(f.db().tableExists(QStringLiteral("usys_dict")));
     QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from usys_users where uid='admin'")).toInt(), 1);
     QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from usys_setup")).toInt(), 0);
-    QCOMPARE(CurrentLibraryPath, file);
-    QVERIFY(LibraryReady);
-    QVERIFY(!ExternalSourceMode);
+    QCOMPARE(session().CurrentLibraryPath, file);
+    QVERIFY(session().LibraryReady);
+    QVERIFY(!session().ExternalSourceMode);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, QStringLiteral("数据库资源库文件\"新库.zel\"创建完成，欢迎使用!"));
 
@@ -267,14 +268,14 @@ void LibraryFilesTest::newLibraryRefused()
     FilesFixture f;
     QFile::copy(f.path, ProgramDir + QStringLiteral("old.zel"));
     QFile::copy(f.path, ProgramDir + QStringLiteral("old.ZEL"));
-    LibraryReady = false;
+    session().LibraryReady = false;
     if (!answer.isEmpty())
         dialogAnswer = ProgramDir + answer;
 
     QVERIFY(!NewLibraryFile());
     QCOMPARE(f.db().fileName(), f.path);
-    QCOMPARE(CurrentLibraryPath, f.path);
-    QVERIFY(!LibraryReady);
+    QCOMPARE(session().CurrentLibraryPath, f.path);
+    QVERIFY(!session().LibraryReady);
     QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(messages[0].text, message);

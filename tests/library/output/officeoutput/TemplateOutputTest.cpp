@@ -34,7 +34,6 @@ public:
         for (const char* name : {"人员登记表.docx", "人员登记表.doc", "人员登记表-套打.docx", "人员名册.xlsx"})
             testsupport::copyFixture(QStringLiteral("templates/") + QString::fromUtf8(name), templates());
         // No overprint of form fields unless a test asks for it.
-        OutputUseTemplate = false;
     }
     QString templates() const { return program.filePath(QStringLiteral("模板")); }
     bool haveFixtures() const { return QFileInfo::exists(templates() + QStringLiteral("/人员登记表.docx")); }
@@ -433,9 +432,13 @@ void TemplateOutputTest::overprintFillsFormFields()
     const int id = lib.addWordTemplate(QStringLiteral("模板\\人员登记表-套打.docx"),
                                        {{"姓名", "姓名"}, {"部门", "部门"}, {"照片", "性别"}});
     auto people = lib.people();
-    OutputUseTemplate = true;
     DataSetRecordSource source(*people);
-    QVERIFY(WordTemplateOutput(id, QStringLiteral("模板\\人员登记表-套打.docx"), source, {}));
+    TemplateOutputHooks hooks;
+    hooks.chooseRange = [](OutputChoice& choice) {
+        choice.formFields = true;
+        return true;
+    };
+    QVERIFY(WordTemplateOutput(id, QStringLiteral("模板\\人员登记表-套打.docx"), source, hooks));
     DocxDocument doc = DocxDocument::load(openedDocuments.value(0));
     QCOMPARE(doc.formFieldText(QStringLiteral("姓名")), QStringLiteral("刘洋 "));
     QCOMPARE(doc.formFieldText(QStringLiteral("部门")), QStringLiteral("办公室 "));
@@ -496,7 +499,7 @@ void TemplateOutputTest::wpsVariant()
     const int none = lib.addWordTemplate(QStringLiteral("模板\\人员登记表.docx"), {});
     {
         DataSetRecordSource source(*people);
-        QVERIFY(!WpsTemplateOutput(none, QStringLiteral("模板\\人员登记表.docx"), source, false, {}));
+        QVERIFY(!WpsTemplateOutput(none, QStringLiteral("模板\\人员登记表.docx"), source, false, false, {}));
     }
     QVERIFY(openedDocuments.isEmpty());
 
@@ -504,7 +507,7 @@ void TemplateOutputTest::wpsVariant()
                                        {{"姓名", "姓名"}, {"部门", "部门"}, {"@grid1", "@GRID1"}});
     {
         DataSetRecordSource source(*people, familyOf(*people));
-        QVERIFY(WpsTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, true, {}));
+        QVERIFY(WpsTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, true, false, {}));
     }
     QCOMPARE(openedDocuments.size(), 1);
     DocxDocument doc = DocxDocument::load(openedDocuments[0]);
@@ -530,7 +533,7 @@ void TemplateOutputTest::wpsVariant()
     const int ticks = lib.addWordTemplate(QStringLiteral("模板\\发文.docx"), {{"部门", "部门"}});
     {
         DataSetRecordSource source(*again);
-        QVERIFY(WpsTemplateOutput(ticks, QStringLiteral("模板\\发文.docx"), source, true, {}));
+        QVERIFY(WpsTemplateOutput(ticks, QStringLiteral("模板\\发文.docx"), source, true, false, {}));
     }
     DocxDocument ticked = DocxDocument::load(openedDocuments.value(0));
     QCOMPARE(ticked.bookmarkText(QStringLiteral("局")), QStringLiteral("√"));

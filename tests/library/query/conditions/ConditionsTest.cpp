@@ -8,6 +8,7 @@
 #include "library/query/Conditions.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
+#include "library/core/Session.h"
 
 #include <QTest>
 
@@ -165,7 +166,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, text);
         QFETCH(QString, expanded);
-        CurrentUserName = user;
+        session().CurrentUserName = user;
         QString result;
         ExpandMacros(text, result);
         QCOMPARE(result, expanded);
@@ -316,9 +317,9 @@ private slots:
         QVERIFY(ColumnUsable(QStringLiteral("t"), QStringLiteral("b c")));
         QVERIFY(!ColumnUsable(QStringLiteral("t"), QStringLiteral("部门")));
         QVERIFY(!ColumnUsable(QStringLiteral("无表"), QStringLiteral("a")));
-        NetworkMode = true;
+        session().NetworkMode = true;
         QVERIFY(ColumnUsable(QStringLiteral("t"), QStringLiteral("a")));
-        NetworkMode = false;
+        session().NetworkMode = false;
 
         QVERIFY(HasValueLists(QStringLiteral("甲")));
         QVERIFY(!HasValueLists(QStringLiteral("乙")));

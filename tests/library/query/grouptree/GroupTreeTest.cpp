@@ -10,6 +10,7 @@
 #include "library/query/GroupTree.h"
 #include "library/query/GroupTreeItems.h"
 #include "library/store/SystemTables.h"
+#include "library/core/Session.h"
 #include "library/core/TextUtils.h"
 #include "library/query/TreeConditions.h"
 #include "platform/db/Query.h"
@@ -86,10 +87,10 @@ const GroupNode* find(const GroupTree& tree, const QStringList& path)
 
 void setDialect(const QString& name)
 {
-    JetSqlMode = name == QStringLiteral("jet");
-    XBaseDateMode = name == QStringLiteral("xbase");
-    NetworkMode = name == QStringLiteral("network");
-    OracleMode = name == QStringLiteral("oracle");
+    session().JetSqlMode = name == QStringLiteral("jet");
+    session().XBaseDateMode = name == QStringLiteral("xbase");
+    session().NetworkMode = name == QStringLiteral("network");
+    session().OracleMode = name == QStringLiteral("oracle");
 }
 
 } // namespace
@@ -126,7 +127,7 @@ private slots:
     {
         ResetGlobalState();
         DModule = lib->module.get();
-        NetworkMode = false;
+        session().NetworkMode = false;
         CurAppTitle = App;
         staff->setFiltered(false);
     }
@@ -173,7 +174,7 @@ private slots:
         QFETCH(int, userLevel);
         QFETCH(QString, rowFilter);
         QFETCH(QString, tree);
-        UserLevel = userLevel;
+        session().UserLevel = userLevel;
         CurAppRowFilter = rowFilter;
         GroupTree t;
         t.showCounts = counts;
@@ -246,7 +247,7 @@ private slots:
         BuildFieldGroupTree(one, QStringLiteral("人员"), {"所在部门"});
         QCOMPARE(shape(one.topLevel()), QStringLiteral("全部,所在部门(Lab,销售部,研发部)"));
         QVERIFY(!TreeHasDateLevel);
-        UserLevel = 2;
+        session().UserLevel = 2;
         CurAppDeptField = QStringLiteral("部门 ");
         GroupTree hidden;
         BuildFieldGroupTree(hidden, QStringLiteral("人员"), {"所在部门", "性别"});

@@ -310,23 +310,6 @@ private slots:
         QCOMPARE(fillRow(table, typed, title), stored);
     }
 
-    void fillSwitchedOff_data()
-    {
-        QTest::addColumn<bool>("autoFill");
-        QTest::addColumn<bool>("batch");
-        QTest::newRow("automatic fill off") << false << false;
-        QTest::newRow("batch age update") << true << true;
-    }
-    void fillSwitchedOff()
-    {
-        QFETCH(bool, autoFill);
-        QFETCH(bool, batch);
-        IdCardAutoFill = autoFill;
-        BatchAgeUpdate = batch;
-        QCOMPARE(fillRow(QStringLiteral("人员"), {QStringLiteral("身份证号=11010519491231002X")}),
-                 QStringList{"身份证号=11010519491231002X"});
-    }
-
     void ageFromTheFirstFilledBirthDate()
     {
         // 出生年月 is there but empty: the age comes from 出生日期.

@@ -5,6 +5,7 @@
 #include "../../LibraryFixture.h"
 
 #include "library/core/Globals.h"
+#include "library/core/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -317,7 +318,7 @@ private slots:
         zel::db::Query t(&lib->db());
         t.setSql(QStringLiteral("select * from 设备管理"));
         t.open();
-        UserDeptChain = QStringList{QStringLiteral("设备科"), QStringLiteral("维修组")};
+        session().UserDeptChain = QStringList{QStringLiteral("设备科"), QStringLiteral("维修组")};
         QList<ExternalColumn> columns{ExternalColumn{QStringLiteral("名称")},
                                       ExternalColumn{QStringLiteral("数量"), zel::db::FieldType::Float}};
         auto src = std::make_shared<MemoryTable>(QStringLiteral("s"), columns,
@@ -338,7 +339,7 @@ private slots:
                         .join(u'|');
         QCOMPARE(rows, (QStringList{"WXZ-00001|电脑|设备科|维修组|库存，未使用", "WXZ-00002|电脑|设备科|维修组|库存，未使用",
                                     "WXZ-00003|电脑|设备科|维修组|库存，未使用"}));
-        UserDeptChain.clear();
+        session().UserDeptChain.clear();
     }
 
     // Scrapping: the register's data of the device is copied, the date and the clerk filled.
@@ -349,7 +350,7 @@ private slots:
         lib->db().execute(QStringLiteral("insert into 设备管理 (编号, 类别, 名称别) values ('S1', '电脑', '台式机')"));
         lib->db().execute(QStringLiteral("create table 设备报废 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 类别 VARCHAR(20), "
                                          "名称 VARCHAR(20), 报废时间 DATETIME, 登记人 VARCHAR(20))"));
-        CurrentUserName = QStringLiteral("张工");
+        session().CurrentUserName = QStringLiteral("张工");
         zel::db::Query t(&lib->db());
         t.setSql(QStringLiteral("select * from 设备报废"));
         t.open();
@@ -380,7 +381,7 @@ private slots:
         lib->db().execute(QStringLiteral("insert into 设备借出 (设备编号) values ('S1')"));
         lib->db().execute(QStringLiteral("insert into 设备借出 (设备编号, 归还日期) values ('S2', #2020-01-01#)"));
         lib->db().execute(QStringLiteral("insert into 设备借出 (设备编号) values ('s3')"));
-        CurrentUserName = QStringLiteral("王");
+        session().CurrentUserName = QStringLiteral("王");
         zel::db::Query t(&lib->db());
         t.setSql(QStringLiteral("select * from 设备借出"));
         t.open();

@@ -8,6 +8,7 @@
 #include "support/TestLibrary.h"
 
 #include "library/core/Clock.h"
+#include "library/core/Session.h"
 #include "library/records/Numbering.h"
 #include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
@@ -305,8 +306,8 @@ private slots:
 
         setToday(today);
         runScript(lib->db(), rows);
-        UserDeptChain = chain;
-        CurrentUserGroup = QStringLiteral("财务处");
+        session().UserDeptChain = chain;
+        session().CurrentUserGroup = QStringLiteral("财务处");
 
         QString result;
         if (routine == "MaxAutoNumber")
@@ -344,7 +345,7 @@ private slots:
     {
         QFETCH(QStringList, chain);
         QFETCH(QString, initials);
-        UserDeptChain = chain;
+        session().UserDeptChain = chain;
         QCOMPARE(GetDeptInitials(), initials);
     }
 
@@ -352,11 +353,11 @@ private slots:
     {
         // usys_org has no bmid yet: the departments are numbered in orderid order on the way.
         QVERIFY(!lib->db().columnExists(QStringLiteral("usys_org"), QStringLiteral("bmid")));
-        UserDeptChain = QStringList{"机构名称", "信息处", "网络中心"};
+        session().UserDeptChain = QStringList{"机构名称", "信息处", "网络中心"};
         QCOMPARE(GetDeptCode(), QStringLiteral("03"));
-        UserDeptChain = QStringList{"机构名称", "财务处"};
+        session().UserDeptChain = QStringList{"机构名称", "财务处"};
         QCOMPARE(GetDeptCode(), QStringLiteral("04"));
-        UserDeptChain = QStringList{"别处"};
+        session().UserDeptChain = QStringList{"别处"};
         QCOMPARE(GetDeptCode(), QString());
     }
 
@@ -414,7 +415,7 @@ private slots:
         rule.conditionField = QStringLiteral("分类");
         rule.conditionValue = QStringLiteral("A");
         rule.wholeTable = wholeTable;
-        UserDeptChain = QStringList{"机构名称", "信息处", "网络中心"};
+        session().UserDeptChain = QStringList{"机构名称", "信息处", "网络中心"};
         lib->db().execute(QStringLiteral("insert into 设备管理 (编号) values ('WLZX-03-00001')"));
 
         Transaction post(lib->db());

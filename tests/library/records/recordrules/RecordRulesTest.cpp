@@ -7,6 +7,7 @@
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/core/Session.h"
 #include "library/records/RecordRules.h"
 #include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
@@ -93,7 +94,7 @@ QByteArray integrityCheck(Connection& c)
 int addRecords(const QString& path, int worker, int count)
 {
     ResetGlobalState();
-    NetworkMode = false;
+    session().NetworkMode = false;
     TDModule module;
     DModule = &module;
     module.ADOConnection->open(LibraryConnectionString(path), true);
@@ -1041,12 +1042,12 @@ private Q_SLOTS:
         RecordRules rules(ctx, {});
         auto q = openTable(db());
         rules.attach(*q);
-        UserLevel = 2;
+        session().UserLevel = 2;
         q->append();
         QCOMPARE(q->state(), DataSet::State::Browse);
         q->edit();
         QCOMPARE(q->state(), DataSet::State::Browse);
-        UserLevel = 0;
+        session().UserLevel = 0;
         q->append();
         QCOMPARE(q->state(), DataSet::State::Insert);
     }

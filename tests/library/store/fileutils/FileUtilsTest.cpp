@@ -120,7 +120,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("settingsText"); // empty: no settings file
         QTest::addColumn<qint64>("fileSize");
         QTest::addColumn<bool>("within");
-        QTest::addColumn<int>("limitKB"); // -7: FileSizeLimitKB left as it was
+        QTest::addColumn<int>("limitKB"); // -7: the limit given left as it was
 
         QTest::newRow("default 100 KB, 100 KB + 1023 bytes") << QString() << qint64(100 * 1024 + 1023) << true << 100;
         QTest::newRow("default 100 KB, 101 KB") << QString() << qint64(101 * 1024) << false << 100;
@@ -146,9 +146,9 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(fileSize));
         }
-        FileSizeLimitKB = -7;
-        QCOMPARE(FileWithinImportLimit(file), within);
-        QCOMPARE(FileSizeLimitKB, limitKB);
+        int limit = -7;
+        QCOMPARE(FileWithinImportLimit(file, &limit), within);
+        QCOMPARE(limit, limitKB);
     }
 
     void fileWithinImportLimitMissingFile()
@@ -264,7 +264,6 @@ private Q_SLOTS:
         q.setSql(QStringLiteral("select * from p"));
         q.open();
         TestPicture image;
-        PictureFileName = file;
         LoadPictureField(image, q, file);
 
         QCOMPARE(q.state(), DataSet::State::Edit);
@@ -288,7 +287,6 @@ private Q_SLOTS:
         q.open();
         q.append();
         TestPicture image;
-        PictureFileName.clear();
         LoadPictureField(image, q, QString());
 
         QCOMPARE(q.state(), DataSet::State::Insert); // an inserted record stays inserted
@@ -327,7 +325,6 @@ private Q_SLOTS:
         q.setSql(QStringLiteral("select * from p"));
         q.open();
         TestPicture image;
-        PictureFileName = file;
         QVERIFY_THROWS_EXCEPTION(FileError, LoadPictureField(image, q, file));
         QCOMPARE(q.state(), DataSet::State::Browse);
         QCOMPARE(image.tag_, -3);
@@ -337,7 +334,7 @@ private Q_SLOTS:
 
     void storePictureFile_data()
     {
-        QTest::addColumn<bool>("chosen");       // PictureFileName set, naming an existing file
+        QTest::addColumn<bool>("chosen");       // a file chosen, naming an existing file
         QTest::addColumn<bool>("handOver");     // tmp.bmp exists
         QTest::addColumn<QString>("stored");    // "chosen", "handOver" or "old"
 
@@ -361,12 +358,11 @@ private Q_SLOTS:
         writeFile(chosenFile, chosenBytes);
         if (handOver)
             writeFile(prog_ + QStringLiteral("/tmp.bmp"), handOverBytes);
-        PictureFileName = chosen ? chosenFile : QString();
 
         Query q(&lib.db());
         q.setSql(QStringLiteral("select * from p"));
         q.open();
-        StorePictureFile(QStringLiteral("图片"), q, chosenFile);
+        StorePictureFile(QStringLiteral("图片"), q, chosen ? chosenFile : QString());
 
         const QByteArray expected = stored == QLatin1String("chosen")     ? chosenBytes
                                     : stored == QLatin1String("handOver") ? handOverBytes

@@ -1,0 +1,121 @@
+# Keeps the program's run-time state from growing back: the variables declared in
+# src/library/core/Globals.h are counted, word by word, in the files of every folder of src/
+# (the header and its Globals.cpp aside), and no folder may mention them more often than
+# TABLE says. A folder that mentions them less passes and is told to write the table again.
+#
+# Check:  cmake -DSOURCE_DIR=<src> -DTABLE=<table> -P check-globals.cmake
+# Write:  cmake -DSOURCE_DIR=<src> -DTABLE=<table> -DWRITE=ON -P check-globals.cmake
+#         (run it after a change that removes mentions, and commit the table with it)
+cmake_minimum_required(VERSION 3.25)
+# Relative paths are taken from the folder the script runs in.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+get_filename_component(TABLE "${TABLE}" ABSOLUTE)
+
+set(header ${SOURCE_DIR}/library/core/Globals.h)
+file(STRINGS ${header} declarations REGEX "^[ \t]*extern[ \t]")
+set(names)
+foreach(line ${declarations})
+  # The declared name is the last word before the optional array bound and the semicolon.
+  string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\[[^]]*\\])?[ \t]*;" _ "${line}")
+  if(CMAKE_MATCH_1)
+    list(APPEND names ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(LENGTH names name_count)
+if(name_count EQUAL 0)
+  message(FATAL_ERROR "no variables found in ${header}")
+endif()
+list(JOIN names "|" alternatives)
+set(name_regex "^(${alternatives})$")
+
+# Every word of a file: the characters that cannot belong to a name become list separators, so
+# texts, comments and non-ASCII characters fall away and semicolons never split a word.
+function(count_names path out_words)
+  file(READ ${path} content)
+  string(REGEX REPLACE "[^A-Za-z0-9_]+" ";" words "${content}")
+  list(FILTER words INCLUDE REGEX "${name_regex}")
+  set(${out_words} "${words}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+list(SORT files)
+set(folders)
+foreach(path ${files})
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${path})
+  if(rel STREQUAL "library/core/Globals.h" OR rel STREQUAL "library/core/Globals.cpp")
+    continue()
+  endif()
+  get_filename_component(folder ${rel} DIRECTORY)
+  if(NOT folder IN_LIST folders)
+    list(APPEND folders ${folder})
+    set(count_${folder} 0)
+    set(words_${folder})
+  endif()
+  count_names(${path} words)
+  list(LENGTH words n)
+  math(EXPR count_${folder} "${count_${folder}} + ${n}")
+  list(APPEND words_${folder} ${words})
+endforeach()
+
+if(WRITE)
+  set(text "# Mentions of the variables of src/library/core/Globals.h per folder of src/, written by\n")
+  string(APPEND text "# cmake -DSOURCE_DIR=src -DTABLE=scripts/globals-ratchet.txt -DWRITE=ON -P scripts/check-globals.cmake\n")
+  set(total 0)
+  foreach(folder ${folders})
+    if(count_${folder} GREATER 0)
+      string(APPEND text "${folder} ${count_${folder}}\n")
+      math(EXPR total "${total} + ${count_${folder}}")
+    endif()
+  endforeach()
+  file(WRITE ${TABLE} "${text}")
+  message(STATUS "${name_count} variables, ${total} mentions written to ${TABLE}")
+  return()
+endif()
+
+file(STRINGS ${TABLE} rows REGEX "^[^#]")
+foreach(row ${rows})
+  string(REGEX MATCH "^([^ ]+) ([0-9]+)$" _ "${row}")
+  set(allowed_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+
+set(risen 0)
+set(fallen 0)
+set(total 0)
+foreach(folder ${folders})
+  set(n ${count_${folder}})
+  math(EXPR total "${total} + ${n}")
+  if(NOT DEFINED allowed_${folder})
+    set(allowed_${folder} 0)
+  endif()
+  if(n GREATER allowed_${folder})
+    # Name the variables the folder mentions, with their counts, to show what was added.
+    set(detail)
+    set(seen)
+    foreach(word ${words_${folder}})
+      if(NOT word IN_LIST seen)
+        list(APPEND seen ${word})
+        set(copy ${words_${folder}})
+        list(FILTER copy INCLUDE REGEX "^${word}$")
+        list(LENGTH copy c)
+        list(APPEND detail "${word} ${c}")
+      endif()
+    endforeach()
+    list(JOIN detail ", " detail)
+    message(SEND_ERROR "src/${folder} mentions the variables of Globals.h ${n} times, more than the "
+                       "${allowed_${folder}} of the table: pass the value as a parameter, a result or "
+                       "a member of the window's context instead (${detail})")
+    math(EXPR risen "${risen} + 1")
+  elseif(n LESS allowed_${folder})
+    math(EXPR fallen "${fallen} + 1")
+  endif()
+endforeach()
+
+if(risen)
+  message(FATAL_ERROR "${risen} folders mention more variables of Globals.h than ${TABLE} allows")
+endif()
+if(fallen)
+  message(STATUS "${fallen} folders mention fewer variables of Globals.h than the table says; write it "
+                 "again with: cmake -DSOURCE_DIR=src -DTABLE=scripts/globals-ratchet.txt -DWRITE=ON "
+                 "-P scripts/check-globals.cmake")
+endif()
+message(STATUS "${name_count} variables of Globals.h, ${total} mentions in src/, none more than the table allows")
