@@ -26,6 +26,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace zel;
 
@@ -220,11 +221,14 @@ void Tfrmdbmanager::LoadTableFields(const QString& table)
     }
     DBGrid1->setDataSet(ADOQuery1);
     std::vector<zel::ui::GridColumn> columns;
-    for (const auto& [field, title] : {std::pair{"tablename", "数据表名"}, {"EField", "字段名称"}, {"Type", "类型"},
-                                        {"fieldsize", "大小"}}) {
+    // Widths of their own: the scratch table's wide text columns would push 大小 past the grid's edge.
+    const int em = DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("字"));
+    for (const auto& [field, title, chars] : {std::tuple{"tablename", "数据表名", 8}, {"EField", "字段名称", 9},
+                                               {"Type", "类型", 5}, {"fieldsize", "大小", 4}}) {
         zel::ui::GridColumn col;
         col.fieldName = QString::fromUtf8(field);
         col.title = QString::fromUtf8(title);
+        col.width = chars * em + 12;
         columns.push_back(col);
     }
     DBGrid1->setColumns(std::move(columns));
@@ -330,6 +334,12 @@ void Tfrmdbmanager::BitBtn1Click()
     }
     NewTablePanel->hide();
     LoadTableList();
+    // The new table is the one worked on next: selected, with its fields shown for 添加字段.
+    const auto found = TreeView1->findItems(name, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        TreeView1->setCurrentItem(found.first());
+        TreeView1Click(name);
+    }
 }
 
 void Tfrmdbmanager::N1Click()

@@ -11,10 +11,12 @@
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
 #include "support/RecordedMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -99,6 +101,13 @@ private slots:
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(&manager));
         manager.TreeView1Click(QStringLiteral("设备"));
+        // Every column of the field list, 大小 the last, shows inside the grid.
+        const int columns = manager.DBGrid1->horizontalHeader()->count();
+        QCOMPARE(columns, 4);
+        const int lastRight = manager.DBGrid1->columnViewportPosition(columns - 1)
+            + manager.DBGrid1->columnWidth(columns - 1);
+        QVERIFY2(lastRight <= manager.DBGrid1->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(lastRight).arg(manager.DBGrid1->viewport()->width())));
         manager.btnAddFieldClick();
         FieldPanel* panel = manager.Fields;
         QVERIFY(panel->isVisible());
@@ -148,6 +157,11 @@ private slots:
         QCOMPARE(testsupport::messages.last().text, message);
         QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 新表")).toInt(), rows);
         QVERIFY(treeNames(manager.TreeView1).contains(QStringLiteral("新表")));
+        // The new table is selected with its fields shown, ready for 添加字段.
+        QVERIFY(manager.TreeView1->currentItem());
+        QCOMPARE(manager.TreeView1->currentItem()->text(0), QStringLiteral("新表"));
+        QCOMPARE(manager.ManagedTable, QStringLiteral("新表"));
+        QCOMPARE(manager.ADOQuery1->recordCount(), copy ? 3 : 1);
         if (copy)
             QCOMPARE(lib.columnNames(QStringLiteral("新表")),
                      (QStringList{QStringLiteral("编号"), QStringLiteral("数量"), QStringLiteral("照片")}));
