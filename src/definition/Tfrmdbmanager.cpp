@@ -356,8 +356,14 @@ void Tfrmdbmanager::N1Click()
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
     }
-    if (ManagedTable == name)
+    if (ManagedTable == name) {
+        // The dropped table's fields and records go from view: no field command reaches it.
         ManagedTable.clear();
+        DBGrid1->setDataSet(nullptr);
+        ADOQuery1->close();
+        FieldsLabel->clear();
+        showRecords(false);
+    }
     LoadTableList();
     ShowMessageBox(QStringLiteral("【数据表:") + name + QStringLiteral("】已被删除!!!"), MessageIcon::Information);
 }

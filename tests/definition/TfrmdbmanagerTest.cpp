@@ -197,6 +197,20 @@ private slots:
         QVERIFY(lib.db().tableExists(QStringLiteral("设备")));
         QCOMPARE(asked, QStringList{QStringLiteral("确定要删除数据表:【设备】吗?(一旦删除不可恢复！！！)")});
         answer = true;
+        // The table shown goes with its fields: nothing of it stays for 修改字段 or 删除.
+        lib.db().execute(QStringLiteral("create table 旧表 (名称 varchar(10))"));
+        manager.LoadTableList();
+        manager.TreeView1->setCurrentItem(manager.TreeView1->findItems(QStringLiteral("旧表"), Qt::MatchExactly).first());
+        manager.TreeView1Click(QStringLiteral("旧表"));
+        manager.btnviewClick();
+        QCOMPARE(manager.ADOQuery1->recordCount(), 1);
+        manager.N1Click();
+        QVERIFY(!lib.db().tableExists(QStringLiteral("旧表")));
+        QVERIFY(manager.ManagedTable.isEmpty());
+        QVERIFY(!manager.ADOQuery1->isActive());
+        QVERIFY(manager.FieldsLabel->text().isEmpty());
+        QVERIFY(!manager.DBGrid2->isVisibleTo(&manager));
+        manager.TreeView1->setCurrentItem(manager.TreeView1->topLevelItem(0));
         lib.db().execute(QStringLiteral("drop table 设备")); // gone meanwhile
         manager.N1Click();
         QCOMPARE(testsupport::messages.last().icon, MessageIcon::Error);
