@@ -34,6 +34,18 @@ using zel::db::DbError;
 
 using namespace zel;
 
+namespace {
+
+// A refusal of the library: the engine's own words go to standard error, the user reads the
+// cause in Chinese.
+void reportRefusal(const QString& userText, const DbError& e)
+{
+    qWarning("数据库管理: %s", qPrintable(e.message()));
+    ShowMessageBox(userText, MessageIcon::Error);
+}
+
+} // namespace
+
 Tfrmdbmanager::Tfrmdbmanager(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmdbmanager"));
@@ -164,7 +176,7 @@ void Tfrmdbmanager::LoadTableList()
     try {
         names = LibraryConnection().tableNames();
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        reportRefusal(QStringLiteral("数据表的列表读不出来，请检查资源库是否还能打开。"), e);
     }
     int shown = 0;
     for (const QString& name : std::as_const(names)) {
@@ -208,7 +220,7 @@ void Tfrmdbmanager::LoadTableFields(const QString& table)
         unit.commit();
         rows = c.scalar(QStringLiteral("select count(*) from ") + BracketName(table)).toLongLong();
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        reportRefusal(QStringLiteral("【数据表:") + table + QStringLiteral("】的字段读不出来，它可能已被删除或正被占用。"), e);
     }
     FieldsLabel->setText(table + QStringLiteral("【包含数据:") + QString::number(rows) + QStringLiteral("条】"));
     ADOQuery1->setSql(QStringLiteral("select * from ") + structure + QStringLiteral(" where tablename=:t order by id"));
@@ -216,7 +228,7 @@ void Tfrmdbmanager::LoadTableFields(const QString& table)
     try {
         ADOQuery1->open();
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        reportRefusal(QStringLiteral("【数据表:") + table + QStringLiteral("】的字段列表打不开。"), e);
         return;
     }
     DBGrid1->setDataSet(ADOQuery1);
@@ -293,7 +305,7 @@ void Tfrmdbmanager::showRecords(bool show)
             tmpTable->openAsync(); // a large table shows its first rows at once
             DBGrid2->setDataSet(tmpTable);
         } catch (const DbError& e) {
-            ShowMessageBox(e.message(), MessageIcon::Error);
+            reportRefusal(QStringLiteral("【数据表:") + ManagedTable + QStringLiteral("】的数据打不开。"), e);
         }
     }
     DBGrid2->setVisible(show);
@@ -329,7 +341,16 @@ void Tfrmdbmanager::BitBtn1Click()
             NewTableName->clear();
         }
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        QString cause = QStringLiteral("数据库拒绝了这个操作。");
+        try {
+            if (c.tableExists(name))
+                cause = QStringLiteral("已经有这个名称的数据表，请换一个名称。");
+            else if (CopyStructure->isChecked() && !c.tableExists(dbsource->currentText().trimmed()))
+                cause = QStringLiteral("要复制的数据表【") + dbsource->currentText().trimmed() + QStringLiteral("】不存在。");
+        } catch (const DbError&) {
+            // the general cause stands
+        }
+        reportRefusal(QStringLiteral("【数据表:") + name + QStringLiteral("】没有建成：") + cause, e);
         return; // the panel stays with the name typed
     }
     NewTablePanel->hide();
@@ -353,7 +374,7 @@ void Tfrmdbmanager::N1Click()
     try {
         LibraryConnection().execute(QStringLiteral("drop table ") + BracketName(name));
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        reportRefusal(QStringLiteral("【数据表:") + name + QStringLiteral("】没有删除：它可能已经不存在，或正被使用。"), e);
         return;
     }
     if (ManagedTable == name) {

@@ -172,6 +172,8 @@ private slots:
         manager.NewTableName->setText(QStringLiteral("新表"));
         manager.BitBtn1Click();
         QCOMPARE(testsupport::messages.last().icon, MessageIcon::Error);
+        QCOMPARE(testsupport::messages.last().text,
+                 QStringLiteral("【数据表:新表】没有建成：已经有这个名称的数据表，请换一个名称。"));
         QCOMPARE(manager.NewTableName->text(), QStringLiteral("新表"));
         // A name holding "]" is refused as typed: no table "ab" appears.
         manager.NewTableName->setText(QStringLiteral("a]b"));
@@ -214,6 +216,8 @@ private slots:
         lib.db().execute(QStringLiteral("drop table 设备")); // gone meanwhile
         manager.N1Click();
         QCOMPARE(testsupport::messages.last().icon, MessageIcon::Error);
+        QCOMPARE(testsupport::messages.last().text,
+                 QStringLiteral("【数据表:设备】没有删除：它可能已经不存在，或正被使用。"));
         manager.LoadTableList();
         QCOMPARE(manager.TreeView1->topLevelItemCount(), 0);
     }
