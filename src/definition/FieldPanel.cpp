@@ -25,7 +25,8 @@ namespace {
 
 const QString Automatic = QStringLiteral("自动");
 
-// What a failed change says: the database's own text.
+// A failed change says so in Chinese, naming the field; the database's own text and statement go
+// to standard error. Nothing of the change stays.
 bool runInTransaction(zel::db::Connection& c, const zel::def::ColumnStatements& statements, const QString& field,
                       const std::function<void(zel::db::Connection&, const QString&)>& also)
 {
@@ -42,7 +43,10 @@ bool runInTransaction(zel::db::Connection& c, const zel::def::ColumnStatements& 
         unit.commit();
         return true;
     } catch (const zel::db::DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        qWarning("字段【%s】: %s", qPrintable(field), qPrintable(e.message()));
+        ShowMessageBox(QStringLiteral("字段【") + field
+                           + QStringLiteral("】没有改成：数据库拒绝了这个操作，数据表和数据字典都没有改变。"),
+                       MessageIcon::Error);
         return false;
     }
 }
@@ -204,6 +208,10 @@ void FieldPanel::BitBtn2Click()
     const QString where = QStringLiteral("【") + name_ + QStringLiteral("->数据表:") + table_
         + QStringLiteral("】->字段【") + field;
     if (adding()) {
+        if (connection && connection->columnExists(table_, field)) {
+            ShowMessageBox(where + QStringLiteral("】已经存在，请换一个字段名称。"), MessageIcon::Error);
+            return; // the panel stays with what was typed
+        }
         if (!run(zel::def::BuildColumnStatements(dialect, ColumnChange::Add, *type, table_, field, size), field))
             return; // the panel stays with what was typed
         ShowMessageBox(where + QStringLiteral("】添加成功!"), MessageIcon::Information);

@@ -15,6 +15,7 @@
 #include "library/store/FileUtils.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
@@ -653,7 +654,11 @@ db::Query* TfrmTJWizard::computeResult()
             if (const db::Field* f = Table1->findField(CurrentField); f && !statNumberType(f->type()))
                 throw zel::Error(QStringLiteral("【%1】不是数值字段，不能分组求和；请选择数值字段，或清空求和项。").arg(caption));
         stat_.setStatistic(kind, CurrentField, caption, g, g1);
-        if (kind == StatKind::Count && (checkfill->isChecked() || ISNull->isChecked())) {
+        // A logical field's groups are read here too, to be named as its check boxes read (是, 否)
+        // rather than by the stored True/False.
+        const db::Field* counted = Table1->isActive() ? Table1->findField(CurrentField) : nullptr;
+        const bool logical = counted && counted->type() == db::FieldType::Boolean;
+        if (kind == StatKind::Count && (checkfill->isChecked() || ISNull->isChecked() || logical)) {
             // One reading of the source: the groups with their values, and the rows of the group
             // of empty values, which are the unfilled count under the same conditions.
             const StatStatement counted = stat_.countedGroups();
@@ -666,13 +671,16 @@ db::Query* TfrmTJWizard::computeResult()
                     unfilled += st.value(2).toLongLong();
                     continue;
                 }
-                const QString label = st.value(0).toString();
+                const QString label = logical ? (db::storedTruth(st.value(0)) ? QStringLiteral("是") : QStringLiteral("否"))
+                                              : st.value(0).toString();
                 groups << StatExtraRow{label, st.value(1).toLongLong()};
                 present << label.trimmed();
             }
             QList<StatExtraRow> extra;
             if (checkfill->isChecked() && unfilled > 0)
                 extra << StatExtraRow{QStringLiteral("未填"), unfilled};
+            else if (logical && unfilled > 0)
+                groups << StatExtraRow{QString(), unfilled}; // the empty group, as a plain count shows it
             if (ISNull->isChecked()) {
                 TFieldRule rule;
                 bool listOpened = false;

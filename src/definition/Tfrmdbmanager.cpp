@@ -27,12 +27,25 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace zel;
 
 using zel::db::DbError;
 
 using namespace zel;
+
+namespace {
+
+// A refusal of the library: the engine's own words go to standard error, the user reads the
+// cause in Chinese.
+void reportRefusal(const QString& userText, const DbError& e)
+{
+    qWarning("数据库管理: %s", qPrintable(e.message()));
+    ShowMessageBox(userText, MessageIcon::Error);
+}
+
+} // namespace
 
 Tfrmdbmanager::Tfrmdbmanager(QWidget* parent) : QDialog(parent)
 {
@@ -164,7 +177,7 @@ void Tfrmdbmanager::LoadTableList()
     try {
         names = LibraryConnection().tableNames();
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        reportRefusal(QStringLiteral("数据表的列表读不出来，请检查资源库是否还能打开。"), e);
     }
     int shown = 0;
     for (const QString& name : std::as_const(names)) {
@@ -208,7 +221,7 @@ void Tfrmdbmanager::LoadTableFields(const QString& table)
         unit.commit();
         rows = c.scalar(QStringLiteral("select count(*) from ") + BracketName(table)).toLongLong();
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        reportRefusal(QStringLiteral("【数据表:") + table + QStringLiteral("】的字段读不出来，它可能已被删除或正被占用。"), e);
     }
     FieldsLabel->setText(table + QStringLiteral("【包含数据:") + QString::number(rows) + QStringLiteral("条】"));
     ADOQuery1->setSql(QStringLiteral("select * from ") + structure + QStringLiteral(" where tablename=:t order by id"));
@@ -216,16 +229,19 @@ void Tfrmdbmanager::LoadTableFields(const QString& table)
     try {
         ADOQuery1->open();
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        reportRefusal(QStringLiteral("【数据表:") + table + QStringLiteral("】的字段列表打不开。"), e);
         return;
     }
     DBGrid1->setDataSet(ADOQuery1);
     std::vector<zel::ui::GridColumn> columns;
-    for (const auto& [field, title] : {std::pair{"tablename", "数据表名"}, {"EField", "字段名称"}, {"Type", "类型"},
-                                        {"fieldsize", "大小"}}) {
+    // Widths of their own: the scratch table's wide text columns would push 大小 past the grid's edge.
+    const int em = DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("字"));
+    for (const auto& [field, title, chars] : {std::tuple{"tablename", "数据表名", 8}, {"EField", "字段名称", 9},
+                                               {"Type", "类型", 5}, {"fieldsize", "大小", 4}}) {
         zel::ui::GridColumn col;
         col.fieldName = QString::fromUtf8(field);
         col.title = QString::fromUtf8(title);
+        col.width = chars * em + 12;
         columns.push_back(col);
     }
     DBGrid1->setColumns(std::move(columns));
@@ -290,7 +306,7 @@ void Tfrmdbmanager::showRecords(bool show)
             tmpTable->openAsync(); // a large table shows its first rows at once
             DBGrid2->setDataSet(tmpTable);
         } catch (const DbError& e) {
-            ShowMessageBox(e.message(), MessageIcon::Error);
+            reportRefusal(QStringLiteral("【数据表:") + ManagedTable + QStringLiteral("】的数据打不开。"), e);
         }
     }
     DBGrid2->setVisible(show);
@@ -326,11 +342,26 @@ void Tfrmdbmanager::BitBtn1Click()
             NewTableName->clear();
         }
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        QString cause = QStringLiteral("数据库拒绝了这个操作。");
+        try {
+            if (c.tableExists(name))
+                cause = QStringLiteral("已经有这个名称的数据表，请换一个名称。");
+            else if (CopyStructure->isChecked() && !c.tableExists(dbsource->currentText().trimmed()))
+                cause = QStringLiteral("要复制的数据表【") + dbsource->currentText().trimmed() + QStringLiteral("】不存在。");
+        } catch (const DbError&) {
+            // the general cause stands
+        }
+        reportRefusal(QStringLiteral("【数据表:") + name + QStringLiteral("】没有建成：") + cause, e);
         return; // the panel stays with the name typed
     }
     NewTablePanel->hide();
     LoadTableList();
+    // The new table is the one worked on next: selected, with its fields shown for 添加字段.
+    const auto found = TreeView1->findItems(name, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        TreeView1->setCurrentItem(found.first());
+        TreeView1Click(name);
+    }
 }
 
 void Tfrmdbmanager::N1Click()
@@ -344,11 +375,17 @@ void Tfrmdbmanager::N1Click()
     try {
         LibraryConnection().execute(QStringLiteral("drop table ") + BracketName(name));
     } catch (const DbError& e) {
-        ShowMessageBox(e.message(), MessageIcon::Error);
+        reportRefusal(QStringLiteral("【数据表:") + name + QStringLiteral("】没有删除：它可能已经不存在，或正被使用。"), e);
         return;
     }
-    if (ManagedTable == name)
+    if (ManagedTable == name) {
+        // The dropped table's fields and records go from view: no field command reaches it.
         ManagedTable.clear();
+        DBGrid1->setDataSet(nullptr);
+        ADOQuery1->close();
+        FieldsLabel->clear();
+        showRecords(false);
+    }
     LoadTableList();
     ShowMessageBox(QStringLiteral("【数据表:") + name + QStringLiteral("】已被删除!!!"), MessageIcon::Information);
 }

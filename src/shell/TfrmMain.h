@@ -18,6 +18,7 @@
 
 namespace zel {
 class DataWindow;
+struct NewGridEntry;
 }
 class QAction;
 class QButtonGroup;
@@ -336,6 +337,8 @@ public:
     void mkCDIRExecute();
     void NewFormExecute();
     void NewGridExecute();
+    // Registers the new table-window application and opens its window.
+    void addGridApplication(zel::NewGridEntry e);
     void NewExtAppExecute();
     void EditExtAppClick();
     void RenameNodeExecute();

@@ -24,6 +24,7 @@
 #include "platform/ui/NavigatorPictures.h"
 #include "shell/NavigatorTree.h"
 #include "tablewindow/TableWindow.h"
+#include "tablewindow/TfrmDBGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -299,7 +300,36 @@ void TfrmMain::NewGridExecute()
         ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新表格将使用它的数据表！"), MessageIcon::Error);
         return;
     }
+    NewGridEntry e;
+    e.table = NewFormTableName(CurAppTable, true, ProgramDir);
+    e.fieldList = CurAppFieldList;
+    e.userName = session().CurrentUserName;
+    e.shareFlag = CurAppShareFlag;
+    e.shortCut = CurAppShortCut;
+    e.extTable = CurAppExtTable;
+    // One table window is open at a time and the new application opens in it: the open one
+    // closes first (its questions may keep it). Its values are read above, as closing clears them.
+    if (QPointer<TfrmDBGrid> open = frmDBGrid) {
+        QWidget* frame = open->isMdiChild() ? open->parentWidget() : static_cast<QWidget*>(open);
+        const QString openTitle = open->windowTitle();
+        if (!frame->close()) {
+            ShowMessageBox(QStringLiteral("应用【") + openTitle + QStringLiteral("】没有关闭，表格应用没有建立。"),
+                           MessageIcon::Information);
+            return;
+        }
+        if (open) {
+            // The closed window goes with its deferred delete; the new one opens after it.
+            connect(open, &QObject::destroyed, this, [this, e] { addGridApplication(e); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    addGridApplication(e);
+}
+
+void TfrmMain::addGridApplication(NewGridEntry e)
+{
     CurAppTitle = QStringLiteral("创建数据窗口");
+    CurAppFieldList = e.fieldList;
     ShowDesignToolbar = true;
     struct ClearDesignToolbar {
         ~ClearDesignToolbar() { ShowDesignToolbar = false; }
@@ -312,13 +342,6 @@ void TfrmMain::NewGridExecute()
         if (!c.isEmpty())
             code = c;
     }
-    NewGridEntry e;
-    e.table = NewFormTableName(CurAppTable, true, ProgramDir);
-    e.fieldList = CurAppFieldList;
-    e.userName = session().CurrentUserName;
-    e.shareFlag = CurAppShareFlag;
-    e.shortCut = CurAppShortCut;
-    e.extTable = CurAppExtTable;
     e.parent = code;
     const int id = InsertGridEntry(e);
     CurAppTable = e.table;

@@ -87,9 +87,12 @@ private slots:
         // No bracketed name holds "]": such a name is refused as typed, never changed to "ab".
         QTest::newRow("name holding ]") << "a]b" << "字符" << "20" << false << "字段名称“a]b”中有“]”，不能用作名称，请换一个名称。"
                                         << true << "-";
-        QTest::newRow("a column that exists") << "编号" << "字符" << "20" << false << "*" << true << "varchar(10)";
-        QTest::newRow("the dictionary fails: nothing added") << "爱好" << "字符" << "20" << true << "字典写入失败"
-                                                             << true << "-";
+        QTest::newRow("a column that exists") << "编号" << "字符" << "20" << false
+                                              << "【人员->数据表:档案】->字段【编号】已经存在，请换一个字段名称。" << true
+                                              << "varchar(10)";
+        QTest::newRow("the dictionary fails: nothing added")
+            << "爱好" << "字符" << "20" << true << "字段【爱好】没有改成：数据库拒绝了这个操作，数据表和数据字典都没有改变。"
+            << true << "-";
     }
     void add()
     {
@@ -109,10 +112,7 @@ private slots:
         f.panel.FieldType->setCurrentText(type);
         f.panel.FieldSize->setText(size);
         f.panel.BitBtn2Click();
-        if (message == QLatin1String("*"))
-            QVERIFY(!f.firstMessage().isEmpty()); // the database's own text
-        else
-            QCOMPARE(f.firstMessage(), message);
+        QCOMPARE(f.firstMessage(), message);
         QCOMPARE(f.panel.isVisible(), open);
         QCOMPARE(f.declared(field.trimmed()), declared);
         QCOMPARE(f.declared(field.trimmed().remove(u']')), field.contains(u']') ? QStringLiteral("-") : declared);

@@ -247,6 +247,46 @@ private slots:
         w.close();
     }
 
+    // A logical field is counted under 是 and 否, as its check boxes read, never as the engine
+    // spells the values; its empty rows under 未填 when that is asked for.
+    void logicalValues_data()
+    {
+        QTest::addColumn<bool>("extraRows");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("with 未填") << true << QStringList{"否|1", "是|2", "未填|1"};
+        QTest::newRow("counted values only") << false << QStringList{"否|1", "是|2"};
+    }
+    void logicalValues()
+    {
+        QFETCH(bool, extraRows);
+        QFETCH(QStringList, rows);
+        WizardFixture lib;
+        lib.db().execute(QStringLiteral("create table 车辆 (车牌号 varchar(10), 在用 bit)"));
+        lib.db().execute(QStringLiteral("insert into 车辆 values ('A1', true), ('A2', false), ('A3', true), ('A4', null)"));
+        lib.app("车辆管理", "车辆");
+        lib.dict("车辆管理", "在用", "是否在用", false, QString(), 1);
+        TfrmTJWizard w(QStringLiteral("车辆管理"), QString());
+        w.show();
+        w.checkfill->setChecked(extraRows);
+        w.ISNull->setChecked(extraRows);
+        w.ComboBox1Change();
+        QStringList shown = resultRows(w);
+        shown.removeAll(QStringLiteral("|1")); // the empty group of a plain count
+        std::sort(shown.begin(), shown.end(), [](const QString& a, const QString& b) {
+            return a.startsWith(u'未') == b.startsWith(u'未') ? a < b : b.startsWith(u'未');
+        });
+        QStringList expected = rows;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            return a.startsWith(u'未') == b.startsWith(u'未') ? a < b : b.startsWith(u'未');
+        });
+        QCOMPARE(shown, expected);
+        for (const QPieSlice* slice : w.Series2->slices())
+            QVERIFY2(!slice->label().contains(QStringLiteral("true"), Qt::CaseInsensitive)
+                         && !slice->label().contains(QStringLiteral("false"), Qt::CaseInsensitive),
+                     qPrintable(slice->label()));
+        w.close();
+    }
+
     // Without 未填 and 空值 only the counted values; a caption with a blank names the column.
     void optionsAndCaption()
     {

@@ -11,10 +11,12 @@
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
 #include "support/RecordedMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -99,6 +101,13 @@ private slots:
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(&manager));
         manager.TreeView1Click(QStringLiteral("设备"));
+        // Every column of the field list, 大小 the last, shows inside the grid.
+        const int columns = manager.DBGrid1->horizontalHeader()->count();
+        QCOMPARE(columns, 4);
+        const int lastRight = manager.DBGrid1->columnViewportPosition(columns - 1)
+            + manager.DBGrid1->columnWidth(columns - 1);
+        QVERIFY2(lastRight <= manager.DBGrid1->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(lastRight).arg(manager.DBGrid1->viewport()->width())));
         manager.btnAddFieldClick();
         FieldPanel* panel = manager.Fields;
         QVERIFY(panel->isVisible());
@@ -148,6 +157,11 @@ private slots:
         QCOMPARE(testsupport::messages.last().text, message);
         QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 新表")).toInt(), rows);
         QVERIFY(treeNames(manager.TreeView1).contains(QStringLiteral("新表")));
+        // The new table is selected with its fields shown, ready for 添加字段.
+        QVERIFY(manager.TreeView1->currentItem());
+        QCOMPARE(manager.TreeView1->currentItem()->text(0), QStringLiteral("新表"));
+        QCOMPARE(manager.ManagedTable, QStringLiteral("新表"));
+        QCOMPARE(manager.ADOQuery1->recordCount(), copy ? 3 : 1);
         if (copy)
             QCOMPARE(lib.columnNames(QStringLiteral("新表")),
                      (QStringList{QStringLiteral("编号"), QStringLiteral("数量"), QStringLiteral("照片")}));
@@ -158,6 +172,8 @@ private slots:
         manager.NewTableName->setText(QStringLiteral("新表"));
         manager.BitBtn1Click();
         QCOMPARE(testsupport::messages.last().icon, MessageIcon::Error);
+        QCOMPARE(testsupport::messages.last().text,
+                 QStringLiteral("【数据表:新表】没有建成：已经有这个名称的数据表，请换一个名称。"));
         QCOMPARE(manager.NewTableName->text(), QStringLiteral("新表"));
         // A name holding "]" is refused as typed: no table "ab" appears.
         manager.NewTableName->setText(QStringLiteral("a]b"));
@@ -183,9 +199,25 @@ private slots:
         QVERIFY(lib.db().tableExists(QStringLiteral("设备")));
         QCOMPARE(asked, QStringList{QStringLiteral("确定要删除数据表:【设备】吗?(一旦删除不可恢复！！！)")});
         answer = true;
+        // The table shown goes with its fields: nothing of it stays for 修改字段 or 删除.
+        lib.db().execute(QStringLiteral("create table 旧表 (名称 varchar(10))"));
+        manager.LoadTableList();
+        manager.TreeView1->setCurrentItem(manager.TreeView1->findItems(QStringLiteral("旧表"), Qt::MatchExactly).first());
+        manager.TreeView1Click(QStringLiteral("旧表"));
+        manager.btnviewClick();
+        QCOMPARE(manager.ADOQuery1->recordCount(), 1);
+        manager.N1Click();
+        QVERIFY(!lib.db().tableExists(QStringLiteral("旧表")));
+        QVERIFY(manager.ManagedTable.isEmpty());
+        QVERIFY(!manager.ADOQuery1->isActive());
+        QVERIFY(manager.FieldsLabel->text().isEmpty());
+        QVERIFY(!manager.DBGrid2->isVisibleTo(&manager));
+        manager.TreeView1->setCurrentItem(manager.TreeView1->topLevelItem(0));
         lib.db().execute(QStringLiteral("drop table 设备")); // gone meanwhile
         manager.N1Click();
         QCOMPARE(testsupport::messages.last().icon, MessageIcon::Error);
+        QCOMPARE(testsupport::messages.last().text,
+                 QStringLiteral("【数据表:设备】没有删除：它可能已经不存在，或正被使用。"));
         manager.LoadTableList();
         QCOMPARE(manager.TreeView1->topLevelItemCount(), 0);
     }

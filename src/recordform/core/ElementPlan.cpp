@@ -4,6 +4,8 @@
 #include "recordform/core/CalcFieldText.h"
 #include "recordform/core/PlanContext.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace zel::form::detail {
@@ -147,20 +149,31 @@ void MakeRoomForTitle(LayoutPage& page, qsizetype title)
     const QRect bounds = page.elements[title].bounds;
     if (bounds.isEmpty())
         return; // no text, nothing drawn
-    int top = MaxCoordinate;
+    // What reaches down to the title moves, and with it the label or control of the same field,
+    // so that a row whose label stands above the title's top is not torn from its control.
+    QSet<int> fields;
     bool covers = false;
     for (qsizetype i = 0; i < page.elements.size(); ++i) {
         const LayoutElement& e = page.elements[i];
         if (i == title || e.bounds.bottom() < bounds.top())
             continue;
-        top = std::min(top, e.bounds.top());
+        if (e.fieldIndex >= 0)
+            fields.insert(e.fieldIndex);
         covers = covers || (e.kind != ElementKind::Bevel && e.kind != ElementKind::Shape && e.bounds.intersects(bounds));
     }
     if (!covers)
         return;
+    const auto moves = [&](qsizetype i) {
+        const LayoutElement& e = page.elements[i];
+        return i != title && (e.bounds.bottom() >= bounds.top() || (e.fieldIndex >= 0 && fields.contains(e.fieldIndex)));
+    };
+    int top = MaxCoordinate;
+    for (qsizetype i = 0; i < page.elements.size(); ++i)
+        if (moves(i))
+            top = std::min(top, page.elements[i].bounds.top());
     const int shift = bounds.bottom() + 8 - top;
     for (qsizetype i = 0; i < page.elements.size(); ++i)
-        if (i != title && page.elements[i].bounds.bottom() >= bounds.top())
+        if (moves(i))
             page.elements[i].bounds.translate(0, shift);
 }
 

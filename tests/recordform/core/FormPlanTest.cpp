@@ -758,6 +758,23 @@ void FormPlanTest::titleLabel()
     QCOMPARE(title.font.height, -32);
     QCOMPARE(plan.model.pages.at(0).elements.last().name, QStringLiteral("UserDefineLabel1"));
 
+    // A new form laid out for design starts its rows at the top: a first row that reaches down
+    // into the title moves below it whole, its label with its control.
+    {
+        Form design;
+        design.titled();
+        design.add(QStringLiteral("备注"), FieldType::Memo);
+        design.add(QStringLiteral("b"));
+        design.input.showDesignToolbar = true;
+        plan = design.plan();
+        title = element(plan, QStringLiteral("UserDefineLabel1"));
+        const QRect label = element(plan, QStringLiteral("DynaLabel0")).bounds;
+        const QRect memo = element(plan, QStringLiteral("DBMemo0")).bounds;
+        QVERIFY2(label.top() > title.bounds.bottom() && memo.top() > title.bounds.bottom(),
+                 qPrintable(QStringLiteral("title %1-%2, label %3, memo %4")
+                                .arg(title.bounds.top()).arg(title.bounds.bottom()).arg(label.top()).arg(memo.top())));
+    }
+
     // A field whose caption is the title is drawn as the title.
     form.input.captionMap = QStringList{QStringLiteral("a=人员登记")};
     QVERIFY(element(form.plan(), QStringLiteral("DynaLabel0")).titleLabel);

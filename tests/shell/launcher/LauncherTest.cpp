@@ -209,6 +209,7 @@ private slots:
     void newFormNeedsAnOpenedApplication();
     void newFormRegistersRowAndNode();
     void libraryTableBecomesApplication();
+    void newGridClosesTheOpenTableWindow();
     void mainToolBarAndMenus();
     void treeEditing();
     void treeOpenerRepointsInExternalSourceMode();
@@ -901,6 +902,60 @@ void LauncherTest::libraryTableBecomesApplication()
     QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("创建数据窗口"));
     QCOMPARE(registryValue(QStringLiteral("select FirstTable from usys_system where AppTitle='创建数据窗口'")),
              QStringLiteral("车辆档案"));
+}
+
+// 表格应用 while the table's window is open: the window closes and the new application opens in
+// its place; a close the user cancels keeps the window and registers nothing.
+void LauncherTest::newGridClosesTheOpenTableWindow()
+{
+    MainFixture f;
+    QStringList rows = libraryRows;
+    rows << QStringLiteral("create table 车辆档案 (车牌号 varchar(10), 品牌 varchar(20))")
+         << QStringLiteral("insert into 车辆档案 values ('湘A12345', '红旗')");
+    TfrmMain& main = f.createWithDefaultLibrary(rows);
+    main.usys_DataTable->trigger();
+    QTreeWidgetItem* root = main.TreeView2->topLevelItem(0);
+    QVERIFY(root);
+    QTreeWidgetItem* table = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == QStringLiteral("车辆档案"))
+            table = root->child(i);
+    QVERIFY(table);
+    const QString newRows = QStringLiteral("select count(*) from usys_system where AppTitle='创建数据窗口'");
+
+    // Cancelled: the record being edited keeps its window, and no application is made.
+    main.TreeView2Click(table);
+    QPointer<TfrmDBGrid> first = frmDBGrid;
+    QVERIFY(first);
+    first->ADOQuery->edit();
+    first->ADOQuery->fieldByName(QStringLiteral("品牌"))->setAsString(QStringLiteral("解放"));
+    QString question;
+    answerBox(QMessageBox::Cancel, &question);
+    main.NewGridExecute();
+    QCOMPARE(question, QStringLiteral("数据正在编辑，保存吗?"));
+    deleteClosedWindows();
+    QCoreApplication::processEvents();
+    QCOMPARE(frmDBGrid, first.data());
+    QVERIFY(first->isVisible());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().text.contains(QStringLiteral("【车辆档案】没有关闭")), qPrintable(messages.first().text));
+    QCOMPARE(registryValue(newRows), QStringLiteral("0"));
+    messages.clear();
+
+    // Closed: the edit is saved as answered, and the new application opens in a new window.
+    answerBox(QMessageBox::Yes);
+    main.NewGridExecute();
+    deleteClosedWindows();
+    QCoreApplication::processEvents();
+    QVERIFY(!first);
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("创建数据窗口"));
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
+    QCOMPARE(registryValue(newRows), QStringLiteral("1"));
+    QCOMPARE(registryValue(QStringLiteral("select FirstTable from usys_system where AppTitle='创建数据窗口'")),
+             QStringLiteral("车辆档案"));
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
+    QCOMPARE(registryValue(QStringLiteral("select 品牌 from 车辆档案")), QStringLiteral("解放"));
 }
 
 // The main tool bar's buttons of the dictionary, the menu switch and the navigator panel, and the
