@@ -21,6 +21,7 @@
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/TableWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>

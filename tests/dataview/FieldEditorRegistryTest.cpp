@@ -12,6 +12,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PictureBox.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>

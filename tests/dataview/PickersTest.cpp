@@ -16,6 +16,7 @@
 #include "tablewindow/FindBars.h"
 #include "dataview/Pickers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>

@@ -14,6 +14,8 @@
 #include "platform/ui/DbControls.h"
 #include "support/RecordedMessages.h"
 
+#include <QPushButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QStatusBar>

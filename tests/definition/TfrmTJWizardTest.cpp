@@ -21,6 +21,7 @@
 #include "support/ModalDialogs.h"
 #include "support/RecordedMessages.h"
 
+#include <QPushButton>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QButtonGroup>

@@ -14,6 +14,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/RecordedMessages.h"
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>

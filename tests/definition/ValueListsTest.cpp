@@ -12,6 +12,7 @@
 #include "platform/db/NativeHandle.h"
 #include "support/RecordedMessages.h"
 
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>

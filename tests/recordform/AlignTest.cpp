@@ -6,6 +6,7 @@
 #include "support/RecordedMessages.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -6,6 +6,7 @@
 #include "recordform/DesignInput.h"
 #include "recordform/TSizerPanel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

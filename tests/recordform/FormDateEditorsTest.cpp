@@ -11,6 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>

@@ -13,6 +13,7 @@
 #include "recordform/TfrmMdiChildNew.h"
 #include "support/ModalDialogs.h"
 
+#include <QComboBox>
 #include <QAction>
 #include <QFile>
 #include <QStatusBar>

@@ -20,6 +20,7 @@
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/OutputRules.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QMenu>
 #include <QScrollBar>

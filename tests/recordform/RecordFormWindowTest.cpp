@@ -17,6 +17,7 @@
 #include "recordform/TfrmMdiChildNew.h"
 #include "support/RecordedMessages.h"
 
+#include <QComboBox>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>

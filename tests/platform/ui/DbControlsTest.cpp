@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>

@@ -11,9 +11,11 @@
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPicture>
 #include <QProcess>

@@ -10,6 +10,7 @@
 #include "platform/ui/OutlookBar.h"
 #include "shell/Navigator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
