@@ -121,14 +121,15 @@ int main(int argc, char** argv)
     // again in one statement, which shows the same slowdown.
     qint64 groups = 0;
     qint64 rawTotal = groupBy(db, &groups); // warm the file cache
-    CurAppTitle = QStringLiteral("设备");
+    AppContext equipment;
+    equipment.title = QStringLiteral("设备");
     session().ExternalSourceMode = true; // no dictionary in this library
     GroupTree tree;
     tree.showCounts = true;
     auto buildTree = [&] {
         tree.clear();
-        BuildClassTree(tree, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("班组"),
-                       QString());
+        BuildClassTree(tree, equipment, QStringLiteral("设备"), QStringLiteral("部门"), QStringLiteral("科室"),
+                       QStringLiteral("班组"), QString());
     };
     // New statements: the library is opened again (outside the timing) before each first build.
     const QString connection = conn.connectionString();
@@ -188,7 +189,7 @@ int main(int argc, char** argv)
         },
         [&](int) {
             return timed([&] {
-                ConditionFromTree({node}, &data, condition);
+                ConditionFromTree(equipment.title, {node}, &data, condition);
                 Query q(&conn);
                 q.setSql(QStringLiteral("select * from  [设备] where ") + condition);
                 q.open();
@@ -252,7 +253,7 @@ int main(int argc, char** argv)
         [&](int) {
             return timed([&] {
                 data.setFiltered(false);
-                TreeClickFilter(false, *node, {node, other}, rowFilter, &data, filter);
+                TreeClickFilter(equipment.title, false, *node, {node, other}, rowFilter, &data, filter);
                 data.setFilter(filter);
                 data.setFiltered(true);
                 windowRows = data.recordCount();

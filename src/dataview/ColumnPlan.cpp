@@ -95,25 +95,19 @@ bool listHas(const QStringList& list, const QString& name)
 // Where a column's rules come from: the dictionary rule of a field under the key (own) or in the
 // public rows, and whether the key lists the field.
 struct RuleSource {
-    std::function<void(bool own, const QString& field, TFieldRule& rule, bool& opened, QString& values)> rule;
+    std::function<FieldRuleResult(bool own, const QString& field)> rule;
     std::function<bool(const QString& field)> listed;
 };
 
 // The dictionary rule of one field: the value list, whether it is closed and whether the row read
-// marks the field read-only. The lookup condition of one field must not carry over to the next, so
-// ExtraCondition starts empty for each and is given back as it was.
+// marks the field read-only.
 void fieldRule(const RuleSource& source, bool own, const QString& field, QString& values, bool& closed,
                bool& readOnly)
 {
-    const QString saved = ExtraCondition;
-    ExtraCondition.clear();
-    FieldRuleReadOnly = false;
-    TFieldRule rule;
-    bool opened = false;
-    source.rule(own, field, rule, opened, values);
-    closed = rule.ChooseInput;
-    readOnly = FieldRuleReadOnly;
-    ExtraCondition = saved;
+    const FieldRuleResult r = source.rule(own, field);
+    values = r.text;
+    closed = r.rule.ChooseInput;
+    readOnly = r.readOnly;
 }
 
 QStringList valueLines(const QString& text)
@@ -160,9 +154,7 @@ ColumnRule columnRule(const RuleSource& source, const QString& field, FieldType 
 ColumnRule GridColumnRule(const QString& key, const QString& field, FieldType type, const ColumnPlanOptions& options)
 {
     const RuleSource source{
-        [&key](bool own, const QString& f, TFieldRule& rule, bool& opened, QString& values) {
-            GetFieldRule(own ? key : QString(), f, rule, opened, values);
-        },
+        [&key, &options](bool own, const QString& f) { return GetFieldRule(own ? key : QString(), f, options.app); },
         [&key](const QString& f) { return DictHasField(key, f); }};
     return columnRule(source, field, type, options);
 }
@@ -171,8 +163,8 @@ ColumnRule GridColumnRule(const DictionaryFields& own, const DictionaryFields& c
                           FieldType type, const ColumnPlanOptions& options)
 {
     const RuleSource source{
-        [&own, &common](bool ofKey, const QString& f, TFieldRule& rule, bool& opened, QString& values) {
-            (ofKey ? own : common).fieldRule(f, rule, opened, values);
+        [&own, &common, &options](bool ofKey, const QString& f) {
+            return (ofKey ? own : common).fieldRule(f, options.app);
         },
         [&own](const QString& f) { return own.has(f); }};
     return columnRule(source, field, type, options);

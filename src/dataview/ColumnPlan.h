@@ -3,6 +3,7 @@
 // in which order, their titles from the dictionary, widths, read-only marks, pick lists and
 // footers. QtCore only; the window turns the plan into grid columns.
 
+#include "library/directory/Dictionary.h"
 #include "platform/db/DbTypes.h"
 
 #include <QList>
@@ -11,8 +12,6 @@
 #include <functional>
 
 namespace zel {
-
-class DictionaryFields;
 
 // What a footer row shows in a column.
 enum class FooterCellKind { None, Sum, Average, Count, Label };
@@ -67,6 +66,8 @@ struct ColumnPlanOptions {
     std::function<int(const QString&)> titleWidth;
     // Whether the user's field rights deny writing a field; none denies nothing.
     std::function<bool(const QString& field)> writeDenied;
+    // The window's application, for which lookup value lists are read.
+    LookupApp app;
 };
 
 // What the dictionary says of a field's column, in the main grid and the detail grids alike.

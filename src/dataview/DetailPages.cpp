@@ -240,6 +240,7 @@ void DetailPages::setupGridColumns(Page& page)
             // The dictionary of the detail table says as for the main grid's columns.
             ColumnPlanOptions options;
             options.administrator = session().UserLevel == 0;
+            options.app = LookupApp{host_.detailContext().title, host_.detailContext().appIdText};
             const ColumnRule rule = GridColumnRule(page.link.table, name, f->type(), options);
             c.pickList = rule.pickList;
             c.pickListOnly = rule.closedList;

@@ -47,18 +47,18 @@ QPushButton* pushButton(QWidget* parent, QBoxLayout* layout, const char* name, c
     return b;
 }
 
-QString deptCondition(const QString& table)
+QString deptCondition(const QString& appTitle, const QString& table)
 {
     if (session().UserLevel == 0)
         return QString();
     QString filter;
-    BuildDeptFilter(table, filter);
+    BuildDeptFilter(appTitle, table, filter);
     return filter;
 }
 
 } // namespace
 
-bool ShowRecordPicker(const QString& table, const QString& /*second*/, zel::db::Query* query)
+bool ShowRecordPicker(const QString& appTitle, const QString& table, const QString& /*second*/, zel::db::Query* query)
 {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("TfrmDisplayRecord"));
@@ -92,7 +92,7 @@ bool ShowRecordPicker(const QString& table, const QString& /*second*/, zel::db::
     // The department condition is kept for every search, not only the opening.
     query->close();
     query->setConnection(OpenLibraryConnection());
-    const QString dept = deptCondition(table);
+    const QString dept = deptCondition(appTitle, table);
     if (!dept.isEmpty())
         query->setSql(query->sql() + QStringLiteral("\n where ") + dept);
     query->open();

@@ -13,9 +13,9 @@ class Query;
 namespace zel {
 
 // TfrmDisplayRecord "选择": true after 选中; the query (whose SQL selects the candidates) stays
-// open on the chosen row. The department condition of a user other than the administrator is
-// kept in the opening and in every search.
-bool ShowRecordPicker(const QString& table, const QString& second, zel::db::Query* query);
+// open on the chosen row. The department condition of a user other than the administrator (for
+// the application appTitle) is kept in the opening and in every search.
+bool ShowRecordPicker(const QString& appTitle, const QString& table, const QString& second, zel::db::Query* query);
 
 // TfrmMutiChoose "选择窗口": the checked choices joined with ","; "无" on 取消.
 void ShowMultiChoose(const QStringList& choices, const QStringList& chosen, QString& result);

@@ -103,7 +103,7 @@ RecordEditRights TfrmCode::RightsOf(const QString& title)
         {{QStringLiteral("HostTitle"), title}});
     TAppRights rights;
     if (!id.isNull())
-        GetApplicationRights(QString::number(id.toInt()), rights);
+        GetApplicationRights(QString::number(id.toInt()), ApplicationShared(id.toInt()), rights);
     out.add = rights.Add;
     out.update = rights.Update;
     out.remove = rights.Delete;

@@ -22,7 +22,7 @@ namespace {
 constexpr int FieldRole = Qt::UserRole + 1;
 }
 
-TfrmGridField::TfrmGridField(const QString& section, zel::db::DataSet* dataSet, QWidget* parent)
+TfrmGridField::TfrmGridField(const QString& appTitle, const QString& section, zel::db::DataSet* dataSet, QWidget* parent)
     : QDialog(parent), section_(section)
 {
     setObjectName(QStringLiteral("frmGridField"));
@@ -73,7 +73,7 @@ TfrmGridField::TfrmGridField(const QString& section, zel::db::DataSet* dataSet, 
         for (const zel::db::Field* f : dataSet->fields())
             if (f->isVisible())
                 fields.append({f->name(), f->type(), f->isCalculated()});
-    const QString title = CurAppTitle;
+    const QString title = appTitle;
     entries_ = ViewFieldEntries(fields, ini.readString(section, QString::fromLatin1(settings::FieldListKey)),
                                 [&title](const QString& name) {
                                     QString caption = name;
@@ -81,7 +81,7 @@ TfrmGridField::TfrmGridField(const QString& section, zel::db::DataSet* dataSet, 
                                         CaptionOfField(title, name, caption);
                                     return caption.trimmed().isEmpty() ? name : caption.trimmed();
                                 });
-    calcColumns_ = ReadCalcColumns(ini, CurAppTitle.isEmpty() ? section : CurAppTitle);
+    calcColumns_ = ReadCalcColumns(ini, appTitle.isEmpty() ? section : appTitle);
     for (const ViewFieldEntry& e : entries_) {
         auto* item = new QListWidgetItem(e.caption, FieldListBox);
         item->setData(FieldRole, e.field);
@@ -138,8 +138,9 @@ void TfrmGridField::btnOKClick()
     done(1);
 }
 
-int ShowGridFieldView(const QString& section, zel::db::DataSet* dataSet, bool /*flag*/, QWidget* parent)
+int ShowGridFieldView(const QString& appTitle, const QString& section, zel::db::DataSet* dataSet, bool /*flag*/,
+                      QWidget* parent)
 {
-    TfrmGridField dialog(section, dataSet, parent);
+    TfrmGridField dialog(appTitle, section, dataSet, parent);
     return dialog.exec();
 }

@@ -682,13 +682,7 @@ db::Query* TfrmTJWizard::computeResult()
             else if (logical && unfilled > 0)
                 groups << StatExtraRow{QString(), unfilled}; // the empty group, as a plain count shows it
             if (ISNull->isChecked()) {
-                TFieldRule rule;
-                bool listOpened = false;
-                QString valueList;
-                // The field rule sets the lookup condition of the field; the global stays as it was.
-                const QString keptCondition = ExtraCondition;
-                GetFieldRule(AppName, CurrentField, rule, listOpened, valueList);
-                ExtraCondition = keptCondition;
+                const QString valueList = GetFieldRule(AppName, CurrentField, LookupApp{AppName, QString()}).text;
                 if (!valueList.trimmed().isEmpty())
                     for (const QString& v : StatUnusedValues(valueList, present))
                         extra << StatExtraRow{v, 0};

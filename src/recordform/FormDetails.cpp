@@ -499,7 +499,7 @@ void FormDetails::SetGridClick()
     if (shown_ < 0)
         return;
     const DetailPages::Page& page = pages_->pages()[size_t(shown_)];
-    if (ShowGridFieldView(page.link.table, page.table, false, &form_) == 1) {
+    if (ShowGridFieldView(form_.context().title, page.link.table, page.table, false, &form_) == 1) {
         pages_->setupColumns(shown_);
         copyColumns(shown_);
     }

@@ -133,6 +133,7 @@ void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
             ColumnPlanOptions options;
             options.administrator = session().UserLevel == 0;
             options.externalSource = session().ExternalSourceMode;
+            options.app = LookupApp{form_.context().title, form_.context().appIdText};
             try {
                 c.pickList = GridColumnRule(own, common, name, f->type(), options).pickList;
             } catch (const db::DbError&) {

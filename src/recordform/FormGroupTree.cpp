@@ -254,8 +254,6 @@ void FormGroupTree::BuildGroupTree()
         return;
     if (ctx.title.isEmpty())
         return;
-    // The builders read the application (its row filter included) from the shared state.
-    ctx.publish();
     const IniFile ini(settings::viewFilePath());
     const QString table = form_.FormTableName;
     // The items point at the nodes: they go before the nodes do.
@@ -274,7 +272,7 @@ void FormGroupTree::BuildGroupTree()
         GroupTreeMode = 0;
         QString failure;
         try {
-            BuildClassTree(tree_, GroupPresetTable, GroupTreeField, GroupTreeField2, GroupTreeField3, QString());
+            BuildClassTree(tree_, ctx, GroupPresetTable, GroupTreeField, GroupTreeField2, GroupTreeField3, QString());
         } catch (const zel::Error& e) {
             tree_.clear();
             failure = e.message();
@@ -297,24 +295,24 @@ void FormGroupTree::BuildGroupTree()
     GroupTreeMode = 1;
     // The tree is built at the stored date level, which the menu then shows.
     const int ymd = std::clamp(ini.readInteger(ctx.title, treeKey(settings::GroupYMDKey), 0), 0, 2);
-    TreeDateGrouping = quint8(ymd);
-    TreeHasDateLevel = false;
+    tree_.dateGrouping = ymd;
+    GroupTreeBuilt built;
     if (ini.readBool(ctx.title, treeKey(settings::DeptKey), false)) {
         GroupFieldsFromIni();
         try {
-            BuildClassTree(tree_, table, GroupTreeField, GroupTreeField2, GroupTreeField3, QString());
+            built = BuildClassTree(tree_, ctx, table, GroupTreeField, GroupTreeField2, GroupTreeField3, QString());
             GroupTreeMode = 0;
         } catch (const zel::Error&) {
             // A stored level field the table lacks: the grouping fields side by side instead.
             tree_.clear();
-            BuildFieldGroupTree(tree_, table, list);
+            built = BuildFieldGroupTree(tree_, ctx, table, list);
         }
     } else {
-        BuildFieldGroupTree(tree_, table, list);
+        built = BuildFieldGroupTree(tree_, ctx, table, list);
     }
     tree_.tag = GroupTreeMode;
     for (QAction* a : {GroupLine, GroupY, GroupM, GroupD})
-        a->setVisible(TreeHasDateLevel);
+        a->setVisible(built.hasDateLevel);
     GroupY->setChecked(ymd == 1);
     GroupM->setChecked(ymd == 2);
     GroupD->setChecked(ymd == 0);
@@ -437,7 +435,7 @@ void FormGroupTree::TreeView1Click()
     if (GroupTreeMode == 1) {
         // The group read from the table; the row filter goes on acting as the dataset's filter.
         QString condition;
-        ConditionFromTree(selected, q, condition);
+        ConditionFromTree(form_.context().title, selected, q, condition);
         bool values = false;
         for (const GroupNode* n : selected)
             values = values || n->isValueNode();
@@ -464,7 +462,7 @@ void FormGroupTree::TreeView1Click()
     // Mode 0: the group filtered from the form's own records, within the row filter.
     try {
         QString filter;
-        if (!TreeClickFilter(true, *node, selected, rowFilter, q, filter))
+        if (!TreeClickFilter(form_.context().title, true, *node, selected, rowFilter, q, filter))
             return;
         if (!q->isActive() || q->sql() != ownStatement()) {
             q->close();
@@ -486,7 +484,6 @@ void FormGroupTree::setDateGrouping(int ymd)
     GroupY->setChecked(ymd == 1);
     GroupM->setChecked(ymd == 2);
     GroupD->setChecked(ymd == 0);
-    TreeDateGrouping = quint8(ymd);
     IniFile ini(settings::viewFilePath());
     ini.writeInteger(form_.context().title, treeKey(settings::GroupYMDKey), ymd);
     BuildGroupTree();

@@ -220,12 +220,10 @@ void FormInputAids::ChooseValuesClick(QToolButton* button)
     if (!f)
         return;
     const QString title = form_.context().title;
-    TFieldRule rule;
-    bool listOpened = false;
-    QString values;
-    GetFieldRule(title, field, rule, listOpened, values);
+    const LookupApp app{title, form_.context().appIdText};
+    QString values = GetFieldRule(title, field, app).text;
     if (values.trimmed().isEmpty() && !DictHasField(title, field))
-        GetFieldRule(QString(), field, rule, listOpened, values);
+        values = GetFieldRule(QString(), field, app).text;
     QStringList choices;
     for (const QString& line : values.split(QLatin1Char('\n')))
         if (const QString v = line.trimmed(); !v.isEmpty())

@@ -88,8 +88,8 @@ bool movesBetweenControls(QEvent* event)
 FormLookups::FormLookups(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("FormLookups"));
-    pickRecord = [](const QString& table, const QString& condition, Query* query) {
-        return ShowRecordPicker(table, condition, query);
+    pickRecord = [this](const QString& table, const QString& condition, Query* query) {
+        return ShowRecordPicker(form_.context().title, table, condition, query);
     };
 }
 
@@ -332,7 +332,7 @@ void FormLookups::fillFromLookup(DbComboBox* combo, const QString& value)
         OpenLookupQuery(raw, source.table, LookupKeyColumn(source.fields), value);
         if (session().UserLevel != 0) {
             // An ordinary user takes values only from rows of the own department.
-            BuildDeptFilter(source.table, deptFilter_);
+            BuildDeptFilter(form_.context().title, source.table, deptFilter_);
             if (!deptFilter_.isEmpty()) {
                 q->setFilter(deptFilter_);
                 q->setFiltered(true);

@@ -130,10 +130,9 @@ void FormOutput::btnPrintClick()
 
 void FormOutput::BuildWordTemplateMenu()
 {
-    form_.context().publish();
     TemplateMenu menu;
     try {
-        menu = WordTemplateMenu();
+        menu = WordTemplateMenu(form_.context().title);
     } catch (const zel::db::DbError&) {
         // A library without template tables has no template menus.
     }
@@ -142,8 +141,8 @@ void FormOutput::BuildWordTemplateMenu()
 
 void FormOutput::BuildExcelTemplateMenu()
 {
-    form_.context().publish();
-    FillTemplateMenu(mnuDataToxls, ExcelTemplateMenu(), false, this, [this](QAction* a) { ExcelTemplateClick(a); });
+    FillTemplateMenu(mnuDataToxls, ExcelTemplateMenu(form_.context().title), false, this,
+                     [this](QAction* a) { ExcelTemplateClick(a); });
 }
 
 std::unique_ptr<TemplateRecordSource> FormOutput::recordSource(bool wps)
@@ -194,7 +193,6 @@ void FormOutput::WordTemplateClick(QAction* item)
         WpsTemplateOutput(item);
         return;
     }
-    form_.context().publish();
     auto source = recordSource(false);
     if (!source)
         return;
@@ -203,7 +201,6 @@ void FormOutput::WordTemplateClick(QAction* item)
 
 void FormOutput::WpsTemplateOutput(QAction* item)
 {
-    form_.context().publish();
     auto source = recordSource(true);
     if (!source)
         return;
@@ -214,11 +211,10 @@ void FormOutput::WpsTemplateOutput(QAction* item)
 
 void FormOutput::ExcelTemplateClick(QAction* item)
 {
-    form_.context().publish();
     auto source = recordSource(false);
     if (!source)
         return;
-    ExcelTemplateOutput(item->data().toInt(), *source, hooks(false));
+    ExcelTemplateOutput(form_.context().title, item->data().toInt(), *source, hooks(false));
 }
 
 bool FormMemoText(TfrmMdiChildNew& form, const QString& fieldName, QString& text)
@@ -268,7 +264,6 @@ bool FillTrainingTable(zel::office::DocxDocument& document, const QList<Training
 
 void FormOutput::PrintFormPage()
 {
-    form_.context().publish();
     if (form_.Config.labelPrinting && form_.AppCaption == QStringLiteral("资产登记"))
         printLabel();
     else

@@ -10,6 +10,9 @@
 
 class QWidget;
 
+namespace zel {
+struct AppContext;
+}
 namespace zel::db {
 class DataSet;
 class Table;
@@ -28,6 +31,13 @@ class Table;
 void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
                      const QString& mode, const QString& rowFilter,
                      zel::db::Bookmark startRecord = zel::db::NoBookmark);
+
+// The same form opened by a data window over its dataset, on the window's own application (app;
+// only its application fields count, the row filter is rowFilter); the current-application
+// variables are neither read nor written.
+void ShowMdiChildNewForApp(const zel::AppContext& app, const QString& tableName, const QString& caption,
+                           zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
+                           zel::db::Bookmark startRecord = zel::db::NoBookmark);
 
 // The design twin of the record form (TfrmDetail): the record form of the application laid out by
 // an administrator over its records, with its design tool bar from the start, the title panel

@@ -71,7 +71,8 @@ Answer askWithMessageBox(QWidget* parent, const QString& text, bool withCancel)
 } // namespace
 
 TfrmMdiChildNew::TfrmMdiChildNew(const FormOpening& opening, QWidget* parent)
-    : QDialog(parent), Config(zel::form::ConfigurationOf(opening.kind)), context_(AppContext::fromCurrentApp())
+    : QDialog(parent), Config(zel::form::ConfigurationOf(opening.kind)),
+      context_(opening.app ? *opening.app : AppContext::fromCurrentApp())
 {
     setObjectName(QStringLiteral("frmMdiChildNew"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -503,13 +504,19 @@ bool CloseRecordFormForRelogin(QWidget* window)
 namespace {
 
 void showForm(zel::form::FormKind kind, const QString& tableName, const QString& caption, zel::db::DataSet* dataSet,
-              const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+              const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord,
+              std::optional<AppContext> app = std::nullopt)
 {
     FormTableName = tableName;
-    CurAppRowFilter = rowFilter;
+    if (app)
+        app->appRowFilter = rowFilter;
+    else
+        CurAppRowFilter = rowFilter;
     std::unique_ptr<TfrmMdiChildNew> form;
     try {
-        form = std::make_unique<TfrmMdiChildNew>(FormOpening{mode, dataSet, startRecord, caption, kind});
+        FormOpening opening{mode, dataSet, startRecord, caption, kind};
+        opening.app = std::move(app);
+        form = std::make_unique<TfrmMdiChildNew>(opening);
     } catch (const zel::db::DbError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
@@ -528,6 +535,14 @@ void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& ca
 {
     Q_UNUSED(inLibrary); // not read by the form
     showForm(zel::form::FormKind::Record, tableName, caption, dataSet, mode, rowFilter, startRecord);
+}
+
+void ShowMdiChildNewForApp(const AppContext& app, const QString& tableName, const QString& caption,
+                           zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
+                           zel::db::Bookmark startRecord)
+{
+    showForm(zel::form::FormKind::Record, tableName, caption, dataSet, mode, rowFilter, startRecord,
+             app.applicationOnly());
 }
 
 void ShowDetailForm(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,

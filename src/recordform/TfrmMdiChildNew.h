@@ -72,6 +72,9 @@ struct FormOpening {
     QString caption;
     zel::form::FormKind kind = zel::form::FormKind::Record; // the record form or one of its twins
     std::optional<qint64> recordId; // the display twin's one record (its ID), bound into the query
+    // The form's application when the window that opens it has one (a table window); without it
+    // the form takes the current-application variables that the launcher loaded.
+    std::optional<zel::AppContext> app = std::nullopt;
 };
 
 class TfrmMdiChildNew : public QDialog, public zel::DataWindow {

@@ -386,19 +386,17 @@ void TfrmMdiChildNew::CreateFormControls()
     in.captionMap = CaptionMap;
     // The dictionary's rule of a field from the rows of a key (the application, or empty for the
     // public attributes).
-    auto ruleOf = [](const DictionaryFields& rows, const QString& field) {
+    const LookupApp app{title, context_.appIdText};
+    auto ruleOf = [&app](const DictionaryFields& rows, const QString& field) {
         zel::form::PlanRule rule;
-        TFieldRule r;
-        bool listOpened = false;
-        QString text;
-        rows.fieldRule(field, r, listOpened, text);
-        rule.valueList = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
-        rule.chooseInput = r.ChooseInput;
-        rule.minValue = r.MinValue;
-        rule.maxValue = r.MaxValue;
-        rule.radio = r.Radio;
-        rule.moreChoices = ChooseGridFlag;
-        rule.readOnly = FieldRuleReadOnly;
+        const FieldRuleResult r = rows.fieldRule(field, app);
+        rule.valueList = r.text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+        rule.chooseInput = r.rule.ChooseInput;
+        rule.minValue = r.rule.MinValue;
+        rule.maxValue = r.rule.MaxValue;
+        rule.radio = r.rule.Radio;
+        rule.moreChoices = r.chooseGrid;
+        rule.readOnly = r.readOnly;
         return rule;
     };
     // The dictionary rows of the application and the public ones are read once; a field's rule

@@ -575,7 +575,7 @@ void TfrmMain::createNavigatorPanel()
     GridHost().reopenRegistry = [this] { openRegistryCursor(); };
     GridHost().placeWindow = [this](QWidget* window) { placeTableWindow(window); };
     GridHost().changePassword = [](const QString& userId) { ShowChangePassword(userId); };
-    GridHost().showRecordForm = ShowMdiChildNew;
+    GridHost().showRecordForm = ShowMdiChildNewForApp;
     RecordFormHost().registry = [this] { return Table1; };
     RecordFormHost().opened = [main = QPointer<TfrmMain>(this)] {
         if (!main)

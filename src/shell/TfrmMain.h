@@ -4,6 +4,7 @@
 // start-up open of the default library, closing with confirmation, clean-up and compaction) and the
 // login session are here; the opening and closing of libraries is in LibraryOpening.cpp.
 
+#include "shell/CurrentAppRoutines.h"
 #include "shell/LaunchRules.h"
 
 #include <QColor>

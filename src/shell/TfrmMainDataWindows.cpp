@@ -5,6 +5,8 @@
 
 #include "dataview/DataWindow.h"
 #include "library/directory/AppContext.h"
+#include "library/directory/Rights.h"
+#include "platform/db/DbTypes.h"
 #include "tablewindow/TfrmDBGrid.h"
 
 #include <QAction>
@@ -29,6 +31,19 @@ zel::DataWindow* dataWindowOf(QWidget* widget)
             return dynamic_cast<zel::DataWindow*>(sub->widget());
     }
     return nullptr;
+}
+
+// Whether the user may change the records of the window's own application; not when the
+// registry cannot be read.
+bool mayEdit(zel::DataWindow& window)
+{
+    const AppContext& ctx = window.context();
+    try {
+        bool owner = false;
+        return CanUpdateApplication(ctx.title, ctx.appId, owner);
+    } catch (const zel::db::DbError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -80,7 +95,7 @@ void TfrmMain::dataWindowOpened(zel::DataWindow& window)
     activeData_ = widget;
     // Closing the window ends its part of the session.
     connect(widget, &QObject::destroyed, this, [this] { dataWindowClosed(); });
-    AppEditable = CanEditCurrentApp();
+    AppEditable = mayEdit(window);
     SessionActive = true;
     action(QStringLiteral("EditMode"))->setChecked(false);
     // The window's own editing switch (Ctrl+E, its 编辑 button, 添加 and 修改) is the session's edit
@@ -102,9 +117,8 @@ void TfrmMain::activateDataWindow(zel::DataWindow* window)
     if (!window || activeData_ == window->widget())
         return;
     activeData_ = window->widget();
-    // The window's application is the current one again, with its edit permission and edit mode.
-    window->context().publish();
-    AppEditable = CanEditCurrentApp();
+    // The window's own application gives the edit permission, and the window its edit mode.
+    AppEditable = mayEdit(*window);
     QAction* own = window->item(QStringLiteral("EditMode"));
     action(QStringLiteral("EditMode"))->setChecked(own && own->isChecked());
     UpdateGridActions();

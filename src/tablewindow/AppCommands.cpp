@@ -624,11 +624,9 @@ void InstallAppCommands()
             GridHost().changePassword(session().CurrentUserName);
     });
     c.insert(QStringLiteral("Code1"), [](TfrmDBGrid& w) {
-        w.context().publish();
         ShowDropDownListEditor(w.context().title);
     });
     c.insert(QStringLiteral("Code"), [](TfrmDBGrid& w) {
-        w.context().publish();
         if (GridSeams().showCodeTables)
             GridSeams().showCodeTables(w.context().title);
     });

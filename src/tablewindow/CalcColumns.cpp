@@ -151,8 +151,7 @@ void InstallCalcColumns()
     seams.rebuildCalcFields = [](TfrmDBGrid& w) { RebuildCalcFields(w); };
     seams.bindComputedDefault = [](TfrmDBGrid& w, Field& field) { attach(w, field); };
     seams.showGridFieldView = [](TfrmDBGrid& w) {
-        w.context().publish();
-        return ShowGridFieldView(w.windowTitle(), w.DataSource1->dataSet(), false, &w);
+        return ShowGridFieldView(w.context().title, w.windowTitle(), w.DataSource1->dataSet(), false, &w);
     };
     GridCommands().insert(QStringLiteral("N46"), [](TfrmDBGrid& w) {
         if (w.ShowGridFieldView() != 1)

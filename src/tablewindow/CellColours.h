@@ -17,7 +17,7 @@ inline constexpr qint64 RowColorBlue = 0x00FF8000;
 inline constexpr qint64 RowColorEven = 0x00F6F6F6;
 
 struct RowColourInput {
-    QString title; // CurAppTitle
+    QString title; // the window's application
     // The value of a field of the drawn row; nothing when the dataset has no such field.
     std::function<std::optional<QVariant>(const QString& field)> value;
     int recordNumber = 0; // 1-based

@@ -534,11 +534,9 @@ void InstallFindBars()
     GridCommands().insert(QStringLiteral("btnQuery"), toggleFuzzy);
     seams.showCodeTables = [](const QString& title) { return ShowCodeTableWindow(title, QString()); };
     GridCommands().insert(QStringLiteral("Code1"), [](TfrmDBGrid& w) {
-        w.context().publish();
         ShowCodeTableWindow(w.context().title, QString());
     });
     auto queryFields = [](TfrmDBGrid& w) {
-        w.context().publish();
         QStringList names;
         for (zel::db::Field* f : w.ADOQuery->fields())
             if (f->type() != FieldType::AutoInc && !f->isCalculated() && f->isVisible())

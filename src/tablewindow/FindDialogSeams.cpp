@@ -50,15 +50,12 @@ void InstallFindDialogs()
 {
     TableWindowSeams& seams = GridSeams();
     seams.showLocateDialog = [](TfrmDBGrid& w) {
-        w.context().publish();
         showKept<TfrmLocate>(w.QueryLocate, w.DataSource1->dataSet(), w.context().title);
     };
     seams.showReplaceDialog = [](TfrmDBGrid& w) {
-        w.context().publish();
         showKept<TfrmReplace>(w.QueryTmp, w.DataSource1->dataSet(), w.context().title);
     };
     seams.showQueryDialog = [](TfrmDBGrid& w) {
-        w.context().publish();
         return ShowQueryDialog(w.ADOTable1, w.context().openedTable, w.DataSource1->dataSet(), w.ADOQuery1,
                                w.context().gridRowFilter, w.context().title);
     };

@@ -293,7 +293,6 @@ DataGrid* ExportGridOf(TfrmDBGrid& window)
 bool ExportGridFile(TfrmDBGrid& window, DataGrid& grid, const QString& fileName, GridExportFormat format,
                     QString* written)
 {
-    window.context().publish();
     return ExportGridToFile(grid, fileName, format, window.context().title, false, written);
 }
 
@@ -302,7 +301,6 @@ void DataExportClick(TfrmDBGrid& window)
     DataGrid* grid = ExportGridOf(window);
     if (!grid)
         return;
-    window.context().publish();
     QString file;
     GridExportFormat format = GridExportFormat::Xlsx;
     if (!ChooseGridExportFile(&window, window.context().title, file, format))
@@ -334,7 +332,6 @@ void fillTemplateMenu(TfrmDBGrid& window, QAction* item, const TemplateMenu& men
     FillTemplateMenu(item, menu, hints, &window, [w, output](QAction* a) {
         if (!w)
             return;
-        w->context().publish();
         auto source = WindowRecordSource(*w);
         if (source)
             output(a, *source, *w);
@@ -346,18 +343,17 @@ void fillTemplateMenu(TfrmDBGrid& window, QAction* item, const TemplateMenu& men
 void LoadTemplateMenus(TfrmDBGrid& window)
 {
     GridPrinterOf(window); // from the set-up on, the grid entered last is tracked
-    window.context().publish();
     if (QAction* doc = templateMenuItem(window, QStringLiteral("mnuDataToDoc"))) {
         doc->setToolTip(QStringLiteral("当前记录到Word/WPS模板"));
-        fillTemplateMenu(window, doc, WordTemplateMenu(), true,
+        fillTemplateMenu(window, doc, WordTemplateMenu(window.context().title), true,
                          [](QAction* a, TemplateRecordSource& source, TfrmDBGrid& w) {
                              WordTemplateOutput(a->data().toInt(), a->toolTip(), source, outputHooks(w));
                          });
     }
     if (QAction* xls = templateMenuItem(window, QStringLiteral("mnuDataToxls")))
-        fillTemplateMenu(window, xls, ExcelTemplateMenu(), false,
+        fillTemplateMenu(window, xls, ExcelTemplateMenu(window.context().title), false,
                          [](QAction* a, TemplateRecordSource& source, TfrmDBGrid& w) {
-                             ExcelTemplateOutput(a->data().toInt(), source, outputHooks(w));
+                             ExcelTemplateOutput(w.context().title, a->data().toInt(), source, outputHooks(w));
                          });
 }
 

@@ -358,7 +358,6 @@ void GroupTreePanel::BuildGroupTree()
     const AppContext& ctx = w_.context();
     if (ctx.title.isEmpty())
         return;
-    ctx.publish();
     takeLook(tree_, ctx);
     TreeLevelOffset = 0;
     IniFile ini(settings::viewFilePath());
@@ -395,15 +394,15 @@ void GroupTreePanel::BuildGroupTree()
 
     // 4. Date level and click mode.
     const int ymd = ini.readInteger(ctx.title, key(settings::GroupYMDKey), 0);
-    TreeDateGrouping = quint8(ymd);
+    tree_.dateGrouping = ymd;
     mnuYear->setChecked(ymd == 1);
     mnuMonth->setChecked(ymd == 2);
     mnuDay->setChecked(ymd == 0);
-    TreeHasDateLevel = false;
+    hasDateLevel_ = false;
     tree_.tag = 1;
     if (session().ExternalSourceMode) {
         tree_.clear();
-        BuildFieldGroupTree(tree_, table, list);
+        hasDateLevel_ = BuildFieldGroupTree(tree_, ctx, table, list).hasDateLevel;
     } else {
         ReadGroupFields();
         if (ini.readBool(ctx.title, key(settings::DeptKey), false)) {
@@ -411,11 +410,12 @@ void GroupTreePanel::BuildGroupTree()
             try {
                 tree_.clear();
                 rootNode();
-                BuildClassTree(tree_, table, GroupField1, GroupField2, GroupField3, QString());
+                hasDateLevel_ = BuildClassTree(tree_, ctx, table, GroupField1, GroupField2, GroupField3, QString())
+                                    .hasDateLevel;
                 tree_.tag = 0;
             } catch (const std::exception&) {
                 tree_.clear();
-                BuildFieldGroupTree(tree_, table, list);
+                hasDateLevel_ = BuildFieldGroupTree(tree_, ctx, table, list).hasDateLevel;
             }
         } else {
             // 6. One branch per field of the list.
@@ -429,8 +429,10 @@ void GroupTreePanel::BuildGroupTree()
                 const QString field = at >= 0 && at < w_.ComboFieldNames.size() ? w_.ComboFieldNames.at(at) : caption;
                 const bool levels = !GroupField1.isEmpty() && (caption == GroupField1 || field == GroupField1);
                 try {
-                    BuildClassTree(tree_, table, caption, levels ? GroupField2 : QString(), levels ? GroupField3 : QString(),
-                                   QStringLiteral("0"));
+                    if (BuildClassTree(tree_, ctx, table, caption, levels ? GroupField2 : QString(),
+                                       levels ? GroupField3 : QString(), QStringLiteral("0"))
+                            .hasDateLevel)
+                        hasDateLevel_ = true;
                 } catch (const std::exception&) {
                 }
             }
@@ -504,7 +506,7 @@ QTreeWidgetItem* GroupTreePanel::itemOf(const GroupNode* node) const
 void GroupTreePanel::showDateItems()
 {
     for (QAction* a : {dateLine, mnuYear, mnuMonth, mnuDay})
-        a->setVisible(TreeHasDateLevel);
+        a->setVisible(hasDateLevel_);
 }
 
 void GroupTreePanel::showTree()
@@ -568,7 +570,7 @@ void GroupTreePanel::TreeView1Click()
         if (!ds->isActive())
             ds->open();
         QString filter;
-        if (!TreeClickFilter(levelMode, *node, selected, rowFilter, ds, filter))
+        if (!TreeClickFilter(w_.context().title, levelMode, *node, selected, rowFilter, ds, filter))
             return;
         ds->setFiltered(true);
         try {
@@ -581,7 +583,7 @@ void GroupTreePanel::TreeView1Click()
         // A condition the dataset's filter cannot read (an age range): the table is read again
         // with the condition, the row filter staying the dataset's filter.
         QString condition;
-        ConditionFromTree(selected, ds, condition);
+        ConditionFromTree(w_.context().title, selected, ds, condition);
         if (condition.isEmpty())
             return;
         savedSql_ = ds->sql();
@@ -628,9 +630,10 @@ void GroupTreePanel::ClassComboxChange()
     GroupField1 = at >= 0 && at < w_.ComboFieldNames.size() ? w_.ComboFieldNames.at(at) : w_.ClassCombox->currentText();
     if (GroupField1.isEmpty())
         return;
-    w_.context().publish();
     takeLook(tree_, w_.context());
-    BuildClassTree(tree_, w_.context().openedTable, GroupField1, QString(), QString(), QString());
+    if (BuildClassTree(tree_, w_.context(), w_.context().openedTable, GroupField1, QString(), QString(), QString())
+            .hasDateLevel)
+        hasDateLevel_ = true;
     fillTreeView();
     showTree();
     if (QTreeWidgetItem* first = w_.TreeView1->topLevelItem(0))
@@ -696,7 +699,7 @@ void GroupTreePanel::dateGroupingClick(int ymd)
     mnuYear->setChecked(ymd == 1);
     mnuMonth->setChecked(ymd == 2);
     mnuDay->setChecked(ymd == 0);
-    TreeDateGrouping = quint8(ymd);
+    tree_.dateGrouping = ymd;
     IniFile ini(settings::viewFilePath());
     ini.writeInteger(w_.context().title, key(settings::GroupYMDKey), ymd);
     BuildGroupTree();
@@ -718,11 +721,11 @@ void GroupTreePanel::buildPreset(const QString& table, const QString& fields)
     GroupField1 = parts.value(0).trimmed();
     GroupField2 = parts.value(1).trimmed();
     GroupField3 = parts.value(2).trimmed();
-    w_.context().publish();
     takeLook(tree_, w_.context());
     tree_.clear();
     rootNode();
-    BuildClassTree(tree_, table, GroupField1, GroupField2, GroupField3, QString());
+    if (BuildClassTree(tree_, w_.context(), table, GroupField1, GroupField2, GroupField3, QString()).hasDateLevel)
+        hasDateLevel_ = true;
     tree_.tag = 0;
     TreeLevelOffset = 0;
     fillTreeView();
@@ -759,7 +762,6 @@ void GroupTreePanel::btnOKClick()
     AppContext& ctx = w_.context();
     if (ctx.title.isEmpty())
         ctx.title = w_.windowTitle();
-    ctx.publish();
     IniFile ini(settings::viewFilePath());
     const GroupChoice c = ChooseGroupFields(group1->currentText(), group2->currentText(), group3->currentText());
     ini.writeString(ctx.title, key(settings::ClassFieldKeys[0]), c.classField);

@@ -105,6 +105,7 @@ private:
 
     TfrmDBGrid& w_;
     zel::GroupTree tree_;
+    bool hasDateLevel_ = false; // the tree lists a date field by years, months or days
     QString savedSql_;   // the window's statement while a condition replaces it
     QString appliedSql_; // the statement with the condition
     zel::db::Params savedParams_;

@@ -29,7 +29,7 @@ bool oneOf(const QString& caption, std::initializer_list<const char*> titles)
     return false;
 }
 
-// The application takes no new records and loses none (CurAppUpdateMode, and the attendance
+// The application takes no new records and loses none (its update mode, and the attendance
 // sheet for an administrator).
 bool readOnlyApplication(const RightsInput& in)
 {

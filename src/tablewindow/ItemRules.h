@@ -40,7 +40,7 @@ struct RightsInput {
     bool queryMode = false;    // the application is shown for querying only
     bool hasLookupFields = false;
     bool hasValueLists = false;
-    QString title;             // CurAppTitle
+    QString title;             // the window's application
     bool emptyEnabled = true;  // mnuEmpty as it is before the rules
 };
 

@@ -112,7 +112,7 @@ QString treeCondition(TfrmDBGrid& w)
             selected << node;
     QString condition;
     if (!selected.isEmpty())
-        ConditionFromTree(selected, w.DataSource1->dataSet(), condition);
+        ConditionFromTree(w.context().title, selected, w.DataSource1->dataSet(), condition);
     return condition;
 }
 
@@ -204,10 +204,9 @@ void recordForm(TfrmDBGrid& w, const QString& mode)
                 detail->setEnabled(true);
         }
     } restore{detail};
-    w.context().publish();
     if (GridHost().showRecordForm)
-        GridHost().showRecordForm(w.context().openedTable, false, w.windowTitle(), ds, mode, w.context().gridRowFilter,
-                                  current);
+        GridHost().showRecordForm(w.context(), w.context().openedTable, w.windowTitle(), ds, mode,
+                                  w.context().gridRowFilter, current);
     ds->close();
     ds->open();
 }

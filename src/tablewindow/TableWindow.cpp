@@ -84,7 +84,7 @@ bool OpenApplication(const QString& table, const QString& title, const QString& 
         // The department condition restricts what a user sees: when it cannot be built, the
         // window does not open rather than show every row.
         try {
-            BuildDeptFilter(table, deptCondition);
+            BuildDeptFilter(ctx.title, table, deptCondition);
         } catch (const zel::db::DbError& e) {
             if (!administrator) {
                 ShowMessageBox(QStringLiteral("部门条件无法生成，不能打开应用【") + title + QStringLiteral("】：\n") + e.message(),

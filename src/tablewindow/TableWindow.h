@@ -9,6 +9,9 @@
 
 class QMdiArea;
 class QWidget;
+namespace zel {
+struct AppContext;
+}
 namespace zel::db {
 class DataSet;
 }
@@ -27,10 +30,12 @@ struct TableWindowHost {
     // Shows the change-password dialog for a login id.
     std::function<void(const QString& userId)> changePassword;
     // The record forms, which the table window does not link: opens the form of a table over the
-    // window's dataset (ShowMdiChildNew: table, in library, caption, dataset, mode, row filter,
-    // the record to start on); the QR-code picture of a text as the bytes to store.
-    std::function<void(const QString& table, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
-                       const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)>
+    // window's dataset on the window's application (ShowMdiChildNewForApp: application, table,
+    // caption, dataset, mode, row filter, the record to start on); the QR-code picture of a text as
+    // the bytes to store.
+    std::function<void(const zel::AppContext& app, const QString& table, const QString& caption,
+                       zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
+                       zel::db::Bookmark startRecord)>
         showRecordForm;
     std::function<QByteArray(const QString& text)> qrPicture;
 };

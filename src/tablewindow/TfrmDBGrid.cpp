@@ -97,7 +97,6 @@ TfrmDBGrid::TfrmDBGrid(const AppContext& context, QWidget* parent) : QMainWindow
         RunGuarded([&] { attach(*this, *DBGrid1); });
 
     // FormCreate
-    ctx_.publish();
     WriteLog(QStringLiteral("进入"), ctx_.title);
     UpdateLockKeys();
     item(QStringLiteral("btnEdit"))->setVisible(ctx_.hasForm);
@@ -221,7 +220,6 @@ void TfrmDBGrid::FormActivate()
         return;
 
     // The window's application is the current one again.
-    ctx_.publish();
     GroupPresetTable.clear();
     FindPanel1->setVisible(caption.endsWith(QStringLiteral("查询")));
     ADOTableKC->setConnection(OpenLibraryConnection());
@@ -516,7 +514,6 @@ void TfrmDBGrid::LoadFieldRules()
 {
     if (session().ExternalSourceMode)
         return;
-    ctx_.publish();
     try {
         remark->clear();
         item(QStringLiteral("btnDetail"))->setVisible(ctx_.hasForm);
@@ -588,7 +585,6 @@ void TfrmDBGrid::closeEvent(QCloseEvent* e)
             }
         }
         accepted = true;
-        ctx_.publish();
         try {
             IniFile ini(settings::viewFilePath());
             DBGrid1->saveLayout(ini, windowTitle());
@@ -751,7 +747,6 @@ void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, 
     DBGrid1->clearColumns();
     ADOTable1->setTableName(table);
     ctx_ = next;
-    ctx_.publish();
     const GridStatement st = GridQueryStatement(title, session().UserLevel == 0, session().CurrentUserName, table, ctx_.fieldList, QString());
     ADOQuery->setSql(st.sql);
     ADOQuery->clearParams();

@@ -165,7 +165,7 @@ public:
 
     // ---- Columns, fields and fonts ----
     void BuildGridColumns(const QString& title);
-    // Records the fields of "select <CurAppFieldList> from <table>" (a probe that reads no rows)
+    // Records the fields of "select <the application's field list> from <table>" (a probe that reads no rows)
     // as the window's fields. Our datasets make typed fields when they open, so the window's
     // dataset is left as it is.
     void CreatePersistentFields(const QString& table);

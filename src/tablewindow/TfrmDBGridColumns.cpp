@@ -81,7 +81,6 @@ bool recordedType(FieldType t)
 
 void TfrmDBGrid::BuildGridColumns(const QString& title)
 {
-    ctx_.publish();
     try {
         IniFile ini(settings::viewFilePath());
         const QString fieldList = ini.readString(title, QString::fromLatin1(settings::FieldListKey));
@@ -111,6 +110,7 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
         const QFontMetrics titleMetrics(DBGrid1->horizontalHeader()->font());
         options.titleWidth = [titleMetrics](const QString& t) { return titleMetrics.horizontalAdvance(t); };
         options.writeDenied = FieldWriteRights(ctx_.appIdText);
+        options.app = LookupApp{ctx_.title, ctx_.appIdText};
         const ColumnPlan plan = PlanGridColumns(title, fields, fieldList, options);
 
         item(QStringLiteral("mnuFileOP"))->setVisible(plan.fileOperations);
@@ -187,7 +187,6 @@ void TfrmDBGrid::FillFieldCombos()
     ComboFieldNames.clear();
     DataSet* ds = DataSource1->dataSet();
     if (ds) {
-        ctx_.publish();
         for (Field* f : ds->fields()) {
             if (!f->isVisible())
                 continue;
@@ -222,7 +221,6 @@ void TfrmDBGrid::ApplyGridFonts(zel::ui::DataGrid* grid)
 {
     if (!grid)
         return;
-    ctx_.publish();
     const IniFile ini(settings::viewFilePath());
     const GridFontSetting content = ReadGridFont(ini, ctx_.title, false);
     const GridFontSetting title = ReadGridFont(ini, ctx_.title, true);

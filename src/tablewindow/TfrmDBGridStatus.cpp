@@ -202,8 +202,6 @@ void TfrmDBGrid::mnuFilterClick()
 
 void TfrmDBGrid::N32Click()
 {
-    ctx_.publish();
-    CurAppTitle = windowTitle();
     if (GridSeams().showDuplicateCheck)
         GridSeams().showDuplicateCheck(ADOTable1->tableName(), DataSource1->dataSet(), session().UserLevel != 0, windowTitle());
 }

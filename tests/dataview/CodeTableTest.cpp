@@ -55,7 +55,6 @@ public:
     {
         session().UserLevel = 2;
         session().LoggedInUser = session().CurrentUserName = QStringLiteral("li");
-        CurAppShareFlag = false;
         insert(QStringLiteral("usys_displist"), {{"UserId", "li"},
                                                  {"AppId", 7},
                                                  {"browseRight", -1},

@@ -208,11 +208,9 @@ void ColumnPlanTest::closedListsAndWriteRights()
     f.exec(QStringLiteral("update usys_dict set ChooseInput=true where EField='编号'")); // closed, but no list
     f.insert(QStringLiteral("usys_dispField"), {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "姓名"},
                                                 {"WriteRight", false}, {"ReadRight", true}});
-    f.currentApp(App);
     session().LoggedInUser = QStringLiteral("wangwu");
     ColumnPlanOptions options;
     options.writeDenied = FieldWriteRights(QStringLiteral("1"));
-    CurAppIDText = QStringLiteral("2"); // another window's application is current now
     const ColumnPlan user = PlanGridColumns(App, f.fields(), QString(), options);
     QVERIFY(column(user, QStringLiteral("性别"))->closedList);
     const PlannedColumn* address = column(user, QStringLiteral("地址"));

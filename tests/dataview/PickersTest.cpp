@@ -130,7 +130,7 @@ private Q_SLOTS:
             if (QApplication::activeModalWidget() == w)
                 static_cast<QDialog*>(w)->reject();
         });
-        const bool accepted = ShowRecordPicker(QStringLiteral("人员"), QString(), &q);
+        const bool accepted = ShowRecordPicker(QString(), QStringLiteral("人员"), QString(), &q);
         QCOMPARE(seen, shown);
         QCOMPARE(shading, (QStringList{"#f6f6f6", "#ffffff"}));
         QCOMPARE(okEnabled, !shown.isEmpty());
@@ -158,7 +158,7 @@ private Q_SLOTS:
                 titles << grid->model()->headerData(c, Qt::Horizontal).toString();
             static_cast<QDialog*>(w)->reject();
         });
-        ShowRecordPicker(QStringLiteral("退休在册"), QString(), &q);
+        ShowRecordPicker(QString(), QStringLiteral("退休在册"), QString(), &q);
         QCOMPARE(titles, (QStringList{"姓名", "性别", "年龄", "身份证号码"}));
     }
 

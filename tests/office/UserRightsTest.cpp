@@ -136,11 +136,10 @@ void UserRightsTest::savedAndReadBack()
 
     // The library's own reader sees what was saved.
     session().LoggedInUser = QStringLiteral("zhang");
-    CurAppShareFlag = true;
     TAppRights app;
-    GetApplicationRights(QStringLiteral("4"), app);
+    GetApplicationRights(QStringLiteral("4"), true, app);
     QVERIFY(!app.Browse && !app.Add);
-    GetApplicationRights(QStringLiteral("3"), app);
+    GetApplicationRights(QStringLiteral("3"), true, app);
     QVERIFY(app.Browse && app.Update && !app.Delete);
 
     // Saving again replaces the rows rather than adding to them.

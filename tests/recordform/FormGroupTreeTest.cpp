@@ -59,7 +59,6 @@ struct TreeFixture : FormLibrary {
         CurAppGroupHints.clear();
         GroupPresetTable.clear();
         GroupPresetFields.clear();
-        TreeDateGrouping = 0;
         zel::OpenTableWindow = nullptr;
     }
     ~TreeFixture() { zel::OpenTableWindow = nullptr; }
@@ -386,12 +385,11 @@ void FormGroupTreeTest::monthLevel()
     t.GroupM->trigger();
     QVERIFY(!t.GroupY->isChecked() && t.GroupM->isChecked() && !t.GroupD->isChecked());
     QCOMPARE(IniFile(settings::viewFilePath()).readInteger(App, QStringLiteral("GroupYMD"), -1), 2);
-    QCOMPARE(TreeDateGrouping, quint8(2));
+    QCOMPARE(t.tree().dateGrouping, 2);
     QVERIFY2(f.find({"购置日期", "2018-12"}).isValid(), qPrintable(f.shape()));
     // The month holds its last day's afternoon.
     QVERIFY(f.click({"购置日期", "2018-12"}));
     QCOMPARE(f.numbers(), QStringList{"A2"});
-    TreeDateGrouping = 0;
 }
 
 void FormGroupTreeTest::saveRebuildsTheTree_data()

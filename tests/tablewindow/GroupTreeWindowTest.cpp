@@ -212,7 +212,8 @@ void GroupTreeWindowTest::emptyValueStaysInDepartment()
     empty->field = QStringLiteral("性别");
     QString filter;
     for (bool levelMode : {true, false}) {
-        QVERIFY(TreeClickFilter(levelMode, *empty, {empty}, frmDBGrid->context().gridRowFilter, frmDBGrid->ADOQuery, filter));
+        QVERIFY(TreeClickFilter(frmDBGrid->context().title, levelMode, *empty, {empty}, frmDBGrid->context().gridRowFilter,
+                                frmDBGrid->ADOQuery, filter));
         frmDBGrid->ADOQuery->setFilter(filter);
         QCOMPARE(f.names(), QStringList{"丁"}); // 丙, 己 (other departments) stay out
     }

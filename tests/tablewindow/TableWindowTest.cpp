@@ -349,8 +349,9 @@ void TableWindowTest::windowKeepsItsApplication()
     frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
     QCOMPARE(frmDBGrid->DBGrid1->gridColumn(frmDBGrid->DBGrid1->findColumn(QStringLiteral("工资"))).title,
              QStringLiteral("月工资"));
-    QCOMPARE(CurAppTitle, App);
-    QCOMPARE(CurAppIDText, QStringLiteral("1"));
+    // The window works from its own application and leaves the launcher's variables alone.
+    QCOMPARE(CurAppTitle, QStringLiteral("别的应用"));
+    QCOMPARE(CurAppIDText, QStringLiteral("9"));
 }
 
 void TableWindowTest::fontDialogRoundTrip()

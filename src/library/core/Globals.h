@@ -71,11 +71,6 @@ extern QString CurAppDescription;
 extern QString CurAppExeFileName;
 
 // Hand-over variables between a dialog and the window that opened it.
-extern QString ExtraCondition;
-extern bool FieldRuleReadOnly;
-extern bool ChooseGridFlag;
-extern quint8 TreeDateGrouping;
-extern bool TreeHasDateLevel;
 extern QString GroupPresetTable;
 extern QString GroupPresetFields;
 

@@ -36,30 +36,32 @@ AppContext AppContext::fromCurrentApp()
     return c;
 }
 
-void AppContext::publish() const
+AppContext AppContext::applicationOnly() const
 {
-    CurAppTitle = title;
-    CurAppID = appId;
-    CurAppIDText = appIdText;
-    CurAppTable = appTable;
-    CurAppFieldList = fieldList;
-    CurAppRowFilter = appRowFilter;
-    CurAppDeptField = deptField;
-    CurAppGroupHints = groupHints;
-    CurAppReportTitle = reportTitle;
-    CurAppRecordHints = recordHints;
-    CurAppQueryField = queryField;
-    CurAppDDLSQL = ddlSql;
-    CurAppDDLHint = ddlHint;
-    CurAppPageCount = pageCount;
-    CurAppPageField = pageField;
-    CurAppPageCaption = pageCaption;
-    CurAppFormStyle = formStyle;
-    CurAppShortCut = shortCut;
-    CurAppHasForm = hasForm;
-    CurAppQueryMode = queryMode;
-    CurAppUpdateMode = updateMode;
-    CurAppShareFlag = shareFlag;
+    AppContext c;
+    c.title = title;
+    c.appId = appId;
+    c.appIdText = appIdText;
+    c.appTable = appTable;
+    c.fieldList = fieldList;
+    c.appRowFilter = appRowFilter;
+    c.deptField = deptField;
+    c.groupHints = groupHints;
+    c.reportTitle = reportTitle;
+    c.recordHints = recordHints;
+    c.queryField = queryField;
+    c.ddlSql = ddlSql;
+    c.ddlHint = ddlHint;
+    c.pageCount = pageCount;
+    c.pageField = pageField;
+    c.pageCaption = pageCaption;
+    c.formStyle = formStyle;
+    c.shortCut = shortCut;
+    c.hasForm = hasForm;
+    c.queryMode = queryMode;
+    c.updateMode = updateMode;
+    c.shareFlag = shareFlag;
+    return c;
 }
 
 void AppContext::loadFieldRules(const QString& fieldList)

@@ -1,8 +1,8 @@
 #pragma once
 // The application a data window shows, kept by the window itself: taken from the
-// current-application variables when the window opens an application, and written back to them
-// (publish) before the window runs a routine that reads them. Another window opened later may
-// change the variables; the window's own state stays as it was.
+// current-application variables when the window opens an application, or from the window that
+// opens it, and passed to every routine that needs it. Another window opened later may change
+// the variables; the window's own state stays as it was.
 
 #include "library/directory/Rights.h"
 
@@ -12,29 +12,29 @@
 namespace zel {
 
 struct AppContext {
-    // The application.
-    QString title;           // CurAppTitle: key of the dictionary and of the view settings
-    int appId = 0;           // CurAppID
-    QString appIdText;       // CurAppIDText
-    QString appTable;        // CurAppTable
-    QString fieldList;       // CurAppFieldList: the fields of the window's statement
-    QString appRowFilter;    // CurAppRowFilter
-    QString deptField;       // CurAppDeptField
-    QString groupHints;      // CurAppGroupHints
-    QString reportTitle;     // CurAppReportTitle
-    QString recordHints;     // CurAppRecordHints
-    QString queryField;      // CurAppQueryField
-    QString ddlSql;          // CurAppDDLSQL
-    QString ddlHint;         // CurAppDDLHint
-    int pageCount = 0;       // CurAppPageCount
-    QString pageField;       // CurAppPageField
-    QString pageCaption;     // CurAppPageCaption
-    quint8 formStyle = 0;    // CurAppFormStyle
-    bool shortCut = false;   // CurAppShortCut
-    bool hasForm = false;    // CurAppHasForm
-    bool queryMode = false;  // CurAppQueryMode
-    bool updateMode = false; // CurAppUpdateMode: the application is read-only
-    bool shareFlag = false;  // CurAppShareFlag
+    // The application, as the launcher loads it from its registry row.
+    QString title;           // key of the dictionary and of the view settings
+    int appId = 0;           // its registry id
+    QString appIdText;       // the id as text
+    QString appTable;        // its first table
+    QString fieldList;       // the fields of the window's statement
+    QString appRowFilter;    // its row filter (a dataset filter, no "where")
+    QString deptField;       // the department column
+    QString groupHints;      // the grouping tree's root caption
+    QString reportTitle;
+    QString recordHints;
+    QString queryField;
+    QString ddlSql;          // the statement run after a record is saved
+    QString ddlHint;         // the message after that statement
+    int pageCount = 0;
+    QString pageField;
+    QString pageCaption;
+    quint8 formStyle = 0;
+    bool shortCut = false;
+    bool hasForm = false;
+    bool queryMode = false;
+    bool updateMode = false; // the application is read-only
+    bool shareFlag = false;  // a shared application: every right without a rights row
 
     // The window's own opening state.
     QString openedTable;        // the FROM table of the window's statement
@@ -74,8 +74,9 @@ struct AppContext {
 
     // The current-application variables as they are now.
     static AppContext fromCurrentApp();
-    // Writes the application back into the current-application variables.
-    void publish() const;
+    // The application alone (the fields above the window's opening state), as a window opened
+    // from this one on the same application starts.
+    AppContext applicationOnly() const;
 };
 
 } // namespace zel

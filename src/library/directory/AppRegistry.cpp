@@ -244,11 +244,11 @@ QString GetAppFirstTable(const QString& title)
         .toString();
 }
 
-void GetAppSource(QString& database, QString& table)
+void GetAppSource(const QString& title, QString& database, QString& table)
 {
     Statement st = LibraryConnection().prepare(
         QStringLiteral("SELECT firsttable,Databasalias,ExtTable FROM  usys_system where AppTitle=:HostTitle"),
-        Params{{QStringLiteral("HostTitle"), CurAppTitle}});
+        Params{{QStringLiteral("HostTitle"), title}});
     QString firstTable;
     QString alias;
     bool extTable = false;

@@ -59,10 +59,10 @@ void SetAppGroupText(int id, const QString& groupText, bool groupRecordCount);
 // The table of the first row with the title; empty when it has none or there is no row.
 QString GetAppFirstTable(const QString& title);
 
-// Database and table of the current application (CurAppTitle): the first of its rows that has a
+// Database and table of the application with this title: the first of its rows that has a
 // table (else the last row). The database is "Control" for SQL Server; in the Jet dialect the
 // row's alias when its table is external and none otherwise; else the row's alias.
-void GetAppSource(QString& database, QString& table);
+void GetAppSource(const QString& title, QString& database, QString& table);
 
 // Appends "AppName='<title>'" for each application of the owner to the filter, joined by " or ";
 // titles are quoted. An owner without applications leaves the filter as it was.

@@ -167,24 +167,25 @@ void UserWhereClause(const QString& condition, QString& text)
     text = c;
 }
 
-void LookupValueList(const QString& fields, const QString& table, bool& listOpened, QString& text)
+bool LookupValueList(const QString& fields, const QString& table, const QString& condition, const LookupApp& app,
+                     bool moreChoices, QString& text)
 {
     text.clear();
     QString deptCondition;
     if (session().UserLevel != 0) {
         try {
-            BuildDeptFilter(table, deptCondition);
+            BuildDeptFilter(app.title, table, deptCondition);
         } catch (const DbError&) {
             // Without its department filter the list would show other departments' values: no
-            // list, and the flag stays unchanged so that the caller offers none.
-            return;
+            // list, so that the caller offers none.
+            return false;
         }
     }
 
-    QString extra = ExtraCondition;
+    QString extra = condition;
     const qsizetype appId = extra.indexOf(QStringLiteral(":HOSTAPPID"), 0, Qt::CaseInsensitive);
     if (appId >= 0)
-        extra.replace(appId, 10, CurAppIDText);
+        extra.replace(appId, 10, app.idText);
     extra = withoutWhere(extra);
 
     const QString select = QStringLiteral("Select ") + fieldReferences(fields) + QStringLiteral(" from ") + table;
@@ -215,12 +216,12 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
         }
     }
     if (!q)
-        return;
+        return false;
 
     const int limit = 100;
     const bool twoColumns = fields.contains(QLatin1Char(',')) && q->fieldCount() >= 2;
     QStringList entries;
-    if (ChooseGridFlag)
+    if (moreChoices)
         entries << QStringLiteral("更多选择...");
     std::vector<std::pair<QString, QString>> values;
     QSet<QString> seen;
@@ -238,9 +239,9 @@ void LookupValueList(const QString& fields, const QString& table, bool& listOpen
             width = qMax(width, int(zel::text::Gbk::byteLength(v.first)));
     for (const auto& v : values)
         entries << (twoColumns ? PadRightSpaces(v.first, width) + QLatin1Char('|') + v.second : v.first);
-    // The flag is set with the whole list only: a list cut short by an error is never offered.
+    // Only a whole list is given: a list cut short by an error is never offered.
     text = lines(entries);
-    listOpened = true;
+    return true;
 }
 
 namespace {
@@ -265,32 +266,33 @@ DictionaryFields::Row ruleRowOf(const LibraryQuery& q)
     return r;
 }
 
-// GetFieldRule's outputs and globals from the field's row (null: the dictionary has none).
-void applyFieldRule(const DictionaryFields::Row* row, TFieldRule& rule, bool& listOpened, QString& text)
+// GetFieldRule's result from the field's row (null: the dictionary has none).
+FieldRuleResult fieldRuleOf(const DictionaryFields::Row* row, const LookupApp& app)
 {
-    if (row && !row->fromTableSql.trimmed().isEmpty())
-        ExtraCondition = row->fromTableSql;
-    UserWhereClause(ExtraCondition, ExtraCondition);
+    FieldRuleResult out;
     if (!row)
-        return;
-    ChooseGridFlag = row->chooseGrid;
+        return out;
+    UserWhereClause(row->fromTableSql.trimmed().isEmpty() ? QString() : row->fromTableSql, out.condition);
+    out.chooseGrid = row->chooseGrid;
     if (row->defined) {
         if (row->kind == 1) {
-            text = row->range;
+            out.text = row->range;
         } else if (row->kind == 2) {
             if (row->minValue < row->maxValue) {
-                rule.MaxValue = row->maxValue;
-                rule.MinValue = row->minValue;
+                out.rule.MaxValue = row->maxValue;
+                out.rule.MinValue = row->minValue;
             }
         } else if (row->kind == 0) {
             if (!row->fromTable.isEmpty())
-                LookupValueList(row->fromFields, row->fromTable, listOpened, text);
+                out.listOpened = LookupValueList(row->fromFields, row->fromTable, out.condition, app, out.chooseGrid,
+                                                 out.text);
         }
-        rule.ChooseInput = row->chooseInput;
+        out.rule.ChooseInput = row->chooseInput;
         if (row->kind == 0 || row->kind == 1)
-            rule.Radio = row->radio;
+            out.rule.Radio = row->radio;
     }
-    FieldRuleReadOnly = row->readOnly;
+    out.readOnly = row->readOnly;
+    return out;
 }
 
 // A grid title: the row's grid title, else its caption, else the field's name (trimmed); a title
@@ -309,14 +311,10 @@ QString gridTitleText(const QString& gridTitle, const QString& caption, const QS
 
 } // namespace
 
-void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bool& listOpened, QString& text)
+FieldRuleResult GetFieldRule(const QString& key, const QString& field, const LookupApp& app)
 {
     if (session().ExternalSourceMode)
-        return;
-    text.clear();
-    rule.MaxValue = 0;
-    rule.MinValue = 0;
-    rule.Radio = false;
+        return {};
     try {
         // An empty key reads the public attributes of the field (rows without a table name).
         const QString select = QStringLiteral("Select isDefine,FromTable,FromFieldName,Range,chooseInput,MaxValue,"
@@ -328,15 +326,14 @@ void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bo
                        key.isEmpty() ? zel::db::Params{{QStringLiteral("HostFieldName"), field}}
                                      : zel::db::Params{{QStringLiteral("Tablestr"), key},
                                                        {QStringLiteral("HostFieldName"), field}});
-        if (q.isEmpty()) {
-            applyFieldRule(nullptr, rule, listOpened, text);
-            return;
-        }
+        if (q.isEmpty())
+            return {};
         const DictionaryFields::Row row = ruleRowOf(q);
-        applyFieldRule(&row, rule, listOpened, text);
+        return fieldRuleOf(&row, app);
     } catch (const DbError&) {
         // The rule only helps input: a dictionary that cannot be read leaves the field without
-        // value help (the outputs set so far stay), and the record can still be entered.
+        // value help, and the record can still be entered.
+        return {};
     }
 }
 
@@ -419,18 +416,12 @@ bool DictionaryFields::docFile(const QString& field) const
     return fields_.value(NameKey(field)).docFile;
 }
 
-void DictionaryFields::fieldRule(const QString& field, TFieldRule& rule, bool& listOpened, QString& text) const
+FieldRuleResult DictionaryFields::fieldRule(const QString& field, const LookupApp& app) const
 {
-    if (!complete_ || !rules_) {
-        GetFieldRule(key_, field, rule, listOpened, text);
-        return;
-    }
-    text.clear();
-    rule.MaxValue = 0;
-    rule.MinValue = 0;
-    rule.Radio = false;
+    if (!complete_ || !rules_)
+        return GetFieldRule(key_, field, app);
     const auto it = fields_.constFind(NameKey(field));
-    applyFieldRule(it == fields_.constEnd() ? nullptr : &it->row, rule, listOpened, text);
+    return fieldRuleOf(it == fields_.constEnd() ? nullptr : &it->row, app);
 }
 
 QString DictionaryFields::gridTitle(const QString& field) const
@@ -555,7 +546,7 @@ void WriteComputedDefaults(const QString& key, QStringList& list)
             const QString f = q->trimmed(QStringLiteral("EField"));
             // The list names only fields whose default the settings file holds: the window
             // computes a listed field from its setting.
-            if (ini.writeString(CurAppTitle, f, f + QLatin1Char(':') + d))
+            if (ini.writeString(key, f, f + QLatin1Char(':') + d))
                 list << f;
         }
     } catch (const DbError&) {

@@ -42,22 +42,41 @@ struct TFieldRule {
 // list that holds "*" also takes every field whose name occurs anywhere in it.
 bool FieldInFieldList(const QString& field, const QString& fieldList, bool starCounts = true);
 
+// The application a field rule is read for: its title (the department levels of a lookup source
+// depend on it, OrgTree.h) and its id as text (":HOSTAPPID" in a lookup condition).
+struct LookupApp {
+    QString title;
+    QString idText;
+};
+
+// What GetFieldRule gives for a field.
+struct FieldRuleResult {
+    TFieldRule rule;
+    bool listOpened = false; // the lookup source opened and text holds its whole list
+    QString text;            // the value list, or the values of the lookup source
+    bool readOnly = false;   // the dictionary row marks the field read-only
+    bool chooseGrid = false; // the lookup list offers "更多选择..." (choose from a grid)
+    QString condition;       // the field's lookup condition, through UserWhereClause
+};
+
 // The value help of a field of an application: a value list (text: the list), a lookup table
-// (text: its values, flag set when the source opened), a number range (rule.MinValue/MaxValue,
-// set only when minimum < maximum), the choose-input and radio flags; sets FieldRuleReadOnly,
-// ChooseGridFlag and ExtraCondition (the field's lookup condition through UserWhereClause).
-// Nothing happens in ExternalSourceMode. Errors end it silently with what was set so far.
-void GetFieldRule(const QString& key, const QString& field, TFieldRule& rule, bool& listOpened, QString& text);
+// (text: its values, listOpened when the source opened), a number range (rule.MinValue/MaxValue,
+// set only when minimum < maximum), the choose-input and radio flags, the read-only and
+// choose-grid flags and the lookup condition; the lookup source is read for the application app.
+// Nothing is set in ExternalSourceMode, nor when the dictionary cannot be read.
+FieldRuleResult GetFieldRule(const QString& key, const QString& field, const LookupApp& app);
 
 // The distinct values (first column, trimmed, letter case ignored) of a lookup source, at most 100
-// entries with "更多选择..." first when ChooseGridFlag is set; with two fields an entry is the
+// entries with "更多选择..." first when moreChoices is set; with two fields an entry is the
 // first value padded with blanks, "|" and the second value. Each field name is bracketed on its
-// own. For a user of level other than 0 the source's department filter applies, and
-// ExtraCondition (":HOSTAPPID" replaced by CurAppIDText) is joined to it, each in parentheses.
-// When the statement fails it is tried without ExtraCondition; when that fails too, or when the
-// department filter cannot be built, the text is empty and the flag unchanged. Otherwise the flag
-// is set, together with the whole list.
-void LookupValueList(const QString& fields, const QString& table, bool& listOpened, QString& text);
+// own. For a user of level other than 0 the source's department filter (for the application app)
+// applies, and the condition (":HOSTAPPID" replaced by app.idText) is joined to it, each in
+// parentheses.
+// When the statement fails it is tried without the condition; when that fails too, or when the
+// department filter cannot be built, the text is empty and the result false. Otherwise the result
+// is true, with the whole list in the text.
+bool LookupValueList(const QString& fields, const QString& table, const QString& condition, const LookupApp& app,
+                     bool moreChoices, QString& text);
 
 // A stored lookup condition made ready for the current user: empty for a blank condition and,
 // for users of level 0 and 1, for a condition on "DEPTID"; otherwise the part from "where " on,
@@ -75,8 +94,8 @@ public:
     bool has(const QString& field) const;
     bool chooseWindow(const QString& field) const; // FieldChooseWindow
     bool docFile(const QString& field) const;      // FieldIsDocFile
-    // What GetFieldRule(key, field, ...) gives and sets, from the rows read.
-    void fieldRule(const QString& field, TFieldRule& rule, bool& listOpened, QString& text) const;
+    // What GetFieldRule(key, field, app) gives, from the rows read.
+    FieldRuleResult fieldRule(const QString& field, const LookupApp& app) const;
     // What GridTitleOfField(key, field, ...) gives, from the rows read. Throws DbError only when
     // the rows could not be read and the field's own reading fails.
     QString gridTitle(const QString& field) const;
@@ -149,7 +168,7 @@ bool IsComputedDefault(const QString& defaultValue);
 void GetDefaultValues(const QString& key, const QString& fieldList, QString& text);
 
 // Writes every computed default (and every "序号" default) of the application's and the public
-// rows into the view settings file "ini\zel.ini", section CurAppTitle, key the field, value
+// rows into the view settings file "ini\zel.ini", section the key, key the field, value
 // "<field>:<default>", and adds each field whose setting was written to the list. Database
 // errors are swallowed (nothing more is written or listed).
 void WriteComputedDefaults(const QString& key, QStringList& list);

@@ -157,7 +157,7 @@ void GetDeptChain(const QString& loginId, QStringList& list)
     }
 }
 
-void BuildDeptFilter(const QString& table, QString& filter)
+void BuildDeptFilter(const QString& appTitle, const QString& table, QString& filter)
 {
     filter.clear();
     session().UserDeptChain = QStringList();
@@ -165,7 +165,7 @@ void BuildDeptFilter(const QString& table, QString& filter)
     session().DeptFilterActive = false;
     Connection& c = LibraryConnection();
 
-    if (CurAppTitle == QStringLiteral("遗属精简人员") || CurAppTitle == QStringLiteral("二线离休干部")) {
+    if (appTitle == QStringLiteral("遗属精简人员") || appTitle == QStringLiteral("二线离休干部")) {
         session().OrgLevelFields << QStringLiteral("管理部门");
     } else {
         try {

@@ -26,13 +26,14 @@ void CreateOrgTables();
 // name and ends the walk. Database errors reach the caller.
 void GetDeptChain(const QString& loginId, QStringList& list);
 
-// The department filter of LoggedInUser for a table, in parentheses: one term
-// "<level column>='<department>'" per level, top level first, joined by " and ", as deep as the
-// user's chain, the level columns of usys_orginfo and the table's columns all go ("管理部门" is
-// the only level column of the applications "遗属精简人员" and "二线离休干部"). Empty when no term
+// The department filter of LoggedInUser for a table read for the application appTitle, in
+// parentheses: one term "<level column>='<department>'" per level, top level first, joined by
+// " and ", as deep as the user's chain, the level columns of usys_orginfo and the table's columns
+// all go ("管理部门" is the only level column of the applications "遗属精简人员" and
+// "二线离休干部"). Empty when no term
 // applies. Rebuilds UserDeptChain (top first) and OrgLevelFields and sets DeptFilterActive.
 // When usys_orginfo cannot be read, CreateOrgTables runs and the read is repeated.
-void BuildDeptFilter(const QString& table, QString& filter);
+void BuildDeptFilter(const QString& appTitle, const QString& table, QString& filter);
 
 // The department levels of a table: OrgLevelCount 3 when it has a column 三级部门, 2 for
 // 二级部门, 1 for 部门, else 0; DeptFilterActive and the result tell whether it has one.

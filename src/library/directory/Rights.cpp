@@ -58,11 +58,6 @@ FieldRight readFieldRight(const QString& column, int tableId, const QString& fie
 
 } // namespace
 
-void GetApplicationRights(const QString& appId, TAppRights& rights)
-{
-    GetApplicationRights(appId, CurAppShareFlag, rights);
-}
-
 bool ApplicationShared(int appId)
 {
     Statement st = LibraryConnection().prepare(QStringLiteral("select ShareFlag from usys_system where ID=:id"),
@@ -97,11 +92,6 @@ void GetApplicationRights(const QString& appId, bool shared, TAppRights& rights)
         rights = TAppRights{true, true, true, true, true, true};
 }
 
-bool CanUpdateCurrentApp(bool& owner)
-{
-    return CanUpdateApplication(CurAppTitle, CurAppID, owner);
-}
-
 bool CanUpdateApplication(const QString& title, int appId, bool& owner)
 {
     owner = false;
@@ -123,11 +113,6 @@ bool CanUpdateApplication(const QString& title, int appId, bool& owner)
     Statement st = db.prepare(QStringLiteral("select * from usys_displist where appId=:Appid and UserId=:HostID "),
                               Params{{QStringLiteral("Appid"), appId}, {QStringLiteral("HostID"), session().LoggedInUser}});
     return st.step() && rightColumn(st, QStringLiteral("UpdateRight"));
-}
-
-bool IsCurrentAppOwner(const QString& userName)
-{
-    return IsApplicationOwner(CurAppTitle, userName);
 }
 
 bool IsApplicationOwner(const QString& title, const QString& userName)
@@ -160,20 +145,15 @@ QString FieldRightSql(const QString& rightColumn)
         .arg(rightColumn, user);
 }
 
-bool FieldWriteDenied(const QString& field)
-{
-    return FieldWriteDenied(AppIdNumber(CurAppIDText), field);
-}
-
 bool FieldWriteDenied(int appId, const QString& field)
 {
     const FieldRight r = readFieldRight(QStringLiteral("WriteRight"), appId, field);
     return r.found && !r.right;
 }
 
-bool FieldReadAllowed(const QString& field)
+bool FieldReadAllowed(int appId, const QString& field)
 {
-    const FieldRight r = readFieldRight(QStringLiteral("ReadRight"), AppIdNumber(CurAppIDText), field);
+    const FieldRight r = readFieldRight(QStringLiteral("ReadRight"), appId, field);
     return !r.found || r.right;
 }
 

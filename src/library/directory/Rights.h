@@ -28,30 +28,23 @@ struct RecordEditRights {
 };
 
 // Reads the rights row of LoggedInUser on the application (id as text). Without a row, a shared
-// application (CurAppShareFlag) gets every right and otherwise the record is left as it was. A
-// null right reads as False. When the library has no usys_displist table it is created and the
-// application counts as having no row. Other database errors, and an id that is no number, throw
-// zel::db::DbError.
-void GetApplicationRights(const QString& appId, TAppRights& rights);
-// The same for a window's own application, whose registry row says whether it is shared: the
-// rights never depend on the application another window opened before.
+// application (shared: its registry row's ShareFlag) gets every right and otherwise the record is
+// left as it was. A null right reads as False. When the library has no usys_displist table it is
+// created and the application counts as having no row. Other database errors, and an id that is
+// no number, throw zel::db::DbError.
 void GetApplicationRights(const QString& appId, bool shared, TAppRights& rights);
 
 // Whether the registry row with this id is a shared application (ShareFlag). No such row: false.
 // Database errors throw.
 bool ApplicationShared(int appId);
 
-// Whether the user may change the records of the current application (CurAppTitle, CurAppID):
-// the owner (CurrentUserName) always may, with owner set; otherwise the UpdateRight of the rights
-// row of LoggedInUser decides (no row or null: no). Without system tables everybody is owner.
-// Database errors throw.
-bool CanUpdateCurrentApp(bool& owner);
-// The same for the application with this title and id (a window's own application).
+// Whether the user may change the records of the application with this title and id: the owner
+// (CurrentUserName) always may, with owner set; otherwise the UpdateRight of the rights row of
+// LoggedInUser decides (no row or null: no). Without system tables everybody is owner. Database
+// errors throw.
 bool CanUpdateApplication(const QString& title, int appId, bool& owner);
 
-// Whether the user name owns the current application (CurAppTitle). Database errors throw.
-bool IsCurrentAppOwner(const QString& userName);
-// The same for the application with this title (a window's own application).
+// Whether the user name owns the application with this title. Database errors throw.
 bool IsApplicationOwner(const QString& title, const QString& userName);
 
 // Whether the logged-in user may change the definitions of the application with this id (its
@@ -59,14 +52,12 @@ bool IsApplicationOwner(const QString& title, const QString& userName);
 // registry that cannot be read grants nothing.
 bool MayDefineApplication(int appId);
 
-// Field rights of LoggedInUser on a field of the current application (CurAppIDText). Writing is
-// denied only by a row whose WriteRight is False or null; reading is allowed unless a row says
-// otherwise (a null ReadRight denies it). An unreadable rights table denies nothing. A
-// CurAppIDText that is no number throws zel::db::DbError before any query.
-bool FieldWriteDenied(const QString& field);
-// The same for the application with the number appId (a window's own application).
+// Field rights of LoggedInUser on a field of the application with the number appId (AppIdNumber of
+// its id text, which throws for a text that is no number). Writing is denied only by a row whose
+// WriteRight is False or null; reading is allowed unless a row says otherwise (a null ReadRight
+// denies it). An unreadable rights table denies nothing.
 bool FieldWriteDenied(int appId, const QString& field);
-bool FieldReadAllowed(const QString& field);
+bool FieldReadAllowed(int appId, const QString& field);
 
 // The same field rights of LoggedInUser read at once for every field of one application, for a
 // window that asks about all of its fields. Field names compare without letter case and trailing

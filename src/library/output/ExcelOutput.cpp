@@ -311,7 +311,7 @@ bool OpenExcelImportTemplate(const QString& /*title*/, DataSet* dataSet)
     return OpenDocument(file);
 }
 
-int GetExcelTemplate(int templateId, QString& fileName, QString& sheetName, int& firstRow)
+int GetExcelTemplate(const QString& appTitle, int templateId, QString& fileName, QString& sheetName, int& firstRow)
 {
     fileName.clear();
     sheetName.clear();
@@ -319,7 +319,7 @@ int GetExcelTemplate(int templateId, QString& fileName, QString& sheetName, int&
     try {
         LibraryQuery q(QStringLiteral("Select TableId,xlsFileName,firstrow,sheetname from usys_xlstab  where AppName= "
                                       ":AppTitle and TableId=:ID"),
-                       {{QStringLiteral("AppTitle"), CurAppTitle}, {QStringLiteral("ID"), templateId}});
+                       {{QStringLiteral("AppTitle"), appTitle}, {QStringLiteral("ID"), templateId}});
         if (q.isEmpty())
             return 0;
         fileName = q.text(QStringLiteral("xlsFileName"));

@@ -55,9 +55,9 @@ bool ExportDatasetToExcel(const QString& sheetName, const QString& fileName, zel
 // field), shown to the user as the template of an import. The title is not used.
 bool OpenExcelImportTemplate(const QString& title, zel::db::DataSet* dataSet);
 
-// The Excel template of the current application with that id ("usys_xlstab"): its file name,
+// The Excel template with that id of the application appTitle ("usys_xlstab"): its file name,
 // sheet name and first row. The template id, or 0 when there is none (the values then empty
 // and 0). Errors leave the values read so far.
-int GetExcelTemplate(int templateId, QString& fileName, QString& sheetName, int& firstRow);
+int GetExcelTemplate(const QString& appTitle, int templateId, QString& fileName, QString& sheetName, int& firstRow);
 
 } // namespace zel

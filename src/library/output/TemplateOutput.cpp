@@ -287,11 +287,11 @@ QString WordTemplateCaption(const QString& dotName)
     return caption;
 }
 
-TemplateMenu WordTemplateMenu()
+TemplateMenu WordTemplateMenu(const QString& appTitle)
 {
     TemplateMenu menu;
     LibraryQuery q(QStringLiteral("Select TableId,DotName from usys_dotab  where AppName= :AppTitle"),
-                   {{QStringLiteral("AppTitle"), CurAppTitle}});
+                   {{QStringLiteral("AppTitle"), appTitle}});
     menu.visible = !q.isEmpty();
     for (q.first(); !q.eof(); q.next()) {
         const QString name = q.trimmed(QStringLiteral("DotName"));
@@ -303,12 +303,12 @@ TemplateMenu WordTemplateMenu()
     return menu;
 }
 
-TemplateMenu ExcelTemplateMenu()
+TemplateMenu ExcelTemplateMenu(const QString& appTitle)
 {
     TemplateMenu menu;
     try {
         LibraryQuery q(QStringLiteral("Select TableId,ReportName from usys_xlstab  where AppName= :AppTitle"),
-                       {{QStringLiteral("AppTitle"), CurAppTitle}});
+                       {{QStringLiteral("AppTitle"), appTitle}});
         menu.visible = !q.isEmpty();
         for (q.first(); !q.eof(); q.next()) {
             menu.items << TemplateMenuItem{int(q.fieldByName(QStringLiteral("TableId"))->asInteger()),
@@ -582,7 +582,8 @@ bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSou
     return !files.isEmpty();
 }
 
-bool ExcelTemplateOutput(int templateId, TemplateRecordSource& source, const TemplateOutputHooks& hooks)
+bool ExcelTemplateOutput(const QString& appTitle, int templateId, TemplateRecordSource& source,
+                         const TemplateOutputHooks& hooks)
 {
     if (source.isEmpty()) {
         ShowMessageBox(QStringLiteral("当前的数据记录为空!"), MessageIcon::Warning);
@@ -592,7 +593,7 @@ bool ExcelTemplateOutput(int templateId, TemplateRecordSource& source, const Tem
     QString fileName;
     QString sheetName;
     int firstRow = 0;
-    GetExcelTemplate(templateId, fileName, sheetName, firstRow);
+    GetExcelTemplate(appTitle, templateId, fileName, sheetName, firstRow);
     QList<ExcelColumnRule> rules;
     try {
         rules = ExcelColumnRules(templateId);

@@ -56,7 +56,7 @@ QString DateValueText(const QString& value);
 // text counts as 0. Empty when either text is no number.
 std::optional<double> MultiplyDecimals(const QString& a, const QString& b);
 
-// Menu items of the templates of the current application (CurAppTitle).
+// Menu items of the templates of an application.
 struct TemplateMenuItem {
     int templateId = 0;
     QString caption;
@@ -71,9 +71,9 @@ struct TemplateMenu {
 // "模板\人员登记表.doc" gives "人员登记表".
 QString WordTemplateCaption(const QString& dotName);
 // "Word报表": one item per row with a file name (hint: the trimmed name). Errors reach the caller.
-TemplateMenu WordTemplateMenu();
+TemplateMenu WordTemplateMenu(const QString& appTitle);
 // "Excel报表": one item per row (caption: the report name). Errors give an empty menu.
-TemplateMenu ExcelTemplateMenu();
+TemplateMenu ExcelTemplateMenu(const QString& appTitle);
 
 // The native path of a stored template name: a name without a folder, or one that exists below
 // the program folder, is taken there.
@@ -150,9 +150,10 @@ bool WordTemplateOutput(int templateId, const QString& dotName, TemplateRecordSo
 // fields.
 bool WpsTemplateOutput(int templateId, const QString& dotName, TemplateRecordSource& source, bool choiceMarks,
                        bool formFields, const TemplateOutputHooks& hooks);
-// The Excel output of a menu item: the template row, its column rules, the merge, the workbook
-// kept in the user's documents folder and shown, status "报表输出完成，共输出数据N条，文件保存在“<folder>”".
+// The Excel output of a menu item of the application appTitle: the template row, its column rules,
+// the merge, the workbook kept in the user's documents folder and shown, status "报表输出完成，共输出数据N条，文件保存在“<folder>”".
 // True when the workbook was made.
-bool ExcelTemplateOutput(int templateId, TemplateRecordSource& source, const TemplateOutputHooks& hooks);
+bool ExcelTemplateOutput(const QString& appTitle, int templateId, TemplateRecordSource& source,
+                         const TemplateOutputHooks& hooks);
 
 } // namespace zel

@@ -102,23 +102,19 @@ QString tableName(const QString& table)
     return ConditionFieldName(table);
 }
 
-// The value list of a field of the current application (none in the external-source mode).
-QStringList fieldValueList(const QString& column)
+// The value list of a field of the application (none in the external-source mode).
+QStringList fieldValueList(const AppContext& app, const QString& column)
 {
     if (session().ExternalSourceMode)
         return {};
-    TFieldRule rule;
-    bool opened = false;
-    QString list;
-    GetFieldRule(CurAppTitle, column, rule, opened, list);
-    return valueListEntries(list);
+    return valueListEntries(GetFieldRule(app.title, column, LookupApp{app.title, app.appIdText}).text);
 }
 
-// The date list of a date field by TreeDateGrouping.
-QStringList dateList(const QString& column, const QString& table, const QString& where)
+// The date list of a date field by the tree's date grouping.
+QStringList dateList(int grouping, const QString& column, const QString& table, const QString& where)
 {
     QStringList list;
-    switch (TreeDateGrouping) {
+    switch (grouping) {
     case 1:
         ListDistinctYears(column, table, where, list);
         break;
@@ -348,7 +344,7 @@ GroupNode* GroupNode::addChild(GroupNodeKind k, const QString& t)
 }
 
 GroupTree::GroupTree(const GroupTree& other)
-    : tag(other.tag), showCounts(other.showCounts), rootCaption(other.rootCaption)
+    : tag(other.tag), showCounts(other.showCounts), rootCaption(other.rootCaption), dateGrouping(other.dateGrouping)
 {
     *this = other;
 }
@@ -360,6 +356,7 @@ GroupTree& GroupTree::operator=(const GroupTree& other)
     tag = other.tag;
     showCounts = other.showCounts;
     rootCaption = other.rootCaption;
+    dateGrouping = other.dateGrouping;
     top_.clear();
     for (const auto& t : other.top_) {
         GroupNode* n = addTopLevel(t->kind, t->text);
@@ -392,16 +389,17 @@ std::vector<const GroupNode*> GroupTree::nodes() const
 
 // ---- builders ----
 
-void BuildClassTree(GroupTree& tree, const QString& table, const QString& field, const QString& secondField,
-                    const QString& thirdField, const QString& rootMode)
+GroupTreeBuilt BuildClassTree(GroupTree& tree, const AppContext& app, const QString& table, const QString& field,
+                              const QString& secondField, const QString& thirdField, const QString& rootMode)
 {
+    GroupTreeBuilt built;
     QString column = field;
-    FieldOfCaption(CurAppTitle, field, column);
-    const QStringList entries = fieldValueList(column);
+    FieldOfCaption(app.title, field, column);
+    const QStringList entries = fieldValueList(app, column);
 
-    const QString filter = CurAppRowFilter.trimmed();
+    const QString filter = app.appRowFilter.trimmed();
     const QString visible = (session().UserLevel != 0 && !filter.isEmpty() && !isRowFilterExempt(table)) ? filter : QString();
-    ExtraCondition = visible.isEmpty() ? QString() : QStringLiteral("where (") + visible + QLatin1Char(')');
+    built.condition = visible.isEmpty() ? QString() : QStringLiteral("where (") + visible + QLatin1Char(')');
 
     const QString source = table == QStringLiteral("思想政治建设") ? QStringLiteral("思想政治建设分类") : table;
     const bool dateField = IsDateColumn(column, source);
@@ -416,7 +414,7 @@ void BuildClassTree(GroupTree& tree, const QString& table, const QString& field,
     std::vector<Group1> groups;
     if (dateField) {
         if (entries.isEmpty())
-            dates = dateList(column, source, ExtraCondition);
+            dates = dateList(tree.dateGrouping, column, source, built.condition);
     } else {
         QStringList columns{column};
         if (!second.isEmpty())
@@ -442,7 +440,7 @@ void BuildClassTree(GroupTree& tree, const QString& table, const QString& field,
     if (dateField) {
         const bool ranges = !entries.isEmpty();
         if (!ranges)
-            TreeHasDateLevel = true;
+            built.hasDateLevel = true;
         for (const QString& e : ranges ? entries : dates) {
             GroupNode* n = top->addChild(ranges ? GroupNodeKind::Range : GroupNodeKind::Date, e);
             n->field = column;
@@ -450,7 +448,7 @@ void BuildClassTree(GroupTree& tree, const QString& table, const QString& field,
             n->image = GroupImageRoot;
             n->selectedImage = GroupImageDateSelected;
         }
-        return;
+        return built;
     }
 
     QHash<QString, qsizetype> byKey;
@@ -481,17 +479,20 @@ void BuildClassTree(GroupTree& tree, const QString& table, const QString& field,
             continue;
         addValue(g.value, text, &g);
     }
+    return built;
 }
 
-void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringList& captions)
+GroupTreeBuilt BuildFieldGroupTree(GroupTree& tree, const AppContext& app, const QString& table,
+                                   const QStringList& captions)
 {
+    GroupTreeBuilt built;
     GroupNode* root = firstOrRoot(tree);
-    TreeHasDateLevel = false;
-    const QString deptField = CurAppDeptField.trimmed();
-    const QString filter = CurAppRowFilter.trimmed();
+    const QString deptField = app.deptField.trimmed();
+    const QString filter = app.appRowFilter.trimmed();
+    built.condition = filter.isEmpty() ? QString() : QStringLiteral("where (") + filter + QLatin1Char(')');
     for (const QString& caption : captions) {
         QString column = caption;
-        FieldOfCaption(CurAppTitle, caption, column);
+        FieldOfCaption(app.title, caption, column);
         if (!ColumnInTable(column, table))
             continue;
         if ((session().UserLevel == 2 || session().UserLevel == 3) && column == deptField)
@@ -505,8 +506,7 @@ void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringLis
         }
         fieldNode->field = column;
 
-        const QStringList entries = fieldValueList(column);
-        ExtraCondition = filter.isEmpty() ? QString() : QStringLiteral("where (") + filter + QLatin1Char(')');
+        const QStringList entries = fieldValueList(app, column);
         const bool dateField = IsDateColumn(column, table)
             || (column == QStringLiteral("出生年月") && !entries.isEmpty());
 
@@ -515,8 +515,8 @@ void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringLis
         QStringList foundValues;
         try {
             if (dateField && entries.isEmpty()) {
-                TreeHasDateLevel = true;
-                found = dateList(column, table, ExtraCondition);
+                built.hasDateLevel = true;
+                found = dateList(tree.dateGrouping, column, table, built.condition);
                 foundValues = found;
             } else if (!dateField) {
                 const QString f = ConditionFieldName(column);
@@ -566,14 +566,15 @@ void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringLis
             n->selectedImage = GroupImageValueSelected;
         }
     }
+    return built;
 }
 
-void BuildValueTree(GroupTree& tree, const QString& table, const QString& field)
+void BuildValueTree(GroupTree& tree, const AppContext& app, const QString& table, const QString& field)
 {
-    const QStringList entries = fieldValueList(field);
+    const QStringList entries = fieldValueList(app, field);
     const QString hints = rootCaption(tree);
     const bool counts = tree.showCounts;
-    const QString filter = CurAppRowFilter.trimmed();
+    const QString filter = app.appRowFilter.trimmed();
 
     // Read first: a failure leaves the tree as it was.
     std::vector<Group1> groups;

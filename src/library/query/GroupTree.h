@@ -16,6 +16,8 @@
 // The builders run on the library connection; names go into statements in brackets and values
 // are bound or quoted. Counts of a whole tree come from one GROUP BY statement.
 
+#include "library/directory/AppContext.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -74,9 +76,11 @@ public:
     // levels. The windows keep their click mode here.
     int tag = 0;
     // The window's choices the builders follow: value nodes show their record counts; the text
-    // of a root node the builders add (the application's group hints; "全部" when empty).
+    // of a root node the builders add (the application's group hints; "全部" when empty); a date
+    // field without a value list is listed by years (1), months (2) or days (0).
     bool showCounts = false;
     QString rootCaption;
+    int dateGrouping = 0;
 
     const std::vector<std::unique_ptr<GroupNode>>& topLevel() const { return top_; }
     bool isEmpty() const { return top_.empty(); }
@@ -91,37 +95,49 @@ private:
     std::vector<std::unique_ptr<GroupNode>> top_;
 };
 
+// What a builder found besides the nodes.
+struct GroupTreeBuilt {
+    bool hasDateLevel = false; // a date field got its years, months or days
+    QString condition;         // the row restriction the values were read with: "where (...)" or empty
+};
+
+// The builders read the tree's application app: its dictionary (app.title: captions, value lists;
+// app.appIdText for lookup lists), its row filter (app.appRowFilter) and its department column
+// (app.deptField).
+//
 // Fills the tree below its first node (a root node with the tree's root caption, "全部" when
-// empty, is added when the tree is empty): the values of the field (a caption or a column of CurAppTable's
-// dictionary, CurAppTitle), each with the distinct values of the second field below it and those
+// empty, is added when the tree is empty): the values of the field (a caption or a column of the
+// application's dictionary), each with the distinct values of the second field below it and those
 // of the third field below them (both may be empty). With root mode "0" a field node named by the
 // field is added under the first node first and the values go below it. A date field without a
-// value list gets its years, months or days (TreeDateGrouping 1, 2, 0) and sets TreeHasDateLevel;
+// value list gets its years, months or days (tree.dateGrouping) and hasDateLevel is set;
 // a date field with a value list gets the entries (ranges). Value-list entries come first (with
 // their real counts when the tree shows counts), then the other values in order.
-// The values a user other than the system administrator sees are restricted by CurAppRowFilter
+// The values a user other than the system administrator sees are restricted by the row filter
 // (except in the tables "固定资产类别", "使用部门" and "部门信息"), at every level; counts count
-// the rows of CurAppRowFilter whenever it is set. ExtraCondition is left holding that
-// restriction as "where ..." (or empty). The table "思想政治建设" is read as "思想政治建设分类".
+// the rows of the row filter whenever it is set. The condition given back holds that restriction
+// as "where ..." (or empty). The table "思想政治建设" is read as "思想政治建设分类".
 // When the second or third field cannot be read the tree has no sub-levels; when the field itself
 // cannot be read zel::db::DbError reaches the caller and the tree is as it was.
-void BuildClassTree(GroupTree& tree, const QString& table, const QString& field, const QString& secondField,
-                    const QString& thirdField, const QString& rootMode);
+GroupTreeBuilt BuildClassTree(GroupTree& tree, const AppContext& app, const QString& table, const QString& field,
+                              const QString& secondField, const QString& thirdField, const QString& rootMode);
 
 // One field node (text = the caption) per caption of the list, each with the field's value-list
-// entries and the other values found in the table, without counts (an entry that no record holds
-// has image 12). A caption whose column the table lacks is left out, and so is the department
-// column for users of level 2 and 3. With exactly one caption the field node is a top-level node
-// after the root, else a child of the root (added when the tree is empty). Sets TreeHasDateLevel
-// when a date field without a value list gets its date list. A field whose values cannot be read
+// entries and the other values found in the table's rows of the row filter, without counts (an
+// entry that no record holds has image 12). A caption whose column the table lacks is left out,
+// and so is the department column for users of level 2 and 3. With exactly one caption the field
+// node is a top-level node after the root, else a child of the root (added when the tree is
+// empty). hasDateLevel is set when a date field without a value list gets its date list; the
+// condition is the row filter as "where (...)" (or empty). A field whose values cannot be read
 // stays without children.
-void BuildFieldGroupTree(GroupTree& tree, const QString& table, const QStringList& captions);
+GroupTreeBuilt BuildFieldGroupTree(GroupTree& tree, const AppContext& app, const QString& table,
+                                   const QStringList& captions);
 
 // A one-level tree: the tree is cleared, a root (the root caption, "全部" when empty) holds the
 // field's value-list entries or, without a value list, the field's distinct trimmed values of
-// the rows of CurAppRowFilter. With counts the root shows the number of those rows and each node
+// the rows of the row filter. With counts the root shows the number of those rows and each node
 // its own (an empty value counts the Null and empty rows together). Database errors throw.
-void BuildValueTree(GroupTree& tree, const QString& table, const QString& field);
+void BuildValueTree(GroupTree& tree, const AppContext& app, const QString& table, const QString& field);
 
 // Whether the column of the table is a date or date-time column; false when it cannot be read.
 bool IsDateColumn(const QString& field, const QString& table);

@@ -89,8 +89,9 @@ QString CombineFilters(const QString& rowFilter, const QString& condition)
     return QLatin1Char('(') + rowFilter + QStringLiteral(") and (") + condition + QLatin1Char(')');
 }
 
-bool TreeClickFilter(bool levelMode, const GroupNode& clicked, const QList<const GroupNode*>& selected,
-                     const QString& rowFilter, const zel::db::DataSet* dataSet, QString& filter)
+bool TreeClickFilter(const QString& appTitle, bool levelMode, const GroupNode& clicked,
+                     const QList<const GroupNode*>& selected, const QString& rowFilter, const zel::db::DataSet* dataSet,
+                     QString& filter)
 {
     if (clicked.kind == GroupNodeKind::Root) {
         filter = rowFilter;
@@ -99,7 +100,7 @@ bool TreeClickFilter(bool levelMode, const GroupNode& clicked, const QList<const
     if (levelMode)
         return NodeFilter(clicked, rowFilter, dataSet, filter);
     QString condition;
-    ConditionFromTree(selected, dataSet, condition);
+    ConditionFromTree(appTitle, selected, dataSet, condition);
     if (condition.isEmpty())
         return false;
     filter = CombineFilters(rowFilter, condition);

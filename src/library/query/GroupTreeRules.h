@@ -61,6 +61,7 @@ QString CombineFilters(const QString& rowFilter, const QString& condition);
 // sub-levels): the clicked node's own filter (NodeFilter). Classification mode: the condition of
 // the selected nodes (ConditionFromTree, values of one field or-ed, fields and-ed). The row
 // filter stays in force in both. False, with the filter unchanged, when the click sets no filter
-// (a field node, nothing usable selected).
-bool TreeClickFilter(bool levelMode, const zel::GroupNode& clicked, const QList<const zel::GroupNode*>& selected,
-                     const QString& rowFilter, const zel::db::DataSet* dataSet, QString& filter);
+// (a field node, nothing usable selected). appTitle is the application of the tree.
+bool TreeClickFilter(const QString& appTitle, bool levelMode, const zel::GroupNode& clicked,
+                     const QList<const zel::GroupNode*>& selected, const QString& rowFilter,
+                     const zel::db::DataSet* dataSet, QString& filter);

@@ -109,14 +109,15 @@ FieldType fieldType(const zel::db::DataSet* dataSet, const QString& field)
     return dataSet->fieldByName(field)->type();
 }
 
-// The term of one node for its own field, in SQL (forFilter false) or in a dataset filter.
-QString nodeTerm(const GroupNode& node, const zel::db::DataSet* dataSet, bool forFilter)
+// The term of one node for its own field, in SQL (forFilter false) or in a dataset filter; a range
+// entry is read for the application appTitle.
+QString nodeTerm(const QString& appTitle, const GroupNode& node, const zel::db::DataSet* dataSet, bool forFilter)
 {
     const QString f = ConditionFieldName(node.field);
     QString text;
     switch (node.kind) {
     case GroupNodeKind::Range:
-        RangeCondition(node.field, node.value, text);
+        RangeCondition(appTitle, node.field, node.value, text);
         return text;
     case GroupNodeKind::Date: {
         if (forFilter) {
@@ -157,14 +158,14 @@ QString nodeTerm(const GroupNode& node, const zel::db::DataSet* dataSet, bool fo
 }
 
 // The terms of a node and of the value nodes above it, top first.
-QStringList pathTerms(const GroupNode& node, const zel::db::DataSet* dataSet, bool forFilter)
+QStringList pathTerms(const QString& appTitle, const GroupNode& node, const zel::db::DataSet* dataSet, bool forFilter)
 {
     std::vector<const GroupNode*> path;
     for (const GroupNode* n = &node; n && n->isValueNode(); n = n->parent)
         path.push_back(n);
     QStringList terms;
     for (auto it = path.rbegin(); it != path.rend(); ++it)
-        terms << nodeTerm(**it, dataSet, forFilter);
+        terms << nodeTerm(appTitle, **it, dataSet, forFilter);
     return terms;
 }
 
@@ -201,7 +202,7 @@ void DayCondition(const QString& field, const QString& date, QString& text)
     text = QStringLiteral("(%1>=%2 and %1<%3)").arg(f, dateLiteral(p.first), dateLiteral(p.after));
 }
 
-void RangeCondition(const QString& field, const QString& label, QString& text)
+void RangeCondition(const QString& appTitle, const QString& field, const QString& label, QString& text)
 {
     enum class Kind { Below, Above, Between };
     Kind kind = Kind::Between;
@@ -248,7 +249,7 @@ void RangeCondition(const QString& field, const QString& label, QString& text)
             text = years + QStringLiteral(">=") + N + QStringLiteral(" and ") + years + QStringLiteral("<=") + M;
         return;
     }
-    if (field == QStringLiteral("出生年月") && CurAppTitle == QStringLiteral("人员档案")) {
+    if (field == QStringLiteral("出生年月") && appTitle == QStringLiteral("人员档案")) {
         const QString born = QStringLiteral("cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())");
         if (kind == Kind::Below)
             text = QStringLiteral(" DateDiff(\"yyyy\", ") + born + QStringLiteral("<=") + N;
@@ -282,7 +283,8 @@ void StripCountSuffix(const QString& text, bool counts, QString& result)
     result = s;
 }
 
-void ConditionFromTree(const QList<const GroupNode*>& selected, const zel::db::DataSet* dataSet, QString& condition)
+void ConditionFromTree(const QString& appTitle, const QList<const GroupNode*>& selected, const zel::db::DataSet* dataSet,
+                       QString& condition)
 {
     condition.clear();
     try {
@@ -291,7 +293,7 @@ void ConditionFromTree(const QList<const GroupNode*>& selected, const zel::db::D
         for (const GroupNode* node : selected) {
             if (!node || !node->isValueNode())
                 continue;
-            const QStringList terms = pathTerms(*node, dataSet, false);
+            const QStringList terms = pathTerms(appTitle, *node, dataSet, false);
             const QString term = terms.size() == 1
                 ? terms.front()
                 : QLatin1Char('(') + terms.join(QStringLiteral(" and ")) + QLatin1Char(')');
@@ -329,7 +331,8 @@ bool NodeFilter(const GroupNode& node, const QString& rowFilter, const zel::db::
     for (const GroupNode* n = &node; n && n->isValueNode(); n = n->parent)
         if (n->kind == GroupNodeKind::Range)
             return false;
-    const QString terms = pathTerms(node, dataSet, true).join(QStringLiteral(" and "));
+    // No range entry is on the path: the application does not count.
+    const QString terms = pathTerms(QString(), node, dataSet, true).join(QStringLiteral(" and "));
     const QString base = rowFilter.trimmed();
     filter = base.isEmpty() ? terms : QLatin1Char('(') + base + QStringLiteral(") and ") + terms;
     return true;

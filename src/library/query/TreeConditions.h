@@ -31,18 +31,19 @@ void PeriodCondition(const QString& field, const QString& period, QString& text)
 // no date throws ConversionError.
 void DayCondition(const QString& field, const QString& date, QString& text);
 
-// The age or year range of a value-list label (30岁以下, 60岁以上, 20-30岁, 5年以上) as a DateDiff
-// condition, beginning with one blank: " DateDiff(\"yyyy\", [f],Now())<30" in Jet,
+// The age or year range of a value-list label (30岁以下, 60岁以上, 20-30岁, 5年以上) of a field of the
+// application appTitle as a DateDiff condition, beginning with one blank: " DateDiff(\"yyyy\", [f],Now())<30" in Jet,
 // " DateDiff(\"yyyy\", [f],getdate())<=30" in the network dialect; the column 出生年月 of the
 // application 人员档案 (year and month as text) is read through cdate(...). Numbers that do not
 // read count as 0.
-void RangeCondition(const QString& field, const QString& label, QString& text);
+void RangeCondition(const QString& appTitle, const QString& field, const QString& label, QString& text);
 
 // A node text without its count suffix: when the tree shows counts a trailing "(digits)" or
 // " (digits)" is removed ("设备(旧)(3)" gives "设备(旧)"); otherwise the text is unchanged.
 void StripCountSuffix(const QString& text, bool counts, QString& result);
 
-// The WHERE text (without "where") of the selected nodes, in selection order; the dataset gives
+// The WHERE text (without "where") of the selected nodes of a tree of the application appTitle,
+// in selection order; the dataset gives
 // the field types (text values quoted, numbers bare). Nodes that stand for no value (the root,
 // field nodes) are skipped. A value node below other value nodes stands for its whole path
 // (([部门]='A' and [科室]='B')). Values of one field are joined by " or ", the fields by " and ":
@@ -50,7 +51,8 @@ void StripCountSuffix(const QString& text, bool counts, QString& result);
 // value selects the Null and empty rows, in brackets. Date nodes give PeriodCondition or
 // DayCondition, range entries RangeCondition. Empty when nothing usable is selected and on any
 // error (a field the dataset lacks); never throws.
-void ConditionFromTree(const QList<const GroupNode*>& selected, const zel::db::DataSet* dataSet, QString& condition);
+void ConditionFromTree(const QString& appTitle, const QList<const GroupNode*>& selected, const zel::db::DataSet* dataSet,
+                       QString& condition);
 
 // The dataset filter (the ADO filter syntax of DataSet::setFilter) of a clicked node in the
 // level mode: the root gives the row filter; a value node the row filter (in brackets) " and "

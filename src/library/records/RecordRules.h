@@ -46,7 +46,7 @@ class Field;
 
 // The application's state that the rules read, filled by the window.
 struct RecordRulesContext {
-    QString title;         // the application: key of the dictionary (CurAppTitle)
+    QString title;         // the application: key of the dictionary
     QString table;         // the table the records are written to
     QString fieldList;     // the application's field list (for the computed defaults)
     QString deptCondition; // the extra condition of automatic numbers (the user's department)

@@ -16,7 +16,7 @@ class DataSet;
 
 namespace zel {
 
-// Before a post of a record of the application (its title, CurAppTitle): 装备出库, 案卷内容,
+// Before a post of a record of the application (its title): 装备出库, 案卷内容,
 // 客户资料, 合同信息, 住院档案, 礼品领用登记, the vouchers with an amount in capitals, 来访登记,
 // 案件办理, 来信登记 and CR221工资表. Totals from related tables are exact decimals.
 void RunTitleComputations(const QString& title, zel::db::DataSet& record);

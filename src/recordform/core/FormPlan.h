@@ -69,18 +69,18 @@ struct PlanInput {
     std::function<bool(const QString& field)> writeDenied;   // none: no field denied
     const TextMetrics* metrics = nullptr;
 
-    QString appTitle;        // CurAppTitle
-    int pageCount = 1;       // CurAppPageCount (0 counts as 1)
-    QString pageFields;      // CurAppPageField
-    QString pageCaptions;    // CurAppPageCaption
+    QString appTitle;        // the application's title
+    int pageCount = 1;       // the application's page count (0 counts as 1)
+    QString pageFields;      // the application's page fields
+    QString pageCaptions;    // the application's page captions
     int detailCount = 0;     // MasterDetailCount
-    int formStyle = 0;       // CurAppFormStyle
-    bool shortCut = false;   // CurAppShortCut
+    int formStyle = 0;       // the application's form style
+    bool shortCut = false;   // the application's short-cut flag
     bool showDesignToolbar = false;
     bool autoLayoutActive = false;
     int autoLayoutColumns = 0;
     bool oracleMode = false;
-    bool queryMode = false;  // CurAppQueryMode
+    bool queryMode = false;  // the application is shown for querying only
     int userLevel = 0;
     bool modifyHidden = false; // the form's modify button is hidden: every field read-only
     int calcFieldLeft = 160;   // left of a calculated field's edit without a stored one

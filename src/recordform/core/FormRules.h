@@ -26,8 +26,8 @@ struct FormRights {
 struct ButtonInput {
     int userLevel = 0; // 0 administrator: every right
     FormRights rights;
-    bool queryMode = false;  // CurAppQueryMode
-    bool updateMode = false; // CurAppUpdateMode: no adding or deleting
+    bool queryMode = false;  // the application is shown for querying only
+    bool updateMode = false; // the application is read-only: no adding or deleting
     FormMode mode = FormMode::Standalone;
     bool coolBarVisible = true;
 };

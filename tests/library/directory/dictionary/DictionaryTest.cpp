@@ -212,7 +212,6 @@ private slots:
         QTemporaryDir programDir;
         ProgramDir = programDir.path() + QLatin1Char('/');
         QDir(programDir.path()).mkdir(QStringLiteral("ini"));
-        CurAppTitle = App;
         QStringList written{QStringLiteral("before")};
         WriteComputedDefaults(App, written);
         QCOMPARE(written, (QStringList{"before", "金额", "序号"}));
@@ -224,27 +223,12 @@ private slots:
 
     // The window computes a listed field from its setting, so a field whose setting could not be
     // written is not listed.
-    void computedDefaultsThatCannotBeWritten_data()
-    {
-        QTest::addColumn<bool>("iniFolder");
-        QTest::addColumn<QString>("app");
-        QTest::addColumn<QString>("warning");
-        QTest::newRow("no ini folder") << false << App << "cannot write";
-        QTest::newRow("no current application") << true << QString() << "not writing";
-    }
-
     void computedDefaultsThatCannotBeWritten()
     {
-        QFETCH(bool, iniFolder);
-        QFETCH(QString, app);
-        QFETCH(QString, warning);
         QTemporaryDir programDir;
-        ProgramDir = programDir.path() + QLatin1Char('/');
-        if (iniFolder)
-            QDir(programDir.path()).mkdir(QStringLiteral("ini"));
-        CurAppTitle = app;
+        ProgramDir = programDir.path() + QLatin1Char('/'); // without its ini folder
         for (int field = 0; field < 2; ++field) // 金额 and 序号
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write")));
         QStringList written{QStringLiteral("before")};
         WriteComputedDefaults(App, written);
         QCOMPARE(written, QStringList{QStringLiteral("before")});
@@ -306,43 +290,43 @@ private slots:
 
     void fieldRules()
     {
-        TFieldRule rule;
-        rule.MaxValue = rule.MinValue = 7;
-        bool opened = false;
-        QString text;
-        GetFieldRule(App, QStringLiteral("性别"), rule, opened, text);
-        QCOMPARE(text, QStringLiteral("男\r\n女"));
-        QVERIFY(rule.ChooseInput && rule.Radio && FieldRuleReadOnly);
-        QCOMPARE(rule.MaxValue, 0.0);
-        QVERIFY(!opened);
+        const LookupApp app{App, QStringLiteral("1")};
+        FieldRuleResult r = GetFieldRule(App, QStringLiteral("性别"), app);
+        QCOMPARE(r.text, QStringLiteral("男\r\n女"));
+        QVERIFY(r.rule.ChooseInput && r.rule.Radio && r.readOnly);
+        QCOMPARE(r.rule.MaxValue, 0.0);
+        QVERIFY(!r.listOpened);
 
-        GetFieldRule(App, QStringLiteral("年龄"), rule, opened, text);
-        QCOMPARE(rule.MinValue, 18.0);
-        QCOMPARE(rule.MaxValue, 60.0);
-        QVERIFY(!rule.Radio); // only lists have radio buttons
-        QVERIFY(!rule.ChooseInput);
-        QVERIFY(!FieldRuleReadOnly);
+        r = GetFieldRule(App, QStringLiteral("年龄"), app);
+        QCOMPARE(r.rule.MinValue, 18.0);
+        QCOMPARE(r.rule.MaxValue, 60.0);
+        QVERIFY(!r.rule.Radio); // only lists have radio buttons
+        QVERIFY(!r.rule.ChooseInput);
+        QVERIFY(!r.readOnly);
 
-        GetFieldRule(App, QStringLiteral("身高"), rule, opened, text); // minimum above maximum
-        QCOMPARE(rule.MinValue, 0.0);
-        QCOMPARE(rule.MaxValue, 0.0);
+        r = GetFieldRule(App, QStringLiteral("身高"), app); // minimum above maximum
+        QCOMPARE(r.rule.MinValue, 0.0);
+        QCOMPARE(r.rule.MaxValue, 0.0);
 
         // A lookup field: distinct values of its source, at most 100 with "更多选择..." first; the
         // stored condition, without its Order by, restricts the source.
-        GetFieldRule(App, QStringLiteral("职称"), rule, opened, text);
-        QVERIFY(opened);
-        QVERIFY(ChooseGridFlag);
-        QCOMPARE(ExtraCondition, QStringLiteral("where 类别<>'x'"));
-        const QStringList entries = text.split(QStringLiteral("\r\n"));
+        const FieldRuleResult lookup = GetFieldRule(App, QStringLiteral("职称"), app);
+        QVERIFY(lookup.listOpened);
+        QVERIFY(lookup.chooseGrid);
+        QCOMPARE(lookup.condition, QStringLiteral("where 类别<>'x'"));
+        const QStringList entries = lookup.text.split(QStringLiteral("\r\n"));
         QCOMPARE(entries.size(), 100);
         QCOMPARE(entries.first(), QStringLiteral("更多选择..."));
         QCOMPARE(entries.at(1), QStringLiteral("职称000"));
         QCOMPARE(entries.last(), QStringLiteral("职称098"));
 
+        // The condition of one field never reaches the next: a field without one reads its whole
+        // source.
+        QVERIFY(GetFieldRule(App, QStringLiteral("性别"), app).condition.isEmpty());
+
         session().ExternalSourceMode = true;
-        text = QStringLiteral("kept");
-        GetFieldRule(App, QStringLiteral("性别"), rule, opened, text);
-        QCOMPARE(text, QStringLiteral("kept"));
+        r = GetFieldRule(App, QStringLiteral("性别"), app);
+        QVERIFY(r.text.isEmpty() && !r.readOnly && !r.rule.ChooseInput);
     }
 
     void lookupLists()
@@ -351,20 +335,17 @@ private slots:
         // bracketed one by one.
         db().execute(QStringLiteral("create table 规格表 ([规格(型号)] varchar(6), [单位/部门] varchar(10))"));
         db().execute(QStringLiteral("insert into 规格表 values ('A1', '台'), ('a1', '件'), ('长型号', '套')"));
-        bool opened = false;
+        const LookupApp app{App, QStringLiteral("1")};
         QString text;
-        LookupValueList(QStringLiteral("规格(型号),单位/部门"), QStringLiteral("规格表"), opened, text);
-        QVERIFY(opened);
+        QVERIFY(LookupValueList(QStringLiteral("规格(型号),单位/部门"), QStringLiteral("规格表"), QString(), app, false, text));
         QCOMPARE(text, QStringLiteral("A1    |台\r\n长型号|套"));
 
         // A condition that does not run is dropped; a source that does not open gives nothing.
-        ExtraCondition = QStringLiteral("where 无此列=1");
-        LookupValueList(QStringLiteral("规格(型号)"), QStringLiteral("规格表"), opened, text);
+        QVERIFY(LookupValueList(QStringLiteral("规格(型号)"), QStringLiteral("规格表"), QStringLiteral("where 无此列=1"),
+                                app, false, text));
         QCOMPARE(text, QStringLiteral("A1\r\n长型号"));
-        opened = false;
         text = QStringLiteral("old");
-        LookupValueList(QStringLiteral("x"), QStringLiteral("无此表"), opened, text);
-        QVERIFY(!opened);
+        QVERIFY(!LookupValueList(QStringLiteral("x"), QStringLiteral("无此表"), QString(), app, false, text));
         QCOMPARE(text, QString());
     }
 
@@ -381,15 +362,14 @@ private slots:
                                     "('C', '财务处', '乙')"));
         session().UserLevel = 2;
         session().LoggedInUser = QStringLiteral("clerk");
-        CurAppIDText = QStringLiteral("7");
-        ExtraCondition = QStringLiteral("where 类别='甲' or 类别='乙' or :hostappid=0");
-        bool opened = false;
+        const LookupApp app{App, QStringLiteral("7")};
+        const QString condition = QStringLiteral("where 类别='甲' or 类别='乙' or :hostappid=0");
         QString text;
-        LookupValueList(QStringLiteral("名称"), QStringLiteral("单位表"), opened, text);
+        QVERIFY(LookupValueList(QStringLiteral("名称"), QStringLiteral("单位表"), condition, app, false, text));
         QCOMPARE(text, QStringLiteral("A\r\nC"));
 
         session().UserLevel = 0; // no department filter for the system administrator
-        LookupValueList(QStringLiteral("名称"), QStringLiteral("单位表"), opened, text);
+        QVERIFY(LookupValueList(QStringLiteral("名称"), QStringLiteral("单位表"), condition, app, false, text));
         QCOMPARE(text, QStringLiteral("A\r\nB\r\nC"));
     }
 

@@ -160,10 +160,9 @@ private slots:
         QFETCH(QStringList, levels);
 
         session().LoggedInUser = user;
-        CurAppTitle = app;
         session().DeptFilterActive = !filter.isEmpty(); // the opposite of what must come out
         QString result = QStringLiteral("old");
-        BuildDeptFilter(table, result);
+        BuildDeptFilter(app, table, result);
         QCOMPARE(result, filter);
         QCOMPARE(session().DeptFilterActive, !filter.isEmpty());
         QCOMPARE(session().UserDeptChain, chain);
@@ -183,7 +182,7 @@ private slots:
                               {{"a", r[0]}, {"b", r[1]}, {"c", r[2]}, {"d", r[3]}});
         session().LoggedInUser = QStringLiteral("deep");
         QString filter;
-        BuildDeptFilter(QStringLiteral("t3"), filter);
+        BuildDeptFilter(QString(), QStringLiteral("t3"), filter);
 
         zel::db::Query sql(&lib->db());
         sql.setSql(QStringLiteral("select 名称 from t3 where ") + filter + QStringLiteral(" and (名称='a' or 名称='c')"));
@@ -208,7 +207,7 @@ private slots:
         lib->db().execute(QStringLiteral("create table t (部门 varchar(16))"));
         session().LoggedInUser = QStringLiteral("admin");
         QString filter = QStringLiteral("old");
-        BuildDeptFilter(QStringLiteral("t"), filter);
+        BuildDeptFilter(QString(), QStringLiteral("t"), filter);
         QCOMPARE(filter, QString());
         QVERIFY(!session().DeptFilterActive);
         QVERIFY(lib->db().tableExists(QStringLiteral("usys_orginfo")));

@@ -265,7 +265,7 @@ private slots:
         // The rights row is keyed by id and still applies.
         session().LoggedInUser = QStringLiteral("zhang");
         TAppRights rights;
-        GetApplicationRights(QStringLiteral("3"), rights);
+        GetApplicationRights(QStringLiteral("3"), false, rights);
         QVERIFY(rights.Browse);
     }
 
@@ -426,10 +426,9 @@ private slots:
         setDialect(dialect);
         if (dialect == u"xBase")
             session().JetSqlMode = false;
-        CurAppTitle = QStringLiteral("设备统计");
         QString name;
         QString table;
-        GetAppSource(name, table);
+        GetAppSource(QStringLiteral("设备统计"), name, table);
         QCOMPARE(name, database);
         QCOMPARE(table, QStringLiteral("sb2"));
     }
@@ -440,10 +439,9 @@ private slots:
         library().execute(QStringLiteral("update usys_system set DatabasAlias='甲库', ExtTable=true"));
         addApp(2, QStringLiteral("目录"), QStringLiteral("0"), QStringLiteral("2"));
         library().execute(QStringLiteral("update usys_system set DatabasAlias='乙库', ExtTable=true where id=2"));
-        CurAppTitle = QStringLiteral("目录");
         QString name = QStringLiteral("x");
         QString table = QStringLiteral("x");
-        GetAppSource(name, table); // the last row
+        GetAppSource(QStringLiteral("目录"), name, table); // the last row
         QCOMPARE(name, QStringLiteral("乙库"));
         QCOMPARE(table, QString());
     }

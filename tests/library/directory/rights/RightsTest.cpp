@@ -3,6 +3,7 @@
 
 #include "../../LibraryFixture.h"
 
+#include "library/directory/AppRegistry.h"
 #include "library/directory/Rights.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
@@ -87,9 +88,6 @@ private slots:
         session().UserLevel = 2;
         addApp(1, QStringLiteral("设备台帐"), displayName, 0);
         addApp(2, QStringLiteral("人员名单"), QStringLiteral("li"), -1);
-        CurAppID = 1;
-        CurAppIDText = QStringLiteral("1");
-        CurAppTitle = QStringLiteral("设备台帐");
     }
     void cleanup() { lib.reset(); }
 
@@ -122,11 +120,10 @@ private slots:
         // Rows that must not count: the display name, and another application.
         addRightsRow(1, displayName, {0, 0, -1, 0, 0, 0});
         addRightsRow(2, loginId, {0, 0, 0, -1, 0, 0});
-        CurAppShareFlag = shared;
 
         TAppRights rights;
         rights.Print = true; // what the window held before
-        GetApplicationRights(QStringLiteral("1"), rights);
+        GetApplicationRights(QStringLiteral("1"), shared, rights);
         QCOMPARE(granted(rights), expected);
         // No repair of the table for a null: the rows are as they were.
         QCOMPARE(lib->db().scalar(QStringLiteral("select count(*) from usys_displist")).toInt(),
@@ -136,26 +133,25 @@ private slots:
     void rightsTableCreatedWhenMissing()
     {
         lib->db().execute(QStringLiteral("drop table usys_displist"));
-        CurAppShareFlag = true;
         TAppRights rights;
-        GetApplicationRights(QStringLiteral("1"), rights);
+        GetApplicationRights(QStringLiteral("1"), true, rights);
         QVERIFY(lib->db().tableExists(QStringLiteral("usys_displist")));
         QCOMPARE(granted(rights), QStringLiteral("add delete browse update print export"));
 
         // Once it exists, a plain read neither fails nor touches it.
         addRightsRow(1, loginId, {-1, 0, 0, 0, 0, 0});
         TAppRights again;
-        GetApplicationRights(QStringLiteral("1"), again);
+        GetApplicationRights(QStringLiteral("1"), true, again);
         QCOMPARE(granted(again), QStringLiteral("browse"));
     }
 
     void applicationRightsBadId()
     {
         TAppRights rights;
-        QVERIFY_THROWS_EXCEPTION(DbError, GetApplicationRights(QStringLiteral("abc"), rights));
+        QVERIFY_THROWS_EXCEPTION(DbError, GetApplicationRights(QStringLiteral("abc"), false, rights));
     }
 
-    void canUpdateCurrentApp_data()
+    void canUpdateApplication_data()
     {
         QTest::addColumn<int>("app");
         QTest::addColumn<bool>("row");
@@ -174,7 +170,7 @@ private slots:
         QTest::newRow("no rights row") << 2 << false << null << false << false << false;
         QTest::newRow("source without system tables") << 2 << false << null << true << true << true;
     }
-    void canUpdateCurrentApp()
+    void canUpdateApplication()
     {
         QFETCH(int, app);
         QFETCH(bool, row);
@@ -182,8 +178,7 @@ private slots:
         QFETCH(bool, external);
         QFETCH(bool, result);
         QFETCH(bool, owner);
-        CurAppID = app;
-        CurAppTitle = app == 1 ? QStringLiteral("设备台帐") : QStringLiteral("人员名单");
+        const QString title = app == 1 ? QStringLiteral("设备台帐") : QStringLiteral("人员名单");
         session().ExternalSourceMode = external;
         if (row)
             addRightsRow(app, loginId, {0, updateRight, 0, 0, 0, 0});
@@ -191,18 +186,18 @@ private slots:
         addRightsRow(app, displayName, {0, -1, 0, 0, 0, 0});
 
         bool isOwner = !owner;
-        QCOMPARE(CanUpdateCurrentApp(isOwner), result);
+        QCOMPARE(CanUpdateApplication(title, app, isOwner), result);
         QCOMPARE(isOwner, owner);
     }
 
-    void currentAppOwner()
+    void applicationOwner()
     {
         // Ownership goes by the display name that created the application.
-        QVERIFY(IsCurrentAppOwner(displayName));
-        QVERIFY(!IsCurrentAppOwner(loginId));
-        QVERIFY(!IsCurrentAppOwner(QStringLiteral("li")));
-        CurAppTitle = QStringLiteral("人员名单");
-        QVERIFY(IsCurrentAppOwner(QStringLiteral("li")));
+        const QString app = QStringLiteral("设备台帐");
+        QVERIFY(IsApplicationOwner(app, displayName));
+        QVERIFY(!IsApplicationOwner(app, loginId));
+        QVERIFY(!IsApplicationOwner(app, QStringLiteral("li")));
+        QVERIFY(IsApplicationOwner(QStringLiteral("人员名单"), QStringLiteral("li")));
     }
 
     void fieldRights_data()
@@ -235,19 +230,18 @@ private slots:
         if (!user.isEmpty())
             addFieldRow(user, tableId, QStringLiteral("单价"), write, read);
         addFieldRow(loginId, 1, QStringLiteral("数量"), 0, 0); // another field
-        QCOMPARE(FieldWriteDenied(QStringLiteral("单价")), writeDenied);
-        QCOMPARE(FieldReadAllowed(QStringLiteral("单价")), readAllowed);
+        QCOMPARE(FieldWriteDenied(1, QStringLiteral("单价")), writeDenied);
+        QCOMPARE(FieldReadAllowed(1, QStringLiteral("单价")), readAllowed);
     }
 
     void fieldRightsFailOpenForReading()
     {
         lib->db().execute(QStringLiteral("drop table usys_dispfield"));
-        QVERIFY(!FieldWriteDenied(QStringLiteral("单价")));
-        QVERIFY(FieldReadAllowed(QStringLiteral("单价")));
+        QVERIFY(!FieldWriteDenied(1, QStringLiteral("单价")));
+        QVERIFY(FieldReadAllowed(1, QStringLiteral("单价")));
 
-        CurAppIDText = QStringLiteral("x1");
-        QVERIFY_THROWS_EXCEPTION(DbError, FieldWriteDenied(QStringLiteral("单价")));
-        QVERIFY_THROWS_EXCEPTION(DbError, FieldReadAllowed(QStringLiteral("单价")));
+        // An id text that is no number fails before any query.
+        QVERIFY_THROWS_EXCEPTION(DbError, FieldWriteDenied(AppIdNumber(QStringLiteral("x1")), QStringLiteral("单价")));
     }
 
     void fieldRightSql_data()

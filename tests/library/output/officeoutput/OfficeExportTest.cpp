@@ -192,12 +192,12 @@ void OfficeExportTest::excelTemplateRow()
     QString file;
     QString sheet;
     int first = -1;
-    QCOMPARE(GetExcelTemplate(1, file, sheet, first), 1);
+    QCOMPARE(GetExcelTemplate(lib.appTitle, 1, file, sheet, first), 1);
     QCOMPARE(file, QStringLiteral("模板\\人员名册.xlsx"));
     QCOMPARE(sheet, QStringLiteral("人员名册"));
     QCOMPARE(first, 3);
     // Another application's template is not this application's.
-    QCOMPARE(GetExcelTemplate(2, file, sheet, first), 0);
+    QCOMPARE(GetExcelTemplate(lib.appTitle, 2, file, sheet, first), 0);
     QCOMPARE(file, QString());
     QCOMPARE(first, 0);
 }

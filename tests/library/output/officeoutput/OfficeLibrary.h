@@ -44,10 +44,12 @@ inline QByteArray pictureBytes(const char* format = "PNG")
 
 class OfficeLibrary : public LibraryFixture {
 public:
+    // The application whose templates the tests store.
+    const QString appTitle = QStringLiteral("人员档案");
+
     OfficeLibrary()
     {
         ProgramDir = program.path() + QLatin1Char('/');
-        CurAppTitle = QStringLiteral("人员档案");
         CreateSystemTables();
         db().execute(QStringLiteral(
             "create table 人员 (ID counter, 姓名 varchar(20), 性别 varchar(2), 出生年月 datetime, 部门 varchar(20),"

@@ -41,7 +41,7 @@ public:
     int addWordTemplate(const QString& dotName, const QList<std::pair<QString, QString>>& rules)
     {
         db().execute(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', :a, :d)"),
-                     {{"a", CurAppTitle}, {"d", dotName}});
+                     {{"a", appTitle}, {"d", dotName}});
         const int id = db().scalar(QStringLiteral("select max(Tableid) from usys_dotab")).toInt();
         for (const auto& [field, bookmark] : rules)
             db().execute(QStringLiteral("insert into usys_dotab1 (Tableid, Field, BookMark) values (:i, :f, :b)"),
@@ -53,7 +53,7 @@ public:
     {
         db().execute(QStringLiteral("insert into usys_xlstab (TableName, AppName, xlsFileName, Firstrow, sheetname,"
                                     " reportname) values ('人员', :a, :f, :r, :s, '人员名册')"),
-                     {{"a", CurAppTitle}, {"f", file}, {"r", firstRow}, {"s", sheet}});
+                     {{"a", appTitle}, {"f", file}, {"r", firstRow}, {"s", sheet}});
         const int id = db().scalar(QStringLiteral("select max(Tableid) from usys_xlstab")).toInt();
         for (const auto& [field, col] : rules)
             db().execute(QStringLiteral("insert into usys_xlstab1 (Tableid, Field, col) values (:i, :f, :c)"),
@@ -211,22 +211,22 @@ void TemplateOutputTest::menuCaption()
 void TemplateOutputTest::templateMenus()
 {
     TemplateLibrary lib;
-    QVERIFY(!WordTemplateMenu().visible);
+    QVERIFY(!WordTemplateMenu(lib.appTitle).visible);
     lib.addWordTemplate(QStringLiteral("  模板\\人员登记表.docx "), {});
     lib.addWordTemplate(QString(), {});
     lib.addExcelTemplate(QStringLiteral("模板\\人员名册.xlsx"), QStringLiteral("人员名册"), 3, {});
-    const TemplateMenu word = WordTemplateMenu();
+    const TemplateMenu word = WordTemplateMenu(lib.appTitle);
     QVERIFY(word.visible);
     QCOMPARE(word.items.size(), 1); // a row without a file gives no item
     QCOMPARE(word.items[0].caption, QStringLiteral("人员登记表"));
     QCOMPARE(word.items[0].hint, QStringLiteral("模板\\人员登记表.docx"));
-    const TemplateMenu excel = ExcelTemplateMenu();
+    const TemplateMenu excel = ExcelTemplateMenu(lib.appTitle);
     QVERIFY(excel.visible);
     QCOMPARE(excel.items.size(), 1);
     QCOMPARE(excel.items[0].caption, QStringLiteral("人员名册"));
-    CurAppTitle = QStringLiteral("设备管理");
-    QVERIFY(!WordTemplateMenu().visible);
-    QVERIFY(!ExcelTemplateMenu().visible);
+    // Another application has none of them.
+    QVERIFY(!WordTemplateMenu(QStringLiteral("设备管理")).visible);
+    QVERIFY(!ExcelTemplateMenu(QStringLiteral("设备管理")).visible);
 }
 
 void TemplateOutputTest::decimalProduct_data()
@@ -564,7 +564,7 @@ void TemplateOutputTest::excelMerge()
         DataSetRecordSource source(*people);
         TemplateOutputHooks hooks;
         hooks.status = [&](const QString& s) { status << s; };
-        QVERIFY(ExcelTemplateOutput(id, source, hooks));
+        QVERIFY(ExcelTemplateOutput(lib.appTitle, id, source, hooks));
     }
     QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages[0].text));
     QCOMPARE(status,
@@ -575,7 +575,7 @@ void TemplateOutputTest::excelMerge()
     {
         // A second output keeps the first workbook.
         DataSetRecordSource source(*people);
-        QVERIFY(ExcelTemplateOutput(id, source, {}));
+        QVERIFY(ExcelTemplateOutput(lib.appTitle, id, source, {}));
     }
     QCOMPARE(openedDocuments.value(1), QDir(savedFolder()).filePath(QStringLiteral("人员名册(2).xlsx")));
     QVERIFY(QFileInfo::exists(openedDocuments[0]));
@@ -608,7 +608,7 @@ void TemplateOutputTest::excelMergeMessages()
         messages.clear();
         openedDocuments.clear();
         DataSetRecordSource source(*people);
-        return ExcelTemplateOutput(id, source, {});
+        return ExcelTemplateOutput(lib.appTitle, id, source, {});
     };
     const int noRules = lib.addExcelTemplate(QStringLiteral("模板\\人员名册.xlsx"), QStringLiteral("人员名册"), 3, {});
     QVERIFY(!run(noRules));

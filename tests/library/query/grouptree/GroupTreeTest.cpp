@@ -101,6 +101,7 @@ class TestGroupTree : public QObject {
 private:
     std::unique_ptr<LibraryFixture> lib;
     std::unique_ptr<zel::db::Query> staff;
+    AppContext app; // the application the trees are built for
 
     qint64 countWhere(const QString& condition)
     {
@@ -128,7 +129,8 @@ private slots:
         ResetGlobalState();
         DModule = lib->module.get();
         session().NetworkMode = false;
-        CurAppTitle = App;
+        app = AppContext{};
+        app.title = App;
         staff->setFiltered(false);
     }
 
@@ -175,18 +177,19 @@ private slots:
         QFETCH(QString, rowFilter);
         QFETCH(QString, tree);
         session().UserLevel = userLevel;
-        CurAppRowFilter = rowFilter;
+        app.appRowFilter = rowFilter;
         GroupTree t;
         t.showCounts = counts;
-        BuildClassTree(t, QStringLiteral("人员"), field, second, third, rootMode);
+        const GroupTreeBuilt built = BuildClassTree(t, app, QStringLiteral("人员"), field, second, third, rootMode);
         QCOMPARE(shape(t.topLevel()), tree);
-        QCOMPARE(ExtraCondition, userLevel != 0 && !rowFilter.isEmpty() ? "where (" + rowFilter + ")" : QString());
+        QCOMPARE(built.condition, userLevel != 0 && !rowFilter.isEmpty() ? "where (" + rowFilter + ")" : QString());
+        QVERIFY(!built.hasDateLevel);
     }
 
     void classTreeImages()
     {
         GroupTree t;
-        BuildClassTree(t, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(), QString());
+        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(), QString());
         const GroupNode* value = find(t, {"全部", "研发部"});
         QVERIFY(value);
         QCOMPARE(value->kind, GroupNodeKind::Value);
@@ -195,10 +198,10 @@ private slots:
         QCOMPARE(value->selectedImage, GroupImageValueSelected);
         QCOMPARE(find(t, {"全部", "研发部", "一科"})->field, QStringLiteral("科室"));
         GroupTree flat;
-        BuildClassTree(flat, QStringLiteral("人员"), QStringLiteral("部门"), QString(), QString(), QString());
+        BuildClassTree(flat, app, QStringLiteral("人员"), QStringLiteral("部门"), QString(), QString(), QString());
         QCOMPARE(find(flat, {"全部", "研发部"})->image, GroupImageValue);
         // The table stays as it was when the field cannot be read.
-        QVERIFY_THROWS_EXCEPTION(zel::db::DbError, BuildClassTree(flat, QStringLiteral("人员"), QStringLiteral("无此列"),
+        QVERIFY_THROWS_EXCEPTION(zel::db::DbError, BuildClassTree(flat, app, QStringLiteral("人员"), QStringLiteral("无此列"),
                                                                   QString(), QString(), QStringLiteral("0")));
         QCOMPARE(shape(flat.topLevel()), QStringLiteral("全部(Lab,销售部,研发部)"));
     }
@@ -215,12 +218,12 @@ private slots:
     {
         QFETCH(int, grouping);
         QFETCH(QString, tree);
-        TreeDateGrouping = quint8(grouping);
         GroupTree t;
+        t.dateGrouping = grouping;
         t.showCounts = true; // date entries carry no counts
-        BuildClassTree(t, QStringLiteral("人员"), QStringLiteral("出生日期"), QString(), QString(), QString());
+        QVERIFY(BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("出生日期"), QString(), QString(), QString())
+                    .hasDateLevel);
         QCOMPARE(shape(t.topLevel()), tree);
-        QVERIFY(TreeHasDateLevel);
         const GroupNode* first = t.firstNode()->children.front().get();
         QCOMPARE(first->kind, GroupNodeKind::Date);
         QCOMPARE(first->image, GroupImageRoot);
@@ -231,7 +234,7 @@ private slots:
     {
         GroupTree two;
         two.tag = 1;
-        BuildFieldGroupTree(two, QStringLiteral("人员"), {"性别", "无此字段", "政治面貌", "出生日期"});
+        const GroupTreeBuilt built = BuildFieldGroupTree(two, app, QStringLiteral("人员"), {"性别", "无此字段", "政治面貌", "出生日期"});
         QCOMPARE(shape(two.topLevel()),
                  QStringLiteral("全部(性别(男,女,未知),政治面貌(党员,团员,群众),出生日期(1980-05-01,1985-12-31,1990-01-01,"
                                 "1990-01-15,2000-02-29,2000-03-01))"));
@@ -239,18 +242,17 @@ private slots:
         QCOMPARE(find(two, {"全部", "性别", "未知"})->image, GroupImageUnusedEntry);
         QCOMPARE(find(two, {"全部", "性别", "未知"})->selectedImage, GroupImageUnusedEntry);
         QCOMPARE(find(two, {"全部", "性别"})->kind, GroupNodeKind::Field);
-        QVERIFY(TreeHasDateLevel);
+        QVERIFY(built.hasDateLevel);
 
         // One caption: its field node beside the root; the department column is left out for
         // ordinary users.
         GroupTree one;
-        BuildFieldGroupTree(one, QStringLiteral("人员"), {"所在部门"});
+        QVERIFY(!BuildFieldGroupTree(one, app, QStringLiteral("人员"), {"所在部门"}).hasDateLevel);
         QCOMPARE(shape(one.topLevel()), QStringLiteral("全部,所在部门(Lab,销售部,研发部)"));
-        QVERIFY(!TreeHasDateLevel);
         session().UserLevel = 2;
-        CurAppDeptField = QStringLiteral("部门 ");
+        app.deptField = QStringLiteral("部门 ");
         GroupTree hidden;
-        BuildFieldGroupTree(hidden, QStringLiteral("人员"), {"所在部门", "性别"});
+        BuildFieldGroupTree(hidden, app, QStringLiteral("人员"), {"所在部门", "性别"});
         QCOMPARE(shape(hidden.topLevel()), QStringLiteral("全部(性别(男,女,未知))"));
     }
 
@@ -259,15 +261,15 @@ private slots:
         GroupTree t;
         t.showCounts = true;
         t.addTopLevel(GroupNodeKind::Root, QStringLiteral("旧的"));
-        BuildValueTree(t, QStringLiteral("人员"), QStringLiteral("部门"));
+        BuildValueTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"));
         // Null and '' are one empty node; the root counts every row.
         QCOMPARE(shape(t.topLevel()), QStringLiteral("全部(9)((2),Lab(2),销售部(2),研发部(3))"));
-        BuildValueTree(t, QStringLiteral("人员"), QStringLiteral("性别"));
+        BuildValueTree(t, app, QStringLiteral("人员"), QStringLiteral("性别"));
         QCOMPARE(shape(t.topLevel()), QStringLiteral("全部(男(4),女(4),未知(0))"));
-        CurAppRowFilter = QStringLiteral("工资>=100");
-        BuildValueTree(t, QStringLiteral("人员"), QStringLiteral("部门"));
+        app.appRowFilter = QStringLiteral("工资>=100");
+        BuildValueTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"));
         QCOMPARE(shape(t.topLevel()), QStringLiteral("全部(4)(销售部(1),研发部(3))"));
-        QVERIFY_THROWS_EXCEPTION(zel::db::DbError, BuildValueTree(t, QStringLiteral("人员"), QStringLiteral("无此列")));
+        QVERIFY_THROWS_EXCEPTION(zel::db::DbError, BuildValueTree(t, app, QStringLiteral("人员"), QStringLiteral("无此列")));
         QCOMPARE(shape(t.topLevel()), QStringLiteral("全部(4)(销售部(1),研发部(3))"));
     }
 
@@ -311,7 +313,7 @@ private slots:
         QFETCH(int, rows);
         GroupTree t;
         t.tag = 1;
-        BuildFieldGroupTree(t, QStringLiteral("人员"), {"性别", "政治面貌", "工资"});
+        BuildFieldGroupTree(t, app, QStringLiteral("人员"), {"性别", "政治面貌", "工资"});
         // Branches of the other builders under the same root, for the date, level and empty nodes.
         const QString table = QStringLiteral("人员");
         GroupNode* root = t.firstNode();
@@ -324,14 +326,13 @@ private slots:
                 node->children.push_back(std::move(c));
             }
         };
-        TreeDateGrouping = 1;
-        branch(QStringLiteral("出生年"), [&](GroupTree& p) { BuildClassTree(p, table, "出生日期", "", "", ""); });
-        TreeDateGrouping = 2;
-        branch(QStringLiteral("出生月"), [&](GroupTree& p) { BuildClassTree(p, table, "出生日期", "", "", ""); });
-        TreeDateGrouping = 0;
-        branch(QStringLiteral("出生日"), [&](GroupTree& p) { BuildClassTree(p, table, "出生日期", "", "", ""); });
-        branch(QStringLiteral("部门"), [&](GroupTree& p) { BuildClassTree(p, table, "部门", "科室", "", ""); });
-        branch(QStringLiteral("空部门"), [&](GroupTree& p) { BuildValueTree(p, table, "部门"); });
+        for (const auto& [name, grouping] : {std::pair{"出生年", 1}, std::pair{"出生月", 2}, std::pair{"出生日", 0}})
+            branch(QString::fromUtf8(name), [&](GroupTree& p) {
+                p.dateGrouping = grouping;
+                BuildClassTree(p, app, table, "出生日期", "", "", "");
+            });
+        branch(QStringLiteral("部门"), [&](GroupTree& p) { BuildClassTree(p, app, table, "部门", "科室", "", ""); });
+        branch(QStringLiteral("空部门"), [&](GroupTree& p) { BuildValueTree(p, app, table, "部门"); });
 
         QList<const GroupNode*> selected;
         for (const QStringList& path : paths) {
@@ -340,7 +341,7 @@ private slots:
             selected << n;
         }
         QString result = QStringLiteral("old");
-        ConditionFromTree(selected, staff.get(), result);
+        ConditionFromTree(App, selected, staff.get(), result);
         QCOMPARE(result, condition);
         if (rows >= 0)
             QCOMPARE(countWhere(result), rows);
@@ -349,18 +350,18 @@ private slots:
     void conditionErrorsGiveNothing()
     {
         GroupTree t;
-        BuildClassTree(t, QStringLiteral("人员"), QStringLiteral("部门"), QString(), QString(), QString());
+        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QString(), QString(), QString());
         zel::db::Query other(&lib->db());
         other.setSql(QStringLiteral("select 姓名 from 人员"));
         other.open();
         QString result = QStringLiteral("old");
-        ConditionFromTree({find(t, {"全部", "研发部"})}, &other, result); // the dataset lacks 部门
+        ConditionFromTree(App, {find(t, {"全部", "研发部"})}, &other, result); // the dataset lacks 部门
         QCOMPARE(result, QString());
         GroupNode bad;
         bad.kind = GroupNodeKind::Date;
         bad.field = QStringLiteral("出生日期");
         bad.value = QStringLiteral("1985-13");
-        ConditionFromTree({&bad}, staff.get(), result);
+        ConditionFromTree(App, {&bad}, staff.get(), result);
         QCOMPARE(result, QString());
     }
 
@@ -384,7 +385,7 @@ private slots:
         for (bool counts : {false, true}) {
             GroupTree t;
             t.showCounts = counts;
-            BuildValueTree(t, QStringLiteral("特殊"), QStringLiteral("值"));
+            BuildValueTree(t, app, QStringLiteral("特殊"), QStringLiteral("值"));
             const GroupNode* node = nullptr;
             for (const auto& c : t.firstNode()->children)
                 if (c->value == value)
@@ -393,7 +394,7 @@ private slots:
             QCOMPARE(node->count, counts ? 1 : -1);
 
             QString condition;
-            ConditionFromTree({node}, &rows, condition);
+            ConditionFromTree(App, {node}, &rows, condition);
             QVERIFY(!condition.isEmpty());
             QCOMPARE(lib->db().scalar(QStringLiteral("select count(*) from 特殊 where ") + condition).toInt(), 1);
             QCOMPARE(lib->db().scalar(QStringLiteral("select 值 from 特殊 where ") + condition).toString(), value);
@@ -429,7 +430,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(int, rows);
         GroupTree t;
-        BuildClassTree(t, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("组"), QString());
+        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("组"), QString());
         QString result;
         QVERIFY(NodeFilter(*find(t, path), rowFilter, staff.get(), result));
         QCOMPARE(result, filter);
@@ -441,7 +442,7 @@ private slots:
     void emptyValueFilterStaysInsideTheRowFilter()
     {
         GroupTree t;
-        BuildValueTree(t, QStringLiteral("人员"), QStringLiteral("部门"));
+        BuildValueTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"));
         const GroupNode* empty = find(t, {"全部", ""});
         QVERIFY(empty);
         QString filter;
@@ -452,12 +453,12 @@ private slots:
         QCOMPARE(staff->recordCount(), 1); // 周十; 王六 has no 性别
         // A node that sets no filter: a field node.
         GroupTree fields;
-        BuildFieldGroupTree(fields, QStringLiteral("人员"), {"性别", "政治面貌"});
+        BuildFieldGroupTree(fields, app, QStringLiteral("人员"), {"性别", "政治面貌"});
         QVERIFY(!NodeFilter(*find(fields, {"全部", "性别"}), QString(), staff.get(), filter));
         // A date node filters its period.
-        TreeDateGrouping = 1;
         GroupTree years;
-        BuildClassTree(years, QStringLiteral("人员"), QStringLiteral("出生日期"), QString(), QString(), QString());
+        years.dateGrouping = 1;
+        BuildClassTree(years, app, QStringLiteral("人员"), QStringLiteral("出生日期"), QString(), QString(), QString());
         QVERIFY(NodeFilter(*find(years, {"全部", "1985"}), QString(), staff.get(), filter));
         QCOMPARE(filter, QStringLiteral("([出生日期]>=#1985-01-01# and [出生日期]<#1986-01-01#)"));
         staff->setFilter(filter);
@@ -515,12 +516,12 @@ private slots:
         else if (routine == QStringLiteral("day"))
             DayCondition(QStringLiteral("f"), input, result);
         else if (routine == QStringLiteral("range"))
-            RangeCondition(QStringLiteral("f"), input, result);
+            RangeCondition(App, QStringLiteral("f"), input, result);
         else {
             GroupNode node;
             node.field = QStringLiteral("f");
             node.value = input;
-            ConditionFromTree({&node}, nullptr, result);
+            ConditionFromTree(App, {&node}, nullptr, result);
         }
         QCOMPARE(result, text);
     }
@@ -528,13 +529,17 @@ private slots:
     void birthMonthColumn()
     {
         setDialect(QStringLiteral("jet"));
-        CurAppTitle = QStringLiteral("人员档案");
+        const QString archive = QStringLiteral("人员档案");
         QString result;
-        RangeCondition(QStringLiteral("出生年月"), QStringLiteral("30岁以下"), result);
+        RangeCondition(archive, QStringLiteral("出生年月"), QStringLiteral("30岁以下"), result);
         QCOMPARE(result, QStringLiteral(" DateDiff(\"yyyy\", cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())<=30"));
-        RangeCondition(QStringLiteral("出生年月"), QStringLiteral("20-30岁"), result);
+        RangeCondition(archive, QStringLiteral("出生年月"), QStringLiteral("20-30岁"), result);
         QCOMPARE(result, QStringLiteral(" DateDiff(\"yyyy\",cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())>=20 and  "
                                         "DateDiff(\"yyyy\",cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())<=30"));
+
+        // In another application the column of that name is a date.
+        RangeCondition(App, QStringLiteral("出生年月"), QStringLiteral("30岁以下"), result);
+        QCOMPARE(result, QStringLiteral(" DateDiff(\"yyyy\", [出生年月],Now())<30"));
     }
 
     void periodsAgainstTheTable()
@@ -589,7 +594,7 @@ private slots:
     {
         GroupTree t;
         t.showCounts = true;
-        BuildClassTree(t, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(), QString());
+        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(), QString());
         QStandardItemModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         FillGroupItems(t, model);
@@ -606,7 +611,7 @@ private slots:
         GroupTree copy = t;
         t.clear();
         QString condition;
-        ConditionFromTree({find(copy, {"全部", "研发部(3)", "一科(2)"})}, staff.get(), condition);
+        ConditionFromTree(App, {find(copy, {"全部", "研发部(3)", "一科(2)"})}, staff.get(), condition);
         QCOMPARE(countWhere(condition), 2);
         QCOMPARE(find(copy, {"全部", "研发部(3)", "一科(2)"})->level(), 2);
     }
