@@ -70,9 +70,11 @@ Answer askWithMessageBox(QWidget* parent, const QString& text, bool withCancel)
 
 } // namespace
 
-TfrmMdiChildNew::TfrmMdiChildNew(const FormOpening& opening, QWidget* parent)
-    : QDialog(parent), Config(zel::form::ConfigurationOf(opening.kind)), context_(AppContext::fromCurrentApp())
+TfrmMdiChildNew::TfrmMdiChildNew(const AppContext& app, const FormOpening& opening, QWidget* parent)
+    : QDialog(parent), Config(zel::form::ConfigurationOf(opening.kind)), context_(app)
 {
+    // The form's application is the current one while the form is built.
+    context_.publish();
     setObjectName(QStringLiteral("frmMdiChildNew"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -502,14 +504,15 @@ bool CloseRecordFormForRelogin(QWidget* window)
 
 namespace {
 
-void showForm(zel::form::FormKind kind, const QString& tableName, const QString& caption, zel::db::DataSet* dataSet,
-              const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+void showForm(zel::form::FormKind kind, const AppContext& app, const QString& tableName, const QString& caption,
+              zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
 {
     FormTableName = tableName;
-    CurAppRowFilter = rowFilter;
+    AppContext context = app;
+    context.appRowFilter = rowFilter;
     std::unique_ptr<TfrmMdiChildNew> form;
     try {
-        form = std::make_unique<TfrmMdiChildNew>(FormOpening{mode, dataSet, startRecord, caption, kind});
+        form = std::make_unique<TfrmMdiChildNew>(context, FormOpening{mode, dataSet, startRecord, caption, kind});
     } catch (const zel::db::DbError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
@@ -523,16 +526,18 @@ void showForm(zel::form::FormKind kind, const QString& tableName, const QString&
 
 } // namespace
 
-void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
-                     const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+void ShowMdiChildNew(const AppContext& app, const QString& tableName, bool inLibrary, const QString& caption,
+                     zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
+                     zel::db::Bookmark startRecord)
 {
     Q_UNUSED(inLibrary); // not read by the form
-    showForm(zel::form::FormKind::Record, tableName, caption, dataSet, mode, rowFilter, startRecord);
+    showForm(zel::form::FormKind::Record, app, tableName, caption, dataSet, mode, rowFilter, startRecord);
 }
 
-void ShowDetailForm(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
-                    const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+void ShowDetailForm(const AppContext& app, const QString& tableName, bool inLibrary, const QString& caption,
+                    zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
+                    zel::db::Bookmark startRecord)
 {
     Q_UNUSED(inLibrary);
-    showForm(zel::form::FormKind::Design, tableName, caption, dataSet, mode, rowFilter, startRecord);
+    showForm(zel::form::FormKind::Design, app, tableName, caption, dataSet, mode, rowFilter, startRecord);
 }

@@ -77,8 +77,9 @@ struct FormOpening {
 class TfrmMdiChildNew : public QDialog, public zel::DataWindow {
     Q_OBJECT
 public:
-    // Builds the form (FormCreate). Throws zel::db::DbError when the record query cannot be opened.
-    explicit TfrmMdiChildNew(const FormOpening& opening, QWidget* parent = nullptr);
+    // Builds the form of an application (FormCreate); the form keeps its own copy of the
+    // application. Throws zel::db::DbError when the record query cannot be opened.
+    TfrmMdiChildNew(const zel::AppContext& app, const FormOpening& opening, QWidget* parent = nullptr);
     ~TfrmMdiChildNew() override;
 
     // ---- DataWindow ----

@@ -586,11 +586,11 @@ void TfrmMain::createNavigatorPanel()
     // The dictionary runs an application's record form as the navigator does.
     DefinitionHooks().runRecordForm = [this](const QString& title) {
         CurAppTitle = title;
-        OpenDataWindow();
+        OpenDataWindow(title);
     };
     DefinitionHooks().designRecordForm = [this](const QString& title) {
         CurAppTitle = title;
-        OpenDataWindow(false, true);
+        OpenDataWindow(title, false, true);
     };
     // A margin of 2 modules, 3 pixels a module, black on white.
     GridHost().qrPicture = [](const QString& text) { return QRCodeBitmapData(text, 2, 3, 0, 0xFFFFFF); };

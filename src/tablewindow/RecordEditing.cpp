@@ -206,8 +206,8 @@ void recordForm(TfrmDBGrid& w, const QString& mode)
     } restore{detail};
     w.context().publish();
     if (GridHost().showRecordForm)
-        GridHost().showRecordForm(w.context().openedTable, false, w.windowTitle(), ds, mode, w.context().gridRowFilter,
-                                  current);
+        GridHost().showRecordForm(w.context(), w.context().openedTable, false, w.windowTitle(), ds, mode,
+                                  w.context().gridRowFilter, current);
     ds->close();
     ds->open();
 }

@@ -47,7 +47,7 @@ public:
         session().UserLevel = 0;
         session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
         currentApp(App);
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     }
 
     QVariant picture(const QString& name)

@@ -8,57 +8,13 @@
 
 namespace zel {
 
-AppContext AppContext::fromCurrentApp()
-{
-    AppContext c;
-    c.title = CurAppTitle;
-    c.appId = CurAppID;
-    c.appIdText = CurAppIDText;
-    c.appTable = CurAppTable;
-    c.fieldList = CurAppFieldList;
-    c.appRowFilter = CurAppRowFilter;
-    c.deptField = CurAppDeptField;
-    c.groupHints = CurAppGroupHints;
-    c.reportTitle = CurAppReportTitle;
-    c.recordHints = CurAppRecordHints;
-    c.queryField = CurAppQueryField;
-    c.ddlSql = CurAppDDLSQL;
-    c.ddlHint = CurAppDDLHint;
-    c.pageCount = CurAppPageCount;
-    c.pageField = CurAppPageField;
-    c.pageCaption = CurAppPageCaption;
-    c.formStyle = CurAppFormStyle;
-    c.shortCut = CurAppShortCut;
-    c.hasForm = CurAppHasForm;
-    c.queryMode = CurAppQueryMode;
-    c.updateMode = CurAppUpdateMode;
-    c.shareFlag = CurAppShareFlag;
-    return c;
-}
-
 void AppContext::publish() const
 {
     CurAppTitle = title;
     CurAppID = appId;
     CurAppIDText = appIdText;
-    CurAppTable = appTable;
-    CurAppFieldList = fieldList;
     CurAppRowFilter = appRowFilter;
     CurAppDeptField = deptField;
-    CurAppGroupHints = groupHints;
-    CurAppReportTitle = reportTitle;
-    CurAppRecordHints = recordHints;
-    CurAppQueryField = queryField;
-    CurAppDDLSQL = ddlSql;
-    CurAppDDLHint = ddlHint;
-    CurAppPageCount = pageCount;
-    CurAppPageField = pageField;
-    CurAppPageCaption = pageCaption;
-    CurAppFormStyle = formStyle;
-    CurAppShortCut = shortCut;
-    CurAppHasForm = hasForm;
-    CurAppQueryMode = queryMode;
-    CurAppUpdateMode = updateMode;
     CurAppShareFlag = shareFlag;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The application a data window shows, kept by the window itself: taken from the
-// current-application variables when the window opens an application, and written back to them
-// (publish) before the window runs a routine that reads them. Another window opened later may
-// change the variables; the window's own state stays as it was.
+// The application a data window shows, kept by the window itself: given by the opener when the
+// window opens an application, and written back to the current-application variables (publish)
+// before the window runs a routine that reads them. Another window opened later may change the
+// variables; the window's own state stays as it was.
 
 #include "library/directory/Rights.h"
 
@@ -72,8 +72,6 @@ struct AppContext {
     // hiddenFields. Database errors throw; what was read before stays.
     void loadRights();
 
-    // The current-application variables as they are now.
-    static AppContext fromCurrentApp();
     // Writes the application back into the current-application variables.
     void publish() const;
 };
