@@ -466,6 +466,9 @@ private:
     void dataWindowClosed();
     // The table window when it is the active data window (for the commands only it has).
     TfrmDBGrid* activeTableWindow() const;
+    // The dictionary's run (btnRun) and design (btnDesign) of an application's record form.
+    void runDictionaryForm(const QString& title);
+    void designDictionaryForm(const QString& title);
     // Registers a new record-form application of the title ("创建数据窗口") over the table of the
     // application opened last, and its tree node; false when refused.
     bool registerNewForm(const QString& title);

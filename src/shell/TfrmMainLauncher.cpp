@@ -673,6 +673,18 @@ bool TfrmMain::OpenDataWindow(const QString& title, bool newApplication, bool de
     return true;
 }
 
+void TfrmMain::runDictionaryForm(const QString& title)
+{
+    CurAppTitle = title;
+    OpenDataWindow(title);
+}
+
+void TfrmMain::designDictionaryForm(const QString& title)
+{
+    CurAppTitle = title;
+    OpenDataWindow(title, false, true);
+}
+
 void TfrmMain::takeApplication(const ApplicationRow& row)
 {
     app_ = row.app;
