@@ -59,7 +59,6 @@ public:
                                                   {"MField1", "编号"}, {"DField1", "编号"}, {"sFilter", ownFilter}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
     }
 };
 
@@ -139,7 +138,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", "合同收费"},
                                                   {"DetailTitle", "合同收费"}, {"MField1", "合同号"}, {"DField1", "合同号"}});
         session().UserLevel = 0;
-        f.currentApp(QStringLiteral("合同信息"));
         OpenApplication(TableFixture::app(QStringLiteral("合同信息")), QStringLiteral("合同信息"), QString());
         QVERIFY(frmDBGrid);
         zel::db::Table* t = DetailPages::of(*frmDBGrid)->pages().front().table;

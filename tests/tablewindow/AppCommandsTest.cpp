@@ -90,7 +90,6 @@ private Q_SLOTS:
                                                     {"DetailTitle", "服务纪录"}, {"MField1", "合同编号"}, {"DField1", "合同编号"}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        TableFixture::currentApp(QStringLiteral("客户资料"));
         AppContext app = TableFixture::app(QStringLiteral("客户资料"));
         app.ddlSql = postStatement;
         OpenApplication(app, QStringLiteral("客户"), QString());
@@ -127,7 +126,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("账目"), {{"姓名", "c"}, {"收款金额", 0.2}, {"支付金额", 50}});
         f.insert(QStringLiteral("账目"), {{"姓名", "d"}, {"支付金额", 60.3}, {"库存余额", "999"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("记账"));
         OpenApplication(TableFixture::app(QStringLiteral("记账")), QStringLiteral("账目"), QString());
         QVERIFY(frmDBGrid);
         zel::db::DataSet* ds = frmDBGrid->ADOQuery;
@@ -149,7 +147,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("账目"), {{"姓名", "a"}, {"收款金额", "5"}, {"库存余额", "old"}});
         f.insert(QStringLiteral("账目"), {{"姓名", "b"}, {"收款金额", "五元"}, {"库存余额", "old"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("记账"));
         OpenApplication(TableFixture::app(QStringLiteral("记账")), QStringLiteral("账目"), QString());
         QVERIFY(frmDBGrid);
         QVERIFY(!RecalcBalance(*frmDBGrid));
@@ -177,7 +174,6 @@ private Q_SLOTS:
         f.exec(QStringLiteral("create table 登记 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), %1 datetime)").arg(field));
         f.insert(QStringLiteral("登记"), {{"姓名", "a"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(title);
         OpenApplication(TableFixture::app(title), QStringLiteral("登记"), QString());
         QVERIFY(frmDBGrid);
         trigger(button.toLatin1().constData());
@@ -198,7 +194,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("退休"), {{"姓名", "b"}, {"年龄", 7}});
         f.insert(QStringLiteral("退休"), {{"姓名", "c"}, {"出生日期", QDate(1960, 12, 31)}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("退休在册人员"));
         OpenApplication(TableFixture::app(QStringLiteral("退休在册人员")), QStringLiteral("退休"), QString());
         QVERIFY(frmDBGrid);
         QVERIFY(frmDBGrid->item(QStringLiteral("mnuAge"))->isVisible());
@@ -224,7 +219,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("设备管理"), {{"编号", "S1"}});
         f.insert(QStringLiteral("设备报废"), {{"编号", "S1"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("设备报废"));
         OpenApplication(TableFixture::app(QStringLiteral("设备报废")), QStringLiteral("设备报废"), QString());
         QVERIFY(frmDBGrid);
         session().UserLevel = level;
@@ -250,7 +244,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("职工"), {{"姓名", "this"}, {"生日", QDate(1981, today.month(), 1)}});
         f.insert(QStringLiteral("职工"), {{"姓名", "none"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("职工生日"));
         OpenApplication(TableFixture::app(QStringLiteral("职工生日")), QStringLiteral("职工"), QStringLiteral("本周生日,生日"));
         QVERIFY(frmDBGrid);
         QVERIFY(frmDBGrid->SpecialLayout);
@@ -293,7 +286,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("学生档案"), {{"编号", "X2"}, {"姓名", "b"}, {"班级", "一班"}});
         f.insert(QStringLiteral("学生档案"), {{"编号", "x3"}, {"姓名", "c"}, {"班级", "一班"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("学生调班"));
         {
             zel::text::IniFile ini(settings::viewFilePath()); // the tree of classes
             ini.writeString(QStringLiteral("学生调班"), QStringLiteral("ClassField"), QStringLiteral("班级"));
@@ -359,7 +351,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("T_JCYERXX"), {{"bh", "k1"}, {"姓名", "a"}});
         f.insert(QStringLiteral("T_JCYERXX"), {{"bh", "k2"}, {"姓名", "b"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("学生毕业"));
         OpenApplication(TableFixture::app(QStringLiteral("学生毕业")), QStringLiteral("T_JCYERXX"), QString());
         QVERIFY(frmDBGrid);
         auto* list = frmDBGrid->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
@@ -389,7 +380,6 @@ private Q_SLOTS:
         f.insert(QStringLiteral("出库"), {{"姓名", "a"}, {"使用情况", "库存，未使用"}});
         f.insert(QStringLiteral("出库"), {{"姓名", "b"}, {"使用情况", "在用"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("装备出库"));
         OpenApplication(TableFixture::app(QStringLiteral("装备出库")), QStringLiteral("出库"), QString());
         QVERIFY(frmDBGrid);
         QColor background, text(Qt::black);

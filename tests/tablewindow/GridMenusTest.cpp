@@ -46,7 +46,6 @@ public:
         insert(QStringLiteral("人员"), {{"姓名", "乙"}, {"部门", "办公室"}});
         session().UserLevel = 0;
         session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
-        currentApp(App);
         OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     }
 

@@ -69,7 +69,6 @@ public:
             insert(QStringLiteral("人员"), {{"姓名", r[0]}, {"电话", r[1]}, {"工资", r[2]}, {"备注", r[3]}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
     }
 
     // The application of the window, with its report title.

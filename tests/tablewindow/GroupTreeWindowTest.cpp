@@ -64,7 +64,6 @@ public:
         insert(QStringLiteral("usys_system"), {{"AppTitle", App}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
     }
 
     static void setting(const QString& key, const QVariant& value, const QString& section = App)
@@ -297,7 +296,6 @@ void GroupTreeWindowTest::departmentPreset()
     f.insert(QStringLiteral("部门信息"), {{"单位", "机构名称"}, {"部门", "设备科"}, {"二级部门", "维修组"}});
     f.insert(QStringLiteral("部门信息"), {{"单位", "机构名称"}, {"部门", "办公室"}, {"二级部门", ""}});
     const QString title = QStringLiteral("员工档案");
-    TableFixture::currentApp(title);
     OpenApplication(TableFixture::app(title), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QAction* bm = frmDBGrid->item(QStringLiteral("mnuBm"));
@@ -324,7 +322,6 @@ void GroupTreeWindowTest::categoryPreset()
     f.insert(QStringLiteral("设备"), {{"名称", "卡尺"}, {"类别", "仪器"}, {"二级分类", "量具"}});
     f.insert(QStringLiteral("设备"), {{"名称", "车床"}, {"类别", "机床"}, {"二级分类", ""}});
     const QString title = QStringLiteral("设备管理");
-    TableFixture::currentApp(title);
     OpenApplication(TableFixture::app(title), QStringLiteral("设备"), QString());
     QVERIFY(frmDBGrid);
     QAction* fl = frmDBGrid->item(QStringLiteral("mnuFl"));

@@ -62,7 +62,6 @@ public:
         dict(App, QStringLiteral("工资"), {{"CField", "工资"}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
         AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
     }
     int rows() { return db().scalar(QStringLiteral("select count(*) from 人员档案")).toInt(); }
@@ -184,7 +183,6 @@ private slots:
         QImage sample(40, 20, QImage::Format_RGB32);
         sample.fill(Qt::red);
         QVERIFY(sample.save(ProgramDir + QStringLiteral("web/images/") + title + QStringLiteral(".jpg"), "JPG"));
-        TableFixture::currentApp(title);
         OpenApplication(TableFixture::app(title), QStringLiteral("人员档案"), QString());
         QVERIFY(frmDBGrid);
         QStringList seen;

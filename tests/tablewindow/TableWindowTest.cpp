@@ -64,7 +64,6 @@ public:
         dict(App, QStringLiteral("工资"), {{"CField", "月工资"}, {"fvtSum", true}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
     }
 
 };

@@ -44,7 +44,6 @@ public:
         dict(App, QStringLiteral("姓名"), {{"CField", "姓名"}, {"IsNull", true}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
         InstallTableWindowParts();
         OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     }
@@ -63,7 +62,6 @@ public:
                             "('三', null, null), ('四', 0.25, 10)"));
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(QStringLiteral("记账"));
         InstallTableWindowParts();
         OpenApplication(TableFixture::app(QStringLiteral("记账")), QStringLiteral("账目"), QString());
     }
