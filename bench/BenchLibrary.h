@@ -6,6 +6,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/directory/AppContext.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -43,16 +44,16 @@ struct BenchLibrary {
 
     zel::db::Connection& connection() { return *module->ADOConnection; }
 
-    // The current application a window opens on, as the navigator sets it.
-    static void openApplication(const QString& title, int id, const QString& table)
+    // The application a window opens on, as the navigator gives it, and the form's table.
+    static zel::AppContext openApplication(const QString& title, int id, const QString& table)
     {
-        CurAppTitle = title;
-        CurAppID = id;
-        CurAppIDText = QString::number(id);
-        CurAppFieldList.clear();
-        CurAppRowFilter.clear();
-        CurAppPageCount = 1;
+        zel::AppContext app;
+        app.title = title;
+        app.appId = id;
+        app.appIdText = QString::number(id);
+        app.pageCount = 1;
         ::FormTableName = table;
+        return app;
     }
 };
 

@@ -74,8 +74,8 @@ SaveFigures saveDesignedPage()
     registry.setTableName(QStringLiteral("usys_system"));
     registry.open();
     RecordFormHost().registry = [&registry] { return &registry; };
-    BenchLibrary::openApplication(QStringLiteral("百字段"), 1, QStringLiteral("f"));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("百字段")});
+    const zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("百字段"), 1, QStringLiteral("f"));
+    TfrmMdiChildNew form(app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("百字段")});
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.show();
     settle();

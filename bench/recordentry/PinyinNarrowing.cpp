@@ -69,9 +69,9 @@ int main(int argc, char** argv)
     conn.execute(QStringLiteral("insert into usys_dict (TableName, EField, IsDefine, Range) "
                                 "values ('人员登记', '姓名', 1, :r)"),
                  {{QStringLiteral("r"), names.join(QStringLiteral("\r\n"))}});
-    BenchLibrary::openApplication(QStringLiteral("人员登记"), 1, QStringLiteral("人员"));
+    const zel::AppContext application = BenchLibrary::openApplication(QStringLiteral("人员登记"), 1, QStringLiteral("人员"));
 
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("人员登记")});
+    TfrmMdiChildNew form(application, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("人员登记")});
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.show();
     auto* combo = qobject_cast<zel::ui::DbComboBox*>(form.Lookups->ControlFieldMap.value(QStringLiteral("姓名")));

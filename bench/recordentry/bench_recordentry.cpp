@@ -97,15 +97,15 @@ void fillEntry(zel::db::Connection& conn, int rows)
                          .arg(QString::fromUtf8(row)));
 }
 
-void openApplication(const QString& title, const QString& table)
+zel::AppContext openApplication(const QString& title, const QString& table)
 {
-    BenchLibrary::openApplication(title, 1, table);
+    return BenchLibrary::openApplication(title, 1, table);
 }
 
 std::unique_ptr<TfrmMdiChildNew> openForm(const QString& title, const QString& table)
 {
-    openApplication(title, table);
-    auto form = std::make_unique<TfrmMdiChildNew>(FormOpening{QString(), nullptr, zel::db::NoBookmark, title});
+    const zel::AppContext app = openApplication(title, table);
+    auto form = std::make_unique<TfrmMdiChildNew>(app, FormOpening{QString(), nullptr, zel::db::NoBookmark, title});
     form->askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form->resize(1000, 700);
     form->show();
@@ -217,8 +217,8 @@ HeavyFigures heavyNext(zel::db::Table& registry)
     registry.first();
     registry.locate(QStringLiteral("ID"), {2});
     RecordFormHost().registry = [&registry] { return &registry; };
-    BenchLibrary::openApplication(QStringLiteral("重表单"), 2, QStringLiteral("h"));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("重表单")});
+    const zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("重表单"), 2, QStringLiteral("h"));
+    TfrmMdiChildNew form(app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("重表单")});
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.resize(1200, 800);
     form.show();

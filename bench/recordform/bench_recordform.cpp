@@ -80,9 +80,9 @@ qint64 rss()
     return statusValue("VmRSS:");
 }
 
-void openApplication(const QString& title, const QString& table)
+zel::AppContext openApplication(const QString& title, const QString& table)
 {
-    BenchLibrary::openApplication(title, 1, table);
+    return BenchLibrary::openApplication(title, 1, table);
 }
 
 FormOpening opening(const QString& mode, zel::db::DataSet* caller, zel::db::Bookmark start, const QString& title)
@@ -99,10 +99,10 @@ void paintNow(QWidget& w)
 // A form opened on its own query, shown and painted; ms.
 double standaloneForm()
 {
-    openApplication(QStringLiteral("设备台帐"), QStringLiteral("t"));
+    const zel::AppContext app = openApplication(QStringLiteral("设备台帐"), QStringLiteral("t"));
     QElapsedTimer t;
     t.start();
-    TfrmMdiChildNew form(opening(QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备台帐")));
+    TfrmMdiChildNew form(app, opening(QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备台帐")));
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.resize(1000, 700);
     paintNow(form);
@@ -115,10 +115,10 @@ double standaloneForm()
 // painted; ms.
 double tableWindow()
 {
-    openApplication(QStringLiteral("设备台帐"), QStringLiteral("t"));
+    const zel::AppContext app = openApplication(QStringLiteral("设备台帐"), QStringLiteral("t"));
     QElapsedTimer t;
     t.start();
-    OpenApplication(QStringLiteral("t"), QStringLiteral("设备台帐"), QString());
+    OpenApplication(app, QStringLiteral("t"), QString());
     TfrmDBGrid* w = frmDBGrid;
     if (!w)
         return 1e300;
@@ -138,7 +138,7 @@ struct EditFigures {
 // "修改" on the grid's record: the form in the edit mode on the grid's dataset, painted.
 EditFigures editFromGrid(zel::db::Connection& conn)
 {
-    openApplication(QStringLiteral("设备台帐"), QStringLiteral("t"));
+    const zel::AppContext app = openApplication(QStringLiteral("设备台帐"), QStringLiteral("t"));
     zel::db::Table ds(&conn);
     ds.setTableName(QStringLiteral("t"));
     zel::ui::DataGrid grid;
@@ -154,7 +154,7 @@ EditFigures editFromGrid(zel::db::Connection& conn)
     t.start();
     EditFigures f;
     {
-        TfrmMdiChildNew form(opening(QStringLiteral("edit"), &ds, here, QStringLiteral("设备台帐")));
+        TfrmMdiChildNew form(app, opening(QStringLiteral("edit"), &ds, here, QStringLiteral("设备台帐")));
         form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
         form.resize(1000, 700);
         paintNow(form);
@@ -176,12 +176,12 @@ struct WideFigures {
 // shown in it.
 WideFigures wideForm(zel::db::Connection& conn, const QString& title, const QString& table)
 {
-    openApplication(title, table);
+    const zel::AppContext app = openApplication(title, table);
     WideFigures f;
     const qint64 before = conn.statementsRun();
     QElapsedTimer t;
     t.start();
-    TfrmMdiChildNew form(opening(QString(), nullptr, zel::db::NoBookmark, title));
+    TfrmMdiChildNew form(app, opening(QString(), nullptr, zel::db::NoBookmark, title));
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.resize(1000, 700);
     paintNow(form);

@@ -200,12 +200,12 @@ int main(int argc, char** argv)
     // The record form over the same table, its tree two levels of a preset (部门, 学历): a node
     // clicked, to the form repainted on the group's first record.
     {
-        BenchLibrary::openApplication(QStringLiteral("人员档案"), 1, QStringLiteral("人员"));
+        const zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("人员档案"), 1, QStringLiteral("人员"));
         GroupPresetTable = QStringLiteral("人员");
         GroupPresetFields = QStringLiteral("部门,学历");
         FormOpening opening;
-        opening.caption = CurAppTitle;
-        TfrmMdiChildNew form(opening);
+        opening.caption = app.title;
+        TfrmMdiChildNew form(app, opening);
         form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
         form.resize(1000, 700);
         form.show();

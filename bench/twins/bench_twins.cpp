@@ -52,10 +52,10 @@ void paintNow(QWidget& w)
 // A form of the 200-field application opened to its first page painted; ms.
 double openWide(FormKind kind)
 {
-    BenchLibrary::openApplication(QStringLiteral("二百字段"), 1, QStringLiteral("f"));
+    const zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("二百字段"), 1, QStringLiteral("f"));
     QElapsedTimer t;
     t.start();
-    TfrmMdiChildNew form(opening(QStringLiteral("二百字段"), kind));
+    TfrmMdiChildNew form(app, opening(QStringLiteral("二百字段"), kind));
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.resize(1000, 700);
     paintNow(form);
@@ -67,8 +67,8 @@ double openWide(FormKind kind)
 // "3列" on the open design twin, to the generated page painted; ms.
 double threeColumns()
 {
-    BenchLibrary::openApplication(QStringLiteral("二百字段"), 1, QStringLiteral("f"));
-    TfrmMdiChildNew form(opening(QStringLiteral("二百字段"), FormKind::Design));
+    const zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("二百字段"), 1, QStringLiteral("f"));
+    TfrmMdiChildNew form(app, opening(QStringLiteral("二百字段"), FormKind::Design));
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.resize(1000, 700);
     paintNow(form);
@@ -84,10 +84,10 @@ double threeColumns()
 // The display twin of one record of a table, from the link to the record painted; ms.
 double displayOne(const QString& table, qint64 id)
 {
-    BenchLibrary::openApplication(QStringLiteral("设备台帐"), 2, table);
+    const zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("设备台帐"), 2, table);
     QElapsedTimer t;
     t.start();
-    TfrmMdiChildNew form(opening(QStringLiteral("设备台帐"), FormKind::Display, id));
+    TfrmMdiChildNew form(app, opening(QStringLiteral("设备台帐"), FormKind::Display, id));
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form.resize(1000, 700);
     paintNow(form);
@@ -122,8 +122,8 @@ int main(int argc, char** argv)
     registry.open();
     RecordFormHost().registry = [&registry] { return &registry; };
     {
-        BenchLibrary::openApplication(QStringLiteral("二百字段"), 1, QStringLiteral("f"));
-        TfrmMdiChildNew form(opening(QStringLiteral("二百字段"), FormKind::Design));
+        const zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("二百字段"), 1, QStringLiteral("f"));
+        TfrmMdiChildNew form(app, opening(QStringLiteral("二百字段"), FormKind::Design));
         form.Twins->N310->trigger();
         form.SaveFormLayout();
         form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };

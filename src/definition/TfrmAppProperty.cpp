@@ -507,8 +507,5 @@ void TfrmAppProperty::btnAppClick()
         ShowMessageBox(e.message(), MessageIcon::Error); // nothing was written; the dialog stays
         return;
     }
-    // The open application's field list follows when it is the one changed.
-    if (PropertiesTitle.trimmed() == CurAppTitle.trimmed())
-        CurAppFieldList = list.trimmed();
     accept();
 }

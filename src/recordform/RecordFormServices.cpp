@@ -1,6 +1,5 @@
 #include "recordform/RecordFormServices.h"
 
-#include "library/core/Globals.h"
 #include "library/core/RowFilterText.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
@@ -12,7 +11,7 @@
 
 using namespace zel;
 
-void ShowDisplayForm(const QString& tableName, const QString& condition)
+void ShowDisplayForm(const AppContext& app, const QString& tableName, const QString& condition)
 {
     // Only every record or one record by its id: no text of the caller reaches the statement.
     const zel::form::RecordCondition record = zel::form::ParseRecordCondition(condition);
@@ -21,22 +20,23 @@ void ShowDisplayForm(const QString& tableName, const QString& condition)
         return;
     }
     // The portal's rule: a link opens only an application the user, or a visitor, may use.
-    if (!session().PermittedModules.contains(CurAppTitle)) {
-        ShowMessageBox(QStringLiteral("没有使用【%1】的权限，窗体没有打开！").arg(CurAppTitle), MessageIcon::Warning);
+    if (!session().PermittedModules.contains(app.title)) {
+        ShowMessageBox(QStringLiteral("没有使用【%1】的权限，窗体没有打开！").arg(app.title), MessageIcon::Warning);
         return;
     }
     FormTableName = tableName;
-    CurAppRowFilter = RewriteRowFilter(CurAppRowFilter);
-    FormOpening opening{QString(), nullptr, zel::db::NoBookmark, CurAppTitle, zel::form::FormKind::Display};
+    AppContext context = app;
+    context.appRowFilter = RewriteRowFilter(app.appRowFilter);
+    FormOpening opening{QString(), nullptr, zel::db::NoBookmark, app.title, zel::form::FormKind::Display};
     opening.recordId = record.id;
     std::unique_ptr<TfrmMdiChildNew> form;
     try {
-        form = std::make_unique<TfrmMdiChildNew>(opening);
+        form = std::make_unique<TfrmMdiChildNew>(context, opening);
     } catch (const zel::db::DbError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
     }
-    form->setWindowTitle(CurAppTitle);
+    form->setWindowTitle(app.title);
     form->ApplyLayoutBounds();
     form->exec();
 }

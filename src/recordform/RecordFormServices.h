@@ -19,17 +19,17 @@ class Table;
 } // namespace zel::db
 
 // The record form "自定义窗体" (TfrmMdiChildNew) of one application, shown modally; returns when it
-// is closed and freed. Arguments: the table; a flag the form does not read (the shell passes
-// CurAppInLibrary, the table window false); the caption (the application title or the table
-// window's caption); the calling window's dataset, or none; the mode ("add", "edit", "display",
-// or empty when the shell opens the form on its own query); the row filter (a condition without
-// "where"); in the modes "edit" and "display", the record of that dataset the form starts on.
-// The table goes to FormTableName, the row filter (joined with the user's department condition,
-// rewritten by RewriteRowFilter) to CurAppRowFilter. The form reads the current-application
-// variables that the caller set. A form whose record query cannot be opened says why ("系统提示")
-// and opens nothing.
-void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
-                     const QString& mode, const QString& rowFilter,
+// is closed and freed. Arguments: the application, of which the form keeps its own copy; the
+// table; a flag the form does not read (whether the table is in the library; the table window
+// passes false); the caption (the application title or the table window's caption); the calling
+// window's dataset, or none; the mode ("add", "edit", "display", or empty when the shell opens
+// the form on its own query); the row filter (a condition without "where"); in the modes "edit"
+// and "display", the record of that dataset the form starts on. The table goes to FormTableName,
+// the row filter (joined with the user's department condition, rewritten by RewriteRowFilter) to
+// the form's application. A form whose record query cannot be opened says why ("系统提示") and
+// opens nothing.
+void ShowMdiChildNew(const zel::AppContext& app, const QString& tableName, bool inLibrary, const QString& caption,
+                     zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
                      zel::db::Bookmark startRecord = zel::db::NoBookmark);
 
 // The same form opened by a data window over its dataset, on the window's own application (app;
@@ -44,8 +44,8 @@ void ShowMdiChildNewForApp(const zel::AppContext& app, const QString& tableName,
 // "【<title>】模块窗体设计" and no rights, group tree, templates or record commands; a record saved
 // there passes the required and unique checks only. Same arguments as ShowMdiChildNew; the
 // dictionary's "窗体设计" opens it standalone.
-void ShowDetailForm(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
-                    const QString& mode, const QString& rowFilter,
+void ShowDetailForm(const zel::AppContext& app, const QString& tableName, bool inLibrary, const QString& caption,
+                    zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
                     zel::db::Bookmark startRecord = zel::db::NoBookmark);
 
 // Closes the window when it is a record form, without its closing question, as every window
@@ -62,14 +62,14 @@ struct RecordFormHostSeams {
 };
 RecordFormHostSeams& RecordFormHost();
 
-// The display twin of the record form (TfrmDisplayForm): the records of the application
-// CurAppTitle in its form layout, opened from a portal link, or its one record when the
-// condition is " where id =<whole number>" (bound, never pasted into the statement; anything else
-// but "" is refused with a message). It opens only for an application in PermittedModules (the
-// portal's link rule, a visitor's too); without the application's update right, or for a visitor,
-// every control is read-only. Rows filtered with CurAppRowFilter (rewritten by RewriteRowFilter and
-// kept so). Window bounds from the layout; a negative left or top maximises.
-void ShowDisplayForm(const QString& tableName, const QString& condition);
+// The display twin of the record form (TfrmDisplayForm): the records of the application in its
+// form layout, opened from a portal link, or its one record when the condition is
+// " where id =<whole number>" (bound, never pasted into the statement; anything else but "" is
+// refused with a message). It opens only for an application in PermittedModules (the portal's
+// link rule, a visitor's too); without the application's update right, or for a visitor, every
+// control is read-only. Rows filtered with the application's row filter (rewritten by
+// RewriteRowFilter). Window bounds from the layout; a negative left or top maximises.
+void ShowDisplayForm(const zel::AppContext& app, const QString& tableName, const QString& condition);
 
 // The table of the record form being opened.
 extern QString FormTableName;

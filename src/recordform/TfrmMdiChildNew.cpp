@@ -70,9 +70,8 @@ Answer askWithMessageBox(QWidget* parent, const QString& text, bool withCancel)
 
 } // namespace
 
-TfrmMdiChildNew::TfrmMdiChildNew(const FormOpening& opening, QWidget* parent)
-    : QDialog(parent), Config(zel::form::ConfigurationOf(opening.kind)),
-      context_(opening.app ? *opening.app : AppContext::fromCurrentApp())
+TfrmMdiChildNew::TfrmMdiChildNew(const AppContext& app, const FormOpening& opening, QWidget* parent)
+    : QDialog(parent), Config(zel::form::ConfigurationOf(opening.kind)), context_(app)
 {
     setObjectName(QStringLiteral("frmMdiChildNew"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -503,20 +502,15 @@ bool CloseRecordFormForRelogin(QWidget* window)
 
 namespace {
 
-void showForm(zel::form::FormKind kind, const QString& tableName, const QString& caption, zel::db::DataSet* dataSet,
-              const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord,
-              std::optional<AppContext> app = std::nullopt)
+void showForm(zel::form::FormKind kind, const AppContext& app, const QString& tableName, const QString& caption,
+              zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
 {
     FormTableName = tableName;
-    if (app)
-        app->appRowFilter = rowFilter;
-    else
-        CurAppRowFilter = rowFilter;
+    AppContext context = app;
+    context.appRowFilter = rowFilter;
     std::unique_ptr<TfrmMdiChildNew> form;
     try {
-        FormOpening opening{mode, dataSet, startRecord, caption, kind};
-        opening.app = std::move(app);
-        form = std::make_unique<TfrmMdiChildNew>(opening);
+        form = std::make_unique<TfrmMdiChildNew>(context, FormOpening{mode, dataSet, startRecord, caption, kind});
     } catch (const zel::db::DbError& e) {
         ShowMessageBox(e.message(), MessageIcon::Error);
         return;
@@ -530,24 +524,26 @@ void showForm(zel::form::FormKind kind, const QString& tableName, const QString&
 
 } // namespace
 
-void ShowMdiChildNew(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
-                     const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+void ShowMdiChildNew(const AppContext& app, const QString& tableName, bool inLibrary, const QString& caption,
+                     zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
+                     zel::db::Bookmark startRecord)
 {
     Q_UNUSED(inLibrary); // not read by the form
-    showForm(zel::form::FormKind::Record, tableName, caption, dataSet, mode, rowFilter, startRecord);
+    showForm(zel::form::FormKind::Record, app, tableName, caption, dataSet, mode, rowFilter, startRecord);
 }
 
 void ShowMdiChildNewForApp(const AppContext& app, const QString& tableName, const QString& caption,
                            zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
                            zel::db::Bookmark startRecord)
 {
-    showForm(zel::form::FormKind::Record, tableName, caption, dataSet, mode, rowFilter, startRecord,
-             app.applicationOnly());
+    showForm(zel::form::FormKind::Record, app.applicationOnly(), tableName, caption, dataSet, mode, rowFilter,
+             startRecord);
 }
 
-void ShowDetailForm(const QString& tableName, bool inLibrary, const QString& caption, zel::db::DataSet* dataSet,
-                    const QString& mode, const QString& rowFilter, zel::db::Bookmark startRecord)
+void ShowDetailForm(const AppContext& app, const QString& tableName, bool inLibrary, const QString& caption,
+                    zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
+                    zel::db::Bookmark startRecord)
 {
     Q_UNUSED(inLibrary);
-    showForm(zel::form::FormKind::Design, tableName, caption, dataSet, mode, rowFilter, startRecord);
+    showForm(zel::form::FormKind::Design, app, tableName, caption, dataSet, mode, rowFilter, startRecord);
 }

@@ -72,16 +72,14 @@ struct FormOpening {
     QString caption;
     zel::form::FormKind kind = zel::form::FormKind::Record; // the record form or one of its twins
     std::optional<qint64> recordId; // the display twin's one record (its ID), bound into the query
-    // The form's application when the window that opens it has one (a table window); without it
-    // the form takes the current-application variables that the launcher loaded.
-    std::optional<zel::AppContext> app = std::nullopt;
 };
 
 class TfrmMdiChildNew : public QDialog, public zel::DataWindow {
     Q_OBJECT
 public:
-    // Builds the form (FormCreate). Throws zel::db::DbError when the record query cannot be opened.
-    explicit TfrmMdiChildNew(const FormOpening& opening, QWidget* parent = nullptr);
+    // Builds the form of an application (FormCreate); the form keeps its own copy of the
+    // application. Throws zel::db::DbError when the record query cannot be opened.
+    TfrmMdiChildNew(const zel::AppContext& app, const FormOpening& opening, QWidget* parent = nullptr);
     ~TfrmMdiChildNew() override;
 
     // ---- DataWindow ----

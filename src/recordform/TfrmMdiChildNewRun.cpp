@@ -320,7 +320,6 @@ bool TfrmMdiChildNew::FormClose()
                                  QLatin1String(positions[int(PageControl2->tabPosition())]));
             }
             showCounter(QStringLiteral("记录数"));
-            CurAppShortCut = false;
             if (Config.browseState && Carry)
                 Carry->SaveCarryFields();
             if (Config.logRow)

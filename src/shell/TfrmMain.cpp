@@ -584,14 +584,8 @@ void TfrmMain::createNavigatorPanel()
         main->setStatusText(1, QStringLiteral("就绪"));
     };
     // The dictionary runs an application's record form as the navigator does.
-    DefinitionHooks().runRecordForm = [this](const QString& title) {
-        CurAppTitle = title;
-        OpenDataWindow();
-    };
-    DefinitionHooks().designRecordForm = [this](const QString& title) {
-        CurAppTitle = title;
-        OpenDataWindow(false, true);
-    };
+    DefinitionHooks().runRecordForm = std::bind_front(&TfrmMain::runDictionaryForm, this);
+    DefinitionHooks().designRecordForm = std::bind_front(&TfrmMain::designDictionaryForm, this);
     // A margin of 2 modules, 3 pixels a module, black on white.
     GridHost().qrPicture = [](const QString& text) { return QRCodeBitmapData(text, 2, 3, 0, 0xFFFFFF); };
 

@@ -4,7 +4,7 @@
 // start-up open of the default library, closing with confirmation, clean-up and compaction) and the
 // login session are here; the opening and closing of libraries is in LibraryOpening.cpp.
 
-#include "shell/CurrentAppRoutines.h"
+#include "library/directory/AppContext.h"
 #include "shell/LaunchRules.h"
 
 #include <QColor>
@@ -20,6 +20,7 @@
 namespace zel {
 class DataWindow;
 struct NewGridEntry;
+struct ApplicationRow;
 }
 class QAction;
 class QButtonGroup;
@@ -191,12 +192,12 @@ public:
     void MenuItemClick(const QString& caption, int picture);
     void OutLookItemClick(const QString& caption, int tag);
     void OpenBuiltinTool(const QString& name);
-    // The record form of the application of CurAppTitle, or with `newApplication` the registration
-    // of a new record-form application (the new-form command; an existing application keeps its
-    // own title "创建数据窗口" until renamed and opens as any other). Always true.
-    // With `designTwin` the application's form opens in its design twin (the dictionary's
+    // The record form of the application of a title, or with `newApplication` the registration
+    // of a new record-form application of that title (the new-form command; an existing
+    // application keeps its own title "创建数据窗口" until renamed and opens as any other). Always
+    // true. With `designTwin` the application's form opens in its design twin (the dictionary's
     // "窗体设计").
-    bool OpenDataWindow(bool newApplication = false, bool designTwin = false);
+    bool OpenDataWindow(const QString& title, bool newApplication = false, bool designTwin = false);
     // Opens the application of the navigator tree's current node (double click, Enter, "打开").
     void OpenModuleFromTree();
     // Whether the logged-in user owns the current application or may update it.
@@ -437,13 +438,20 @@ private:
     QAction* addCommand(const char* name, const QString& caption, std::function<void()> handler = {});
     // Table1 on the first row of the title, preferring the flag; false when no row has the title.
     bool locateApp(const QString& title, const QString& flag);
-    // The current-application variables from the registry row Table1 stands on (what a record
-    // form and its twins read when they open).
-    void takeApplicationRow();
+    // The application of the registry row Table1 stands on, as a record form and its twins open
+    // it, becomes the one the launcher opens; its grouping fields are written.
+    void takeApplicationRow(const QString& title);
+    // An application read from its registry row becomes the one the launcher opens.
+    void takeApplication(const zel::ApplicationRow& row);
+    // The field list of the application opened last as its registry row has it now.
+    void refreshOpenedFieldList();
     QString table1Text(const char* field) const;
     LaunchState launchState() const;
     void runLaunch(const LaunchAction& action, const QString& kind);
     void openTableWindow(const QString& title, const QString& kind);
+    // Reads the table-window application of a title and kind ("1", "6" or "0") from the registry
+    // and opens it (OpenTableApplication); a permitted one becomes the application opened.
+    bool openTableApplication(const QString& title, const QString& kind);
     void openLibraryTable(const QString& table);
     // A table window opened by the launcher: the session, the edit permission and the tool bar.
     void tableWindowOpened();
@@ -458,8 +466,12 @@ private:
     void dataWindowClosed();
     // The table window when it is the active data window (for the commands only it has).
     TfrmDBGrid* activeTableWindow() const;
-    // Registers a new record-form application "创建数据窗口" and its tree node; false when refused.
-    bool registerNewForm();
+    // The dictionary's run (btnRun) and design (btnDesign) of an application's record form.
+    void runDictionaryForm(const QString& title);
+    void designDictionaryForm(const QString& title);
+    // Registers a new record-form application of the title ("创建数据窗口") over the table of the
+    // application opened last, and its tree node; false when refused.
+    bool registerNewForm(const QString& title);
     void openStatistics(const LaunchAction& action, bool ofTable, bool fromMenu = false);
     // The external entry of a navigator item (media played, the rest started on the desktop).
     void startExternalEntry(const QString& storedPath);
@@ -499,4 +511,9 @@ private:
     QString outlookIconCaption_; // the button or header under the last right click of the outlook bar
     QMenu* fileMenuCopy_ = nullptr; // the file menu in the command menus (ShowMenuRows)
     QMenu* viewMenuCopy_ = nullptr; // the view menu in the window menu
+    // The application the launcher opens, or opened last: the new-form and new-grid commands take
+    // its table and settings.
+    zel::AppContext app_;
+    bool appExtTable_ = false;  // its table is outside the library (ExtTable)
+    bool appInLibrary_ = false; // its table is in the library
 };

@@ -206,7 +206,6 @@ void TfrmMain::MenuItemClick(const QString& caption, int picture)
     if (picture == PictureFolder)
         return;
     CurAppTitle = MenuItemTitle(caption, picture != PictureNone);
-    CurAppFormStyle = 0;
 
     if (picture == PictureStatistics) {
         const QString title = WithoutSuffix(CurAppTitle, StatisticsSuffix);
@@ -244,11 +243,7 @@ void TfrmMain::MenuItemClick(const QString& caption, int picture)
         OpenModule(firstTable.left(firstTable.size() - 2), QStringLiteral("4"));
         return;
     }
-    CurAppIDText = table1Text("ID");
-    CurAppHasForm = flag == QLatin1String("0");
-    CurAppRecordHints = table1Text("RecordHints").trimmed();
-    CurAppGroupHints = table1Text("GroupHints").trimmed();
-    ApplyGroupFields(table1Text("GroupField"));
+    ApplyGroupFields(CurAppTitle, table1Text("GroupField"));
     OpenAsGrid = flag == QLatin1String("1") || picture == PictureTableWindow;
     // A built-in tool row opens its tool, as the navigator tree does.
     if (flag == QLatin1String("3")) {
@@ -286,10 +281,6 @@ void TfrmMain::OutLookItemClick(const QString& caption, int tag)
         OpenModule(firstTable.left(firstTable.size() - 2), QStringLiteral("4"));
         return;
     }
-    CurAppIDText = table1Text("ID");
-    CurAppPageCount = table1Text("PageCount").toInt();
-    CurAppPageCaption = table1Text("PageCaption");
-    CurAppPageField = table1Text("PageField");
     if (flag == QLatin1String("3")) {
         OpenBuiltinTool(CurAppTitle);
         return;
@@ -404,7 +395,6 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
 
     case Launch::External: {
         QString file = a.entry.exeFileName.trimmed();
-        CurAppExeFileName = file.mid(qMax(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/'))) + 1);
         Table1->locate(QStringLiteral("ID"), {a.entry.id});
         startExternalEntry(file);
         return;
@@ -443,7 +433,7 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
             TfrmMain* w;
             ~Hide() { w->hideWaitPanel(); }
         } hide{this};
-        OpenDataWindow();
+        OpenDataWindow(a.title);
         return;
     }
     case Launch::TableWindow:
@@ -452,21 +442,21 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
     case Launch::SharedTable:
     case Launch::SharedForm:
         CurAppTitle = a.title;
-        CurAppID = a.entry.id;
-        CurAppIDText = QString::number(a.entry.id);
-        CurAppTable = a.text;
-        // A shared entry has no post statement: the one of the application opened before is not
-        // carried over to it.
-        CurAppDDLSQL.clear();
-        CurAppDDLHint.clear();
+        // A shared entry is an application of its own, its title, id and table: nothing of the
+        // application opened before (its post statement, filters, fields) goes with it.
+        app_ = AppContext();
+        app_.title = a.title;
+        app_.appId = a.entry.id;
+        app_.appIdText = QString::number(a.entry.id);
+        app_.appTable = a.text;
         if (a.what == Launch::SharedTable) {
-            if (OpenApplication(a.text, CurAppTitle, QString()) && frmDBGrid) {
+            if (OpenApplication(app_, a.text, QString()) && frmDBGrid) {
                 frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
                 ActionToolBar2->show();
             }
         } else {
             ShowDesignToolbar = false;
-            ShowMdiChildNew(CurAppTable, CurAppInLibrary, CurAppTitle, nullptr, QString(), CurAppRowFilter);
+            ShowMdiChildNew(app_, app_.appTable, appInLibrary_, app_.title, nullptr, QString(), app_.appRowFilter);
         }
         return;
     }
@@ -513,21 +503,21 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
         const QString title = statisticsApplication(a);
         CurAppTitle = title;
         // A statistics entry of another application: the department column is the user's level.
-        CurAppRowFilter.clear();
+        QString deptField;
         if (!administrator && session().DeptFilterActive) {
             if (session().OrgLevelCount == 3)
-                CurAppDeptField = QStringLiteral("三级部门");
+                deptField = QStringLiteral("三级部门");
             else if (session().OrgLevelCount == 2)
-                CurAppDeptField = QStringLiteral("二级部门");
+                deptField = QStringLiteral("二级部门");
         }
         QString condition;
-        if (!CurAppDeptField.isEmpty() && !administrator) {
+        if (!deptField.isEmpty() && !administrator) {
             if (locateApp(title, QString()))
                 FormTableName = table1Text("FirstTable").trimmed();
             // The department condition restricts what the user counts: without it nothing is
             // counted.
             try {
-                BuildDeptFilter(FormTableName, condition);
+                BuildDeptFilter(title, FormTableName, condition);
             } catch (const DbError& e) {
                 ShowMessageBox(QStringLiteral("部门条件无法生成，不能统计【") + title + QStringLiteral("】：\n") + e.message(),
                                MessageIcon::Error);
@@ -543,21 +533,19 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
     if (a.entry.id)
         Table1->locate(QStringLiteral("ID"), {a.entry.id});
     const QString sFilter = a.entry.id ? table1Text("sFilter") : QString();
+    QString rowFilter;
     if (fromMenu) {
         // A statistics item of the menu: the administrator counts everything.
-        CurAppRowFilter.clear();
         if (!administrator)
-            ExpandMacros(sFilter, CurAppRowFilter);
+            ExpandMacros(sFilter, rowFilter);
     } else {
-        CurAppRowFilter = ApplicationRowFilter(sFilter);
+        rowFilter = ApplicationRowFilter(sFilter);
     }
-    CurAppDeptField = a.entry.id ? table1Text("DeptIDName").trimmed() : QString();
-    const bool usable = !administrator && !CurAppDeptField.isEmpty()
-        && ColumnSelectable(a.entry.firstTable.trimmed(), CurAppDeptField);
+    const QString deptField = a.entry.id ? table1Text("DeptIDName").trimmed() : QString();
+    const bool usable = !administrator && !deptField.isEmpty() && ColumnSelectable(a.entry.firstTable.trimmed(), deptField);
     // The fields the user may not read are not counted either.
     const QStringList hidden = a.entry.id ? UnreadableFields(a.entry.id) : QStringList();
-    ShowStatWizard(a.title,
-                   StatisticsCondition(CurAppRowFilter, CurAppDeptField, session().CurrentUserGroup, administrator, usable),
+    ShowStatWizard(a.title, StatisticsCondition(rowFilter, deptField, session().CurrentUserGroup, administrator, usable),
                    hidden);
 }
 
@@ -574,10 +562,31 @@ void TfrmMain::openTableWindow(const QString& title, const QString& kind)
         TfrmMain* w;
         ~Hide() { w->hideWaitPanel(); }
     } hide{this};
-    if (OpenTableApplication(title, kind))
+    if (openTableApplication(title, kind))
         tableWindowOpened();
     ActionToolBar2->setVisible(activeDataWindow() != nullptr);
     setStatusText(1, QStringLiteral("就绪"));
+}
+
+bool TfrmMain::openTableApplication(const QString& title, const QString& kind)
+{
+    std::optional<ApplicationRow> row;
+    bool read = false;
+    RunGuarded([&] {
+        row = ReadApplication(title, kind);
+        read = true;
+    });
+    if (!read)
+        return false;
+    // A permitted application becomes the one opened, with its grouping fields; the opener says
+    // why any other does not open.
+    if (row && session().PermittedModules.contains(title)) {
+        takeApplication(*row);
+        ApplyGroupFields(title, row->groupFields);
+    }
+    AppContext missing;
+    missing.title = title;
+    return OpenTableApplication(row ? row->app : missing, row ? row->firstTable : QString());
 }
 
 void TfrmMain::tableWindowOpened()
@@ -599,8 +608,9 @@ void TfrmMain::tableWindowClosed()
 bool TfrmMain::CanEditCurrentApp()
 {
     try {
+        // The application being opened (its title is known before its row is read).
         bool owner = false;
-        return CanUpdateCurrentApp(owner);
+        return CanUpdateApplication(CurAppTitle, app_.title == CurAppTitle ? app_.appId : 0, owner);
     } catch (const DbError&) {
         return false;
     }
@@ -610,14 +620,6 @@ bool TfrmMain::CanEditCurrentApp()
 
 void TfrmMain::OpenBuiltinTool(const QString& name)
 {
-    if (locateApp(CurAppTitle, QStringLiteral("3"))) {
-        CurAppIDText = table1Text("ID");
-        Field* share = Table1->findField(QStringLiteral("ShareFlag"));
-        CurAppShareFlag = share && share->asBoolean();
-    }
-    struct Unshare {
-        ~Unshare() { CurAppShareFlag = false; }
-    } unshare;
     if (session().UserLevel != 0 && !session().PermittedModules.contains(name)) {
         ShowMessageBox(LaunchMessageText(LaunchMessage::M10, name), MessageIcon::Error);
         return;
@@ -646,101 +648,79 @@ void TfrmMain::weekplanExecute()
 
 // ---- Record-form windows ------------------------------------------------------------------------
 
-namespace {
-
-// Reads the database login of the application's own database from the current row of the cursor.
-void readDatabaseInfo(const zel::db::Table& table)
-{
-    auto text = [&table](const char* name) {
-        Field* f = table.findField(QString::fromLatin1(name));
-        return f ? f->asString() : QString();
-    };
-    Field* password = table.findField(QStringLiteral("PassWd"));
-    CurAppDBInfo.UserName = text("UserName");
-    CurAppDBInfo.PassWd = password
-        ? DecodePasswordShift(PasswordColumnBytes(password->value(), table.connection()->kind()))
-        : QString();
-    CurAppDBInfo.DatabasAlias = text("DatabasAlias").trimmed();
-}
-
-} // namespace
-
-bool TfrmMain::OpenDataWindow(bool newApplication, bool designTwin)
+bool TfrmMain::OpenDataWindow(const QString& title, bool newApplication, bool designTwin)
 {
     if (newApplication) {
-        if (!registerNewForm())
+        if (!registerNewForm(title))
             return true;
     } else {
-        WriteLog(QStringLiteral("进入"), CurAppTitle);
+        WriteLog(QStringLiteral("进入"), title);
         // The record form's own row: its title with Flag 0 (a table window of the same title has
         // a row of its own, and the layout is saved into this one).
-        const bool onRow = table1Text("AppTitle").trimmed() == CurAppTitle && table1Text("Flag").trimmed() == QLatin1String("0");
-        if (!onRow && !locateApp(CurAppTitle, QStringLiteral("0"))) {
+        const bool onRow = table1Text("AppTitle").trimmed() == title && table1Text("Flag").trimmed() == QLatin1String("0");
+        if (!onRow && !locateApp(title, QStringLiteral("0"))) {
             ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
             return true;
         }
-        takeApplicationRow();
+        takeApplicationRow(title);
     }
 
-    if (!CurAppTable.isEmpty())
-        (designTwin ? ShowDetailForm : ShowMdiChildNew)(CurAppTable, CurAppInLibrary, CurAppTitle, nullptr, QString(),
-                                                        CurAppRowFilter, zel::db::NoBookmark);
+    if (!app_.appTable.isEmpty())
+        (designTwin ? ShowDetailForm : ShowMdiChildNew)(app_, app_.appTable, appInLibrary_, app_.title, nullptr, QString(),
+                                                        app_.appRowFilter, zel::db::NoBookmark);
     else
         ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
     QCoreApplication::processEvents();
     return true;
 }
 
-void TfrmMain::takeApplicationRow()
+void TfrmMain::runDictionaryForm(const QString& title)
 {
-    auto field = [this](const char* name) { return Table1->findField(QString::fromLatin1(name)); };
-    CurAppID = int(field("ID")->asInteger());
-    CurAppTable = table1Text("FirstTable").trimmed();
-    CurAppFieldList = table1Text("FirstFieldList");
-    // Columns an older registry lacks are skipped and leave nothing of the application before.
-    CurAppDDLSQL.clear();
-    CurAppDDLHint.clear();
-    if (Field* f = field("DDLSQL"))
-        CurAppDDLSQL = f->asString();
-    if (Field* f = field("DDLHint"))
-        CurAppDDLHint = f->asString();
-    if (Field* f = field("QueryField"))
-        CurAppQueryField = f->asString().trimmed();
-    if (Field* f = field("QueryMode"))
-        CurAppQueryMode = f->asBoolean();
-    if (Field* f = field("UpdateMode"))
-        CurAppUpdateMode = f->asBoolean();
-    CurAppPageCount = int(table1Text("PageCount").toInt());
-    if (CurAppPageCount == 0)
-        CurAppPageCount = 1;
-    CurAppFormStyle = quint8(table1Text("FormStyle").toInt());
-    CurAppPageField = table1Text("PageField");
-    CurAppPageCaption = table1Text("PageCaption");
-    Field* shortCut = field("ShortCut");
-    CurAppShortCut = shortCut && shortCut->asBoolean();
-    Field* extTable = field("ExtTable");
-    CurAppExtTable = !extTable || extTable->asBoolean();
-    if (!session().NetworkMode) {
-        readDatabaseInfo(*Table1);
-        if (!CurAppExtTable)
-            CurAppDBInfo.DatabasAlias.clear();
-        CurAppInLibrary = CurAppDBInfo.DatabasAlias.isEmpty();
-    }
-    CurAppIDText = QString::number(CurAppID);
-    CurAppRowFilter = ApplicationRowFilter(table1Text("sFilter"));
-    CurAppDeptField = table1Text("DeptIDName").trimmed();
-    ApplyGroupFields(table1Text("GroupField"));
+    CurAppTitle = title;
+    OpenDataWindow(title);
 }
 
-bool TfrmMain::registerNewForm()
+void TfrmMain::designDictionaryForm(const QString& title)
+{
+    CurAppTitle = title;
+    OpenDataWindow(title, false, true);
+}
+
+void TfrmMain::takeApplication(const ApplicationRow& row)
+{
+    app_ = row.app;
+    appExtTable_ = row.extTable;
+    // Outside network mode: in the library unless the table is external in a database of its own.
+    if (!session().NetworkMode)
+        appInLibrary_ = !row.extTable || row.databaseAlias.isEmpty();
+}
+
+void TfrmMain::refreshOpenedFieldList()
+{
+    // Its properties may have changed it since it opened.
+    if (app_.appId > 0 && Table1->isActive() && Table1->locate(QStringLiteral("ID"), {app_.appId}))
+        app_.fieldList = table1Text("FirstFieldlist").trimmed();
+}
+
+void TfrmMain::takeApplicationRow(const QString& title)
+{
+    ApplicationRow row = ReadApplicationRow(*Table1, title, QStringLiteral("0"));
+    // A record form works on its table as stored.
+    row.app.appTable = row.firstTable;
+    takeApplication(row);
+    ApplyGroupFields(title, row.groupFields);
+}
+
+bool TfrmMain::registerNewForm(const QString& title)
 {
     // A new record form works on the table of the application opened last; without one there is
     // nothing to register.
-    if (CurAppTable.trimmed().isEmpty()) {
+    if (app_.appTable.trimmed().isEmpty()) {
         ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新窗体将使用它的数据表！"), MessageIcon::Error);
         return false;
     }
-    WriteLog(QStringLiteral("新建"), CurAppTitle);
+    refreshOpenedFieldList();
+    WriteLog(QStringLiteral("新建"), title);
 
     // The folder of the new row: the selected node, or its parent, up to two levels, until a
     // folder is found.
@@ -759,40 +739,38 @@ bool TfrmMain::registerNewForm()
     }
 
     NewFormEntry e;
-    e.table = NewFormTableName(CurAppTable, CurAppInLibrary, ProgramDir);
-    e.title = CurAppTitle;
-    e.fieldList = CurAppFieldList;
+    e.table = NewFormTableName(app_.appTable, appInLibrary_, ProgramDir);
+    e.title = title;
+    e.fieldList = app_.fieldList;
     e.owner = session().CurrentUserName;
-    e.description = CurAppDescription;
-    e.shareFlag = CurAppShareFlag;
-    e.pageCount = CurAppPageCount;
-    e.formStyle = CurAppFormStyle;
-    e.shortCut = CurAppShortCut;
-    e.extTable = CurAppExtTable;
-    e.pageField = CurAppPageField;
-    e.pageCaption = CurAppPageCaption;
+    e.shareFlag = app_.shareFlag;
+    e.pageCount = app_.pageCount;
+    e.formStyle = app_.formStyle;
+    e.shortCut = app_.shortCut;
+    e.extTable = appExtTable_;
+    e.pageField = app_.pageField;
+    e.pageCaption = app_.pageCaption;
     e.parent = parent;
     const int id = InsertFormEntry(e);
-    CurAppTable = e.table;
     openRegistryCursor();
-    Table1->locate(QStringLiteral("ID"), {id});
-    CurAppID = id;
-    CurAppIDText = QString::number(id);
-    if (!CurAppExtTable)
-        CurAppInLibrary = true;
+    // The new application opens as its own row says.
+    const bool inLibrary = !appExtTable_ || appInLibrary_;
+    if (Table1->locate(QStringLiteral("ID"), {id})) {
+        takeApplicationRow(title);
+    } else {
+        app_.title = title;
+        app_.appId = id;
+        app_.appIdText = QString::number(id);
+        app_.appTable = e.table;
+    }
+    appInLibrary_ = inLibrary;
 
-    QTreeWidgetItem* node = NavigatorTree::makeNode(CurAppTitle, id, CurAppExtTable ? PictureTool : PictureRecordForm);
+    QTreeWidgetItem* node = NavigatorTree::makeNode(title, id, appExtTable_ ? PictureTool : PictureRecordForm);
     if (folder)
         folder->addChild(node);
     else
         TreeView1->addTopLevelItem(node);
     TreeView1->setCurrentItem(node);
-
-    if (!session().NetworkMode) {
-        readDatabaseInfo(*Table1);
-        if (session().JetSqlMode)
-            CurAppDBInfo.DatabasAlias.clear();
-    }
     return true;
 }
 
@@ -800,7 +778,6 @@ bool TfrmMain::registerNewForm()
 
 void TfrmMain::OpenModuleFromTree()
 {
-    CurAppFormStyle = 0;
     QTreeWidgetItem* item = TreeView1->currentItem();
     const int picture = NavigatorTree::nodePicture(item);
     if (!item || picture == PictureFolder || TreeView1->topLevelItemCount() == 0)
@@ -838,11 +815,7 @@ void TfrmMain::OpenModuleFromTree()
         return;
     }
     const QString flag = table1Text("Flag").trimmed();
-    CurAppIDText = table1Text("ID");
-    CurAppHasForm = flag == QLatin1String("0");
-    CurAppRecordHints = table1Text("RecordHints").trimmed();
-    CurAppGroupHints = table1Text("GroupHints").trimmed();
-    ApplyGroupFields(table1Text("GroupField"));
+    ApplyGroupFields(CurAppTitle, table1Text("GroupField"));
 
     const bool grid = flag == QLatin1String("1") || picture == PictureTableWindow;
     const QString caption = grid ? QStringLiteral("正在加入") + CurAppTitle + QStringLiteral("表格信息,请稍等...")
@@ -855,25 +828,27 @@ void TfrmMain::OpenModuleFromTree()
     } hide{this};
 
     if (!grid) {
-        OpenDataWindow();
+        OpenDataWindow(CurAppTitle);
         setStatusText(1, QStringLiteral("就绪"));
         return;
     }
 
-    // The table window: the row is copied as the launcher copies it.
+    // The table window: the application is read as the launcher reads it.
     const QString kind = flag == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
     if (frmDBGrid && frmDBGrid->isMdiChild()) {
         // External-source mode: the open window shows the other application.
-        QString table;
-        if (!LoadTableApplication(CurAppTitle, kind, table) || table.isEmpty()) {
+        const std::optional<ApplicationRow> row = ReadApplication(CurAppTitle, kind);
+        if (!row || row->firstTable.isEmpty()) {
             ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
             return;
         }
+        takeApplication(*row);
+        ApplyGroupFields(CurAppTitle, row->groupFields);
         SessionActive = true;
         UpdateGridActions();
         action(QStringLiteral("SetGrid5"))->setChecked(
             SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
-        frmDBGrid->RepointApplication(table, CurAppTitle, CurAppRowFilter);
+        frmDBGrid->RepointApplication(app_, row->firstTable, app_.appRowFilter);
         action(QStringLiteral("EditMode"))->setChecked(false);
         AppEditable = CanEditCurrentApp();
         UpdateGridActions();
@@ -882,7 +857,7 @@ void TfrmMain::OpenModuleFromTree()
         action(QStringLiteral("SetGrid5"))->setChecked(
             SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
         ActionToolBar2->setVisible(true);
-        const bool opened = OpenTableApplication(CurAppTitle, kind);
+        const bool opened = openTableApplication(CurAppTitle, kind);
         if (opened)
             tableWindowOpened();
         ActionToolBar2->setVisible(activeDataWindow() != nullptr);

@@ -479,7 +479,7 @@ bool TfrmMain::WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage)
                 return;
             // The form reads the application's pages, fields and styles as its other openers
             // leave them.
-            takeApplicationRow();
+            takeApplicationRow(title);
             CurAppTitle = title;
             QString firstTable;
             try {
@@ -487,15 +487,15 @@ bool TfrmMain::WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage)
             } catch (const std::exception&) {
                 firstTable.clear();
             }
-            CurAppRowFilter.clear();
+            app_.appRowFilter.clear();
             const QString filter = table1Text("sFilter");
             if (session().UserLevel == 3 || filter.toUpper() != QLatin1String("USERID=USERNAME"))
-                ExpandMacros(filter, CurAppRowFilter);
+                ExpandMacros(filter, app_.appRowFilter);
             const QString flag = table1Text("Flag").trimmed();
             if (flag == QLatin1String("3") || flag == QLatin1String("1") || firstTable.isEmpty())
                 OpenModule(CurAppTitle, QString());
             else
-                ShowDisplayForm(firstTable, rowId >= 0 ? QStringLiteral(" where id =") + QString::number(rowId) : QString());
+                ShowDisplayForm(app_, firstTable, rowId >= 0 ? QStringLiteral(" where id =") + QString::number(rowId) : QString());
         });
     });
     return false;

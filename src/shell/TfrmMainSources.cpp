@@ -129,15 +129,19 @@ void TfrmMain::TreeView2Click(QTreeWidgetItem* item)
         return;
     }
     CurAppTitle = table;
+    // The table as it stands is the application: its title and table, nothing else.
+    app_ = AppContext();
+    app_.title = table;
+    app_.appTable = table;
     SessionActive = true;
     UpdateGridActions();
     if (frmDBGrid && frmDBGrid->isMdiChild()) {
         if (frmDBGrid->windowTitle() == table)
             return;
-        frmDBGrid->RepointApplication(table, table, QString(), true);
+        frmDBGrid->RepointApplication(app_, table, QString(), true);
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        OpenApplication(table, table, QString());
+        OpenApplication(app_, table, QString());
         QApplication::restoreOverrideCursor();
         if (frmDBGrid) {
             // The window shows the table itself: its columns are made again as such.
@@ -162,25 +166,13 @@ void TfrmMain::openLibraryTable(const QString& table)
         ShowMessageBox(QStringLiteral("只有系统管理员可以直接打开数据表。"), MessageIcon::Information);
         return;
     }
-    CurAppID = 0;
-    CurAppIDText.clear();
     CurAppTitle = table;
-    CurAppTable = table;
-    CurAppFieldList = QStringLiteral(" * ");
-    CurAppRowFilter.clear();
-    CurAppDeptField.clear();
-    CurAppQueryField.clear();
-    CurAppDDLSQL.clear();
-    CurAppDDLHint.clear();
-    CurAppGroupHints.clear();
-    CurAppRecordHints.clear();
-    CurAppReportTitle.clear();
-    CurAppQueryMode = false;
-    CurAppHasForm = false;
-    CurAppShareFlag = false;
-    CurAppExtTable = false;
-    CurAppInLibrary = true;
-    CurAppDBInfo = {};
+    app_ = AppContext();
+    app_.title = table;
+    app_.appTable = table;
+    app_.fieldList = QStringLiteral(" * ");
+    appExtTable_ = false;
+    appInLibrary_ = true;
     const QString caption = QStringLiteral("正在加入表格信息，请稍等...");
     showWaitPanel(caption);
     struct Hide {
@@ -188,7 +180,7 @@ void TfrmMain::openLibraryTable(const QString& table)
         ~Hide() { w->hideWaitPanel(); }
     } hide{this};
     ActionToolBar2->setVisible(true);
-    if (OpenApplication(table, table, QString()) && frmDBGrid) {
+    if (OpenApplication(app_, table, QString()) && frmDBGrid) {
         // The window shows the table itself: its columns are made again as such.
         frmDBGrid->context().directSource = true;
         frmDBGrid->PrintHeaderText = table;

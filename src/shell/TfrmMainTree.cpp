@@ -6,6 +6,7 @@
 
 #include "definition/DefinitionServices.h"
 #include "library/directory/AppRegistry.h"
+#include "library/directory/CurrentApplication.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
@@ -283,7 +284,7 @@ void TfrmMain::NewFormExecute()
     CurAppTitle = QStringLiteral("创建数据窗口");
     // The new form opens with its design tool bar; every other opener leaves it hidden.
     ShowDesignToolbar = true;
-    const bool opened = OpenDataWindow(true);
+    const bool opened = OpenDataWindow(CurAppTitle, true);
     ShowDesignToolbar = false;
     if (opened) {
         QCoreApplication::processEvents();
@@ -296,19 +297,20 @@ void TfrmMain::NewFormExecute()
 void TfrmMain::NewGridExecute()
 {
     // A table-window application over the table and fields of the application opened last.
-    if (CurAppTable.trimmed().isEmpty()) {
+    refreshOpenedFieldList();
+    if (app_.appTable.trimmed().isEmpty()) {
         ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新表格将使用它的数据表！"), MessageIcon::Error);
         return;
     }
     NewGridEntry e;
-    e.table = NewFormTableName(CurAppTable, true, ProgramDir);
-    e.fieldList = CurAppFieldList;
+    e.table = NewFormTableName(app_.appTable, true, ProgramDir);
+    e.fieldList = app_.fieldList;
     e.userName = session().CurrentUserName;
-    e.shareFlag = CurAppShareFlag;
-    e.shortCut = CurAppShortCut;
-    e.extTable = CurAppExtTable;
+    e.shareFlag = app_.shareFlag;
+    e.shortCut = app_.shortCut;
+    e.extTable = appExtTable_;
     // One table window is open at a time and the new application opens in it: the open one
-    // closes first (its questions may keep it). Its values are read above, as closing clears them.
+    // closes first (its questions may keep it).
     if (QPointer<TfrmDBGrid> open = frmDBGrid) {
         QWidget* frame = open->isMdiChild() ? open->parentWidget() : static_cast<QWidget*>(open);
         const QString openTitle = open->windowTitle();
@@ -329,7 +331,6 @@ void TfrmMain::NewGridExecute()
 void TfrmMain::addGridApplication(NewGridEntry e)
 {
     CurAppTitle = QStringLiteral("创建数据窗口");
-    CurAppFieldList = e.fieldList;
     ShowDesignToolbar = true;
     struct ClearDesignToolbar {
         ~ClearDesignToolbar() { ShowDesignToolbar = false; }
@@ -344,7 +345,6 @@ void TfrmMain::addGridApplication(NewGridEntry e)
     }
     e.parent = code;
     const int id = InsertGridEntry(e);
-    CurAppTable = e.table;
     openRegistryCursor();
 
     QTreeWidgetItem* node = NavigatorTree::makeNode(CurAppTitle, id, PictureTableWindow);
@@ -357,13 +357,16 @@ void TfrmMain::addGridApplication(NewGridEntry e)
         session().PermittedModules.append(CurAppTitle);
     NavigatorChanged = true;
     QCoreApplication::processEvents();
-    // The window opens for the new application, not for the one its table came from.
-    CurAppID = id;
-    CurAppIDText = QString::number(id);
     try {
-        ActionToolBar2->setVisible(true);
-        if (OpenApplication(CurAppTable, CurAppTitle, QString()) && frmDBGrid)
-            tableWindowOpened();
+        // The window opens for the new application as its own row says, not for the one its
+        // table came from.
+        if (Table1->locate(QStringLiteral("ID"), {id})) {
+            const ApplicationRow row = ReadApplicationRow(*Table1, CurAppTitle, QStringLiteral("1"));
+            takeApplication(row);
+            ActionToolBar2->setVisible(true);
+            if (OpenApplication(app_, row.firstTable, QString()) && frmDBGrid)
+                tableWindowOpened();
+        }
     } catch (const std::exception&) {
         // The new application is registered; the window may be opened later.
     }

@@ -2,7 +2,7 @@
 #include "tablewindow/TableWindowParts.h"
 #include "tablewindow/TableWindowSeams.h"
 
-#include "library/directory/CurrentApplication.h"
+#include "library/directory/AppContext.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
@@ -47,12 +47,12 @@ void maximise(TfrmDBGrid* w)
 
 } // namespace
 
-bool OpenApplication(const QString& table, const QString& title, const QString& extraFilter)
+bool OpenApplication(const AppContext& app, const QString& table, const QString& extraFilter)
 {
     InstallTableWindowParts();
     if (frmDBGrid) {
         const QString openTitle = frmDBGrid->context().title;
-        if (openTitle == CurAppTitle) {
+        if (openTitle == app.title) {
             maximise(frmDBGrid);
             QApplication::restoreOverrideCursor();
         } else {
@@ -66,7 +66,8 @@ bool OpenApplication(const QString& table, const QString& title, const QString& 
         return false;
     }
 
-    AppContext ctx = AppContext::fromCurrentApp();
+    const QString& title = app.title;
+    AppContext ctx = app;
     ctx.openedTable = table;
     ctx.openedTitle = title;
     const bool administrator = session().UserLevel == 0;
@@ -125,10 +126,11 @@ bool OpenApplication(const QString& table, const QString& title, const QString& 
     return true;
 }
 
-bool OpenTableApplication(const QString& title, const QString& kind)
+bool OpenTableApplication(const AppContext& app, const QString& table)
 {
     bool opened = false;
     RunGuarded([&] {
+        const QString& title = app.title;
         if (!session().PermittedModules.contains(title)) {
             if (session().LibraryReady)
                 ShowMessageBox(QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(title), MessageIcon::Error);
@@ -136,14 +138,12 @@ bool OpenTableApplication(const QString& title, const QString& kind)
                 ShowMessageBox(QStringLiteral("您无权访问该模块，请登录以后再使用本功能模块！"), MessageIcon::Error);
             return;
         }
-        QString table;
-        if (!LoadTableApplication(title, kind, table) || table.isEmpty()) {
+        if (table.isEmpty()) {
             ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
             return;
         }
-        if (table == QStringLiteral("求职信息查询"))
-            table = QStringLiteral("求职信息");
-        if (!OpenApplication(table, CurAppTitle, session().LibraryReady ? CurAppRowFilter : QString()) || !frmDBGrid)
+        const QString opening = table == QStringLiteral("求职信息查询") ? QStringLiteral("求职信息") : table;
+        if (!OpenApplication(app, opening, session().LibraryReady ? app.appRowFilter : QString()) || !frmDBGrid)
             return;
         frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);
         if (session().LibraryReady) {

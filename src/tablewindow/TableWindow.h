@@ -41,22 +41,22 @@ struct TableWindowHost {
 };
 TableWindowHost& GridHost();
 
-// Opens the table window for a table and an application title with an extra row filter (a
-// dataset filter, no "where"), or brings the open window forward. The current-application
-// variables describe the application. When a window is open already, its GridAlreadyOpen is set
+// Opens the table window of an application over a table with an extra row filter (a dataset
+// filter, no "where"), or brings the open window forward. The window keeps its own copy of the
+// application; its caption is the application's title. When a window is open already, its GridAlreadyOpen is set
 // and nothing else happens: for the same application the window is only maximised; for another
 // one "请先关闭当前已经打开的应用【<title>】，再进入新的应用!" is shown as well.
 // The row filter is the user's department condition (users other than an administrator, when the
 // table has department columns) joined with the extra filter. True when a new window opened.
-bool OpenApplication(const QString& table, const QString& title, const QString& extraFilter);
+bool OpenApplication(const zel::AppContext& app, const QString& table, const QString& extraFilter);
 
-// A navigator click on a table-window application: checks that the title is permitted, copies
-// its registry row into the current-application variables, opens the window (OpenApplication)
-// and, when it was not open yet, gives it its fonts, its columns and its grouping tree. The kind
-// is the launcher's ("1" table window, "6" table window in query mode). Returns true when a new
-// window opened. Messages: the launcher's when the user may not open the title, and when the
-// registry has no such application.
-bool OpenTableApplication(const QString& title, const QString& kind = QStringLiteral("1"));
+// A navigator click on a table-window application, read from its registry row (ReadApplication):
+// checks that its title is permitted, opens the window over the row's table (OpenApplication, with
+// the application's row filter when the library is ready) and, when it was not open yet, gives
+// it its fonts, its columns and its grouping tree. Returns true when a new window opened.
+// Messages: the launcher's when the user may not open the title, and when the registry has no
+// such application (an empty table).
+bool OpenTableApplication(const zel::AppContext& app, const QString& table);
 
 // The code-table window "<title>-代码表维护" (TfrmCode) over the lookup tables of an application,
 // shown modally; the second argument is not read. 1 after 关闭.

@@ -559,7 +559,6 @@ void TfrmDBGrid::LoadFieldRules()
         GridSeams().attachRecordRules(*this);
     if (ctx_.recordHints.isEmpty())
         ctx_.recordHints = QStringLiteral("记录数");
-    CurAppRecordHints = ctx_.recordHints;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->showMaximized();
 }
@@ -593,8 +592,6 @@ void TfrmDBGrid::closeEvent(QCloseEvent* e)
         setWindowTitle(QString());
         if (GridSeams().saveDetailLayouts)
             RunGuarded([this] { GridSeams().saveDetailLayouts(*this); });
-        CurAppFieldList.clear();
-        CurAppRecordHints.clear();
         GridWindowActive = false;
         WriteLog(QStringLiteral("退出"), ctx_.title);
         if (GridSeams().saveCarryFields)
@@ -721,11 +718,12 @@ int TfrmDBGrid::ShowGridFieldView()
 
 // ---- Re-pointing -------------------------------------------------------------------------------
 
-void TfrmDBGrid::RepointApplication(const QString& table, const QString& title, const QString& rowFilter,
+void TfrmDBGrid::RepointApplication(const AppContext& app, const QString& table, const QString& rowFilter,
                                     bool directSource)
 {
-    // The new application is the current one; the window's opening state follows it.
-    AppContext next = AppContext::fromCurrentApp();
+    // The window's opening state follows the new application.
+    const QString title = app.title;
+    AppContext next = app;
     next.directSource = directSource;
     next.title = title;
     next.openedTable = table;

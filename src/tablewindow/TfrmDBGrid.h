@@ -215,12 +215,13 @@ public:
     void queryRecords() override;
     void printRecords(bool preview) override; // PrintGrid
 
-    // Re-points the open window at another table: calculated and recorded fields dropped,
-    // datasets closed, columns cleared, the new statement and filter opened, and, for a new
-    // title, caption, fonts, columns and tree rebuilt; then the detail pages. The window's
-    // opening state (table, title, row filter) follows the new table; directSource: the table is
-    // shown as it stands, not as an application.
-    void RepointApplication(const QString& table, const QString& title, const QString& rowFilter,
+    // Re-points the open window at another application and table: calculated and recorded
+    // fields dropped, datasets closed, columns cleared, the new statement and filter opened, and,
+    // for a new title, caption, fonts, columns and tree rebuilt; then the detail pages. The
+    // window's application becomes a copy of the one given, its opening state (table, title, row
+    // filter) follows the new table; directSource: the table is shown as it stands, not as an
+    // application.
+    void RepointApplication(const zel::AppContext& app, const QString& table, const QString& rowFilter,
                             bool directSource = false);
 
     // ---- Record status and grid look ----

@@ -251,7 +251,6 @@ void TfrmDBGrid::PrintSetClick()
     QString centre = ctx_.reportTitle;
     GridSeams().showGridPrintSetup(*this, centre);
     ctx_.reportTitle = centre.trimmed();
-    CurAppReportTitle = ctx_.reportTitle;
     SetAppReportTitle(ctx_.appIdText, ctx_.reportTitle);
     if (GridHost().reopenRegistry)
         GridHost().reopenRegistry();

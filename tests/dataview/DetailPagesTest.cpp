@@ -59,7 +59,6 @@ public:
                                                   {"MField1", "编号"}, {"DField1", "编号"}, {"sFilter", ownFilter}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
     }
 };
 
@@ -82,7 +81,7 @@ void logInWithRights(DetailFixture& f, const QString& rights)
 // row's 姓名 (the master is on 0001, whose only detail row is "a").
 zel::ui::DataGrid* openOnDetailGrid()
 {
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     if (!frmDBGrid)
         return nullptr;
     frmDBGrid->show();
@@ -139,8 +138,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", "合同收费"},
                                                   {"DetailTitle", "合同收费"}, {"MField1", "合同号"}, {"DField1", "合同号"}});
         session().UserLevel = 0;
-        f.currentApp(QStringLiteral("合同信息"));
-        OpenApplication(QStringLiteral("合同信息"), QStringLiteral("合同信息"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("合同信息")), QStringLiteral("合同信息"), QString());
         QVERIFY(frmDBGrid);
         zel::db::Table* t = DetailPages::of(*frmDBGrid)->pages().front().table;
         t->append();
@@ -152,7 +150,7 @@ private Q_SLOTS:
     void followsMaster()
     {
         DetailFixture f;
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         QCOMPARE(frmDBGrid->PageControl1->count(), 1);
         QCOMPARE(frmDBGrid->PageControl1->tabText(0), QStringLiteral("家庭成员"));
@@ -189,7 +187,7 @@ private Q_SLOTS:
     void failingDetailShowsNoRows()
     {
         DetailFixture f(QStringLiteral("没有的字段='x'"));
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         QCOMPARE(frmDBGrid->PageControl1->count(), 1);
         QCOMPARE(detailNames(), QStringList());
@@ -205,7 +203,7 @@ private Q_SLOTS:
     {
         DetailFixture f;
         f.exec(QStringLiteral("update usys_mastdetail set SecondTable='没有的表' where DetailId=2"));
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         QCOMPARE(frmDBGrid->PageControl1->count(), 1);
         QCOMPARE(messages.size(), 1);
@@ -388,7 +386,7 @@ private Q_SLOTS:
     {
         DetailFixture f;
         f.exec(QStringLiteral("delete from usys_mastdetail"));
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         QCOMPARE(frmDBGrid->PageControl1->count(), 0);
         QVERIFY(frmDBGrid->DetailGridPanel->isHidden());
@@ -406,7 +404,7 @@ private Q_SLOTS:
         red.save(&buffer, "PNG");
         f.exec(QStringLiteral("update 人员 set 照片=:p, 附件=:a, 附件kzm='.doc' where 编号='0001'"),
                {{QStringLiteral("p"), png}, {QStringLiteral("a"), QByteArray("doc")}});
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
         QVERIFY(grid->cellEditors()); // the field editors draw the file cells

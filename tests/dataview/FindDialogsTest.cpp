@@ -354,8 +354,7 @@ private slots:
         lib.dict(app, QStringLiteral("工资"),
                  {{"CField", "月工资"}, {"DisplayFormat", "123,456,789"}, {"Digit", "2"}, {"fvtSum", true}});
         session().UserLevel = 0;
-        TableFixture::currentApp(app);
-        OpenApplication(QStringLiteral("人员"), app, QString());
+        OpenApplication(TableFixture::app(app), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
         const int column = grid->findColumn(QStringLiteral("工资"));

@@ -147,7 +147,6 @@ private slots:
         QCOMPARE(lib.property("GroupText"), QStringLiteral("名称"));
         QCOMPARE(lib.property("ReportTitle"), QStringLiteral("设备清单"));
         QCOMPARE(lib.property("QueryMode"), QStringLiteral("true"));
-        QCOMPARE(CurAppFieldList, QStringLiteral("编号,名称"));
     }
 
     // A bad list, or a save that fails, writes nothing, says why and keeps the dialog open.

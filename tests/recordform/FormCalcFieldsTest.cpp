@@ -73,7 +73,7 @@ void FormCalcFieldsTest::values()
     QFETCH(QString, definition);
     QFETCH(QStringList, texts);
     EntryFormFixture lib(calcLayout(definition));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.show();
     QLineEdit* edit = EntryFormFixture::editOf(form, QStringLiteral("CalcField0"));
     QVERIFY(edit);
@@ -94,7 +94,7 @@ void FormCalcFieldsTest::values()
 void FormCalcFieldsTest::rowNumberOnANewRecord()
 {
     EntryFormFixture lib(calcLayout(QStringLiteral("序号")));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.show();
     QLineEdit* edit = EntryFormFixture::editOf(form, QStringLiteral("CalcField0"));
     QVERIFY(edit);
@@ -128,8 +128,8 @@ void FormCalcFieldsTest::fieldsOfThePages()
     for (int c = 0; c < 14; ++c)
         layout += QStringLiteral("CalcField%1=计算%1:数量*%1\r\n").arg(c);
     EntryFormFixture lib(layout);
-    CurAppPageCount = pages;
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    lib.app.pageCount = pages;
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.show();
     int total = 0;
     for (int p = 0; p < perPage.size(); ++p) {
@@ -155,7 +155,7 @@ void FormCalcFieldsTest::computedDefault()
     EntryFormFixture lib;
     lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, defaultValue) values "
                                     "('设备登记', '金额', '金额', '单价*数量')"));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.show();
     zel::db::Field* amount = form.dataSet()->fieldByName(QStringLiteral("金额"));
     QVERIFY(!amount->isCalculated());
@@ -182,7 +182,7 @@ void FormCalcFieldsTest::moneyShowsItsCents()
     lib.db().execute(QStringLiteral("insert into 设备 values ('A2', 1200.5, 3, null, null, null)"));
     lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, defaultValue) values "
                                     "('设备登记', '金额', '金额', '单价*数量')"));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.show();
     QLineEdit* price = EntryFormFixture::editOf(form, QStringLiteral("单价"));
     QLineEdit* amount = EntryFormFixture::editOf(form, QStringLiteral("金额"));
@@ -209,7 +209,7 @@ void FormCalcFieldsTest::overTheTableWindowsRecord()
     grid.addCalculatedField(QStringLiteral("CalcField0"), [](zel::db::Field&) { return QStringLiteral("表格"); });
     grid.open();
     grid.setRecNo(2);
-    TfrmMdiChildNew form(FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
     form.show();
     QLineEdit* edit = EntryFormFixture::editOf(form, QStringLiteral("CalcField0"));
     QVERIFY(edit);
@@ -240,7 +240,7 @@ void FormCalcFieldsTest::editDefinitionInDesignMode()
     QFETCH(QString, shownTitle);
     QFETCH(QString, shownExpression);
     EntryFormFixture lib(calcLayout(definition));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QLineEdit* edit = EntryFormFixture::editOf(form, QStringLiteral("CalcField0"));

@@ -27,9 +27,9 @@ Q_DECLARE_METATYPE(zel::NewRecordStart)
 
 namespace {
 
-std::unique_ptr<TfrmMdiChildNew> openForm(const QString& caption)
+std::unique_ptr<TfrmMdiChildNew> openForm(const zel::AppContext& app, const QString& caption)
 {
-    auto form = std::make_unique<TfrmMdiChildNew>(FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
+    auto form = std::make_unique<TfrmMdiChildNew>(app, FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
     form->askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form->show();
     if (form->Query1->isLoading())
@@ -107,7 +107,7 @@ private slots:
     void menuAndFirstClick()
     {
         KeyedFixture lib;
-        auto form = openForm(QStringLiteral("台账登记"));
+        auto form = openForm(lib.app, QStringLiteral("台账登记"));
         FormCarry* carry = form->Carry;
         QVERIFY(carry && carry->mnuEdit);
         QStringList captions;
@@ -149,7 +149,7 @@ private slots:
         zel::text::IniFile(settings::viewFilePath())
             .writeString(QStringLiteral("台账登记"), QStringLiteral("CarryFieldList"), QStringLiteral("名称,旧字段,数量"));
         {
-            auto form = openForm(QStringLiteral("台账登记"));
+            auto form = openForm(lib.app, QStringLiteral("台账登记"));
             form->Carry->mnucarrClick();
             QCOMPARE(ticked(*form->Carry), QStringList{"名称"});
             tick(*form->Carry, {QStringLiteral("数量"), QStringLiteral("编号")});
@@ -157,12 +157,12 @@ private slots:
         }
         QCOMPARE(carrySetting(QStringLiteral("台账登记")), QStringLiteral("编号,数量"));
         {
-            auto form = openForm(QStringLiteral("台账登记"));
+            auto form = openForm(lib.app, QStringLiteral("台账登记"));
             form->close();
         }
         QCOMPARE(carrySetting(QStringLiteral("台账登记")), QStringLiteral("编号,数量"));
         {
-            auto form = openForm(QStringLiteral("台账登记"));
+            auto form = openForm(lib.app, QStringLiteral("台账登记"));
             form->Carry->mnucarrClick();
             tick(*form->Carry, {});
             form->Carry->addClick(); // carry mode with nothing ticked still starts a record
@@ -178,10 +178,10 @@ private slots:
     void projectLogStartsInCarryMode()
     {
         KeyedFixture lib;
-        auto form = openForm(QStringLiteral("工程日志"));
+        auto form = openForm(lib.app, QStringLiteral("工程日志"));
         QVERIFY(form->Carry->chkcarry->isChecked());
         QVERIFY(!form->Carry->carryPanel->isHidden());
-        auto other = openForm(QStringLiteral("台账登记"));
+        auto other = openForm(lib.app, QStringLiteral("台账登记"));
         QVERIFY(!other->Carry->chkcarry->isChecked());
     }
 
@@ -197,7 +197,7 @@ private slots:
     {
         QFETCH(bool, insert);
         KeyedFixture lib;
-        auto form = openForm(QStringLiteral("台账登记"));
+        auto form = openForm(lib.app, QStringLiteral("台账登记"));
         FormCarry* carry = form->Carry;
         carry->mnucarrClick();
         QVERIFY(carry->mnucarr->isChecked() && carry->chkcarry->isChecked());
@@ -224,7 +224,7 @@ private slots:
     void copySkipsKeyAndEmptyValues()
     {
         KeyedFixture lib;
-        auto form = openForm(QStringLiteral("台账登记"));
+        auto form = openForm(lib.app, QStringLiteral("台账登记"));
         FormCarry* carry = form->Carry;
         carry->mnucarrClick();
         carry->chkcarry->setChecked(false); // copy mode alone
@@ -263,8 +263,8 @@ private slots:
         for (int i = 1; i <= 150; ++i)
             values << QStringLiteral("'v%1'").arg(i);
         lib.db().execute(QStringLiteral("insert into 宽表 (%1) values (%2)").arg(names.join(", "), values.join(", ")));
-        FormLibrary::openApplication(QStringLiteral("宽表登记"), 11, QStringLiteral("宽表"));
-        auto form = openForm(QStringLiteral("宽表登记"));
+        lib.openApplication(QStringLiteral("宽表登记"), 11, QStringLiteral("宽表"));
+        auto form = openForm(lib.app, QStringLiteral("宽表登记"));
         form->Carry->mnucarrClick();
         QCOMPARE(form->Carry->FieldListBox->count(), 150);
         form->Carry->CheckBox1->setChecked(true);
@@ -285,7 +285,7 @@ private slots:
         FormFixture lib;
         FormOpening o{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记"), zel::form::FormKind::Record, {}};
         o.kind = zel::form::FormKind::Design;
-        TfrmMdiChildNew form(o);
+        TfrmMdiChildNew form(lib.app, o);
         QVERIFY(!form.Carry->mnuEdit);
         QVERIFY(!form.findChild<QMenu*>(QStringLiteral("mnuEdit")));
         QVERIFY(!form.Carry->carryPanel);
@@ -295,9 +295,8 @@ private slots:
     void hiddenInQueryMode()
     {
         FormFixture lib;
-        CurAppQueryMode = true;
-        auto form = openForm(QStringLiteral("设备登记"));
-        CurAppQueryMode = false;
+        lib.app.queryMode = true;
+        auto form = openForm(lib.app, QStringLiteral("设备登记"));
         QVERIFY(!form->Carry->mnuEdit->menuAction()->isVisible());
     }
 };

@@ -56,10 +56,10 @@ struct AidsFixture : FormLibrary {
     ~AidsFixture() { ClockHook = {}; }
 };
 
-std::unique_ptr<TfrmMdiChildNew> openForm(const QString& caption)
+std::unique_ptr<TfrmMdiChildNew> openForm(const zel::AppContext& app, const QString& caption)
 {
     auto form = std::make_unique<TfrmMdiChildNew>(
-        FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
+        app, FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
     form->setWindowTitle(caption);
     form->askQuestion = [](const QString&, bool) { return Answer::No; };
     form->show();
@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         AidsFixture lib;
-        auto form = openForm(QStringLiteral("量表登记"));
+        auto form = openForm(lib.app, QStringLiteral("量表登记"));
         QLineEdit* edit = editOf(*form, field);
         QLineEdit* other = editOf(*form, QStringLiteral("编号"));
         QVERIFY(edit && other);
@@ -128,7 +128,7 @@ private slots:
     void chooseValues()
     {
         AidsFixture lib;
-        auto form = openForm(QStringLiteral("量表登记"));
+        auto form = openForm(lib.app, QStringLiteral("量表登记"));
         QCOMPARE(form->InputAids->chooseButtons.size(), 1);
         QToolButton* button = form->InputAids->chooseButtons[0];
         QStringList offered, already;
@@ -165,7 +165,7 @@ private slots:
     {
         AidsFixture lib;
         ClockHook = [] { return QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10)); };
-        auto form = openForm(QStringLiteral("量表登记"));
+        auto form = openForm(lib.app, QStringLiteral("量表登记"));
         form->activateWindow();
         QLineEdit* edit = editOf(*form, QStringLiteral("名称"));
         QVERIFY(edit);
@@ -196,7 +196,7 @@ private slots:
     void inputMethods()
     {
         AidsFixture lib;
-        auto form = openForm(QStringLiteral("量表登记"));
+        auto form = openForm(lib.app, QStringLiteral("量表登记"));
         FormInputAids* aids = form->InputAids;
         QList<QStringList> runs;
         aids->runIbus = [&runs](const QStringList& arguments) { runs << arguments; };
@@ -243,9 +243,8 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, direct);
         FormFixture lib;
-        CurAppRowFilter = QStringLiteral("数量>1");
-        auto form = openForm(QStringLiteral("设备登记"));
-        CurAppRowFilter.clear();
+        lib.app.appRowFilter = QStringLiteral("数量>1");
+        auto form = openForm(lib.app, QStringLiteral("设备登记"));
         QStringList questions;
         form->askQuestion = [&](const QString& text, bool) {
             questions << text;
@@ -286,7 +285,7 @@ private slots:
             return zel::text::IniFile(settings::viewFilePath()).readInteger(QStringLiteral("设备登记"), QStringLiteral("LineTopWindow"), -1);
         };
         {
-            auto form = openForm(QStringLiteral("设备登记"));
+            auto form = openForm(lib.app, QStringLiteral("设备登记"));
             form->resize(800, 700);
             QVERIFY(form->Details->DetailGridPanel->isVisible());
             form->close();
@@ -294,7 +293,7 @@ private slots:
         }
         QCOMPARE(stored(), -1);
         {
-            auto form = openForm(QStringLiteral("设备登记"));
+            auto form = openForm(lib.app, QStringLiteral("设备登记"));
             form->resize(800, 700);
             QList<int> sizes = form->Splitter1->sizes();
             const int total = sizes[0] + sizes[1];
@@ -305,7 +304,7 @@ private slots:
             QVERIFY(form->isHidden());
         }
         QCOMPARE(stored(), 250);
-        auto form = openForm(QStringLiteral("设备登记"));
+        auto form = openForm(lib.app, QStringLiteral("设备登记"));
         form->resize(800, 700);
         QCOMPARE(form->Splitter1->sizes().first(), 250);
     }
@@ -316,7 +315,7 @@ private slots:
         FormFixture lib;
         lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, IsNull) "
                                         "values ('设备登记', '名称', '名称', 1)"));
-        auto form = openForm(QStringLiteral("设备登记"));
+        auto form = openForm(lib.app, QStringLiteral("设备登记"));
         DataSet* ds = form->dataSet();
         ds->first();
         ds->edit();
@@ -338,7 +337,7 @@ private slots:
     {
         FormFixture lib;
         zel::text::IniFile(settings::viewFilePath()).writeBool(QStringLiteral("Control"), QStringLiteral("CloseDataWindow"), true);
-        auto form = openForm(QStringLiteral("设备登记"));
+        auto form = openForm(lib.app, QStringLiteral("设备登记"));
         QStringList asked;
         form->askQuestion = [&](const QString& text, bool) {
             asked << text;
@@ -359,7 +358,7 @@ private slots:
     void printMenuItems()
     {
         FormFixture lib;
-        auto form = openForm(QStringLiteral("设备登记"));
+        auto form = openForm(lib.app, QStringLiteral("设备登记"));
         QCOMPARE(form->Output->MenuItem1->text(), QStringLiteral("表格打印"));
         QCOMPARE(form->Output->MenuItem1->toolTip(), QStringLiteral("打印当前表格"));
         QCOMPARE(form->Output->MenuItem3->text(), QStringLiteral("打印设置..."));
@@ -371,7 +370,7 @@ private slots:
     void refreshAndReplace()
     {
         FormFixture lib;
-        auto form = openForm(QStringLiteral("设备登记"));
+        auto form = openForm(lib.app, QStringLiteral("设备登记"));
         DataSet* ds = form->dataSet();
         QVERIFY(form->btnRefresh && form->ToolBar4->actions().contains(form->btnRefresh));
         QVERIFY(form->btnRefresh->isVisible());

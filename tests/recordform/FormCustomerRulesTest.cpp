@@ -74,7 +74,7 @@ public:
     std::unique_ptr<TfrmMdiChildNew> open(const QString& caption)
     {
         auto form = std::make_unique<TfrmMdiChildNew>(
-            FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
+            app, FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
         form->askQuestion = [this](const QString& text, bool) {
             questions << text;
             return answer;

@@ -28,8 +28,8 @@ void focus(QWidget* w, QEvent::Type type, Qt::FocusReason reason = Qt::TabFocusR
 }
 
 struct OpenForm {
-    explicit OpenForm(const QString& mode = QString())
-        : form(FormOpening{mode, nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")})
+    explicit OpenForm(const zel::AppContext& app, const QString& mode = QString())
+        : form(app, FormOpening{mode, nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")})
     {
         form.show();
     }
@@ -59,7 +59,7 @@ private slots:
 void FormDateEditorsTest::enterAndLeave()
 {
     EntryFormFixture lib;
-    OpenForm f;
+    OpenForm f(lib.app);
     QListWidget* searchList = f.form.Lookups->SearchList; // the lookups' search list, open
     searchList->show();
     QLineEdit* date = EntryFormFixture::editOf(f.form, QStringLiteral("启用"));
@@ -98,7 +98,7 @@ void FormDateEditorsTest::enterAndLeave()
 void FormDateEditorsTest::readOnlyEditUnchanged()
 {
     EntryFormFixture lib;
-    OpenForm f;
+    OpenForm f(lib.app);
     QLineEdit* date = EntryFormFixture::editOf(f.form, QStringLiteral("启用"));
     QVERIFY(date);
     date->setReadOnly(true);
@@ -128,7 +128,7 @@ void FormDateEditorsTest::calendarOpensOnTheEditsDate()
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
     EntryFormFixture lib;
-    OpenForm f;
+    OpenForm f(lib.app);
     f.form.dataSet()->setRecNo(record);
     QLineEdit* date = EntryFormFixture::editOf(f.form, QStringLiteral("启用"));
     focus(date, QEvent::FocusIn);
@@ -159,7 +159,7 @@ void FormDateEditorsTest::pickedDate()
     QFETCH(int, record);
     QFETCH(QString, expected);
     EntryFormFixture lib;
-    OpenForm f;
+    OpenForm f(lib.app);
     zel::db::DataSet* ds = f.form.dataSet();
     ds->setRecNo(record);
     QLineEdit* edit = EntryFormFixture::editOf(f.form, field);
@@ -180,7 +180,7 @@ void FormDateEditorsTest::popupIsNoLeaving()
     // The focus goes to the calendar and comes back from it: the edit neither widens nor
     // narrows again.
     EntryFormFixture lib;
-    OpenForm f;
+    OpenForm f(lib.app);
     QLineEdit* date = EntryFormFixture::editOf(f.form, QStringLiteral("启用"));
     const QRect bounds = date->geometry();
     focus(date, QEvent::FocusIn);

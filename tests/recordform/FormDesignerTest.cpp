@@ -42,7 +42,7 @@ private slots:
     {
         FormFixture lib;
         ShowDesignToolbar = true; // as a new form opens
-        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         ShowDesignToolbar = false;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -86,7 +86,7 @@ private slots:
     void elementsAndDelete()
     {
         FormFixture lib;
-        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         FormDesigner& d = *form.Designer;
@@ -143,7 +143,7 @@ private slots:
     void pageColour()
     {
         FormFixture lib;
-        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         FormDesigner& d = *form.Designer;
         d.chooseColor = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
         d.btnBackColorClick();
@@ -158,7 +158,7 @@ private slots:
     void relationButton()
     {
         FormFixture lib;
-        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         form.show();
         FormDesigner& d = *form.Designer;
         d.Design1Click();
@@ -191,9 +191,9 @@ private slots:
         registry.setTableName(QStringLiteral("usys_system"));
         registry.open();
         RecordFormHost().registry = [&registry] { return &registry; };
-        FormFixture::openApplication(QStringLiteral("创建数据窗口"), 8, QStringLiteral("设备"));
+        lib.openApplication(QStringLiteral("创建数据窗口"), 8, QStringLiteral("设备"));
         {
-            TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("创建数据窗口")});
+            TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("创建数据窗口")});
             form.LayoutChanged = true;
             QVERIFY(form.SaveFormLayout());
         }

@@ -91,7 +91,7 @@ public:
     std::unique_ptr<TfrmMdiChildNew> open()
     {
         auto form = std::make_unique<TfrmMdiChildNew>(
-            FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+            app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         form->setWindowTitle(QStringLiteral("设备登记"));
         form->askQuestion = [this](const QString& text, bool) {
             questions << text;
@@ -410,7 +410,7 @@ void FormDetailsTest::navigatorInsert()
         lib.db().execute(QStringLiteral("create table ") + table
                          + QStringLiteral(" (ID int IDENTITY(1,1) PRIMARY KEY, 设备编号 char(10), 年度 char(4), 部门 char(20))"));
     lib.application(false);
-    CurAppTitle = title;
+    lib.app.title = title;
     DetailRow twoLinks = Repairs;
     twoLinks.table = table;
     twoLinks.master2 = QStringLiteral("年度");

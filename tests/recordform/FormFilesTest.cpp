@@ -76,10 +76,10 @@ struct OpenForm {
     int viewerShown = 0;
     QByteArray viewerResult;        // the viewer's picture (empty: closed without one)
 
-    OpenForm()
+    explicit OpenForm(const zel::AppContext& app)
     {
         form = std::make_unique<TfrmMdiChildNew>(
-            FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+            app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         form->askQuestion = [](const QString&, bool) { return Answer::Yes; };
         FormFieldClicks* clicks = form->FieldClicks;
         clicks->chooseOpenFile = [this](const QString&, const QString&) { return chosenFile; };
@@ -140,7 +140,7 @@ private slots:
         QFETCH(QString, result);
         QFETCH(QString, message);
         FilesFixture lib;
-        OpenForm f;
+        OpenForm f(lib.app);
         const QByteArray fresh = pictureBytes(Qt::blue);
         const QByteArray large = pictureBytes(Qt::green, 200, "BMP"); // about 117 KB
         if (choice == QLatin1String("good"))
@@ -192,7 +192,7 @@ private slots:
         QFETCH(int, viewer);
         QFETCH(bool, replaced);
         FilesFixture lib;
-        OpenForm f;
+        OpenForm f(lib.app);
         const QByteArray page = pictureBytes(Qt::gray, 40, "JPG");
         const QString scanned = lib.file(QStringLiteral("t.jpg"), fileHoldsPicture ? page : QByteArray("broken"));
         f.form->FieldClicks->scan = [&](QString& path) {
@@ -213,7 +213,7 @@ private slots:
     void pictureClick()
     {
         FilesFixture lib;
-        OpenForm f;
+        OpenForm f(lib.app);
         f.viewerResult = pictureBytes(Qt::yellow);
         f.form->FieldClicks->PictureFieldClick(f.box());
         QCOMPARE(f.viewerShown, 1);
@@ -240,7 +240,7 @@ private slots:
         QFETCH(QString, expected);
         FilesFixture lib;
         lib.db().execute(QStringLiteral("update 设备 set 附件名称=:n where 编号='A1'"), {{"n", name}});
-        OpenForm f;
+        OpenForm f(lib.app);
         QVERIFY(f.edit());
         const QByteArray doc("PK\x03\x04 a document");
         f.chosenFile = lib.file(QStringLiteral("简历.docx"), doc);
@@ -282,7 +282,7 @@ private slots:
         if (firstHasOne)
             lib.db().execute(QStringLiteral("update 设备 set 简历=:b, 简历kzm='.pdf' where 编号='A1'"),
                              {{"b", QByteArray("%PDF-1.4")}});
-        OpenForm f;
+        OpenForm f(lib.app);
         QVERIFY(f.edit());
         const QString expected = f.edit()->text();
         QCOMPARE(expected.startsWith(QStringLiteral("包含附件(.pdf)")), firstHasOne);
@@ -306,7 +306,7 @@ private slots:
         FilesFixture lib;
         lib.db().execute(QStringLiteral("update 设备 set 简历=:b, 简历kzm=:e where 编号='A1'"),
                          {{"b", QByteArray("echo hi")}, {"e", extension}});
-        OpenForm f;
+        OpenForm f(lib.app);
         f.form->Attachments->N12Click(f.edit());
         QVERIFY(f.opened.isEmpty());
         QCOMPARE(testsupport::messages.size(), 1);
@@ -334,7 +334,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, url);
         FormFixture lib;
-        OpenForm f;
+        OpenForm f(lib.app);
         QLineEdit edit;
         edit.setText(value);
         f.form->FieldClicks->OpenFileFieldValue(&edit);
@@ -353,7 +353,7 @@ private slots:
     void clickShowsHint()
     {
         FormFixture lib;
-        OpenForm f;
+        OpenForm f(lib.app);
         QLineEdit* edit = nullptr;
         for (QLineEdit* e : f.form->findChildren<QLineEdit*>())
             if (e->property("layoutOrder").isValid() && !e->toolTip().isEmpty())

@@ -1,13 +1,14 @@
 #pragma once
 // Libraries for record-form tests. FormLibrary: the system tables, the program folder with its
-// ini folder, messages recorded, the administrator logged in. FormFixture: with the table 设备
-// of three records and the current application 设备登记 (id 7) on it.
+// ini folder, messages recorded, the administrator logged in, the application the forms open on
+// (app). FormFixture: with the table 设备 of three records and the application 设备登记 (id 7) on it.
 
 #include "../library/LibraryFixture.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/directory/AppContext.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -30,16 +31,19 @@ public:
         session().UserLevel = 0;
     }
 
-    // The current application a form opens on, as the navigator sets it.
-    static void openApplication(const QString& title, int id, const QString& table)
+    // The application a form opens on, as the navigator gives it, and the form's table.
+    zel::AppContext& openApplication(const QString& title, int id, const QString& table)
     {
-        CurAppTitle = title;
-        CurAppID = id;
-        CurAppIDText = QString::number(id);
-        CurAppFieldList.clear();
-        CurAppPageCount = 1;
+        app = zel::AppContext();
+        app.title = title;
+        app.appId = id;
+        app.appIdText = QString::number(id);
+        app.pageCount = 1;
         ::FormTableName = table;
+        return app;
     }
+
+    zel::AppContext app;
 };
 
 class FormFixture : public FormLibrary {

@@ -25,7 +25,7 @@ namespace {
 // A record form of the fixture's table in design mode.
 struct DesignedForm {
     FormFixture lib;
-    TfrmMdiChildNew form{FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")}};
+    TfrmMdiChildNew form{lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")}};
     FormDesigner& designer = *form.Designer;
     FormFormatTools& tools = *form.Designer->FormatTools;
 

@@ -73,7 +73,7 @@ public:
     std::unique_ptr<TfrmMdiChildNew> open()
     {
         auto form = std::make_unique<TfrmMdiChildNew>(
-            FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+            app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         form->setWindowTitle(QStringLiteral("设备登记"));
         form->askQuestion = [](const QString&, bool) { return Answer::No; };
         form->resize(800, 600);
@@ -135,8 +135,8 @@ private slots:
     {
         EntryFormFixture lib(QStringLiteral("CalcCount1=1\r\nCalcCount2=2\r\n[CalcField]\r\nCalcField0=合计:单价*数量\r\n"
                                             "CalcField1=单价*2\r\nCalcField2=件:数量\r\n"));
-        CurAppPageCount = 2;
-        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        lib.app.pageCount = 2;
+        TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         const DataGrid* grid = form.gridView();
         QStringList titles;
         QList<int> widths;
@@ -335,8 +335,8 @@ private slots:
     void pageChange()
     {
         EntryFormFixture lib;
-        CurAppPageCount = 2;
-        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        lib.app.pageCount = 2;
+        TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         form.show();
         form.PageControl2->setCurrentIndex(1);
         QCOMPARE(form.CurrentPage, 2);

@@ -55,8 +55,6 @@ struct TreeFixture : FormLibrary {
             db().execute(QStringLiteral("insert into 设备 (编号, 名称, 类别, 部门, 购置日期) values (:a, :b, :c, :d, :e)"),
                          {{"a", r[0]}, {"b", r[1]}, {"c", r[2]}, {"d", r[3]}, {"e", r[4]}});
         openApplication(App, 7, QStringLiteral("设备"));
-        CurAppRowFilter.clear();
-        CurAppGroupHints.clear();
         GroupPresetTable.clear();
         GroupPresetFields.clear();
         zel::OpenTableWindow = nullptr;
@@ -75,19 +73,19 @@ struct TreeFixture : FormLibrary {
     }
 };
 
-FormOpening opening(zel::db::DataSet* caller, const QString& mode)
+FormOpening opening(const QString& caption, zel::db::DataSet* caller, const QString& mode)
 {
     FormOpening o;
     o.mode = mode;
     o.callerDataSet = caller;
     o.startRecord = caller ? caller->bookmark() : zel::db::NoBookmark;
-    o.caption = CurAppTitle;
+    o.caption = caption;
     return o;
 }
 
 struct Form {
-    explicit Form(zel::db::DataSet* caller = nullptr, const QString& mode = QString())
-        : form(opening(caller, mode))
+    explicit Form(const zel::AppContext& app, zel::db::DataSet* caller = nullptr, const QString& mode = QString())
+        : form(app, opening(app.title, caller, mode))
     {
         form.askQuestion = [this](const QString& text, bool) {
             asked << text;
@@ -266,7 +264,7 @@ void FormGroupTreeTest::groupFieldsFromIni()
     lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField) values ('设备登记', '部门', '使用部门')"));
     for (int i = 0; i < 3; ++i)
         TreeFixture::setting(QString::fromLatin1(settings::ClassFieldKeys[i]), stored[i]);
-    Form f;
+    Form f(lib.app);
     f.tree().GroupTreeField3 = QStringLiteral("旧值");
     f.tree().GroupFieldsFromIni();
     QCOMPARE((QStringList{f.tree().GroupTreeField, f.tree().GroupTreeField2, f.tree().GroupTreeField3}), fields);
@@ -278,8 +276,8 @@ void FormGroupTreeTest::fieldGroupTreeReadsTheGroup()
 {
     TreeFixture lib;
     lib.groupFields(QStringLiteral("类别\n部门"));
-    CurAppRowFilter = QStringLiteral("[编号]<>'A1'");
-    Form f;
+    lib.app.appRowFilter = QStringLiteral("[编号]<>'A1'");
+    Form f(lib.app);
     QVERIFY(!f.tree().ScrollBox1->isHidden());
     QCOMPARE(f.tree().GroupTreeMode, 1);
     QVERIFY(f.shape().startsWith(QStringLiteral("全部(类别(")));
@@ -288,7 +286,7 @@ void FormGroupTreeTest::fieldGroupTreeReadsTheGroup()
     QVERIFY(f.click({"全部", "类别", "机床"}));
     QCOMPARE(f.numbers(), QStringList{"A2"});
     QVERIFY(f.form.Query1->sql().contains(QStringLiteral("where [类别]='机床'")));
-    QCOMPARE(f.form.Query1->filter(), CurAppRowFilter);
+    QCOMPARE(f.form.Query1->filter(), lib.app.appRowFilter);
 
     // A value with a quote selects exactly that value.
     QVERIFY(f.click({"全部", "类别", "O'Brien"}));
@@ -338,8 +336,8 @@ void FormGroupTreeTest::levelClickFilters()
     TreeFixture::setting(QStringLiteral("ClassField"), QStringLiteral("部门"));
     TreeFixture::setting(QStringLiteral("ClassField1"), QStringLiteral("类别"));
     TreeFixture::setting(QStringLiteral("ClassField2"), QStringLiteral("名称"));
-    CurAppRowFilter = rowFilter;
-    Form f;
+    lib.app.appRowFilter = rowFilter;
+    Form f(lib.app);
     QCOMPARE(f.tree().GroupTreeMode, 0);
     QVERIFY(!f.tree().ScrollBox1->isHidden());
     // Another group first: the click replaces its filter.
@@ -355,7 +353,7 @@ void FormGroupTreeTest::presetTree()
     TreeFixture lib;
     GroupPresetTable = QStringLiteral("设备");
     GroupPresetFields = QStringLiteral("部门,类别");
-    Form f;
+    Form f(lib.app);
     QCOMPARE(f.tree().GroupTreeMode, 0);
     QCOMPARE(f.tree().GroupTreeField3, QString());
     QCOMPARE(f.shape(), QStringLiteral("全部(办公室(机床),设备科(O'Brien,机床))"));
@@ -376,7 +374,7 @@ void FormGroupTreeTest::monthLevel()
     TreeFixture lib;
     lib.groupFields(QStringLiteral("购置日期"));
     TreeFixture::setting(QStringLiteral("GroupYMD"), 1);
-    Form f;
+    Form f(lib.app);
     FormGroupTree& t = f.tree();
     QVERIFY(t.GroupM->isVisible());
     QVERIFY(t.GroupY->isChecked() && !t.GroupM->isChecked() && !t.GroupD->isChecked());
@@ -409,9 +407,9 @@ void FormGroupTreeTest::saveRebuildsTheTree()
     QFETCH(bool, rebuilt);
     TreeFixture lib;
     lib.groupFields(QStringLiteral("类别"), caption);
-    FormLibrary::openApplication(caption, 7, QStringLiteral("设备"));
+    lib.openApplication(caption, 7, QStringLiteral("设备"));
     TreeFixture::setting(QStringLiteral("AutoRefresh"), autoRefresh ? 1 : 0, caption);
-    Form f;
+    Form f(lib.app);
     QVERIFY(!f.find({"类别", "车床类"}).isValid());
     zel::db::DataSet* ds = f.form.dataSet();
     ds->append();
@@ -426,8 +424,8 @@ void FormGroupTreeTest::personnelFilesHaveNoTree()
     TreeFixture lib;
     const QString title = QStringLiteral("人事档案");
     lib.groupFields(QStringLiteral("类别"), title);
-    FormLibrary::openApplication(title, 7, QStringLiteral("设备"));
-    Form f;
+    lib.openApplication(title, 7, QStringLiteral("设备"));
+    Form f(lib.app);
     QVERIFY(f.tree().ScrollBox1->isHidden());
     QCOMPARE(f.model().rowCount(), 0);
 }
@@ -453,7 +451,7 @@ void FormGroupTreeTest::tableWindowTreeCopied()
     window.tree.firstNode()->children.front()->children.front()->text = QStringLiteral("办公室(2)");
     fakeWindow = &window;
     zel::OpenTableWindow = []() -> zel::DataWindow* { return fakeWindow; };
-    Form f;
+    Form f(lib.app);
     QVERIFY(!f.tree().ScrollBox1->isHidden());
     if (!copied) {
         QVERIFY(f.find({"类别", "机床"}).isValid());
@@ -496,7 +494,7 @@ void FormGroupTreeTest::pendingRecordQuestion()
     grid.setSql(QStringLiteral("select * from 设备"));
     grid.open();
     grid.setRecNo(2);
-    Form f(&grid, QStringLiteral("edit"));
+    Form f(lib.app, &grid, QStringLiteral("edit"));
     QCOMPARE(f.form.dataSet(), static_cast<zel::db::DataSet*>(&grid));
     QCOMPARE(grid.state(), zel::db::DataSet::State::Edit);
     grid.fieldByName(QStringLiteral("名称"))->setAsString(QStringLiteral("新名"));
@@ -553,7 +551,7 @@ void FormGroupTreeTest::copiedNodeClicks()
     }
     fakeWindow = &window;
     zel::OpenTableWindow = []() -> zel::DataWindow* { return fakeWindow; };
-    Form f;
+    Form f(lib.app);
     f.tree().GroupTreeMode = mode;
     QVERIFY(f.click({"全部", "设备科"}));
     QCOMPARE(f.numbers(), (QStringList{"A1", "A3", "A5"}));
@@ -571,7 +569,7 @@ void FormGroupTreeTest::hideAndShowKeepWidth()
 {
     TreeFixture lib;
     lib.groupFields(QStringLiteral("类别"));
-    Form f;
+    Form f(lib.app);
     FormGroupTree& t = f.tree();
     QVERIFY(!t.ScrollBox1->isHidden());
     QCOMPARE(t.ScrollBox1->width(), 137);
@@ -608,7 +606,7 @@ void FormGroupTreeTest::saveToFile()
 {
     TreeFixture lib;
     lib.groupFields(QStringLiteral("部门"));
-    Form f;
+    Form f(lib.app);
     QStringList opened;
     OpenDocumentHook = [&](const QString& file) {
         opened << file;
@@ -645,7 +643,7 @@ void FormGroupTreeTest::splitterShowsTheShowButton()
     QFETCH(bool, showButton);
     TreeFixture lib;
     lib.groupFields(QStringLiteral("类别"));
-    Form f;
+    Form f(lib.app);
     FormGroupTree& t = f.tree();
     t.Splitter4CanResize(newSize);
     QCOMPARE(!t.btnSize1->isHidden(), showButton);

@@ -219,7 +219,7 @@ private slots:
         FormFixture lib;
         zel::text::IniFile(zel::settings::viewFilePath())
             .writeString(QStringLiteral("Control"), QStringLiteral("imename"), QStringLiteral("pinyin"));
-        auto form = std::make_unique<TfrmMdiChildNew>(FormOpening{QString(), nullptr, zel::db::NoBookmark,
+        auto form = std::make_unique<TfrmMdiChildNew>(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark,
                                                                   QStringLiteral("设备登记"),
                                                                   zel::form::FormKind::Record, {}});
         form->askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };

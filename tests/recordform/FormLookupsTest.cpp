@@ -72,7 +72,6 @@ public:
         sql("insert into usys_users (uid, ulevel, pid) values ('zhang', '2', '11')");
 
         openApplication(QStringLiteral("设备登记"), 7, QStringLiteral("设备"));
-        CurAppRowFilter.clear();
     }
 
     void sql(const QString& statement) { db().execute(statement); }
@@ -86,8 +85,8 @@ public:
 
 // The record form of the fixture, shown, its records read.
 struct Form {
-    TfrmMdiChildNew form{FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")}};
-    Form()
+    TfrmMdiChildNew form;
+    explicit Form(const zel::AppContext& app) : form(app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")})
     {
         form.show();
         if (form.Query1->isLoading())
@@ -164,7 +163,7 @@ private slots:
 void FormLookupsTest::entriesOfTheCombos()
 {
     LookupFixture lib;
-    Form f;
+    Form f(lib.app);
     QCOMPARE(items(f.combo("品牌")), QStringList{"一号"});
     QCOMPARE(items(f.combo("类别")), (QStringList{"更多选择...", "A01   |机床", "B02   |量具"}));
     QCOMPARE(f.combo("类别")->property("moreChoices").toBool(), true);
@@ -196,7 +195,7 @@ void FormLookupsTest::typingNarrows()
     QFETCH(QString, text);
     QFETCH(QString, contact);
     LookupFixture lib;
-    Form f;
+    Form f(lib.app);
     DbComboBox* c = f.combo("供应商");
     QTest::keyClicks(c->lineEdit(), typed);
     QListWidget* list = f.form.Lookups->SearchList;
@@ -235,7 +234,7 @@ void FormLookupsTest::listedValueFillsTheRecord()
     QFETCH(QString, contact);
     QFETCH(QString, phone);
     LookupFixture lib;
-    Form f;
+    Form f(lib.app);
     session().UserLevel = level;
     f.form.Rules->context().rightUpdate = true; // the user may change records
     f.choose("供应商", supplier);
@@ -259,7 +258,7 @@ void FormLookupsTest::recordPicker()
     QFETCH(bool, chosen);
     LookupFixture lib;
     lib.sql("update 设备 set 类名='旧名'");
-    Form f;
+    Form f(lib.app);
     // A category added after the form opened is not among the entries yet.
     lib.sql("insert into 类别表 values ('C03', '刀具', 'T1')");
     QString pickedTable;
@@ -305,7 +304,7 @@ void FormLookupsTest::freeTextClearsWhatTheLookupWrote()
     QFETCH(QString, contact);
     QFETCH(QString, phone);
     LookupFixture lib;
-    Form f;
+    Form f(lib.app);
     f.ds().append();
     f.set("联系人", QStringLiteral("自填"));
     if (picked)
@@ -329,7 +328,7 @@ void FormLookupsTest::freeTextClearsWhatTheLookupWrote()
 void FormLookupsTest::codedComboEnterAndExit()
 {
     LookupFixture lib;
-    Form f;
+    Form f(lib.app);
     DbComboBox* c = f.combo("类别");
     QCOMPARE(c->property("controlNumber").toInt(), 0);
     Form::focus(c, QEvent::FocusIn);
@@ -370,7 +369,7 @@ void FormLookupsTest::cascadeToACombo()
     QFETCH(QString, model);
     QFETCH(QString, name);
     LookupFixture lib;
-    Form f;
+    Form f(lib.app);
     QCOMPARE(items(f.combo("型号")), (QStringList{"M1", "M2", "K9", "X0"}));
     f.choose("类别", entry);
     QStringList got = items(f.combo("型号"));
@@ -383,7 +382,7 @@ void FormLookupsTest::cascadeToACombo()
 void FormLookupsTest::cascadeToAnEdit()
 {
     LookupFixture lib;
-    Form f;
+    Form f(lib.app);
     QVERIFY(f.control<DbEdit>("产地"));
     f.choose("供应商", QStringLiteral("东风汽车"));
     QCOMPARE(f.value("产地"), QStringLiteral("十堰"));
@@ -394,7 +393,7 @@ void FormLookupsTest::cascadeToAnEdit()
 void FormLookupsTest::failingLookupsKeepTheRecord()
 {
     LookupFixture lib;
-    Form f;
+    Form f(lib.app);
     lib.sql("drop table 供应商表");
     lib.sql("drop table 类别表");
     f.ds().edit();

@@ -44,7 +44,7 @@ private slots:
     void editorAndFiles()
     {
         MemoFixture lib;
-        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("工作日志")});
+        TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("工作日志")});
         form.show();
         zel::ui::DbMemo* memo = memoOf(form);
         QVERIFY(memo);

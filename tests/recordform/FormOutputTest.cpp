@@ -54,13 +54,13 @@ public:
         db().execute(QStringLiteral("insert into usys_system (id, AppTitle) values (3, '人员档案')"));
         db().execute(QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, DField1)"
                                     " values (3, 1, '家庭', '家庭成员', '姓名', '姓名')"));
-        CurAppTitle = QStringLiteral("人员档案");
-        CurAppID = 3;
-        CurAppIDText = QStringLiteral("3");
-        CurAppFieldList.clear();
-        CurAppPageCount = 1;
+        app.title = QStringLiteral("人员档案");
+        app.appId = 3;
+        app.appIdText = QStringLiteral("3");
+        app.pageCount = 1;
         ::FormTableName = QStringLiteral("人员");
     }
+    zel::AppContext app;
     bool haveFixtures() const { return QFileInfo::exists(program.filePath(QStringLiteral("模板/人员登记表.docx"))); }
 
     void addFamily(const QString& person, const QString& relation, const QString& work)
@@ -93,7 +93,7 @@ public:
     std::unique_ptr<TfrmMdiChildNew> open()
     {
         auto form = std::make_unique<TfrmMdiChildNew>(
-            FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("人员档案"), {}, {}});
+            app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("人员档案"), {}, {}});
         form->show();
         form->Output->chooseRange = [this](OutputChoice& c) {
             c = choice;
@@ -363,9 +363,9 @@ void FormOutputTest::pagePrintWithoutPrinter()
 void FormOutputTest::assetLabelWithoutTableWindow()
 {
     OutputLibrary lib;
-    CurAppTitle = QStringLiteral("资产登记");
+    lib.app.title = QStringLiteral("资产登记");
     auto form = std::make_unique<TfrmMdiChildNew>(
-        FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("资产登记"), {}, {}});
+        lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("资产登记"), {}, {}});
     QCOMPARE(form->FormPrint->text(), QStringLiteral("窗体打印"));
     form->show();
     QCOMPARE(form->FormPrint->text(), QStringLiteral("标签打印"));

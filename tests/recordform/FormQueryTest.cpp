@@ -45,9 +45,6 @@ struct StaffLibrary : FormLibrary {
             db().execute(QStringLiteral("insert into 人员 values (:a, :b, :c, :d, :e)"),
                          {{"a", r[0]}, {"b", r[1]}, {"c", r[2]}, {"d", r[3]}, {"e", r[4]}});
         openApplication(App, 9, QStringLiteral("人员"));
-        CurAppRowFilter.clear();
-        CurAppDeptField.clear();
-        CurAppQueryField.clear();
         session().JetSqlMode = false;
         session().OracleMode = false;
     }
@@ -64,12 +61,12 @@ FormOpening opening(zel::db::DataSet* caller)
     o.mode = caller ? QStringLiteral("edit") : QString();
     o.callerDataSet = caller;
     o.startRecord = caller ? caller->bookmark() : zel::db::NoBookmark;
-    o.caption = CurAppTitle;
+    o.caption = App;
     return o;
 }
 
 struct Form {
-    explicit Form(zel::db::DataSet* caller = nullptr) : form(opening(caller))
+    explicit Form(const zel::AppContext& app, zel::db::DataSet* caller = nullptr) : form(app, opening(caller))
     {
         form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
         form.resize(900, 600);
@@ -227,7 +224,7 @@ void FormQueryTest::numberTyping()
     QVERIFY(!NumberBeingTyped(QStringLiteral("--1")));
 
     StaffLibrary lib;
-    Form f;
+    Form f(lib.app);
     f.q().mnuQueryClick();
     QVERIFY(f.q().QueryScrollBox->isVisible());
     QLineEdit* low = f.editor(2); // 年龄 from
@@ -276,7 +273,7 @@ void FormQueryTest::panelTerms()
     QFETCH(QStringList, names);
     StaffLibrary lib;
     session().JetSqlMode = jet;
-    Form f;
+    Form f(lib.app);
     f.q().mnuQueryClick();
     QCOMPARE(f.q().QueryEditorCount, 8);
     for (qsizetype i = 0; i < texts.size(); ++i)
@@ -290,7 +287,7 @@ void FormQueryTest::panelTerms()
 void FormQueryTest::panelRefusesBadNumberAtQuery()
 {
     StaffLibrary lib;
-    Form f;
+    Form f(lib.app);
     f.q().mnuQueryClick();
     const QString own = f.form.Query1->sql();
     QTest::keyClicks(f.editor(2), QStringLiteral("-"));
@@ -324,7 +321,7 @@ void FormQueryTest::fuzzyFind()
     QFETCH(QString, sqlPart);
     QFETCH(QStringList, names);
     StaffLibrary lib;
-    Form f;
+    Form f(lib.app);
     const QString own = f.form.Query1->sql();
     f.q().ToolButton7Click();
     QVERIFY(f.q().FindPanel1->isVisible());
@@ -348,7 +345,7 @@ void FormQueryTest::fuzzyFind()
 void FormQueryTest::cancelRestoresOwnStatement()
 {
     StaffLibrary lib;
-    Form f;
+    Form f(lib.app);
     const QString own = f.form.Query1->sql();
     f.q().mnuQueryClick();
     f.editor(2)->setText(QStringLiteral("30"));
@@ -374,9 +371,8 @@ void FormQueryTest::callerDataSetGetsItsStatementBack()
     const QString own = QStringLiteral("select * from 人员 where 部门='设备科'");
     caller.setSql(own);
     caller.open();
-    CurAppRowFilter.clear();
     {
-        Form f(&caller);
+        Form f(lib.app, &caller);
         QCOMPARE(f.q().target(), &caller);
         f.q().mnuQueryClick();
         f.editor(2)->setText(QStringLiteral("30"));
@@ -398,9 +394,9 @@ void FormQueryTest::pinyinFilterKeepsDepartment()
 {
     StaffLibrary lib;
     session().UserLevel = 2;
-    CurAppDeptField = QStringLiteral("部门");
+    lib.app.deptField = QStringLiteral("部门");
     session().CurrentUserGroup = QStringLiteral("设备科");
-    Form f;
+    Form f(lib.app);
     QVERIFY(!f.form.DeptCondition.isEmpty());
     QCOMPARE(f.names().size(), 5); // 设备科 only
     f.q().ToolButton7Click();
@@ -439,7 +435,7 @@ void FormQueryTest::pinyinFilterKeepsDepartment()
 void FormQueryTest::queryDateEditors()
 {
     StaffLibrary lib;
-    Form f;
+    Form f(lib.app);
     f.q().mnuQueryClick();
     QLineEdit* from = f.editor(6);
     QLineEdit* to = f.editor(7);
@@ -463,7 +459,7 @@ void FormQueryTest::twinsHaveNoQuery()
     StaffLibrary lib;
     FormOpening o = opening(nullptr);
     o.kind = zel::form::FormKind::Display;
-    TfrmMdiChildNew display(o);
+    TfrmMdiChildNew display(lib.app, o);
     QVERIFY(!display.Queries);
 }
 

@@ -41,8 +41,7 @@ void FormTableTreeTest::formShowsTheWindowsTree()
     f.insert(QStringLiteral("usys_system"), {{"AppTitle", app}, {"GroupText", "部门"}});
     session().UserLevel = 0;
     session().CurrentUserName = QStringLiteral("admin");
-    TableFixture::currentApp(app);
-    OpenApplication(QStringLiteral("人员"), app, QString());
+    OpenApplication(TableFixture::app(app), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     const QString windowTree = testsupport::treeShape(frmDBGrid->TreeView1->invisibleRootItem());
     QVERIFY(windowTree.contains(QStringLiteral("设备科")));
@@ -54,7 +53,7 @@ void FormTableTreeTest::formShowsTheWindowsTree()
     opening.callerDataSet = grid;
     opening.startRecord = grid->bookmark();
     opening.caption = app;
-    TfrmMdiChildNew form(opening);
+    TfrmMdiChildNew form(frmDBGrid->context(), opening);
     form.askQuestion = [](const QString&, bool) { return Answer::No; };
     form.show();
     QCOMPARE(testsupport::treeShape(*form.GroupTreeArea->model()), windowTree);

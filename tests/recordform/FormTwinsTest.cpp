@@ -117,7 +117,7 @@ std::optional<Shown> shownWhile(const std::function<void()>& f)
             return;
         if (form->Query1->isLoading())
             form->Query1->waitForLoaded();
-        shown = Shown{form->windowTitle(), form->dataSet()->recordCount(), form->CoolBar->isVisible(), CurAppRowFilter};
+        shown = Shown{form->windowTitle(), form->dataSet()->recordCount(), form->CoolBar->isVisible(), form->context().appRowFilter};
         form->askQuestion = [](const QString&, bool) { return Answer::No; };
         form->close();
     });
@@ -136,7 +136,7 @@ private slots:
     {
         TwinFixture lib;
         session().UserLevel = 2; // no rights are read: an administrator's tool
-        TfrmMdiChildNew form(opening(FormKind::Design));
+        TfrmMdiChildNew form(lib.app, opening(FormKind::Design));
         showAndRead(form);
         QVERIFY(!form.Dock972->isHidden()); // the design tool bar from the start
         QVERIFY(form.Twins->PanelTop && form.Twins->PanelTop->isVisible());
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(form.dataSet()->recordCount(), 3);
 
         // The record form itself has none of it.
-        TfrmMdiChildNew record(opening(FormKind::Record));
+        TfrmMdiChildNew record(lib.app, opening(FormKind::Record));
         QVERIFY(!record.Twins->PanelTop);
         QVERIFY(record.Dock972->isHidden());
     }
@@ -162,7 +162,7 @@ private slots:
     void designTwinClosing()
     {
         TwinFixture lib;
-        TfrmMdiChildNew form(opening(FormKind::Design));
+        TfrmMdiChildNew form(lib.app, opening(FormKind::Design));
         showAndRead(form);
         QStringList asked;
         Answer answer = Answer::Cancel;
@@ -182,7 +182,7 @@ private slots:
     void designTwinChecksRequiredFields()
     {
         TwinFixture lib;
-        TfrmMdiChildNew form(opening(FormKind::Design));
+        TfrmMdiChildNew form(lib.app, opening(FormKind::Design));
         showAndRead(form);
         zel::db::DataSet* ds = form.dataSet();
         ds->edit();
@@ -206,7 +206,7 @@ private slots:
     void autoLayoutGenerateAndDrop()
     {
         TwinFixture lib;
-        TfrmMdiChildNew form(opening(FormKind::Design));
+        TfrmMdiChildNew form(lib.app, opening(FormKind::Design));
         showAndRead(form);
         QStringList asked;
         form.askQuestion = [&](const QString& text, bool) {
@@ -249,7 +249,7 @@ private slots:
     void autoLayoutFailureRestoresTheStoredLayout()
     {
         TwinFixture lib;
-        TfrmMdiChildNew form(opening(FormKind::Design));
+        TfrmMdiChildNew form(lib.app, opening(FormKind::Design));
         showAndRead(form);
         form.Twins->beforeLayout = [](int) { throw zel::Error(QStringLiteral("坏了")); };
         const QString own = form.LayoutSection;
@@ -281,13 +281,13 @@ private slots:
         for (int i = 1; i <= 200; ++i)
             defs << QStringLiteral("f%1 varchar(20)").arg(i);
         lib.db().execute(QStringLiteral("create table 宽表 (") + defs.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        FormLibrary::openApplication(QStringLiteral("宽表应用"), 9, QStringLiteral("宽表"));
-        CurAppPageCount = 2;
-        CurAppPageField = QStringLiteral("f101");
-        CurAppPageCaption = QStringLiteral("一\r\n二");
+        lib.openApplication(QStringLiteral("宽表应用"), 9, QStringLiteral("宽表"));
+        lib.app.pageCount = 2;
+        lib.app.pageField = QStringLiteral("f101");
+        lib.app.pageCaption = QStringLiteral("一\r\n二");
         FormOpening o{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("宽表应用")};
         o.kind = FormKind::Design;
-        TfrmMdiChildNew form(o);
+        TfrmMdiChildNew form(lib.app, o);
         showAndRead(form);
         QAction* item = QList<QAction*>{form.Twins->AutoRow, form.Twins->N310, form.Twins->N510,
                                         form.Twins->N511}[columns - 2];
@@ -318,20 +318,20 @@ private slots:
     void displayTwinRecords()
     {
         CardFixture lib;
-        CurAppRowFilter = QStringLiteral("名称 is not null");
-        const auto one = shownWhile([] { ShowDisplayForm(QStringLiteral("卡片"), QStringLiteral(" where id =2")); });
+        lib.app.appRowFilter = QStringLiteral("名称 is not null");
+        const auto one = shownWhile([&] { ShowDisplayForm(lib.app, QStringLiteral("卡片"), QStringLiteral(" where id =2")); });
         QVERIFY(one);
         QCOMPARE(one->title, QStringLiteral("卡片登记"));
         QCOMPARE(one->records, 1);
         QVERIFY(!one->navigator);
         QCOMPARE(one->rowFilter, QStringLiteral("名称 <> null")); // rewritten as the form reads it
-        CurAppRowFilter.clear();
-        const auto all = shownWhile([] { ShowDisplayForm(QStringLiteral("卡片"), QString()); });
+        lib.app.appRowFilter.clear();
+        const auto all = shownWhile([&] { ShowDisplayForm(lib.app, QStringLiteral("卡片"), QString()); });
         QVERIFY(all);
         QCOMPARE(all->records, 3);
         QVERIFY(all->navigator);
 
-        TfrmMdiChildNew form(display(3));
+        TfrmMdiChildNew form(lib.app, display(3));
         showAndRead(form);
         QCOMPARE(form.dataSet()->fieldByName(QStringLiteral("名称"))->asString(), QStringLiteral("卡3"));
         QVERIFY(form.Twins->TopPanel && form.Twins->BitBtn2->text() == QStringLiteral("关闭"));
@@ -358,7 +358,7 @@ private slots:
         if (!permitted)
             session().PermittedModules.clear();
         testsupport::messages.clear();
-        const auto shown = shownWhile([&] { ShowDisplayForm(QStringLiteral("卡片"), condition); });
+        const auto shown = shownWhile([&] { ShowDisplayForm(lib.app, QStringLiteral("卡片"), condition); });
         QVERIFY(!shown);
         QCOMPARE(testsupport::messages.size(), 1);
         QFETCH(QString, message);
@@ -397,7 +397,7 @@ private slots:
         CurAppShareFlag = !shared;
         if (right >= 0)
             lib.rights(right == 1);
-        TfrmMdiChildNew form(display(1));
+        TfrmMdiChildNew form(lib.app, display(1));
         showAndRead(form);
         QTEST(allReadOnly(form), "readOnly");
         session().UserLevel = 0;
@@ -407,7 +407,7 @@ private slots:
     void displayTwinBounds()
     {
         CardFixture lib;
-        TfrmMdiChildNew form(display(1));
+        TfrmMdiChildNew form(lib.app, display(1));
         form.LayoutIni->writeInteger(form.LayoutSection, QStringLiteral("Formwidth"), 640);
         form.LayoutIni->writeInteger(form.LayoutSection, QStringLiteral("FormHeight"), 480);
         form.LayoutIni->writeInteger(form.LayoutSection, QStringLiteral("FormLeft"), 10);

@@ -49,10 +49,10 @@ public:
     const QByteArray stored = pictureBytes(Qt::red);
 };
 
-std::unique_ptr<TfrmMdiChildNew> openForm()
+std::unique_ptr<TfrmMdiChildNew> openForm(const zel::AppContext& app)
 {
     auto form = std::make_unique<TfrmMdiChildNew>(
-        FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form->askQuestion = [](const QString&, bool) { return Answer::Yes; };
     form->show();
     return form;
@@ -71,7 +71,7 @@ private slots:
         FormFixture lib;
         lib.db().execute(QStringLiteral("alter table 设备 add column 类别 char(10)"));
         lib.db().execute(QStringLiteral("update 设备 set 类别=编号"));
-        auto form = openForm();
+        auto form = openForm(lib.app);
         DataSet* ds = form->dataSet();
         ds->first();
         form->insertRecord();
@@ -106,7 +106,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, result);
         PictureFixture lib;
-        auto form = openForm();
+        auto form = openForm(lib.app);
         DataSet* ds = form->dataSet();
         QCOMPARE(form->Pictures->controls().size(), 1);
         zel::ui::PictureBox* box = form->Pictures->controls().constFirst();
@@ -144,7 +144,7 @@ private slots:
     void pictureNotReadPerKeystroke()
     {
         PictureFixture lib;
-        auto form = openForm();
+        auto form = openForm(lib.app);
         zel::ui::PictureBox* box = form->Pictures->controls().constFirst();
         int decoded = 0;
         const auto decode = box->decode;
@@ -172,7 +172,7 @@ private slots:
         FormFixture lib;
         for (int i = 4; i <= 10; ++i)
             lib.db().execute(QStringLiteral("insert into 设备 (编号) values (:n)"), {{"n", QStringLiteral("A%1").arg(i)}});
-        auto form = openForm();
+        auto form = openForm(lib.app);
         DataSet* ds = form->dataSet();
         ds->setRecNo(3);
         QCOMPARE(form->StatusBar->currentMessage(), QStringLiteral("3/10"));
@@ -201,7 +201,7 @@ private slots:
     {
         QFETCH(bool, yes);
         FormFixture lib;
-        auto form = openForm();
+        auto form = openForm(lib.app);
         QStringList asked;
         form->askQuestion = [&](const QString& text, bool) {
             asked << text;

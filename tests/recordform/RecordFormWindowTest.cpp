@@ -114,8 +114,8 @@ void RecordFormWindowTest::rowFilter()
 void RecordFormWindowTest::standaloneShowsTheFirstRecord()
 {
     FormFixture lib;
-    CurAppRowFilter = QStringLiteral("数量 > 1");
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    lib.app.appRowFilter = QStringLiteral("数量 > 1");
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.show();
     zel::db::DataSet* ds = form.dataSet();
     QCOMPARE(ds, static_cast<zel::db::DataSet*>(form.Query1));
@@ -131,7 +131,7 @@ void RecordFormWindowTest::standaloneShowsTheFirstRecord()
 void RecordFormWindowTest::failingQueryOpensNothing()
 {
     FormFixture lib;
-    CurAppFieldList = QStringLiteral("编号, 没有的字段");
+    lib.app.fieldList = QStringLiteral("编号, 没有的字段");
     bool shown = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -141,7 +141,7 @@ void RecordFormWindowTest::failingQueryOpensNothing()
         }
     });
     watch.start(5);
-    ShowMdiChildNew(QStringLiteral("设备"), true, QStringLiteral("设备登记"), nullptr, QString(), QString());
+    ShowMdiChildNew(lib.app, QStringLiteral("设备"), true, QStringLiteral("设备登记"), nullptr, QString(), QString());
     QVERIFY(!shown);
     QCOMPARE(testsupport::messages.size(), 1);
     QCOMPARE(testsupport::messages[0].caption, QStringLiteral("系统提示"));
@@ -162,7 +162,7 @@ void RecordFormWindowTest::editOnTheGridsDataSet()
     const zel::db::Bookmark second = grid.bookmark();
     grid.first();
 
-    TfrmMdiChildNew form(FormOpening{QStringLiteral("edit"), &grid, second, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QStringLiteral("edit"), &grid, second, QStringLiteral("设备登记")});
     QCOMPARE(form.Query1->recordCount(), 0); // field definitions only
     form.show();
     QCOMPARE(form.dataSet(), static_cast<zel::db::DataSet*>(&grid));
@@ -214,7 +214,7 @@ void RecordFormWindowTest::closingWithARefusedPost()
     grid.setSql(QStringLiteral("select * from 设备"));
     grid.open();
     grid.setRecNo(2);
-    TfrmMdiChildNew form(FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
     form.show();
     if (refuse)
         grid.beforePost = [](zel::db::DataSet&) { throw zel::db::Abort(); };
@@ -290,7 +290,7 @@ void RecordFormWindowTest::titleRules()
     QFETCH(QString, ajsb);
     FormFixture lib;
     session().UserLevel = level;
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, title});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, title});
     form.show();
     QCOMPARE(form.btnFz->isVisible(), fz);
     QCOMPARE(form.btnAjsb->isVisible(), !ajsb.isEmpty());
@@ -307,7 +307,7 @@ void RecordFormWindowTest::dictionaryListsOfTheRecord()
                                     "('设备登记', '编号', '设备编号', true, true)"));
     lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, IsNull) values "
                                     "('设备登记', '别的字段', '不在表中', true)"));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     QCOMPARE(form.context().requiredFieldNames, QStringList{QStringLiteral("编号")});
     QCOMPARE(form.context().requiredFieldCaptions, QStringList{QStringLiteral("设备编号")});
     QCOMPARE(form.context().uniqueFields, QStringList{QStringLiteral("编号")});
@@ -345,12 +345,12 @@ void RecordFormWindowTest::buildRunsNoStatementPerField()
     };
     application(QStringLiteral("窄表"), 3);
     application(QStringLiteral("宽表"), 30);
-    auto statementsToOpen = [&db](const QString& table) {
-        FormLibrary::openApplication(table, 1, table);
+    auto statementsToOpen = [&db, &lib](const QString& table) {
+        lib.openApplication(table, 1, table);
         const qint64 before = db.statementsRun();
         FormOpening opening;
         opening.caption = table;
-        TfrmMdiChildNew form(opening);
+        TfrmMdiChildNew form(lib.app, opening);
         form.askQuestion = [](const QString&, bool) { return Answer::No; };
         form.show();
         const zel::ui::DataGrid* grid = form.gridView();
@@ -371,8 +371,8 @@ void RecordFormWindowTest::personnelFormStartsANewRecord()
     // The personnel form opens on a new record, entered after the move to the first one: the
     // move posts nothing, and closing without saving leaves the table as it was.
     FormFixture lib;
-    CurAppTitle = QStringLiteral("人事档案登记");
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, CurAppTitle});
+    lib.app.title = QStringLiteral("人事档案登记");
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, lib.app.title});
     form.show();
     QCOMPARE(form.dataSet()->state(), zel::db::DataSet::State::Insert);
     form.askQuestion = [](const QString&, bool) { return Answer::No; };
@@ -397,7 +397,7 @@ void RecordFormWindowTest::textEditKeepsTheFieldSize()
     QFETCH(QString, pasted);
     QFETCH(bool, taken);
     FormFixture lib;
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.show();
     QLineEdit* edit = fieldEdit(form, QStringLiteral("名称"));
     QVERIFY(edit);
@@ -429,7 +429,7 @@ void RecordFormWindowTest::twoComputersEditDifferentFields()
 {
     FormFixture lib;
     lib.db().execute(QStringLiteral("alter table 设备 add column 二维码 image"));
-    TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
     form.askQuestion = [](const QString&, bool) { return Answer::No; };
     form.show();
     zel::db::Connection other;

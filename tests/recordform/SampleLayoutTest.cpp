@@ -106,11 +106,11 @@ private Q_SLOTS:
     void noControlOverlaps()
     {
         QFETCH(QString, title);
-        QString table;
-        QVERIFY(LoadTableApplication(title, QStringLiteral("0"), table));
-        ::FormTableName = CurAppTable;
+        const std::optional<ApplicationRow> row = ReadApplication(title, QStringLiteral("0"));
+        QVERIFY(row);
+        ::FormTableName = row->app.appTable;
         testsupport::messages.clear();
-        TfrmMdiChildNew form(FormOpening{QString(), nullptr, zel::db::NoBookmark, title});
+        TfrmMdiChildNew form(row->app, FormOpening{QString(), nullptr, zel::db::NoBookmark, title});
         form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
         form.show();
         QVERIFY(!form.ElementWidgets.isEmpty());

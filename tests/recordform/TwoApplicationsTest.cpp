@@ -101,12 +101,21 @@ public:
         ini.writeString(title, QStringLiteral("ClassField"), QStringLiteral("类别"));
     }
 
-    // The launcher loads an application into the current-application variables.
-    static void load(const QString& title)
+    // The launcher reads an application; the current-application variables that shared code
+    // might still read are left holding it.
+    static AppContext load(const QString& title)
     {
-        QString table;
-        QVERIFY(LoadTableApplication(title, QStringLiteral("1"), table));
-        ::FormTableName = table;
+        const std::optional<ApplicationRow> row = ReadApplication(title, QStringLiteral("1"));
+        if (!row)
+            return {};
+        ::FormTableName = row->firstTable;
+        CurAppTitle = row->app.title;
+        CurAppID = row->app.appId;
+        CurAppIDText = row->app.appIdText;
+        CurAppRowFilter = row->app.appRowFilter;
+        CurAppDeptField = row->app.deptField;
+        CurAppShareFlag = row->app.shareFlag;
+        return row->app;
     }
 
     QStringList log(const QString& table)
@@ -130,10 +139,10 @@ QStringList texts(const QList<QAction*>& actions)
     return out;
 }
 
-std::unique_ptr<TfrmMdiChildNew> openForm(const QString& caption)
+std::unique_ptr<TfrmMdiChildNew> openForm(const AppContext& app, const QString& caption)
 {
     auto form = std::make_unique<TfrmMdiChildNew>(
-        FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
+        app, FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
     form->setWindowTitle(caption);
     form->askQuestion = [](const QString&, bool) { return zel::form::Answer::Yes; };
     form->show();
@@ -162,11 +171,11 @@ private slots:
     void tableWindowBesideALaterForm()
     {
         TwoApps lib;
-        lib.load(Equipment);
-        QVERIFY(OpenApplication(QStringLiteral("设备"), Equipment, CurAppRowFilter));
+        const AppContext equipment = lib.load(Equipment);
+        QVERIFY(OpenApplication(equipment, QStringLiteral("设备"), equipment.appRowFilter));
         QVERIFY(frmDBGrid);
-        lib.load(Staff);
-        auto form = openForm(Staff);
+        const AppContext staff = lib.load(Staff);
+        auto form = openForm(staff, Staff);
         QCOMPARE(CurAppTitle, Staff);
 
         // Lookups: the grid's pick list comes from the rows of application 1.
@@ -198,10 +207,10 @@ private slots:
     void formBesideALaterTableWindow()
     {
         TwoApps lib;
-        lib.load(Staff);
-        auto form = openForm(Staff);
-        lib.load(Equipment);
-        QVERIFY(OpenApplication(QStringLiteral("设备"), Equipment, CurAppRowFilter));
+        const AppContext staff = lib.load(Staff);
+        auto form = openForm(staff, Staff);
+        const AppContext equipment = lib.load(Equipment);
+        QVERIFY(OpenApplication(equipment, QStringLiteral("设备"), equipment.appRowFilter));
         QVERIFY(frmDBGrid);
         QCOMPARE(CurAppTitle, Equipment);
 
@@ -242,10 +251,11 @@ private slots:
     void formOpenedFromATableWindow()
     {
         TwoApps lib;
-        lib.load(Equipment);
-        QVERIFY(OpenApplication(QStringLiteral("设备"), Equipment, CurAppRowFilter));
+        const AppContext equipment = lib.load(Equipment);
+        QVERIFY(OpenApplication(equipment, QStringLiteral("设备"), equipment.appRowFilter));
         QVERIFY(frmDBGrid);
-        lib.load(Staff);
+        const AppContext staff = lib.load(Staff);
+        Q_UNUSED(staff);
         GridHost().showRecordForm = ShowMdiChildNewForApp;
         AppContext seen;
         QStringList templates;

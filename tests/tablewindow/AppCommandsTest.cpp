@@ -90,9 +90,9 @@ private Q_SLOTS:
                                                     {"DetailTitle", "服务纪录"}, {"MField1", "合同编号"}, {"DField1", "合同编号"}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        TableFixture::currentApp(QStringLiteral("客户资料"));
-        CurAppDDLSQL = postStatement;
-        OpenApplication(QStringLiteral("客户"), QStringLiteral("客户资料"), QString());
+        AppContext app = TableFixture::app(QStringLiteral("客户资料"));
+        app.ddlSql = postStatement;
+        OpenApplication(app, QStringLiteral("客户"), QString());
         QVERIFY(frmDBGrid);
         zel::db::Table* detail = DetailPages::of(*frmDBGrid)->pages().front().table;
         QCOMPARE(detail->recordCount(), 1);
@@ -115,7 +115,6 @@ private Q_SLOTS:
             QCOMPARE(detail->fieldByName(QStringLiteral("合同编号"))->asString(), QStringLiteral("H'1"));
             QCOMPARE(messages.last().text, QStringLiteral("主表记录没有保存，子表记录也没有保存。"));
         }
-        CurAppDDLSQL.clear();
     }
 
     void balanceAfterSave()
@@ -127,8 +126,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("账目"), {{"姓名", "c"}, {"收款金额", 0.2}, {"支付金额", 50}});
         f.insert(QStringLiteral("账目"), {{"姓名", "d"}, {"支付金额", 60.3}, {"库存余额", "999"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("记账"));
-        OpenApplication(QStringLiteral("账目"), QStringLiteral("记账"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("记账")), QStringLiteral("账目"), QString());
         QVERIFY(frmDBGrid);
         zel::db::DataSet* ds = frmDBGrid->ADOQuery;
         ds->first();
@@ -149,8 +147,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("账目"), {{"姓名", "a"}, {"收款金额", "5"}, {"库存余额", "old"}});
         f.insert(QStringLiteral("账目"), {{"姓名", "b"}, {"收款金额", "五元"}, {"库存余额", "old"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("记账"));
-        OpenApplication(QStringLiteral("账目"), QStringLiteral("记账"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("记账")), QStringLiteral("账目"), QString());
         QVERIFY(frmDBGrid);
         QVERIFY(!RecalcBalance(*frmDBGrid));
         QCOMPARE(column(f, QStringLiteral("库存余额"), QStringLiteral("账目")), QStringLiteral("old;old"));
@@ -177,8 +174,7 @@ private Q_SLOTS:
         f.exec(QStringLiteral("create table 登记 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), %1 datetime)").arg(field));
         f.insert(QStringLiteral("登记"), {{"姓名", "a"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(title);
-        OpenApplication(QStringLiteral("登记"), title, QString());
+        OpenApplication(TableFixture::app(title), QStringLiteral("登记"), QString());
         QVERIFY(frmDBGrid);
         trigger(button.toLatin1().constData());
         const QDateTime at = f.db().scalar(QStringLiteral("select %1 from 登记").arg(field)).toDateTime();
@@ -198,8 +194,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("退休"), {{"姓名", "b"}, {"年龄", 7}});
         f.insert(QStringLiteral("退休"), {{"姓名", "c"}, {"出生日期", QDate(1960, 12, 31)}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("退休在册人员"));
-        OpenApplication(QStringLiteral("退休"), QStringLiteral("退休在册人员"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("退休在册人员")), QStringLiteral("退休"), QString());
         QVERIFY(frmDBGrid);
         QVERIFY(frmDBGrid->item(QStringLiteral("mnuAge"))->isVisible());
         trigger("mnuAge");
@@ -224,8 +219,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("设备管理"), {{"编号", "S1"}});
         f.insert(QStringLiteral("设备报废"), {{"编号", "S1"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("设备报废"));
-        OpenApplication(QStringLiteral("设备报废"), QStringLiteral("设备报废"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("设备报废")), QStringLiteral("设备报废"), QString());
         QVERIFY(frmDBGrid);
         session().UserLevel = level;
         bool imported = false;
@@ -250,8 +244,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("职工"), {{"姓名", "this"}, {"生日", QDate(1981, today.month(), 1)}});
         f.insert(QStringLiteral("职工"), {{"姓名", "none"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("职工生日"));
-        OpenApplication(QStringLiteral("职工"), QStringLiteral("职工生日"), QStringLiteral("本周生日,生日"));
+        OpenApplication(TableFixture::app(QStringLiteral("职工生日")), QStringLiteral("职工"), QStringLiteral("本周生日,生日"));
         QVERIFY(frmDBGrid);
         QVERIFY(frmDBGrid->SpecialLayout);
         auto* group = frmDBGrid->birthday->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
@@ -293,13 +286,12 @@ private Q_SLOTS:
         f.insert(QStringLiteral("学生档案"), {{"编号", "X2"}, {"姓名", "b"}, {"班级", "一班"}});
         f.insert(QStringLiteral("学生档案"), {{"编号", "x3"}, {"姓名", "c"}, {"班级", "一班"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("学生调班"));
         {
             zel::text::IniFile ini(settings::viewFilePath()); // the tree of classes
             ini.writeString(QStringLiteral("学生调班"), QStringLiteral("ClassField"), QStringLiteral("班级"));
             ini.writeBool(QStringLiteral("学生调班"), QStringLiteral("dept"), true);
         }
-        OpenApplication(QStringLiteral("学生档案"), QStringLiteral("学生调班"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("学生调班")), QStringLiteral("学生档案"), QString());
         auto shownClasses = [] {
             QStringList texts;
             for (QTreeWidgetItemIterator it(frmDBGrid->TreeView1); *it; ++it)
@@ -359,8 +351,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("T_JCYERXX"), {{"bh", "k1"}, {"姓名", "a"}});
         f.insert(QStringLiteral("T_JCYERXX"), {{"bh", "k2"}, {"姓名", "b"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("学生毕业"));
-        OpenApplication(QStringLiteral("T_JCYERXX"), QStringLiteral("学生毕业"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("学生毕业")), QStringLiteral("T_JCYERXX"), QString());
         QVERIFY(frmDBGrid);
         auto* list = frmDBGrid->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
         QVERIFY(list);
@@ -389,8 +380,7 @@ private Q_SLOTS:
         f.insert(QStringLiteral("出库"), {{"姓名", "a"}, {"使用情况", "库存，未使用"}});
         f.insert(QStringLiteral("出库"), {{"姓名", "b"}, {"使用情况", "在用"}});
         session().UserLevel = 0;
-        TableFixture::currentApp(QStringLiteral("装备出库"));
-        OpenApplication(QStringLiteral("出库"), QStringLiteral("装备出库"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("装备出库")), QStringLiteral("出库"), QString());
         QVERIFY(frmDBGrid);
         QColor background, text(Qt::black);
         frmDBGrid->DBGrid1->cellParams(0, 0, background, text);

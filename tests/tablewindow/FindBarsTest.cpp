@@ -52,9 +52,15 @@ public:
             insert(QStringLiteral("人员"),
                    {{"单位", r[0]}, {"部门", r[1]}, {"二级部门", r[2]}, {"姓名", r[3]}, {"工资", r[4]}});
         departmentUser();
-        CurAppTitle = App;
-        CurAppTable = QStringLiteral("人员");
-        CurAppDeptField = QStringLiteral("部门");
+    }
+
+    // The application of the window: its table and department column.
+    static AppContext people()
+    {
+        AppContext a = app(App);
+        a.appTable = QStringLiteral("人员");
+        a.deptField = QStringLiteral("部门");
+        return a;
     }
 
     // Grouping by 部门 and 二级部门, with or without record counts.
@@ -98,7 +104,7 @@ private Q_SLOTS:
     void departmentStaysInEveryFilter()
     {
         People f;
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(People::people(), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
         const QStringList own = {"张甲", "李丁"};
@@ -152,7 +158,7 @@ private Q_SLOTS:
     {
         People f;
         session().UserLevel = 0;
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(People::people(), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
         w.FieldComboBox->setCurrentIndex(int(w.ComboFieldNames.indexOf(QStringLiteral("工资"))));
@@ -184,7 +190,7 @@ private Q_SLOTS:
             t.commit();
         }
         session().UserLevel = 0;
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(People::people(), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
         QVERIFY(w.ADOQuery->isLoading());
@@ -216,7 +222,7 @@ private Q_SLOTS:
         QFETCH(bool, external);
         People f;
         session().UserLevel = 0;
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(People::people(), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
         w.FieldComboBox->setCurrentIndex(0);
@@ -243,7 +249,7 @@ private Q_SLOTS:
         People f;
         session().UserLevel = 0;
         f.groupByDepartment(false);
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(People::people(), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
         QVERIFY(!w.ScrollBox1->isHidden());
@@ -296,7 +302,7 @@ private Q_SLOTS:
     {
         People f;
         session().UserLevel = 0;
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(People::people(), QStringLiteral("人员"), QString());
         QVERIFY(frmDBGrid);
         TfrmDBGrid& w = *frmDBGrid;
         w.resize(900, 600);

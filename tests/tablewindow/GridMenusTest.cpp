@@ -46,8 +46,7 @@ public:
         insert(QStringLiteral("人员"), {{"姓名", "乙"}, {"部门", "办公室"}});
         session().UserLevel = 0;
         session().CurrentUserName = session().LoggedInUser = QStringLiteral("admin");
-        currentApp(App);
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     }
 
     QVariant picture(const QString& name)

@@ -69,8 +69,14 @@ public:
             insert(QStringLiteral("人员"), {{"姓名", r[0]}, {"电话", r[1]}, {"工资", r[2]}, {"备注", r[3]}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
-        CurAppReportTitle = QStringLiteral("人员名册");
+    }
+
+    // The application of the window, with its report title.
+    static AppContext people()
+    {
+        AppContext a = app(App);
+        a.reportTitle = QStringLiteral("人员名册");
+        return a;
     }
 };
 
@@ -247,7 +253,7 @@ void GridOutputTest::printsRowsNotReadYet()
         f.exec(QStringLiteral("insert into 人员 (姓名) select 姓名 from 人员"));
     const int rows = 3 * 4096;
     f.exec(QStringLiteral("update 人员 set 电话 = ID")); // each row printed with its number
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     zel::db::DataSet* ds = frmDBGrid->DBGrid1->dataSet();
     QVERIFY(ds->recordCount() < rows);
@@ -321,7 +327,7 @@ void GridOutputTest::previewHasWholeTitlesAndFooters()
     f.exec(QStringLiteral("update 人员 set 性别='男', 工资=533600.33"));
     f.dict(App, QStringLiteral("工资"), {{"DisplayFormat", "123,456,789"}, {"Digit", "2"}, {"fvtSum", true}});
     f.dict(App, QStringLiteral("电话"), {{"fvtCount", true}});
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
     QCOMPARE(grid->footerRowCount(), 2);
@@ -417,7 +423,7 @@ void GridOutputTest::exportWritesTheChosenFormat()
     QFETCH(QString, written);
     QFETCH(QByteArray, starts);
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QTemporaryDir out;
     onModal([&](QWidget* w) {
@@ -472,7 +478,7 @@ void GridOutputTest::hiddenFieldInNoOutput()
                                                {"printRight", true}, {"exportRight", true}});
     f.insert(QStringLiteral("usys_dispField"), {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "电话"},
                                                 {"WriteRight", false}, {"ReadRight", false}});
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QCOMPARE(frmDBGrid->DBGrid1->findColumn(QStringLiteral("电话")), -1);
     QVERIFY(frmDBGrid->DBGrid1->findColumn(QStringLiteral("姓名")) >= 0);
@@ -523,7 +529,7 @@ void GridOutputTest::outputReadsAsTheGridShows()
     f.exec(QStringLiteral("update 人员 set 党员=true where 姓名='乙'"));
     f.dict(App, QStringLiteral("姓名"), {{"Cfield", "员工姓名"}});
     f.dict(App, QStringLiteral("在职"), {{"Cfield", "是否在职"}});
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
     frmDBGrid->dataSet()->fieldByName(QStringLiteral("党员"))->setDisplayFormat(QStringLiteral("√;"));
@@ -562,7 +568,7 @@ void GridOutputTest::outputReadsAsTheGridShows()
 void GridOutputTest::exportTakesTheGridLastEntered()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     frmDBGrid->show();
     QVERIFY(QTest::qWaitForWindowActive(frmDBGrid));
@@ -725,7 +731,7 @@ void GridOutputTest::templateMenus()
     f.exec(QStringLiteral("insert into usys_xlstab (TableName, AppName, ReportName, xlsFileName, Firstrow, sheetname) "
                           "values ('人员', :a, '工资表', 'x.xls', 3, 'Sheet1')"),
            {{QStringLiteral("a"), App}});
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QAction* doc = frmDBGrid->item(QStringLiteral("mnuDataToDoc"));
     QVERIFY(doc->isVisible());
@@ -760,7 +766,7 @@ void GridOutputTest::wordMenuItemMergesTheRange()
         opened << file;
         return true;
     };
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QAction* item = frmDBGrid->item(QStringLiteral("mnuDataToDoc"))->menu()->actions().value(0);
     QVERIFY(item);
@@ -807,7 +813,7 @@ void GridOutputTest::excelMenuItemFillsTheSheet()
         opened << file;
         return true;
     };
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QAction* item = frmDBGrid->item(QStringLiteral("mnuDataToxls"))->menu()->actions().value(0);
     QVERIFY(item);
@@ -832,7 +838,7 @@ void GridOutputTest::excelMenuItemFillsTheSheet()
 void GridOutputTest::printButtonPreviewsWithoutTemplates()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QVERIFY(!frmDBGrid->item(QStringLiteral("mnuDataToDoc"))->isVisible());
     int pages = 0;
@@ -855,7 +861,7 @@ void GridOutputTest::printButtonPreviewsWithoutTemplates()
 void GridOutputTest::previewPrintsTheWindowHeader()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QString header;
     qreal size = 0;

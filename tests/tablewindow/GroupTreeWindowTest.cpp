@@ -64,7 +64,6 @@ public:
         insert(QStringLiteral("usys_system"), {{"AppTitle", App}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
     }
 
     static void setting(const QString& key, const QVariant& value, const QString& section = App)
@@ -77,8 +76,10 @@ public:
     void departmentUser()
     {
         TableFixture::departmentUser();
-        CurAppDeptField = QStringLiteral("部门");
+        staff.deptField = QStringLiteral("部门");
     }
+
+    AppContext staff = app(App); // the application of the window
 };
 
 // The tree as text: "a(b,c(d)),e".
@@ -165,7 +166,7 @@ void GroupTreeWindowTest::treeModes()
         f.setting(QString::fromLatin1(settings::ClassFieldKeys[i]), classFields[i]);
     if (!groupText.isEmpty())
         SaveGroupFields(App, groupText);
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QCOMPARE(shape(frmDBGrid->TreeView1), tree);
     QVERIFY(!frmDBGrid->ScrollBox1->isHidden());
@@ -190,7 +191,7 @@ void GroupTreeWindowTest::nodeClickKeepsDepartmentFilter()
     f.setting(QStringLiteral("RecordCount"), 1);
     f.setting(QStringLiteral("dept"), 1);
     f.setting(QStringLiteral("ClassField"), QStringLiteral("性别"));
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(f.staff, QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QCOMPARE(f.names(), (QStringList{"甲", "丁"}));
     QVERIFY(click({"全部", "男(1)"}));
@@ -204,7 +205,7 @@ void GroupTreeWindowTest::emptyValueStaysInDepartment()
 {
     StaffFixture f;
     f.departmentUser();
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(f.staff, QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     GroupTree tree;
     GroupNode* root = tree.addTopLevel(GroupNodeKind::Root, QStringLiteral("全部"));
@@ -244,7 +245,7 @@ void GroupTreeWindowTest::valuesSelectExactlyThemselves()
         f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
     else
         SaveGroupFields(App, QStringLiteral("所在部门"));
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QVERIFY2(click(threeLevels ? QStringList{"全部", value} : QStringList{"全部", "所在部门", value}),
              qPrintable(shape(frmDBGrid->TreeView1)));
@@ -257,7 +258,7 @@ void GroupTreeWindowTest::twoValuesOfOneField()
     StaffFixture f;
     f.setting(QStringLiteral("RecordCount"), 1);
     SaveGroupFields(App, QStringLiteral("性别\n所在部门"));
-    OpenApplication(QStringLiteral("人员"), App, QStringLiteral("姓名<>'乙'"));
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QStringLiteral("姓名<>'乙'"));
     QVERIFY(frmDBGrid);
     QVERIFY(click({"全部", "性别", "男(2)"}));
     QCOMPARE(f.names(), (QStringList{"甲", "戊"}));
@@ -276,7 +277,7 @@ void GroupTreeWindowTest::rangeEntryReadsTheTable()
     StaffFixture f;
     f.dict(App, QStringLiteral("入职日期"), {{"IsDefine", 1}, {"Range", "5年以下\n5年以上"}});
     SaveGroupFields(App, QStringLiteral("入职日期\n性别"));
-    OpenApplication(QStringLiteral("人员"), App, QStringLiteral("姓名<>'乙'"));
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QStringLiteral("姓名<>'乙'"));
     QVERIFY(frmDBGrid);
     const QString statement = frmDBGrid->ADOQuery->sql();
     QVERIFY2(click({"全部", "入职日期", "5年以上"}), qPrintable(shape(frmDBGrid->TreeView1)));
@@ -296,8 +297,7 @@ void GroupTreeWindowTest::departmentPreset()
     f.insert(QStringLiteral("部门信息"), {{"单位", "机构名称"}, {"部门", "设备科"}, {"二级部门", "维修组"}});
     f.insert(QStringLiteral("部门信息"), {{"单位", "机构名称"}, {"部门", "办公室"}, {"二级部门", ""}});
     const QString title = QStringLiteral("员工档案");
-    TableFixture::currentApp(title);
-    OpenApplication(QStringLiteral("人员"), title, QString());
+    OpenApplication(TableFixture::app(title), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QAction* bm = frmDBGrid->item(QStringLiteral("mnuBm"));
     QVERIFY(bm->isVisible());
@@ -323,8 +323,7 @@ void GroupTreeWindowTest::categoryPreset()
     f.insert(QStringLiteral("设备"), {{"名称", "卡尺"}, {"类别", "仪器"}, {"二级分类", "量具"}});
     f.insert(QStringLiteral("设备"), {{"名称", "车床"}, {"类别", "机床"}, {"二级分类", ""}});
     const QString title = QStringLiteral("设备管理");
-    TableFixture::currentApp(title);
-    OpenApplication(QStringLiteral("设备"), title, QString());
+    OpenApplication(TableFixture::app(title), QStringLiteral("设备"), QString());
     QVERIFY(frmDBGrid);
     QAction* fl = frmDBGrid->item(QStringLiteral("mnuFl"));
     QVERIFY(fl->isVisible());
@@ -343,7 +342,7 @@ void GroupTreeWindowTest::yearAndMonthLevels()
     StaffFixture f;
     f.setting(QStringLiteral("dept"), 1);
     f.setting(QStringLiteral("ClassField"), QStringLiteral("入职日期"));
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     GroupTreePanel& panel = GroupTreePanel::of(*frmDBGrid);
     QVERIFY(panel.mnuYear->isVisible());
@@ -364,7 +363,7 @@ void GroupTreeWindowTest::yearAndMonthLevels()
 void GroupTreeWindowTest::groupSettingsPanel()
 {
     StaffFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     frmDBGrid->ShowGroupPanel(App);
     GroupTreePanel& panel = GroupTreePanel::of(*frmDBGrid);
@@ -388,7 +387,7 @@ void GroupTreeWindowTest::groupSettingsPanel()
 void GroupTreeWindowTest::fieldChosenAboveTheTree()
 {
     StaffFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     frmDBGrid->ClassCombox->setCurrentText(QStringLiteral("性别"));
     GroupTreePanel& panel = GroupTreePanel::of(*frmDBGrid);
@@ -406,7 +405,7 @@ void openRefreshingByDepartment(StaffFixture& f)
     f.setting(QStringLiteral("dept"), 1);
     f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
     f.setting(QStringLiteral("AutoRefresh"), 1);
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
 }
 
 // With AutoRefresh the tree follows a posted record.
@@ -451,7 +450,7 @@ void GroupTreeWindowTest::collapseAndRestore()
     StaffFixture f;
     f.setting(QStringLiteral("dept"), 1);
     f.setting(QStringLiteral("ClassField"), QStringLiteral("部门"));
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     frmDBGrid->resize(900, 600);
     GroupTreePanel& panel = GroupTreePanel::of(*frmDBGrid);
@@ -488,7 +487,7 @@ void GroupTreeWindowTest::recordCountKeepsTheView()
     f.setting(QStringLiteral("dept"), 1);
     f.setting(QStringLiteral("ClassField"), QStringLiteral("所在部门"));
     f.setting(QStringLiteral("ClassField1"), QStringLiteral("二级部门"));
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QTreeWidget* tree = frmDBGrid->TreeView1;
     const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("设备科"), Qt::MatchExactly | Qt::MatchRecursive);
@@ -517,7 +516,7 @@ void GroupTreeWindowTest::calculatedColumns()
     f.setting(QStringLiteral("CalcFieldCount"), 3);
     f.setting(QStringLiteral("CalcField0"), QStringLiteral("金额:单价*数量"));
     f.setting(QStringLiteral("CalcField2"), QStringLiteral("序号"));
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     zel::ui::DataGrid* grid = frmDBGrid->DBGrid1;
     const int amount = grid->findColumn(QStringLiteral("CalcField0"));
@@ -557,7 +556,7 @@ void GroupTreeWindowTest::fieldViewWritesSettings()
     f.setting(QStringLiteral("CalcFieldCount"), 2);
     f.setting(QStringLiteral("CalcField0"), QStringLiteral("单价*2"));
     f.setting(QStringLiteral("CalcField1"), QStringLiteral("金额:单价*数量"));
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     bool seen = false;
     testsupport::onModal([&](QWidget* w) {

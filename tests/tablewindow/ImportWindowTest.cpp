@@ -62,7 +62,6 @@ public:
         dict(App, QStringLiteral("工资"), {{"CField", "工资"}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
         AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
     }
     int rows() { return db().scalar(QStringLiteral("select count(*) from 人员档案")).toInt(); }
@@ -87,7 +86,7 @@ private slots:
         if (dir.isEmpty())
             QSKIP("the shared fixtures are not beside the repository");
         PeopleFixture f;
-        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员档案"), QString());
         QVERIFY(frmDBGrid);
         bool listHidden = false;
         onModal([&](QWidget* w) {
@@ -114,7 +113,7 @@ private slots:
         if (dir.isEmpty())
             QSKIP("the shared fixtures are not beside the repository");
         PeopleFixture f;
-        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员档案"), QString());
         const QString book = dir + QStringLiteral("/人员档案.xls");
         onModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); });
         ImportFileIntoWindow(*frmDBGrid, book, true, false);
@@ -150,7 +149,7 @@ private slots:
         if (dir.isEmpty())
             QSKIP("the shared fixtures are not beside the repository");
         PeopleFixture f;
-        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员档案"), QString());
         bool firstEnabled = false;
         bool panelShown = false;
         bool secondEnabled = true;
@@ -184,8 +183,7 @@ private slots:
         QImage sample(40, 20, QImage::Format_RGB32);
         sample.fill(Qt::red);
         QVERIFY(sample.save(ProgramDir + QStringLiteral("web/images/") + title + QStringLiteral(".jpg"), "JPG"));
-        TableFixture::currentApp(title);
-        OpenApplication(QStringLiteral("人员档案"), title, QString());
+        OpenApplication(TableFixture::app(title), QStringLiteral("人员档案"), QString());
         QVERIFY(frmDBGrid);
         QStringList seen;
         auto confirm = [&](QWidget* w) {
@@ -221,7 +219,7 @@ private slots:
     void pictureCellsInThePreview()
     {
         PeopleFixture f;
-        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员档案"), QString());
         const QString file = f.dir.filePath(QStringLiteral("照片.zel"));
         {
             zel::db::Connection other;
@@ -265,7 +263,7 @@ private slots:
     void fileDialogKeepsFolderAndType()
     {
         PeopleFixture f;
-        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员档案"), QString());
         QVERIFY(frmDBGrid);
         QTemporaryDir folder;
         const QString csv = QStringLiteral("CSV(逗号分隔)(*.csv)");
@@ -314,7 +312,7 @@ private slots:
         if (dir.isEmpty())
             QSKIP("the shared fixtures are not beside the repository");
         PeopleFixture f;
-        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员档案"), QString());
         QFile in(dir + u'/' + file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QString cut = f.dir.filePath(QFileInfo(file).fileName());
@@ -351,7 +349,7 @@ private slots:
         QFETCH(bool, outOfMemory);
         QFETCH(QString, message);
         PeopleFixture f;
-        OpenApplication(QStringLiteral("人员档案"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员档案"), QString());
         QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>姓名</t></is></c></row>";
         for (int r = 2; r <= 100001; ++r)
             sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";

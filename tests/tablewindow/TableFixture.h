@@ -8,6 +8,7 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/directory/AppContext.h"
 #include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
@@ -64,13 +65,22 @@ public:
         insert(QStringLiteral("usys_dict"), more);
     }
 
+    // An application as the launcher gives it to the window it opens.
+    static AppContext app(const QString& title, int id = 1)
+    {
+        AppContext a;
+        a.title = title;
+        a.appId = id;
+        a.appIdText = QString::number(id);
+        return a;
+    }
+
     // Describes an application in the current-application variables, as the launcher does.
     static void currentApp(const QString& title, int id = 1)
     {
         CurAppTitle = title;
         CurAppID = id;
         CurAppIDText = QString::number(id);
-        CurAppFieldList.clear();
         CurAppRowFilter.clear();
         CurAppDeptField.clear();
     }

@@ -76,7 +76,8 @@ private Q_SLOTS:
     void rowBackground();
     void equipmentColourSwitchesOffWithoutItsField();
     void expandMacros();
-    void loadTableApplication();
+    void readApplication();
+    void readApplicationRowStopsAtMissingColumn();
 };
 
 void TableWindowRulesTest::composeRowFilter_data()
@@ -405,35 +406,76 @@ void TableWindowRulesTest::expandMacros()
     QCOMPARE(ApplicationRowFilter(QStringLiteral("userid=UserName")), QStringLiteral("userid='O''UserName'"));
 }
 
-void TableWindowRulesTest::loadTableApplication()
+void TableWindowRulesTest::readApplication()
 {
     TableFixture f;
     session().UserLevel = 0;
     const int id = f.insert(QStringLiteral("usys_system"),
                             {{"AppTitle", "人员档案"}, {"FirstTable", "dbo.人员表"}, {"FirstFieldlist", "姓名,部门"}, {"Flag", "1"},
                              {"ShareFlag", true}, {"RecordHints", "人数"}, {"ReportTitle", "人员名册"}, {"DeptIDName", " 部门 "},
-                             {"QueryMode", false}, {"sFilter", "录入人=UserName"}, {"PageCount", 2}});
+                             {"QueryMode", false}, {"sFilter", "录入人=UserName"}, {"PageCount", 0}, {"FormStyle", 2}});
     f.insert(QStringLiteral("usys_system"), {{"AppTitle", "人员档案"}, {"FirstTable", ""}, {"Flag", ""}});
+    const int formId = f.insert(QStringLiteral("usys_system"),
+                                {{"AppTitle", "人员档案"}, {"FirstTable", "人员表"}, {"Flag", "0"}, {"PageCount", 0},
+                                 {"FormStyle", 2}, {"ShortCut", true}, {"ExtTable", false}, {"DatabasAlias", " 外库 "}});
     session().CurrentUserName = QStringLiteral("张三");
-    CurAppQueryMode = true; // from an application opened before
-    QString table;
-    QVERIFY(LoadTableApplication(QStringLiteral("人员档案"), QStringLiteral("1"), table));
-    QCOMPARE(table, QStringLiteral("dbo.人员表"));
-    QCOMPARE(CurAppTable, QStringLiteral("人员表"));
-    QCOMPARE(CurAppID, id);
-    QCOMPARE(CurAppIDText, QString::number(id));
-    QCOMPARE(CurAppFieldList, QStringLiteral("姓名,部门"));
-    QCOMPARE(CurAppRecordHints, QStringLiteral("人数"));
-    QCOMPARE(CurAppReportTitle, QStringLiteral("人员名册"));
-    QCOMPARE(CurAppDeptField, QStringLiteral("部门"));
-    QCOMPARE(CurAppRowFilter, QStringLiteral("录入人='张三'"));
-    QCOMPARE(CurAppPageCount, 2);
-    QVERIFY(CurAppShareFlag);
-    QVERIFY(!CurAppHasForm);
-    QVERIFY(!CurAppQueryMode);
-    QVERIFY(LoadTableApplication(QStringLiteral("人员档案"), QStringLiteral("6"), table));
-    QVERIFY(CurAppQueryMode);
-    QVERIFY(!LoadTableApplication(QStringLiteral("没有"), QStringLiteral("1"), table));
+
+    const std::optional<ApplicationRow> grid = ReadApplication(QStringLiteral("人员档案"), QStringLiteral("1"));
+    QVERIFY(grid);
+    QCOMPARE(grid->firstTable, QStringLiteral("dbo.人员表"));
+    QCOMPARE(grid->flag, QStringLiteral("1"));
+    const AppContext& app = grid->app;
+    QCOMPARE(app.title, QStringLiteral("人员档案"));
+    QCOMPARE(app.appTable, QStringLiteral("人员表"));
+    QCOMPARE(app.appId, id);
+    QCOMPARE(app.appIdText, QString::number(id));
+    QCOMPARE(app.fieldList, QStringLiteral("姓名,部门"));
+    QCOMPARE(app.recordHints, QStringLiteral("人数"));
+    QCOMPARE(app.reportTitle, QStringLiteral("人员名册"));
+    QCOMPARE(app.deptField, QStringLiteral("部门"));
+    QCOMPARE(app.appRowFilter, QStringLiteral("录入人='张三'"));
+    QCOMPARE(app.pageCount, 0);
+    QCOMPARE(int(app.formStyle), 0); // a table window takes no form style
+    QVERIFY(app.shareFlag);
+    QVERIFY(!app.hasForm);
+    QVERIFY(!app.queryMode);
+    QVERIFY(ReadApplication(QStringLiteral("人员档案"), QStringLiteral("6"))->app.queryMode);
+
+    // The record form's row: at least one page, its form style, and its own database.
+    const std::optional<ApplicationRow> form = ReadApplication(QStringLiteral("人员档案"), QStringLiteral("0"));
+    QVERIFY(form);
+    QCOMPARE(form->app.appId, formId);
+    QVERIFY(form->app.hasForm);
+    QCOMPARE(form->app.pageCount, 1);
+    QCOMPARE(int(form->app.formStyle), 2);
+    QVERIFY(form->app.shortCut);
+    QVERIFY(!form->extTable);
+    QCOMPARE(form->databaseAlias, QStringLiteral("外库"));
+
+    QVERIFY(!ReadApplication(QStringLiteral("没有"), QStringLiteral("1")));
+}
+
+void TableWindowRulesTest::readApplicationRowStopsAtMissingColumn()
+{
+    // An older registry without QueryField: the columns after it are not read, even where present.
+    TableFixture f;
+    const int id = f.insert(QStringLiteral("usys_system"),
+                            {{"AppTitle", "旧应用"}, {"FirstTable", "旧表"}, {"Flag", "1"}, {"DDLSQL", "update 旧表 set a=1"},
+                             {"DDLHint", "已更新"}, {"QueryField", "姓名"}, {"RecordHints", "人数"}, {"ReportTitle", "名册"}});
+    zel::db::Query q(&f.db());
+    q.setSql(QStringLiteral("select ID, AppTitle, FirstTable, Flag, DDLSQL, DDLHint, RecordHints, ReportTitle "
+                            "from usys_system where ID=:ID"));
+    q.setParam(QStringLiteral("ID"), id);
+    q.open();
+    const ApplicationRow row = ReadApplicationRow(q, QStringLiteral("旧应用"), QStringLiteral("1"));
+    QCOMPARE(row.app.appId, id);
+    QCOMPARE(row.app.appTable, QStringLiteral("旧表"));
+    QCOMPARE(row.app.ddlSql, QStringLiteral("update 旧表 set a=1"));
+    QCOMPARE(row.app.ddlHint, QStringLiteral("已更新"));
+    QVERIFY(row.app.queryField.isEmpty());
+    QVERIFY(row.app.recordHints.isEmpty());
+    QVERIFY(row.app.reportTitle.isEmpty());
+    QVERIFY(row.extTable); // no ExtTable column: external, as before the column existed
 }
 
 QTEST_MAIN(TableWindowRulesTest)

@@ -5,6 +5,8 @@
 
 #include "TableFixture.h"
 
+#include "library/directory/CurrentApplication.h"
+
 #include "library/directory/OrgTree.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
@@ -62,7 +64,6 @@ public:
         dict(App, QStringLiteral("工资"), {{"CField", "月工资"}, {"fvtSum", true}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
     }
 
 };
@@ -97,8 +98,9 @@ private Q_SLOTS:
 void TableWindowTest::opensTheApplication()
 {
     PeopleFixture f;
-    CurAppReportTitle = QStringLiteral("人员名册");
-    QVERIFY(OpenApplication(QStringLiteral("人员"), App, QString()));
+    AppContext app = TableFixture::app(App);
+    app.reportTitle = QStringLiteral("人员名册");
+    QVERIFY(OpenApplication(app, QStringLiteral("人员"), QString()));
     QVERIFY(frmDBGrid);
     QVERIFY(!frmDBGrid->GridAlreadyOpen);
     QCOMPARE(frmDBGrid->windowTitle(), App);
@@ -156,8 +158,9 @@ void TableWindowTest::userSeesOwnDepartmentOnly()
     PeopleFixture f;
     f.departmentUser();
     session().UserLevel = level;
-    CurAppDeptField = QStringLiteral("部门");
-    OpenApplication(QStringLiteral("人员"), App, extra);
+    AppContext app = TableFixture::app(App);
+    app.deptField = QStringLiteral("部门");
+    OpenApplication(app, QStringLiteral("人员"), extra);
     QVERIFY(frmDBGrid);
     QCOMPARE(f.names(), expected);
     if (level != 0) {
@@ -170,13 +173,13 @@ void TableWindowTest::userSeesOwnDepartmentOnly()
 void TableWindowTest::secondApplicationIsRefused()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     TfrmDBGrid* first = frmDBGrid;
     first->ADOQuery->last();
 
-    TableFixture::currentApp(QStringLiteral("设备管理"), 2);
-    CurAppFieldList = QStringLiteral("编号");
-    QVERIFY(!OpenApplication(QStringLiteral("设备"), QStringLiteral("设备管理"), QString()));
+    AppContext other = TableFixture::app(QStringLiteral("设备管理"), 2);
+    other.fieldList = QStringLiteral("编号");
+    QVERIFY(!OpenApplication(other, QStringLiteral("设备"), QString()));
     QVERIFY(frmDBGrid->GridAlreadyOpen);
     QCOMPARE(frmDBGrid, first);
     QCOMPARE(messages.size(), 1);
@@ -188,8 +191,7 @@ void TableWindowTest::secondApplicationIsRefused()
 
     // The same application again only brings the window forward.
     messages.clear();
-    TableFixture::currentApp(App);
-    QVERIFY(!OpenApplication(QStringLiteral("人员"), App, QString()));
+    QVERIFY(!OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString()));
     QVERIFY(frmDBGrid->GridAlreadyOpen);
     QVERIFY(messages.isEmpty());
 }
@@ -209,7 +211,7 @@ void TableWindowTest::failingFilterShowsNothing()
     QFETCH(QString, table);
     QFETCH(QString, filter);
     PeopleFixture f;
-    OpenApplication(table, App, filter);
+    OpenApplication(TableFixture::app(App), table, filter);
     QVERIFY(frmDBGrid);
     QVERIFY(!frmDBGrid->ADOQuery->isActive());
     QCOMPARE(frmDBGrid->DBGrid1->model()->rowCount(), 0);
@@ -224,7 +226,7 @@ void TableWindowTest::failingFilterShowsNothing()
 void TableWindowTest::statusWithoutRecords()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QStringLiteral("姓名='无此人'"));
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QStringLiteral("姓名='无此人'"));
     QVERIFY(frmDBGrid->ADOQuery->isActive());
     QCOMPARE(frmDBGrid->statusText(2), QStringLiteral("0"));
     QCOMPARE(frmDBGrid->RecordNumber->text(), QStringLiteral("记录数:0"));
@@ -237,7 +239,7 @@ void TableWindowTest::statusWithoutRecords()
 void TableWindowTest::exchangeButtonPopsUpItsMenu()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     auto* button = qobject_cast<QToolButton*>(
         frmDBGrid->ToolBar2->widgetForAction(frmDBGrid->item(QStringLiteral("btnExchange"))));
@@ -256,7 +258,7 @@ void TableWindowTest::exchangeButtonPopsUpItsMenu()
 void TableWindowTest::settingsButtonPopsUpLookMenu()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QStringList captions;
     QTimer::singleShot(0, frmDBGrid, [&captions] {
@@ -277,7 +279,7 @@ void TableWindowTest::settingsButtonPopsUpLookMenu()
 void TableWindowTest::listMaintenanceHoldsItsCommands()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QAction* lists = frmDBGrid->item(QStringLiteral("mnudbCombobox"));
     QVERIFY(lists && lists->menu());
@@ -291,7 +293,7 @@ void TableWindowTest::listMaintenanceHoldsItsCommands()
 void TableWindowTest::smallWindowShowsEveryStatusPanel()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     frmDBGrid->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmDBGrid));
@@ -312,7 +314,7 @@ void TableWindowTest::smallWindowShowsEveryStatusPanel()
 void TableWindowTest::recordTooltip()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     const QString first = frmDBGrid->DBGrid1->toolTip();
     QVERIFY2(first.contains(QStringLiteral("【职工姓名】甲")), qPrintable(first));
     QVERIFY(first.contains(QStringLiteral("【电话】1")));
@@ -339,11 +341,11 @@ void TableWindowTest::longTooltipIsCut()
 void TableWindowTest::windowKeepsItsApplication()
 {
     PeopleFixture f;
-    CurAppRecordHints = QStringLiteral("人数");
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    AppContext app = TableFixture::app(App);
+    app.recordHints = QStringLiteral("人数");
+    OpenApplication(app, QStringLiteral("人员"), QString());
     // A record form opened later describes its own application.
     TableFixture::currentApp(QStringLiteral("别的应用"), 9);
-    CurAppRecordHints = QStringLiteral("别的");
     frmDBGrid->N84Click();
     QCOMPARE(frmDBGrid->RecordNumber->text(), QStringLiteral("人数:4/4"));
     frmDBGrid->BuildGridColumns(frmDBGrid->windowTitle());
@@ -357,7 +359,7 @@ void TableWindowTest::windowKeepsItsApplication()
 void TableWindowTest::fontDialogRoundTrip()
 {
     PeopleFixture f;
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     bool shown = false;
     onModal([&shown](QWidget* w) {
         auto* dialog = qobject_cast<TfrmFont*>(w);
@@ -411,8 +413,9 @@ void TableWindowTest::defaultFontIsInstalled()
 void TableWindowTest::closingWhileEditingAsks()
 {
     PeopleFixture f;
-    CurAppFieldList = QStringLiteral("*");
-    OpenApplication(QStringLiteral("人员"), App, QString());
+    AppContext app = TableFixture::app(App);
+    app.fieldList = QStringLiteral("*");
+    OpenApplication(app, QStringLiteral("人员"), QString());
     zel::db::DataSet* ds = frmDBGrid->ADOQuery;
     ds->edit();
     ds->fieldByName(QStringLiteral("姓名"))->setAsString(QStringLiteral("甲乙"));
@@ -434,7 +437,6 @@ void TableWindowTest::closingWhileEditingAsks()
     QVERIFY(frmDBGrid->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!frmDBGrid);
-    QVERIFY(CurAppFieldList.isEmpty());
     QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员 where 姓名='甲乙'")).toInt(), 1);
 }
 
@@ -443,9 +445,8 @@ void TableWindowTest::repointsAtAnotherTable()
     PeopleFixture f;
     f.exec(QStringLiteral("create table 设备 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 名称 varchar(20))"));
     f.insert(QStringLiteral("设备"), {{"编号", "S1"}, {"名称", "台式机"}});
-    OpenApplication(QStringLiteral("人员"), App, QString());
-    TableFixture::currentApp(QStringLiteral("设备"), 2);
-    frmDBGrid->RepointApplication(QStringLiteral("设备"), QStringLiteral("设备"), QStringLiteral("编号='S1'"));
+    OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
+    frmDBGrid->RepointApplication(TableFixture::app(QStringLiteral("设备"), 2), QStringLiteral("设备"), QStringLiteral("编号='S1'"));
     QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("设备"));
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
     QVERIFY(frmDBGrid->DBGrid1->findColumn(QStringLiteral("名称")) >= 0);
@@ -460,8 +461,7 @@ void TableWindowTest::externalSourceWindowIsMdiChild()
     QMdiArea area;
     GridHost().mdiArea = &area;
     session().ExternalSourceMode = true;
-    TableFixture::currentApp(QStringLiteral("人员"));
-    OpenApplication(QStringLiteral("人员"), QStringLiteral("人员"), QString());
+    OpenApplication(TableFixture::app(QStringLiteral("人员")), QStringLiteral("人员"), QString());
     GridHost().mdiArea = nullptr;
     QVERIFY(frmDBGrid);
     QVERIFY(frmDBGrid->isMdiChild());
@@ -489,18 +489,22 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
                             {{"AppTitle", App}, {"FirstTable", "人员"}, {"FirstFieldlist", "姓名,工资"}, {"Flag", "1"},
                              {"RecordHints", "人数"}, {"ReportTitle", "名册"}, {"sFilter", "工资>=200"}});
     session().LibraryReady = true;
-    TableFixture::currentApp(QString(), 0);
+    // As the launcher opens a navigator entry: the application read from its registry row.
+    auto open = [](const QString& title) {
+        const std::optional<ApplicationRow> row = ReadApplication(title, QStringLiteral("1"));
+        return OpenTableApplication(row ? row->app : TableFixture::app(title, 0), row ? row->firstTable : QString());
+    };
 
-    QVERIFY(!OpenTableApplication(App));
+    QVERIFY(!open(App));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, QStringLiteral("当前用户无权限操作【人员档案】,请与管理员联系！"));
     QVERIFY(!frmDBGrid);
 
     messages.clear();
     session().PermittedModules << App;
-    QVERIFY(OpenTableApplication(App));
+    QVERIFY(open(App));
     QVERIFY(frmDBGrid);
-    QCOMPARE(CurAppIDText, QString::number(id));
+    QCOMPARE(frmDBGrid->context().appIdText, QString::number(id));
     QCOMPARE(frmDBGrid->context().fieldList, QStringLiteral("姓名,工资"));
     QCOMPARE(f.names(), QStringList({"乙", "丙", "丁"}));
     QCOMPARE(frmDBGrid->DBGrid1->gridColumnCount(), 2);
@@ -509,9 +513,9 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
     QCOMPARE(frmDBGrid->statusText(7), QStringLiteral("名册"));
     QVERIFY(messages.isEmpty());
 
-    QVERIFY(!OpenTableApplication(App)); // already open: brought forward
+    QVERIFY(!open(App)); // already open: brought forward
     QVERIFY(frmDBGrid->GridAlreadyOpen);
-    QVERIFY(!OpenTableApplication(QStringLiteral("没有的应用")));
+    QVERIFY(!open(QStringLiteral("没有的应用")));
 }
 
 QTEST_MAIN(TableWindowTest)

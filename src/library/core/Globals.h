@@ -39,36 +39,14 @@ extern QString ProgramDir; // program folder with a trailing separator
 extern bool FullUIMode;
 extern TAppInfo SystemSettings;
 
-// Current application, copied from its registry row before a data window opens.
+// Current application: the launcher's title, and the application of the data window that last
+// wrote its own back before a routine that reads these.
 extern int CurAppID;
 extern QString CurAppIDText;
 extern QString CurAppTitle;
-extern QString CurAppTable;
-extern QString CurAppFieldList;
 extern QString CurAppRowFilter;
 extern QString CurAppDeptField;
-extern QString CurAppGroupHints;
-extern QString CurAppReportTitle;
-extern QString CurAppRecordHints;
-extern QString CurAppQueryField;
-extern QString CurAppDDLSQL;
-extern QString CurAppDDLHint;
-extern int CurAppPageCount;
-extern QString CurAppPageField;
-extern QString CurAppPageCaption;
-extern quint8 CurAppFormStyle;
-extern bool CurAppShortCut;
-extern bool CurAppQueryMode;
-extern bool CurAppUpdateMode;
 extern bool CurAppShareFlag;
-extern bool CurAppHasForm;
-extern bool CurAppExtTable;
-extern bool CurAppInLibrary;
-extern TDBInfo CurAppDBInfo;
-
-// The description and program file of the application being registered or launched.
-extern QString CurAppDescription;
-extern QString CurAppExeFileName;
 
 // Hand-over variables between a dialog and the window that opened it.
 extern QString GroupPresetTable;

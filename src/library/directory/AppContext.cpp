@@ -8,34 +8,6 @@
 
 namespace zel {
 
-AppContext AppContext::fromCurrentApp()
-{
-    AppContext c;
-    c.title = CurAppTitle;
-    c.appId = CurAppID;
-    c.appIdText = CurAppIDText;
-    c.appTable = CurAppTable;
-    c.fieldList = CurAppFieldList;
-    c.appRowFilter = CurAppRowFilter;
-    c.deptField = CurAppDeptField;
-    c.groupHints = CurAppGroupHints;
-    c.reportTitle = CurAppReportTitle;
-    c.recordHints = CurAppRecordHints;
-    c.queryField = CurAppQueryField;
-    c.ddlSql = CurAppDDLSQL;
-    c.ddlHint = CurAppDDLHint;
-    c.pageCount = CurAppPageCount;
-    c.pageField = CurAppPageField;
-    c.pageCaption = CurAppPageCaption;
-    c.formStyle = CurAppFormStyle;
-    c.shortCut = CurAppShortCut;
-    c.hasForm = CurAppHasForm;
-    c.queryMode = CurAppQueryMode;
-    c.updateMode = CurAppUpdateMode;
-    c.shareFlag = CurAppShareFlag;
-    return c;
-}
-
 AppContext AppContext::applicationOnly() const
 {
     AppContext c;

@@ -1,8 +1,7 @@
 #pragma once
-// The application a data window shows, kept by the window itself: taken from the
-// current-application variables when the window opens an application, or from the window that
-// opens it, and passed to every routine that needs it. Another window opened later may change
-// the variables; the window's own state stays as it was.
+// The application a data window shows, kept by the window itself: given by the opener when the
+// window opens an application, or by the window that opens it, and passed to every routine that
+// needs it. Another window opened later has its own; the window's state stays as it was.
 
 #include "library/directory/Rights.h"
 
@@ -72,8 +71,6 @@ struct AppContext {
     // hiddenFields. Database errors throw; what was read before stays.
     void loadRights();
 
-    // The current-application variables as they are now.
-    static AppContext fromCurrentApp();
     // The application alone (the fields above the window's opening state), as a window opened
     // from this one on the same application starts.
     AppContext applicationOnly() const;

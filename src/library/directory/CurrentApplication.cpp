@@ -1,7 +1,6 @@
 #include "library/directory/CurrentApplication.h"
 
 #include "library/core/FilterMacros.h"
-#include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/store/LibraryQuery.h"
@@ -10,6 +9,7 @@
 
 #include <QRegularExpression>
 
+using zel::db::DataSet;
 using zel::db::Field;
 
 namespace zel {
@@ -24,14 +24,14 @@ QString ApplicationRowFilter(const QString& sFilter)
     return filter;
 }
 
-void ApplyGroupFields(const QString& groupField)
+void ApplyGroupFields(const QString& title, const QString& groupField)
 {
     if (groupField.trimmed().isEmpty())
         return;
     const QStringList lines = groupField.trimmed().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     zel::text::IniFile ini(settings::viewFilePath());
     for (int i = 0; i < 3 && i < lines.size(); ++i)
-        ini.writeString(CurAppTitle, QString::fromLatin1(settings::ClassFieldKeys[i]), lines[i]);
+        ini.writeString(title, QString::fromLatin1(settings::ClassFieldKeys[i]), lines[i]);
 }
 
 namespace {
@@ -58,65 +58,82 @@ int chooseRow(LibraryQuery& q, const QString& flag)
 
 } // namespace
 
-bool LoadTableApplication(const QString& title, const QString& kind, QString& firstTable)
+ApplicationRow ReadApplicationRow(const DataSet& row, const QString& title, const QString& kind)
+{
+    const bool gridKind = kind == QStringLiteral("1") || kind == QStringLiteral("6");
+    // A column the registry lacks reads as empty (ExtTable as set).
+    auto text = [&row](const char* name) {
+        Field* f = row.findField(QString::fromLatin1(name));
+        return f ? f->asString() : QString();
+    };
+    auto number = [&row](const char* name) {
+        Field* f = row.findField(QString::fromLatin1(name));
+        return f ? int(f->asInteger()) : 0;
+    };
+    auto truth = [&row](const char* name, bool absent) {
+        Field* f = row.findField(QString::fromLatin1(name));
+        return f ? f->asBoolean() : absent;
+    };
+
+    ApplicationRow r;
+    AppContext& app = r.app;
+    app.title = title;
+    app.appId = int(row.fieldByName(QStringLiteral("ID"))->asInteger());
+    app.appIdText = QString::number(app.appId);
+    r.flag = text("Flag").trimmed();
+    r.firstTable = text("FirstTable").trimmed();
+    app.appTable = r.firstTable.startsWith(QStringLiteral("dbo."), Qt::CaseInsensitive) ? r.firstTable.mid(4) : r.firstTable;
+    app.fieldList = text("FirstFieldlist");
+    app.pageCount = number("PageCount");
+    if (!gridKind && app.pageCount == 0)
+        app.pageCount = 1;
+    app.pageCaption = text("PageCaption");
+    app.pageField = text("PageField");
+    app.formStyle = gridKind ? 0 : quint8(number("FormStyle"));
+    app.shortCut = truth("ShortCut", false);
+    app.hasForm = r.flag == QStringLiteral("0");
+    app.shareFlag = truth("ShareFlag", false);
+    app.appRowFilter = ApplicationRowFilter(text("sFilter"));
+    r.groupFields = text("GroupField");
+    r.extTable = truth("ExtTable", true);
+    r.databaseAlias = text("DatabasAlias").trimmed();
+
+    // Columns that older registries lack: read in order, up to the first one missing; those not
+    // read stay empty.
+    auto read = [&row](const char* name, QString& target, bool trim) {
+        Field* f = row.findField(QString::fromLatin1(name));
+        if (!f)
+            return false;
+        target = trim ? f->asString().trimmed() : f->asString();
+        return true;
+    };
+    auto flag = [&row](const char* name, bool& target) {
+        Field* f = row.findField(QString::fromLatin1(name));
+        if (!f)
+            return false;
+        target = f->asBoolean();
+        return true;
+    };
+    (void)(read("DDLSQL", app.ddlSql, false) && read("DDLHint", app.ddlHint, false)
+           && read("QueryField", app.queryField, true) && flag("QueryMode", app.queryMode)
+           && read("RecordHints", app.recordHints, false) && read("GroupHints", app.groupHints, true)
+           && flag("UpdateMode", app.updateMode) && read("DeptIDName", app.deptField, true)
+           && read("ReportTitle", app.reportTitle, false));
+    if (kind == QStringLiteral("6"))
+        app.queryMode = true;
+    return r;
+}
+
+std::optional<ApplicationRow> ReadApplication(const QString& title, const QString& kind)
 {
     LibraryQuery q(QStringLiteral("select * from usys_system where AppTitle=:AppTitle"),
                    {{QStringLiteral("AppTitle"), title}});
     const bool gridKind = kind == QStringLiteral("1") || kind == QStringLiteral("6");
     const int row = chooseRow(q, gridKind ? QStringLiteral("1") : QStringLiteral("0"));
     if (row < 0)
-        return false;
+        return std::nullopt;
     q.setRecNo(row);
-
-    CurAppFormStyle = 0;
-    CurAppTitle = title;
-    CurAppID = int(q.fieldByName(QStringLiteral("ID"))->asInteger());
-    CurAppIDText = QString::number(CurAppID);
-    firstTable = q.trimmed(QStringLiteral("FirstTable"));
-    CurAppTable = firstTable.startsWith(QStringLiteral("dbo."), Qt::CaseInsensitive) ? firstTable.mid(4) : firstTable;
-    CurAppFieldList = q.text(QStringLiteral("FirstFieldlist"));
-    CurAppPageCount = int(q.fieldByName(QStringLiteral("PageCount"))->asInteger());
-    CurAppPageCaption = q.text(QStringLiteral("PageCaption"));
-    CurAppPageField = q.text(QStringLiteral("PageField"));
-    CurAppHasForm = q.trimmed(QStringLiteral("Flag")) == QStringLiteral("0");
-    CurAppShareFlag = q.flag(QStringLiteral("ShareFlag"));
-    CurAppRowFilter = ApplicationRowFilter(q.text(QStringLiteral("sFilter")));
-    if (Field* group = q.findField(QStringLiteral("GroupField")))
-        ApplyGroupFields(group->asString());
-
-    // Columns that older registries lack: read in order, up to the first one missing.
-    auto text = [&q](const char* name, QString& target, bool trim) {
-        Field* f = q.findField(QString::fromLatin1(name));
-        if (!f)
-            return false;
-        target = trim ? f->asString().trimmed() : f->asString();
-        return true;
-    };
-    auto flag = [&q](const char* name, bool& target) {
-        Field* f = q.findField(QString::fromLatin1(name));
-        if (!f)
-            return false;
-        target = f->asBoolean();
-        return true;
-    };
-    // What an older registry lacks is empty rather than left from the application opened before.
-    CurAppDDLSQL.clear();
-    CurAppDDLHint.clear();
-    CurAppQueryField.clear();
-    CurAppQueryMode = false;
-    CurAppRecordHints.clear();
-    CurAppGroupHints.clear();
-    CurAppUpdateMode = false;
-    CurAppDeptField.clear();
-    CurAppReportTitle.clear();
-    (void)(text("DDLSQL", CurAppDDLSQL, false) && text("DDLHint", CurAppDDLHint, false)
-           && text("QueryField", CurAppQueryField, true) && flag("QueryMode", CurAppQueryMode)
-           && text("RecordHints", CurAppRecordHints, false) && text("GroupHints", CurAppGroupHints, true)
-           && flag("UpdateMode", CurAppUpdateMode) && text("DeptIDName", CurAppDeptField, true)
-           && text("ReportTitle", CurAppReportTitle, false));
-    if (kind == QStringLiteral("6"))
-        CurAppQueryMode = true;
-    return true;
+    return ReadApplicationRow(q, title, kind);
 }
 
 } // namespace zel

@@ -208,6 +208,7 @@ private slots:
     void noNewMessages();
     void newFormNeedsAnOpenedApplication();
     void newFormRegistersRowAndNode();
+    void newGridTakesTableAndFieldsOnly();
     void libraryTableBecomesApplication();
     void newGridClosesTheOpenTableWindow();
     void mainToolBarAndMenus();
@@ -515,19 +516,31 @@ void LauncherTest::tableWindowStatisticsButton()
 void LauncherTest::sharedFormCarriesNoPostStatement()
 {
     MainFixture f;
-    TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
+    QStringList rows = libraryRows;
+    rows << "update usys_system set DDLSQL='delete from 人员档案', DDLHint='已删除' where AppTitle='人员档案'";
+    TfrmMain& main = f.createWithDefaultLibrary(rows);
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->context().ddlSql, QStringLiteral("delete from 人员档案"));
+    main.CloseAllDataWindows();
+    deleteClosedWindows();
+
     session().LibraryReady = false;
     if (!session().PermittedModules.contains(QStringLiteral("通讯录")))
         session().PermittedModules << QStringLiteral("通讯录");
-    CurAppDDLSQL = QStringLiteral("delete from 人员档案");
-    CurAppDDLHint = QStringLiteral("已删除");
-    bool shown = false;
-    expectRecordForm(QStringLiteral("通讯录"), &shown);
+    std::optional<AppContext> shown; // the application of the form that opened
+    onModal([&shown](QWidget* w) {
+        auto* form = qobject_cast<TfrmMdiChildNew*>(w);
+        QVERIFY(form);
+        shown = form->context();
+        form->askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
+        form->close();
+    });
     main.OpenModule(QStringLiteral("通讯录"), QStringLiteral("0"));
     QVERIFY(shown);
-    QCOMPARE(CurAppTitle, QStringLiteral("通讯录"));
-    QCOMPARE(CurAppDDLSQL, QString());
-    QCOMPARE(CurAppDDLHint, QString());
+    QCOMPARE(shown->title, QStringLiteral("通讯录"));
+    QCOMPARE(shown->ddlSql, QString());
+    QCOMPARE(shown->ddlHint, QString());
 }
 
 // An ordinary user without rights rows opens record forms from the menu, with other windows in
@@ -571,7 +584,6 @@ void LauncherTest::formRightsAreTheirOwnApplications()
         toolShown = true;
         w->close();
     });
-    CurAppTitle = QStringLiteral("邮编大全");
     main.OpenBuiltinTool(QStringLiteral("邮编大全"));
     QVERIFY(toolShown);
     messages.clear(); // this library has no postcode table for the tool to read
@@ -616,7 +628,6 @@ void LauncherTest::builtinToolOpensItsWindow()
     });
     main.OutLookItemClick(QStringLiteral("邮编大全"), 0);
     QVERIFY(shown);
-    QVERIFY(!CurAppShareFlag);
 }
 
 // 系统管理 ▸ 组织机构 in the outlook bar opens the organisation window, not the user manager.
@@ -777,7 +788,6 @@ void LauncherTest::newFormNeedsAnOpenedApplication()
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
     const QString before = registryValue(QStringLiteral("select count(*) from usys_system"));
-    CurAppTable.clear();
     main.NewFormExecute();
     main.NewGridExecute();
     QCOMPARE(messages.size(), 2);
@@ -817,8 +827,7 @@ void LauncherTest::newFormRegistersRowAndNode()
     const QString rows = registryValue(QStringLiteral("select count(*) from usys_system"));
     shown = false;
     expectRecordForm(QStringLiteral("创建数据窗口"), &shown, &designToolbar);
-    CurAppTitle = QStringLiteral("创建数据窗口");
-    main.OpenDataWindow();
+    main.OpenDataWindow(QStringLiteral("创建数据窗口"));
     QVERIFY(shown);
     QVERIFY(!designToolbar);
     QCOMPARE(registryValue(QStringLiteral("select count(*) from usys_system")), rows);
@@ -842,6 +851,32 @@ void LauncherTest::newFormRegistersRowAndNode()
     QCOMPARE(row.title, QStringLiteral("创建数据窗口"));
 }
 
+// A new table application takes the table and fields of the application opened last, and nothing
+// else of it: the window opens as the new registry row says, without the other's post statement,
+// row filter or record hint.
+void LauncherTest::newGridTakesTableAndFieldsOnly()
+{
+    MainFixture f;
+    QStringList rows = libraryRows;
+    rows << "update usys_system set DDLSQL='delete from 人员档案', RecordHints='人数', FirstFieldlist='姓名,性别' "
+            "where AppTitle='人员档案'";
+    TfrmMain& main = f.createWithDefaultLibrary(rows);
+    main.OutLookItemClick(QStringLiteral("人员档案"), 0);
+    QVERIFY(frmDBGrid);
+    QCOMPARE(frmDBGrid->context().ddlSql, QStringLiteral("delete from 人员档案"));
+    main.btnTreeClick();
+    main.NewGridExecute(); // the open window closes first
+    QTRY_VERIFY(frmDBGrid && frmDBGrid->windowTitle() == QStringLiteral("创建数据窗口"));
+    const AppContext& app = frmDBGrid->context();
+    QCOMPARE(app.fieldList, QStringLiteral("姓名,性别"));
+    QCOMPARE(app.openedTable, QStringLiteral("人员档案"));
+    QVERIFY(app.ddlSql.isEmpty());
+    QVERIFY(app.appRowFilter.isEmpty());
+    QCOMPARE(app.recordHints, QStringLiteral("记录数"));
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 3); // every row, not only those of 性别='男'
+    QVERIFY(messages.isEmpty());
+}
+
 // A table made by 数据库管理 and in no application yet: "数据表" lists the library's tables, one
 // opens as it stands, and 表格应用 makes it an application; without a table open, the message says
 // that way.
@@ -852,7 +887,6 @@ void LauncherTest::libraryTableBecomesApplication()
     rows << QStringLiteral("create table 车辆档案 (车牌号 varchar(10), 品牌 varchar(20))")
          << QStringLiteral("insert into 车辆档案 values ('湘A12345', '红旗')");
     TfrmMain& main = f.createWithDefaultLibrary(rows);
-    CurAppTable.clear();
     main.NewGridExecute();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().text.contains(QStringLiteral("“数据表”")), qPrintable(messages.first().text));

@@ -5,6 +5,7 @@
 #include "../mainwindow/MainFixture.h"
 
 #include "platform/text/GbkCodec.h"
+#include "recordform/TfrmMdiChildNew.h"
 #include "shell/PortalView.h"
 #include "shell/TfrmSysSet.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -252,14 +253,25 @@ private slots:
     {
         MainFixture f;
         TfrmMain& main = f.createWithDefaultLibrary(
-            {QStringLiteral("update usys_system set Flag = '5', PageCount = 2 where AppTitle = '人员档案'")});
-        CurAppPageCount = 1; // of an application opened before
+            {QStringLiteral("update usys_system set Flag = '5', PageCount = 2 where AppTitle = '人员档案'"),
+             QStringLiteral("create table 人员档案 (ID integer primary key, 姓名 varchar(20))"),
+             QStringLiteral("insert into 人员档案 values (12, '王建国')")});
         main.LinksActive = true;
         session().PermittedModules = {QStringLiteral("人员档案")};
-        UnexpectedDialogs any;
+        std::optional<zel::AppContext> shown; // the application of the form that opened
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* form = qobject_cast<TfrmMdiChildNew*>(QApplication::activeModalWidget())) {
+                shown = form->context();
+                form->close();
+            }
+        });
+        watch.start(5);
         QVERIFY(!main.WebBrowser1BeforeNavigate(QUrl(QStringLiteral("file:///x/a.htm?appid=人员档案&rowid=12")), false));
-        QTRY_COMPARE(CurAppTitle, QStringLiteral("人员档案"));
-        QCOMPARE(CurAppPageCount, 2); // the form is given the application's own pages
+        QTRY_VERIFY(shown);
+        QCOMPARE(shown->title, QStringLiteral("人员档案"));
+        QCOMPARE(shown->pageCount, 2); // the form is given the application's own pages
+        QVERIFY(messages.isEmpty());
     }
 };
 

@@ -44,9 +44,8 @@ public:
         dict(App, QStringLiteral("姓名"), {{"CField", "姓名"}, {"IsNull", true}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(App);
         InstallTableWindowParts();
-        OpenApplication(QStringLiteral("人员"), App, QString());
+        OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     }
     int rows() { return db().scalar(QStringLiteral("select count(*) from 人员")).toInt(); }
     void run(const char* command) { GridCommands().value(QString::fromLatin1(command))(*frmDBGrid); }
@@ -63,9 +62,8 @@ public:
                             "('三', null, null), ('四', 0.25, 10)"));
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
-        currentApp(QStringLiteral("记账"));
         InstallTableWindowParts();
-        OpenApplication(QStringLiteral("账目"), QStringLiteral("记账"), QString());
+        OpenApplication(TableFixture::app(QStringLiteral("记账")), QStringLiteral("账目"), QString());
     }
     QString balances()
     {

@@ -842,8 +842,6 @@ private Q_SLOTS:
         rulesB.attach(*qb);
         // What a third window published last.
         CurAppTitle = QStringLiteral("其他");
-        CurAppDDLSQL = QStringLiteral("insert into 没有的表 (n) values (:备注)");
-        CurAppDDLHint = QStringLiteral("丙");
         auto post = [](RecordRules& rules, DataSet& q, const QString& id) {
             q.append();
             q.fieldByName(QStringLiteral("证号"))->setAsString(id);
@@ -854,8 +852,6 @@ private Q_SLOTS:
         QVERIFY(post(rulesB, *qb, QStringLiteral("B1")));
         QVERIFY(post(rulesA, *qa, QStringLiteral("A2")));
         CurAppTitle.clear();
-        CurAppDDLSQL.clear();
-        CurAppDDLHint.clear();
         QCOMPARE(messages, (QStringList{QStringLiteral("2:甲"), QStringLiteral("2:乙"), QStringLiteral("2:甲")}));
         QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志 where n='使用'")).toInt(), 2);
         QCOMPARE(db().scalar(QStringLiteral("select count(*) from 日志")).toInt(), 2);
