@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest.
 #
-# ./test.sh --ci then also builds build-asan/ with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer (-DZEL_FUZZ=ON), runs every test again there, and runs each fuzz
-# target for a bounded time (scripts/fuzz.sh). Any finding fails the run.
+# ./test.sh --ci then also builds the libraries in build-asan/ with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer (-DZEL_FUZZ=ON), links the tests compiled in build/ against them
+# (-DZEL_TEST_OBJECTS), runs every test again there, and runs each fuzz target for a bounded time
+# (scripts/fuzz.sh). Any finding fails the run.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 ci=0
@@ -16,9 +17,10 @@ done
 . "$here/scripts/deps.sh"
 zel_install_deps || { echo "package installation failed"; exit 1; }
 # On CI the plain build keeps line tables only (-g1): stack traces still name files and lines, and
-# the build takes about a third less time on two cores.
+# the build takes about a third less time on two cores. CI builds no benchmarks.
 if [ "$ci" -eq 1 ]; then
-  zel_build "$here" build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" || { echo "build failed"; exit 1; }
+  zel_build "$here" build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DZEL_BENCH=OFF \
+    || { echo "build failed"; exit 1; }
 else
   zel_build "$here" || { echo "build failed"; exit 1; }
 fi
@@ -26,7 +28,7 @@ fi
 [ "$ci" -eq 1 ] || exit 0
 
 zel_install_deps "${ZEL_CI_PACKAGES[@]}" || { echo "package installation failed"; exit 1; }
-zel_build "$here" build-asan -DCMAKE_CXX_COMPILER=clang++ -DZEL_FUZZ=ON \
+zel_build "$here" build-asan -DCMAKE_CXX_COMPILER=clang++ -DZEL_FUZZ=ON -DZEL_TEST_OBJECTS="$here/build" \
   || { echo "sanitizer build failed"; exit 1; }
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1"
