@@ -2,7 +2,7 @@
 // statement, lookup lists, template menu, grouping counts and statistics are its own
 // application's, whichever application the launcher loaded last.
 
-#include "../library/LibraryFixture.h"
+#include "FormFixture.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -47,17 +47,10 @@ const QString Staff = QStringLiteral("人员登记");     // application 2 on th
 // Both applications: the same columns on their own tables, each with its row filter, its post
 // statement writing to 日志, the lookup field 类别 whose source rows belong to an application
 // by its id, a statistics field and a Word template.
-class TwoApps : public LibraryFixture {
+class TwoApps : public FormLibrary {
 public:
     TwoApps()
     {
-        CreateSystemTables();
-        ProgramDir = dir.path() + QLatin1Char('/');
-        QDir(dir.path()).mkpath(QStringLiteral("ini"));
-        ShowMessageHook = testsupport::recordMessage;
-        testsupport::messages.clear();
-        FullUIMode = true;
-        session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
 
         exec("create table 日志 (应用 varchar(10), 编号 varchar(10))");
