@@ -200,9 +200,9 @@ int main(int argc, char** argv)
     // The record form over the same table, its tree two levels of a preset (部门, 学历): a node
     // clicked, to the form repainted on the group's first record.
     {
-        const zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("人员档案"), 1, QStringLiteral("人员"));
-        GroupPresetTable = QStringLiteral("人员");
-        GroupPresetFields = QStringLiteral("部门,学历");
+        zel::AppContext app = BenchLibrary::openApplication(QStringLiteral("人员档案"), 1, QStringLiteral("人员"));
+        app.groupPresetTable = QStringLiteral("人员");
+        app.groupPresetFields = QStringLiteral("部门,学历");
         FormOpening opening;
         opening.caption = app.title;
         TfrmMdiChildNew form(app, opening);
@@ -242,8 +242,6 @@ int main(int argc, char** argv)
         std::printf("  (group of %d records; filter %s)\n", k, qPrintable(form.Query1->filter()));
         report("record form: node click / the filter set directly", c, 1.1);
         form.close();
-        GroupPresetTable.clear();
-        GroupPresetFields.clear();
     }
 
     return 0;

@@ -264,15 +264,15 @@ void FormGroupTree::BuildGroupTree()
     tree_.rootCaption = ctx.groupHints;
 
     // A department or category preset chosen in the table window: its levels, filtered by a click.
-    if (!GroupPresetTable.isEmpty()) {
-        const GroupLevels preset = PresetGroupLevels(GroupPresetFields);
+    if (!ctx.groupPresetTable.isEmpty()) {
+        const GroupLevels preset = PresetGroupLevels(ctx.groupPresetFields);
         GroupTreeField = preset.field1;
         GroupTreeField2 = preset.field2;
         GroupTreeField3 = preset.field3;
         GroupTreeMode = 0;
         QString failure;
         try {
-            BuildClassTree(tree_, ctx, GroupPresetTable, GroupTreeField, GroupTreeField2, GroupTreeField3, QString());
+            BuildClassTree(tree_, ctx, ctx.groupPresetTable, GroupTreeField, GroupTreeField2, GroupTreeField3, QString());
         } catch (const zel::Error& e) {
             tree_.clear();
             failure = e.message();

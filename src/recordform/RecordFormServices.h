@@ -33,8 +33,8 @@ void ShowMdiChildNew(const zel::AppContext& app, const QString& tableName, bool 
                      zel::db::Bookmark startRecord = zel::db::NoBookmark);
 
 // The same form opened by a data window over its dataset, on the window's own application (app;
-// only its application fields count, the row filter is rowFilter); the current-application
-// variables are neither read nor written.
+// only its application fields and its grouping preset count, the row filter is rowFilter); the
+// current-application variables are neither read nor written.
 void ShowMdiChildNewForApp(const zel::AppContext& app, const QString& tableName, const QString& caption,
                            zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
                            zel::db::Bookmark startRecord = zel::db::NoBookmark);

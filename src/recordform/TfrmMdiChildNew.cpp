@@ -536,8 +536,10 @@ void ShowMdiChildNewForApp(const AppContext& app, const QString& tableName, cons
                            zel::db::DataSet* dataSet, const QString& mode, const QString& rowFilter,
                            zel::db::Bookmark startRecord)
 {
-    showForm(zel::form::FormKind::Record, app.applicationOnly(), tableName, caption, dataSet, mode, rowFilter,
-             startRecord);
+    AppContext formApp = app.applicationOnly();
+    formApp.groupPresetTable = app.groupPresetTable;
+    formApp.groupPresetFields = app.groupPresetFields;
+    showForm(zel::form::FormKind::Record, formApp, tableName, caption, dataSet, mode, rowFilter, startRecord);
 }
 
 void ShowDetailForm(const AppContext& app, const QString& tableName, bool inLibrary, const QString& caption,

@@ -684,7 +684,7 @@ bool GroupTreePanel::dragGroupPanel(QEvent* event)
 
 void GroupTreePanel::mnuDeptClick()
 {
-    GroupPresetTable.clear();
+    w_.context().groupPresetTable.clear();
     QAction* dept = w_.item(QStringLiteral("mnuDept"));
     // The item toggles its own check mark when triggered from the menu.
     const bool checked = dept->isChecked();
@@ -712,7 +712,7 @@ void GroupTreePanel::mnuUserGroupClick()
     ini.writeBool(w_.context().title, key(settings::DeptKey), false);
     tree_.tag = 1;
     BuildGroupTree();
-    GroupPresetTable.clear();
+    w_.context().groupPresetTable.clear();
 }
 
 void GroupTreePanel::buildPreset(const QString& table, const QString& fields)
@@ -731,8 +731,8 @@ void GroupTreePanel::buildPreset(const QString& table, const QString& fields)
     fillTreeView();
     w_.TreeView1->expandAll();
     w_.item(QStringLiteral("mnuDept"))->setChecked(false);
-    GroupPresetTable = table;
-    GroupPresetFields = fields;
+    w_.context().groupPresetTable = table;
+    w_.context().groupPresetFields = fields;
 }
 
 void GroupTreePanel::mnuBmClick()
@@ -804,9 +804,10 @@ void GroupTreePanel::AutoRefreshTree()
     const IniFile ini(settings::viewFilePath());
     if (!AutoRefreshWanted(caption, ini.readBool(caption, key(settings::AutoRefreshKey), false)))
         return;
-    if (!GroupPresetTable.isEmpty() && GroupPresetTable == w_.DeptGroupTable)
+    const QString preset = w_.context().groupPresetTable;
+    if (!preset.isEmpty() && preset == w_.DeptGroupTable)
         buildPreset(w_.DeptGroupTable, w_.DeptGroupFields);
-    else if (!GroupPresetTable.isEmpty() && GroupPresetTable == w_.CategoryGroupTable)
+    else if (!preset.isEmpty() && preset == w_.CategoryGroupTable)
         buildPreset(w_.CategoryGroupTable, w_.CategoryGroupFields);
     else
         BuildGroupTree();

@@ -219,8 +219,8 @@ void TfrmDBGrid::FormActivate()
     if (GridAlreadyOpen)
         return;
 
-    // The window's application is the current one again.
-    GroupPresetTable.clear();
+    ctx_.groupPresetTable.clear();
+    ctx_.groupPresetFields.clear();
     FindPanel1->setVisible(caption.endsWith(QStringLiteral("查询")));
     ADOTableKC->setConnection(OpenLibraryConnection());
     ADOTableMX->setConnection(OpenLibraryConnection());

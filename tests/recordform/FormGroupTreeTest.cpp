@@ -55,8 +55,6 @@ struct TreeFixture : FormLibrary {
             db().execute(QStringLiteral("insert into 设备 (编号, 名称, 类别, 部门, 购置日期) values (:a, :b, :c, :d, :e)"),
                          {{"a", r[0]}, {"b", r[1]}, {"c", r[2]}, {"d", r[3]}, {"e", r[4]}});
         openApplication(App, 7, QStringLiteral("设备"));
-        GroupPresetTable.clear();
-        GroupPresetFields.clear();
         zel::OpenTableWindow = nullptr;
     }
     ~TreeFixture() { zel::OpenTableWindow = nullptr; }
@@ -351,8 +349,9 @@ void FormGroupTreeTest::levelClickFilters()
 void FormGroupTreeTest::presetTree()
 {
     TreeFixture lib;
-    GroupPresetTable = QStringLiteral("设备");
-    GroupPresetFields = QStringLiteral("部门,类别");
+    // The preset chosen in the table window the form is opened from.
+    lib.app.groupPresetTable = QStringLiteral("设备");
+    lib.app.groupPresetFields = QStringLiteral("部门,类别");
     Form f(lib.app);
     QCOMPARE(f.tree().GroupTreeMode, 0);
     QCOMPARE(f.tree().GroupTreeField3, QString());
@@ -360,12 +359,10 @@ void FormGroupTreeTest::presetTree()
     QVERIFY(f.click({"全部", "设备科", "机床"}));
     QCOMPARE(f.numbers(), QStringList{"A1"});
     // A preset of one field after it: one level, nothing left of the earlier second level.
-    GroupPresetFields = QStringLiteral("部门");
+    f.form.context().groupPresetFields = QStringLiteral("部门");
     f.form.BuildGroupTree();
     QCOMPARE(f.tree().GroupTreeField2, QString());
     QCOMPARE(f.shape(), QStringLiteral("全部(办公室,设备科)"));
-    GroupPresetTable.clear();
-    GroupPresetFields.clear();
 }
 
 // A date field groups by year, month or day; 按月 checks only 按月, stores 2 and rebuilds.

@@ -303,8 +303,8 @@ void GroupTreeWindowTest::departmentPreset()
     QVERIFY(bm->isVisible());
     QCOMPARE(frmDBGrid->DeptGroupTable, QStringLiteral("部门信息"));
     bm->trigger();
-    QCOMPARE(GroupPresetTable, QStringLiteral("部门信息"));
-    QCOMPARE(GroupPresetFields, QStringLiteral("单位,部门,二级部门"));
+    QCOMPARE(frmDBGrid->context().groupPresetTable, QStringLiteral("部门信息"));
+    QCOMPARE(frmDBGrid->context().groupPresetFields, QStringLiteral("单位,部门,二级部门"));
     QVERIFY(!frmDBGrid->ScrollBox1->isHidden());
     QCOMPARE(shape(frmDBGrid->TreeView1), QStringLiteral("全部(机构名称(办公室,设备科(维修组)))"));
     QVERIFY(click({"全部", "机构名称", "设备科"}));
@@ -328,7 +328,7 @@ void GroupTreeWindowTest::categoryPreset()
     QAction* fl = frmDBGrid->item(QStringLiteral("mnuFl"));
     QVERIFY(fl->isVisible());
     fl->trigger();
-    QCOMPARE(GroupPresetTable, QStringLiteral("设备分类"));
+    QCOMPARE(frmDBGrid->context().groupPresetTable, QStringLiteral("设备分类"));
     QCOMPARE(shape(frmDBGrid->TreeView1), QStringLiteral("全部(仪器(量具))"));
     QVERIFY(click({"全部", "仪器", "量具"}));
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);

@@ -17,8 +17,6 @@ QString CurAppTitle;
 QString CurAppRowFilter;
 QString CurAppDeptField;
 bool CurAppShareFlag = false;
-QString GroupPresetTable;
-QString GroupPresetFields;
 bool ShowDesignToolbar = false;
 QString RunModeCaption;
 
@@ -37,8 +35,6 @@ void ResetGlobalState()
     CurAppRowFilter = {};
     CurAppDeptField = {};
     CurAppShareFlag = false;
-    GroupPresetTable = {};
-    GroupPresetFields = {};
     ShowDesignToolbar = false;
     RunModeCaption = {};
 }
@@ -51,8 +47,6 @@ void ClearGlobalTexts()
     CurAppTitle.clear();
     CurAppRowFilter.clear();
     CurAppDeptField.clear();
-    GroupPresetTable.clear();
-    GroupPresetFields.clear();
     RunModeCaption.clear();
     SystemSettings = {};
 }

@@ -49,8 +49,6 @@ extern QString CurAppDeptField;
 extern bool CurAppShareFlag;
 
 // Hand-over variables between a dialog and the window that opened it.
-extern QString GroupPresetTable;
-extern QString GroupPresetFields;
 
 // Record forms.
 extern bool ShowDesignToolbar;    // the next record form shows its design tool bar

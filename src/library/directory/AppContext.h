@@ -44,6 +44,11 @@ struct AppContext {
     QString importKey;          // the key column chosen for the window's import (modes 1 and 2)
     int importMode = 0;         // the window's import mode: 0 append, 1 append and update, 2 update only
     bool directSource = false;  // the window shows a table as it stands, not an application
+    // The department or category preset chosen in the window's grouping tree (its table and up to
+    // three comma-separated levels); empty when the tree groups by the application's own fields.
+    // A record form opened from the window groups the same way.
+    QString groupPresetTable;
+    QString groupPresetFields;
 
     TAppRights rights;
     // The fields of the application the user may not read (UnreadableFields): left out of every
