@@ -4,13 +4,13 @@
 // dataset filters apply. A typed value only ever selects itself, so no value may break the
 // condition around it. A number or date that does not read throws ConversionError, as documented.
 
-#include "library/query/Conditions.h"
-#include "library/query/FindRules.h"
-#include "library/query/Lookups.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/core/SqlText.h"
 #include "library/core/TextUtils.h"
+#include "library/query/Conditions.h"
+#include "library/query/FindRules.h"
+#include "library/query/Lookups.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 
@@ -28,8 +28,9 @@ Connection& db()
     static Connection c;
     static bool ready = [] {
         c.openFile(QStringLiteral(":memory:"), true);
-        c.execute(QStringLiteral("create table goods (ID COUNTER PRIMARY KEY, 名称 varchar(40), 数量 integer, 单价 float, 日期 datetime,"
-                                 " 金额 currency, 备注 memo, 编码 decimal(10,2))"));
+        c.execute(QStringLiteral(
+            "create table goods (ID COUNTER PRIMARY KEY, 名称 varchar(40), 数量 integer, 单价 float, 日期 datetime,"
+            " 金额 currency, 备注 memo, 编码 decimal(10,2))"));
         c.execute(QStringLiteral("insert into goods (名称, 数量, 单价, 日期, 金额, 备注, 编码) values"
                                  " ('It''s 苹果', 10, 2.5, '2018-01-31', 3, 'a*b%c_d', 12.5)"));
         c.execute(QStringLiteral("insert into goods (名称) values (null)"));
@@ -50,8 +51,9 @@ Table& goods()
     return *t;
 }
 
-const QList<FindField> Fields = {{"名称", FieldType::String},   {"数量", FieldType::Integer}, {"单价", FieldType::Float},
-                                 {"日期", FieldType::DateTime}, {"金额", FieldType::Currency}, {"备注", FieldType::Memo},
+const QList<FindField> Fields = {{"名称", FieldType::String},   {"数量", FieldType::Integer},
+                                 {"单价", FieldType::Float},    {"日期", FieldType::DateTime},
+                                 {"金额", FieldType::Currency}, {"备注", FieldType::Memo},
                                  {"编码", FieldType::BCD}};
 
 void sqlRuns(const QString& condition)
@@ -75,7 +77,8 @@ void filterApplies(const QString& filter)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // What a user types holds no NUL character (SQL text could not carry it).
-    const QStringList lines = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)).remove(QChar(0)).split(u'\n');
+    const QStringList lines =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)).remove(QChar(0)).split(u'\n');
     const QString typed = lines.value(0), other = lines.value(1), third = lines.value(2);
     const QDate today(2024, 5, 6);
     // The input's length picks the SQL dialect and the field whose query operators are tried, so
@@ -96,25 +99,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         try {
-            sqlRuns(QueryPanelCondition(QueryPanelLayout(Fields), {typed, other, third, typed, other, third, typed}, jet, false));
+            sqlRuns(QueryPanelCondition(QueryPanelLayout(Fields), {typed, other, third, typed, other, third, typed},
+                                        jet, false));
         } catch (const ConversionError&) {
         }
-        sqlRuns(QStringLiteral("名称 like ") + LikeContainsLiteral(typed) + QStringLiteral(" or 名称 like ") + LikeStartsLiteral(typed));
+        sqlRuns(QStringLiteral("名称 like ") + LikeContainsLiteral(typed) + QStringLiteral(" or 名称 like ")
+                + LikeStartsLiteral(typed));
         QString anniversary;
-        AnniversaryCondition(ConditionFieldName(QStringLiteral("日期")), int(typed.size() % 120) - 60, anniversary, today);
+        AnniversaryCondition(ConditionFieldName(QStringLiteral("日期")), int(typed.size() % 120) - 60, anniversary,
+                             today);
         sqlRuns(anniversary);
 
         // An empty value compares with null, which the dataset takes only with = and <>.
         for (const FindField& f : {Fields[0], Fields[5]}) {
-            for (auto c : {FindComparison::Equal, FindComparison::Greater, FindComparison::GreaterEqual, FindComparison::Less,
-                           FindComparison::LessEqual, FindComparison::NotEqual, FindComparison::Fuzzy}) {
-                if (typed.isEmpty() && c != FindComparison::Equal && c != FindComparison::NotEqual && c != FindComparison::Fuzzy)
+            for (auto c :
+                 {FindComparison::Equal, FindComparison::Greater, FindComparison::GreaterEqual, FindComparison::Less,
+                  FindComparison::LessEqual, FindComparison::NotEqual, FindComparison::Fuzzy}) {
+                if (typed.isEmpty() && c != FindComparison::Equal && c != FindComparison::NotEqual
+                    && c != FindComparison::Fuzzy)
                     continue;
                 filterApplies(FieldFilterCondition(f, c, typed, {other, third, typed + other}));
             }
         }
         filterApplies(PinyinFilterCondition(QStringLiteral("名称"), {typed, other}, QStringLiteral("[数量] > 1")));
-        filterApplies(DuplicateGroupFilter(Fields, {typed, qint64(typed.size()), 2.5, QDate(2018, 1, 31), QVariant(), other, QVariant()}));
+        filterApplies(DuplicateGroupFilter(Fields,
+                                           {typed, qint64(typed.size()), 2.5, QDate(2018, 1, 31), QVariant(), other,
+                                            QVariant()}));
         session().CurrentUserName = other;
         QString expanded;
         ExpandMacros(QStringLiteral("[名称]=UserName or [日期]=&Now"), expanded, today);

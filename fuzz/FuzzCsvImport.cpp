@@ -3,8 +3,8 @@
 // (one transaction), and no value it keeps holds a character that stands for bytes that were not
 // GBK text. A file it cannot take must end in a message, never a crash.
 
-#include "library/output/CsvExchange.h"
 #include "library/core/Messages.h"
+#include "library/output/CsvExchange.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 

@@ -4,8 +4,8 @@
 // same text: the first four, an unquoted "#" as a line break; a file that is not GBK text is
 // refused whole. Then the table is emptied for the next input.
 
-#include "library/output/CsvExchange.h"
 #include "library/core/Messages.h"
+#include "library/output/CsvExchange.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -3,10 +3,10 @@
 // dates a user types into a find. The input is one text; each routine gives a result of its own
 // alphabet or its documented error, nothing else.
 
+#include "library/core/TextUtils.h"
+#include "library/output/TemplateOutput.h"
 #include "library/query/Conditions.h"
 #include "library/query/FindRules.h"
-#include "library/output/TemplateOutput.h"
-#include "library/core/TextUtils.h"
 
 #include <QRegularExpression>
 

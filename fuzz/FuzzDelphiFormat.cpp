@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t newline = input.find('\n');
     const std::string valueText = input.substr(0, newline);
-    const QString mask =
-        newline == std::string::npos ? QString() : QString::fromStdString(input.substr(newline + 1));
+    const QString mask = newline == std::string::npos ? QString() : QString::fromStdString(input.substr(newline + 1));
     const double value = std::strtod(valueText.c_str(), nullptr);
 
     formatFloat(mask, value);

@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QStringList keys = ini.readSection(first);
         if (!keys.isEmpty()) {
             const QString value = QStringLiteral(" 值 \"x\" ");
-            if (ini.writeString(first, keys.first(), value)
-                && ini.readString(first, keys.first()) != value)
+            if (ini.writeString(first, keys.first(), value) && ini.readString(first, keys.first()) != value)
                 abort(); // a written value reads back as written
             ini.deleteKey(first, keys.last());
         }

@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryExchange.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/maintenance/LibraryExchange.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Library library;
     library.reset();
-    const QString file = fuzzsupport::inputFile("library", QStringLiteral("备份.zel"), QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString file = fuzzsupport::inputFile("library", QStringLiteral("备份.zel"),
+                                                QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     const bool accepted = CanOpenLibraryFile(file);
     QString error;
     if (RestoreLibrary(file, error) && !accepted)

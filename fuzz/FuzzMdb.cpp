@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const std::unique_ptr<ExternalSource> source = openSourceFile(fuzzsupport::inputFile("mdb", QStringLiteral("库.mdb"), bytes));
+        const std::unique_ptr<ExternalSource> source = openSourceFile(
+            fuzzsupport::inputFile("mdb", QStringLiteral("库.mdb"), bytes));
         for (const QString& name : source->tableNames())
             fuzzsupport::readEveryCell(*source->table(name));
     } catch (const SourceError&) {

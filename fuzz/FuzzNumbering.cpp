@@ -6,11 +6,11 @@
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
-#include "library/records/Numbering.h"
+#include "library/core/TextUtils.h"
 #include "library/directory/OrgTree.h"
+#include "library/records/Numbering.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
-#include "library/core/TextUtils.h"
 #include "platform/text/GbkCodec.h"
 
 #include <cstdint>
@@ -31,9 +31,11 @@ Connection& library()
         c.openFile(QStringLiteral(":memory:"), true);
         CreateSystemTables();
         CreateOrgTables();
-        c.execute(QStringLiteral("insert into usys_org (Parent, child, NAME, orderid) values ('1', '11', '信息处', 1)"));
-        c.execute(QStringLiteral("create table 登记表 (编号 varchar(30), 序号 varchar(30), 填表日期 datetime, 案件编号 varchar(30),"
-                                 " 登记日期 datetime)"));
+        c.execute(
+            QStringLiteral("insert into usys_org (Parent, child, NAME, orderid) values ('1', '11', '信息处', 1)"));
+        c.execute(QStringLiteral(
+            "create table 登记表 (编号 varchar(30), 序号 varchar(30), 填表日期 datetime, 案件编号 varchar(30),"
+            " 登记日期 datetime)"));
         c.execute(QStringLiteral("create table 设备管理 (编号 varchar(30), 设备名称 varchar(40))"));
         ClockHook = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 30)); };
         session().UserDeptChain = QStringList{QStringLiteral("信息处")};
@@ -64,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         db.execute(QStringLiteral("insert into 设备管理 (编号) values (:n)"), {{QStringLiteral("n"), stored}});
     }
     using K = NumberRule::Kind;
-    const std::pair<K, const char*> rules[] = {{K::Highest, "编号"},       {K::Dated, "编号"}, {K::Daily, "编号"},
-                                               {K::MonthlySerial, "序号"}, {K::Case, "案件编号"}, {K::Equipment, "编号"}};
+    const std::pair<K, const char*> rules[] = {{K::Highest, "编号"},  {K::Dated, "编号"},
+                                               {K::Daily, "编号"},    {K::MonthlySerial, "序号"},
+                                               {K::Case, "案件编号"}, {K::Equipment, "编号"}};
     for (const auto& [kind, field] : rules) {
         NumberRule rule;
         rule.kind = kind;
@@ -76,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             Transaction post(db);
             const QString number = TakeNextNumber(db, rule, proposed);
-            const QString held = QStringLiteral("select count(*) from [%1] where [%2] = :n").arg(rule.table, rule.field);
+            const QString held = QStringLiteral("select count(*) from [%1] where [%2] = :n")
+                                     .arg(rule.table, rule.field);
             if (db.scalar(held, {{QStringLiteral("n"), number}}).toInt() != 0)
                 abort(); // the number a record takes is held already
         } catch (const DbError&) {

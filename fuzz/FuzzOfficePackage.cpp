@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (package.partNames().isEmpty())
         return 0; // an empty archive: nothing to write back
     for (const QString& name : package.partNames()) {
-        if (!name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) && !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+        if (!name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+            && !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
             continue;
         try {
             const XmlDocument doc = XmlDocument::parse(package.part(name), name);

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        fuzzsupport::readEveryCell(*ParadoxSource::openTable(fuzzsupport::inputFile("paradox", QStringLiteral("表.db"), bytes)));
+        fuzzsupport::readEveryCell(
+            *ParadoxSource::openTable(fuzzsupport::inputFile("paradox", QStringLiteral("表.db"), bytes)));
     } catch (const SourceError&) {
     }
     return 0;

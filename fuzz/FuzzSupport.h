@@ -22,7 +22,8 @@ inline QString inputFile(const char* tag, const QString& name, QByteArrayView by
     static QTemporaryDir dir(base + QStringLiteral("/zel-fuzz-%1-XXXXXX").arg(QLatin1StringView(tag)));
     const QString path = dir.filePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes.data(), bytes.size()) != bytes.size())
         abort();
     return path;
 }

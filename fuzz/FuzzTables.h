@@ -10,7 +10,8 @@
 namespace fuzztables {
 
 // The dataset of `table` on `db`, opened after the statements ran on a fresh in-memory database.
-inline zel::db::Table* openMemoryTable(zel::db::Connection& db, std::initializer_list<const char*> statements, const QString& table)
+inline zel::db::Table* openMemoryTable(zel::db::Connection& db, std::initializer_list<const char*> statements,
+                                       const QString& table)
 {
     db.openFile(QStringLiteral(":memory:"), true);
     for (const char* s : statements)
@@ -34,8 +35,7 @@ inline zel::db::Table& goods()
          "insert into goods (名称, qty, price, day, flag) values"
          " ('Apple  ', null, null, '2018-02-01 10:00:00', 0)",
          "insert into goods (名称, qty, price, day, flag) values (null, -5, 1e300, null, null)",
-         "insert into goods (名称, qty) values ('It''s', 4)",
-         "insert into goods (名称, qty) values ('apple', 4)",
+         "insert into goods (名称, qty) values ('It''s', 4)", "insert into goods (名称, qty) values ('apple', 4)",
          "insert into goods (名称, qty, price) values ('苹果', 10, -0.0)"},
         QStringLiteral("goods"));
     return *table;

@@ -84,21 +84,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     Records records;
     try {
-        const QList<WordMergeRule> rules = {{"姓名", "姓名"}, {"出生年月", "出生年月"}, {"出生年月", "日期大写,日期大写"},
-                                            {"工资", "部门,2,3"}, {"照片", "照片"}, {"@GRID1", "@GRID1"}, {"备注", "性别"}};
+        const QList<WordMergeRule> rules = {
+            {"姓名", "姓名"},     {"出生年月", "出生年月"}, {"出生年月", "日期大写,日期大写"},
+            {"工资", "部门,2,3"}, {"照片", "照片"},         {"@GRID1", "@GRID1"},
+            {"备注", "性别"}};
         WordMergeOptions options;
         options.recordCount = 2;
         options.formFields = size % 2 == 1;
         options.today = QDate(2024, 5, 6);
-        for (const QString& file : MergeWordTemplate(fuzzsupport::inputFile("merge", QStringLiteral("模板.docx"), bytes), rules,
-                                                     records, options))
+        for (const QString& file :
+             MergeWordTemplate(fuzzsupport::inputFile("merge", QStringLiteral("模板.docx"), bytes), rules, records,
+                               options))
             DocxDocument::load(file).text();
     } catch (const OfficeError&) {
     } catch (const TemplateError&) {
     }
     try {
-        const QList<ExcelColumnRule> rules = {{"序号", "1"}, {"姓名", "2"}, {"工资*工资", "3"}, {"姓名,出生年月", "4"}, {"备注", "5"}};
-        const ExcelMergeResult result = MergeExcelTemplate(fuzzsupport::inputFile("merge", QStringLiteral("模板.xlsx"), bytes),
+        const QList<ExcelColumnRule> rules = {
+            {"序号", "1"}, {"姓名", "2"}, {"工资*工资", "3"}, {"姓名,出生年月", "4"}, {"备注", "5"}};
+        const ExcelMergeResult result = MergeExcelTemplate(fuzzsupport::inputFile("merge", QStringLiteral("模板.xlsx"),
+                                                                                  bytes),
                                                            QStringLiteral("人员名册"), 3, rules, records);
         XlsxDocument book = XlsxDocument::load(result.file);
         book.rows(book.sheetIndex(QStringLiteral("人员名册")));

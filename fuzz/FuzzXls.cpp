@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         if (CompoundFile::hasSignature(bytes)) {
-            const std::unique_ptr<ExternalSource> source = openSourceFile(fuzzsupport::inputFile("xls", QStringLiteral("工作簿.xls"), bytes));
+            const std::unique_ptr<ExternalSource> source = openSourceFile(
+                fuzzsupport::inputFile("xls", QStringLiteral("工作簿.xls"), bytes));
             for (const QString& name : source->tableNames())
                 fuzzsupport::readEveryCell(*source->table(name));
         } else {

@@ -31,11 +31,10 @@ using namespace zel::bench;
 
 namespace {
 
-const QStringList Depts = {
-    QStringLiteral("研发部"), QStringLiteral("销售部"), QStringLiteral("财务部"),
-    QStringLiteral("人事部"), QStringLiteral("生产一车间"), QStringLiteral("生产二车间"),
-    QStringLiteral("质量管理部"), QStringLiteral("采购部"), QStringLiteral("总经理办公室"),
-    QStringLiteral("后勤保障部")};
+const QStringList Depts = {QStringLiteral("研发部"),     QStringLiteral("销售部"),     QStringLiteral("财务部"),
+                           QStringLiteral("人事部"),     QStringLiteral("生产一车间"), QStringLiteral("生产二车间"),
+                           QStringLiteral("质量管理部"), QStringLiteral("采购部"),     QStringLiteral("总经理办公室"),
+                           QStringLiteral("后勤保障部")};
 
 struct Row {
     QByteArray code, name, dept, day, memo;
@@ -57,9 +56,7 @@ Row makeRow(Rng& r, int i)
     row.dept = Depts[r.below(int(Depts.size()))].toUtf8();
     row.qty = r.below(1000);
     row.price = r.below(100000) / 100.0;
-    row.day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15), 1 + r.below(12),
-                                1 + r.below(28))
-                  .toUtf8();
+    row.day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15), 1 + r.below(12), 1 + r.below(28)).toUtf8();
     const QString pool = QString::fromUtf16(MemoPool);
     QString memo;
     for (int k = 0; k < 20; ++k)
@@ -145,12 +142,10 @@ int main(int argc, char** argv)
 
     Connection conn;
     conn.openFile(path, true);
-    conn.execute(QStringLiteral(
-        "create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
-        "dept varchar(20), qty integer, price float, day datetime, memo memo)"));
+    conn.execute(QStringLiteral("create table t (id int identity(1,1) primary key, code varchar(20), name varchar(20), "
+                                "dept varchar(20), qty integer, price float, day datetime, memo memo)"));
     sqlite3* db = zel::db::nativeHandle(conn);
-    const char* insertSql =
-        "insert into t (code, name, dept, qty, price, day, memo) values (?, ?, ?, ?, ?, ?, ?)";
+    const char* insertSql = "insert into t (code, name, dept, qty, price, day, memo) values (?, ?, ?, ?, ?, ?, ?)";
 
     Rng rng;
     const double build = seconds([&] {
@@ -189,8 +184,8 @@ int main(int argc, char** argv)
     printRatio("dataset open / raw scan", opened.measured, opened.reference, "< 1.5");
     std::printf("memory: values %.1f MB, dataset peak %.1f MB (%.2fx, goal < 2.5), held after open "
                 "%.1f MB (%.2fx)\n",
-                valueBytes / 1048576.0, peak / 1048576.0, double(peak) / double(valueBytes),
-                held / 1048576.0, double(held) / double(valueBytes));
+                valueBytes / 1048576.0, peak / 1048576.0, double(peak) / double(valueBytes), held / 1048576.0,
+                double(held) / double(valueBytes));
     if (scanned != q.recordCount())
         std::printf("row counts differ: %lld scanned\n", static_cast<long long>(scanned));
 

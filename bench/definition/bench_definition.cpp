@@ -62,8 +62,11 @@ void makeTable(zel::db::Connection& c, const char* name, int rows)
                   .arg(QString::fromUtf8(name)));
     sql(db, "begin");
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, ("insert into \"" + n + "\" (code, name, dept, qty, price, day, memo) values "
-                                  "(?, '车床', '设备科', ?, ?, '2020-01-02', '维修记录')").constData(),
+    check(sqlite3_prepare_v2(db,
+                             ("insert into \"" + n
+                              + "\" (code, name, dept, qty, price, day, memo) values "
+                                "(?, '车床', '设备科', ?, ?, '2020-01-02', '维修记录')")
+                                 .constData(),
                              -1, &st, nullptr),
           db);
     for (int i = 0; i < rows; ++i) {
@@ -97,7 +100,8 @@ void runOurs(zel::db::Connection& c, const def::ColumnStatements& s, bool withDi
 void makeRegistry(zel::db::Connection& c, int apps, int fields)
 {
     zel::db::Transaction unit(c);
-    c.execute(QStringLiteral("insert into usys_system (parent, child, AppTitle, Flag, dispID) values ('0', '1', '设备', '', 0)"));
+    c.execute(QStringLiteral(
+        "insert into usys_system (parent, child, AppTitle, Flag, dispID) values ('0', '1', '设备', '', 0)"));
     for (int a = 0; a < apps; ++a) {
         const QString title = a == 0 ? BenchTitle : QStringLiteral("应用%1").arg(a);
         const QString table = a == 0 ? QStringLiteral("t") : QStringLiteral("表%1").arg(a);
@@ -176,11 +180,13 @@ int main(int argc, char** argv)
         [&] {
             sql(db, "begin");
             // The same table as the one changed: its text columns keep the library's collation.
-            sql(db, "create table t_new (id integer primary key autoincrement, code varchar(20) collate jet, "
-                    "name varchar(20) collate jet, dept varchar(20) collate jet, qty float, price float, day datetime, "
-                    "memo varchar(80) collate jet)");
-            sql(db, "insert into t_new (id, code, name, dept, qty, price, day, memo) "
-                    "select id, code, name, dept, qty, price, day, memo from t");
+            sql(db,
+                "create table t_new (id integer primary key autoincrement, code varchar(20) collate jet, "
+                "name varchar(20) collate jet, dept varchar(20) collate jet, qty float, price float, day datetime, "
+                "memo varchar(80) collate jet)");
+            sql(db,
+                "insert into t_new (id, code, name, dept, qty, price, day, memo) "
+                "select id, code, name, dept, qty, price, day, memo from t");
             sql(db, "drop table t");
             sql(db, "alter table t_new rename to t");
             sql(db, "create index t_code on t (code)");

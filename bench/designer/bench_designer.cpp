@@ -26,8 +26,8 @@
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <vector>
 #include <cstdio>
+#include <vector>
 
 using namespace zel::bench;
 

@@ -12,10 +12,10 @@
 // Usage: bench_find [rows] [section]   (section 1-5: only that one; default all)
 
 #include "../BenchCommon.h"
-#include "library/query/Conditions.h"
-#include "library/query/FindRules.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
+#include "library/query/Conditions.h"
+#include "library/query/FindRules.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -133,8 +133,10 @@ int main(int argc, char** argv)
     Connection& conn = *module.ADOConnection;
     conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
     for (const char* t : {"人员", "人员10万", "人员10万异名", "人员10万5千名"})
-        conn.execute(QStringLiteral("create table %1 (姓名 varchar(20), 部门 varchar(20), 地址 varchar(40), 编号 integer, "
-                                    "工资 float)").arg(QString::fromUtf8(t)));
+        conn.execute(
+            QStringLiteral("create table %1 (姓名 varchar(20), 部门 varchar(20), 地址 varchar(40), 编号 integer, "
+                           "工资 float)")
+                .arg(QString::fromUtf8(t)));
     sqlite3* db = zel::db::nativeHandle(conn);
     const double built = seconds([&] {
         build(db, "人员", rows);
@@ -144,8 +146,10 @@ int main(int argc, char** argv)
     });
     std::printf("library: %d rows (and 100,000) built in %.2f s\n", rows, built);
 
-    const QList<FindField> fields = {{"姓名", FieldType::String}, {"部门", FieldType::String},
-                                     {"地址", FieldType::String}, {"编号", FieldType::Integer},
+    const QList<FindField> fields = {{"姓名", FieldType::String},
+                                     {"部门", FieldType::String},
+                                     {"地址", FieldType::String},
+                                     {"编号", FieldType::Integer},
                                      {"工资", FieldType::Float}};
     const QString text = QStringLiteral("伟芳");
     const QString condition = FuzzyQueryCondition(fields, -1, text, true);
@@ -156,16 +160,17 @@ int main(int argc, char** argv)
         qint64 rawRows = 0;
         int fuzzyRows = 0;
         double raw = 1e300, fuzzy = 1e300;
-        const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%' "
-                                  "or 编号 like '%伟芳%' or 工资 like '%伟芳%'";
+        const QByteArray rawSql =
+            "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%' "
+            "or 编号 like '%伟芳%' or 工资 like '%伟芳%'";
         for (int i = 0; i < 3; ++i) {
             raw = std::min(raw, seconds([&] { rawRows = scanRows(db, rawSql.constData()); }));
             fuzzy = std::min(fuzzy, seconds([&] {
-                Query q(&conn);
-                q.setSql(QStringLiteral("select * from  人员\n where ") + condition);
-                q.open();
-                fuzzyRows = q.recordCount();
-            }));
+                                 Query q(&conn);
+                                 q.setSql(QStringLiteral("select * from  人员\n where ") + condition);
+                                 q.open();
+                                 fuzzyRows = q.recordCount();
+                             }));
         }
         std::printf("fuzzy query over 5 fields: SQLite LIKE scan %.3f s (%lld rows), fuzzy query %.3f s (%d rows), "
                     "ratio %.2f (goal <= 1.5)\n",
@@ -184,8 +189,9 @@ int main(int argc, char** argv)
         const double load = seconds([&] { GetDistinctValues(table, QStringLiteral("姓名"), values); });
         PinyinIndex index;
         const double prepare = seconds([&] { index.setValues(values); });
-        std::printf("pinyin filter on %d rows: %lld distinct values loaded in %.3f s, initials in %.3f s (once per field)\n",
-                    q.recordCount(), static_cast<long long>(values.size()), load, prepare);
+        std::printf(
+            "pinyin filter on %d rows: %lld distinct values loaded in %.3f s, initials in %.3f s (once per field)\n",
+            q.recordCount(), static_cast<long long>(values.size()), load, prepare);
         for (const char* typed : {"z", "zw", "zwf", "w?f", "zwfx"}) {
             QStringList matches;
             int shown = 0;
@@ -198,9 +204,10 @@ int main(int argc, char** argv)
                 });
                 shown = q.recordCount();
             });
-            std::printf("  keystroke \"%s\": %lld values match, %d rows shown, %.1f ms (matching %.1f ms, filter %.1f ms) "
-                        "(goal <= 50 ms)\n",
-                        typed, static_cast<long long>(matches.size()), shown, total * 1000, match * 1000, filter * 1000);
+            std::printf(
+                "  keystroke \"%s\": %lld values match, %d rows shown, %.1f ms (matching %.1f ms, filter %.1f ms) "
+                "(goal <= 50 ms)\n",
+                typed, static_cast<long long>(matches.size()), shown, total * 1000, match * 1000, filter * 1000);
         }
     }
 
@@ -239,15 +246,17 @@ int main(int argc, char** argv)
         const QByteArray translated = conn.translate(sql).toUtf8();
         for (int i = 0; i < 3; ++i) {
             group = std::min(group, seconds([&] {
-                groups = scanRows(db, "select 姓名, 部门, count(*) from 人员 group by 姓名, 部门 having count(*)>1");
-            }));
+                                 groups = scanRows(
+                                     db, "select 姓名, 部门, count(*) from 人员 group by 姓名, 部门 having count(*)>1");
+                             }));
             dup = std::min(dup, seconds([&] {
-                Query q(&conn);
-                q.setSql(sql);
-                q.open();
-                dupRows = q.recordCount();
-            }));
-            translatedRaw = std::min(translatedRaw, seconds([&] { translatedGroups = scanRows(db, translated.constData()); }));
+                               Query q(&conn);
+                               q.setSql(sql);
+                               q.open();
+                               dupRows = q.recordCount();
+                           }));
+            translatedRaw = std::min(translatedRaw,
+                                     seconds([&] { translatedGroups = scanRows(db, translated.constData()); }));
         }
         std::printf("duplicate check on two fields: GROUP BY %.3f s (%lld groups), check %.3f s (%d groups), "
                     "ratio %.2f (goal <= 1.2)\n",
@@ -295,11 +304,14 @@ int main(int argc, char** argv)
 
         // The fuzzy find over every text field: the statement the form re-runs, opened, against
         // SQLite's own LIKE scan of the same fields.
-        const QList<FindField> textFields = {{"姓名", FieldType::String}, {"部门", FieldType::String},
+        const QList<FindField> textFields = {{"姓名", FieldType::String},
+                                             {"部门", FieldType::String},
                                              {"地址", FieldType::String}};
         const QString own = QStringLiteral("select * from [人员]");
-        const QString statement = NarrowedStatement(own, FuzzyQueryCondition(textFields, -1, text, session().JetSqlMode));
-        const QByteArray rawSql = "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%'";
+        const QString statement = NarrowedStatement(own,
+                                                    FuzzyQueryCondition(textFields, -1, text, session().JetSqlMode));
+        const QByteArray rawSql =
+            "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%'";
         qint64 rawRows = 0;
         int formRows = 0;
         const auto c = zel::bench::fastestAlternating(

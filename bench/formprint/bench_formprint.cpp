@@ -218,40 +218,34 @@ int main(int argc, char** argv)
             images.finish();
         });
     };
-    const Comparison viaPictures = fastestAlternating(
-        runs,
-        replayed,
-        [&](int) {
-            return timed([&] {
-                // As the preview does it: each page recorded, then painted when in view.
-                QList<std::shared_ptr<QPicture>> pictures;
-                QPainter recorder;
-                PainterPageSink sink([&] {
-                    if (recorder.isActive())
-                        recorder.end();
-                    pictures.append(std::make_shared<QPicture>());
-                    recorder.begin(pictures.last().get());
-                    return &recorder;
-                });
-                print.RenderPreview(sink, pageSize.height());
-                recorder.end();
-                PageImages images(pageSize);
-                for (const auto& picture : pictures)
-                    images.next()->drawPicture(0, 0, *picture);
-                images.finish();
+    const Comparison viaPictures = fastestAlternating(runs, replayed, [&](int) {
+        return timed([&] {
+            // As the preview does it: each page recorded, then painted when in view.
+            QList<std::shared_ptr<QPicture>> pictures;
+            QPainter recorder;
+            PainterPageSink sink([&] {
+                if (recorder.isActive())
+                    recorder.end();
+                pictures.append(std::make_shared<QPicture>());
+                recorder.begin(pictures.last().get());
+                return &recorder;
             });
+            print.RenderPreview(sink, pageSize.height());
+            recorder.end();
+            PageImages images(pageSize);
+            for (const auto& picture : pictures)
+                images.next()->drawPicture(0, 0, *picture);
+            images.finish();
         });
-    const Comparison direct = fastestAlternating(
-        runs,
-        replayed,
-        [&](int) {
-            return timed([&] {
-                PageImages images(pageSize);
-                PainterPageSink sink([&] { return images.next(); });
-                print.RenderPreview(sink, pageSize.height());
-                images.finish();
-            });
+    });
+    const Comparison direct = fastestAlternating(runs, replayed, [&](int) {
+        return timed([&] {
+            PageImages images(pageSize);
+            PainterPageSink sink([&] { return images.next(); });
+            print.RenderPreview(sink, pageSize.height());
+            images.finish();
         });
+    });
     std::printf("%lld pages laid out and painted through recorded pages: %.1f ms; replayed draw calls: %.1f ms; "
                 "ratio %.2f (cpu %.2f) (goal <= 1.5)\n",
                 qint64(recorded.pages.size()), viaPictures.measured.wall * 1000, viaPictures.reference.wall * 1000,
@@ -269,9 +263,9 @@ int main(int argc, char** argv)
         for (int r = 0; r < runs; ++r) {
             QToolButton* button = r % 2 ? preview.SpeedButton1 : preview.SpeedButton2;
             margin = std::min(margin, seconds([&] {
-                button->click();
-                waitForPage1(watch);
-            }));
+                                  button->click();
+                                  waitForPage1(watch);
+                              }));
         }
         std::printf("margin button to the visible page painted again: %.1f ms (goal <= 150 ms)\n", margin * 1000);
     }

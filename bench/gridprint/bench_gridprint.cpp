@@ -7,11 +7,11 @@
 //
 // Usage: bench_gridprint [rows]   (default 1000000; QT_QPA_PLATFORM=offscreen without a display)
 
+#include "dataview/GridPrintPreview.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/GridOutput.h"
-#include "dataview/GridPrintPreview.h"
 
 #include "../BenchCommon.h"
 
@@ -45,12 +45,13 @@ int main(int argc, char** argv)
                                 "dept varchar(20), qty integer, price float, day datetime, memo memo)"));
     const double build = seconds([&] {
         // Straight into SQLite: the rows are made by a recursive query.
-        const QByteArray sql = QStringLiteral(
-            "insert into t (code, name, dept, qty, price, day, memo) "
-            "select 'C' || x, '姓名' || x, '部门' || (x % 17), x % 1000, x * 0.25, '2020-01-01', '备注' || x "
-            "from (with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) select x from c)")
-                                   .arg(rows)
-                                   .toUtf8();
+        const QByteArray sql =
+            QStringLiteral(
+                "insert into t (code, name, dept, qty, price, day, memo) "
+                "select 'C' || x, '姓名' || x, '部门' || (x % 17), x % 1000, x * 0.25, '2020-01-01', '备注' || x "
+                "from (with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) select x from c)")
+                .arg(rows)
+                .toUtf8();
         sqlite3_exec(zel::db::nativeHandle(conn), sql.constData(), nullptr, nullptr, nullptr);
     });
     std::printf("table: %d rows of 8 columns built in %.2f s\n", rows, build);
@@ -120,7 +121,7 @@ int main(int argc, char** argv)
     std::sort(asyncFirst.begin(), asyncFirst.end());
     std::printf("after a progressive open (%d rows read): %d pages%s, first page shown in best %.3f s, median %.3f s "
                 "(goal <= 1 s)\n",
-                firstRows, layout->pageCount(), samePages ? "" : " (NOT THE PAGES OF THE WHOLE TABLE)", asyncFirst.front(),
-                asyncFirst[asyncFirst.size() / 2]);
+                firstRows, layout->pageCount(), samePages ? "" : " (NOT THE PAGES OF THE WHOLE TABLE)",
+                asyncFirst.front(), asyncFirst[asyncFirst.size() / 2]);
     return 0;
 }

@@ -12,11 +12,11 @@
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/query/GroupTree.h"
-#include "library/store/TDModule.h"
+#include "library/query/GroupTreeRules.h"
 #include "library/query/TreeConditions.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "library/query/GroupTreeRules.h"
 
 #include "../BenchCommon.h"
 
@@ -43,7 +43,9 @@ namespace {
 qint64 groupBy(sqlite3* db, qint64* groups)
 {
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, "select 部门, 科室, 班组, count(*) from 设备 group by 部门, 科室, 班组", -1, &st, nullptr), db);
+    check(sqlite3_prepare_v2(db, "select 部门, 科室, 班组, count(*) from 设备 group by 部门, 科室, 班组", -1, &st,
+                             nullptr),
+          db);
     qint64 total = 0;
     qint64 n = 0;
     int rc;
@@ -80,13 +82,14 @@ int main(int argc, char** argv)
     DModule = &module;
     Connection& conn = *module.ADOConnection;
     conn.open(LibraryConnectionString(dir.filePath(QStringLiteral("bench.zel"))), true);
-    conn.execute(QStringLiteral("create table 设备 (编号 varchar(20), 部门 varchar(20), 科室 varchar(20), 班组 varchar(20), "
-                                "单价 float, 数量 integer)"));
+    conn.execute(
+        QStringLiteral("create table 设备 (编号 varchar(20), 部门 varchar(20), 科室 varchar(20), 班组 varchar(20), "
+                       "单价 float, 数量 integer)"));
     sqlite3* db = zel::db::nativeHandle(conn); // changes when the library is opened again
 
     // 12 departments, 8 sections each, 6 teams each: 576 groups.
-    const QStringList depts{"研发部", "销售部", "财务部", "人事部", "生产一车间", "生产二车间", "质量管理部", "采购部",
-                            "总经理办公室", "后勤保障部", "仓储部", "信息中心"};
+    const QStringList depts{"研发部",     "销售部", "财务部",       "人事部",     "生产一车间", "生产二车间",
+                            "质量管理部", "采购部", "总经理办公室", "后勤保障部", "仓储部",     "信息中心"};
     QList<QByteArray> deptBytes;
     for (const QString& d : depts)
         deptBytes << d.toUtf8();
@@ -148,7 +151,9 @@ int main(int argc, char** argv)
     // The plain GROUP BY in one statement run three times in a row (reset in between).
     double rawKept = 1e300;
     sqlite3_stmt* kept = nullptr;
-    check(sqlite3_prepare_v2(db, "select 部门, 科室, 班组, count(*) from 设备 group by 部门, 科室, 班组", -1, &kept, nullptr), db);
+    check(sqlite3_prepare_v2(db, "select 部门, 科室, 班组, count(*) from 设备 group by 部门, 科室, 班组", -1, &kept,
+                             nullptr),
+          db);
     for (int i = 0; i < 3; ++i) {
         const double t = seconds([&] {
             while (sqlite3_step(kept) == SQLITE_ROW) {
@@ -159,10 +164,11 @@ int main(int argc, char** argv)
             rawKept = std::min(rawKept, t);
     }
     sqlite3_finalize(kept);
-    std::printf("three-level tree with counts: GROUP BY %.3f s (%lld groups); tree with a new statement %.3f s (%zu nodes), "
-                "ratio %.2f (goal <= 1.2)%s\n",
-                raw, static_cast<long long>(groups), firstTree, tree.nodes().size(), firstTree / raw,
-                treeTotal(tree) == rawTotal ? "" : " COUNTS DIFFER");
+    std::printf(
+        "three-level tree with counts: GROUP BY %.3f s (%lld groups); tree with a new statement %.3f s (%zu nodes), "
+        "ratio %.2f (goal <= 1.2)%s\n",
+        raw, static_cast<long long>(groups), firstTree, tree.nodes().size(), firstTree / raw,
+        treeTotal(tree) == rawTotal ? "" : " COUNTS DIFFER");
     std::printf("  later builds %.3f s, ratio %.2f; the plain GROUP BY run again in the same statement %.3f s, "
                 "ratio %.2f\n",
                 laterTree, laterTree / raw, rawKept, rawKept / raw);
@@ -237,7 +243,8 @@ int main(int argc, char** argv)
     const QString rowFilter = QStringLiteral("[编号]<>'EQ100000'");
     const GroupNode* other = node->parent->children.back().get();
     int windowRows = 0;
-    const QString typedWindow = QStringLiteral("(%1) and (([部门]='%2' and [科室]='%3') or ([部门]='%2' and [科室]='%4'))")
+    const QString typedWindow = QStringLiteral(
+                                    "(%1) and (([部门]='%2' and [科室]='%3') or ([部门]='%2' and [科室]='%4'))")
                                     .arg(rowFilter, node->parent->value, node->value, other->value);
     int typedWindowRows = 0;
     const Comparison windowClicked = fastestAlternating(
@@ -316,6 +323,7 @@ int main(int argc, char** argv)
         if (s == 42)
             std::printf(" ");
     });
-    std::printf("EvaluateExpression (bound at each call) over every row: %.3f s, %.2f M/s\n", wrapper, n / wrapper / 1e6);
+    std::printf("EvaluateExpression (bound at each call) over every row: %.3f s, %.2f M/s\n", wrapper,
+                n / wrapper / 1e6);
     return 0;
 }

@@ -25,12 +25,12 @@ void fill(sqlite3* db, const char* table, int rows, bool chinese)
 {
     static const char16_t surnames[] = u"张王李赵刘陈杨黄周吴徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭";
     QRandomGenerator rng(42);
-    check(sqlite3_exec(db, QByteArray("create table ").append(table).append("(n text)").constData(),
-                       nullptr, nullptr, nullptr),
+    check(sqlite3_exec(db, QByteArray("create table ").append(table).append("(n text)").constData(), nullptr, nullptr,
+                       nullptr),
           db);
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, QByteArray("insert into ").append(table).append(" values (?)").constData(),
-                             -1, &st, nullptr),
+    check(sqlite3_prepare_v2(db, QByteArray("insert into ").append(table).append(" values (?)").constData(), -1, &st,
+                             nullptr),
           db);
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     for (int i = 0; i < rows; ++i) {
@@ -90,8 +90,8 @@ int main(int argc, char** argv)
             nocase = std::min(nocase, sortSeconds(db, table, "NOCASE"));
             jet = std::min(jet, sortSeconds(db, table, "JET"));
         }
-        std::printf("%-8s BINARY %.3f s, NOCASE %.3f s (x%.2f), JET %.3f s (x%.2f)\n", table, binary,
-                    nocase, nocase / binary, jet, jet / binary);
+        std::printf("%-8s BINARY %.3f s, NOCASE %.3f s (x%.2f), JET %.3f s (x%.2f)\n", table, binary, nocase,
+                    nocase / binary, jet, jet / binary);
     }
     sqlite3_close(db);
     return 0;

@@ -15,8 +15,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include "platform/db/NativeHandle.h"
+#include <cstdio>
 
 #include <sqlite3.h>
 
@@ -34,13 +34,15 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     Connection db;
     db.openFile(dir.filePath(QStringLiteral("bench.zel")), true);
-    db.execute(QStringLiteral("create table 设备 (id counter, 编号 varchar(10), 名称 varchar(20), 价格 currency, 日期 DateTime, 在用 bit)"));
-    db.execute(QStringLiteral("create table raw设备 (id counter, 编号 varchar(10), 名称 varchar(20), 价格 currency, 日期 DateTime, 在用 bit)"));
+    db.execute(QStringLiteral(
+        "create table 设备 (id counter, 编号 varchar(10), 名称 varchar(20), 价格 currency, 日期 DateTime, 在用 bit)"));
+    db.execute(QStringLiteral("create table raw设备 (id counter, 编号 varchar(10), 名称 varchar(20), 价格 currency, "
+                              "日期 DateTime, 在用 bit)"));
 
     // Translation.
-    const QString typical = QStringLiteral(
-        "SELECT UId,ULevel,UGroup,username from  usys_Users where (UId =:UserId) and (pwd =:Password or pwd =:Password1) "
-        "and 日期 >= #1/31/2018# and Nz(名称, '') & 'x' <> '' order by id");
+    const QString typical = QStringLiteral("SELECT UId,ULevel,UGroup,username from  usys_Users where (UId =:UserId) "
+                                           "and (pwd =:Password or pwd =:Password1) "
+                                           "and 日期 >= #1/31/2018# and Nz(名称, '') & 'x' <> '' order by id");
     const int translations = 20000;
     QElapsedTimer t;
     t.start();
@@ -53,22 +55,25 @@ int main(int argc, char** argv)
     const double cachedUs = msSince(t) * 1000.0 / translations;
 
     // Inserts: each run adds the rows again, to both tables in turn.
-    const QString insert = QStringLiteral("insert into 设备 (编号, 名称, 价格, 日期, 在用) values (:code, :name, :price, :date, :on)");
+    const QString insert = QStringLiteral(
+        "insert into 设备 (编号, 名称, 价格, 日期, 在用) values (:code, :name, :price, :date, :on)");
     auto dialectInsert = [&] {
         db.beginTransaction();
         for (int i = 0; i < rows; ++i)
-            db.execute(insert, {{QStringLiteral("code"), QStringLiteral("A%1").arg(i)},
-                                {QStringLiteral("name"), QStringLiteral("设备名称%1").arg(i % 100)},
-                                {QStringLiteral("price"), i * 0.5},
-                                {QStringLiteral("date"), QDate(2018, 1, 1).addDays(i % 365)},
-                                {QStringLiteral("on"), i % 2 == 0}});
+            db.execute(insert,
+                       {{QStringLiteral("code"), QStringLiteral("A%1").arg(i)},
+                        {QStringLiteral("name"), QStringLiteral("设备名称%1").arg(i % 100)},
+                        {QStringLiteral("price"), i * 0.5},
+                        {QStringLiteral("date"), QDate(2018, 1, 1).addDays(i % 365)},
+                        {QStringLiteral("on"), i % 2 == 0}});
         db.commit();
     };
     sqlite3* raw = zel::db::nativeHandle(db);
     auto rawInsert = [&] {
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "insert into raw设备 (编号, 名称, 价格, 日期, 在用) values (?, ?, ?, ?, ?)", -1, &st, nullptr);
+        sqlite3_prepare_v2(raw, "insert into raw设备 (编号, 名称, 价格, 日期, 在用) values (?, ?, ?, ?, ?)", -1, &st,
+                           nullptr);
         for (int i = 0; i < rows; ++i) {
             const QByteArray code = QStringLiteral("A%1").arg(i).toUtf8();
             const QByteArray name = QStringLiteral("设备名称%1").arg(i % 100).toUtf8();
@@ -93,7 +98,8 @@ int main(int argc, char** argv)
     qint64 n = 0;
     auto dialectQuery = [&] {
         n = 0;
-        Statement q = db.prepare(QStringLiteral("select 编号, 名称, 价格, 日期 from 设备 where 在用 = true and 名称 like '设备名称1%' order by 名称, id"));
+        Statement q = db.prepare(QStringLiteral(
+            "select 编号, 名称, 价格, 日期 from 设备 where 在用 = true and 名称 like '设备名称1%' order by 名称, id"));
         while (q.step()) {
             n += q.utf8(0).size() + q.utf8(1).size() + q.utf8(3).size();
             q.real(2);
@@ -103,7 +109,10 @@ int main(int argc, char** argv)
     auto rawQuery = [&] {
         m = 0;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "select 编号, 名称, 价格, 日期 from raw设备 where 在用 <> 0 and 名称 like '设备名称1%' order by 名称 collate JET, id", -1, &st, nullptr);
+        sqlite3_prepare_v2(raw,
+                           "select 编号, 名称, 价格, 日期 from raw设备 where 在用 <> 0 and 名称 like '设备名称1%' "
+                           "order by 名称 collate JET, id",
+                           -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
             m += sqlite3_column_bytes(st, 0) + sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 3);
             sqlite3_column_double(st, 2);

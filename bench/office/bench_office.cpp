@@ -7,23 +7,23 @@
 //
 // Usage: bench_office [xlsx rows] [csv rows]   (defaults 100000 and 1000000)
 
-#include "library/output/CsvExchange.h"
-#include "library/output/ExcelOutput.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
-#include "library/store/TDModule.h"
+#include "library/output/CsvExchange.h"
+#include "library/output/ExcelOutput.h"
 #include "library/output/TemplateOutput.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/sys/TempFolder.h"
 
 #include "../BenchCommon.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -44,9 +44,10 @@ namespace {
 // A table of people: 4 texts, 2 numbers, a date and an identity number.
 void fillTable(zel::db::Connection& db, const QString& table, int rows)
 {
-    db.execute(QStringLiteral("create table %1 (姓名 varchar(20), 性别 varchar(2), 部门 varchar(20), 身份证号 varchar(18),"
-                              " 工资 double, 工龄 integer, 出生年月 datetime, 备注 varchar(60))")
-                   .arg(table));
+    db.execute(
+        QStringLiteral("create table %1 (姓名 varchar(20), 性别 varchar(2), 部门 varchar(20), 身份证号 varchar(18),"
+                       " 工资 double, 工龄 integer, 出生年月 datetime, 备注 varchar(60))")
+            .arg(table));
     zel::db::Transaction t(db);
     for (int i = 0; i < rows; ++i) {
         db.execute(QStringLiteral("insert into %1 values (:a, :b, :c, :d, :e, :f, :g, :h)").arg(table),
@@ -56,8 +57,11 @@ void fillTable(zel::db::Connection& db, const QString& table, int rows)
                     {"d", QStringLiteral("1101051980%1").arg(i % 100000000, 8, 10, QLatin1Char('0'))},
                     {"e", 3000.0 + (i % 1000) * 1.25},
                     {"f", i % 40},
-                    {"g", QStringLiteral("19%1-%2-%3").arg(60 + i % 40).arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                              .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                    {"g",
+                     QStringLiteral("19%1-%2-%3")
+                         .arg(60 + i % 40)
+                         .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                         .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
                     {"h", i % 5 ? QStringLiteral("备注,第%1条").arg(i) : QString()}});
     }
     t.commit();
@@ -147,9 +151,10 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i) {
             bare = std::min(bare, bareXlsx(dir.filePath(QStringLiteral("bare.xlsx")), q));
             ours = std::min(ours, seconds([&] {
-                if (!ExportDatasetToExcel(QStringLiteral("人员"), dir.filePath(QStringLiteral("ours.xlsx")), &q))
-                    std::fprintf(stderr, "export failed\n");
-            }));
+                                if (!ExportDatasetToExcel(QStringLiteral("人员"),
+                                                          dir.filePath(QStringLiteral("ours.xlsx")), &q))
+                                    std::fprintf(stderr, "export failed\n");
+                            }));
         }
         std::printf("xlsx export of %d rows x 8 columns\n", xlsxRows);
         std::printf("  bare libxlsxwriter (values in memory): %.3f s\n", bare);
@@ -177,13 +182,19 @@ int main(int argc, char** argv)
             return timed([&] {
                 QProcess p;
                 p.setStandardOutputFile(out);
-                p.start(sqlite3, {QStringLiteral("-csv"), QStringLiteral("-header"), libraryFile,
-                                  QStringLiteral("select * from c")});
+                p.start(sqlite3,
+                        {QStringLiteral("-csv"), QStringLiteral("-header"), libraryFile,
+                         QStringLiteral("select * from c")});
                 p.waitForFinished(-1);
             });
         };
-        const Comparison c = sqlite3.isEmpty() ? fastestAlternating(3, [](int) { return Timing{0, 0}; }, oursRun)
-                                                : fastestAlternating(3, shellRun, oursRun);
+        const Comparison c = sqlite3.isEmpty() ? fastestAlternating(
+                                 3,
+                                 [](int) {
+                                     return Timing{0, 0};
+                                 },
+                                 oursRun)
+                                               : fastestAlternating(3, shellRun, oursRun);
         const double ours = c.measured.wall;
         std::printf("CSV export of %d rows x 8 columns\n", csvRows);
         std::printf("  dataset open (not in the ratio):       %.3f s\n", open);
@@ -218,9 +229,10 @@ int main(int argc, char** argv)
         zel::db::Query q(&db);
         q.setSql(QStringLiteral("select * from w"));
         q.open();
-        const QList<WordMergeRule> rules = {{"姓名", "姓名"}, {"性别", "性别"}, {"出生年月", "出生年月"},
-                                            {"部门", "部门"}, {"身份证号", "身份证号"},
-                                            {"出生年月", "日期大写,日期大写"}, {"@GRID1", "@GRID1"}};
+        const QList<WordMergeRule> rules = {{"姓名", "姓名"},         {"性别", "性别"},
+                                            {"出生年月", "出生年月"}, {"部门", "部门"},
+                                            {"身份证号", "身份证号"}, {"出生年月", "日期大写,日期大写"},
+                                            {"@GRID1", "@GRID1"}};
         WordMergeOptions options;
         options.recordCount = 100;
         int documents = 0;

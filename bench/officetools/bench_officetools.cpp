@@ -27,9 +27,9 @@
 #include "platform/db/Query.h"
 #include "platform/text/Lunar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QAbstractButton>
 #include <QDate>
 #include <QDir>
 #include <QTabWidget>
@@ -73,8 +73,8 @@ bool lunarMeasure(int runs)
     const std::vector<Day> days = lunarRangeDays();
 
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> chinese(icu::Calendar::createInstance(
-        icu::TimeZone::getGMT()->clone(), icu::Locale("zh_CN@calendar=chinese"), status));
+    std::unique_ptr<icu::Calendar> chinese(
+        icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale("zh_CN@calendar=chinese"), status));
     icu::GregorianCalendar gregorian(icu::TimeZone::getGMT()->clone(), status);
     if (U_FAILURE(status)) {
         std::fprintf(stderr, "ICU: %s\n", u_errorName(status));
@@ -171,7 +171,8 @@ struct ReminderLibrary {
         const QDate birthStart(1960, 1, 1);
         const int span = int(dueStart.daysTo(QDate(2031, 12, 31)));
         for (int i = 0; i < Rows; ++i) {
-            const QByteArray name = QString(QChar(Surnames[rng.below(30)])).append(QChar(Given[rng.below(30)])).toUtf8();
+            const QByteArray name =
+                QString(QChar(Surnames[rng.below(30)])).append(QChar(Given[rng.below(30)])).toUtf8();
             const QByteArray due = dueStart.addDays(rng.below(span + 1)).toString(Qt::ISODate).toUtf8();
             const QByteArray birth = birthStart.addDays(rng.below(span + 1)).toString(Qt::ISODate).toUtf8();
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -228,12 +229,13 @@ struct ReminderLibrary {
         QStringList texts;
         for (const QDate& d : days)
             texts << QLatin1Char('\'') + d.toString(QStringLiteral("MM-dd")) + QLatin1Char('\'');
-        return QStringLiteral("select * from 档案 where strftime('%m-%d', 出生日期) in (") + texts.join(QLatin1Char(','))
-            + QLatin1Char(')');
+        return QStringLiteral("select * from 档案 where strftime('%m-%d', 出生日期) in (")
+            + texts.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     QString month(int m) const
     {
-        return QStringLiteral("select * from 档案 where strftime('%m', 出生日期) = '%1'").arg(m, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("select * from 档案 where strftime('%m', 出生日期) = '%1'")
+            .arg(m, 2, 10, QLatin1Char('0'));
     }
     QList<QDate> week() const
     {
@@ -326,7 +328,11 @@ bool remindersMeasure(int runs)
     long long choiceRows = 0;
     long long choiceBare = 0;
     const Comparison month = fastestAlternating(
-        runs, [&](int) { lib.emptyCache(); return timed([&] { choiceBare = lib.bare(lib.range("到期日期", monthStart, monthStart.addMonths(1))); }); },
+        runs,
+        [&](int) {
+            lib.emptyCache();
+            return timed([&] { choiceBare = lib.bare(lib.range("到期日期", monthStart, monthStart.addMonths(1))); });
+        },
         [&](int) {
             lib.emptyCache();
             return timed([&] {
@@ -339,7 +345,11 @@ bool remindersMeasure(int runs)
     bool ok = choiceRows == choiceBare;
     w.PageControl1->setCurrentIndex(1);
     const Comparison birthdays = fastestAlternating(
-        runs, [&](int) { lib.emptyCache(); return timed([&] { choiceBare = lib.bare(lib.monthDays(lib.week())); }); },
+        runs,
+        [&](int) {
+            lib.emptyCache();
+            return timed([&] { choiceBare = lib.bare(lib.monthDays(lib.week())); });
+        },
         [&](int) {
             lib.emptyCache();
             return timed([&] {
@@ -347,8 +357,9 @@ bool remindersMeasure(int runs)
                 choiceRows = w.tabQuery(1)->recordCount();
             });
         });
-    std::printf("\"本周  \" on the 出生日期 tab (%lld rows): bare SQLite %.4f s, window %.4f s, ratio %.3f (goal <= 1.2)\n",
-                choiceRows, birthdays.reference.wall, birthdays.measured.wall, birthdays.ratio());
+    std::printf(
+        "\"本周  \" on the 出生日期 tab (%lld rows): bare SQLite %.4f s, window %.4f s, ratio %.3f (goal <= 1.2)\n",
+        choiceRows, birthdays.reference.wall, birthdays.measured.wall, birthdays.ratio());
     ok = ok && choiceRows == choiceBare;
     if (!ok)
         std::printf("reminders: the window's rows differ from the bare statements'\n");

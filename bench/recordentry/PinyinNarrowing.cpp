@@ -23,10 +23,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 
 #include <cstdio>
 #include <memory>
@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     conn.execute(QStringLiteral("insert into usys_dict (TableName, EField, IsDefine, Range) "
                                 "values ('人员登记', '姓名', 1, :r)"),
                  {{QStringLiteral("r"), names.join(QStringLiteral("\r\n"))}});
-    const zel::AppContext application = BenchLibrary::openApplication(QStringLiteral("人员登记"), 1, QStringLiteral("人员"));
+    const zel::AppContext application = BenchLibrary::openApplication(QStringLiteral("人员登记"), 1,
+                                                                      QStringLiteral("人员"));
 
     TfrmMdiChildNew form(application, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("人员登记")});
     form.askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };

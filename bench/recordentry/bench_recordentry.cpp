@@ -14,6 +14,7 @@
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
 
+#include "dataview/DetailPages.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/directory/Dictionary.h"
@@ -23,7 +24,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "dataview/DetailPages.h"
 #include "platform/db/Table.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormPictures.h"
@@ -77,24 +77,25 @@ void fillRows(sqlite3* db, const char* sql, int rows, const std::function<QList<
 // 星期 WEEK.
 void fillEntry(zel::db::Connection& conn, int rows)
 {
-    conn.execute(QStringLiteral("create table e (id int identity(1,1) primary key, 编号 varchar(20), "
-                                "名称 varchar(20), 证号 varchar(20), 日期 datetime, 星期 varchar(10), 备注 varchar(40))"));
+    conn.execute(
+        QStringLiteral("create table e (id int identity(1,1) primary key, 编号 varchar(20), "
+                       "名称 varchar(20), 证号 varchar(20), 日期 datetime, 星期 varchar(10), 备注 varchar(40))"));
     const QString surnames = QString::fromUtf16(Surnames);
     Rng r;
     fillRows(zel::db::nativeHandle(conn), "insert into e (编号, 名称, 证号, 日期, 备注) values (?, ?, ?, ?, ?)", rows,
              [&](int i) {
-                 return QList<QByteArray>{"EQ" + QByteArray::number(1000000 + i),
-                                          (QString(surnames[r.below(int(surnames.size()))]) + QStringLiteral("车床"))
-                                              .toUtf8(),
-                                          "Z" + QByteArray::number(3000000 + i), "2020-05-06",
-                                          QStringLiteral("一号车间").toUtf8()};
+                 return QList<QByteArray>{
+                     "EQ" + QByteArray::number(1000000 + i),
+                     (QString(surnames[r.below(int(surnames.size()))]) + QStringLiteral("车床")).toUtf8(),
+                     "Z" + QByteArray::number(3000000 + i), "2020-05-06", QStringLiteral("一号车间").toUtf8()};
              });
-    for (const char* row : {"'编号', true, false, false, ''", "'名称', false, true, false, ''",
-                            "'证号', false, false, true, ''", "'日期', false, false, false, 'DATE'",
-                            "'星期', false, false, false, 'WEEK'"})
-        conn.execute(QStringLiteral("insert into usys_dict (TableName, EField, AutoAdd, IsNull, isUnique, defaultValue) "
-                                    "values ('录入', %1)")
-                         .arg(QString::fromUtf8(row)));
+    for (const char* row :
+         {"'编号', true, false, false, ''", "'名称', false, true, false, ''", "'证号', false, false, true, ''",
+          "'日期', false, false, false, 'DATE'", "'星期', false, false, false, 'WEEK'"})
+        conn.execute(
+            QStringLiteral("insert into usys_dict (TableName, EField, AutoAdd, IsNull, isUnique, defaultValue) "
+                           "values ('录入', %1)")
+                .arg(QString::fromUtf8(row)));
 }
 
 zel::AppContext openApplication(const QString& title, const QString& table)
@@ -183,10 +184,12 @@ void fillHeavy(zel::db::Connection& conn, int rows)
             values << QStringLiteral("'%1'").arg((r + 1) * c % 97);
         conn.execute(QStringLiteral("insert into h values (") + values.join(QStringLiteral(", "))
                          + QStringLiteral(", :a, :b)"),
-                     {{QStringLiteral("a"), photo(quint32(r * 2 + 1))}, {QStringLiteral("b"), photo(quint32(r * 2 + 2))}});
+                     {{QStringLiteral("a"), photo(quint32(r * 2 + 1))},
+                      {QStringLiteral("b"), photo(quint32(r * 2 + 2))}});
     }
-    conn.execute(QStringLiteral("create table hd (id int identity(1,1) primary key, 编号 varchar(20), 内容 varchar(40), "
-                                "数量 integer)"));
+    conn.execute(
+        QStringLiteral("create table hd (id int identity(1,1) primary key, 编号 varchar(20), 内容 varchar(40), "
+                       "数量 integer)"));
     fillRows(zel::db::nativeHandle(conn), "insert into hd (编号, 内容, 数量) values (?, ?, ?)", rows, [](int i) {
         return QList<QByteArray>{"H" + QByteArray::number(100000 + i / 3), QStringLiteral("保养").toUtf8(),
                                  QByteArray::number(i % 9)};
@@ -293,13 +296,14 @@ int main(int argc, char** argv)
     std::printf("\n%-62s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
     std::printf("%-62s %8.1fms %10s %8s %8s%s\n", "添加 on the table, new record shown numbered", entry.add, "", "",
                 "<= 100ms", entry.numbered ? "" : "  (no number!)");
-    std::printf("%-62s %8.1fms %10s %8s %8s\n", "  the first 添加 after opening (reads the highest number)",
-                first.add, "", "", "");
+    std::printf("%-62s %8.1fms %10s %8s %8s\n", "  the first 添加 after opening (reads the highest number)", first.add,
+                "", "", "");
     std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "保存 (required, unindexed unique) / ValueIsUnique", entry.save,
                 entry.unique, entry.save / entry.unique, "<= 1.3");
     std::printf("%-62s %8.1fms %10s %8s %8s\n", "next record: heavy form, repainted", heavy.next, "", "", "<= 50ms");
-    std::printf("  (%d controls, %d calculated fields, %d pictures, %d detail tabs; the details hold %lld of %d rows)\n",
-                heavy.controls, heavy.calcFields, heavy.pictures, heavy.tabs, static_cast<long long>(heavy.detailRows),
-                3 * rows);
+    std::printf(
+        "  (%d controls, %d calculated fields, %d pictures, %d detail tabs; the details hold %lld of %d rows)\n",
+        heavy.controls, heavy.calcFields, heavy.pictures, heavy.tabs, static_cast<long long>(heavy.detailRows),
+        3 * rows);
     return 0;
 }

@@ -250,8 +250,8 @@ void printPair(const char* measure, const Samples& ours, const Samples& referenc
 
 void printOne(const char* measure, const Samples& ours, const char* unit, const char* goal)
 {
-    std::printf("%-52s %8.1f%s %8.1f%s %10s %10s %6s %6s %8s\n", measure, ours.best(), unit, ours.median(), unit, "", "",
-                "", "", goal);
+    std::printf("%-52s %8.1f%s %8.1f%s %10s %10s %6s %6s %8s\n", measure, ours.best(), unit, ours.median(), unit, "",
+                "", "", "", goal);
 }
 
 } // namespace

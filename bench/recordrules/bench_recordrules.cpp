@@ -214,8 +214,9 @@ int main(int argc, char** argv)
     auto fillBig = [&](const QString& name) {
         makeTable(c, name, false);
         // Straight into SQLite: a recursive statement is no Jet SQL.
-        const QByteArray sql = QStringLiteral("with recursive n(v) as (select 1 union all select v + 1 from n where v < %2) "
-                                              "insert into %1 (编号, 证号, 数量) select v, v, v from n")
+        const QByteArray sql = QStringLiteral(
+                                   "with recursive n(v) as (select 1 union all select v + 1 from n where v < %2) "
+                                   "insert into %1 (编号, 证号, 数量) select v, v, v from n")
                                    .arg(name)
                                    .arg(deleted)
                                    .toUtf8();

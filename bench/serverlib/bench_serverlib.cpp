@@ -28,8 +28,8 @@
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/directory/Users.h"
-#include "library/query/FindRules.h"
 #include "library/output/CsvExchange.h"
+#include "library/query/FindRules.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -63,7 +63,7 @@ const QString ImportSchema = QStringLiteral(
     "日期 datetime, 备注 varchar(60))");
 const QString NumbersSchema = QStringLiteral("create table 号码表 (号码 integer, 说明 varchar(20))");
 
-const QStringList BenchDepts = {QStringLiteral("研发部"), QStringLiteral("销售部"), QStringLiteral("财务部"),
+const QStringList BenchDepts = {QStringLiteral("研发部"), QStringLiteral("销售部"),     QStringLiteral("财务部"),
                                 QStringLiteral("人事部"), QStringLiteral("生产一车间"), QStringLiteral("质量管理部")};
 
 void fillPeople(Connection& c, int rows)
@@ -114,7 +114,8 @@ void findRows(Connection& c, const QString& text, int& found)
         fields << FindField{f->name(), f->type()};
     q.close();
     const bool server = c.kind() == BackendKind::PostgresServer;
-    q.setSql(NarrowedStatement(QStringLiteral("select * from 人员"), FuzzyQueryCondition(fields, -1, text, session().JetSqlMode, server)));
+    q.setSql(NarrowedStatement(QStringLiteral("select * from 人员"),
+                               FuzzyQueryCondition(fields, -1, text, session().JetSqlMode, server)));
     q.open();
     found = q.recordCount();
 }
@@ -261,11 +262,11 @@ int main(int argc, char** argv)
         std::printf("no server: %s\n", qPrintable(server.error()));
         return 0;
     }
-    const QString serverString =
-        QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
-            .arg(server.host())
-            .arg(server.port())
-            .arg(server.database(), server.user());
+    const QString serverString = QStringLiteral(
+                                     "Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+                                     .arg(server.host())
+                                     .arg(server.port())
+                                     .arg(server.database(), server.user());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.zel"));
     const QString fileString = LibraryConnectionString(path);
@@ -294,12 +295,8 @@ int main(int argc, char** argv)
         Query qf(&file), qs(&pg);
         qf.setSql(sorted);
         qs.setSql(sorted);
-        auto firstRows = [](Query& q) {
-            return timed([&] { q.openAsync(); });
-        };
-        auto allRows = [](Query& q) {
-            return timed([&] { q.open(); });
-        };
+        auto firstRows = [](Query& q) { return timed([&] { q.openAsync(); }); };
+        auto allRows = [](Query& q) { return timed([&] { q.open(); }); };
         auto closed = [](Query& q, auto f) {
             q.close();
             const Timing t = f(q);
@@ -319,19 +316,20 @@ int main(int argc, char** argv)
                         onServer.front() / onFile.front(), onServer[2] / onFile[2]);
             return 0;
         }
-        const Comparison first = fastestAlternating(3, [&](int) { return closed(qf, firstRows); },
-                                                    [&](int) { return closed(qs, firstRows); });
+        const Comparison first = fastestAlternating(
+            3, [&](int) { return closed(qf, firstRows); }, [&](int) { return closed(qs, firstRows); });
         line("open sorted by 姓名, first rows", "s", first.reference.wall, first.measured.wall, "ratio <= 1.5");
         qf.close();
         qs.close();
-        const Comparison all = fastestAlternating(3, [&](int) { return closed(qf, allRows); },
-                                                  [&](int) { return closed(qs, allRows); });
+        const Comparison all = fastestAlternating(
+            3, [&](int) { return closed(qf, allRows); }, [&](int) { return closed(qs, allRows); });
         line("open sorted by 姓名, all rows", "s", all.reference.wall, all.measured.wall, "ratio <= 1.5");
         // Where the server's time goes: the sorted query run on the server without sending its
         // rows (the scan, the sort keys and the sort), against the same on the file.
         const QString countedSorted = QStringLiteral("select count(*) from (select * from 人员 order by 姓名) as s");
-        const Comparison serverWork = fastestAlternating(3, [&](int) { return timed([&] { file.scalar(countedSorted); }); },
-                                                         [&](int) { return timed([&] { pg.scalar(countedSorted); }); });
+        const Comparison serverWork = fastestAlternating(
+            3, [&](int) { return timed([&] { file.scalar(countedSorted); }); },
+            [&](int) { return timed([&] { pg.scalar(countedSorted); }); });
         line("    the sort alone, no rows sent", "s", serverWork.reference.wall, serverWork.measured.wall, "none");
         int sameOrder = qf.recordCount() == qs.recordCount();
         if (sameOrder) {
@@ -360,14 +358,13 @@ int main(int argc, char** argv)
                 for (int i = 0; i < posts; ++i) {
                     t.setRecNo(1 + (i * 397 + run * 13) % t.recordCount());
                     t.edit();
-                    t.fieldByName(QStringLiteral("备注"))
-                        ->setValue(QStringLiteral("改过%1-%2").arg(run).arg(i));
+                    t.fieldByName(QStringLiteral("备注"))->setValue(QStringLiteral("改过%1-%2").arg(run).arg(i));
                     t.post();
                 }
             });
         };
-        const Comparison posted =
-            fastestAlternating(3, [&](int r) { return postRun(tf, r); }, [&](int r) { return postRun(ts, r); });
+        const Comparison posted = fastestAlternating(
+            3, [&](int r) { return postRun(tf, r); }, [&](int r) { return postRun(ts, r); });
         line("one post (edit one field, post)", "ms", posted.reference.wall * 1000 / posts,
              posted.measured.wall * 1000 / posts, "server <= 2 ms");
         tf.close();
@@ -427,8 +424,8 @@ int main(int argc, char** argv)
                         trips, againOk ? "" : " LOGIN FAILED");
             if (!againFailure.isEmpty())
                 std::printf("    the user ids could not be read: %s\n", qPrintable(againFailure));
-            std::printf("    the first log-in on a new library, making the users table: %lld round trips%s\n", firstTrips,
-                        firstOk ? "" : ", LOGIN FAILED");
+            std::printf("    the first log-in on a new library, making the users table: %lld round trips%s\n",
+                        firstTrips, firstOk ? "" : ", LOGIN FAILED");
             if (!firstFailure.isEmpty())
                 std::printf("    the user ids could not be read: %s\n", qPrintable(firstFailure));
         } else {
@@ -461,8 +458,9 @@ int main(int argc, char** argv)
             imported = c.scalar(QStringLiteral("select count(*) from 导入")).toInt();
             return time;
         };
-        const Comparison imported = fastestAlternating(3, [&](int) { return importRun(file, inf, importedFile); },
-                                                       [&](int) { return importRun(pg, ins, importedServer); });
+        const Comparison imported = fastestAlternating(
+            3, [&](int) { return importRun(file, inf, importedFile); },
+            [&](int) { return importRun(pg, ins, importedServer); });
         line(qPrintable(QStringLiteral("CSV import of %1 rows").arg(rows)), "s", imported.reference.wall,
              imported.measured.wall, "ratio <= 1.5");
         std::printf("    %d rows imported on the file, %d on the server\n", importedFile, importedServer);

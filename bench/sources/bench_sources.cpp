@@ -15,10 +15,11 @@
 // Usage: bench_sources [rows] [csvRows] [xlsRows]; ZEL_BENCH_ONLY=dbf|csv|xls runs one of them;
 // ZEL_BENCH_BULK_ONLY or ZEL_BENCH_RULES_ONLY runs one of the two CSV imports.
 
-#include "library/output/CsvExchange.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/output/CsvExchange.h"
+#include "library/records/ImportRows.h"
 #include "library/records/RecordRules.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -30,20 +31,19 @@
 #include "platform/sources/ExternalTableModule.h"
 #include "platform/sources/XlsSource.h"
 #include "platform/text/GbkCodec.h"
-#include "library/records/ImportRows.h"
 
 #include "../BenchCommon.h"
 #include "../BenchRounds.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <freexl.h>
 #include "platform/db/NativeHandle.h"
+#include <freexl.h>
 
 #include <sqlite3.h>
 
@@ -92,10 +92,14 @@ Row makeRow(Rng& r, int i)
 // Writes the dBase file directly (the table's own insert is one durable write per row).
 void writeDbf(const QString& path, int rows)
 {
-    auto t = DbfTable::create(path, {{QStringLiteral("编号"), 'C', 10, 0}, {QStringLiteral("姓名"), 'C', 10, 0},
-                                     {QStringLiteral("部门"), 'C', 20, 0}, {QStringLiteral("数量"), 'N', 6, 0},
-                                     {QStringLiteral("单价"), 'N', 10, 2}, {QStringLiteral("日期"), 'D', 8, 0},
-                                     {QStringLiteral("在用"), 'L', 1, 0}});
+    auto t = DbfTable::create(path,
+                              {{QStringLiteral("编号"), 'C', 10, 0},
+                               {QStringLiteral("姓名"), 'C', 10, 0},
+                               {QStringLiteral("部门"), 'C', 20, 0},
+                               {QStringLiteral("数量"), 'N', 6, 0},
+                               {QStringLiteral("单价"), 'N', 10, 2},
+                               {QStringLiteral("日期"), 'D', 8, 0},
+                               {QStringLiteral("在用"), 'L', 1, 0}});
     t.reset();
     QFile f(path);
     f.open(QIODevice::ReadWrite);
@@ -143,7 +147,8 @@ void writeSqlite(Connection& conn, int rows)
     Rng r;
     for (int i = 0; i < rows; ++i) {
         const Row row = makeRow(r, i);
-        const QByteArray code = row.code.toUtf8(), name = row.name.toUtf8(), dept = row.dept.toUtf8(), day = row.day.toUtf8();
+        const QByteArray code = row.code.toUtf8(), name = row.name.toUtf8(), dept = row.dept.toUtf8(),
+                         day = row.day.toUtf8();
         sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 3, dept.constData(), int(dept.size()), SQLITE_TRANSIENT);
@@ -221,12 +226,12 @@ void dbfBench(int rows)
         std::printf("translation: %s\n", qPrintable(conn.translate(QStringLiteral("select * from [设备]"))));
         auto table = DbfTable::open(dbf);
         std::printf("cursor alone: %.3f s\n", best(3, [&] {
-            auto c = table->rows();
-            qint64 sink = 0;
-            while (c->next())
-                for (int i = 0; i < 7; ++i)
-                    sink += c->cell(i).bytes.size();
-        }));
+                        auto c = table->rows();
+                        qint64 sink = 0;
+                        while (c->next())
+                            for (int i = 0; i < 7; ++i)
+                                sink += c->cell(i).bytes.size();
+                    }));
     }
 }
 
@@ -276,9 +281,9 @@ void makeLibrary(TDModule& module, const QString& path)
 {
     module.ADOConnection->open(LibraryConnectionString(path), true);
     CreateSystemTables();
-    module.ADOConnection->execute(
-        QStringLiteral("create table 导入 (id counter primary key, 编号 varchar(10), 姓名 varchar(10), 部门 varchar(20), "
-                       "数量 integer, 单价 double, 日期 datetime, 在用 bit, 备注 varchar(20), 登记人 varchar(10))"));
+    module.ADOConnection->execute(QStringLiteral(
+        "create table 导入 (id counter primary key, 编号 varchar(10), 姓名 varchar(10), 部门 varchar(20), "
+        "数量 integer, 单价 double, 日期 datetime, 在用 bit, 备注 varchar(20), 登记人 varchar(10))"));
     module.ADOConnection->execute(QStringLiteral("create index 导入_编号 on 导入 (编号)"));
     // The dictionary: 登记人 has a default, 编号 is unique.
     module.ADOConnection->execute(QStringLiteral("insert into usys_dict (TableName, EField, DefaultValue) "
@@ -301,8 +306,8 @@ void csvBench(int rows)
         const double cpuBefore = childrenCpuSeconds();
         const double wall = seconds([&] {
             QProcess p;
-            p.start(QStringLiteral("sqlite3"), {shellDb, QStringLiteral(".mode csv"),
-                                                QStringLiteral(".import '%1' t").arg(csv)});
+            p.start(QStringLiteral("sqlite3"),
+                    {shellDb, QStringLiteral(".mode csv"), QStringLiteral(".import '%1' t").arg(csv)});
             shellOk = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         });
         const double cpu = childrenCpuSeconds() - cpuBefore;
@@ -330,9 +335,11 @@ void csvBench(int rows)
             q.setSql(QStringLiteral("select * from 导入"));
             q.open();
             rules.loadFieldRules(q);
-            if (rules.context().uniqueFields != QStringList{QStringLiteral("编号")} || rules.context().defaultValues.size() != 2)
+            if (rules.context().uniqueFields != QStringList{QStringLiteral("编号")}
+                || rules.context().defaultValues.size() != 2)
                 std::printf("the dictionary's rules were not read: unique %s, defaults %s\n",
-                            qPrintable(rules.context().uniqueFields.join(u',')), qPrintable(rules.context().defaultValues.join(u',')));
+                            qPrintable(rules.context().uniqueFields.join(u',')),
+                            qPrintable(rules.context().defaultValues.join(u',')));
             rules.attach(q);
             rules.setBulk(!rulesApplied);
             bool ok = false;

@@ -7,23 +7,23 @@
 //
 // Usage: bench_statistics [rows]   (default 1000000)
 
+#include "definition/TfrmTJWizard.h"
 #include "library/core/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NativeHandle.h"
 #include "platform/db/Query.h"
-#include "definition/TfrmTJWizard.h"
 #include "recordform/FormGroupTree.h"
 #include "recordform/TfrmMdiChildNew.h"
 
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
 
-#include <QApplication>
-#include <QDate>
-#include <QStandardItemModel>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDate>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -49,8 +49,8 @@ void build(Connection& conn, int rows)
                                 "性别 varchar(2), 部门 varchar(20), 学历 varchar(10), 出生日期 datetime, 工资 float)"));
     sqlite3* db = nativeHandle(conn);
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, "insert into 人员 (编号, 性别, 部门, 学历, 出生日期, 工资) values (?, ?, ?, ?, ?, ?)", -1,
-                             &st, nullptr),
+    check(sqlite3_prepare_v2(db, "insert into 人员 (编号, 性别, 部门, 学历, 出生日期, 工资) values (?, ?, ?, ?, ?, ?)",
+                             -1, &st, nullptr),
           db);
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     Rng r;
@@ -112,7 +112,8 @@ int main(int argc, char** argv)
     sqlite3* db = nativeHandle(conn);
     constexpr int Runs = 3;
 
-    const auto compare = [&](const char* what, const char* reference, const std::function<qint64()>& ours, double goal) {
+    const auto compare = [&](const char* what, const char* reference, const std::function<qint64()>& ours,
+                             double goal) {
         qint64 a = 0, b = 0;
         const Comparison c = fastestAlternating(
             Runs, [&](int) { return timed([&] { a = scanRows(db, reference); }); },
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
 
     // The application 人员档案 on the table, its statistics 学历 (with a value list), 部门, 工资
     // and the age ranges of 出生日期, as the dictionary defines them.
-    conn.execute(QStringLiteral("insert into usys_system (AppTitle, FirstTable, Flag) values ('人员档案', '人员', '1')"));
+    conn.execute(
+        QStringLiteral("insert into usys_system (AppTitle, FirstTable, Flag) values ('人员档案', '人员', '1')"));
     const auto dict = [&](const char* field, const char* type, const QString& range) {
         conn.execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, Type, Range, IsDefine, "
                                     "CountFlag) values ('人员档案', :f, :f, :t, :r, 1, :c)"),
@@ -162,7 +164,7 @@ int main(int argc, char** argv)
     // the same GROUP BY by SQLite alone.
     const auto statistic = [&](const char* caption) {
         const QList<QTreeWidgetItem*> found = w.TreeView1->findItems(QString::fromUtf8(caption),
-                                                                    Qt::MatchExactly | Qt::MatchRecursive);
+                                                                     Qt::MatchExactly | Qt::MatchRecursive);
         w.TreeView1Click(found.value(0));
     };
     const auto group = [&](const char* field, int dateLevel) {
@@ -231,7 +233,8 @@ int main(int argc, char** argv)
                 tree.TreeView1->setCurrentIndex(other);
                 tree.TreeView1Click();
                 const QModelIndex node = nodeIndex(*tree.model(),
-                                                   {QStringLiteral("全部"), QStringLiteral("设备科"), QStringLiteral("本科")});
+                                                   {QStringLiteral("全部"), QStringLiteral("设备科"),
+                                                    QStringLiteral("本科")});
                 return timed([&] {
                     tree.TreeView1->setCurrentIndex(node);
                     tree.TreeView1Click();

@@ -59,7 +59,10 @@ double msSince(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-qint64 rss() { return statusValue("VmRSS:"); }
+qint64 rss()
+{
+    return statusValue("VmRSS:");
+}
 
 // Memory of a connection's page cache (the library connection keeps up to 32 MB of pages).
 qint64 pageCache(sqlite3* db)
@@ -70,7 +73,7 @@ qint64 pageCache(sqlite3* db)
     return current;
 }
 
-const char* Depts[] = {"研发部", "销售部", "财务部", "人事部", "生产一车间",
+const char* Depts[] = {"研发部",     "销售部",     "财务部", "人事部",       "生产一车间",
                        "生产二车间", "质量管理部", "采购部", "总经理办公室", "后勤保障部"};
 
 // A library of one table t, created through the connection (Jet types, JET collation on texts),
@@ -127,8 +130,8 @@ void build(const QString& path, int rows)
                    if (r.below(2))
                        name += given[r.below(int(given.size()))];
                    const char* dept = Depts[r.below(10)];
-                   const QByteArray day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15),
-                                                            1 + r.below(12), 1 + r.below(28))
+                   const QByteArray day = QString::asprintf("20%02d-%02d-%02d", 10 + r.below(15), 1 + r.below(12),
+                                                            1 + r.below(28))
                                               .toUtf8();
                    QString memo;
                    for (int k = 0; k < 20; ++k)
@@ -259,8 +262,8 @@ int runOurs(const QString& path)
     grid.viewport()->repaint();
     const double loaded = msSince(t);
     const qint64 held = rss() - before;
-    std::printf("first %.2f\nfirstRows %d\nloaded %.2f\nrows %d\nmemory %lld\npageCache %lld\n",
-                first, firstRows, loaded, ds.recordCount(), static_cast<long long>(held),
+    std::printf("first %.2f\nfirstRows %d\nloaded %.2f\nrows %d\nmemory %lld\npageCache %lld\n", first, firstRows,
+                loaded, ds.recordCount(), static_cast<long long>(held),
                 static_cast<long long>(pageCache(zel::db::nativeHandle(conn))));
 
     // Ctrl+End from the first row to the last row painted.
@@ -488,12 +491,14 @@ int shots(const QString& folder)
     for (int i = 0; i < 60; ++i) {
         conn.execute(QStringLiteral("insert into 人员档案 (姓名, 性别, 部门, 工资, 在职, 入职日期) "
                                     "values (:n, :s, :d, :p, :a, :t)"),
-                     {{QStringLiteral("n"), QString(surnames[r.below(int(surnames.size()))]) + given[r.below(int(given.size()))]},
+                     {{QStringLiteral("n"),
+                       QString(surnames[r.below(int(surnames.size()))]) + given[r.below(int(given.size()))]},
                       {QStringLiteral("s"), r.below(2) ? QStringLiteral("男") : QStringLiteral("女")},
                       {QStringLiteral("d"), QString::fromUtf8(Depts[r.below(10)])},
                       {QStringLiteral("p"), 3000 + r.below(500000) / 100.0},
                       {QStringLiteral("a"), r.below(3) ? -1 : 0},
-                      {QStringLiteral("t"), QStringLiteral("20%1-0%2-1%3").arg(10 + r.below(14)).arg(1 + r.below(9)).arg(r.below(10))}});
+                      {QStringLiteral("t"),
+                       QStringLiteral("20%1-0%2-1%3").arg(10 + r.below(14)).arg(1 + r.below(9)).arg(r.below(10))}});
     }
     Table ds(&conn);
     ds.setTableName(QStringLiteral("人员档案"));
@@ -506,10 +511,9 @@ int shots(const QString& folder)
         c.title = QString::fromUtf8(title);
         return c;
     };
-    std::vector<GridColumn> cols = {col("编号", "编号"), col("姓名", "基本情况|姓名"),
-                                    col("性别", "基本情况|性别"), col("部门", "部门"),
-                                    col("工资", "工资"), col("在职", "状态|在职"),
-                                    col("入职日期", "状态|入职日期")};
+    std::vector<GridColumn> cols = {
+        col("编号", "编号"), col("姓名", "基本情况|姓名"), col("性别", "基本情况|性别"),    col("部门", "部门"),
+        col("工资", "工资"), col("在职", "状态|在职"),     col("入职日期", "状态|入职日期")};
     cols[0].readOnly = true;
     cols[0].background = QColor(0xFF, 0xFB, 0xF0);
     cols[0].footers = {{FooterKind::Static, QStringLiteral("合计")},
@@ -582,7 +586,9 @@ int main(int argc, char** argv)
     for (int rows : sizes) {
         const QString path = dir.filePath(QStringLiteral("t%1.zel").arg(rows));
         build(path, rows);
-        const Alternated all = alternating(Runs, {QStringLiteral("ours"), QStringLiteral("peer"), QStringLiteral("raw")}, path);
+        const Alternated all = alternating(Runs,
+                                           {QStringLiteral("ours"), QStringLiteral("peer"), QStringLiteral("raw")},
+                                           path);
         Figures ours = all.best[0], peer = all.best[1], raw = all.best[2];
         Figures oursMedian = all.median[0], peerMedian = all.median[1], rawMedian = all.median[2];
         auto line = [&](const char* what, double a, double b, const char* goal, const char* unit) {
@@ -592,8 +598,10 @@ int main(int argc, char** argv)
         line("open to first painted rows / peer's first paint", ours["first"], peer["first"], "≤ 1.5", "ms");
         line("open to fully loaded / peer fetching every row", ours["loaded"], peer["loaded"], "≤ 0.45", "ms");
         line("open to fully loaded / raw sqlite3 scan", ours["loaded"], raw["scan"], "≤ 1.4", "ms");
-        line("median: open to first painted rows / peer's first paint", oursMedian["first"], peerMedian["first"], "≤ 1.5", "ms");
-        line("median: open to fully loaded / peer fetching every row", oursMedian["loaded"], peerMedian["loaded"], "≤ 0.45", "ms");
+        line("median: open to first painted rows / peer's first paint", oursMedian["first"], peerMedian["first"],
+             "≤ 1.5", "ms");
+        line("median: open to fully loaded / peer fetching every row", oursMedian["loaded"], peerMedian["loaded"],
+             "≤ 0.45", "ms");
         line("median: open to fully loaded / raw sqlite3 scan", oursMedian["loaded"], rawMedian["scan"], "≤ 1.4", "ms");
         std::printf("| first rows shown after the query answered (openAsync returned): best %.1f ms, median %.1f ms "
                     "| %d | | | | ≤ 20 ms |\n",
@@ -605,15 +613,18 @@ int main(int argc, char** argv)
                     "| %d | %.1f ms | %.1f ms | | ≤ 30 ms |\n",
                     ours["ctrlEndRow"], ours["rows"], rows, ours["ctrlEnd"], peer["ctrlEnd"]);
         std::printf("| footer sums of two numeric columns | %d | %.1f ms | | | ≤ 30 ms |\n", rows, ours["footer"]);
-        line("client sort by a text column / SQLite ORDER BY (rowids only)", ours["sortOnly"], raw["orderBy"], "≤ 1.0", "ms");
-        line("median: client sort / SQLite ORDER BY (rowids only)", oursMedian["sortOnly"], rawMedian["orderBy"], "≤ 1.0", "ms");
-        line("the same with the grid repainted / ORDER BY reading every column", ours["sort"], raw["orderByAll"], "", "ms");
+        line("client sort by a text column / SQLite ORDER BY (rowids only)", ours["sortOnly"], raw["orderBy"], "≤ 1.0",
+             "ms");
+        line("median: client sort / SQLite ORDER BY (rowids only)", oursMedian["sortOnly"], rawMedian["orderBy"],
+             "≤ 1.0", "ms");
+        line("the same with the grid repainted / ORDER BY reading every column", ours["sort"], raw["orderByAll"], "",
+             "ms");
         line("memory with every row loaded / peer with every row fetched", ours["memory"] / 1048576.0,
              peer["memory"] / 1048576.0, "≤ 0.4", "MB");
         line("the same without the connections' page caches", (ours["memory"] - ours["pageCache"]) / 1048576.0,
              (peer["memory"] - peer["pageCache"]) / 1048576.0, "", "MB");
-        std::printf("| (first paint showed %.0f rows read of %.0f; peer %.0f) | %d | | | | |\n",
-                    ours["firstRows"], ours["rows"], peer["firstRows"], rows);
+        std::printf("| (first paint showed %.0f rows read of %.0f; peer %.0f) | %d | | | | |\n", ours["firstRows"],
+                    ours["rows"], peer["firstRows"], rows);
         std::fflush(stdout);
         QFile::remove(path);
 
@@ -623,13 +634,14 @@ int main(int argc, char** argv)
         Figures oursText = text.best[0], peerText = text.best[1];
         line("Chinese text: open to fully loaded / peer fetching every row", oursText["loaded"], peerText["loaded"],
              "≤ 0.45", "ms");
-        line("median: Chinese text: open to fully loaded / peer", text.median[0].at(QStringLiteral("loaded")), text.median[1].at(QStringLiteral("loaded")),
-             "≤ 0.45", "ms");
+        line("median: Chinese text: open to fully loaded / peer", text.median[0].at(QStringLiteral("loaded")),
+             text.median[1].at(QStringLiteral("loaded")), "≤ 0.45", "ms");
         line("Chinese text: memory with every row loaded / peer", oursText["memory"] / 1048576.0,
              peerText["memory"] / 1048576.0, "≤ 0.4", "MB");
         line("Chinese text: the same without the page caches", (oursText["memory"] - oursText["pageCache"]) / 1048576.0,
              (peerText["memory"] - peerText["pageCache"]) / 1048576.0, "", "MB");
-        std::printf("| Chinese text: Ctrl+End right after the first paint (record %.0f of %.0f) | %d | %.1f ms | | | ≤ 100 ms |\n",
+        std::printf("| Chinese text: Ctrl+End right after the first paint (record %.0f of %.0f) | %d | %.1f ms | | | ≤ "
+                    "100 ms |\n",
                     oursText["endEarlyId"], oursText["rows"], rows, oursText["endEarly"]);
         std::fflush(stdout);
         QFile::remove(path);

@@ -147,13 +147,14 @@ int main(int argc, char** argv)
     }
 
     std::printf("\n%-62s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
-    std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "\"3列\" on 200 fields / the form opened from its layout", generate,
-                stored, generate / stored, "<= 1.2");
-    std::printf("%-62s %8.1fms %10s %8s %8s\n", "\"3列\" on 200 fields, click to painted", generate, "", "", "<= 300ms");
+    std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "\"3列\" on 200 fields / the form opened from its layout",
+                generate, stored, generate / stored, "<= 1.2");
+    std::printf("%-62s %8.1fms %10s %8s %8s\n", "\"3列\" on 200 fields, click to painted", generate, "", "",
+                "<= 300ms");
     std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "design twin / record form of 200 fields, painted", design, record,
                 design / record, "<= 1.1");
-    std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "display twin, one record of 1,000,000 / of 1,000 rows", big, small,
-                big / small, "<= 1.2");
+    std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "display twin, one record of 1,000,000 / of 1,000 rows", big,
+                small, big / small, "<= 1.2");
     RecordFormHost().registry = {};
     return 0;
 }

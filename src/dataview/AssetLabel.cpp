@@ -73,10 +73,11 @@ void PaintAssetLabel(QPainter& painter, const QRectF& target, const AssetLabelDa
     painter.drawRect(QRectF(1, 1, mm.width() - 2, mm.height() - 2));
 
     painter.setFont(font(9, true));
-    painter.drawText(QRectF(2, 2, mm.width() - 4, 5), Qt::AlignCenter, data.mc.isEmpty() ? QStringLiteral("固定资产") : data.mc);
+    painter.drawText(QRectF(2, 2, mm.width() - 4, 5), Qt::AlignCenter,
+                     data.mc.isEmpty() ? QStringLiteral("固定资产") : data.mc);
     painter.setFont(font(6));
     const QList<std::pair<QString, QString>> lines = {
-        {QStringLiteral("类别"), data.lb}, {QStringLiteral("型号"), data.xh}, {QStringLiteral("部门"), data.bm},
+        {QStringLiteral("类别"), data.lb},   {QStringLiteral("型号"), data.xh},    {QStringLiteral("部门"), data.bm},
         {QStringLiteral("存放"), data.cfdd}, {QStringLiteral("使用人"), data.bgy}, {QStringLiteral("日期"), data.ccrq}};
     qreal y = 7.5;
     for (int i = 0; i < lines.size(); ++i) {
@@ -118,15 +119,16 @@ bool ReadAssetLabel(const QString& number, AssetLabelData& data, AssetKeeper kee
     // The column is one of two fixed names, never the user's text.
     const QString keeperColumn = keeper == AssetKeeper::User ? QStringLiteral("使用人") : QStringLiteral("保管员");
     try {
-        LibraryQuery q(QStringLiteral("select 编号 as bh,名称 as mc,二级分类 as lb,型号 as xh,生产厂家 as sccj,入帐日期 as ccrq "
-                                      ",部门 as bm,使用情况 as syqk,存放地点 as cfdd,%1 as bgy from 固定资产 \n where  编号=:bh")
+        LibraryQuery q(QStringLiteral(
+                           "select 编号 as bh,名称 as mc,二级分类 as lb,型号 as xh,生产厂家 as sccj,入帐日期 as ccrq "
+                           ",部门 as bm,使用情况 as syqk,存放地点 as cfdd,%1 as bgy from 固定资产 \n where  编号=:bh")
                            .arg(keeperColumn),
                        {{QStringLiteral("bh"), number}});
         if (q.isEmpty())
             return false;
-        data = {q.trimmed(QStringLiteral("bh")),   q.trimmed(QStringLiteral("mc")),   q.trimmed(QStringLiteral("lb")),
-                q.trimmed(QStringLiteral("xh")),   q.trimmed(QStringLiteral("sccj")), q.trimmed(QStringLiteral("ccrq")),
-                q.trimmed(QStringLiteral("bm")),   q.trimmed(QStringLiteral("syqk")), q.trimmed(QStringLiteral("cfdd")),
+        data = {q.trimmed(QStringLiteral("bh")), q.trimmed(QStringLiteral("mc")),   q.trimmed(QStringLiteral("lb")),
+                q.trimmed(QStringLiteral("xh")), q.trimmed(QStringLiteral("sccj")), q.trimmed(QStringLiteral("ccrq")),
+                q.trimmed(QStringLiteral("bm")), q.trimmed(QStringLiteral("syqk")), q.trimmed(QStringLiteral("cfdd")),
                 q.trimmed(QStringLiteral("bgy"))};
         return true;
     } catch (const zel::db::DbError&) {

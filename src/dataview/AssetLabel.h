@@ -23,7 +23,7 @@ struct BarcodeDrawing {
     QString text;       // the human-readable text
     QPointF textCentre; // the text's baseline centre
     qreal fontSize = 0;
-    QString error;      // why the data could not be encoded; empty when it was
+    QString error; // why the data could not be encoded; empty when it was
 };
 BarcodeDrawing MakeCode128(const QString& data);
 

@@ -52,9 +52,11 @@ QList<ViewFieldEntry> ViewFieldEntries(const QList<ViewField>& fields, const QSt
 QList<CalcColumn> ReadCalcColumns(const zel::text::IniFile& ini, const QString& section)
 {
     QList<CalcColumn> out;
-    const int count = qBound(0, ini.readInteger(section, QString::fromLatin1(settings::CalcFieldCountKey), 0), MaxCalcFields);
+    const int count = qBound(0, ini.readInteger(section, QString::fromLatin1(settings::CalcFieldCountKey), 0),
+                             MaxCalcFields);
     for (int n = 0; n < count; ++n) {
-        const QString stored = ini.readString(section, QString::fromLatin1(settings::CalcFieldKeyPrefix) + QString::number(n));
+        const QString stored = ini.readString(section,
+                                              QString::fromLatin1(settings::CalcFieldKeyPrefix) + QString::number(n));
         const qsizetype colon = stored.indexOf(QLatin1Char(':'));
         if (colon <= 0 || colon == stored.size() - 1)
             continue;
@@ -75,7 +77,8 @@ void WriteFieldView(zel::text::IniFile& ini, const QString& section, const QList
     ini.writeInteger(section, QString::fromLatin1(settings::CalcFieldCountKey), count);
     const QString prefix = QString::fromLatin1(settings::CalcFieldKeyPrefix);
     for (int n = 0; n < count; ++n)
-        ini.writeString(section, prefix + QString::number(n), calcColumns[n].caption + QLatin1Char(':') + calcColumns[n].expression);
+        ini.writeString(section, prefix + QString::number(n),
+                        calcColumns[n].caption + QLatin1Char(':') + calcColumns[n].expression);
     for (int n = count; n < MaxCalcFields; ++n)
         if (ini.valueExists(section, prefix + QString::number(n)))
             ini.deleteKey(section, prefix + QString::number(n));

@@ -101,8 +101,7 @@ struct RuleSource {
 
 // The dictionary rule of one field: the value list, whether it is closed and whether the row read
 // marks the field read-only.
-void fieldRule(const RuleSource& source, bool own, const QString& field, QString& values, bool& closed,
-               bool& readOnly)
+void fieldRule(const RuleSource& source, bool own, const QString& field, QString& values, bool& closed, bool& readOnly)
 {
     const FieldRuleResult r = source.rule(own, field);
     values = r.text;
@@ -153,20 +152,20 @@ ColumnRule columnRule(const RuleSource& source, const QString& field, FieldType 
 
 ColumnRule GridColumnRule(const QString& key, const QString& field, FieldType type, const ColumnPlanOptions& options)
 {
-    const RuleSource source{
-        [&key, &options](bool own, const QString& f) { return GetFieldRule(own ? key : QString(), f, options.app); },
-        [&key](const QString& f) { return DictHasField(key, f); }};
+    const RuleSource source{[&key, &options](bool own, const QString& f) {
+                                return GetFieldRule(own ? key : QString(), f, options.app);
+                            },
+                            [&key](const QString& f) { return DictHasField(key, f); }};
     return columnRule(source, field, type, options);
 }
 
 ColumnRule GridColumnRule(const DictionaryFields& own, const DictionaryFields& common, const QString& field,
                           FieldType type, const ColumnPlanOptions& options)
 {
-    const RuleSource source{
-        [&own, &common, &options](bool ofKey, const QString& f) {
-            return (ofKey ? own : common).fieldRule(f, options.app);
-        },
-        [&own](const QString& f) { return own.has(f); }};
+    const RuleSource source{[&own, &common, &options](bool ofKey, const QString& f) {
+                                return (ofKey ? own : common).fieldRule(f, options.app);
+                            },
+                            [&own](const QString& f) { return own.has(f); }};
     return columnRule(source, field, type, options);
 }
 

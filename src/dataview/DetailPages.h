@@ -10,8 +10,8 @@
 #include "library/records/DetailBinding.h"
 #include "platform/db/DbTypes.h"
 
-#include <QObject>
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <vector>
 

@@ -13,8 +13,7 @@
 
 using namespace zel;
 
-QString ShowFieldValueList(const QString& table, const QString& field, const QString& caption,
-                           const QString& rowFilter)
+QString ShowFieldValueList(const QString& table, const QString& field, const QString& caption, const QString& rowFilter)
 {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("TfrmBrowseFieldList"));

@@ -58,7 +58,8 @@ bool PaintFileCell(DataGrid& grid, QPainter* painter, const QStyleOptionViewItem
     painter->setPen(QColor(0, 0, 255));
     const QString text = position >= 0 ? f->displayTextAt(position) : f->displayText();
     const QRect tr = option.rect.adjusted(3, 0, -3, 0);
-    painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideRight, tr.width()));
+    painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, tr.width()));
     return true;
 }
 

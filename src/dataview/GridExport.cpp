@@ -48,9 +48,7 @@ GridExportTable GridExportSelectionOf(zel::ui::DataGrid& grid)
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     t.rowCount = int(positions.size());
-    t.cell = [all = t.cell, positions](int row, int column) {
-        return all(positions[size_t(row)], column);
-    };
+    t.cell = [all = t.cell, positions](int row, int column) { return all(positions[size_t(row)], column); };
     return t;
 }
 
@@ -114,7 +112,8 @@ bool ExportGridToFile(zel::ui::DataGrid& grid, const QString& fileName, GridExpo
         break;
     }
     }
-    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(file), MessageIcon::Information, QStringLiteral("系统提示！")))
+    if (AskYesNo(QStringLiteral("%1文件已生成!打开吗？").arg(file), MessageIcon::Information,
+                 QStringLiteral("系统提示！")))
         OpenDocument(file);
     return true;
 }

@@ -68,9 +68,9 @@ std::unique_ptr<GridPrintLayout> MakeGridPrintLayout(DataGrid& grid, const GridP
         pc.width = c.width > 0 ? c.width : grid.horizontalHeader()->sectionSize(r.index);
         if (pc.width <= 0)
             pc.width = 80;
-        pc.alignment = c.alignment ? c.alignment
-                       : (r.field && isNumber(r.field->type())) ? Qt::AlignRight
-                                                                 : Qt::AlignLeft;
+        pc.alignment = c.alignment                   ? c.alignment
+            : (r.field && isNumber(r.field->type())) ? Qt::AlignRight
+                                                     : Qt::AlignLeft;
         columns << pc;
     }
     // While a progressive open reads on, the pages are laid out for the count the engine gives

@@ -60,7 +60,8 @@ bool askScanOptions(QWidget* parent, const QList<sys::ScanDevice>& devices, Scan
     auto* device = new QComboBox(&dialog);
     device->setObjectName(QStringLiteral("cbDevice"));
     for (const sys::ScanDevice& d : devices)
-        device->addItem(d.description.isEmpty() ? d.name : QStringLiteral("%1 (%2)").arg(d.description, d.name), d.name);
+        device->addItem(d.description.isEmpty() ? d.name : QStringLiteral("%1 (%2)").arg(d.description, d.name),
+                        d.name);
     form->addRow(QStringLiteral("扫描仪："), device);
     auto* mode = new QComboBox(&dialog);
     mode->setObjectName(QStringLiteral("cbMode"));

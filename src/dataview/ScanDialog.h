@@ -17,8 +17,8 @@ namespace zel {
 // Tests set them so that no scanner is needed. Both run outside the window's thread.
 struct ScanDialogSeams {
     std::function<QList<sys::ScanDevice>(int timeoutMs, QString* error)> listDevices;
-    std::function<bool(const QString& device, const sys::ScanOptions& options, const QString& jpegPath,
-                       int timeoutMs, QString* error)>
+    std::function<bool(const QString& device, const sys::ScanOptions& options, const QString& jpegPath, int timeoutMs,
+                       QString* error)>
         scanPage;
 };
 ScanDialogSeams& ScanSeams();

@@ -59,7 +59,7 @@ zel::ui::DbNavigator* navigatedPage(QWidget* page, zel::ui::DataGrid* grid, Data
     auto* navigator = new zel::ui::DbNavigator(guard, page);
     navigator->setObjectName(QString::fromLatin1(name));
     navigator->setVisibleButtons(changes ? zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::All)
-                                               & ~zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::Refresh)
+                                         & ~zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::Refresh)
                                          : zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::Moves));
     navigator->useRecordHints();
     navigator->confirmDelete = [] { return true; }; // the dataset asks

@@ -115,7 +115,8 @@ void TfrmCode::LoadCodeTables()
     QList<std::pair<QString, QString>> rows;
     {
         auto st = LibraryConnection().prepare(
-            QStringLiteral("Select FromTable,EField from usys_dict where TableName=:HostTitle and FromTable<>:HostFromTable "),
+            QStringLiteral(
+                "Select FromTable,EField from usys_dict where TableName=:HostTitle and FromTable<>:HostFromTable "),
             {{QStringLiteral("HostTitle"), AppTitle}, {QStringLiteral("HostFromTable"), QString()}});
         while (st.step() && rows.size() < MaxCodeTables)
             rows.append({st.value(0).toString().trimmed(), st.value(1).toString().trimmed()});
@@ -131,8 +132,9 @@ void TfrmCode::LoadCodeTables()
         } catch (const DbError& e) {
             qWarning("code table %s: %s", qPrintable(from), qPrintable(e.message()));
             delete page.table;
-            ShowMessageBox(QStringLiteral("代码表【%1】不能打开，请检查数据字典中字段【%2】的代码表名称!").arg(from, caption),
-                           MessageIcon::Error);
+            ShowMessageBox(
+                QStringLiteral("代码表【%1】不能打开，请检查数据字典中字段【%2】的代码表名称!").arg(from, caption),
+                MessageIcon::Error);
             break; // the pages made before it stay
         }
         page.source = new DataSource(page.table);

@@ -1,9 +1,9 @@
 #include "dataview/TfrmGridField.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/directory/Dictionary.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/IniFile.h"
 
@@ -22,7 +22,8 @@ namespace {
 constexpr int FieldRole = Qt::UserRole + 1;
 }
 
-TfrmGridField::TfrmGridField(const QString& appTitle, const QString& section, zel::db::DataSet* dataSet, QWidget* parent)
+TfrmGridField::TfrmGridField(const QString& appTitle, const QString& section, zel::db::DataSet* dataSet,
+                             QWidget* parent)
     : QDialog(parent), section_(section)
 {
     setObjectName(QStringLiteral("frmGridField"));

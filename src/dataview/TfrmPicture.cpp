@@ -132,8 +132,7 @@ bool TfrmPicture::importFile(const QString& path)
     try {
         int limitKB = 0;
         if (!FileWithinImportLimit(path, &limitKB)) {
-            ShowMessageBox(QStringLiteral("文件大小不要超过%1K，请编辑后再上传!").arg(limitKB),
-                           MessageIcon::Warning);
+            ShowMessageBox(QStringLiteral("文件大小不要超过%1K，请编辑后再上传!").arg(limitKB), MessageIcon::Warning);
             return false;
         }
     } catch (const FileError& e) {

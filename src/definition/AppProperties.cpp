@@ -160,15 +160,19 @@ void SaveFieldRights(const QString& uid, int appId, const QList<FieldRightRow>& 
     zel::db::Transaction work(c);
     c.execute(QStringLiteral("delete FROM usys_dispField where UId=:hostUid and Tableid=:hostTableID "),
               {{QStringLiteral("hostUid"), uid}, {QStringLiteral("hostTableID"), appId}});
-    const QString insert = (session().JetSqlMode ? QStringLiteral("insert into usys_dispField (Uid,[TableID],FieldName,WriteRight,ReadRight)")
-                                       : QStringLiteral("insert into usys_dispField (Uid,TableID,FieldName,WriteRight,ReadRight)"))
+    const QString insert = (session().JetSqlMode
+                                ? QStringLiteral(
+                                    "insert into usys_dispField (Uid,[TableID],FieldName,WriteRight,ReadRight)")
+                                : QStringLiteral(
+                                    "insert into usys_dispField (Uid,TableID,FieldName,WriteRight,ReadRight)"))
         + QStringLiteral(" Values(:HostUserName,:HostAppID,:HostField,:HostWrite,:HostRead)");
     for (const FieldRightRow& row : rows)
-        c.execute(insert, {{QStringLiteral("HostUserName"), uid},
-                           {QStringLiteral("HostAppID"), appId},
-                           {QStringLiteral("HostField"), row.field},
-                           {QStringLiteral("HostWrite"), bit(row.write)},
-                           {QStringLiteral("HostRead"), bit(row.read)}});
+        c.execute(insert,
+                  {{QStringLiteral("HostUserName"), uid},
+                   {QStringLiteral("HostAppID"), appId},
+                   {QStringLiteral("HostField"), row.field},
+                   {QStringLiteral("HostWrite"), bit(row.write)},
+                   {QStringLiteral("HostRead"), bit(row.read)}});
     work.commit();
 }
 
@@ -211,8 +215,8 @@ bool CheckFieldList(Connection& c, const QStringList& names, const QString& tabl
         }
     }
     try {
-        zel::db::Statement st = c.prepare(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM  ")
-                                          + from + QStringLiteral(" where 1=2"));
+        zel::db::Statement st = c.prepare(QStringLiteral("select ") + columns.join(QLatin1Char(','))
+                                          + QStringLiteral(" FROM  ") + from + QStringLiteral(" where 1=2"));
         st.step();
         return true;
     } catch (const DbError&) {
@@ -227,8 +231,9 @@ void SaveAppUserRights(Connection& c, int appId, const QList<AppUserRow>& users)
         if (user.fixed())
             continue;
         const auto has = [&user](AppRight r) { return bit(user.rights[size_t(r)]); };
-        c.execute(QStringLiteral("insert into  usys_dispList (Appid,browseRight,updateRight,addright,exportright,printright,"
-                                 "deleteright,UserId) Values(:appid,:R,:w,:a,:e,:p,:d,:UserID)"),
+        c.execute(QStringLiteral(
+                      "insert into  usys_dispList (Appid,browseRight,updateRight,addright,exportright,printright,"
+                      "deleteright,UserId) Values(:appid,:R,:w,:a,:e,:p,:d,:UserID)"),
                   {{QStringLiteral("appid"), appId},
                    {QStringLiteral("R"), has(AppRight::Browse)},
                    {QStringLiteral("w"), has(AppRight::Update)},
@@ -245,10 +250,11 @@ void SaveAppProperties(Connection& c, const QString& title, const AppPropertyVal
     const QString appTitle = title.trimmed();
     c.execute(QStringLiteral("Update  usys_system  set firstFieldList=:FieldList  where AppTitle=:AppTitle"),
               {{QStringLiteral("FieldList"), v.fieldList.trimmed()}, {QStringLiteral("AppTitle"), appTitle}});
-    c.execute(QStringLiteral("Update  usys_system  set GroupHints=:GroupHints,RecordHints=:RecordHints,sFilter=:sFilter,"
-                             "ReportTitle=:ReportTitle,DDLSQL=:DDLSQL,DDLHint=:DDLHint,DeptIDName=:DeptIDName,"
-                             "QueryMode=:QueryMode,UpdateMode=:UpdateMode,ShareFlag=:ShareFlag,Grouptext=:group "
-                             " where AppTitle=:AppTitle"),
+    c.execute(QStringLiteral(
+                  "Update  usys_system  set GroupHints=:GroupHints,RecordHints=:RecordHints,sFilter=:sFilter,"
+                  "ReportTitle=:ReportTitle,DDLSQL=:DDLSQL,DDLHint=:DDLHint,DeptIDName=:DeptIDName,"
+                  "QueryMode=:QueryMode,UpdateMode=:UpdateMode,ShareFlag=:ShareFlag,Grouptext=:group "
+                  " where AppTitle=:AppTitle"),
               {{QStringLiteral("GroupHints"), v.groupHints.trimmed()},
                {QStringLiteral("RecordHints"), v.recordHints.trimmed()},
                {QStringLiteral("sFilter"), v.sFilter.trimmed()},

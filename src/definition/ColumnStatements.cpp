@@ -5,8 +5,8 @@
 namespace zel::def {
 
 const std::array<QString, 9> ColumnTypeCaptions = {
-    QStringLiteral("字符"), QStringLiteral("备注"), QStringLiteral("日期时间"),
-    QStringLiteral("整数"), QStringLiteral("浮点"), QStringLiteral("货币"),
+    QStringLiteral("字符"), QStringLiteral("备注"),   QStringLiteral("日期时间"),
+    QStringLiteral("整数"), QStringLiteral("浮点"),   QStringLiteral("货币"),
     QStringLiteral("逻辑"), QStringLiteral("大对象"), QStringLiteral("附件"),
 };
 
@@ -105,19 +105,19 @@ ColumnStatements BuildColumnStatements(SqlDialect dialect, ColumnChange change, 
             out.statements << alterTable + QStringLiteral(" add ") + f + QLatin1Char(' ') + columnType
                     + QStringLiteral(" null");
             if (attachment)
-                out.statements << alterTable + QStringLiteral(" add ") + companion + QLatin1Char(' ')
-                        + companionType + QStringLiteral(" null");
+                out.statements << alterTable + QStringLiteral(" add ") + companion + QLatin1Char(' ') + companionType
+                        + QStringLiteral(" null");
         }
         break;
     case ColumnChange::Alter:
         out.statements << (oracle ? alterTable + QStringLiteral(" modify (") + f + QLatin1Char(' ') + columnType
-                                        + QLatin1Char(')')
+                                   + QLatin1Char(')')
                                   : alterTable + QStringLiteral(" alter column ") + f + QLatin1Char(' ') + columnType);
         if (attachment && !companionExists)
             out.statements << (oracle ? alterTable + QStringLiteral(" add (") + companion + QLatin1Char(' ')
-                                            + companionType + QLatin1Char(')')
+                                       + companionType + QLatin1Char(')')
                                       : alterTable + QStringLiteral(" add ") + companion + QLatin1Char(' ')
-                                            + companionType + QStringLiteral(" null"));
+                                       + companionType + QStringLiteral(" null"));
         break;
     case ColumnChange::Drop:
         if (oracle && attachment && companionExists) {

@@ -151,11 +151,11 @@ DictWriteCount WriteModuleDict(Connection& c, const QString& title, DictWrite mo
     QSet<QString> dictColumns;
     for (const ColumnInfo& col : c.columns(QStringLiteral("usys_dict")))
         dictColumns.insert(col.name.toLower());
-    QStringList names{QStringLiteral("TableName"), QStringLiteral("EField"), QStringLiteral("CField"),
-                      QStringLiteral("Type"), QStringLiteral("FieldSize"), QStringLiteral("IsDefine"),
-                      QStringLiteral("MaxValue"), QStringLiteral("MinValue")};
-    QStringList values{QStringLiteral(":t"), QStringLiteral(":f"), QStringLiteral(":f"), QStringLiteral(":type"),
-                       QStringLiteral(":size"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")};
+    QStringList names{QStringLiteral("TableName"), QStringLiteral("EField"),    QStringLiteral("CField"),
+                      QStringLiteral("Type"),      QStringLiteral("FieldSize"), QStringLiteral("IsDefine"),
+                      QStringLiteral("MaxValue"),  QStringLiteral("MinValue")};
+    QStringList values{QStringLiteral(":t"),    QStringLiteral(":f"), QStringLiteral(":f"), QStringLiteral(":type"),
+                       QStringLiteral(":size"), QStringLiteral("1"),  QStringLiteral("0"),  QStringLiteral("0")};
     for (const char* flag : {"IsNull", "AutoAdd", "IsUnique", "ChooseInput", "Radio", "DocFile", "Event", "ReadOnly",
                              "CountFlag", "fvtSum", "fvtAvg", "fvtCount", "ChooseGrid"}) {
         const QString name = QString::fromLatin1(flag);
@@ -165,7 +165,7 @@ DictWriteCount WriteModuleDict(Connection& c, const QString& title, DictWrite mo
         }
     }
     const QString insert = QStringLiteral("insert into usys_dict (") + names.join(QLatin1Char(','))
-                           + QStringLiteral(") values (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+        + QStringLiteral(") values (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
 
     for (const ColumnInfo& col : columns) {
         QString type;
@@ -176,7 +176,8 @@ DictWriteCount WriteModuleDict(Connection& c, const QString& title, DictWrite mo
                 continue;
             if (col.size != 0)
                 c.execute(QStringLiteral("update usys_dict set Type=:type,FieldSize=:size where id=:id"),
-                          {{QStringLiteral("type"), type}, {QStringLiteral("size"), col.size},
+                          {{QStringLiteral("type"), type},
+                           {QStringLiteral("size"), col.size},
                            {QStringLiteral("id"), kept.value()}});
             else
                 c.execute(QStringLiteral("update usys_dict set Type=:type where id=:id"),
@@ -185,10 +186,11 @@ DictWriteCount WriteModuleDict(Connection& c, const QString& title, DictWrite mo
             continue;
         }
         const bool sized = col.size != 0 && (mode == DictWrite::Create || type == QStringLiteral("字符"));
-        c.execute(insert, {{QStringLiteral("t"), title},
-                           {QStringLiteral("f"), col.name},
-                           {QStringLiteral("type"), type},
-                           {QStringLiteral("size"), sized ? QVariant(col.size) : QVariant()}});
+        c.execute(insert,
+                  {{QStringLiteral("t"), title},
+                   {QStringLiteral("f"), col.name},
+                   {QStringLiteral("type"), type},
+                   {QStringLiteral("size"), sized ? QVariant(col.size) : QVariant()}});
         ++count.added;
     }
     work.commit();

@@ -80,8 +80,7 @@ QList<StatChartFace> StatBarFaces(const QList<QRectF>& fronts, qreal depth)
         faces.append({StatChartFace::Kind::Top, int(i), top});
         if (f.height() > 0) {
             QPainterPath side;
-            side.addPolygon(
-                QPolygonF({f.topRight(), f.bottomRight(), f.bottomRight() + back, f.topRight() + back}));
+            side.addPolygon(QPolygonF({f.topRight(), f.bottomRight(), f.bottomRight() + back, f.topRight() + back}));
             side.closeSubpath();
             faces.append({StatChartFace::Kind::Side, int(i), side});
         }

@@ -108,8 +108,9 @@ QDate zel::StatValueDate(const QString& value)
     if (v.size() == 6) {
         bool ok = false;
         v.toInt(&ok);
-        return ok ? QDate::fromString(v.left(4) + u'-' + v.right(2) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"))
-                  : QDate();
+        return ok
+            ? QDate::fromString(v.left(4) + u'-' + v.right(2) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"))
+            : QDate();
     }
     static const QRegularExpression dateText(
         QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
@@ -122,10 +123,14 @@ QDate zel::StatValueDate(const QString& value)
 bool zel::StatRangeHolds(const StatRange& range, int years)
 {
     switch (range.kind) {
-    case StatRangeKind::Between: return range.lower <= years && years <= range.upper;
-    case StatRangeKind::AtMost: return years <= range.lower;
-    case StatRangeKind::AtLeast: return years >= range.lower;
-    case StatRangeKind::None: return false;
+    case StatRangeKind::Between:
+        return range.lower <= years && years <= range.upper;
+    case StatRangeKind::AtMost:
+        return years <= range.lower;
+    case StatRangeKind::AtLeast:
+        return years >= range.lower;
+    case StatRangeKind::None:
+        return false;
     }
     return false;
 }
@@ -175,9 +180,15 @@ QList<zel::StatPeriod> zel::StatRangePeriods(const QStringList& rangeTexts, cons
             p.before = statYearsBelowFrom(today, r.lower);
             p.never = r.upper < r.lower;
             break;
-        case StatRangeKind::AtMost: p.from = statYearsBelowFrom(today, r.lower + 1); break;
-        case StatRangeKind::AtLeast: p.before = statYearsBelowFrom(today, r.lower); break;
-        case StatRangeKind::None: p.never = true; break;
+        case StatRangeKind::AtMost:
+            p.from = statYearsBelowFrom(today, r.lower + 1);
+            break;
+        case StatRangeKind::AtLeast:
+            p.before = statYearsBelowFrom(today, r.lower);
+            break;
+        case StatRangeKind::None:
+            p.never = true;
+            break;
         }
         periods << p;
     }
@@ -186,8 +197,12 @@ QList<zel::StatPeriod> zel::StatRangePeriods(const QStringList& rangeTexts, cons
 
 QStringList zel::StatMarkStyleNames()
 {
-    return {QStringLiteral("值"),          QStringLiteral("标签"),         QStringLiteral("百分比"),
-            QStringLiteral("值与标签"),    QStringLiteral("标签与百分比"), QStringLiteral("总数与百分比"),
+    return {QStringLiteral("值"),
+            QStringLiteral("标签"),
+            QStringLiteral("百分比"),
+            QStringLiteral("值与标签"),
+            QStringLiteral("标签与百分比"),
+            QStringLiteral("总数与百分比"),
             QStringLiteral("总数标签与百分比")};
 }
 
@@ -196,14 +211,22 @@ QString zel::StatMarkLabel(int style, double value, const QString& label, double
     const QString percent = statPercentText(share);
     const QString ofTotal = percent + QStringLiteral(" / ") + statNumberText(total);
     switch (style) {
-    case 0: return statNumberText(value);
-    case 1: return label;
-    case 2: return percent;
-    case 3: return label + u' ' + statNumberText(value);
-    case 4: return label + u' ' + percent;
-    case 5: return ofTotal;
-    case 6: return label + u' ' + ofTotal;
-    default: return label;
+    case 0:
+        return statNumberText(value);
+    case 1:
+        return label;
+    case 2:
+        return percent;
+    case 3:
+        return label + u' ' + statNumberText(value);
+    case 4:
+        return label + u' ' + percent;
+    case 5:
+        return ofTotal;
+    case 6:
+        return label + u' ' + ofTotal;
+    default:
+        return label;
     }
 }
 

@@ -27,7 +27,7 @@ QString DbStruTableName()
 void CreateDbStruTable()
 {
     const QString id = session().NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL, ")
-                                   : QStringLiteral("id AUTOINCREMENT, ");
+                                             : QStringLiteral("id AUTOINCREMENT, ");
     // Made on first use, so the table usually exists; a table that can be neither found nor made
     // shows in the table manager's next statement on it.
     Connection* c = OpenLibraryConnection();

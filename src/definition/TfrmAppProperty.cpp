@@ -109,7 +109,8 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent)
     layout->addWidget(Label2);
     layout->addStretch();
 
-    for (AppRight r : {AppRight::Delete, AppRight::Print, AppRight::Export, AppRight::Browse, AppRight::Add, AppRight::Update})
+    for (AppRight r :
+         {AppRight::Delete, AppRight::Print, AppRight::Export, AppRight::Browse, AppRight::Add, AppRight::Update})
         connect(box(r), &QCheckBox::clicked, this, [this, r](bool on) {
             AppRights now = rights();
             zel::def::TickAppRight(now, r, on);
@@ -283,9 +284,10 @@ QWidget* TfrmAppProperty::buildPropertiesPage()
     edtReportTitle = edit("表格标题:", "edtReportTitle", facts_.reportTitle);
     edtDeptIDName = edit("部门管理:", "edtDeptIDName", facts_.deptIdName);
     edtDDLSQL = edit("关联操作:", "edtDDLSQL", facts_.ddlSql);
-    edtDDLSQL->setToolTip(QStringLiteral("数据库关联操作。实现记录的关联更新。\n"
-                                         "如人员职务及部门调整：update 人员管理 set 部门=:新部门,职务=:新职务 where 人员编号=:人员编号\n"
-                                         "人员调出:delete from 人员管理 where 人员编号=:人员编号"));
+    edtDDLSQL->setToolTip(
+        QStringLiteral("数据库关联操作。实现记录的关联更新。\n"
+                       "如人员职务及部门调整：update 人员管理 set 部门=:新部门,职务=:新职务 where 人员编号=:人员编号\n"
+                       "人员调出:delete from 人员管理 where 人员编号=:人员编号"));
     edtDDLHint = edit("操作提醒:", "edtDDLHint", facts_.ddlHint);
     edtFieldList = edit("字段列表:", "edtFieldList", facts_.fieldList);
     edtFieldList->setToolTip(QStringLiteral("模块中包含的字段(字段间,分割)，未设置，表示包含全部字段。\n"
@@ -408,7 +410,8 @@ void TfrmAppProperty::chkShareClick()
 void TfrmAppProperty::ShowFieldRights(TFrame1* row)
 {
     const QString uid = row->Label1->text();
-    const QList<zel::def::FieldRightRow> rights = zel::def::ReadFieldRights(uid, PropertiesAppID, PropertiesTitle.trimmed());
+    const QList<zel::def::FieldRightRow> rights = zel::def::ReadFieldRights(uid, PropertiesAppID,
+                                                                            PropertiesTitle.trimmed());
     lblUserName->setText(uid);
     setWindowTitle(QStringLiteral("字段授权:") + row->btnFieldRW->toolTip());
     for (const zel::def::FieldRightRow& r : rights) {

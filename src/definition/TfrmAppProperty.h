@@ -120,6 +120,6 @@ private:
 
     bool canEdit_ = false;
     zel::def::AppRegistryFacts facts_; // the application's registry row as the dialog opened
-    QString table_; // the application's table as the dialog opened, trimmed
+    QString table_;                    // the application's table as the dialog opened, trimmed
     QList<zel::def::AppUserRow> users_;
 };

@@ -2,6 +2,7 @@
 
 #include "dataview/GridPages.h"
 #include "dataview/GridPrintPreview.h"
+#include "definition/ColumnStatements.h"
 #include "definition/DefinitionServices.h"
 #include "definition/DictionaryRules.h"
 #include "library/core/Globals.h"
@@ -9,7 +10,6 @@
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
-#include "definition/ColumnStatements.h"
 #include "library/core/SqlText.h"
 #include "library/directory/Users.h"
 #include "library/maintenance/LibraryFiles.h"
@@ -55,16 +55,15 @@ const QString PublicTitle = QStringLiteral("公有属性");
 constexpr int IdRole = Qt::UserRole + 1;
 constexpr int PictureRole = Qt::UserRole + 2;
 
-const QString FeatureSummary = QStringLiteral(
-    "【数据字典主要功能】\r\n\r\n"
-    "◆数据项约束：唯一、值非空、只读、取值范围、自动编码；\r\n"
-    "◆数据项缺省值：初始值、当前日期、年、月、日、星期几；\r\n"
-    "◆下拉列表：自定义、来自数据表；\r\n"
-    "◆数值项统计：求和、平均值、计数；\r\n"
-    "◆数据项统计：包括日期字段范围统计；\r\n"
-    "◆日期字段提醒：时间提醒、生日提醒；\r\n"
-    "◆用户授权访问：窗口读写属性、用户访问权限；\r\n"
-    "◆其他功能；");
+const QString FeatureSummary = QStringLiteral("【数据字典主要功能】\r\n\r\n"
+                                              "◆数据项约束：唯一、值非空、只读、取值范围、自动编码；\r\n"
+                                              "◆数据项缺省值：初始值、当前日期、年、月、日、星期几；\r\n"
+                                              "◆下拉列表：自定义、来自数据表；\r\n"
+                                              "◆数值项统计：求和、平均值、计数；\r\n"
+                                              "◆数据项统计：包括日期字段范围统计；\r\n"
+                                              "◆日期字段提醒：时间提醒、生日提醒；\r\n"
+                                              "◆用户授权访问：窗口读写属性、用户访问权限；\r\n"
+                                              "◆其他功能；");
 
 // A tree code as the registry compares codes: letter case and trailing blanks do not count.
 QString codeKey(const QString& code)
@@ -187,7 +186,8 @@ void TfrmDict::openDictionary()
         Query1->open();
     }
     // The newer columns an older dictionary lacks are added, and the rows read again with them.
-    for (const char* name : {"readonly", "ChooseGrid", "choosewindow", "Event", "FromTableSQL", "EventName", "EventField"})
+    for (const char* name :
+         {"readonly", "ChooseGrid", "choosewindow", "Event", "FromTableSQL", "EventName", "EventField"})
         if (!Query1->findField(QString::fromLatin1(name))) {
             if (UpgradeDictTable()) {
                 Query1->close();
@@ -234,8 +234,7 @@ void TfrmDict::buildWindow()
     mnuBackup->setToolTip(QStringLiteral("更改数据结构前可以对数据库文件进行备份"));
     mnuBackup->setEnabled(!session().NetworkMode);
     QMenu* help = menus->addMenu(QStringLiteral("帮助(&H)"));
-    help->addAction(QStringLiteral("关于(&A)"), this,
-                    [] { ShowMessageBox(FeatureSummary, MessageIcon::Information); });
+    help->addAction(QStringLiteral("关于(&A)"), this, [] { ShowMessageBox(FeatureSummary, MessageIcon::Information); });
 
     // The commands the window keeps without showing them.
     auto* exportDict = new QAction(QStringLiteral("字典导出"), this);
@@ -315,10 +314,17 @@ void TfrmDict::buildWindow()
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setTitleSort(false);
     std::vector<zel::ui::GridColumn> columns;
-    for (const auto& [name, title] :
-         {std::pair{"TableName", "模块名称"}, {"EField", "字段名称"}, {"Type", "类型"}, {"FieldSize", "大小"},
-          {"DefaultValue", "默认值"}, {"AutoAdd", "自动"}, {"ISUnique", "唯一"}, {"IsNull", "值非空"},
-          {"readonly", "只读"}, {"range", "范围"}, {"Cfield", "中文名称"}}) {
+    for (const auto& [name, title] : {std::pair{"TableName", "模块名称"},
+                                      {"EField", "字段名称"},
+                                      {"Type", "类型"},
+                                      {"FieldSize", "大小"},
+                                      {"DefaultValue", "默认值"},
+                                      {"AutoAdd", "自动"},
+                                      {"ISUnique", "唯一"},
+                                      {"IsNull", "值非空"},
+                                      {"readonly", "只读"},
+                                      {"range", "范围"},
+                                      {"Cfield", "中文名称"}}) {
         zel::ui::GridColumn c;
         c.fieldName = QString::fromUtf8(name);
         c.title = QString::fromUtf8(title);
@@ -330,13 +336,15 @@ void TfrmDict::buildWindow()
         if ((position + 1) % 2 == 0) // the even record numbers
             background = QColor(0xF6, 0xF6, 0xF6);
     };
-    connect(DBGrid1, &zel::ui::DataGrid::titleClicked, this, Guarded([this](int column) { DBGrid1TitleClick(column); }));
+    connect(DBGrid1, &zel::ui::DataGrid::titleClicked, this,
+            Guarded([this](int column) { DBGrid1TitleClick(column); }));
     rightBox->addWidget(DBGrid1, 1);
 
     auto* commands = new QHBoxLayout;
     DBNavigator1 = new zel::ui::DbNavigator([](const std::function<void()>& f) { RunGuarded(f); }, right);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setVisibleButtons(zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::All) & ~zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::Refresh));
+    DBNavigator1->setVisibleButtons(zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::All)
+                                    & ~zel::ui::DbNavigator::Buttons(zel::ui::DbNavigator::Refresh));
     DBNavigator1->confirmDelete = [] { return true; }; // the delete becomes a column drop, which asks
     DBNavigator1->setDataSource(DataSource1);
     commands->addWidget(DBNavigator1);
@@ -413,8 +421,8 @@ void TfrmDict::buildWindow()
     });
     Query1->beforePost.add(this, [this](DataSet& ds) {
         // A field name that no statement could write is refused, never stored changed.
-        const QString refusal = zel::def::UnusableNameMessage(ds.fieldByName(QStringLiteral("EField"))->asString().trimmed(),
-                                                    QStringLiteral("字段名称"));
+        const QString refusal = zel::def::UnusableNameMessage(
+            ds.fieldByName(QStringLiteral("EField"))->asString().trimmed(), QStringLiteral("字段名称"));
         if (!refusal.isEmpty()) {
             ShowMessageBox(refusal, MessageIcon::Error);
             throw zel::db::Abort{};
@@ -469,10 +477,16 @@ void TfrmDict::buildPropertyPanel()
     // The rules of the value.
     auto* rules = new QGridLayout;
     int n = 0;
-    for (const auto& [field, caption] :
-         {std::pair{"AutoAdd", "自动"}, {"ISUnique", "唯一"}, {"IsNull", "值非空"}, {"readonly", "只读"},
-          {"ChooseGrid", "弹出表格"}, {"Radio", "无线按钮"}, {"docfile", "文件"}, {"countflag", "统计"},
-          {"ChooseInput", "选择输入"}, {"choosewindow", "多选值"}}) {
+    for (const auto& [field, caption] : {std::pair{"AutoAdd", "自动"},
+                                         {"ISUnique", "唯一"},
+                                         {"IsNull", "值非空"},
+                                         {"readonly", "只读"},
+                                         {"ChooseGrid", "弹出表格"},
+                                         {"Radio", "无线按钮"},
+                                         {"docfile", "文件"},
+                                         {"countflag", "统计"},
+                                         {"ChooseInput", "选择输入"},
+                                         {"choosewindow", "多选值"}}) {
         rules->addWidget(box(field, caption), n / 5, n % 5);
         ++n;
     }
@@ -570,7 +584,8 @@ void TfrmDict::buildPropertyPanel()
 void TfrmDict::ReloadModuleTree()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString selected = TreeView1->currentItem() ? TreeView1->currentItem()->data(0, IdRole).toString() : QString();
+    const QString selected = TreeView1->currentItem() ? TreeView1->currentItem()->data(0, IdRole).toString()
+                                                      : QString();
     TreeView1->clear();
     auto* root = new QTreeWidgetItem(TreeView1, {RootTitle});
     root->setData(0, PictureRole, 0);
@@ -625,8 +640,8 @@ void TfrmDict::LoadLibraryTables()
 {
     // The distinct tables of the applications (the invisible list CombTable).
     QStringList tables;
-    zel::db::Statement st =
-        LibraryConnection().prepare(QStringLiteral("Select DISTINCT firsttable,DatabasAlias from usys_system"));
+    zel::db::Statement st = LibraryConnection().prepare(
+        QStringLiteral("Select DISTINCT firsttable,DatabasAlias from usys_system"));
     while (st.step()) {
         const QString t = st.value(0).toString().trimmed();
         if (!t.isEmpty() && !tables.contains(t))
@@ -661,8 +676,9 @@ void TfrmDict::TreeView1Click(QTreeWidgetItem* node)
     bool located = false;
     SelectedTable.clear();
     if (node->parent()) {
-        zel::db::Statement st = LibraryConnection().prepare(
-            QStringLiteral("select * from usys_system where AppTitle=:t"), {{QStringLiteral("t"), title}});
+        zel::db::Statement st = LibraryConnection().prepare(QStringLiteral(
+                                                                "select * from usys_system where AppTitle=:t"),
+                                                            {{QStringLiteral("t"), title}});
         while (st.step()) {
             const QString table = rowText(st, QStringLiteral("FirstTable")).trimmed();
             if (!located) {
@@ -728,7 +744,8 @@ QString TfrmDict::TableOfCurrentRow()
     const QString title = currentTableName();
     if (title.isEmpty())
         return {};
-    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral("select * from usys_system where apptitle=:hostApp"),
+    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral(
+                                                            "select * from usys_system where apptitle=:hostApp"),
                                                         {{QStringLiteral("hostApp"), title}});
     return st.step() ? rowText(st, QStringLiteral("FirstTable")).trimmed() : QString();
 }
@@ -773,7 +790,8 @@ void TfrmDict::DataSource1DataChange()
     }
     Field* typeField = Query1->findField(QStringLiteral("Type"));
     const QString type = rows && typeField ? typeField->asString().trimmed() : QString();
-    const bool number = type == QStringLiteral("整数") || type == QStringLiteral("浮点") || type == QStringLiteral("BCD");
+    const bool number = type == QStringLiteral("整数") || type == QStringLiteral("浮点")
+        || type == QStringLiteral("BCD");
     chkSum->setEnabled(number);
     chkAvg->setEnabled(number);
     const bool date = type == QStringLiteral("日期") || type == QStringLiteral("日期时间");
@@ -867,10 +885,9 @@ void TfrmDict::DBGrid1TitleClick(int column)
 void TfrmDict::reopen(const QString& changedField)
 {
     const QString table = currentTableName().isEmpty() ? SelectedTitle : currentTableName();
-    const QString field = !changedField.isEmpty() ? changedField
-                          : Query1->isActive() && !Query1->isEmpty()
-                              ? Query1->fieldByName(QStringLiteral("EField"))->asString()
-                              : QString();
+    const QString field = !changedField.isEmpty()  ? changedField
+        : Query1->isActive() && !Query1->isEmpty() ? Query1->fieldByName(QStringLiteral("EField"))->asString()
+                                                   : QString();
     if (Query1->isActive() && Query1->state() != DataSet::State::Browse)
         Query1->cancel();
     const QString filter = Query1->filter();
@@ -996,8 +1013,8 @@ void TfrmDict::dropFieldClick()
     if (row.table.isEmpty() || row.field.isEmpty())
         return;
     const QString name = currentTableName();
-    const QString where = QStringLiteral("【") + name + QStringLiteral("->数据表:") + row.table + QStringLiteral("】->【")
-                          + row.field;
+    const QString where = QStringLiteral("【") + name + QStringLiteral("->数据表:") + row.table
+        + QStringLiteral("】->【") + row.field;
     if (!ask(where + QStringLiteral("】字段,确定删除吗(该字段如果已经包含数据，则数据是不可恢复!!!)?")))
         return;
     const bool dropped = DropFieldColumn(LibraryConnection(), Fields->dialect, name, row,
@@ -1107,9 +1124,11 @@ bool TfrmDict::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             if (watched == DBEdit1)
-                QMetaObject::invokeMethod(this, [this] { DBEdit1Exit(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { DBEdit1Exit(); }, Qt::QueuedConnection);
             else if (watched == DBEdit6)
-                QMetaObject::invokeMethod(this, [this] { DBEdit6Exit(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { DBEdit6Exit(); }, Qt::QueuedConnection);
         }
     }
     return QDialog::eventFilter(watched, event);

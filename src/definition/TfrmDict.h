@@ -55,7 +55,7 @@ public:
     void btnRunClick();     // 模块运行
     void btnDesignClick();  // 窗体设计
     void mnuPropertyClick();
-    void btnCloseClick();   // 关闭
+    void btnCloseClick(); // 关闭
     // Shows or hides the groups of the range kind.
     void DBRadioGroup1Change();
     // The fields of a lookup table into the lists of 字段名称 and 关联子字段值.

@@ -200,10 +200,14 @@ TfrmRelation::TfrmRelation(int applicationId, const QString& title, QWidget* par
     DBNavigator1->setDataSource(DataSource1);
     DBGrid1->setDataSet(Table1);
     std::vector<zel::ui::GridColumn> columns;
-    for (const auto& [field, caption] :
-         {std::pair{"DetailTitle", "子表标题"}, {"SecondTable", "子表名称"}, {"MField1", "主表关联项1"},
-          {"DField1", "子表关联项1"}, {"MField2", "主表关联项2"}, {"DField2", "子表关联项2"}, {"sFilter", "条件"},
-          {"DetailId", "子表编号"}}) {
+    for (const auto& [field, caption] : {std::pair{"DetailTitle", "子表标题"},
+                                         {"SecondTable", "子表名称"},
+                                         {"MField1", "主表关联项1"},
+                                         {"DField1", "子表关联项1"},
+                                         {"MField2", "主表关联项2"},
+                                         {"DField2", "子表关联项2"},
+                                         {"sFilter", "条件"},
+                                         {"DetailId", "子表编号"}}) {
         zel::ui::GridColumn c;
         c.fieldName = QString::fromUtf8(field);
         c.title = QString::fromUtf8(caption);

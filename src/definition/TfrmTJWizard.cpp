@@ -49,8 +49,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 using namespace zel;
 
@@ -81,8 +81,10 @@ bool statNumberType(db::FieldType t)
     case db::FieldType::AutoInc:
     case db::FieldType::Float:
     case db::FieldType::Currency:
-    case db::FieldType::BCD: return true;
-    default: return false;
+    case db::FieldType::BCD:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -108,8 +110,10 @@ bool statCountableType(db::FieldType t)
     case db::FieldType::Date:
     case db::FieldType::Time:
     case db::FieldType::DateTime:
-    case db::FieldType::Bytes: return true;
-    default: return false;
+    case db::FieldType::Bytes:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -509,8 +513,9 @@ void TfrmTJWizard::FormActivate()
     } catch (const std::exception& e) {
         // The engine's own text goes to the log; the user reads what could not be counted.
         qWarning("statistics of %s: %s", qPrintable(AppName), qPrintable(statErrorText(e)));
-        ShowMessageBox(QStringLiteral("统计数据源【%1】不能打开，不能统计！").arg(SourceText.isEmpty() ? AppName : SourceText),
-                       MessageIcon::Error);
+        ShowMessageBox(
+            QStringLiteral("统计数据源【%1】不能打开，不能统计！").arg(SourceText.isEmpty() ? AppName : SourceText),
+            MessageIcon::Error);
     }
 
     bool hasDepartment = false;
@@ -560,7 +565,8 @@ void TfrmTJWizard::FormActivate()
             QString rangeText;
             GetDateCountFields(AppName, rangeText);
             RangeFields = statLines(rangeText);
-            RangeFields.removeIf([this](const QString& f) { return HiddenFields.contains(f.trimmed(), Qt::CaseInsensitive); });
+            RangeFields.removeIf(
+                [this](const QString& f) { return HiddenFields.contains(f.trimmed(), Qt::CaseInsensitive); });
         } catch (const std::exception&) {
             RangeFields.clear(); // no age ranges then
         }
@@ -611,8 +617,8 @@ db::Query* TfrmTJWizard::computeResult()
     const int index = ComboBox1->currentIndex();
     const QString caption = StatCaptions.value(index);
     const qsizetype range = RangeFields.indexOf(CurrentField, Qt::CaseInsensitive) >= 0
-                                ? RangeFields.indexOf(CurrentField, Qt::CaseInsensitive)
-                                : -1;
+        ? RangeFields.indexOf(CurrentField, Qt::CaseInsensitive)
+        : -1;
     StatStatement statement;
     if (range >= 0) {
         // The age ranges: the range field's values under the same conditions as every
@@ -652,7 +658,8 @@ db::Query* TfrmTJWizard::computeResult()
         // Only numbers add up: a text or date field would give empty sums.
         if (kind != StatKind::Count && Table1->isActive())
             if (const db::Field* f = Table1->findField(CurrentField); f && !statNumberType(f->type()))
-                throw zel::Error(QStringLiteral("【%1】不是数值字段，不能分组求和；请选择数值字段，或清空求和项。").arg(caption));
+                throw zel::Error(
+                    QStringLiteral("【%1】不是数值字段，不能分组求和；请选择数值字段，或清空求和项。").arg(caption));
         stat_.setStatistic(kind, CurrentField, caption, g, g1);
         // A logical field's groups are read here too, to be named as its check boxes read (是, 否)
         // rather than by the stored True/False.
@@ -671,8 +678,9 @@ db::Query* TfrmTJWizard::computeResult()
                     unfilled += st.value(2).toLongLong();
                     continue;
                 }
-                const QString label = logical ? (db::storedTruth(st.value(0)) ? QStringLiteral("是") : QStringLiteral("否"))
-                                              : st.value(0).toString();
+                const QString label = logical
+                    ? (db::storedTruth(st.value(0)) ? QStringLiteral("是") : QStringLiteral("否"))
+                    : st.value(0).toString();
                 groups << StatExtraRow{label, st.value(1).toLongLong()};
                 present << label.trimmed();
             }
@@ -724,8 +732,9 @@ void TfrmTJWizard::ComboBox1Change()
         // The previous result stays. The engine's own text goes to the log.
         if (dynamic_cast<const db::DbError*>(&e)) {
             qWarning("statistics of %s: %s", qPrintable(AppName), qPrintable(statErrorText(e)));
-            ShowMessageBox(QStringLiteral("统计失败：【%1】的统计不能完成，请检查数据表和统计字段的定义。").arg(CurrentField),
-                           MessageIcon::Error);
+            ShowMessageBox(
+                QStringLiteral("统计失败：【%1】的统计不能完成，请检查数据表和统计字段的定义。").arg(CurrentField),
+                MessageIcon::Error);
         } else {
             ShowMessageBox(QStringLiteral("统计失败：") + statErrorText(e), MessageIcon::Error);
         }
@@ -828,8 +837,9 @@ void TfrmTJWizard::BindCharts()
     // The pie chart: one slice per row, labelled in the mark style.
     Series2 = new QPieSeries;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        QPieSlice* slice = Series2->append(
-            StatMarkLabel(style, values[i], labels[i], total ? values[i] / total : 0, total), values[i]);
+        QPieSlice* slice = Series2->append(StatMarkLabel(style, values[i], labels[i], total ? values[i] / total : 0,
+                                                         total),
+                                           values[i]);
         // A slice of nothing has no room for a label: the labels of several would lie on one
         // another at the same point (the legend still lists the row).
         slice->setLabelVisible(values[i] != 0);
@@ -879,8 +889,9 @@ void TfrmTJWizard::cmbGroupbyChange()
 {
     const QString g = groupField();
     PanelGroup1->setVisible(SelectedNode && !g.isEmpty() && DateFields.contains(g, Qt::CaseInsensitive));
-    TreeView1Click(SelectedNode ? SelectedNode : TreeView1->currentItem() ? TreeView1->currentItem()
-                                                                          : TreeView1->topLevelItem(0));
+    TreeView1Click(SelectedNode                   ? SelectedNode
+                       : TreeView1->currentItem() ? TreeView1->currentItem()
+                                                  : TreeView1->topLevelItem(0));
 }
 
 void TfrmTJWizard::GroupDateClick()

@@ -422,7 +422,8 @@ void TfrmTemplate::btnChooseClick()
         return;
     // The dialog takes a typed name too: only a template that is there is kept.
     if (!QFileInfo(chosen).isFile()) {
-        ShowMessageBox(QStringLiteral("模板文件“%1”不存在！").arg(QDir::toNativeSeparators(chosen)), MessageIcon::Warning);
+        ShowMessageBox(QStringLiteral("模板文件“%1”不存在！").arg(QDir::toNativeSeparators(chosen)),
+                       MessageIcon::Warning);
         return;
     }
     const QString stored = zel::def::StoredTemplateName(chosen, ProgramDir);

@@ -1,12 +1,12 @@
 #include "definition/Tfrmdbmanager.h"
 
+#include "definition/ColumnStatements.h"
 #include "definition/TableManager.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
-#include "definition/ColumnStatements.h"
 #include "library/core/SqlText.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
@@ -221,7 +221,9 @@ void Tfrmdbmanager::LoadTableFields(const QString& table)
         unit.commit();
         rows = c.scalar(QStringLiteral("select count(*) from ") + BracketName(table)).toLongLong();
     } catch (const DbError& e) {
-        reportRefusal(QStringLiteral("【数据表:") + table + QStringLiteral("】的字段读不出来，它可能已被删除或正被占用。"), e);
+        reportRefusal(QStringLiteral("【数据表:") + table
+                          + QStringLiteral("】的字段读不出来，它可能已被删除或正被占用。"),
+                      e);
     }
     FieldsLabel->setText(table + QStringLiteral("【包含数据:") + QString::number(rows) + QStringLiteral("条】"));
     ADOQuery1->setSql(QStringLiteral("select * from ") + structure + QStringLiteral(" where tablename=:t order by id"));
@@ -236,8 +238,10 @@ void Tfrmdbmanager::LoadTableFields(const QString& table)
     std::vector<zel::ui::GridColumn> columns;
     // Widths of their own: the scratch table's wide text columns would push 大小 past the grid's edge.
     const int em = DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("字"));
-    for (const auto& [field, title, chars] : {std::tuple{"tablename", "数据表名", 8}, {"EField", "字段名称", 9},
-                                               {"Type", "类型", 5}, {"fieldsize", "大小", 4}}) {
+    for (const auto& [field, title, chars] : {std::tuple{"tablename", "数据表名", 8},
+                                              {"EField", "字段名称", 9},
+                                              {"Type", "类型", 5},
+                                              {"fieldsize", "大小", 4}}) {
         zel::ui::GridColumn col;
         col.fieldName = QString::fromUtf8(field);
         col.title = QString::fromUtf8(title);
@@ -332,12 +336,15 @@ void Tfrmdbmanager::BitBtn1Click()
             if (!CopyData->isChecked())
                 sql += QStringLiteral(" WHERE 1=0"); // the structure without a row
             c.execute(sql);
-            ShowMessageBox(QStringLiteral("【数据表:") + name + QStringLiteral("】 复制成功!"), MessageIcon::Information);
+            ShowMessageBox(QStringLiteral("【数据表:") + name + QStringLiteral("】 复制成功!"),
+                           MessageIcon::Information);
         } else {
             c.execute(QStringLiteral("Create Table ") + BracketName(name) + QStringLiteral(" (")
-                      + (session().NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL") : QStringLiteral("id AUTOINCREMENT"))
+                      + (session().NetworkMode ? QStringLiteral("id  [int] IDENTITY (1, 1) NOT NULL")
+                                               : QStringLiteral("id AUTOINCREMENT"))
                       + QLatin1Char(')'));
-            ShowMessageBox(QStringLiteral("【数据表:") + name + QStringLiteral("】 新建成功,点击\"添加字段\"完善数据项!"),
+            ShowMessageBox(QStringLiteral("【数据表:") + name
+                               + QStringLiteral("】 新建成功,点击\"添加字段\"完善数据项!"),
                            MessageIcon::Information);
             NewTableName->clear();
         }
@@ -347,7 +354,8 @@ void Tfrmdbmanager::BitBtn1Click()
             if (c.tableExists(name))
                 cause = QStringLiteral("已经有这个名称的数据表，请换一个名称。");
             else if (CopyStructure->isChecked() && !c.tableExists(dbsource->currentText().trimmed()))
-                cause = QStringLiteral("要复制的数据表【") + dbsource->currentText().trimmed() + QStringLiteral("】不存在。");
+                cause = QStringLiteral("要复制的数据表【") + dbsource->currentText().trimmed()
+                    + QStringLiteral("】不存在。");
         } catch (const DbError&) {
             // the general cause stands
         }
@@ -375,7 +383,8 @@ void Tfrmdbmanager::N1Click()
     try {
         LibraryConnection().execute(QStringLiteral("drop table ") + BracketName(name));
     } catch (const DbError& e) {
-        reportRefusal(QStringLiteral("【数据表:") + name + QStringLiteral("】没有删除：它可能已经不存在，或正被使用。"), e);
+        reportRefusal(QStringLiteral("【数据表:") + name + QStringLiteral("】没有删除：它可能已经不存在，或正被使用。"),
+                      e);
         return;
     }
     if (ManagedTable == name) {

@@ -48,8 +48,9 @@ QString SaveListPages(const QString& title, const QList<ListPage>& pages)
 
 QStringList TitlesWithLists()
 {
-    LibraryQuery q(session().NetworkMode ? QStringLiteral("select distinct tablename from usys_dict where range is not null ")
-                               : QStringLiteral("select distinct tablename from usys_dict where range<>''"));
+    LibraryQuery q(session().NetworkMode
+                       ? QStringLiteral("select distinct tablename from usys_dict where range is not null ")
+                       : QStringLiteral("select distinct tablename from usys_dict where range<>''"));
     QStringList titles;
     for (q.first(); !q.eof(); q.next())
         if (const QString t = q.trimmed(QStringLiteral("tablename")); !t.isEmpty())

@@ -2,8 +2,8 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/SqlText.h"
+#include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 
@@ -58,5 +58,6 @@ int ClearOperationLog(const QString& title)
 {
     if (title.isEmpty())
         return LibraryConnection().execute(QStringLiteral("delete from usys_log"));
-    return LibraryConnection().execute(QStringLiteral("delete from usys_log where 应用名称=:app"), {{QStringLiteral("app"), title}});
+    return LibraryConnection().execute(QStringLiteral("delete from usys_log where 应用名称=:app"),
+                                       {{QStringLiteral("app"), title}});
 }

@@ -1,13 +1,13 @@
 #include "office/OrgAdmin.h"
 
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
-#include "library/store/LibraryQuery.h"
-#include "library/directory/OrgTree.h"
-#include "library/store/TDModule.h"
 #include "library/core/TextUtils.h"
+#include "library/directory/OrgTree.h"
 #include "library/directory/Users.h"
+#include "library/store/FileUtils.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/TDModule.h"
 #include "office/UserAdmin.h"
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
@@ -94,15 +94,16 @@ QList<OrgNode> loadDepartments(bool strict)
 
 bool departmentExists(Connection& c, const QString& key)
 {
-    return c.scalar(QStringLiteral("select count(*) from usys_ORG where child=:HostIndex"), {{QStringLiteral("HostIndex"), key}})
+    return c.scalar(QStringLiteral("select count(*) from usys_ORG where child=:HostIndex"),
+                    {{QStringLiteral("HostIndex"), key}})
                .toLongLong()
         > 0;
 }
 
 QString parentOf(Connection& c, const QString& key)
 {
-    const QVariant parent =
-        c.scalar(QStringLiteral("select Parent from usys_ORG where child=:HostIndex"), {{QStringLiteral("HostIndex"), key}});
+    const QVariant parent = c.scalar(QStringLiteral("select Parent from usys_ORG where child=:HostIndex"),
+                                     {{QStringLiteral("HostIndex"), key}});
     return parent.toString().trimmed();
 }
 
@@ -148,7 +149,8 @@ void renameLoginIdRefs(Connection& c, const QString& oldUid, const QString& newU
     if (c.tableExists(QStringLiteral("usys_inform"))) {
         QList<QPair<qint64, QString>> lists;
         {
-            Statement st = c.prepare(QStringLiteral("select ID,ShareMemo from usys_inform where ShareMemo is not null"));
+            Statement st = c.prepare(
+                QStringLiteral("select ID,ShareMemo from usys_inform where ShareMemo is not null"));
             while (st.step())
                 lists.append({st.value(0).toLongLong(), st.value(1).toString()});
         }
@@ -256,7 +258,8 @@ OrgChange RenameOrgUser(qint64 id, const QString& newUid)
     zel::db::Transaction work(c);
     QString oldUid;
     {
-        Statement st = c.prepare(QStringLiteral("select uid from usys_users where id=:id"), {{QStringLiteral("id"), id}});
+        Statement st = c.prepare(QStringLiteral("select uid from usys_users where id=:id"),
+                                 {{QStringLiteral("id"), id}});
         if (!st.step())
             return OrgChange::Missing;
         oldUid = st.value(0).toString();
@@ -295,14 +298,16 @@ OrgChange DeleteOrgDepartment(const QString& key)
 {
     Connection& c = LibraryConnection();
     zel::db::Transaction work(c);
-    const qint64 below =
-        c.scalar(QStringLiteral("select count(*) from usys_ORG where Parent=:HostIndex"), {{QStringLiteral("HostIndex"), key}})
-            .toLongLong()
-        + c.scalar(QStringLiteral("select count(*) from usys_users where pid=:HostIndex"), {{QStringLiteral("HostIndex"), key}})
+    const qint64 below = c.scalar(QStringLiteral("select count(*) from usys_ORG where Parent=:HostIndex"),
+                                  {{QStringLiteral("HostIndex"), key}})
+                             .toLongLong()
+        + c.scalar(QStringLiteral("select count(*) from usys_users where pid=:HostIndex"),
+                   {{QStringLiteral("HostIndex"), key}})
               .toLongLong();
     if (below > 0)
         return OrgChange::HasChildren;
-    if (c.execute(QStringLiteral("delete from usys_org where child=:HostIndex"), {{QStringLiteral("HostIndex"), key}}) == 0)
+    if (c.execute(QStringLiteral("delete from usys_org where child=:HostIndex"), {{QStringLiteral("HostIndex"), key}})
+        == 0)
         return OrgChange::Missing;
     work.commit();
     return OrgChange::Done;
@@ -316,7 +321,8 @@ OrgChange MoveOrgDepartment(const QString& key, const QString& targetKey)
         return OrgChange::Missing;
     // Up from the target to the root: meeting the moved department means the target lies below it.
     QSet<QString> seen;
-    for (QString k = targetKey; keyOf(k) != keyOf(OrgRootKey) && !k.isEmpty() && !seen.contains(keyOf(k)); k = parentOf(c, k)) {
+    for (QString k = targetKey; keyOf(k) != keyOf(OrgRootKey) && !k.isEmpty() && !seen.contains(keyOf(k));
+         k = parentOf(c, k)) {
         if (keyOf(k) == keyOf(key))
             return OrgChange::OwnSubtree;
         seen.insert(keyOf(k));
@@ -380,7 +386,9 @@ bool RebuildDepartmentTable()
     c.execute(QStringLiteral("delete from 使用部门 "));
     for (const QStringList& row : rows) {
         c.execute(QStringLiteral("insert into 使用部门 (部门,二级部门,三级部门) values(:a,:b,:c)"),
-                  {{QStringLiteral("a"), value(row[0])}, {QStringLiteral("b"), value(row[1])}, {QStringLiteral("c"), value(row[2])}});
+                  {{QStringLiteral("a"), value(row[0])},
+                   {QStringLiteral("b"), value(row[1])},
+                   {QStringLiteral("c"), value(row[2])}});
     }
     work.commit();
     return true;
@@ -444,8 +452,11 @@ void SaveOrgFieldCaptions(const QStringList& captions)
     const QStringList fields{QStringLiteral("danwei"), QStringLiteral("danwei2"), QStringLiteral("danwei3")};
     zel::db::Transaction work(c);
     for (int i = 0; i < fields.size(); ++i) {
-        const zel::db::Params params{{QStringLiteral("cfield"), captions.value(i)}, {QStringLiteral("efield"), fields[i]}};
-        if (c.execute(QStringLiteral("update usys_dict set Cfield=:cfield where Efield=:efield and tablename is null"), params) == 0)
+        const zel::db::Params params{{QStringLiteral("cfield"), captions.value(i)},
+                                     {QStringLiteral("efield"), fields[i]}};
+        if (c.execute(QStringLiteral("update usys_dict set Cfield=:cfield where Efield=:efield and tablename is null"),
+                      params)
+            == 0)
             c.execute(QStringLiteral("insert into usys_dict (Efield,Cfield) values(:efield,:cfield)"), params);
     }
     work.commit();

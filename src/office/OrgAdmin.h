@@ -18,10 +18,10 @@ inline const QString OrgRootKey = QStringLiteral("00");
 struct OrgNode {
     enum class Kind { Department, User };
     Kind kind = Kind::Department;
-    QString key;      // a department's usys_org.child, trimmed
-    qint64 id = 0;    // a user's usys_users.id
-    QString text;     // the trimmed department name, or the user's login id
-    int image = 0;    // 0 department, 1 user, 2 system user
+    QString key;   // a department's usys_org.child, trimmed
+    qint64 id = 0; // a user's usys_users.id
+    QString text;  // the trimmed department name, or the user's login id
+    int image = 0; // 0 department, 1 user, 2 system user
     QList<OrgNode> children;
 
     bool isUser() const { return kind == Kind::User; }
@@ -51,11 +51,11 @@ NewOrgUser InsertOrgUser(const QString& parentKey);
 
 enum class OrgChange {
     Done,
-    Missing,       // the row is not there (any more)
-    Taken,         // the new name is a login id already
-    Unchanged,     // the new name is the old one
-    HasChildren,   // a department with sub-departments or users
-    OwnSubtree,    // a department moved below itself
+    Missing,     // the row is not there (any more)
+    Taken,       // the new name is a login id already
+    Unchanged,   // the new name is the old one
+    HasChildren, // a department with sub-departments or users
+    OwnSubtree,  // a department moved below itself
 };
 
 // Whether the text is the login id of a user other than exceptId (0: of any user).

@@ -4,8 +4,8 @@
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
-#include "library/store/SystemTables.h"
 #include "library/directory/Users.h"
+#include "library/store/SystemTables.h"
 #include "office/OfficeWidgets.h"
 #include "office/TfrmUserManger.h"
 #include "office/UserAdmin.h"
@@ -131,8 +131,8 @@ void TfrmAddModiUser::btnOkClick()
         return;
     }
     if (UserIdTaken(input.uid, UserEditorMode == UserEditorChange ? id_ : 0)) {
-        ShowMessageBox(QStringLiteral("用户[%1]已存在，请选择输入其他用户名!").arg(input.uid.trimmed()), MessageIcon::Error,
-                       EditorCaption);
+        ShowMessageBox(QStringLiteral("用户[%1]已存在，请选择输入其他用户名!").arg(input.uid.trimmed()),
+                       MessageIcon::Error, EditorCaption);
         edtUserName->setFocus();
         return;
     }
@@ -142,8 +142,8 @@ void TfrmAddModiUser::btnOkClick()
         ShowMessageBox(QStringLiteral("用户%1添加完成!").arg(input.userName), MessageIcon::Information);
     } else {
         if (!UpdateUser(id_, input, PasswordToStore(input.password, shownPassword_, storedPassword_))) {
-            ShowMessageBox(QStringLiteral("用户[%1]已不存在，没有修改任何记录").arg(input.uid.trimmed()), MessageIcon::Information,
-                           EditorCaption);
+            ShowMessageBox(QStringLiteral("用户[%1]已不存在，没有修改任何记录").arg(input.uid.trimmed()),
+                           MessageIcon::Information, EditorCaption);
             reject();
             return;
         }

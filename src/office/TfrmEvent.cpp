@@ -157,9 +157,11 @@ void TfrmEvent::BuildReminderTabs()
     }
     building_ = true;
     PageControl1->hide();
-    const QString sql = QStringLiteral("select t1.*,t2.FirstTable,t2.sFilter,t2.Apptitle from usys_dict t1,usys_system t2 ")
-        + (session().NetworkMode || session().OracleMode ? QStringLiteral("where t2.Apptitle=t1.TableName and Event=1 ")
-                                     : QStringLiteral("where t2.Apptitle=t1.TableName and Event=true"));
+    const QString sql = QStringLiteral(
+                            "select t1.*,t2.FirstTable,t2.sFilter,t2.Apptitle from usys_dict t1,usys_system t2 ")
+        + (session().NetworkMode || session().OracleMode
+               ? QStringLiteral("where t2.Apptitle=t1.TableName and Event=1 ")
+               : QStringLiteral("where t2.Apptitle=t1.TableName and Event=true"));
     LibraryQuery rows(sql);
     if (rows.isEmpty()) {
         PanelNone->show();
@@ -215,7 +217,7 @@ void TfrmEvent::BuildReminderTabs()
                 return false;
             painter->save();
             painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                     : QPalette::Text));
+                                                                                       : QPalette::Text));
             painter->drawText(option.rect.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop,
                               zel::text::rtfToPlainText(bytes).simplified());
             painter->restore();
@@ -223,7 +225,8 @@ void TfrmEvent::BuildReminderTabs()
         };
         grid->setDataSet(tab.query);
         SetupReminderColumns(grid, tab.query, tab.appTitle);
-        connect(grid, &zel::ui::DataGrid::titleClicked, this, Guarded([this](int column) { SortReminderColumn(column); }));
+        connect(grid, &zel::ui::DataGrid::titleClicked, this,
+                Guarded([this](int column) { SortReminderColumn(column); }));
         PageControl1->addTab(tab.page, reminderCaption(tab.name, tab.query->recordCount()));
         if (tab.mode == ReminderMode::Anniversary)
             PageControl1->setTabIcon(PageControl1->count() - 1, style()->standardIcon(QStyle::SP_FileDialogInfoView));
@@ -249,8 +252,8 @@ zel::db::Query* TfrmEvent::openTabQuery(Tab& tab, ReminderChoice choice)
         lists << QStringLiteral("*");
     for (const QString& fields : lists) {
         auto query = std::make_unique<zel::db::Query>(DModule ? DModule->ADOConnection : nullptr, this);
-        query->setSql(QStringLiteral("select ") + fields + QStringLiteral(" from ") + session().TableQuoteOpen + tab.table
-                      + session().TableQuoteClose + where);
+        query->setSql(QStringLiteral("select ") + fields + QStringLiteral(" from ") + session().TableQuoteOpen
+                      + tab.table + session().TableQuoteClose + where);
         for (const auto& [name, value] : condition.params)
             query->setParam(name, value);
         try {
@@ -285,9 +288,10 @@ void TfrmEvent::SetupReminderColumns(zel::ui::DataGrid* grid, zel::db::DataSet* 
         if (field->type() == FieldType::Date || field->type() == FieldType::DateTime)
             column.width = std::max(column.width, TextWidthForFont(QStringLiteral("2026-12-31"), grid->font()) + 12);
         else if (zel::db::isSizedText(field->type()))
-            column.width = std::max(column.width, TextWidthForFont(QString(std::clamp(field->size(), 2, 6), QChar(0x6C49)),
-                                                                   grid->font())
-                                                      + 12);
+            column.width = std::max(column.width,
+                                    TextWidthForFont(QString(std::clamp(field->size(), 2, 6), QChar(0x6C49)),
+                                                     grid->font())
+                                        + 12);
         columns.push_back(column);
     }
     grid->setColumns(std::move(columns));
@@ -340,7 +344,8 @@ void TfrmEvent::applyPeriod(int index)
 
 void TfrmEvent::showCount(int index)
 {
-    PageControl1->setTabText(index, reminderCaption(tabs_[size_t(index)].name, tabs_[size_t(index)].query->recordCount()));
+    PageControl1->setTabText(index,
+                             reminderCaption(tabs_[size_t(index)].name, tabs_[size_t(index)].query->recordCount()));
 }
 
 void TfrmEvent::ExcelClick()
@@ -350,7 +355,7 @@ void TfrmEvent::ExcelClick()
         return;
     const Tab& tab = tabs_[size_t(index)];
     if (!officeui::askYesNo(QStringLiteral("确认要保存\"") + tab.name + QStringLiteral("\"数据到Excel中吗?"),
-                          QStringLiteral("系统提示"), this))
+                            QStringLiteral("系统提示"), this))
         return;
     ExportDataSourceToExcel(tab.query, QString(), QString());
 }

@@ -22,7 +22,7 @@ class QTabWidget;
 namespace zel::db {
 class DataSet;
 class Query;
-}
+} // namespace zel::db
 namespace zel::ui {
 class DataGrid;
 }
@@ -67,7 +67,7 @@ private:
         QWidget* page = nullptr;
         zel::ui::DataGrid* grid = nullptr;
         zel::db::Query* query = nullptr;
-        QString name;      // the caption without its count
+        QString name; // the caption without its count
         QString appTitle;
         QString table;     // trimmed FirstTable
         QString dateField; // trimmed EField

@@ -1,9 +1,9 @@
 #include "office/TfrmEveryday.h"
 
-#include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/store/LibraryQuery.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
 #include "platform/db/DbTypes.h"
@@ -102,7 +102,8 @@ void TfrmEveryday::btnCloseClick()
 {
     zel::text::IniFile ini(settings::programFilePath());
     if (!settings::ApplicationEveryday.write(ini, CheckBox1->isChecked()))
-        ShowMessageBox(QStringLiteral("设置文件【%1】不能写入，每日一帖的设置没有保存").arg(ini.fileName()), MessageIcon::Warning);
+        ShowMessageBox(QStringLiteral("设置文件【%1】不能写入，每日一帖的设置没有保存").arg(ini.fileName()),
+                       MessageIcon::Warning);
     accept();
 }
 

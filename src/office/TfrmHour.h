@@ -23,9 +23,9 @@ public:
     ~TfrmHour() override;
 
     QDateEdit* DateTimePicker1 = nullptr;
-    QPushButton* btnQuery = nullptr; // 查询(&Q)
-    QPushButton* btnPrint = nullptr; // 打印(&P)
-    QPushButton* btnExit = nullptr;  // 退出(&E)
+    QPushButton* btnQuery = nullptr;    // 查询(&Q)
+    QPushButton* btnPrint = nullptr;    // 打印(&P)
+    QPushButton* btnExit = nullptr;     // 退出(&E)
     QTabWidget* PageControl1 = nullptr; // "派工单", "所有派工单"
     zel::db::Query* qryDay = nullptr;
     zel::db::Query* qryAll = nullptr;

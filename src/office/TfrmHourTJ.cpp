@@ -48,7 +48,9 @@ zel::ui::DataGrid* workloadGrid(const char* name, bool withDate, QWidget* parent
     grid->setReadOnly(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     std::vector<zel::ui::GridColumn> columns;
-    auto add = [&columns](const QString& field, int width) { columns.push_back(officeui::gridColumn(field, field, width)); };
+    auto add = [&columns](const QString& field, int width) {
+        columns.push_back(officeui::gridColumn(field, field, width));
+    };
     add(QStringLiteral("服务员姓名"), 90);
     add(QStringLiteral("年份"), 50);
     add(QStringLiteral("月份"), 50);
@@ -108,7 +110,8 @@ TfrmHourTJ::TfrmHourTJ(QWidget* parent) : QDialog(parent)
     btnExit = officeui::button(QStringLiteral("退出"), "btnExit", this);
 
     db::Connection* connection = DModule ? DModule->ADOConnection : nullptr;
-    const QString columns = QStringLiteral("select 服务员姓名,年份,月份,工时,服务日期,服务时间,服务对象姓名,服务项目 from ");
+    const QString columns = QStringLiteral(
+        "select 服务员姓名,年份,月份,工时,服务日期,服务时间,服务对象姓名,服务项目 from ");
     qryMonth = new db::Query(connection, this);
     qryMonth->setObjectName(QStringLiteral("qryMonth"));
     qryMonth->setSql(columns + QStringLiteral("钟点服务按月统计"));
@@ -149,7 +152,8 @@ TfrmHourTJ::TfrmHourTJ(QWidget* parent) : QDialog(parent)
     connect(btnPrintMonth, &QPushButton::clicked, this, Guarded([this] { PrintMonthClick(); }));
     connect(btnPrintDays, &QPushButton::clicked, this, Guarded([this] { PrintDaysClick(); }));
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
+    connect(TreeView1, &QTreeWidget::itemClicked, this,
+            Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
 
     FillStaffTree(TreeView1, QStringLiteral("钟点服务"), QStringLiteral("服务人员"));
     // A run that fails (another workstation computing for longer than the lock wait) is reported

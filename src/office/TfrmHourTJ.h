@@ -31,14 +31,14 @@ public:
 
     QLineEdit* edtYear = nullptr;
     QSpinBox* edtMonth = nullptr;
-    QPushButton* btnStat = nullptr;        // 小时工统计
-    QPushButton* btnPrintMonth = nullptr;  // 统计打印
-    QPushButton* btnPrintDays = nullptr;   // 明细打印
-    QPushButton* btnExit = nullptr;        // 退出
+    QPushButton* btnStat = nullptr;       // 小时工统计
+    QPushButton* btnPrintMonth = nullptr; // 统计打印
+    QPushButton* btnPrintDays = nullptr;  // 明细打印
+    QPushButton* btnExit = nullptr;       // 退出
     QTreeWidget* TreeView1 = nullptr;
-    QTabWidget* PageControl1 = nullptr;    // "派工统计", "用工明细"
-    zel::db::Query* qryMonth = nullptr;    // 钟点服务按月统计
-    zel::db::Query* qryDays = nullptr;     // 钟点服务统计
+    QTabWidget* PageControl1 = nullptr; // "派工统计", "用工明细"
+    zel::db::Query* qryMonth = nullptr; // 钟点服务按月统计
+    zel::db::Query* qryDays = nullptr;  // 钟点服务统计
     zel::ui::DataGrid* gridMonth = nullptr;
     zel::ui::DataGrid* gridDays = nullptr;
 

@@ -1,12 +1,12 @@
 #include "office/TfrmLog.h"
 
-#include "library/directory/Dictionary.h"
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/directory/Dictionary.h"
+#include "library/store/FileUtils.h"
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
@@ -124,7 +124,8 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent)
     layout->addWidget(splitter, 1);
     layout->addLayout(bottom);
 
-    connect(TreeView1, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
+    connect(TreeView1, &QTreeWidget::itemClicked, this,
+            Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
     connect(Delete1, &QAction::triggered, this, Guarded([this] { Delete1Click(); }));
     connect(Clear1, &QAction::triggered, this, Guarded([this] { ClearClick(); }));
     connect(btnClear, &QPushButton::clicked, this, Guarded([this] { ClearClick(); }));
@@ -191,7 +192,8 @@ void TfrmLog::Exit1Click()
 {
     zel::text::IniFile ini(settings::programFilePath());
     if (!settings::ControlLog.write(ini, EnableLog->isChecked()))
-        ShowMessageBox(QStringLiteral("设置文件【%1】不能写入，日志开关没有保存").arg(ini.fileName()), MessageIcon::Warning);
+        ShowMessageBox(QStringLiteral("设置文件【%1】不能写入，日志开关没有保存").arg(ini.fileName()),
+                       MessageIcon::Warning);
     accept();
 }
 

@@ -18,7 +18,7 @@ class Query;
 namespace zel::ui {
 class DataGrid;
 class RecordNavigator;
-}
+} // namespace zel::ui
 
 class TfrmLog : public QDialog {
     Q_OBJECT
@@ -27,13 +27,13 @@ public:
     ~TfrmLog() override;
 
     QMenuBar* MainMenu1 = nullptr;
-    QAction* Delete1 = nullptr;  // 删除(&D)
-    QAction* Clear1 = nullptr;   // 清空(&A)
+    QAction* Delete1 = nullptr;   // 删除(&D)
+    QAction* Clear1 = nullptr;    // 清空(&A)
     QAction* EnableLog = nullptr; // 启用日志
-    QAction* Print1 = nullptr;   // 打印(&P)
-    QAction* Exit1 = nullptr;    // 退出(&E)
+    QAction* Print1 = nullptr;    // 打印(&P)
+    QAction* Exit1 = nullptr;     // 退出(&E)
     QTreeWidget* TreeView1 = nullptr;
-    QLabel* Panel2 = nullptr;    // the chosen node above the grid
+    QLabel* Panel2 = nullptr; // the chosen node above the grid
     zel::db::Query* ADOQuery1 = nullptr;
     zel::ui::DataGrid* DBGrid1 = nullptr;
     zel::ui::RecordNavigator* DBNavigator1 = nullptr;

@@ -2,12 +2,12 @@
 
 #include "dataview/GridPages.h"
 #include "dataview/GridPrintPreview.h"
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
+#include "library/store/FileUtils.h"
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
@@ -262,7 +262,8 @@ void TfrmMessage::LoadReceivedMessages()
     const int count = qryReceived->recordCount();
     DBNavigator1->setVisible(count > 0);
     DBNavigator1->setDeleteVisible(session().UserLevel == 0);
-    lblCount->setText(mode_ == 1 ? QStringLiteral("历史信息%1条").arg(count) : QStringLiteral("共收到%1条信息").arg(count));
+    lblCount->setText(mode_ == 1 ? QStringLiteral("历史信息%1条").arg(count)
+                                 : QStringLiteral("共收到%1条信息").arg(count));
     fillTree(TreeView1, *qryReceived, false);
     showCurrent();
 }
@@ -291,7 +292,8 @@ void TfrmMessage::fillTree(QTreeWidget* tree, zel::db::DataSet& data, bool sent)
     const QuietDataSet quiet(data);
     for (data.first(); !data.eof(); data.next()) {
         auto* item = new QTreeWidgetItem(root, {data.fieldByName(QStringLiteral("Title"))->asString().trimmed()});
-        const bool own = sent || data.fieldByName(QStringLiteral("Editor"))->asString().trimmed() == session().CurrentUserName;
+        const bool own = sent
+            || data.fieldByName(QStringLiteral("Editor"))->asString().trimmed() == session().CurrentUserName;
         item->setIcon(0, style()->standardIcon(own ? QStyle::SP_ArrowForward : QStyle::SP_MessageBoxInformation));
     }
     if (here != zel::db::NoBookmark && data.bookmarkValid(here))
@@ -340,20 +342,23 @@ void TfrmMessage::showCurrent()
     const QString sendTo = any ? RecipientsDisplay(fieldText(data, "ShareMemo")) : QString();
     edtSendTo->setText(sendTo);
     edtSendTo->setToolTip(sendTo);
-    const QString readers = any ? MessageReaders(data->fieldByName(QStringLiteral("ID"))->asInteger()).join(u';') : QString();
+    const QString readers = any ? MessageReaders(data->fieldByName(QStringLiteral("ID"))->asInteger()).join(u';')
+                                : QString();
     edtReaders->setText(readers);
     edtReaders->setToolTip(readers);
     const QString attachment = fieldText(data, "attatchFilename").trimmed();
     edtAttachName->setText(attachment);
-    for (QWidget* w : {static_cast<QWidget*>(lblAttach), static_cast<QWidget*>(edtAttachName), static_cast<QWidget*>(btnOpenAttach)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(lblAttach), static_cast<QWidget*>(edtAttachName), static_cast<QWidget*>(btnOpenAttach)})
         w->setVisible(!attachment.isEmpty());
 }
 
 void TfrmMessage::OpenAttachment()
 {
     zel::db::DataSet* data = displayed_;
-    const QByteArray content =
-        data && data->isActive() && !data->isEmpty() ? data->fieldByName(QStringLiteral("attatch"))->asBytes() : QByteArray();
+    const QByteArray content = data && data->isActive() && !data->isEmpty()
+        ? data->fieldByName(QStringLiteral("attatch"))->asBytes()
+        : QByteArray();
     if (content.isEmpty()) {
         ShowMessageBox(QStringLiteral("无附件"), MessageIcon::Question);
         return;
@@ -361,15 +366,17 @@ void TfrmMessage::OpenAttachment()
     const QString name = fieldText(data, "attatchFilename").trimmed();
     if (IsExecutableAttachment(name, content)) {
         // A program or script is never started from a message: it may only be saved.
-        ShowMessageBox(QStringLiteral("附件【%1】是可以运行的程序或脚本，为了安全不能直接打开，请把它保存成文件。").arg(name),
-                       MessageIcon::Warning);
+        ShowMessageBox(
+            QStringLiteral("附件【%1】是可以运行的程序或脚本，为了安全不能直接打开，请把它保存成文件。").arg(name),
+            MessageIcon::Warning);
         const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("保存附件"),
                                                             QDir::home().filePath(SanitizedAttachmentName(name)));
         if (target.isEmpty())
             return;
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-            throw FileError(QStringLiteral("附件文件【%1】不能写入：%2").arg(QDir::toNativeSeparators(target), file.errorString()));
+            throw FileError(
+                QStringLiteral("附件文件【%1】不能写入：%2").arg(QDir::toNativeSeparators(target), file.errorString()));
         return;
     }
     const QString path = WriteAttachmentFile(name, content);
@@ -398,8 +405,10 @@ void TfrmMessage::PrintMessage()
     if (PageControl2->currentIndex() == 1) {
         // The list: the grid's own print preview.
         if (!zel::ui::TPrintFormControl::PrinterInstalled())
-            ShowMessageBox(QStringLiteral("打印之前必须已经安装打印机。\n要安装打印机，请选择控制面板中的打印机，然后进行“添加”。"),
-                           MessageIcon::Warning);
+            ShowMessageBox(
+                QStringLiteral(
+                    "打印之前必须已经安装打印机。\n要安装打印机，请选择控制面板中的打印机，然后进行“添加”。"),
+                MessageIcon::Warning);
         GridPrintTexts texts;
         texts.headerCentre = windowTitle();
         auto layout = MakeGridPrintLayout(*DBGrid1, texts);

@@ -18,11 +18,11 @@ class QTreeWidgetItem;
 namespace zel::db {
 class DataSet;
 class Query;
-}
+} // namespace zel::db
 namespace zel::ui {
 class DataGrid;
 class RecordNavigator;
-}
+} // namespace zel::ui
 
 class TfrmMessage : public QWidget {
     Q_OBJECT

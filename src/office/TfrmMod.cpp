@@ -70,9 +70,9 @@ TfrmMod::TfrmMod(QWidget* parent) : QDialog(parent)
     layout->addWidget(Memo1, 1);
 
     connect(Edit1, &QLineEdit::textChanged, this, Guarded([this](const QString& text) {
-        if (text.trimmed().size() == 7)
-            LookUp();
-    }));
+                if (text.trimmed().size() == 7)
+                    LookUp();
+            }));
     connect(btnQuery, &QPushButton::clicked, this, Guarded([this] { LookUp(); }));
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         Save1->setEnabled(!Memo1->toPlainText().isEmpty());
@@ -94,7 +94,8 @@ void TfrmMod::LookUp()
     }
     const auto location = LookupPhoneLocation(text);
     if (!location) {
-        ShowMessageBox(QStringLiteral("输入的手机号码没有包含在该系统中!"), MessageIcon::Warning, QStringLiteral("系统提示！"));
+        ShowMessageBox(QStringLiteral("输入的手机号码没有包含在该系统中!"), MessageIcon::Warning,
+                       QStringLiteral("系统提示！"));
         return;
     }
     ShowPhoneLocation(*location);
@@ -116,7 +117,8 @@ void TfrmMod::Save1Click()
 {
     if (Memo1->toPlainText().isEmpty())
         return;
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("保存"), QString(), QStringLiteral("*.txt"));
+    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("保存"), QString(),
+                                                          QStringLiteral("*.txt"));
     if (!fileName.isEmpty())
         SaveMemo(fileName);
 }

@@ -3,8 +3,8 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
-#include "library/directory/OrgTree.h"
 #include "library/core/SlotGuard.h"
+#include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
@@ -118,7 +118,8 @@ void refuseChange(OrgChange change, const QString& what)
 {
     switch (change) {
     case OrgChange::Missing:
-        ShowMessageBox(QStringLiteral("【%1】已不存在，没有改动任何记录，请刷新后再试").arg(what), MessageIcon::Information);
+        ShowMessageBox(QStringLiteral("【%1】已不存在，没有改动任何记录，请刷新后再试").arg(what),
+                       MessageIcon::Information);
         break;
     case OrgChange::HasChildren:
         ShowMessageBox(HasChildrenText, MessageIcon::Information);
@@ -163,7 +164,8 @@ TfrmORG_USER::TfrmORG_USER(QWidget* parent) : QDialog(parent)
     resize(860, 600);
 
     zel::db::Connection& c = LibraryConnection();
-    if (!c.tableExists(QStringLiteral("usys_ORG")) || !c.columnExists(QStringLiteral("usys_users"), QStringLiteral("pid")))
+    if (!c.tableExists(QStringLiteral("usys_ORG"))
+        || !c.columnExists(QStringLiteral("usys_users"), QStringLiteral("pid")))
         CreateOrgTables();
     UpgradeUsersTable();
 
@@ -476,7 +478,8 @@ bool TfrmORG_USER::applyRename(QTreeWidgetItem* item, const QString& newText)
         ShowMessageBox(QStringLiteral("〖%1〗已存在,修改错误!").arg(newText), MessageIcon::Error);
         return false;
     }
-    const OrgChange change = isUser(item) ? RenameOrgUser(idOf(item), newText) : RenameOrgDepartment(keyOf(item), newText);
+    const OrgChange change = isUser(item) ? RenameOrgUser(idOf(item), newText)
+                                          : RenameOrgDepartment(keyOf(item), newText);
     if (change == OrgChange::Taken) {
         ShowMessageBox(QStringLiteral("用户名不能重复!"), MessageIcon::Error);
         return false;
@@ -529,10 +532,10 @@ void TfrmORG_USER::MoveNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
             return; // a department does not go below itself
     }
     if (!officeui::askYesNo(QStringLiteral("是否确认要将【%1】移动到【%2】吗?").arg(dragged->text(0), target->text(0)),
-                          QStringLiteral("确认信息"), this))
+                            QStringLiteral("确认信息"), this))
         return;
-    const OrgChange change =
-        isUser(dragged) ? MoveOrgUser(idOf(dragged), keyOf(target)) : MoveOrgDepartment(keyOf(dragged), keyOf(target));
+    const OrgChange change = isUser(dragged) ? MoveOrgUser(idOf(dragged), keyOf(target))
+                                             : MoveOrgDepartment(keyOf(dragged), keyOf(target));
     if (change != OrgChange::Done) {
         refuseChange(change, dragged->text(0));
         return;
@@ -587,8 +590,9 @@ void TfrmORG_USER::btnSaveFileClick()
     const QString path = TreeFilePath();
     WriteOrgTreeFile(path, treeOfItems());
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        ShowMessageBox(QStringLiteral("机构及人员已保存到文件【%1】，没有找到打开它的程序。").arg(QDir::toNativeSeparators(path)),
-                       MessageIcon::Information);
+        ShowMessageBox(
+            QStringLiteral("机构及人员已保存到文件【%1】，没有找到打开它的程序。").arg(QDir::toNativeSeparators(path)),
+            MessageIcon::Information);
 }
 
 void TfrmORG_USER::OrderNodesClick()

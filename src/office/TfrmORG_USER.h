@@ -53,9 +53,9 @@ public:
     QPushButton* btnUsers = nullptr;
     QPushButton* btnSaveFile = nullptr;
     QPushButton* btnClose = nullptr;
-    QPushButton* btnFieldDef = nullptr;  // hidden
-    QPushButton* btnOrgField = nullptr;  // hidden
-    QPushButton* btnRebuild = nullptr;   // hidden
+    QPushButton* btnFieldDef = nullptr; // hidden
+    QPushButton* btnOrgField = nullptr; // hidden
+    QPushButton* btnRebuild = nullptr;  // hidden
 
     QMenu* PopupMenu1 = nullptr;
     QAction* AddTopDept = nullptr;

@@ -79,7 +79,8 @@ TfrmPostcode::TfrmPostcode(QWidget* parent) : QDialog(parent)
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
-    ListView1->setHeaderLabels({QStringLiteral("省份"), QStringLiteral("城市"), QStringLiteral("邮编"), QStringLiteral("区号")});
+    ListView1->setHeaderLabels(
+        {QStringLiteral("省份"), QStringLiteral("城市"), QStringLiteral("邮编"), QStringLiteral("区号")});
     ListView1->setColumnWidth(0, 150);
     ListView1->setColumnWidth(1, 150);
     ListView1->setColumnWidth(2, 100);
@@ -100,8 +101,10 @@ TfrmPostcode::TfrmPostcode(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
 
-    connect(TreeView1, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
-    connect(Map, &ProvinceMap::provinceClicked, this, Guarded([this](const QString& name) { ShowProvincePostcodes(name); }));
+    connect(TreeView1, &QTreeWidget::itemClicked, this,
+            Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
+    connect(Map, &ProvinceMap::provinceClicked, this,
+            Guarded([this](const QString& name) { ShowProvincePostcodes(name); }));
     connect(btnQuery, &QPushButton::clicked, this, Guarded([this] { btnQueryClick(); }));
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column); });
 }
@@ -151,7 +154,8 @@ void TfrmPostcode::ShowProvincePostcodes(const QString& province)
 
 void TfrmPostcode::btnQueryClick()
 {
-    const QString condition = PostcodeCondition(fields_, cbField->currentText(), edtValue->text(), session().JetSqlMode);
+    const QString condition = PostcodeCondition(fields_, cbField->currentText(), edtValue->text(),
+                                                session().JetSqlMode);
     edtValue->setFocus();
     LibraryQuery q(PostcodeSearchSql(condition));
     CreateListView(q);

@@ -76,9 +76,10 @@ TfrmRecord::TfrmRecord(const QStringList& seed, bool viewOnly, QWidget* parent) 
         scroll->setWidget(surface);
         PageControl1->addTab(scroll, caption);
     };
-    page(QStringLiteral("用户"), readColumn(QStringLiteral("select Uid from usys_Users"), QStringLiteral("Uid")), userBoxes);
-    page(QStringLiteral("用户组"), readColumn(QStringLiteral("select GroupName from usys_usergroup"), QStringLiteral("GroupName")),
-         groupBoxes);
+    page(QStringLiteral("用户"), readColumn(QStringLiteral("select Uid from usys_Users"), QStringLiteral("Uid")),
+         userBoxes);
+    page(QStringLiteral("用户组"),
+         readColumn(QStringLiteral("select GroupName from usys_usergroup"), QStringLiteral("GroupName")), groupBoxes);
 
     btnOk = officeui::button(QStringLiteral("确认"), "btnOk", this);
     btnOk->setVisible(!viewOnly);

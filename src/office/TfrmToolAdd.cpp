@@ -23,7 +23,8 @@ TfrmToolAdd::TfrmToolAdd(const QString& title, const QString& program, bool show
 {
     setObjectName(QStringLiteral("frmToolAdd"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(title.isEmpty() ? QStringLiteral("添加应用程序或网络资源") : QStringLiteral("修改应用程序或网络资源"));
+    setWindowTitle(title.isEmpty() ? QStringLiteral("添加应用程序或网络资源")
+                                   : QStringLiteral("修改应用程序或网络资源"));
 
     edtTitle = new QLineEdit(this);
     edtTitle->setObjectName(QStringLiteral("edtTitle"));

@@ -3,8 +3,8 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/SlotGuard.h"
-#include "library/store/TDModule.h"
 #include "library/directory/Users.h"
+#include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
 #include "office/TfrmAddModiUser.h"
@@ -163,7 +163,8 @@ void TfrmUserManger::btnDeleteClick()
     if (!officeui::askYesNo(QStringLiteral("确定要删除用户:%1吗？").arg(user.uid.trimmed()), ManagerCaption, this))
         return;
     if (!DeleteUser(user.id))
-        ShowMessageBox(QStringLiteral("用户【%1】已不存在，没有删除任何记录").arg(user.uid.trimmed()), MessageIcon::Information);
+        ShowMessageBox(QStringLiteral("用户【%1】已不存在，没有删除任何记录").arg(user.uid.trimmed()),
+                       MessageIcon::Information);
     qryUsers->requery();
     DBGrid1->setFocus();
     rowChanged();

@@ -9,10 +9,10 @@
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "office/OfficeWidgets.h"
+#include "platform/base/Error.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/base/Error.h"
 #include "platform/text/Lunar.h"
 
 #include <QApplication>
@@ -217,9 +217,18 @@ TfrmWorkPlan::TfrmWorkPlan(QWidget* parent) : QDialog(parent)
     connect(btnThisWeek, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { ThisWeekClick(); }); });
     connect(btnPrevWeek, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { PrevWeekClick(); }); });
     connect(btnNextWeek, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { NextWeekClick(); }); });
-    connect(rbDays5, &QRadioButton::toggled, this, [this](bool on) { if (on) SetDayCount(5); });
-    connect(rbDays6, &QRadioButton::toggled, this, [this](bool on) { if (on) SetDayCount(6); });
-    connect(rbDays7, &QRadioButton::toggled, this, [this](bool on) { if (on) SetDayCount(7); });
+    connect(rbDays5, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SetDayCount(5);
+    });
+    connect(rbDays6, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SetDayCount(6);
+    });
+    connect(rbDays7, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SetDayCount(7);
+    });
     connect(cbDate, &QCheckBox::toggled, this, [this] { FillWeekHeader(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { officeui::RunCommand([this] { SaveClick(); }); });
     connect(btnExcel, &QPushButton::clicked, this, [this] { ExportWeekPlanToExcel(); });
@@ -290,7 +299,8 @@ void TfrmWorkPlan::updateStatus()
         statusWeek_ = panel("statusWeek");
         panel("statusHint")->setText(QStringLiteral("提示：输入完成后，点击保存\"按钮\""));
     }
-    statusWeek_->setText(QStringLiteral("  ") + QStringLiteral("%1年").arg(week_.year) + PlanWeekItemText(week_.number));
+    statusWeek_->setText(QStringLiteral("  ") + QStringLiteral("%1年").arg(week_.year)
+                         + PlanWeekItemText(week_.number));
 }
 
 void TfrmWorkPlan::LoadWeekPlan(const PlanWeek& week)
@@ -311,8 +321,9 @@ void TfrmWorkPlan::LoadWeekPlan(const PlanWeek& week)
     db::Connection& conn = weekPlanConnection();
     for (int i = 0; i < 7; ++i) {
         const QDate day = days_[size_t(i)];
-        db::Statement rows = conn.prepare(WeekPlanDaySql, {{QStringLiteral("HostDate"), day},
-                                                           {QStringLiteral("NextDate"), day.addDays(1)}});
+        db::Statement rows = conn.prepare(WeekPlanDaySql,
+                                          {{QStringLiteral("HostDate"), day},
+                                           {QStringLiteral("NextDate"), day.addDays(1)}});
         int count = 0;
         PlanDayTexts texts;
         while (rows.step()) {
@@ -409,8 +420,9 @@ void TfrmWorkPlan::LoadPlanNote(const QDate& day)
     AddPlanNoteColumn();
     noteDate_ = day;
     QString note;
-    db::Statement rows = weekPlanConnection().prepare(
-        WeekPlanDaySql, {{QStringLiteral("HostDate"), day}, {QStringLiteral("NextDate"), day.addDays(1)}});
+    db::Statement rows = weekPlanConnection().prepare(WeekPlanDaySql,
+                                                      {{QStringLiteral("HostDate"), day},
+                                                       {QStringLiteral("NextDate"), day.addDays(1)}});
     if (rows.step())
         note = rows.value(QStringLiteral("备注")).toString();
     loading_ = true;

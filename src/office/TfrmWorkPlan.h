@@ -31,24 +31,24 @@ public:
     explicit TfrmWorkPlan(QWidget* parent = nullptr);
     ~TfrmWorkPlan() override;
 
-    QLabel* lblTitle = nullptr;       // the week above the grid
-    QComboBox* cbWeek = nullptr;      // "第1周" .. the week holding 31 December
+    QLabel* lblTitle = nullptr;  // the week above the grid
+    QComboBox* cbWeek = nullptr; // "第1周" .. the week holding 31 December
     QPushButton* btnThisWeek = nullptr;
     QPushButton* btnPrevWeek = nullptr;
     QPushButton* btnNextWeek = nullptr;
     QRadioButton* rbDays5 = nullptr;
     QRadioButton* rbDays6 = nullptr;
     QRadioButton* rbDays7 = nullptr;
-    QCheckBox* cbDate = nullptr;      // "日期": dates in the headers
-    QPushButton* btnSave = nullptr;   // 保存(&S)
-    QPushButton* btnExcel = nullptr;  // &Excel
+    QCheckBox* cbDate = nullptr;        // "日期": dates in the headers
+    QPushButton* btnSave = nullptr;     // 保存(&S)
+    QPushButton* btnExcel = nullptr;    // &Excel
     QPushButton* btnNoteEdit = nullptr; // 编辑备注 (not shown)
-    QPushButton* btnPrint = nullptr;  // 打印 (not shown)
+    QPushButton* btnPrint = nullptr;    // 打印 (not shown)
     QLineEdit* edSearch = nullptr;
     QPushButton* btnSearch = nullptr; // 查询
     QTableWidget* grid = nullptr;     // 3 rows by 8 columns
     QPlainTextEdit* cellEditor = nullptr;
-    QTabWidget* pages = nullptr;      // 备注(<date>), 查询结果(<n>)
+    QTabWidget* pages = nullptr; // 备注(<date>), 查询结果(<n>)
     QPlainTextEdit* noteEdit = nullptr;
     QTableWidget* results = nullptr;
     QStatusBar* statusBar = nullptr;

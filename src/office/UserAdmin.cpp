@@ -2,9 +2,9 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
+#include "library/directory/Users.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
-#include "library/directory/Users.h"
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
 
@@ -67,9 +67,9 @@ std::optional<UserInputProblem> CheckUserInput(const UserInput& input)
     if (!exact)
         return UserInputProblem{UserInputField::Password, QStringLiteral("密码中有不能保存的字符，请重新输入")};
     if (bytes.size() > StoredPasswordWidth)
-        return UserInputProblem{UserInputField::Password,
-                                QStringLiteral("密码最长%1个字符（一个汉字占2个字符），请重新输入")
-                                    .arg(StoredPasswordWidth)};
+        return UserInputProblem{
+            UserInputField::Password,
+            QStringLiteral("密码最长%1个字符（一个汉字占2个字符），请重新输入").arg(StoredPasswordWidth)};
     return std::nullopt;
 }
 
@@ -103,9 +103,11 @@ void DeleteUserRightsRows(const QString& uid)
 {
     Connection& c = LibraryConnection();
     if (c.tableExists(QStringLiteral("usys_displist")))
-        c.execute(QStringLiteral("delete FROM usys_dispList where userid=:hostuserid"), {{QStringLiteral("hostuserid"), uid}});
+        c.execute(QStringLiteral("delete FROM usys_dispList where userid=:hostuserid"),
+                  {{QStringLiteral("hostuserid"), uid}});
     if (c.tableExists(QStringLiteral("usys_dispField")))
-        c.execute(QStringLiteral("delete FROM usys_dispField where Uid=:hostuserid"), {{QStringLiteral("hostuserid"), uid}});
+        c.execute(QStringLiteral("delete FROM usys_dispField where Uid=:hostuserid"),
+                  {{QStringLiteral("hostuserid"), uid}});
 }
 
 qint64 AddUser(const UserInput& input)
@@ -142,7 +144,8 @@ bool DeleteUser(qint64 id)
     zel::db::Transaction work(c);
     QString uid;
     {
-        zel::db::Statement st = c.prepare(QStringLiteral("select uid from usys_users where id=:id"), {{QStringLiteral("id"), id}});
+        zel::db::Statement st = c.prepare(QStringLiteral("select uid from usys_users where id=:id"),
+                                          {{QStringLiteral("id"), id}});
         if (!st.step())
             return false;
         uid = st.value(0).toString();

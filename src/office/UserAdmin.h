@@ -42,8 +42,8 @@ struct UserInput {
     QString userName; // as typed
     QString password; // plain text
     int levelIndex = -1;
-    QString state;    // trimmed state text
-    QString group;    // trimmed department name
+    QString state; // trimmed state text
+    QString group; // trimmed department name
 };
 
 // The control of the editor that a failed check puts the focus on.

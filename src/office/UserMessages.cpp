@@ -1,13 +1,13 @@
 #include "office/UserMessages.h"
 
+#include "library/core/Globals.h"
+#include "library/core/Session.h"
+#include "library/core/TextUtils.h"
 #include "library/directory/AppRegistry.h"
 #include "library/records/FileFields.h"
 #include "library/store/FileUtils.h"
-#include "library/core/Globals.h"
-#include "library/core/Session.h"
 #include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
-#include "library/core/TextUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/JetCompare.h"
@@ -92,7 +92,8 @@ QStringList BuildRecipientList(const QStringList& chosen, const std::function<QS
     }
     for (const QString& u : users)
         add(u);
-    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return zel::text::compareJetText(a, b) < 0; });
+    std::sort(ids.begin(), ids.end(),
+              [](const QString& a, const QString& b) { return zel::text::compareJetText(a, b) < 0; });
     for (QString& id : ids)
         id = PadRightSpaces(id, RecipientWidth);
     return ids;
@@ -102,7 +103,8 @@ QStringList ExpandGroupMembers(const QString& group)
 {
     QStringList ids;
     const QString column = session().OracleMode ? QStringLiteral("\"uid\"") : QStringLiteral("uid");
-    LibraryQuery q(QStringLiteral("select %1 from usys_Users where ugroup=:group").arg(column), {{QStringLiteral("group"), group}});
+    LibraryQuery q(QStringLiteral("select %1 from usys_Users where ugroup=:group").arg(column),
+                   {{QStringLiteral("group"), group}});
     for (q.first(); !q.eof(); q.next()) {
         const QString id = q.fields().first()->asString().trimmed();
         if (!id.isEmpty())
@@ -167,7 +169,8 @@ qint64 SendMessage(const OutgoingMessage& message)
             throw MessageRefused(QStringLiteral("附件文件【%1】不存在或不能读取，请检查").arg(message.attachmentPath));
         attachment = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw MessageRefused(QStringLiteral("附件文件【%1】不能读取：%2").arg(message.attachmentPath, file.errorString()));
+            throw MessageRefused(
+                QStringLiteral("附件文件【%1】不能读取：%2").arg(message.attachmentPath, file.errorString()));
         attachmentName = QFileInfo(message.attachmentPath).fileName();
     }
 
@@ -184,12 +187,14 @@ qint64 SendMessage(const OutgoingMessage& message)
     if (session().OracleMode) {
         id = NextInformId();
         params.append({QStringLiteral("id"), id});
-        c.execute(QStringLiteral("insert into usys_inform (ID,Title,Content,Editor,InformDate,ShareMemo,attatch,attatchFilename) "
-                                 "values(:id,:title,:content,:editor,:informdate,:memo,:attatch,:attatchname)"),
+        c.execute(QStringLiteral(
+                      "insert into usys_inform (ID,Title,Content,Editor,InformDate,ShareMemo,attatch,attatchFilename) "
+                      "values(:id,:title,:content,:editor,:informdate,:memo,:attatch,:attatchname)"),
                   params);
     } else {
-        c.execute(QStringLiteral("insert into usys_inform (Title,Content,Editor,InformDate,ShareMemo,attatch,attatchFilename) "
-                                 "values(:title,:content,:editor,:informdate,:memo,:attatch,:attatchname)"),
+        c.execute(QStringLiteral(
+                      "insert into usys_inform (Title,Content,Editor,InformDate,ShareMemo,attatch,attatchFilename) "
+                      "values(:title,:content,:editor,:informdate,:memo,:attatch,:attatchname)"),
                   params);
         id = c.lastInsertId();
     }
@@ -205,23 +210,27 @@ void AddMessageRecipients(qint64 messageId, QStringList list)
         list = allUserIds(c);
     for (const QString& entry : list) {
         c.execute(QStringLiteral("insert into usys_Inform1 (ID,UserName,AlreadyRead) values(:id,:name,:read)"),
-                  {{QStringLiteral("id"), messageId}, {QStringLiteral("name"), entry}, {QStringLiteral("read"), readMark(false)}});
+                  {{QStringLiteral("id"), messageId},
+                   {QStringLiteral("name"), entry},
+                   {QStringLiteral("read"), readMark(false)}});
     }
 }
 
 void MarkMessageRead(qint64 messageId, const QString& userName)
 {
-    LibraryConnection().execute(QStringLiteral("Update usys_Inform1 Set AlreadyRead =:read where UserName= :HostName and Id =:HostID"),
-                                {{QStringLiteral("read"), readMark(true)},
-                                 {QStringLiteral("HostName"), userName},
-                                 {QStringLiteral("HostID"), messageId}});
+    LibraryConnection().execute(
+        QStringLiteral("Update usys_Inform1 Set AlreadyRead =:read where UserName= :HostName and Id =:HostID"),
+        {{QStringLiteral("read"), readMark(true)},
+         {QStringLiteral("HostName"), userName},
+         {QStringLiteral("HostID"), messageId}});
 }
 
 bool HasNewMessages(const QString& userName)
 {
     return LibraryConnection()
-               .scalar(QStringLiteral("Select count(*) from usys_inform1 T where UserName =:hostName and AlreadyRead =:Ready "
-                                      "and id  in (select id from usys_inform)"),
+               .scalar(QStringLiteral(
+                           "Select count(*) from usys_inform1 T where UserName =:hostName and AlreadyRead =:Ready "
+                           "and id  in (select id from usys_inform)"),
                        {{QStringLiteral("hostName"), userName}, {QStringLiteral("Ready"), readMark(false)}})
                .toLongLong()
         > 0;
@@ -230,8 +239,9 @@ bool HasNewMessages(const QString& userName)
 MessageQuery ReceivedMessagesQuery(const QString& userName, bool newOnly)
 {
     if (newOnly) {
-        return {QStringLiteral("Select * from usys_inform  where id in (select id from usys_inform1  where Username =:user "
-                               "and AlreadyRead =:read) order by ID desc "),
+        return {QStringLiteral(
+                    "Select * from usys_inform  where id in (select id from usys_inform1  where Username =:user "
+                    "and AlreadyRead =:read) order by ID desc "),
                 {{QStringLiteral("user"), userName}, {QStringLiteral("read"), readMark(false)}}};
     }
     return {QStringLiteral("Select * from usys_inform T where (shareMemo is null or shareMemo='' "
@@ -260,7 +270,8 @@ bool DeleteMessage(qint64 messageId)
     Connection& c = LibraryConnection();
     zel::db::Transaction work(c);
     c.execute(QStringLiteral("delete from usys_inform1  where  ID=:HostID"), {{QStringLiteral("HostID"), messageId}});
-    const int deleted = c.execute(QStringLiteral("delete from usys_inform where ID=:HostID"), {{QStringLiteral("HostID"), messageId}});
+    const int deleted = c.execute(QStringLiteral("delete from usys_inform where ID=:HostID"),
+                                  {{QStringLiteral("HostID"), messageId}});
     if (deleted == 0)
         return false;
     work.commit();
@@ -300,6 +311,7 @@ QString WriteAttachmentFile(const QString& storedName, const QByteArray& content
     const QString path = QDir(zel::sys::programTempDir()).filePath(SanitizedAttachmentName(storedName));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw FileError(QStringLiteral("附件文件【%1】不能写入：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileError(
+            QStringLiteral("附件文件【%1】不能写入：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return path;
 }

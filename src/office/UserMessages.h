@@ -44,10 +44,10 @@ QString RecipientsDisplay(const QString& shareMemo);
 struct OutgoingMessage {
     QString title;
     QString content;
-    QString sender;          // CurrentUserName
-    bool everyone = true;    // "全部"; otherwise the chooser's result below ("设置")
+    QString sender;       // CurrentUserName
+    bool everyone = true; // "全部"; otherwise the chooser's result below ("设置")
     QStringList chosen;
-    QString attachmentPath;  // empty: no attachment
+    QString attachmentPath; // empty: no attachment
 };
 
 // The first reason the message cannot be sent, in this order: no title ("标题不能为空"), no content

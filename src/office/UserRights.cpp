@@ -70,7 +70,8 @@ QList<RightsRow> LoadRightsRows(const QString& loginId)
         CreateDispListTable(); // an older library without rights rows: nobody has a row yet
     QHash<int, std::array<bool, RightCount>> stored;
     {
-        LibraryQuery q(QStringLiteral("SELECT * FROM usys_displist where UserID=:UserID"), {{QStringLiteral("UserID"), loginId}});
+        LibraryQuery q(QStringLiteral("SELECT * FROM usys_displist where UserID=:UserID"),
+                       {{QStringLiteral("UserID"), loginId}});
         for (q.first(); !q.eof(); q.next()) {
             const int appId = int(q.fieldByName(QStringLiteral("Appid"))->asInteger());
             if (stored.contains(appId))
@@ -97,12 +98,14 @@ void SaveUserRights(const QString& loginId, const QList<RightsRow>& rows)
 {
     Connection& c = LibraryConnection();
     zel::db::Transaction work(c);
-    c.execute(QStringLiteral("delete FROM  usys_dispList where userid=:hostuserid"), {{QStringLiteral("hostuserid"), loginId}});
+    c.execute(QStringLiteral("delete FROM  usys_dispList where userid=:hostuserid"),
+              {{QStringLiteral("hostuserid"), loginId}});
     for (const RightsRow& row : rows) {
         if (RightsRowSkipped(row))
             continue;
-        c.execute(QStringLiteral("insert into  usys_dispList (Appid,browseRight,updateRight,addright,exportright,printright,"
-                                 "deleteright,UserId) Values(:appid,:R,:w,:a,:e,:p,:d,:UserID)"),
+        c.execute(QStringLiteral(
+                      "insert into  usys_dispList (Appid,browseRight,updateRight,addright,exportright,printright,"
+                      "deleteright,UserId) Values(:appid,:R,:w,:a,:e,:p,:d,:UserID)"),
                   {{QStringLiteral("appid"), row.appId},
                    {QStringLiteral("R"), bit(row.has(Right::Browse))},
                    {QStringLiteral("w"), bit(row.has(Right::Update))},

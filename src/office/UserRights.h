@@ -16,9 +16,9 @@ inline constexpr int RightCount = 6;
 struct RightsRow {
     int appId = 0;
     QString title;
-    bool shared = false;             // usys_system.ShareFlag
+    bool shared = false; // usys_system.ShareFlag
     std::array<bool, RightCount> rights{};
-    bool all = false;                // the row's own box, which sets all six
+    bool all = false; // the row's own box, which sets all six
 
     bool has(Right r) const { return rights[size_t(r)]; }
     bool operator==(const RightsRow&) const = default;

@@ -11,8 +11,7 @@
 TpanelClient::TpanelClient(QWidget* surface, std::function<bool(const QWidget*)> designed, DesignReceiver* receiver,
                            QObject* parent)
     : QObject(parent), surface_(surface), designed_(std::move(designed)), receiver_(receiver)
-{
-}
+{}
 
 TpanelClient::~TpanelClient()
 {
@@ -55,7 +54,8 @@ void TpanelClient::take(QWidget* widget)
 {
     if (kept_.contains(widget))
         return;
-    kept_.insert(widget, Kept{widget->focusPolicy(), widget->testAttribute(Qt::WA_SetCursor), widget->cursor().shape()});
+    kept_.insert(widget,
+                 Kept{widget->focusPolicy(), widget->testAttribute(Qt::WA_SetCursor), widget->cursor().shape()});
     guards_.insert(widget, widget);
     widget->installEventFilter(this);
     widget->setFocusPolicy(Qt::NoFocus);
@@ -143,9 +143,8 @@ bool TpanelClient::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Wheel: {
         // The page still scrolls; the control under the pointer does not turn its value.
-        auto* area = surface_ ? qobject_cast<QAbstractScrollArea*>(surface_->parentWidget()
-                                                                       ? surface_->parentWidget()->parentWidget()
-                                                                       : nullptr)
+        auto* area = surface_ ? qobject_cast<QAbstractScrollArea*>(
+                         surface_->parentWidget() ? surface_->parentWidget()->parentWidget() : nullptr)
                               : nullptr;
         if (area && widget != area->viewport())
             QCoreApplication::sendEvent(area->viewport(), event);

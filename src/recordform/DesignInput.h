@@ -64,8 +64,8 @@ private:
     QPointer<QWidget> surface_;
     std::function<bool(const QWidget*)> designed_;
     DesignReceiver* receiver_;
-    QHash<QWidget*, Kept> kept_;                 // the widgets taken over and what they had
-    QHash<QWidget*, QPointer<QWidget>> guards_;  // the same widgets, guarded
+    QHash<QWidget*, Kept> kept_;                // the widgets taken over and what they had
+    QHash<QWidget*, QPointer<QWidget>> guards_; // the same widgets, guarded
     bool installed_ = false;
     bool gesture_ = false; // a left-button gesture began on the surface
 };

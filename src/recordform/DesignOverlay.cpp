@@ -2,8 +2,8 @@
 
 #include <QChildEvent>
 #include <QEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 
 QRect BandBetween(QPoint a, QPoint b)

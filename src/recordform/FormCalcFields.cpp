@@ -76,7 +76,9 @@ void FormCalcFields::attach(Field& field, const QString& definition)
 {
     definitions_.insert(field.name().toLower(), std::make_shared<CalcDefinition>(definition));
     QPointer<FormCalcFields> self(this);
-    field.getText = [self](Field& f) { return self && f.dataSet() ? self->CalcFieldGetText(f, *f.dataSet()) : QString(); };
+    field.getText = [self](Field& f) {
+        return self && f.dataSet() ? self->CalcFieldGetText(f, *f.dataSet()) : QString();
+    };
 }
 
 QString FormCalcFields::CalcFieldGetText(const Field& field, const DataSet& dataSet)

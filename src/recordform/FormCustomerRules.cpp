@@ -364,12 +364,15 @@ void FormCustomerRules::BitBtn2Click()
     }
     const bool died = type == QStringLiteral("死亡");
     const QString name = ds->fieldByName(QStringLiteral("姓名"))->asString();
-    if (died
-        && !ask(QStringLiteral("确定【") + name + QStringLiteral("】死亡吗？该人员信息将被移入死亡人员数据库！")))
+    if (died && !ask(QStringLiteral("确定【") + name + QStringLiteral("】死亡吗？该人员信息将被移入死亡人员数据库！")))
         return;
 
     const Raised saving(RetireePanelSaving);
-    RetireeChange change{type, changePanel, entry, Edit4->text().trimmed(), Edit5->text().trimmed(),
+    RetireeChange change{type,
+                         changePanel,
+                         entry,
+                         Edit4->text().trimmed(),
+                         Edit5->text().trimmed(),
                          zel::text::formatDateTime(QStringLiteral("ddddd"), CurrentDateTime())};
     RecordRules& rules = rulesOf(*ds);
     if (changePanel) {
@@ -419,7 +422,8 @@ void FormCustomerRules::BitBtn2Click()
         }
     }
     ShowMessageBox(QStringLiteral("【") + name
-                       + (died ? QStringLiteral("】异动情况以及人员死亡登记完成!") : QStringLiteral("】异动情况登记完成!")),
+                       + (died ? QStringLiteral("】异动情况以及人员死亡登记完成!")
+                               : QStringLiteral("】异动情况登记完成!")),
                    MessageIcon::Information);
     PanelYD->hide();
     PanelSW->hide();

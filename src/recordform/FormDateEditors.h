@@ -54,6 +54,6 @@ private:
     TfrmMdiChildNew& form_;
     QList<QPointer<QLineEdit>> dateEdits_;
     QPointer<QLineEdit> narrowed_; // the edit narrowed now
-    int fullWidth_ = 0;           // its width before
+    int fullWidth_ = 0;            // its width before
     QString targetField_;          // the field of the date edit entered last
 };

@@ -6,22 +6,22 @@
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/SlotGuard.h"
-#include "platform/text/IniFile.h"
-#include "recordform/core/DesignTools.h"
 #include "platform/db/DataSet.h"
+#include "platform/text/IniFile.h"
 #include "recordform/FormDateEditors.h"
 #include "recordform/FormDetails.h"
 #include "recordform/FormFormatTools.h"
 #include "recordform/FormLookups.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "recordform/core/DesignTools.h"
 
 #include <QAction>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
-#include <QStatusBar>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -117,7 +117,8 @@ void FormDesigner::Design1Click()
     }
     Design1->setChecked(InDesignMode);
     EnableDesignToolbar();
-    form_.CurrentPage = (form_.PageControl2 && form_.PageControl2->count() > 1 ? form_.PageControl2->currentIndex() : 0) + 1;
+    form_.CurrentPage = (form_.PageControl2 && form_.PageControl2->count() > 1 ? form_.PageControl2->currentIndex() : 0)
+        + 1;
     if (!InDesignMode) {
         if (zel::db::DataSet* ds = form_.dataSet(); ds && !ds->isActive())
             ds->open();
@@ -142,8 +143,8 @@ void FormDesigner::btnBackColorClick()
     const QColor chosen = chooseColor(surface->surface()->palette().color(QPalette::Window));
     if (!chosen.isValid())
         return;
-    for (QWidget* w : {static_cast<QWidget*>(surface->surface()),
-                       form_.Details ? form_.Details->DetailGridPanel : nullptr}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(surface->surface()), form_.Details ? form_.Details->DetailGridPanel : nullptr}) {
         if (!w)
             continue;
         QPalette p = w->palette();
@@ -169,8 +170,8 @@ zel::form::ElementFolders FormDesigner::folders() const
         // A picture must decode; any other file need only be readable.
         const QString lower = file.toLower();
         const bool picture = lower.endsWith(QLatin1String(".bmp")) || lower.endsWith(QLatin1String(".jpg"))
-                             || lower.endsWith(QLatin1String(".jpeg")) || lower.endsWith(QLatin1String(".png"))
-                             || lower.endsWith(QLatin1String(".gif"));
+            || lower.endsWith(QLatin1String(".jpeg")) || lower.endsWith(QLatin1String(".png"))
+            || lower.endsWith(QLatin1String(".gif"));
         return !picture || !QImage(file).isNull();
     };
     return f;
@@ -232,11 +233,13 @@ void FormDesigner::Design6Click()
 
 void FormDesigner::Design5Click()
 {
-    const QString file = chooseFile(QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.png *.gif)"), QStringLiteral("打开"));
+    const QString file = chooseFile(QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.png *.gif)"),
+                                    QStringLiteral("打开"));
     if (file.isEmpty())
         return;
-    const std::optional<zel::form::LayoutElement> made =
-        zel::form::NewPicture(Counters, file, folders(), form_.LayoutIni.get(), form_.LayoutSection);
+    const std::optional<zel::form::LayoutElement> made = zel::form::NewPicture(Counters, file, folders(),
+                                                                               form_.LayoutIni.get(),
+                                                                               form_.LayoutSection);
     if (!made) {
         form_.StatusBar->showMessage(QStringLiteral("图片文件无法读取: ") + file);
         return;
@@ -250,8 +253,9 @@ void FormDesigner::Design7Click()
     const QString file = chooseFile(QStringLiteral("视频文件 (*.avi *.AVI)"), QStringLiteral("选择Avi文件"));
     if (file.isEmpty())
         return;
-    const std::optional<zel::form::LayoutElement> made =
-        zel::form::NewVideo(Counters, file, folders(), form_.LayoutIni.get(), form_.LayoutSection);
+    const std::optional<zel::form::LayoutElement> made = zel::form::NewVideo(Counters, file, folders(),
+                                                                             form_.LayoutIni.get(),
+                                                                             form_.LayoutSection);
     if (!made) {
         form_.StatusBar->showMessage(QStringLiteral("视频文件无法读取: ") + file);
         return;

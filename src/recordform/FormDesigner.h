@@ -25,13 +25,13 @@ public:
     // mode is on.
     void install();
 
-    void Design1Click(); // the design-mode switch
-    void Design2Click(); // a user label
-    void Design3Click(); // a bevel frame
-    void Design6Click(); // a shape line
-    void Design5Click(); // a picture
-    void Design7Click(); // a video
-    void Design4Click(); // deletes the control last pressed
+    void Design1Click();      // the design-mode switch
+    void Design2Click();      // a user label
+    void Design3Click();      // a bevel frame
+    void Design6Click();      // a shape line
+    void Design5Click();      // a picture
+    void Design7Click();      // a video
+    void Design4Click();      // deletes the control last pressed
     void ToolButton31Click(); // the relation dialog, as the detail tool bar opens it
     void btnBackColorClick();
     void EnableDesignToolbar();

@@ -1,8 +1,8 @@
 #include "recordform/FormDetails.h"
 
 #include "dataview/FieldEditorRegistry.h"
-#include "dataview/TfrmQuery.h"
 #include "dataview/TfrmGridField.h"
+#include "dataview/TfrmQuery.h"
 #include "definition/DefinitionServices.h"
 #include "library/core/Messages.h"
 #include "library/core/Settings.h"
@@ -235,7 +235,8 @@ bool FormDetails::embedsDetails() const
 {
     // The application row's "DetailTable"; a library without the column embeds nothing.
     try {
-        LibraryQuery q(QStringLiteral("select * from usys_system where id=:id"), {{QStringLiteral("id"), form_.context().appId}});
+        LibraryQuery q(QStringLiteral("select * from usys_system where id=:id"),
+                       {{QStringLiteral("id"), form_.context().appId}});
         const zel::db::Field* f = q.findField(QStringLiteral("DetailTable"));
         return !q.eof() && f && f->asBoolean();
     } catch (const zel::db::DbError&) {
@@ -272,9 +273,8 @@ void FormDetails::embedGrids()
         grid->setTitleSort(false);
         grid->setReadOnly(pages[size_t(i)].grid ? pages[size_t(i)].grid->isReadOnly() : true);
         grid->setDataSet(pages[size_t(i)].table);
-        connect(grid, &zel::ui::DataGrid::titleClicked, this, Guarded([this, grid](int column) {
-                    DBGridTitle(*grid, column);
-                }));
+        connect(grid, &zel::ui::DataGrid::titleClicked, this,
+                Guarded([this, grid](int column) { DBGridTitle(*grid, column); }));
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid, i](const QPoint& at) {
             grid->setFocus(Qt::PopupFocusReason);
@@ -779,7 +779,8 @@ void FormDetails::mnuDetailQueryClick(int n)
                 result = new zel::db::Query(table->connection(), this);
                 result->setObjectName(QStringLiteral("DetailResultQuery%1").arg(n));
             }
-            if (runQueryDialog && runQueryDialog(table, pages_->pages()[size_t(n - 1)].link.table, DetailShown(n), result))
+            if (runQueryDialog
+                && runQueryDialog(table, pages_->pages()[size_t(n - 1)].link.table, DetailShown(n), result))
                 showDataSetOf(n, result);
         } else {
             // A detail that never had a result query keeps what it shows.

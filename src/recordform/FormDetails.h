@@ -172,5 +172,5 @@ private:
     bool embedded_ = false;
     QString followedKey_;
     std::map<int, zel::db::Query*> resultQueries_; // by detail, made on its first "查询"
-    int popupDetail_ = 0;                           // the detail of the grid the menu opened on
+    int popupDetail_ = 0;                          // the detail of the grid the menu opened on
 };

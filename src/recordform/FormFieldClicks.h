@@ -49,7 +49,7 @@ public:
     // The control's hint (its status text) and that it is the current control.
     void showStatus(QWidget* control);
 
-    QLabel* StatusHint = nullptr;   // panel 0 of the status bar
+    QLabel* StatusHint = nullptr; // panel 0 of the status bar
     QMenu* PopupMenu_OpenDoc = nullptr;
 
     // ---- Seams (replaced by tests) ----

@@ -91,9 +91,9 @@ void FormFormatTools::install()
     connect(btnUnderline, &QAction::triggered, this, Guarded([this] { StyleClick(FontStyle::Underline); }));
     const auto align = [this](QAction* button, int alignment) {
         connect(button, &QAction::triggered, this, Guarded([this, button, alignment] {
-            button->setChecked(true); // a click on the pressed one keeps it pressed
-            ApplyAlignment(alignment);
-        }));
+                    button->setChecked(true); // a click on the pressed one keeps it pressed
+                    ApplyAlignment(alignment);
+                }));
     };
     align(btnLeft, 0);
     align(btnCenter, 2);

@@ -8,8 +8,8 @@
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
-#include "library/records/DetailBinding.h"
 #include "library/directory/Dictionary.h"
+#include "library/records/DetailBinding.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/text/IniFile.h"
@@ -60,7 +60,8 @@ FormGridCommands::FormGridCommands(TfrmMdiChildNew& form) : QObject(&form), form
 void FormGridCommands::install()
 {
     if (form_.PageControl2)
-        connect(form_.PageControl2, &QTabWidget::currentChanged, this, [this](int index) { PageControl2Change(index); });
+        connect(form_.PageControl2, &QTabWidget::currentChanged, this,
+                [this](int index) { PageControl2Change(index); });
     // The grid that receives the focus is the one the export takes; the connection ends with the
     // form.
     QPointer<TfrmMdiChildNew> form(&form_);
@@ -149,7 +150,8 @@ void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
             const int count = layout.readInteger(form_.LayoutSection, QStringLiteral("CalcCount%1").arg(p), 0);
             for (int i = 1; i <= count && c < form_.CalcFields->CalcFieldCount(); ++i, ++c) {
                 const QString name = QStringLiteral("CalcField%1").arg(c);
-                const form::CalcColumn calc = form::CalcColumnOf(layout.readString(QStringLiteral("CalcField"), name), i);
+                const form::CalcColumn calc = form::CalcColumnOf(layout.readString(QStringLiteral("CalcField"), name),
+                                                                 i);
                 ui::GridColumn column;
                 column.fieldName = name;
                 column.title = calc.title;

@@ -272,7 +272,8 @@ void FormGroupTree::BuildGroupTree()
         GroupTreeMode = 0;
         QString failure;
         try {
-            BuildClassTree(tree_, ctx, ctx.groupPresetTable, GroupTreeField, GroupTreeField2, GroupTreeField3, QString());
+            BuildClassTree(tree_, ctx, ctx.groupPresetTable, GroupTreeField, GroupTreeField2, GroupTreeField3,
+                           QString());
         } catch (const zel::Error& e) {
             tree_.clear();
             failure = e.message();
@@ -545,7 +546,8 @@ void FormGroupTree::placeButtons()
         return;
     }
     const QPoint topLeft = ScrollBox1->mapTo(area_, QPoint(0, 0));
-    btnSize->move(topLeft.x() + qMax(0, ScrollBox1->width() - btnSize->width() - 2), topLeft.y() + ScrollBox1->height() / 2 - 13);
+    btnSize->move(topLeft.x() + qMax(0, ScrollBox1->width() - btnSize->width() - 2),
+                  topLeft.y() + ScrollBox1->height() / 2 - 13);
     btnSize->raise();
 }
 
@@ -584,8 +586,7 @@ void FormGroupTree::SaveTreeToFile()
     for (const GroupNode* node : tree_.nodes())
         text += QString(node->level() * 2, QLatin1Char(' ')) + node->text + QStringLiteral("\r\n");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(zel::text::Gbk::encode(text)) < 0 || !file.commit())
-    {
+    if (!file.open(QIODevice::WriteOnly) || file.write(zel::text::Gbk::encode(text)) < 0 || !file.commit()) {
         ShowMessageBox(QStringLiteral("无法写入文件: ") + path, MessageIcon::Error);
         return;
     }

@@ -104,7 +104,8 @@ void FormLookups::install()
     SearchList->setObjectName(QStringLiteral("SearchList"));
     SearchList->setToolTip(QStringLiteral("双击选择"));
     SearchList->hide();
-    connect(SearchList, &QListWidget::itemClicked, this, Guarded([this](QListWidgetItem* i) { chooseFromSearchList(i); }));
+    connect(SearchList, &QListWidget::itemClicked, this,
+            Guarded([this](QListWidgetItem* i) { chooseFromSearchList(i); }));
     connect(SearchList, &QListWidget::itemActivated, this,
             Guarded([this](QListWidgetItem* i) { chooseFromSearchList(i); }));
 
@@ -148,7 +149,8 @@ void FormLookups::install()
 bool FormLookups::eventFilter(QObject* watched, QEvent* event)
 {
     auto* combo = qobject_cast<DbComboBox*>(watched);
-    if (!combo || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) || !movesBetweenControls(event))
+    if (!combo || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        || !movesBetweenControls(event))
         return false;
     RunGuarded([&] {
         if (event->type() == QEvent::FocusIn)
@@ -394,7 +396,8 @@ void FormLookups::chooseMore(DbComboBox* combo)
     const QString whole = QStringLiteral("select * from ") + source.table;
     bool chosen = false;
     try {
-        const QString sql = zel::form::SubstituteDeptId(source.condition, QuotedStr(session().CurrentUserGroup), session().UserLevel);
+        const QString sql = zel::form::SubstituteDeptId(source.condition, QuotedStr(session().CurrentUserGroup),
+                                                        session().UserLevel);
         if (sql.trimmed().isEmpty()) {
             q->setSql(whole);
             q->open();

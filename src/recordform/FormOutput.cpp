@@ -230,13 +230,16 @@ bool FormMemoText(TfrmMdiChildNew& form, const QString& fieldName, QString& text
 
 QList<TrainingRecord> ReadTrainingRecords(const QString& person)
 {
-    LibraryQuery q(QStringLiteral("Select 培训班名称,主办单位,培训机构,开始日期,结束日期,培训天数 from 培训记录  where 姓名=:hostxm"),
-                   {{QStringLiteral("hostxm"), person}});
+    LibraryQuery q(
+        QStringLiteral(
+            "Select 培训班名称,主办单位,培训机构,开始日期,结束日期,培训天数 from 培训记录  where 姓名=:hostxm"),
+        {{QStringLiteral("hostxm"), person}});
     QList<TrainingRecord> records;
     for (q.first(); !q.eof(); q.next())
         records << TrainingRecord{q.text(QStringLiteral("培训班名称")), q.text(QStringLiteral("主办单位")),
                                   q.text(QStringLiteral("培训机构")),
-                                  q.text(QStringLiteral("开始日期")) + QLatin1Char('-') + q.text(QStringLiteral("结束日期")),
+                                  q.text(QStringLiteral("开始日期")) + QLatin1Char('-')
+                                      + q.text(QStringLiteral("结束日期")),
                                   q.text(QStringLiteral("培训天数"))};
     return records;
 }
@@ -284,7 +287,8 @@ void FormOutput::printLabel()
         return;
     const BarcodeDrawing code = MakeCode128(data.bh);
     if (!code.error.isEmpty()) {
-        ShowMessageBox(QStringLiteral("报表文件tiaoma.frm未发现错误!") + QLatin1Char('\n') + code.error, MessageIcon::Warning);
+        ShowMessageBox(QStringLiteral("报表文件tiaoma.frm未发现错误!") + QLatin1Char('\n') + code.error,
+                       MessageIcon::Warning);
         return;
     }
     PreviewAssetLabel(data, &form_);
@@ -299,10 +303,11 @@ void FormOutput::printPage()
     const QString caption = form_.AppCaption;
     zel::text::IniFile view(settings::viewFilePath());
     view.writeString(QStringLiteral("Application"), QStringLiteral("Name"), caption);
-    const bool landscape =
-        zel::form::IsLandscapeText(view.readString(caption, QStringLiteral("Print"), QStringLiteral("poPortrait")));
+    const bool landscape = zel::form::IsLandscapeText(
+        view.readString(caption, QStringLiteral("Print"), QStringLiteral("poPortrait")));
     if (!zel::ui::TPrintFormControl::PrinterInstalled()) {
-        ShowMessageBox(QStringLiteral("打印之前必须已经安装打印机。\n要安装打印机，请选择控制面板中的打印机，然后进行“添加”。"),
+        ShowMessageBox(QStringLiteral(
+                           "打印之前必须已经安装打印机。\n要安装打印机，请选择控制面板中的打印机，然后进行“添加”。"),
                        MessageIcon::Warning);
         return;
     }
@@ -324,5 +329,6 @@ void FormOutput::printPage()
     horizontal->setValue(left);
     view.writeString(caption, QStringLiteral("Name"), caption);
     view.writeString(caption, QStringLiteral("Print"),
-                     zel::form::OrientationText(printer.Printer().pageLayout().orientation() == QPageLayout::Landscape));
+                     zel::form::OrientationText(printer.Printer().pageLayout().orientation()
+                                                == QPageLayout::Landscape));
 }

@@ -85,11 +85,11 @@ bool FormMemoText(TfrmMdiChildNew& form, const QString& fieldName, QString& text
 
 // One training record of a cadre, as its form's template lists it.
 struct TrainingRecord {
-    QString course;  // 培训班名称
-    QString host;    // 主办单位
-    QString agency;  // 培训机构
-    QString period;  // 开始日期-结束日期
-    QString days;    // 培训天数 as stored
+    QString course; // 培训班名称
+    QString host;   // 主办单位
+    QString agency; // 培训机构
+    QString period; // 开始日期-结束日期
+    QString days;   // 培训天数 as stored
 };
 // The training records of the person (培训记录 by 姓名). Throws zel::db::DbError.
 QList<TrainingRecord> ReadTrainingRecords(const QString& person);

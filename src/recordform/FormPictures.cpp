@@ -16,9 +16,9 @@
 #include "recordform/core/FieldClicks.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMenu>
 #include <QSaveFile>
 
@@ -241,8 +241,8 @@ void FormPictureMenu::N5Click(zel::ui::PictureBox* box)
 {
     if (!mayChange() || !form_.FieldClicks)
         return;
-    const QString path = form_.FieldClicks->chooseOpenFile(
-        QStringLiteral("选择图片"), QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.png *.gif)"));
+    const QString path = form_.FieldClicks->chooseOpenFile(QStringLiteral("选择图片"),
+                                                           QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.png *.gif)"));
     if (path.isEmpty())
         return;
     // The display twin takes pictures of any size.

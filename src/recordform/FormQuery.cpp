@@ -200,9 +200,12 @@ void FormQuery::install()
         form_.addAction(a);
         return a;
     };
-    mnuFind = item("mnuFind", QStringLiteral("模糊查询"), QStringLiteral("模糊查询"), QKeySequence(QStringLiteral("Ctrl+G")));
-    mnuQuery = item("mnuQuery", QStringLiteral("查询"), QStringLiteral("综合查询"), QKeySequence(QStringLiteral("Ctrl+F")));
-    mnuFind1 = item("mnuFind1", QStringLiteral("查找"), QStringLiteral("记录查找"), QKeySequence(QStringLiteral("Ctrl+L")));
+    mnuFind = item("mnuFind", QStringLiteral("模糊查询"), QStringLiteral("模糊查询"),
+                   QKeySequence(QStringLiteral("Ctrl+G")));
+    mnuQuery = item("mnuQuery", QStringLiteral("查询"), QStringLiteral("综合查询"),
+                    QKeySequence(QStringLiteral("Ctrl+F")));
+    mnuFind1 = item("mnuFind1", QStringLiteral("查找"), QStringLiteral("记录查找"),
+                    QKeySequence(QStringLiteral("Ctrl+L")));
     connect(mnuQuery, &QAction::triggered, this, Guarded([this] { mnuQueryClick(); }));
     connect(mnuFind1, &QAction::triggered, this, Guarded([this] { mnuFind1Click(); }));
 
@@ -423,8 +426,8 @@ void FormQuery::BuildQueryPanel()
         QueryEditors << editor;
         QueryLabels << label;
         QueryBrowseButtons << browse;
-        QueryCells << QueryPanelSlot{item.cell.field, item.cell.tag, item.cell.left, item.cell.top, item.cell.browse,
-                                     item.cell.label};
+        QueryCells << QueryPanelSlot{item.cell.field, item.cell.tag,    item.cell.left,
+                                     item.cell.top,   item.cell.browse, item.cell.label};
     }
     QueryEditorCount = int(plan.items.size());
     QueryPanelHeight = plan.height;

@@ -32,7 +32,7 @@ class TfrmMdiChildNew;
 namespace zel {
 class TfrmLocate;
 class TfrmReplace;
-}
+} // namespace zel
 namespace zel::db {
 class DataSet;
 class Query;
@@ -43,7 +43,8 @@ class Query;
 bool NumberBeingTyped(const QString& text);
 
 // The query panel's cells for the fields (the engine's layout) with the form's metrics.
-zel::form::QueryPanelPlan PlanQueryPanel(const QList<zel::FindField>& fields, const zel::form::QueryPanelMetrics& metrics);
+zel::form::QueryPanelPlan PlanQueryPanel(const QList<zel::FindField>& fields,
+                                         const zel::form::QueryPanelMetrics& metrics);
 
 class FormQuery : public QObject {
     Q_OBJECT

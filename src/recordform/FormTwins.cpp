@@ -187,14 +187,14 @@ void FormTwins::buildTitlePanel()
     Memo2 = new QPlainTextEdit(PanelSM);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);
-    Memo2->setPlainText(QStringList{QStringLiteral("窗体设计说明："), QStringLiteral("当数据项变化，或模块需要进行修改时，"),
-                                    QStringLiteral("管理员用户可对窗体进行重新设计。"),
-                                    QStringLiteral("1.设计菜单，可选中字典生成窗体；"), QStringLiteral("2.修改窗体中标签内容；"),
-                                    QStringLiteral("3.拖动（调整）对象位置；"),
-                                    QStringLiteral("4.按Shift键，鼠标右键可选中多个对象，"),
-                                    QStringLiteral("点击鼠标右键，多对象操作；"),
-                                    QStringLiteral("5.退出后，提示保存窗体，保存，即可完"), QStringLiteral("成窗体的更新。")}
-                            .join(QLatin1Char('\n')));
+    Memo2->setPlainText(
+        QStringList{QStringLiteral("窗体设计说明："), QStringLiteral("当数据项变化，或模块需要进行修改时，"),
+                    QStringLiteral("管理员用户可对窗体进行重新设计。"),
+                    QStringLiteral("1.设计菜单，可选中字典生成窗体；"), QStringLiteral("2.修改窗体中标签内容；"),
+                    QStringLiteral("3.拖动（调整）对象位置；"), QStringLiteral("4.按Shift键，鼠标右键可选中多个对象，"),
+                    QStringLiteral("点击鼠标右键，多对象操作；"),
+                    QStringLiteral("5.退出后，提示保存窗体，保存，即可完"), QStringLiteral("成窗体的更新。")}
+            .join(QLatin1Char('\n')));
     column->addWidget(Memo2);
     PanelSM->hide();
     auto* holder = new QWidget;

@@ -32,7 +32,7 @@ public:
     // made is said, and the stored one shown again.
     void AutoRowClick(int columns);
 
-    QWidget* TopPanel = nullptr;      // the display twin's: its title and BitBtn2 "关闭"
+    QWidget* TopPanel = nullptr; // the display twin's: its title and BitBtn2 "关闭"
     QToolButton* BitBtn2 = nullptr;
     QWidget* PanelTop = nullptr;
     QLabel* Image2 = nullptr;

@@ -98,8 +98,8 @@ void FormWindowCommands::MenuItem3Click()
 
 void FormWindowCommands::mnuStatClick()
 {
-    const zel::form::StatisticsCall call =
-        zel::form::DecideStatistics(hasCountFields(form_.AppCaption), form_.AppCaption, form_.FormTableName);
+    const zel::form::StatisticsCall call = zel::form::DecideStatistics(hasCountFields(form_.AppCaption),
+                                                                       form_.AppCaption, form_.FormTableName);
     if (!call.question.isEmpty() && form_.askQuestion(call.question, false) != zel::form::Answer::Yes)
         return;
     // The wizard counts under the form's row filter.

@@ -1,7 +1,7 @@
 #include "recordform/RecordFormServices.h"
 
-#include "library/core/RowFilterText.h"
 #include "library/core/Messages.h"
+#include "library/core/RowFilterText.h"
 #include "library/core/Session.h"
 #include "platform/db/Query.h"
 #include "recordform/TfrmMdiChildNew.h"

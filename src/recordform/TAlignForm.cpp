@@ -130,13 +130,13 @@ AlignChoice TAlignForm::choice() const
 {
     AlignChoice c;
     c.horizontal = hLeftSides->isChecked() ? AlignHorizontal::LeftSides
-                   : hCenters->isChecked()  ? AlignHorizontal::Centers
-                   : hRightSides->isChecked() ? AlignHorizontal::RightSides
-                                              : AlignHorizontal::NoChange;
-    c.vertical = vTops->isChecked()      ? AlignVertical::Tops
-                 : vCenters->isChecked() ? AlignVertical::Centers
-                 : vBottoms->isChecked() ? AlignVertical::Bottoms
-                                         : AlignVertical::NoChange;
+        : hCenters->isChecked()            ? AlignHorizontal::Centers
+        : hRightSides->isChecked()         ? AlignHorizontal::RightSides
+                                           : AlignHorizontal::NoChange;
+    c.vertical = vTops->isChecked() ? AlignVertical::Tops
+        : vCenters->isChecked()     ? AlignVertical::Centers
+        : vBottoms->isChecked()     ? AlignVertical::Bottoms
+                                    : AlignVertical::NoChange;
     c.setWidth = WidthItems->checkedId() == 1;
     c.widthText = Edit1->text();
     c.setHeight = HeightItems->checkedId() == 1;

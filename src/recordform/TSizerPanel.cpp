@@ -4,8 +4,8 @@
 #include "recordform/TAlignForm.h"
 
 #include <QChildEvent>
-#include <algorithm>
 #include <QEvent>
+#include <algorithm>
 
 bool IsDesignedControl(const QWidget* widget)
 {

@@ -2,8 +2,8 @@
 // form's picture and attachment controls, and the handler that follows every change of the
 // record (buttons, counter, coded combos, title rules, attachment texts).
 
-#include "recordform/TfrmMdiChildNew.h"
 #include "recordform/FormCustomerRules.h"
+#include "recordform/TfrmMdiChildNew.h"
 
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
@@ -75,7 +75,8 @@ void TfrmMdiChildNew::loadPlaceholders()
         Image1 = pictureFile(images + QStringLiteral("photo.jpg"));
     if (Image1.isNull())
         Image1 = drawnPlaceholder();
-    ImageEWM = context_.title == QStringLiteral("装备台帐") ? pictureFile(images + QStringLiteral("ewm.bmp")) : QImage();
+    ImageEWM = context_.title == QStringLiteral("装备台帐") ? pictureFile(images + QStringLiteral("ewm.bmp"))
+                                                            : QImage();
 }
 
 void TfrmMdiChildNew::attachEntryRules()

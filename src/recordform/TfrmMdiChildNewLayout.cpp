@@ -1,8 +1,8 @@
 // The record form's layout: loading its layout text, its pages, the controls of the plan, the tab
 // order and writing the layout of the live controls back into the registry row.
 
-#include "recordform/TfrmMdiChildNew.h"
 #include "recordform/FormInputAids.h"
+#include "recordform/TfrmMdiChildNew.h"
 
 #include "dataview/FieldEditorRegistry.h"
 #include "library/core/Globals.h"
@@ -22,24 +22,24 @@
 #include "recordform/FormControls.h"
 #include "recordform/FormDateEditors.h"
 #include "recordform/FormDesigner.h"
+#include "recordform/FormFieldClicks.h"
 #include "recordform/FormLookups.h"
 #include "recordform/FormMemoPanel.h"
-#include "recordform/FormFieldClicks.h"
 #include "recordform/FormPictures.h"
-#include "recordform/core/DesignElements.h"
-#include "recordform/RecordFormServices.h"
 #include "recordform/LayoutVideo.h"
+#include "recordform/RecordFormServices.h"
 #include "recordform/TSizerPanel.h"
+#include "recordform/core/DesignElements.h"
 #include "recordform/core/LayoutText.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
-#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QPen>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -165,9 +165,10 @@ void ApplyElementLook(QWidget* w, const LayoutElement& e)
             frame->setFrameShadow(e.style == 1 ? QFrame::Raised : QFrame::Sunken);
             // Printed as it shows: a line along a thin bevel, else a box.
             const QFrame::Shape shape = frame->frameShape();
-            zel::ui::MarkPrintBevel(frame, shape == QFrame::HLine   ? zel::ui::BevelShape::TopLine
-                                           : shape == QFrame::VLine ? zel::ui::BevelShape::LeftLine
-                                                                    : zel::ui::BevelShape::Box);
+            zel::ui::MarkPrintBevel(frame,
+                                    shape == QFrame::HLine       ? zel::ui::BevelShape::TopLine
+                                        : shape == QFrame::VLine ? zel::ui::BevelShape::LeftLine
+                                                                 : zel::ui::BevelShape::Box);
         }
         return;
     case ElementKind::Shape: {
@@ -202,7 +203,9 @@ void ApplyElementLook(QWidget* w, const LayoutElement& e)
         if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
             // A plain text box has no alignment of its own: its document's option carries it.
             QTextOption option = memo->document()->defaultTextOption();
-            option.setAlignment(e.alignment == 0 ? Qt::AlignLeft : e.alignment == 1 ? Qt::AlignRight : Qt::AlignHCenter);
+            option.setAlignment(e.alignment == 0       ? Qt::AlignLeft
+                                    : e.alignment == 1 ? Qt::AlignRight
+                                                       : Qt::AlignHCenter);
             memo->document()->setDefaultTextOption(option);
         }
 }

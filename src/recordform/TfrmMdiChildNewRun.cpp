@@ -1,10 +1,10 @@
 // The record form while it runs: activation (its start-up steps once), closing with its questions,
 // the window settings of the web mode, the field combos, and the record commands of a data window.
 
-#include "recordform/TfrmMdiChildNew.h"
 #include "recordform/FormCarry.h"
 #include "recordform/FormOutput.h"
 #include "recordform/FormQuery.h"
+#include "recordform/TfrmMdiChildNew.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -83,7 +83,8 @@ void TfrmMdiChildNew::startUp()
                                            QStringLiteral("计算机类资产")};
     // Title rules of the customer applications (their commands come with those applications).
     if (Config.activationRules) {
-        btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表") && (session().UserLevel == 0 || session().UserLevel == 1));
+        btnFz->setVisible(AppCaption == QStringLiteral("拟入党信息表")
+                          && (session().UserLevel == 0 || session().UserLevel == 1));
         btnAjsb->setVisible(AppCaption == QStringLiteral("信息上报") || AppCaption == QStringLiteral("信息分类"));
         if (AppCaption == QStringLiteral("信息分类"))
             btnAjsb->setText(QStringLiteral("案件下发"));

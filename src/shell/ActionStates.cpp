@@ -14,10 +14,10 @@ QList<ActionState> GridActionStates(const ActionStateInput& in)
 {
     QList<ActionState> states;
     // 表格视图 is the action Action19 here.
-    enable(states,
-           {"preview", "DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1", "EditRecord", "Find", "OpenLnk",
-            "Group", "Action19", "TJ", "Query", "FilterandFind", "InsertDate", "InsertTime", "InsertFile", "InsertSymbol",
-            "Check", "AppendData", "InsertData", "DatasetRefresh"},
+    enable(states, {"preview",       "DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1", "EditRecord",
+                    "Find",          "OpenLnk",       "Group",         "Action19",     "TJ",           "Query",
+                    "FilterandFind", "InsertDate",    "InsertTime",    "InsertFile",   "InsertSymbol", "Check",
+                    "AppendData",    "InsertData",    "DatasetRefresh"},
            in.sessionActive);
     // The other commands that act on the table window alone go with them: without the window
     // they would have nothing to act on. (打印设置 prints the portal page too: it stays enabled.)
@@ -35,7 +35,8 @@ QList<ActionState> SessionActionStates(const ActionStateInput& in)
     const bool a = in.userLevel == 0;
     QList<ActionState> states;
     enable(states, {"lock", "ReLogin", "RePassword", "SystemSet", "LibName", "Publish", "History", "InfoView"}, s);
-    enable(states, {"UserManage", "Dictonary", "Templet", "UpdateSystemDB", "log", "Online", "DBImport", "usys_DataTable"},
+    enable(states,
+           {"UserManage", "Dictonary", "Templet", "UpdateSystemDB", "log", "Online", "DBImport", "usys_DataTable"},
            s && a);
     enable(states, {"NewForm", "NewGrid", "NewExtApp"}, s && a);
     enable(states, {"Backupdb"}, s && !in.networkMode && !in.serverLibrary);

@@ -1,10 +1,10 @@
 #include "shell/BackupWindows.h"
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryExchange.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/SlotGuard.h"
+#include "library/maintenance/LibraryExchange.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "shell/LaunchRules.h"
@@ -127,7 +127,8 @@ void Tfrmbfhf::RestoreClick()
         ShowMessageBox(QStringLiteral("数据库恢复失败，原库文件未改变：") + error, MessageIcon::Error);
         return;
     }
-    ShowMessageBox(QStringLiteral("数据库文件") + LibraryFilePath() + QStringLiteral("恢复成功! \r\n系统关闭后，请重新登录!"),
+    ShowMessageBox(QStringLiteral("数据库文件") + LibraryFilePath()
+                       + QStringLiteral("恢复成功! \r\n系统关闭后，请重新登录!"),
                    MessageIcon::Information);
     accept();
     RestoreDoneHook();
@@ -156,11 +157,9 @@ TfrmUpdateSystem::TfrmUpdateSystem(QWidget* parent) : QDialog(parent)
     buttons->addWidget(exportButton);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(import, &QPushButton::clicked, this, Guarded([this] {
-                UpdateFromSystemLibrary(chkModules->isChecked(), chkDict->isChecked());
-            }));
-    connect(exportButton, &QPushButton::clicked, this, Guarded([this] {
-                ExportSystemLibrary(chkModules->isChecked(), chkDict->isChecked());
-            }));
+    connect(import, &QPushButton::clicked, this,
+            Guarded([this] { UpdateFromSystemLibrary(chkModules->isChecked(), chkDict->isChecked()); }));
+    connect(exportButton, &QPushButton::clicked, this,
+            Guarded([this] { ExportSystemLibrary(chkModules->isChecked(), chkDict->isChecked()); }));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -40,7 +40,11 @@ ExecutableKind FileExecutableKind(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return ExecutableKind::None;
     const QByteArray head = file.read(4);
-    if (head == QByteArray("\x7f" "ELF", 4) || head.startsWith("#!"))
+    if (head
+            == QByteArray("\x7f"
+                          "ELF",
+                          4)
+        || head.startsWith("#!"))
         return ExecutableKind::Native;
     return ExecutableKind::None;
 }
@@ -156,21 +160,36 @@ std::optional<DesktopProgram> DesktopToolProgram(int tag, const ProgramFinder& f
     case 2:
         return firstFound({{"system-config-printer", {}}}, find);
     case 4:
-        return firstFound({{"gnome-text-editor", {}}, {"gedit", {}}, {"kate", {}}, {"mousepad", {}}, {"xed", {}},
-                           {"pluma", {}}, {"featherpad", {}}, {"leafpad", {}}},
+        return firstFound({{"gnome-text-editor", {}},
+                           {"gedit", {}},
+                           {"kate", {}},
+                           {"mousepad", {}},
+                           {"xed", {}},
+                           {"pluma", {}},
+                           {"featherpad", {}},
+                           {"leafpad", {}}},
                           find);
     case 5:
         return WordProcessorProgram(find);
     case 6:
-        return firstFound({{"gnome-calculator", {}}, {"kcalc", {}}, {"galculator", {}}, {"mate-calc", {}},
-                           {"qalculate-gtk", {}}, {"xcalc", {}}},
+        return firstFound({{"gnome-calculator", {}},
+                           {"kcalc", {}},
+                           {"galculator", {}},
+                           {"mate-calc", {}},
+                           {"qalculate-gtk", {}},
+                           {"xcalc", {}}},
                           find);
     case 9:
-        return firstFound({{"x-terminal-emulator", {}}, {"gnome-terminal", {}}, {"konsole", {}},
-                           {"xfce4-terminal", {}}, {"xterm", {}}},
+        return firstFound({{"x-terminal-emulator", {}},
+                           {"gnome-terminal", {}},
+                           {"konsole", {}},
+                           {"xfce4-terminal", {}},
+                           {"xterm", {}}},
                           find);
     case 16:
-        return firstFound({{"gnome-control-center", {}}, {"systemsettings", {}}, {"xfce4-settings-manager", {}},
+        return firstFound({{"gnome-control-center", {}},
+                           {"systemsettings", {}},
+                           {"xfce4-settings-manager", {}},
                            {"mate-control-center", {}}},
                           find);
     default:
@@ -216,21 +235,25 @@ bool StartDesktopProgram(const DesktopProgram& program, const QString& failure)
         if (Desktop().openUrl(QUrl::fromLocalFile(program.folder)))
             return true;
         reportStartFailure(failure, QStringLiteral("没能打开文件夹“%1”。").arg(folder),
-                           QStringLiteral("已试过：交给桌面的文件管理器打开，但桌面没有设定文件管理器，或它没有启动。"));
+                           QStringLiteral(
+                               "已试过：交给桌面的文件管理器打开，但桌面没有设定文件管理器，或它没有启动。"));
         return false;
     }
-    const QString command = (QStringList{QDir::toNativeSeparators(program.program)} + program.arguments).join(QLatin1Char(' '));
+    const QString command = (QStringList{QDir::toNativeSeparators(program.program)} + program.arguments)
+                                .join(QLatin1Char(' '));
     if (isLibreOffice(program.program)) {
         // LibreOffice may start and show nothing (a version without windows, no display): it is
         // watched as it starts.
-        return zel::office::LibreOffice::showInWindow(program.program, program.arguments, [failure, command](const QString& why) {
-            reportStartFailure(failure, QStringLiteral("没能用 LibreOffice 打开。"),
-                               QStringLiteral("已试过：启动“%1”。").arg(command) + QLatin1Char('\n') + why);
-        });
+        return zel::office::LibreOffice::showInWindow(
+            program.program, program.arguments, [failure, command](const QString& why) {
+                reportStartFailure(failure, QStringLiteral("没能用 LibreOffice 打开。"),
+                                   QStringLiteral("已试过：启动“%1”。").arg(command) + QLatin1Char('\n') + why);
+            });
     }
     if (Desktop().startDetached(program.program, program.arguments, QDir::homePath()))
         return true;
-    reportStartFailure(failure, QStringLiteral("没能启动程序。"), QStringLiteral("已试过：启动“%1”，但它没有启动。").arg(command));
+    reportStartFailure(failure, QStringLiteral("没能启动程序。"),
+                       QStringLiteral("已试过：启动“%1”，但它没有启动。").arg(command));
     return false;
 }
 

@@ -14,7 +14,8 @@
 // The two ways out to the desktop. Tests replace them to record what would start.
 struct DesktopCalls {
     std::function<bool(const QUrl& url)> openUrl;
-    std::function<bool(const QString& program, const QStringList& arguments, const QString& workingFolder)> startDetached;
+    std::function<bool(const QString& program, const QStringList& arguments, const QString& workingFolder)>
+        startDetached;
 };
 // The calls in use; they start with QDesktopServices::openUrl and QProcess::startDetached.
 DesktopCalls& Desktop();
@@ -45,7 +46,7 @@ bool OpenAddressOnDesktop(const QUrl& url);
 
 // A program of the desktop and its arguments.
 struct DesktopProgram {
-    QString program;      // empty: open `folder` with the desktop's file manager
+    QString program; // empty: open `folder` with the desktop's file manager
     QStringList arguments;
     QString folder;
 };

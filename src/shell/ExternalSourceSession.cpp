@@ -17,8 +17,8 @@ std::unique_ptr<zel::sources::ExternalSource> OpenExternalSource(int kind, const
         for (const char* e : exts)
             if (ext == QLatin1String(e))
                 return;
-        throw SourceError(QStringLiteral("“%1”不是%2文件。").arg(QFileInfo(fileOrConnection).fileName(),
-                                                                   QString::fromUtf8(what)));
+        throw SourceError(
+            QStringLiteral("“%1”不是%2文件。").arg(QFileInfo(fileOrConnection).fileName(), QString::fromUtf8(what)));
     };
     switch (kind) {
     case 2:

@@ -152,18 +152,30 @@ LaunchAction applicationReady(const QString& name, QString kind, const LaunchSta
 QString LaunchMessageText(LaunchMessage message, const QString& name)
 {
     switch (message) {
-    case LaunchMessage::None: return {};
-    case LaunchMessage::M1: return QStringLiteral("数据库已经打开,首先要关闭当前库?");
-    case LaunchMessage::M2: return QStringLiteral("当前库已经打开,确定先要关闭吗?");
-    case LaunchMessage::M3: return QStringLiteral("当前用户无权限操作【") + name + QStringLiteral("】,其权限只有管理员可用！");
-    case LaunchMessage::M4: return QStringLiteral("请使用SQLSERVER的企业管理工具进行数据备份!");
-    case LaunchMessage::M5: return QStringLiteral("请登录应用系统后，再进行系统设置！");
-    case LaunchMessage::M6: return QStringLiteral("请登录应用系统后，再进行数据库维护！");
-    case LaunchMessage::M7: return QStringLiteral("请登录应用系统后，再进行设置！");
-    case LaunchMessage::M8: return QStringLiteral("请先登录业务系统，再使用本功能模块！");
-    case LaunchMessage::M9: return QStringLiteral("请登录应用系统后，再进行信息维护！");
-    case LaunchMessage::M10: return QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(name);
-    case LaunchMessage::M11: return QStringLiteral("您无权访问该模块，请登录以后再使用本功能模块！");
+    case LaunchMessage::None:
+        return {};
+    case LaunchMessage::M1:
+        return QStringLiteral("数据库已经打开,首先要关闭当前库?");
+    case LaunchMessage::M2:
+        return QStringLiteral("当前库已经打开,确定先要关闭吗?");
+    case LaunchMessage::M3:
+        return QStringLiteral("当前用户无权限操作【") + name + QStringLiteral("】,其权限只有管理员可用！");
+    case LaunchMessage::M4:
+        return QStringLiteral("请使用SQLSERVER的企业管理工具进行数据备份!");
+    case LaunchMessage::M5:
+        return QStringLiteral("请登录应用系统后，再进行系统设置！");
+    case LaunchMessage::M6:
+        return QStringLiteral("请登录应用系统后，再进行数据库维护！");
+    case LaunchMessage::M7:
+        return QStringLiteral("请登录应用系统后，再进行设置！");
+    case LaunchMessage::M8:
+        return QStringLiteral("请先登录业务系统，再使用本功能模块！");
+    case LaunchMessage::M9:
+        return QStringLiteral("请登录应用系统后，再进行信息维护！");
+    case LaunchMessage::M10:
+        return QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(name);
+    case LaunchMessage::M11:
+        return QStringLiteral("您无权访问该模块，请登录以后再使用本功能模块！");
     case LaunchMessage::M4Server:
         return QStringLiteral("请使用PostgreSQL的pg_dump和pg_restore工具进行数据备份与恢复!");
     }
@@ -191,14 +203,20 @@ QString MenuItemTitle(const QString& caption, bool hasPicture)
 const QStringList& BuiltinToolNames()
 {
     static const QStringList names = QString::fromUtf8(
-        "人员动态 车辆动态 钟点工统计 钟点派工单 派工单查询 派工单统计 手机归属地 身份证查询 党费计算器 邮编大全 邮政编码 "
-        "入库登记 出库登记 客户管理 商品进库 商品出库 仓库管理 供货商管理 库存盘点 库存调拨 采购退货 顾客退货 商品销售 "
-        "商品退货 采购进货 进销存初始化 系统初始化 进销存备份 库存报警 报表设计 进货入库 退货出库 进货查询 出库查询 "
-        "供货商往来帐务 客户往来帐务 当前库存 采购查询 销售查询 出货查询 报损报溢 员工信息 商品信息 颜色定义 尺码定义 "
-        "营业分析 出库分析 商品销售统计 商品销售排行 业务员销售统计 商品价格管理 商品零售 会员管理 图书借阅 图书归还 "
-        "一周工作安排 个人周工作安排 设备检定提醒 资产校验 装备校验 设备校验 需年审车本 固定资产折旧 资产折旧 条码管理 "
-        "装备条码 条码打印 设备条码 资产报表 设备报表 设备录入 来访个人查询")
-                                        .split(QLatin1Char(' '));
+                                         "人员动态 车辆动态 钟点工统计 钟点派工单 派工单查询 派工单统计 手机归属地 "
+                                         "身份证查询 党费计算器 邮编大全 邮政编码 "
+                                         "入库登记 出库登记 客户管理 商品进库 商品出库 仓库管理 供货商管理 库存盘点 "
+                                         "库存调拨 采购退货 顾客退货 商品销售 "
+                                         "商品退货 采购进货 进销存初始化 系统初始化 进销存备份 库存报警 报表设计 "
+                                         "进货入库 退货出库 进货查询 出库查询 "
+                                         "供货商往来帐务 客户往来帐务 当前库存 采购查询 销售查询 出货查询 报损报溢 "
+                                         "员工信息 商品信息 颜色定义 尺码定义 "
+                                         "营业分析 出库分析 商品销售统计 商品销售排行 业务员销售统计 商品价格管理 "
+                                         "商品零售 会员管理 图书借阅 图书归还 "
+                                         "一周工作安排 个人周工作安排 设备检定提醒 资产校验 装备校验 设备校验 "
+                                         "需年审车本 固定资产折旧 资产折旧 条码管理 "
+                                         "装备条码 条码打印 设备条码 资产报表 设备报表 设备录入 来访个人查询")
+                                         .split(QLatin1Char(' '));
     return names;
 }
 
@@ -319,7 +337,8 @@ LaunchAction DecideLaunch(const QString& name, const QString& kind, const Launch
 
 bool ChooseApplicationRow(const QList<AppEntry>& rows, const QString& kind, AppEntry& row)
 {
-    const QString wanted = kind == QLatin1String("1") || kind == QLatin1String("6") ? QStringLiteral("1") : QStringLiteral("0");
+    const QString wanted = kind == QLatin1String("1") || kind == QLatin1String("6") ? QStringLiteral("1")
+                                                                                    : QStringLiteral("0");
     const AppEntry* flagOne = nullptr;
     const AppEntry* anyTable = nullptr;
     for (const AppEntry& r : rows) {
@@ -341,8 +360,8 @@ bool ChooseApplicationRow(const QList<AppEntry>& rows, const QString& kind, AppE
     return false;
 }
 
-QString StatisticsCondition(const QString& rowFilter, const QString& deptField, const QString& group, bool administrator,
-                            bool columnUsable)
+QString StatisticsCondition(const QString& rowFilter, const QString& deptField, const QString& group,
+                            bool administrator, bool columnUsable)
 {
     const QString filter = rowFilter.trimmed();
     if (administrator || !columnUsable || deptField.trimmed().isEmpty())
@@ -423,10 +442,12 @@ QString ExternalFailureText(const ExternalDecision& decision)
     const QString target = QDir::toNativeSeparators(decision.target);
     switch (decision.start) {
     case ExternalStart::OpenAddress:
-        return QStringLiteral("没能打开“%1”。\n已试过：交给桌面的默认浏览器打开，但桌面没有设定浏览器，或浏览器没有启动。")
+        return QStringLiteral(
+                   "没能打开“%1”。\n已试过：交给桌面的默认浏览器打开，但桌面没有设定浏览器，或浏览器没有启动。")
             .arg(target);
     case ExternalStart::OpenFile:
-        return QStringLiteral("没能打开文件“%1”。\n已试过：交给桌面为这类文件设定的程序打开，但桌面没有这样的程序，或它没有启动。")
+        return QStringLiteral(
+                   "没能打开文件“%1”。\n已试过：交给桌面为这类文件设定的程序打开，但桌面没有这样的程序，或它没有启动。")
             .arg(target);
     case ExternalStart::RunProgram:
         return QStringLiteral("没能启动程序“%1”。\n已试过：在文件夹“%2”中启动它，但它没有启动。")

@@ -12,17 +12,17 @@
 // The launcher's messages (caption "系统提示").
 enum class LaunchMessage {
     None,
-    M1,  // "数据库已经打开,首先要关闭当前库?" (question)
-    M2,  // "当前库已经打开,确定先要关闭吗?" (question)
-    M3,  // administrators only
-    M4,  // backups of a server database
-    M5,  // settings need a login
-    M6,  // database maintenance needs a login
-    M7,  // style settings need a login
-    M8,  // needs a login
-    M9,  // information maintenance needs a login
-    M10, // the user may not open the name
-    M11, // no access without a login
+    M1,       // "数据库已经打开,首先要关闭当前库?" (question)
+    M2,       // "当前库已经打开,确定先要关闭吗?" (question)
+    M3,       // administrators only
+    M4,       // backups of a server database
+    M5,       // settings need a login
+    M6,       // database maintenance needs a login
+    M7,       // style settings need a login
+    M8,       // needs a login
+    M9,       // information maintenance needs a login
+    M10,      // the user may not open the name
+    M11,      // no access without a login
     M4Server, // backups of a library on the PostgreSQL server: its own tools
 };
 
@@ -48,7 +48,16 @@ QString MenuItemTitle(const QString& caption, bool hasPicture);
 const QStringList& BuiltinToolNames();
 
 // The window a built-in tool opens; the tools not listed open nothing.
-enum class ToolWindow { None, PhoneLookup, WeekPlan, PostcodeLookup, IdCardCheck, WorkloadStatistics, DispatchQuery, BackupRestore };
+enum class ToolWindow {
+    None,
+    PhoneLookup,
+    WeekPlan,
+    PostcodeLookup,
+    IdCardCheck,
+    WorkloadStatistics,
+    DispatchQuery,
+    BackupRestore
+};
 ToolWindow ToolWindowOf(const QString& name);
 
 // The state of the main window that the decisions read.
@@ -79,10 +88,10 @@ using PermittedCheck = std::function<bool(const QString& title)>;
 // What a request does.
 enum class Launch {
     Nothing,
-    Refuse,            // message
-    DataSource,        // text: "DBF", "ACCESS", "EXCEL", "PARADOX" or "ODBC"; confirm M1 when ready
-    OpenLibraryFile,   // confirm M2 when ready
-    SwitchMenu,        // the classic menu / the action menu bar
+    Refuse,          // message
+    DataSource,      // text: "DBF", "ACCESS", "EXCEL", "PARADOX" or "ODBC"; confirm M1 when ready
+    OpenLibraryFile, // confirm M2 when ready
+    SwitchMenu,      // the classic menu / the action menu bar
     ResourceList,
     DataExport,
     DataImport,
@@ -99,7 +108,7 @@ enum class Launch {
     ChooseMusic,
     Dictionary,
     UserManager,
-    SelectSkin,        // number: the skin
+    SelectSkin, // number: the skin
     ChangePassword,
     UpdateCheck,
     CodeListEditor,
@@ -109,7 +118,7 @@ enum class Launch {
     DailyTip,
     MessageComposer,
     MessageHistory,
-    BuiltinTool,       // text: the tool name
+    BuiltinTool, // text: the tool name
     OrgUsers,
     ReLogin,
     Lock,
@@ -124,18 +133,18 @@ enum class Launch {
     TableWindow,       // title; text: the kind handed to the table-window open ("1", "6", or the flag)
     DataWindow,        // title: a record-form application from the general path
     // The application path without a login (the shared applications).
-    SharedTable,       // title; text: the table
-    SharedForm,        // title; text: the table
+    SharedTable, // title; text: the table
+    SharedForm,  // title; text: the table
 };
 
 struct LaunchAction {
     Launch what = Launch::Nothing;
-    QString title;  // the application, or the name the command was asked for by
-    QString text;   // see Launch
-    int number = 0; // see Launch
-    AppEntry entry; // External, and the row found for the application path
+    QString title;                               // the application, or the name the command was asked for by
+    QString text;                                // see Launch
+    int number = 0;                              // see Launch
+    AppEntry entry;                              // External, and the row found for the application path
     LaunchMessage message = LaunchMessage::None; // Refuse: the message; else a question asked first
-    QString messageText;                          // Refuse with a message of its own
+    QString messageText;                         // Refuse with a message of its own
 };
 
 // OpenModule's decision for a name and a kind ("1" table window, "2" statistics, "3" code tables,
@@ -143,8 +152,8 @@ struct LaunchAction {
 // application's Flag). The command names come first, in the launcher's order; then the built-in
 // tools (unless the kind is "2"); then the application path, which finds the application's rows
 // through lookup and checks titles through permitted.
-LaunchAction DecideLaunch(const QString& name, const QString& kind, const LaunchState& state,
-                          const AppLookup& lookup, const PermittedCheck& permitted);
+LaunchAction DecideLaunch(const QString& name, const QString& kind, const LaunchState& state, const AppLookup& lookup,
+                          const PermittedCheck& permitted);
 
 // The row an application opens in the table window or its record form: the first row of the
 // title that has a table and the flag ("1" for the kinds "1" and "6", else "0"), else one with a

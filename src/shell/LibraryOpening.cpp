@@ -3,12 +3,12 @@
 #include "shell/ExternalSourceSession.h"
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
-#include "library/directory/Rights.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/directory/Rights.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -33,10 +33,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QToolBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -54,9 +54,12 @@ struct KindInfo {
     const char* name;
 };
 const KindInfo Kinds[SourceKindLast] = {
-    {"系统库文件|*.zel", "系统库文件(*.zel)"},          {"Access(*.mdb)|*.mdb", "Access(*.mdb)"},
-    {"dBase,VFoxPro(*.dbf)|*.dbf", "dBase,VFoxPro(*.dbf)"}, {"Paradox(*.db)|*.db", "Paradox(*.db)"},
-    {"Excel(*.xls)|*.xls", "Excel(*.xls)"},               {"数据链接(*.dsn)|*.dsn", "数据链接(*.dsn)"},
+    {"系统库文件|*.zel", "系统库文件(*.zel)"},
+    {"Access(*.mdb)|*.mdb", "Access(*.mdb)"},
+    {"dBase,VFoxPro(*.dbf)|*.dbf", "dBase,VFoxPro(*.dbf)"},
+    {"Paradox(*.db)|*.db", "Paradox(*.db)"},
+    {"Excel(*.xls)|*.xls", "Excel(*.xls)"},
+    {"数据链接(*.dsn)|*.dsn", "数据链接(*.dsn)"},
 };
 
 QString upperSuffix(const QString& path)
@@ -198,7 +201,8 @@ QString LibraryTitle(const QString& systemTitle, const QString& path, const QStr
     const QString title = LibraryBaseTitle(systemTitle, path);
     const QString p = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString dir = QString(programDir).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (p == dir + QStringLiteral("data/vobn.zel") || p == QLatin1String("data/vobn.zel") || p == QLatin1String("vobn.zel"))
+    if (p == dir + QStringLiteral("data/vobn.zel") || p == QLatin1String("data/vobn.zel")
+        || p == QLatin1String("vobn.zel"))
         return title;
     return title + QLatin1Char('-') + path;
 }
@@ -225,7 +229,8 @@ bool askYesNo(QWidget* parent, const QString& text)
 
 void sourceNotAvailable(const QString& what)
 {
-    ShowMessageBox(QStringLiteral("暂时不能打开") + what + QStringLiteral("数据源：本系统目前只能打开系统库文件(*.zel)。"),
+    ShowMessageBox(QStringLiteral("暂时不能打开") + what
+                       + QStringLiteral("数据源：本系统目前只能打开系统库文件(*.zel)。"),
                    MessageIcon::Information);
 }
 
@@ -321,7 +326,8 @@ bool TfrmMain::OpenSystemLibrary(const QString& path)
         Connection probe;
         probe.open(LibraryConnectionString(path));
         if (!probe.tableExists(QStringLiteral("usys_system")))
-            cause = QStringLiteral("文件“%1”不是资源库文件（没有资源库的系统表）。").arg(QDir::toNativeSeparators(path));
+            cause = QStringLiteral("文件“%1”不是资源库文件（没有资源库的系统表）。")
+                        .arg(QDir::toNativeSeparators(path));
         else if (zel::db::isReadOnlyLibrary(probe))
             cause = QStringLiteral("资源库文件“%1”是只读的（文件或它所在的文件夹不能写入），不能打开。\n"
                                    "请把文件复制到可以写入的文件夹，或者取得写入它的权限后再打开。")
@@ -408,8 +414,9 @@ bool TfrmMain::OpenServerLibrary(const QString& connectionString, bool createSys
             std::fprintf(stderr, "zel2000: the login %s lacks rights on: %s\n", qPrintable(server->user),
                          qPrintable(lacking.join(QStringLiteral(", "))));
             library.close();
-            return refuse(QStringLiteral("服务器%1的登录名“%2”没有读写资源库的权限，不能打开这个资源库。\n请与服务器的管理员联系，"
-                                         "给这个登录名资源库各表的读写权限。")
+            return refuse(QStringLiteral(
+                              "服务器%1的登录名“%2”没有读写资源库的权限，不能打开这个资源库。\n请与服务器的管理员联系，"
+                              "给这个登录名资源库各表的读写权限。")
                               .arg(label, server->user));
         }
         bool missing = SystemTablesMissing();
@@ -419,7 +426,8 @@ bool TfrmMain::OpenServerLibrary(const QString& connectionString, bool createSys
         }
         if (missing) {
             library.close();
-            return refuse(QStringLiteral("服务器数据库%1中没有资源库的系统表。新建资源库时请勾选“建立数据库应用”。").arg(label));
+            return refuse(
+                QStringLiteral("服务器数据库%1中没有资源库的系统表。新建资源库时请勾选“建立数据库应用”。").arg(label));
         }
     } catch (const zel::db::ServerFault& e) {
         library.close();
@@ -456,8 +464,9 @@ void TfrmMain::ShowLibraryTitle(const QString& path)
 
 void TfrmMain::CloseProjectExecute()
 {
-    const QString question = session().ExternalSourceMode ? QStringLiteral("是否关闭当前数据库?")
-                                                : QStringLiteral("是否关闭【泽尔装备管理系统2018】,打开数据库管理工具吗?");
+    const QString question = session().ExternalSourceMode
+        ? QStringLiteral("是否关闭当前数据库?")
+        : QStringLiteral("是否关闭【泽尔装备管理系统2018】,打开数据库管理工具吗?");
     if (!askYesNo(this, question))
         return;
     if (mdiArea()->activeSubWindow() && session().LibraryReady)

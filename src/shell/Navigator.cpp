@@ -5,8 +5,8 @@
 #include "library/core/Settings.h"
 #include "platform/db/DbTypes.h"
 #include "platform/text/DelphiColor.h"
-#include "platform/ui/OutlookBar.h"
 #include "platform/ui/NavigatorPictures.h"
+#include "platform/ui/OutlookBar.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -142,10 +142,12 @@ bool BuildNavigation(NavigatorTargets& targets)
 
     OutlookBar* bar = targets.outlookBar;
     if (bar) {
-        const int stored = targets.settingsIni ? settings::OutlookStyle.read(*targets.settingsIni) : settings::OutlookStyle.defaultValue;
+        const int stored = targets.settingsIni ? settings::OutlookStyle.read(*targets.settingsIni)
+                                               : settings::OutlookStyle.defaultValue;
         bar->setLook(OutlookBar::lookFromNumber(stored));
         if (stored != int(OutlookBar::Look::Outlook) && stored != int(OutlookBar::Look::Office2000)) {
-            const int color = targets.settingsIni ? settings::ControlColor.read(*targets.settingsIni) : settings::ControlColor.defaultValue;
+            const int color = targets.settingsIni ? settings::ControlColor.read(*targets.settingsIni)
+                                                  : settings::ControlColor.defaultValue;
             bar->setNavigatorColor(zel::text::colorFromDelphi(color));
         }
         bar->clear();

@@ -21,12 +21,12 @@ class OutlookBar;
 
 // What the main window gives the navigator to fill. Null members are left alone.
 struct NavigatorTargets {
-    QMenuBar* menuBar = nullptr;              // emptied and refilled by every build
+    QMenuBar* menuBar = nullptr;               // emptied and refilled by every build
     zel::ui::OutlookBar* outlookBar = nullptr; // every group removed and refilled
-    QTreeWidget* tree = nullptr;              // the navigator panel's tree: only emptied
-    QMenu* fileMenu = nullptr;                // first item of the menu bar
-    QMenu* helpMenu = nullptr;                // appended by AssignMenuAccelerators
-    QMenu* headerMenu = nullptr;              // popup menu of the outlook headers
+    QTreeWidget* tree = nullptr;               // the navigator panel's tree: only emptied
+    QMenu* fileMenu = nullptr;                 // first item of the menu bar
+    QMenu* helpMenu = nullptr;                 // appended by AssignMenuAccelerators
+    QMenu* headerMenu = nullptr;               // popup menu of the outlook headers
     zel::text::IniFile* settingsIni = nullptr; // "ini\zel2000.ini": [Outlook] style, [Control] color and menu
     // A click on a menu item of an application (the launcher's MenuItemClick): its caption (for
     // the sub-items of a record-form application "<title>代码表", "<title>列表", "<title>统计") and

@@ -1,8 +1,8 @@
 #include "shell/NavigatorModel.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
+#include "library/directory/Dictionary.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -46,8 +46,9 @@ struct RegistryRow {
 // goes on, so that no reader stays open while the children are read.
 QList<RegistryRow> rowsUnder(const QString& parent)
 {
-    Statement st = LibraryConnection().prepare(QStringLiteral("Select * from   usys_system where Parent=:hostid order by dispid"),
-                                     Params{{QStringLiteral("hostid"), parent}});
+    Statement st = LibraryConnection().prepare(QStringLiteral(
+                                                   "Select * from   usys_system where Parent=:hostid order by dispid"),
+                                               Params{{QStringLiteral("hostid"), parent}});
     QList<RegistryRow> rows;
     while (st.step()) {
         RegistryRow r;
@@ -101,7 +102,7 @@ QString codeKey(const QString& code)
 }
 
 // A dictionary question about an application; an unreadable dictionary answers no.
-template<typename Question>
+template <typename Question>
 bool ask(Question question, const QString& title)
 {
     try {
@@ -355,8 +356,9 @@ bool ReadModuleRights(const QString& appId, TAppRights& rights)
     const int id = appId.trimmed().toInt(&isNumber);
     const QVariant appIdValue = isNumber ? QVariant(id) : QVariant(appId);
     try {
-        Statement st = LibraryConnection().prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
-                                         Params{{QStringLiteral("UserID"), session().LoggedInUser}, {QStringLiteral("AppID"), appIdValue}});
+        Statement st = LibraryConnection().prepare(
+            QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
+            Params{{QStringLiteral("UserID"), session().LoggedInUser}, {QStringLiteral("AppID"), appIdValue}});
         if (!st.step())
             return false;
         TAppRights read;
@@ -381,8 +383,9 @@ bool ReadModuleRights(const QString& appId, TAppRights& rights)
 int ReadIconIndex(const QString& title, int defaultIndex, int emptyIndex)
 {
     try {
-        Statement st = LibraryConnection().prepare(QStringLiteral("Select * from   usys_system  where Apptitle=:Apptitle  "),
-                                         Params{{QStringLiteral("Apptitle"), title}});
+        Statement st = LibraryConnection().prepare(QStringLiteral(
+                                                       "Select * from   usys_system  where Apptitle=:Apptitle  "),
+                                                   Params{{QStringLiteral("Apptitle"), title}});
         if (!st.step())
             return defaultIndex;
         const QVariant value = st.value(QStringLiteral("IconIndex"));
@@ -400,7 +403,7 @@ int ReadIconIndex(const QString& title, int defaultIndex, int emptyIndex)
 QString ChildCodeOfId(int id)
 {
     Statement st = LibraryConnection().prepare(QStringLiteral("select * from usys_system  where id=:HostIndex"),
-                                     Params{{QStringLiteral("HostIndex"), id}});
+                                               Params{{QStringLiteral("HostIndex"), id}});
     return st.step() ? columnText(st, QStringLiteral("child")) : QString();
 }
 

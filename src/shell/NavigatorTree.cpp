@@ -82,7 +82,8 @@ void NavigatorTree::mousePressEvent(QMouseEvent* event)
 
 void NavigatorTree::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && state() != QAbstractItemView::EditingState) {
         emit enterPressed();
         return;
     }

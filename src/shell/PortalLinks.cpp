@@ -1,8 +1,8 @@
 #include "shell/PortalLinks.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
+#include "library/directory/Dictionary.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
@@ -72,7 +72,8 @@ bool looksLikeCommand(const QString& n, const QString& urlsText, const PortalNav
         return false;
     if (!QFileInfo(n).suffix().isEmpty())
         return false;
-    static const char* const plain[] = {"#", ".htm", ".html", ".jsp", ".php", ".aspx", ".asp", "&", "@", "http://", "www."};
+    static const char* const plain[] = {"#",    ".htm", ".html", ".jsp",    ".php", ".aspx",
+                                        ".asp", "&",    "@",     "http://", "www."};
     for (const char* s : plain)
         if (n.contains(QString::fromUtf8(s)))
             return false;
@@ -149,16 +150,21 @@ PortalDecision DecidePortalLink(const PortalNavigation& nav)
 QByteArray ResourceCentrePageBytes(const QString& heading, const QList<ResourceCentreApp>& apps)
 {
     QStringList lines;
-    lines << QStringLiteral("<HTML><HEAD><TITLE>资源中心</TITLE>   </HEAD><BODY>")
-          << QStringLiteral("<meta name=\"Author\" content=\"ZEL2000XP\">")
-          << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">")
-          << QStringLiteral("<Head><Center>") + heading + QStringLiteral("</Head></Center>")
-          << QStringLiteral("<body background=\"back.jpg\">")
-          << QStringLiteral("<center><p align=\"center\"><font size=\"2\"><img border=\"0\" src=\"top.gif\" width=\"671\" height=\"68\"></font></p>")
-          << QStringLiteral("<table border=\"0\" width=\"677\" bordercolordark=\"#FFFFFF\"><tr><td width=\"1327\" align=\"center\">")
-          << QStringLiteral("<p align=\"right\"><font face=\"宋体\" color=\"#cc3300\" size=\"2\">欢迎使用ZEL2000XP管理平台!</font><font size=\"2\"></font></td>  </tr></table></center>")
-          << QStringLiteral("<div align=\"center\"><center>")
-          << QStringLiteral("<table border=\"0\" width=\"677\" cellspacing=\"0\" cellpadding=\"0\">");
+    lines
+        << QStringLiteral("<HTML><HEAD><TITLE>资源中心</TITLE>   </HEAD><BODY>")
+        << QStringLiteral("<meta name=\"Author\" content=\"ZEL2000XP\">")
+        << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">")
+        << QStringLiteral("<Head><Center>") + heading + QStringLiteral("</Head></Center>")
+        << QStringLiteral("<body background=\"back.jpg\">")
+        << QStringLiteral("<center><p align=\"center\"><font size=\"2\"><img border=\"0\" src=\"top.gif\" "
+                          "width=\"671\" height=\"68\"></font></p>")
+        << QStringLiteral(
+               "<table border=\"0\" width=\"677\" bordercolordark=\"#FFFFFF\"><tr><td width=\"1327\" align=\"center\">")
+        << QStringLiteral(
+               "<p align=\"right\"><font face=\"宋体\" color=\"#cc3300\" "
+               "size=\"2\">欢迎使用ZEL2000XP管理平台!</font><font size=\"2\"></font></td>  </tr></table></center>")
+        << QStringLiteral("<div align=\"center\"><center>")
+        << QStringLiteral("<table border=\"0\" width=\"677\" cellspacing=\"0\" cellpadding=\"0\">");
     const QString cellEnd = QStringLiteral("</td><td width=\"20%\">");
     for (const ResourceCentreApp& app : apps) {
         const QString& t = app.title;
@@ -170,9 +176,11 @@ QByteArray ResourceCentrePageBytes(const QString& heading, const QList<ResourceC
         if (app.flag == QLatin1String("0"))
             lines << QStringLiteral("<A href=") + t + QLatin1Char('>') + t << cellEnd;
         if (app.hasLookupFields)
-            lines << QStringLiteral("<A href=") + t + QStringLiteral("代码表-3>") + t + QStringLiteral("代码表</A>") << cellEnd;
+            lines << QStringLiteral("<A href=") + t + QStringLiteral("代码表-3>") + t + QStringLiteral("代码表</A>")
+                  << cellEnd;
         if (app.hasValueLists)
-            lines << QStringLiteral("<A href=") + t + QStringLiteral("列表-4>") + t + QStringLiteral("列表</A>") << cellEnd;
+            lines << QStringLiteral("<A href=") + t + QStringLiteral("列表-4>") + t + QStringLiteral("列表</A>")
+                  << cellEnd;
         if (app.hasCountFields)
             lines << QStringLiteral("<A href=") + t + QStringLiteral("统计-2>") + t + QStringLiteral("统计</A>")
                   << QStringLiteral("</td>");
@@ -195,15 +203,11 @@ QByteArray ResourceCentrePageBytes(const QString& heading, const QList<ResourceC
           << blanks + cell1(QStringLiteral("系统帮助"), QStringLiteral("系统帮助"))
           << blanks + cell1(QStringLiteral("在线用户"), QStringLiteral("在线用户"))
           << blanks + cell1(QStringLiteral("操作日志"), QStringLiteral("操作日志"))
-          << blanks + cell1(QStringLiteral("信息发布"), QStringLiteral("信息发布"), "207")
-          << QStringLiteral("  </tr>") << QStringLiteral("  <tr>")
-          << blanks + cell1(QStringLiteral("数据字典"), QStringLiteral("数据字典"))
-          << blanks + cell2(QStringLiteral("更改口令"))
-          << blanks + cell2(QStringLiteral("系统设置"))
-          << blanks + cell2(QStringLiteral("用户管理"))
-          << blanks + cell2(QStringLiteral("锁定应用"))
-          << blanks + cell2(QStringLiteral("重新登录"), "207")
-          << QStringLiteral("  </tr>")
+          << blanks + cell1(QStringLiteral("信息发布"), QStringLiteral("信息发布"), "207") << QStringLiteral("  </tr>")
+          << QStringLiteral("  <tr>") << blanks + cell1(QStringLiteral("数据字典"), QStringLiteral("数据字典"))
+          << blanks + cell2(QStringLiteral("更改口令")) << blanks + cell2(QStringLiteral("系统设置"))
+          << blanks + cell2(QStringLiteral("用户管理")) << blanks + cell2(QStringLiteral("锁定应用"))
+          << blanks + cell2(QStringLiteral("重新登录"), "207") << QStringLiteral("  </tr>")
           << QStringLiteral("</table>") << QStringLiteral("</center>") << QStringLiteral("</BODY></HTML>");
     QByteArray out;
     for (const QString& line : lines)
@@ -214,8 +218,8 @@ QByteArray ResourceCentrePageBytes(const QString& heading, const QList<ResourceC
 QList<ResourceCentreApp> ResourceCentreApps()
 {
     QList<ResourceCentreApp> apps;
-    zel::db::Statement st = LibraryConnection().prepare(
-        QStringLiteral("select ID,Owner,AppTitle,Flag,ExeFileName,DispId,ShareFlag,Flag from  usys_system order by DispId,id"));
+    zel::db::Statement st = LibraryConnection().prepare(QStringLiteral(
+        "select ID,Owner,AppTitle,Flag,ExeFileName,DispId,ShareFlag,Flag from  usys_system order by DispId,id"));
     while (st.step()) {
         ResourceCentreApp app;
         app.title = st.value(2).toString();

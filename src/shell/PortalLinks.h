@@ -10,30 +10,30 @@
 
 // What the browser is about to navigate to, and the state the decision reads.
 struct PortalNavigation {
-    QString url;                 // the link's target as the browser resolved it
-    bool fromLocalPage = false;  // the page holding the link is one of the program's own local pages
+    QString url;                // the link's target as the browser resolved it
+    bool fromLocalPage = false; // the page holding the link is one of the program's own local pages
     bool waitPanelVisible = false;
     bool linksActive = false;
-    QString urlsText;            // the address line's text
-    bool addressTyped = false;   // AddressEdit.Tag is -1: the user ran what they typed
+    QString urlsText;          // the address line's text
+    bool addressTyped = false; // AddressEdit.Tag is -1: the user ran what they typed
     QStringList permittedModules;
-    bool libraryReady = false;   // someone is logged in
+    bool libraryReady = false;                      // someone is logged in
     std::function<bool(const QString&)> fileExists; // a file of the program folder by name
 };
 
 enum class PortalAction {
-    Navigate,     // let the browser go on
-    NavigateTo,   // go on to `url` in place of the link
-    Cancel,       // stop the navigation, nothing else
-    DirectOpen,   // open `title` (and the record `rowId` when given) directly
-    Command,      // OpenModule(name, kind)
+    Navigate,   // let the browser go on
+    NavigateTo, // go on to `url` in place of the link
+    Cancel,     // stop the navigation, nothing else
+    DirectOpen, // open `title` (and the record `rowId` when given) directly
+    Command,    // OpenModule(name, kind)
 };
 
 struct PortalDecision {
     PortalAction action = PortalAction::Navigate;
     QString url;
     QString title;
-    qint64 rowId = -1;  // -1: no record
+    qint64 rowId = -1; // -1: no record
     QString name;
     QString kind;
     bool typedConsumed = false; // the typed address was taken: AddressEdit.Tag goes back to 0

@@ -57,8 +57,7 @@ PortalView::PortalView(QWidget* parent) : QWidget(parent)
     notice_->setAlignment(Qt::AlignCenter);
     notice_->setWordWrap(true);
     stack_->addWidget(notice_);
-    notice_->setText(webViewBuilt() ? QString()
-                                    : QStringLiteral("本程序未带网页浏览组件，网页将用系统的浏览器打开。"));
+    notice_->setText(webViewBuilt() ? QString() : QStringLiteral("本程序未带网页浏览组件，网页将用系统的浏览器打开。"));
     failed_ = !webViewBuilt();
 }
 

@@ -83,8 +83,10 @@ void InstallReconnectPrompt(zel::db::Connection& connection)
     connection.setReconnectPrompt([](const QString& cause) {
         QApplication::restoreOverrideCursor();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("系统提示"),
-                        cause + QStringLiteral("\n\n重新连接资源库服务器没有成功。点“重试”再连接；点“取消”放弃这一次操作，"
-                                               "窗口中没有保存的内容仍然保留。"),
+                        cause
+                            + QStringLiteral(
+                                "\n\n重新连接资源库服务器没有成功。点“重试”再连接；点“取消”放弃这一次操作，"
+                                "窗口中没有保存的内容仍然保留。"),
                         QMessageBox::NoButton, QApplication::activeWindow());
         QPushButton* retry = box.addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
         box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);

@@ -3,8 +3,8 @@
 #include "shell/BackupWindows.h"
 #include "shell/TfrmDataInput.h"
 
-#include "platform/ui/StandInWindow.h"
 #include "dataview/TfrmExport.h"
+#include "platform/ui/StandInWindow.h"
 
 using zel::ui::execStandIn;
 

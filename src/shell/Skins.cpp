@@ -55,10 +55,14 @@ QString currentSkin()
 int styleItemForStoredStyle(int style)
 {
     switch (style) {
-    case 2: return 0;
-    case 5: return 1;
-    case 9: return 3;
-    default: return 2;
+    case 2:
+        return 0;
+    case 5:
+        return 1;
+    case 9:
+        return 3;
+    default:
+        return 2;
     }
 }
 

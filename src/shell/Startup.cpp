@@ -10,16 +10,16 @@
 #include "platform/sys/SingleInstance.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/IniFile.h"
-#include "shell/TfrmMain.h"
-#include "shell/TfrmSplash.h"
 #include "shell/DesktopOfficeHooks.h"
 #include "shell/ServerWaits.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmSplash.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
@@ -111,9 +111,10 @@ public:
     {
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
             return QString();
-        static const std::pair<const char*, const char*> names[] = {
-            {"Drive", "驱动器"}, {"Folder", "文件夹"}, {"File", "文件"}, {"%1 File", "%1 文件"},
-            {"Alias", "别名"},   {"Shortcut", "快捷方式"}, {"Unknown", "未知"}};
+        static const std::pair<const char*, const char*> names[] = {{"Drive", "驱动器"}, {"Folder", "文件夹"},
+                                                                    {"File", "文件"},    {"%1 File", "%1 文件"},
+                                                                    {"Alias", "别名"},   {"Shortcut", "快捷方式"},
+                                                                    {"Unknown", "未知"}};
         for (const auto& [source, chinese] : names)
             if (qstrcmp(sourceText, source) == 0)
                 return QString::fromUtf8(chinese);

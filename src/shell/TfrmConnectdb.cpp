@@ -1,17 +1,17 @@
 #include "shell/TfrmConnectdb.h"
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/directory/Users.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
-#include "shell/ExternalSourceSession.h"
 #include "platform/sources/OdbcSource.h"
 #include "platform/sys/ShareMount.h"
 #include "platform/text/IniFile.h"
+#include "shell/ExternalSourceSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,8 +158,10 @@ TfrmConnectdb::TfrmConnectdb(zel::text::IniFile* ini, QWidget* parent) : QDialog
     layout->addWidget(group);
     chkDB = new QCheckBox(QStringLiteral("建立数据库应用"), this);
     layout->addWidget(chkDB);
-    auto* note = new QLabel(QStringLiteral("Access或dBase文件在其他计算机的共享文件夹中时：服务器一栏写那台计算机的名称或地址，"
-                                              "数据库一栏写“共享名\\文件”，系统用用户名和密码映射该共享。"), this);
+    auto* note = new QLabel(QStringLiteral(
+                                "Access或dBase文件在其他计算机的共享文件夹中时：服务器一栏写那台计算机的名称或地址，"
+                                "数据库一栏写“共享名\\文件”，系统用用户名和密码映射该共享。"),
+                            this);
     note->setWordWrap(true);
     layout->addWidget(note);
     auto* buttons = new QDialogButtonBox(this);
@@ -251,8 +253,9 @@ ConnectChoice TfrmConnectdb::choice(QString& error)
             return {};
         }
         // The database field names the Oracle data source (its TNS name).
-        return {7, QStringLiteral("DRIVER={%1};DBQ=%2;UID=%3;PWD=%4")
-                       .arg(driver, odbcValue(database), odbcValue(edtUsername->text()), odbcValue(edtPassword->text()))};
+        return {7,
+                QStringLiteral("DRIVER={%1};DBQ=%2;UID=%3;PWD=%4")
+                    .arg(driver, odbcValue(database), odbcValue(edtUsername->text()), odbcValue(edtPassword->text()))};
     }
     case PostgresDriver: {
         const int port = portOf(edtPort->text());
@@ -279,22 +282,25 @@ ConnectChoice TfrmConnectdb::choice(QString& error)
             // "\\server\share\file": the share is mounted through GVfs and the file read on it.
             const zel::sys::SharePath where = zel::sys::SplitSharePath(database);
             if (where.share.isEmpty()) {
-                error = QStringLiteral("服务器一栏填写了%1：数据库一栏请写共享文件夹中的文件，例如“共享名\\目录\\文件%2”。")
+                error = QStringLiteral(
+                            "服务器一栏填写了%1：数据库一栏请写共享文件夹中的文件，例如“共享名\\目录\\文件%2”。")
                             .arg(server, Driver->currentIndex() == 2 ? QStringLiteral(".mdb") : QStringLiteral(".dbf"));
                 return {};
             }
-            const zel::sys::ShareMount mount =
-                zel::sys::MountSmbShare(server, where.share, edtUsername->text(), edtPassword->text());
+            const zel::sys::ShareMount mount = zel::sys::MountSmbShare(server, where.share, edtUsername->text(),
+                                                                       edtPassword->text());
             if (!mount.ok) {
                 if (!mount.detail.isEmpty())
-                    qWarning("gio mount smb://%s/%s: %s", qPrintable(server), qPrintable(where.share), qPrintable(mount.detail));
+                    qWarning("gio mount smb://%s/%s: %s", qPrintable(server), qPrintable(where.share),
+                             qPrintable(mount.detail));
                 error = mount.reason;
                 return {};
             }
             file = mount.localPath + QLatin1Char('/') + where.inside;
         }
         if (!QFileInfo(file).isFile()) {
-            error = QStringLiteral("文件%1不存在。").arg(server.isEmpty() ? file : QStringLiteral("\\\\%1\\%2").arg(server, database));
+            error = QStringLiteral("文件%1不存在。")
+                        .arg(server.isEmpty() ? file : QStringLiteral("\\\\%1\\%2").arg(server, database));
             return {};
         }
         return {Driver->currentIndex(), file};
@@ -377,7 +383,8 @@ bool TfrmConnectdb::tryConnect(const std::function<bool(const ConnectChoice&)>& 
     return true;
 }
 
-bool ShowConnectDialog(zel::text::IniFile* ini, QWidget* parent, const std::function<bool(const ConnectChoice&)>& connect)
+bool ShowConnectDialog(zel::text::IniFile* ini, QWidget* parent,
+                       const std::function<bool(const ConnectChoice&)>& connect)
 {
     TfrmConnectdb dialog(ini, parent);
     while (dialog.exec() == QDialog::Accepted)

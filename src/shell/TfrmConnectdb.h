@@ -99,4 +99,5 @@ private:
 
 // Shows the dialog until it connects or is cancelled; true when connect() accepted a choice.
 // connect gets the choice and returns false (with its own message) to keep the dialog open.
-bool ShowConnectDialog(zel::text::IniFile* ini, QWidget* parent, const std::function<bool(const ConnectChoice&)>& connect);
+bool ShowConnectDialog(zel::text::IniFile* ini, QWidget* parent,
+                       const std::function<bool(const ConnectChoice&)>& connect);

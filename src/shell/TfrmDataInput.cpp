@@ -1,11 +1,11 @@
 #include "shell/TfrmDataInput.h"
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/FileUtils.h"
 #include "library/store/TDModule.h"
 #include "shell/WorkbookImport.h"
@@ -124,8 +124,9 @@ void TfrmDataInput::ImportCheckedModules()
     WorkbookFiles files;
     files.folder = QFileInfo(file_).absolutePath();
     files.readOutside = [](int count, const QString& first) {
-        return AskYesNo(QStringLiteral("导入的数据指向%1个工作簿所在文件夹以外的文件，第一个是：\n%2\n要把这些文件读入数据表吗？"
-                                       "（选“否”时这些字段留空）")
+        return AskYesNo(QStringLiteral(
+                            "导入的数据指向%1个工作簿所在文件夹以外的文件，第一个是：\n%2\n要把这些文件读入数据表吗？"
+                            "（选“否”时这些字段留空）")
                             .arg(count)
                             .arg(QDir::toNativeSeparators(first)),
                         QStringLiteral("系统提示 "));
@@ -135,10 +136,13 @@ void TfrmDataInput::ImportCheckedModules()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         auto book = zel::sources::openSourceFile(file_);
-        failed = ::ImportCheckedModules(*book, *DModule->ADOConnection, titles, chkDelete->isChecked(), [this](int done) {
-            progress->setValue(done);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }, &files);
+        failed = ::ImportCheckedModules(
+            *book, *DModule->ADOConnection, titles, chkDelete->isChecked(),
+            [this](int done) {
+                progress->setValue(done);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            },
+            &files);
     } catch (const std::exception& e) {
         failed << zel::sources::readErrorText(e, file_);
     }
@@ -147,6 +151,7 @@ void TfrmDataInput::ImportCheckedModules()
     if (failed.isEmpty())
         ShowMessageBox(QStringLiteral("数据导入完成!") + FilesReadText(files.read), MessageIcon::Information);
     else
-        ShowMessageBox(QStringLiteral("以下模块的数据没有导入（原数据未改变）：\r\n") + failed.join(QStringLiteral("\r\n")),
+        ShowMessageBox(QStringLiteral("以下模块的数据没有导入（原数据未改变）：\r\n")
+                           + failed.join(QStringLiteral("\r\n")),
                        MessageIcon::Error);
 }

@@ -1,8 +1,8 @@
 #include "shell/TfrmExit.h"
 
-#include "library/store/FileUtils.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/store/FileUtils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/directory/Users.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
-#include "library/directory/Users.h"
 #include "platform/db/Connection.h"
 #include "platform/text/IniFile.h"
 #include "shell/Login.h"
@@ -32,8 +32,8 @@ const QString LockedCaption = QStringLiteral("应用已琐定");
 
 const QString WrongUnlockPassword = QStringLiteral(
     "密码不正确，请重新输入密码。密码的字母必须使用正确的大小写。请确定是否因为疏忽而按下了Caps Lock");
-const QString WrongLoginTyped = QStringLiteral(
-    "系统无法让您登录。用户名及密码错误，或该用户已被停用。密码必须使用正确的大小写。请确定是否因为疏忽而按下了Caps Lock。");
+const QString WrongLoginTyped = QStringLiteral("系统无法让您登录。用户名及密码错误，或该用户已被停用。密码必须使用正确"
+                                               "的大小写。请确定是否因为疏忽而按下了Caps Lock。");
 const QString WrongLoginListed = QStringLiteral(
     "系统无法让您登录。请确认用户名和密码错误。密码必须使用正确的大小写。请确定是否因为疏忽而按下了Caps Lock。");
 

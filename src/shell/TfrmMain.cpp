@@ -1,26 +1,28 @@
 #include "shell/TfrmMain.h"
 
+#include "dataview/DataWindow.h"
 #include "definition/DefinitionServices.h"
-#include "library/directory/Dictionary.h"
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
-#include "library/directory/Rights.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
-#include "library/store/TDModule.h"
+#include "library/directory/AppContext.h"
+#include "library/directory/Dictionary.h"
+#include "library/directory/Rights.h"
 #include "library/directory/Users.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/store/FileUtils.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/NavigatorPictures.h"
 #include "platform/ui/OutlookBar.h"
-#include "platform/ui/PrintFormControl.h"
 #include "platform/ui/PrintFormControl.h"
 #include "recordform/RecordFormServices.h"
 #include "shell/ActionStates.h"
@@ -28,14 +30,11 @@
 #include "shell/Login.h"
 #include "shell/MessagePoll.h"
 #include "shell/Navigator.h"
-#include "platform/ui/NavigatorPictures.h"
 #include "shell/NavigatorTree.h"
 #include "shell/SoundPlayer.h"
 #include "shell/TfrmConnectdb.h"
 #include "shell/TfrmExit.h"
 #include "tablewindow/TableWindow.h"
-#include "dataview/DataWindow.h"
-#include "library/directory/AppContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,10 +76,10 @@ namespace {
 QString WindowsDir; // the program's temporary folder with a trailing separator
 
 const std::array<QString, 18> SystemMenuCaptions = {
-    QStringLiteral("事件提醒"), QStringLiteral("组织机构"), QStringLiteral("用户管理"), QStringLiteral("更改密码"),
-    QStringLiteral("数据字典"), QStringLiteral("信息维护"), QStringLiteral("数据导出"), QStringLiteral("数据导入"),
-    QStringLiteral("在线用户"), QStringLiteral("操作日志"), QStringLiteral("信息发布"), QStringLiteral("历史消息"),
-    QStringLiteral("背景音乐"), QStringLiteral("设置音乐"), QStringLiteral("重新登录"), QStringLiteral("锁定应用"),
+    QStringLiteral("事件提醒"),   QStringLiteral("组织机构"), QStringLiteral("用户管理"), QStringLiteral("更改密码"),
+    QStringLiteral("数据字典"),   QStringLiteral("信息维护"), QStringLiteral("数据导出"), QStringLiteral("数据导入"),
+    QStringLiteral("在线用户"),   QStringLiteral("操作日志"), QStringLiteral("信息发布"), QStringLiteral("历史消息"),
+    QStringLiteral("背景音乐"),   QStringLiteral("设置音乐"), QStringLiteral("重新登录"), QStringLiteral("锁定应用"),
     QStringLiteral("数据库维护"), QStringLiteral("退出应用"),
 };
 
@@ -272,30 +271,38 @@ void TfrmMain::createActions()
     OpenDB = newAction(this, "OpenDB", QStringLiteral("打开"), s->standardIcon(QStyle::SP_DialogOpenButton));
     OpenDB->setShortcut(QKeySequence::Open);
     OpenDB->setStatusTip(QStringLiteral("打开资源库或数据源"));
-    CreateLib = newAction(this, "CreateLib", QStringLiteral("新建资源库"), s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    CreateLib = newAction(this, "CreateLib", QStringLiteral("新建资源库"),
+                          s->standardIcon(QStyle::SP_FileDialogNewFolder));
     CreateLib->setStatusTip(QStringLiteral("建立新的资源库文件"));
-    CloseProject = newAction(this, "CloseProject", QStringLiteral("关闭"), s->standardIcon(QStyle::SP_DialogCloseButton));
+    CloseProject = newAction(this, "CloseProject", QStringLiteral("关闭"),
+                             s->standardIcon(QStyle::SP_DialogCloseButton));
     CloseProject->setStatusTip(QStringLiteral("关闭当前数据库"));
-    ADOConnectDB = newAction(this, "ADOConnectDB", QStringLiteral("连接数据库..."), s->standardIcon(QStyle::SP_DriveNetIcon));
+    ADOConnectDB = newAction(this, "ADOConnectDB", QStringLiteral("连接数据库..."),
+                             s->standardIcon(QStyle::SP_DriveNetIcon));
     OpenADOConnectDB = newAction(this, "OpenADOConnectDB", QStringLiteral("打开或建立网络应用..."));
     Action6 = newAction(this, "Action6", QStringLiteral("选择数据库"), s->standardIcon(QStyle::SP_DriveHDIcon));
     Action6->setShortcut(QKeySequence(Qt::Key_F1));
     UpdateSystemDB = newAction(this, "UpdateSystemDB", QStringLiteral("自动升级(&A)"));
-    Backupdb = newAction(this, "Backupdb", QStringLiteral("数据备份(&C)"), s->standardIcon(QStyle::SP_DialogSaveButton));
-    LibName = newAction(this, "LibName", QStringLiteral("当前库文件名称"), s->standardIcon(QStyle::SP_FileDialogInfoView));
+    Backupdb = newAction(this, "Backupdb", QStringLiteral("数据备份(&C)"),
+                         s->standardIcon(QStyle::SP_DialogSaveButton));
+    LibName = newAction(this, "LibName", QStringLiteral("当前库文件名称"),
+                        s->standardIcon(QStyle::SP_FileDialogInfoView));
     usys_DataTable = newAction(this, "usys_DataTable", QStringLiteral("数据表"));
     usys_DataTable->setStatusTip(QStringLiteral("系统包含的数据表"));
     usys_DataTable->setCheckable(true);
-    ResourceList = newAction(this, "ResourceList", QStringLiteral("窗体列表"), s->standardIcon(QStyle::SP_FileDialogListView));
+    ResourceList = newAction(this, "ResourceList", QStringLiteral("窗体列表"),
+                             s->standardIcon(QStyle::SP_FileDialogListView));
     ResourceList->setStatusTip(QStringLiteral("显示或隐藏资源窗口"));
-    ToolButton1 = newAction(this, "ToolButton1", QStringLiteral("资源列表"), s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ToolButton1 = newAction(this, "ToolButton1", QStringLiteral("资源列表"),
+                            s->standardIcon(QStyle::SP_FileDialogDetailedView));
     ToolButton1->setStatusTip(QStringLiteral("资源列表"));
 
     lock = newAction(this, "lock", QStringLiteral("锁定应用(&U)..."), padlockIcon());
     lock->setIconText(QStringLiteral("锁定"));
     lock->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     ReLogin = newAction(this, "ReLogin", QStringLiteral("重新登录"), s->standardIcon(QStyle::SP_BrowserReload));
-    RePassword = newAction(this, "RePassword", QStringLiteral("更改密码(&C)..."), s->standardIcon(QStyle::SP_DialogApplyButton));
+    RePassword = newAction(this, "RePassword", QStringLiteral("更改密码(&C)..."),
+                           s->standardIcon(QStyle::SP_DialogApplyButton));
     RePassword->setIconText(QStringLiteral("更改密码"));
     Publish = newAction(this, "Publish", QStringLiteral("信息发布(&P)..."));
     History = newAction(this, "History", QStringLiteral("历史信息(&H)..."));
@@ -322,17 +329,17 @@ void TfrmMain::createActions()
     guarded(lock, &TfrmMain::lockExecute);
     guarded(ReLogin, &TfrmMain::ReLoginExecute);
     connect(usys_DataTable, &QAction::toggled, this, Guarded([this](bool checked) {
-        if (checked) {
-            // With a library: its tables, fresh (a table made by 数据库管理 since is listed).
-            if (!session().ExternalSourceMode)
-                FillExternalTableTree();
-            navigatorStack_->setCurrentWidget(TreeView2);
-            if (ScrollBox1->isHidden())
-                btnSize1Click();
-        } else if (navigatorStack_->currentWidget() == TreeView2) {
-            navigatorStack_->setCurrentWidget(mxOutlookBarPro);
-        }
-    }));
+                if (checked) {
+                    // With a library: its tables, fresh (a table made by 数据库管理 since is listed).
+                    if (!session().ExternalSourceMode)
+                        FillExternalTableTree();
+                    navigatorStack_->setCurrentWidget(TreeView2);
+                    if (ScrollBox1->isHidden())
+                        btnSize1Click();
+                } else if (navigatorStack_->currentWidget() == TreeView2) {
+                    navigatorStack_->setCurrentWidget(mxOutlookBarPro);
+                }
+            }));
     connect(RePassword, &QAction::triggered, this, Guarded([] { ShowChangePassword(session().CurrentUserName); }));
     connect(Publish, &QAction::triggered, this, Guarded([this] {
                 ShowMessageComposer();
@@ -368,8 +375,7 @@ void TfrmMain::createMenus()
         OpenPopupMenu->addAction(a);
     }
     // A web page or XML file opens in the portal browser through the page dialog, its filter set.
-    const std::pair<const char*, const char*> webItems[] = {
-        {"HTML1", "HTML..."}, {"XML1", "XML..."}};
+    const std::pair<const char*, const char*> webItems[] = {{"HTML1", "HTML..."}, {"XML1", "XML..."}};
     for (const auto& [name, caption] : webItems) {
         QAction* a = newAction(OpenPopupMenu, name, QString::fromUtf8(caption));
         const bool xml = QByteArray(name) == "XML1";
@@ -626,7 +632,7 @@ void TfrmMain::createSourceChooser()
     auto* radios = new QVBoxLayout(group);
     RadioGroup1 = new QButtonGroup(Panel_DB);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    const QStringList items{QStringLiteral("系统其他库文件(&M)"),     QStringLiteral("&ACCESS(*.mdb)"),
+    const QStringList items{QStringLiteral("系统其他库文件(&M)"),    QStringLiteral("&ACCESS(*.mdb)"),
                             QStringLiteral("&DBase,VFoxPro(*.dbf)"), QStringLiteral("&PARADOX(*.db) "),
                             QStringLiteral("&EXCEL(*.xls)"),         QStringLiteral("自定义数据源(&O)")};
     for (int i = 0; i < items.size(); ++i) {
@@ -835,7 +841,8 @@ void TfrmMain::moveEvent(QMoveEvent* event)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mxOutlookBarPro->viewport() && event->type() == QEvent::ContextMenu && session().UserLevel == 0 && session().LibraryReady) {
+    if (watched == mxOutlookBarPro->viewport() && event->type() == QEvent::ContextMenu && session().UserLevel == 0
+        && session().LibraryReady) {
         // A right click on an outlook button offers the pictures; a header shows its own menu.
         const QPoint pos = static_cast<QContextMenuEvent*>(event)->pos();
         const int group = mxOutlookBarPro->activeGroup();
@@ -946,7 +953,8 @@ void TfrmMain::FormActivate()
     // A library on the PostgreSQL server chosen in the connection dialog before opens again, unless
     // a library file is named on the command line. A server that does not answer within the
     // connection time-out gives its message and leaves the data-source chooser.
-    if (startOpen && !fileNamed && !session().NetworkMode && !session().OracleMode && ServerLibraryChosen(*SettingsIni)) {
+    if (startOpen && !fileNamed && !session().NetworkMode && !session().OracleMode
+        && ServerLibraryChosen(*SettingsIni)) {
         StartupOpenDone = true;
         ConnectSqlServer();
     } else if (startOpen && !session().NetworkMode && !session().OracleMode) {

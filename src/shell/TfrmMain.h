@@ -10,18 +10,18 @@
 #include <QColor>
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
-#include <functional>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace zel {
 class DataWindow;
 struct NewGridEntry;
 struct ApplicationRow;
-}
+} // namespace zel
 class QAction;
 class QButtonGroup;
 class QFrame;
@@ -62,8 +62,7 @@ public:
     // Runs the creation handler; throws std::runtime_error("Cannot create ini") when the folder
     // of the settings files cannot be made. The program folder is the executable's unless one
     // is given.
-    explicit TfrmMain(const QStringList& arguments, const QString& programDir = QString(),
-                      QWidget* parent = nullptr);
+    explicit TfrmMain(const QStringList& arguments, const QString& programDir = QString(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     zel::text::IniFile* GridIni = nullptr;     // "ini\zel.ini"
@@ -97,9 +96,9 @@ public:
     QToolButton* btnTree = nullptr;   // back from the resource-file tree to the navigator
     zel::ui::OutlookBar* mxOutlookBarPro = nullptr;
     NavigatorTree* TreeView1 = nullptr; // navigator tree (its editing: TfrmMainTree.cpp)
-    QTreeWidget* TreeView2 = nullptr; // tables of an external source
-    QTreeWidget* TreeView3 = nullptr; // resource files
-    QFrame* Panel_DB = nullptr;       // the data-source chooser "选择数据源"
+    QTreeWidget* TreeView2 = nullptr;   // tables of an external source
+    QTreeWidget* TreeView3 = nullptr;   // resource files
+    QFrame* Panel_DB = nullptr;         // the data-source chooser "选择数据源"
     QButtonGroup* RadioGroup1 = nullptr;
     QFrame* Panel_wait = nullptr;
     QLabel* Panel_waitCaption = nullptr;
@@ -159,7 +158,6 @@ Q_SIGNALS:
     void closed();
 
 public:
-
     // ---- Data windows (TfrmMainDataWindows.cpp) ----
     // The data window the record, table and print commands act on: the one the user activated
     // last, else one that is open; null without any.
@@ -176,11 +174,11 @@ public:
     void UpdateEditActions();
 
     // ---- Launcher (TfrmMainLauncher.cpp) ----
-    bool OpenAsGrid = false;       // a record-form application opens as its table window
-    bool AppEditable = false;      // the user may edit the application opened last
-    bool OutlookClickBusy = false; // an outlook click is being handled
-    bool MusicStopped = true;      // the background music does not play
-    bool MediaPaused = false;      // the pause switch of the music
+    bool OpenAsGrid = false;             // a record-form application opens as its table window
+    bool AppEditable = false;            // the user may edit the application opened last
+    bool OutlookClickBusy = false;       // an outlook click is being handled
+    bool MusicStopped = true;            // the background music does not play
+    bool MediaPaused = false;            // the pause switch of the music
     SoundPlayer* MediaPlayer1 = nullptr; // background music and media entries
     SoundPlayer* MediaPlayer = nullptr;  // the new-message sound
 
@@ -508,7 +506,7 @@ private:
     QString programDir_;
     QHash<QString, QAction*> actions_;
     std::unique_ptr<MessagePoll> messagePoll_;
-    QString outlookIconCaption_; // the button or header under the last right click of the outlook bar
+    QString outlookIconCaption_;    // the button or header under the last right click of the outlook bar
     QMenu* fileMenuCopy_ = nullptr; // the file menu in the command menus (ShowMenuRows)
     QMenu* viewMenuCopy_ = nullptr; // the view menu in the window menu
     // The application the launcher opens, or opened last: the new-form and new-grid commands take

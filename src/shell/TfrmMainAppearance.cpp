@@ -5,11 +5,11 @@
 #include "shell/TfrmMain.h"
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "platform/sys/DesktopWallpaper.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/DelphiColor.h"
@@ -58,7 +58,8 @@ void TfrmMain::createAppearanceCommands()
     };
     QAction* setPicture = cmd("SetBgPicture", QStringLiteral("设置背景图片(&S)"), [this] { SetBgPictureExecute(); });
     QAction* removePicture = cmd("RemovePict", QStringLiteral("移去背景图片(&M)"), [this] { RemovePictExecute(); });
-    QAction* desktop = cmd("UseBgPicture", QStringLiteral("使用Windows背景图片(&U)"), [this] { UseBgPictureExecute(); });
+    QAction* desktop = cmd("UseBgPicture", QStringLiteral("使用Windows背景图片(&U)"),
+                           [this] { UseBgPictureExecute(); });
     QAction* colour = cmd("BGColor", QStringLiteral("背景颜色(&C)..."), [this] { BGColorExecute(); });
     QAction* skin = cmd("Action7", QStringLiteral("更换皮肤"), [this] { Action7Execute(); });
     QAction* music = cmd("Music", QStringLiteral("选择背景音乐"), [this] { MusicExecute(); });
@@ -153,7 +154,8 @@ void TfrmMain::UseBgPictureExecute()
     }
     QPixmap picture;
     if (!picture.load(wallpaper.path)) {
-        ShowMessageBox(QStringLiteral("桌面的背景图片%1不能显示，背景没有改变。").arg(wallpaper.path), MessageIcon::Information);
+        ShowMessageBox(QStringLiteral("桌面的背景图片%1不能显示，背景没有改变。").arg(wallpaper.path),
+                       MessageIcon::Information);
         return;
     }
     backgroundPicture_ = picture;
@@ -192,8 +194,9 @@ void TfrmMain::BGColorExecute()
 void TfrmMain::MusicExecute()
 {
     const QString file = chooseFile(QStringLiteral("打开"),
-                                    QStringLiteral("音乐文件(*.wav;*.mp3;*.mid;*.midi;*.asf)|*.wav;*.mp3;*.mid;*.midi;*.asf|"
-                                                   "声音文件 (*.wav)|*.wav|MP3|*.mp3"));
+                                    QStringLiteral(
+                                        "音乐文件(*.wav;*.mp3;*.mid;*.midi;*.asf)|*.wav;*.mp3;*.mid;*.midi;*.asf|"
+                                        "声音文件 (*.wav)|*.wav|MP3|*.mp3"));
     if (file.isEmpty())
         return;
     MediaPlayer1->play(file);
@@ -479,6 +482,6 @@ void TfrmMain::Image7Click()
     if (!loadOutlookBackground(chooseFile(QStringLiteral("打开"), QStringLiteral("Bitmaps (*.bmp)|*.bmp"))))
         return;
     SetOutlookBackground(true);
-    Image7->setPixmap(mxOutlookBarPro->backgroundPicture().scaled(Image7->size(), Qt::KeepAspectRatio,
-                                                                   Qt::SmoothTransformation));
+    Image7->setPixmap(
+        mxOutlookBarPro->backgroundPicture().scaled(Image7->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

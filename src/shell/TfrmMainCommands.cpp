@@ -7,15 +7,15 @@
 
 #include "dataview/DataWindow.h"
 #include "definition/DefinitionServices.h"
-#include "library/directory/AppContext.h"
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/directory/AppContext.h"
+#include "library/directory/Dictionary.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/store/LibraryQuery.h"
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "platform/db/Table.h"
@@ -87,9 +87,9 @@ struct ProgramCommand {
 };
 
 const ProgramCommand programCommands[] = {
-    {"Computer", "我的电脑", 1},  {"Action98", "资源管理器", 0}, {"Action99", "打印机", 2},
-    {"ExtProgram", "控制面板", 16}, {"Action100", "记事本", 4},  {"Action101", "写字板", 5},
-    {"Action102", "计算器", 6},   {"Action106", "日期/时间", 3}, {"Action103", "CD播放器", 8},
+    {"Computer", "我的电脑", 1},    {"Action98", "资源管理器", 0}, {"Action99", "打印机", 2},
+    {"ExtProgram", "控制面板", 16}, {"Action100", "记事本", 4},    {"Action101", "写字板", 5},
+    {"Action102", "计算器", 6},     {"Action106", "日期/时间", 3}, {"Action103", "CD播放器", 8},
     {"Action104", "命令行", 9},
 };
 
@@ -121,9 +121,7 @@ void TfrmMain::createCommandActions()
                 (w->*command)();
         };
     };
-    auto clickWindowItem = [this](const char* name) {
-        return [this, name] { clickItem(activeDataWindow(), name); };
-    };
+    auto clickWindowItem = [this](const char* name) { return [this, name] { clickItem(activeDataWindow(), name); }; };
     QAction* first = cmd("DataSetFirst1", QStringLiteral("第一条记录"), onWindow(&DataWindow::firstRecord));
     first->setIcon(s->standardIcon(QStyle::SP_MediaSkipBackward));
     QAction* prior = cmd("DataSetPrior1", QStringLiteral("上一条记录"), onWindow(&DataWindow::priorRecord));
@@ -181,7 +179,9 @@ void TfrmMain::createCommandActions()
     QAction* find = cmd("Find", QStringLiteral("查找"), onWindow(&DataWindow::findRecord));
     find->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     cmd("replace", QStringLiteral("替换"), onWindow(&DataWindow::replaceValues));
-    cmd("Query", QStringLiteral("查询"), [this] { QueryExecute(); })->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    cmd("Query", QStringLiteral("查询"), [this] {
+        QueryExecute();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     // The grouping panel, the grid's view and lines are the table window's own.
     QAction* group = cmd("Group", QStringLiteral("分组显示"), [this] {
         if (TfrmDBGrid* grid = activeTableWindow())
@@ -227,7 +227,8 @@ void TfrmMain::createCommandActions()
     auto* popupCode = new QMenu(this);
     popupCode->setObjectName(QStringLiteral("PopupMenuCode"));
     popupCode->addAction(cmd("N37", QStringLiteral("列表维护"), [this] { N37Click(); }));
-    QAction* selectItem = cmd("SelectItem", QStringLiteral("可选值"), [popupCode] { popupCode->popup(QCursor::pos()); });
+    QAction* selectItem = cmd("SelectItem", QStringLiteral("可选值"),
+                              [popupCode] { popupCode->popup(QCursor::pos()); });
     selectItem->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     selectItem->setMenu(popupCode); // a submenu in the menus, a drop-down on the tool bar
     QAction* closeForm = cmd("CloseForm", QStringLiteral("关闭"), [this] { CloseFormExecute(); });
@@ -286,14 +287,16 @@ void TfrmMain::createCommandActions()
         if (const auto program = WordProcessorProgram(FindProgramOnPath))
             StartDesktopProgram(*program, failure);
         else
-            ShowMessageBox(failure + QStringLiteral("\n已试过：在本机查找 LibreOffice 和 AbiWord，都没有安装。"), MessageIcon::Error);
+            ShowMessageBox(failure + QStringLiteral("\n已试过：在本机查找 LibreOffice 和 AbiWord，都没有安装。"),
+                           MessageIcon::Error);
     });
     cmd("OpenExcel", QStringLiteral("Excel"), [] {
         const QString failure = QStringLiteral("启动Microsoft Excel失败！");
         if (const auto program = SpreadsheetProgram(FindProgramOnPath))
             StartDesktopProgram(*program, failure);
         else
-            ShowMessageBox(failure + QStringLiteral("\n已试过：在本机查找 LibreOffice 和 Gnumeric，都没有安装。"), MessageIcon::Error);
+            ShowMessageBox(failure + QStringLiteral("\n已试过：在本机查找 LibreOffice 和 Gnumeric，都没有安装。"),
+                           MessageIcon::Error);
     });
     cmd("Mobile", QStringLiteral("手机归属地"), [this] { MobileExecute(); });
     cmd("weekplan", QStringLiteral("一周工作安排"), [this] { weekplanExecute(); });
@@ -381,14 +384,34 @@ void TfrmMain::createCommandActions()
         }
         return m;
     };
-    menu(QStringLiteral("编辑(&E)"), {"InsertDate", "InsertTime", "InsertFile", "InsertSymbol", "OpenLnk", "", "Action96", "Action97"});
+    menu(QStringLiteral("编辑(&E)"),
+         {"InsertDate", "InsertTime", "InsertFile", "InsertSymbol", "OpenLnk", "", "Action96", "Action97"});
     menu(QStringLiteral("记录(&R)"),
-         {"DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1", "", "AddRecord", "InsertRecord", "DelRecord",
-          "Cancel", "DatasetRefresh", "", "EmptyRecord", "AppendCopy", "mnuMutlRecordAppend", "DeleteLine", "InsertCopy", "",
-          "EditMode", "CarryOn", "", "AppendData", "InsertData"});
+         {"DataSetFirst1",
+          "DataSetPrior1",
+          "DataSetNext1",
+          "DataSetLast1",
+          "",
+          "AddRecord",
+          "InsertRecord",
+          "DelRecord",
+          "Cancel",
+          "DatasetRefresh",
+          "",
+          "EmptyRecord",
+          "AppendCopy",
+          "mnuMutlRecordAppend",
+          "DeleteLine",
+          "InsertCopy",
+          "",
+          "EditMode",
+          "CarryOn",
+          "",
+          "AppendData",
+          "InsertData"});
     QMenu* table = menu(QStringLiteral("表格(&G)"),
-                        {"Find", "replace", "Query", "FilterandFind", "", "Group", "Action19", "TJ", "StatList", "Check",
-                         "Relation", ""});
+                        {"Find", "replace", "Query", "FilterandFind", "", "Group", "Action19", "TJ", "StatList",
+                         "Check", "Relation", ""});
     QMenu* gridLines = table->addMenu(QStringLiteral("表格设置"));
     gridLines->addActions(PopupMenuGrid->actions());
     table->addAction(selectItem);
@@ -413,8 +436,9 @@ void TfrmMain::createCommandActions()
     toolsMenu->addActions({action(QStringLiteral("OpenWord")), action(QStringLiteral("OpenExcel"))});
     toolsMenu->addSeparator();
     toolsMenu->addActions({action(QStringLiteral("Mobile")), action(QStringLiteral("weekplan"))});
-    menu(QStringLiteral("系统(&S)"), {"SystemSet", "spalsh", "UpdateSystem", "", "Dictonary", "usys_DataTable", "Templet", "", "UserManage",
-                                      "Online", "log", "", "Publish", "History", "InfoView"});
+    menu(QStringLiteral("系统(&S)"),
+         {"SystemSet", "spalsh", "UpdateSystem", "", "Dictonary", "usys_DataTable", "Templet", "", "UserManage",
+          "Online", "log", "", "Publish", "History", "InfoView"});
     menu(QStringLiteral("帮助(&H)"), {"HelpDoc", "AboutUs"});
 
     // Each menu row carries the other row's file or view menu while that row is hidden, so that
@@ -446,7 +470,8 @@ void TfrmMain::createCommandActions()
     ActionToolBar2->addSeparator();
     ActionToolBar2->addActions({editMode, carry});
     ActionToolBar2->addSeparator();
-    ActionToolBar2->addActions({find, action(QStringLiteral("Query")), action(QStringLiteral("Group")), action(QStringLiteral("TJ"))});
+    ActionToolBar2->addActions(
+        {find, action(QStringLiteral("Query")), action(QStringLiteral("Group")), action(QStringLiteral("TJ"))});
     ActionToolBar2->addSeparator();
     ActionToolBar2->addAction(selectItem);
     if (auto* b = qobject_cast<QToolButton*>(ActionToolBar2->widgetForAction(selectItem)))
@@ -471,8 +496,10 @@ void TfrmMain::createCommandActions()
     CoolBar2->insertAction(beforeLogin, userMenu);
     CoolBar2->insertSeparator(beforeLogin);
     CoolBar2->insertActions(beforeLogin, {dictionary, usys_DataTable});
-    const std::pair<QAction*, const char*> buttons[] = {
-        {ResourceList, "btnWindowList"}, {userMenu, "btnMenu"}, {dictionary, "btnDict"}, {usys_DataTable, "btnDataTable"}};
+    const std::pair<QAction*, const char*> buttons[] = {{ResourceList, "btnWindowList"},
+                                                        {userMenu, "btnMenu"},
+                                                        {dictionary, "btnDict"},
+                                                        {usys_DataTable, "btnDataTable"}};
     for (const auto& [a, name] : buttons)
         if (QWidget* b = CoolBar2->widgetForAction(a))
             b->setObjectName(QString::fromLatin1(name));
@@ -507,7 +534,8 @@ void showWindowStatistics(zel::DataWindow& window, QWidget* askParent)
         ShowStatWizard(title, condition, hidden);
         return;
     }
-    const QString q = QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
+    const QString q = QStringLiteral(
+        "没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？");
     if (askParent && !askYesNo(askParent, q))
         return;
     ShowStatWizard(table, condition, hidden, true);
@@ -552,7 +580,8 @@ void TfrmMain::printsetExecute()
         w->printRecords(true);
         return;
     }
-    ShowMessageBox(QStringLiteral("没有可以打印的表格或网页：请先打开一个表格窗口，或显示门户网页。"), MessageIcon::Information);
+    ShowMessageBox(QStringLiteral("没有可以打印的表格或网页：请先打开一个表格窗口，或显示门户网页。"),
+                   MessageIcon::Information);
 }
 
 void TfrmMain::CheckExecute()
@@ -656,7 +685,8 @@ void TfrmMain::InsertIntoFocus(const QString& text)
 {
     // The focused editor of the table window, else of the active window.
     zel::DataWindow* window = activeDataWindow();
-    QWidget* focus = window && window->widget()->focusWidget() ? window->widget()->focusWidget() : QApplication::focusWidget();
+    QWidget* focus = window && window->widget()->focusWidget() ? window->widget()->focusWidget()
+                                                               : QApplication::focusWidget();
     if (auto* view = qobject_cast<QAbstractItemView*>(focus)) {
         // A grid cell is edited first; the text goes into its editor.
         const QModelIndex index = view->currentIndex();
@@ -686,7 +716,8 @@ void TfrmMain::InsertIntoFocus(const QString& text)
 void TfrmMain::Action96Execute()
 {
     QAction* a = action(QStringLiteral("Action96"));
-    a->setToolTip(a->toolTip() == QStringLiteral("拼音字头输入") ? QStringLiteral("匹配输入") : QStringLiteral("拼音字头输入"));
+    a->setToolTip(a->toolTip() == QStringLiteral("拼音字头输入") ? QStringLiteral("匹配输入")
+                                                                 : QStringLiteral("拼音字头输入"));
 }
 
 void TfrmMain::Action97Execute()

@@ -5,21 +5,21 @@
 #include "shell/TfrmMain.h"
 
 #include "definition/DefinitionServices.h"
-#include "library/directory/CurrentApplication.h"
-#include "library/store/FileUtils.h"
-#include "library/query/Conditions.h"
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
+#include "library/directory/CurrentApplication.h"
 #include "library/directory/NavigatorEditing.h"
 #include "library/directory/OrgTree.h"
 #include "library/directory/Rights.h"
-#include "library/core/Settings.h"
-#include "library/core/SlotGuard.h"
-#include "library/store/TDModule.h"
 #include "library/directory/Users.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/query/Conditions.h"
+#include "library/store/FileUtils.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -39,9 +39,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLayout>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -151,8 +151,9 @@ void TfrmMain::placeTableWindow(QWidget* window)
     // every other would hide them while they wait for an answer).
     // (A window manager keeps a window above its owner only for the dialog type.)
     if (window->parentWidget() != this || !window->isWindow())
-        window->setParent(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        window->setParent(this,
+                          Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                              | Qt::WindowCloseButtonHint);
     if (window->isMaximized() || window->isMinimized())
         window->showNormal();
     fitTableWindow(window);
@@ -184,7 +185,8 @@ void TfrmMain::fitTableWindow(QWidget* window)
     QSize least = window->minimumSizeHint();
     if (QLayout* layout = window->layout())
         least = least.expandedTo(layout->totalMinimumSize());
-    window->setMinimumSize(qMax(1, qMin(least.width(), target.width())), qMax(1, qMin(least.height(), target.height())));
+    window->setMinimumSize(qMax(1, qMin(least.width(), target.width())),
+                           qMax(1, qMin(least.height(), target.height())));
     window->setGeometry(target);
 }
 
@@ -303,8 +305,9 @@ void TfrmMain::startExternalEntry(const QString& storedPath)
 
 void TfrmMain::OpenModule(const QString& name, const QString& kind)
 {
-    const LaunchAction a = DecideLaunch(name, kind, launchState(), registryRows,
-                                        [](const QString& title) { return session().PermittedModules.contains(title); });
+    const LaunchAction a = DecideLaunch(name, kind, launchState(), registryRows, [](const QString& title) {
+        return session().PermittedModules.contains(title);
+    });
     if (a.what != Launch::DataSource && a.what != Launch::Nothing && a.what != Launch::OpenLibraryFile)
         CurAppTitle = name;
     runLaunch(a, kind);
@@ -317,7 +320,9 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
         return;
     case Launch::Refuse: {
         const QString text = a.messageText.isEmpty() ? LaunchMessageText(a.message, a.title) : a.messageText;
-        ShowMessageBox(text, a.message == LaunchMessage::M4 || a.message == LaunchMessage::M4Server ? MessageIcon::Information : MessageIcon::Error);
+        ShowMessageBox(text,
+                       a.message == LaunchMessage::M4 || a.message == LaunchMessage::M4Server ? MessageIcon::Information
+                                                                                              : MessageIcon::Error);
         return;
     }
     case Launch::DataSource: {
@@ -355,43 +360,101 @@ void TfrmMain::runLaunch(const LaunchAction& a, const QString& kind)
         else
             ShowMenuRows(true, false);
         return;
-    case Launch::ResourceList: ResourceListExecute(); return;
-    case Launch::DataExport: ShowDataExport(); return;
-    case Launch::DataImport: ShowDataImport(); return;
-    case Launch::BackupLibrary: BackupLibraryAs(); return;
-    case Launch::SourceChooser: ShowSourceChooser(); return;
-    case Launch::UpgradeSystem: UpdateSystemDBExecute(); return;
-    case Launch::SystemSettings: SystemSetExecute(); return;
-    case Launch::BackupRestore: ShowBackupRestore(); return;
-    case Launch::StartPicture: ShowSystemSettings(3); return;
-    case Launch::StyleSettings: ShowSystemSettings(2); return;
-    case Launch::CloseMainWindow: close(); return;
-    case Launch::StopMusic: CloseMusicExecute(); return;
-    case Launch::PlayMusic: OpenBGMusicExecute(); return;
-    case Launch::ChooseMusic: setMusicExecute(); return;
-    case Launch::Dictionary: DictonaryExecute(); return;
-    case Launch::UserManager: ShowUserManager(); return;
+    case Launch::ResourceList:
+        ResourceListExecute();
+        return;
+    case Launch::DataExport:
+        ShowDataExport();
+        return;
+    case Launch::DataImport:
+        ShowDataImport();
+        return;
+    case Launch::BackupLibrary:
+        BackupLibraryAs();
+        return;
+    case Launch::SourceChooser:
+        ShowSourceChooser();
+        return;
+    case Launch::UpgradeSystem:
+        UpdateSystemDBExecute();
+        return;
+    case Launch::SystemSettings:
+        SystemSetExecute();
+        return;
+    case Launch::BackupRestore:
+        ShowBackupRestore();
+        return;
+    case Launch::StartPicture:
+        ShowSystemSettings(3);
+        return;
+    case Launch::StyleSettings:
+        ShowSystemSettings(2);
+        return;
+    case Launch::CloseMainWindow:
+        close();
+        return;
+    case Launch::StopMusic:
+        CloseMusicExecute();
+        return;
+    case Launch::PlayMusic:
+        OpenBGMusicExecute();
+        return;
+    case Launch::ChooseMusic:
+        setMusicExecute();
+        return;
+    case Launch::Dictionary:
+        DictonaryExecute();
+        return;
+    case Launch::UserManager:
+        ShowUserManager();
+        return;
     case Launch::SelectSkin:
         // The skin is kept for the appearance settings, which apply it.
         settings::VobnSkinID.write(*SettingsIni, a.number);
         return;
-    case Launch::ChangePassword: ShowChangePassword(session().LoggedInUser); return;
-    case Launch::UpdateCheck: CheckForUpdate(); return;
-    case Launch::CodeListEditor: ShowCodeListEditor(); return;
-    case Launch::Reminders: ShowReminders(); return;
-    case Launch::OnlineUsers: ShowOnlineUsers(); return;
-    case Launch::OperationLog: ShowOperationLog(); return;
-    case Launch::DailyTip: ShowDailyTip(); return;
+    case Launch::ChangePassword:
+        ShowChangePassword(session().LoggedInUser);
+        return;
+    case Launch::UpdateCheck:
+        CheckForUpdate();
+        return;
+    case Launch::CodeListEditor:
+        ShowCodeListEditor();
+        return;
+    case Launch::Reminders:
+        ShowReminders();
+        return;
+    case Launch::OnlineUsers:
+        ShowOnlineUsers();
+        return;
+    case Launch::OperationLog:
+        ShowOperationLog();
+        return;
+    case Launch::DailyTip:
+        ShowDailyTip();
+        return;
     case Launch::MessageComposer:
         ShowMessageComposer();
         messagePoll_->start();
         return;
-    case Launch::MessageHistory: ShowMessages(1); return;
-    case Launch::BuiltinTool: OpenBuiltinTool(a.text); return;
-    case Launch::OrgUsers: ShowOrgUsers(); return;
-    case Launch::ReLogin: ReLoginExecute(); return;
-    case Launch::Lock: lockExecute(); return;
-    case Launch::Help: HelpDocExecute(); return;
+    case Launch::MessageHistory:
+        ShowMessages(1);
+        return;
+    case Launch::BuiltinTool:
+        OpenBuiltinTool(a.text);
+        return;
+    case Launch::OrgUsers:
+        ShowOrgUsers();
+        return;
+    case Launch::ReLogin:
+        ReLoginExecute();
+        return;
+    case Launch::Lock:
+        lockExecute();
+        return;
+    case Launch::Help:
+        HelpDocExecute();
+        return;
 
     case Launch::External: {
         QString file = a.entry.exeFileName.trimmed();
@@ -519,7 +582,8 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
             try {
                 BuildDeptFilter(title, FormTableName, condition);
             } catch (const DbError& e) {
-                ShowMessageBox(QStringLiteral("部门条件无法生成，不能统计【") + title + QStringLiteral("】：\n") + e.message(),
+                ShowMessageBox(QStringLiteral("部门条件无法生成，不能统计【") + title + QStringLiteral("】：\n")
+                                   + e.message(),
                                MessageIcon::Error);
                 return;
             }
@@ -542,10 +606,12 @@ void TfrmMain::openStatistics(const LaunchAction& a, bool ofTable, bool fromMenu
         rowFilter = ApplicationRowFilter(sFilter);
     }
     const QString deptField = a.entry.id ? table1Text("DeptIDName").trimmed() : QString();
-    const bool usable = !administrator && !deptField.isEmpty() && ColumnSelectable(a.entry.firstTable.trimmed(), deptField);
+    const bool usable = !administrator && !deptField.isEmpty()
+        && ColumnSelectable(a.entry.firstTable.trimmed(), deptField);
     // The fields the user may not read are not counted either.
     const QStringList hidden = a.entry.id ? UnreadableFields(a.entry.id) : QStringList();
-    ShowStatWizard(a.title, StatisticsCondition(rowFilter, deptField, session().CurrentUserGroup, administrator, usable),
+    ShowStatWizard(a.title,
+                   StatisticsCondition(rowFilter, deptField, session().CurrentUserGroup, administrator, usable),
                    hidden);
 }
 
@@ -625,14 +691,29 @@ void TfrmMain::OpenBuiltinTool(const QString& name)
         return;
     }
     switch (ToolWindowOf(name)) {
-    case ToolWindow::PhoneLookup: ShowPhoneLookup(); break;
-    case ToolWindow::WeekPlan: ShowWeekPlan(); break;
-    case ToolWindow::PostcodeLookup: ShowPostcodeLookup(); break;
-    case ToolWindow::IdCardCheck: ShowIdCardCheck(); break;
-    case ToolWindow::WorkloadStatistics: ShowWorkloadStatistics(); break;
-    case ToolWindow::DispatchQuery: ShowDispatchQuery(); break;
-    case ToolWindow::BackupRestore: ShowBackupRestore(); break;
-    case ToolWindow::None: break;
+    case ToolWindow::PhoneLookup:
+        ShowPhoneLookup();
+        break;
+    case ToolWindow::WeekPlan:
+        ShowWeekPlan();
+        break;
+    case ToolWindow::PostcodeLookup:
+        ShowPostcodeLookup();
+        break;
+    case ToolWindow::IdCardCheck:
+        ShowIdCardCheck();
+        break;
+    case ToolWindow::WorkloadStatistics:
+        ShowWorkloadStatistics();
+        break;
+    case ToolWindow::DispatchQuery:
+        ShowDispatchQuery();
+        break;
+    case ToolWindow::BackupRestore:
+        ShowBackupRestore();
+        break;
+    case ToolWindow::None:
+        break;
     }
 }
 
@@ -657,7 +738,8 @@ bool TfrmMain::OpenDataWindow(const QString& title, bool newApplication, bool de
         WriteLog(QStringLiteral("进入"), title);
         // The record form's own row: its title with Flag 0 (a table window of the same title has
         // a row of its own, and the layout is saved into this one).
-        const bool onRow = table1Text("AppTitle").trimmed() == title && table1Text("Flag").trimmed() == QLatin1String("0");
+        const bool onRow = table1Text("AppTitle").trimmed() == title
+            && table1Text("Flag").trimmed() == QLatin1String("0");
         if (!onRow && !locateApp(title, QStringLiteral("0"))) {
             ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
             return true;
@@ -666,8 +748,8 @@ bool TfrmMain::OpenDataWindow(const QString& title, bool newApplication, bool de
     }
 
     if (!app_.appTable.isEmpty())
-        (designTwin ? ShowDetailForm : ShowMdiChildNew)(app_, app_.appTable, appInLibrary_, app_.title, nullptr, QString(),
-                                                        app_.appRowFilter, zel::db::NoBookmark);
+        (designTwin ? ShowDetailForm : ShowMdiChildNew)(app_, app_.appTable, appInLibrary_, app_.title, nullptr,
+                                                        QString(), app_.appRowFilter, zel::db::NoBookmark);
     else
         ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
     QCoreApplication::processEvents();
@@ -716,7 +798,10 @@ bool TfrmMain::registerNewForm(const QString& title)
     // A new record form works on the table of the application opened last; without one there is
     // nothing to register.
     if (app_.appTable.trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新窗体将使用它的数据表！"), MessageIcon::Error);
+        ShowMessageBox(
+            QStringLiteral(
+                "没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新窗体将使用它的数据表！"),
+            MessageIcon::Error);
         return false;
     }
     refreshOpenedFieldList();
@@ -793,11 +878,19 @@ void TfrmMain::OpenModuleFromTree()
         return;
     }
     switch (picture) {
-    case PictureStatistics: ShowStatWizard(CurAppTitle, QString()); return; // the tree is the administrator's
-    case PictureList: ShowDropDownListEditor(CurAppTitle); return;
-    case PictureCodeTable: ShowCodeTables(CurAppTitle, QString()); return;
-    case PictureTool: return; // a click on the node opened the tool
-    default: break;
+    case PictureStatistics:
+        ShowStatWizard(CurAppTitle, QString());
+        return; // the tree is the administrator's
+    case PictureList:
+        ShowDropDownListEditor(CurAppTitle);
+        return;
+    case PictureCodeTable:
+        ShowCodeTables(CurAppTitle, QString());
+        return;
+    case PictureTool:
+        return; // a click on the node opened the tool
+    default:
+        break;
     }
     if (picture > PictureCodeTable) {
         if (locateApp(CurAppTitle, QStringLiteral("2")) && table1Text("Flag").trimmed() == QLatin1String("2"))
@@ -808,8 +901,8 @@ void TfrmMain::OpenModuleFromTree()
     AppEditable = CanEditCurrentApp();
     const int parentPicture = NavigatorTree::nodePicture(item->parent());
     const QString wanted = parentPicture == PictureRecordForm ? QStringLiteral("0")
-        : picture == PictureTableWindow                      ? QStringLiteral("1")
-                                                             : QStringLiteral("0");
+        : picture == PictureTableWindow                       ? QStringLiteral("1")
+                                                              : QStringLiteral("0");
     if (!locateApp(CurAppTitle, wanted)) {
         ShowMessageBox(QStringLiteral("程序不存在，或打开错误！"), MessageIcon::Error);
         return;
@@ -846,16 +939,16 @@ void TfrmMain::OpenModuleFromTree()
         ApplyGroupFields(CurAppTitle, row->groupFields);
         SessionActive = true;
         UpdateGridActions();
-        action(QStringLiteral("SetGrid5"))->setChecked(
-            SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
+        action(QStringLiteral("SetGrid5"))
+            ->setChecked(SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
         frmDBGrid->RepointApplication(app_, row->firstTable, app_.appRowFilter);
         action(QStringLiteral("EditMode"))->setChecked(false);
         AppEditable = CanEditCurrentApp();
         UpdateGridActions();
         UpdateEditActions();
     } else {
-        action(QStringLiteral("SetGrid5"))->setChecked(
-            SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
+        action(QStringLiteral("SetGrid5"))
+            ->setChecked(SettingsIni->readBool(CurAppTitle, QString::fromLatin1(settings::GridColorKey), false));
         ActionToolBar2->setVisible(true);
         const bool opened = openTableApplication(CurAppTitle, kind);
         if (opened)

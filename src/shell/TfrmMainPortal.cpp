@@ -5,14 +5,14 @@
 
 #include "shell/TfrmMain.h"
 
-#include "library/directory/AppRegistry.h"
-#include "library/query/Conditions.h"
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/directory/AppRegistry.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/query/Conditions.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Paths.h"
 #include "platform/text/IniFile.h"
@@ -23,8 +23,8 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -151,9 +151,9 @@ void TfrmMain::createPortal()
     ToolBar2->addWidget(URLs);
     connect(AddressEdit, &QLineEdit::textEdited, this, [this] { AddressEditTag = -1; });
     new EnterRuns(URLs, Guarded([this] {
-        AddressEditTag = -1;
-        AddressFindClick();
-    }));
+                      AddressEditTag = -1;
+                      AddressFindClick();
+                  }));
     // An item picked from the list runs at once (Enter never reaches the combo box: above).
     connect(URLs, &QComboBox::activated, this, Guarded([this] { AddressFindClick(); }));
 
@@ -179,7 +179,8 @@ void TfrmMain::createPortal()
         b->setPopupMode(QToolButton::InstantPopup);
     tool("Home", QStringLiteral("主页面"), QStyle::SP_DirHomeIcon, [this] { HomeClick(); });
     tool("ToolButton11", QStringLiteral("刷新"), QStyle::SP_BrowserReload, [this] { NavigatePortal(); });
-    QAction* open = tool("ToolButton4", QStringLiteral("打开页面"), QStyle::SP_DialogOpenButton, [this] { ToolButton4Click(); });
+    QAction* open = tool("ToolButton4", QStringLiteral("打开页面"), QStyle::SP_DialogOpenButton,
+                         [this] { ToolButton4Click(); });
     auto* popupIESet = new QMenu(this);
     popupIESet->setObjectName(QStringLiteral("popupIESet"));
     popupIESet->addAction(QStringLiteral("进入开始页"), this, Guarded([this] { HomeClick(); }));
@@ -227,7 +228,8 @@ void TfrmMain::FillFavorites()
     if (!PopupMenuFavorites)
         return;
     PopupMenuFavorites->clear();
-    QAction* add = PopupMenuFavorites->addAction(QStringLiteral("添加到收藏夹"), this, Guarded([this] { AddFavoriteExecute(); }));
+    QAction* add = PopupMenuFavorites->addAction(QStringLiteral("添加到收藏夹"), this,
+                                                 Guarded([this] { AddFavoriteExecute(); }));
     add->setObjectName(QStringLiteral("AddFavorite"));
     PopupMenuFavorites->addSeparator();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
@@ -237,13 +239,14 @@ void TfrmMain::FillFavorites()
             fill(menu->addMenu(folderIcon, sub.name), sub);
         for (qsizetype i = 0; i < folder.keys.size(); ++i) {
             const QString address = SettingsIni->readString(FavoritesSection, folder.keys.at(i));
-            QAction* a = menu->addAction(pageIcon, FavoriteMenuCaption(folder.captions.at(i)), this, Guarded([this, address] {
-                PortalAddress = address;
-                URLs->setEditText(address);
-                NavigatePortal();
-                WebPanel->show();
-                WebPanel->raise();
-            }));
+            QAction* a = menu->addAction(pageIcon, FavoriteMenuCaption(folder.captions.at(i)), this,
+                                         Guarded([this, address] {
+                                             PortalAddress = address;
+                                             URLs->setEditText(address);
+                                             NavigatePortal();
+                                             WebPanel->show();
+                                             WebPanel->raise();
+                                         }));
             a->setToolTip(address);
             a->setStatusTip(address);
         }
@@ -267,7 +270,8 @@ QString TfrmMain::AddFavoriteExecute()
             return key; // kept already
     const QString key = NewFavoriteKey(WebPanel->currentTitle(), address, keys);
     if (!SettingsIni->writeString(FavoritesSection, key, address)) {
-        ShowMessageBox(QStringLiteral("设置文件") + SettingsIni->fileName() + QStringLiteral("无法写入，网页未能收藏。"),
+        ShowMessageBox(QStringLiteral("设置文件") + SettingsIni->fileName()
+                           + QStringLiteral("无法写入，网页未能收藏。"),
                        MessageIcon::Error);
         return {};
     }
@@ -380,7 +384,8 @@ void TfrmMain::ToolButton4Click()
 void TfrmMain::N74Click()
 {
     const QString text = URLs->currentText();
-    if (QMessageBox::question(this, QStringLiteral("确认信息"), QStringLiteral("确认将") + text + QStringLiteral("保存为程序的开始页吗?"))
+    if (QMessageBox::question(this, QStringLiteral("确认信息"),
+                              QStringLiteral("确认将") + text + QStringLiteral("保存为程序的开始页吗?"))
         != QMessageBox::Yes)
         return;
     QString stored = text;
@@ -417,11 +422,13 @@ void TfrmMain::N73Click()
         ShowMessageBox(QStringLiteral("地址栏是空的，没有可以设置为Internet首页的网页。"), MessageIcon::Information);
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("确认信息"), QStringLiteral("确认将") + text + QStringLiteral("保存为Internet的主页吗?"))
+    if (QMessageBox::question(this, QStringLiteral("确认信息"),
+                              QStringLiteral("确认将") + text + QStringLiteral("保存为Internet的主页吗?"))
         != QMessageBox::Yes)
         return;
     if (!SettingsIni->writeString(BrowserMainSection, BrowserStartPageKey, text))
-        ShowMessageBox(QStringLiteral("设置文件") + SettingsIni->fileName() + QStringLiteral("无法写入，Internet首页没有保存。"),
+        ShowMessageBox(QStringLiteral("设置文件") + SettingsIni->fileName()
+                           + QStringLiteral("无法写入，Internet首页没有保存。"),
                        MessageIcon::Error);
 }
 
@@ -495,7 +502,8 @@ bool TfrmMain::WebBrowser1BeforeNavigate(const QUrl& url, bool fromLocalPage)
             if (flag == QLatin1String("3") || flag == QLatin1String("1") || firstTable.isEmpty())
                 OpenModule(CurAppTitle, QString());
             else
-                ShowDisplayForm(app_, firstTable, rowId >= 0 ? QStringLiteral(" where id =") + QString::number(rowId) : QString());
+                ShowDisplayForm(app_, firstTable,
+                                rowId >= 0 ? QStringLiteral(" where id =") + QString::number(rowId) : QString());
         });
     });
     return false;

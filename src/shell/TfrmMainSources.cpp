@@ -11,12 +11,12 @@
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/SlotGuard.h"
-#include "library/store/TDModule.h"
 #include "library/directory/Users.h"
 #include "library/store/FileUtils.h"
+#include "library/store/TDModule.h"
+#include "platform/db/Connection.h"
 #include "platform/sources/OdbcSource.h"
 #include "platform/text/IniFile.h"
-#include "platform/db/Connection.h"
 #include "platform/ui/WorkProgress.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -46,7 +46,8 @@ bool TfrmMain::OpenExternalFile(int kind, const QString& fileOrConnection)
         ExternalSourceSession::current().close();
         session().LibraryReady = false;
         session().ExternalSourceMode = false;
-        ShowMessageBox(QStringLiteral("打开数据源失败：") + zel::sources::readErrorText(e, fileOrConnection), MessageIcon::Error);
+        ShowMessageBox(QStringLiteral("打开数据源失败：") + zel::sources::readErrorText(e, fileOrConnection),
+                       MessageIcon::Error);
         return false;
     }
     if (kind == 5) {
@@ -89,7 +90,9 @@ void TfrmMain::FillExternalTableTree()
     TreeView2->setUpdatesEnabled(false);
     TreeView2->clear();
     // With a library open ("数据表"), its own tables without the system tables.
-    auto* root = new QTreeWidgetItem(TreeView2, {session().ExternalSourceMode ? QStringLiteral("外部数据表") : QStringLiteral("数据表")});
+    auto* root = new QTreeWidgetItem(TreeView2,
+                                     {session().ExternalSourceMode ? QStringLiteral("外部数据表")
+                                                                   : QStringLiteral("数据表")});
     try {
         QStringList names;
         if (session().ExternalSourceMode)

@@ -5,24 +5,24 @@
 #include "shell/TfrmMain.h"
 
 #include "definition/DefinitionServices.h"
-#include "library/directory/AppRegistry.h"
-#include "library/directory/CurrentApplication.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
-#include "library/directory/NavigatorEditing.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
-#include "library/store/TDModule.h"
+#include "library/directory/AppRegistry.h"
+#include "library/directory/CurrentApplication.h"
+#include "library/directory/NavigatorEditing.h"
 #include "library/directory/Users.h"
+#include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/NavigatorPictures.h"
 #include "platform/ui/OutlookBar.h"
 #include "shell/NavigatorModel.h"
-#include "platform/ui/NavigatorPictures.h"
 #include "shell/NavigatorTree.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -53,15 +53,20 @@ int nodePictureOf(const RegistryNode& n)
 {
     switch (NavigatorKindOf(n.firstTable, n.flag)) {
     case NavigatorKind::Directory:
-    case NavigatorKind::FolderEntry: return PictureFolder;
+    case NavigatorKind::FolderEntry:
+        return PictureFolder;
     case NavigatorKind::External: {
         const int picture = ExternalEntryPicture(n.exeFileName);
         return picture == PictureOfFile ? PictureProgram : picture;
     }
-    case NavigatorKind::BuiltinTool: return PictureTool;
-    case NavigatorKind::TableWindow: return PictureTableWindow;
-    case NavigatorKind::RecordForm: return PictureRecordForm;
-    case NavigatorKind::Other: return 4;
+    case NavigatorKind::BuiltinTool:
+        return PictureTool;
+    case NavigatorKind::TableWindow:
+        return PictureTableWindow;
+    case NavigatorKind::RecordForm:
+        return PictureRecordForm;
+    case NavigatorKind::Other:
+        return 4;
     }
     return 4;
 }
@@ -166,11 +171,13 @@ void TfrmMain::createTreeMenus()
     };
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { OpenModuleFromTree(); }));
     connect(TreeView1, &NavigatorTree::enterPressed, this, Guarded([this] { OpenModuleFromTree(); }));
-    connect(TreeView1, &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
+    connect(TreeView1, &QTreeWidget::itemClicked, this,
+            Guarded([this](QTreeWidgetItem* item) { TreeView1Click(item); }));
 
     // The outlook pictures: a right click on a button offers IconMenu2, on a header IconMenu1 (the
     // headers' own menu, given to them by the navigator build).
-    IconMenu2 = pictureMenu(this, "IconMenu2", "iconmenux", [this](int picture) { SetOutlookIcon(outlookIconCaption_, picture); });
+    IconMenu2 = pictureMenu(this, "IconMenu2", "iconmenux",
+                            [this](int picture) { SetOutlookIcon(outlookIconCaption_, picture); });
     IconMenu1 = pictureMenu(this, "IconMenu1", nullptr, [this](int picture) {
         const int group = mxOutlookBarPro->contextGroup();
         if (group >= 0)
@@ -299,7 +306,10 @@ void TfrmMain::NewGridExecute()
     // A table-window application over the table and fields of the application opened last.
     refreshOpenedFieldList();
     if (app_.appTable.trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新表格将使用它的数据表！"), MessageIcon::Error);
+        ShowMessageBox(
+            QStringLiteral(
+                "没有可用的数据表：请先打开一个应用，或用“系统”菜单的“数据表”打开一个数据表，新表格将使用它的数据表！"),
+            MessageIcon::Error);
         return;
     }
     NewGridEntry e;
@@ -321,7 +331,8 @@ void TfrmMain::NewGridExecute()
         }
         if (open) {
             // The closed window goes with its deferred delete; the new one opens after it.
-            connect(open, &QObject::destroyed, this, [this, e] { addGridApplication(e); }, Qt::QueuedConnection);
+            connect(
+                open, &QObject::destroyed, this, [this, e] { addGridApplication(e); }, Qt::QueuedConnection);
             return;
         }
     }
@@ -514,9 +525,11 @@ void TfrmMain::deleteNodeExecute()
     const int picture = NavigatorTree::nodePicture(item);
     const QString question = picture == PictureFolder || picture == 4
         ? QStringLiteral("是否确定要删除:[") + title + QStringLiteral("]?")
-        : QStringLiteral("是否确定要删除") + (picture == PictureTableWindow ? QStringLiteral("数据表格") : QStringLiteral("数据窗体"))
+        : QStringLiteral("是否确定要删除")
+            + (picture == PictureTableWindow ? QStringLiteral("数据表格") : QStringLiteral("数据窗体"))
             + QStringLiteral(":[") + title + QStringLiteral("]?");
-    if (QMessageBox::question(this, QStringLiteral("系统提示"), question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (QMessageBox::question(this, QStringLiteral("系统提示"), question, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
         return;
     WriteLog(QStringLiteral("删除"), title);
     DeleteApplication(id);
@@ -579,7 +592,8 @@ void TfrmMain::P2Click()
                                                        : QStringLiteral("2");
     if (!Table1->locate(QStringLiteral("ID"), {NavigatorTree::nodeId(item)}) && !locateApp(CurAppTitle, flag))
         return;
-    ShowAppProperty(CurAppTitle, int(Table1->fieldByName(QStringLiteral("ID"))->asInteger()), picture != PictureTableWindow);
+    ShowAppProperty(CurAppTitle, int(Table1->fieldByName(QStringLiteral("ID"))->asInteger()),
+                    picture != PictureTableWindow);
     openRegistryCursor();
 }
 

@@ -1,11 +1,11 @@
 #include "shell/TfrmSysSet.h"
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "platform/sys/DesktopWallpaper.h"
 #include "platform/sys/Paths.h"
@@ -196,10 +196,12 @@ TfrmSysSet::TfrmSysSet(int pageSet, QWidget* parent) : QDialog(parent)
         chkAddress = check(QStringLiteral("显示地址栏"), "chkAddress", TabSheet8);
         form->addRow(chkMenu);
         form->addRow(chkAddress);
-        connect(styleDefault, &QPushButton::clicked, this, [this] { RunGuarded([this] {
-            if (frmMain)
-                frmMain->ApplyOutlookStyle(9);
-        }); });
+        connect(styleDefault, &QPushButton::clicked, this, [this] {
+            RunGuarded([this] {
+                if (frmMain)
+                    frmMain->ApplyOutlookStyle(9);
+            });
+        });
         connect(colorDefault, &QPushButton::clicked, this, Guarded([this] { btnDefaultColorClick(); }));
         connect(iconChoose, &QPushButton::clicked, this, Guarded([this] { btnIconClick(); }));
     }
@@ -547,8 +549,8 @@ void TfrmSysSet::btnSplashChangeClick()
 
 void TfrmSysSet::btnSplashDefaultClick()
 {
-    ImageSplash->setPixmap(DefaultSplashPicture(QSize(450, 300)).scaled(ImageSplash->minimumSize(), Qt::KeepAspectRatio,
-                                                                         Qt::SmoothTransformation));
+    ImageSplash->setPixmap(DefaultSplashPicture(QSize(450, 300))
+                               .scaled(ImageSplash->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     SplashWidth->setValue(450);
     SplashHeight->setValue(300);
 }
@@ -571,9 +573,15 @@ void TfrmSysSet::btnOkClick()
     SystemSettings.ConfirmExit = chkExit->isChecked();
     const QString control = QStringLiteral("Control");
     bool ok = true;
-    auto b = [&](const QString& section, const char* key, bool v) { ok &= ini.writeBool(section, QString::fromLatin1(key), v); };
-    auto s = [&](const QString& section, const char* key, const QString& v) { ok &= ini.writeString(section, QString::fromLatin1(key), v); };
-    auto n = [&](const QString& section, const char* key, int v) { ok &= ini.writeInteger(section, QString::fromLatin1(key), v); };
+    auto b = [&](const QString& section, const char* key, bool v) {
+        ok &= ini.writeBool(section, QString::fromLatin1(key), v);
+    };
+    auto s = [&](const QString& section, const char* key, const QString& v) {
+        ok &= ini.writeString(section, QString::fromLatin1(key), v);
+    };
+    auto n = [&](const QString& section, const char* key, int v) {
+        ok &= ini.writeInteger(section, QString::fromLatin1(key), v);
+    };
     s(control, "AppTitle", Edit1->text());
     s(QStringLiteral("Application"), "BackgroundPict", backgroundPict_);
     b(control, "Exit", chkExit->isChecked());
@@ -590,7 +598,8 @@ void TfrmSysSet::btnOkClick()
     b(splash, "Display", chkSplash->isChecked());
     n(splash, "Width", SplashWidth->value());
     n(splash, "Height", SplashHeight->value());
-    const bool splashExists = !splashFile_.isEmpty() && QFileInfo(zel::sys::nativePath(splashFile_, ProgramDir)).isFile();
+    const bool splashExists = !splashFile_.isEmpty()
+        && QFileInfo(zel::sys::nativePath(splashFile_, ProgramDir)).isFile();
     s(splash, "FileName", splashExists ? splashFile_ : QString());
     b(splash, "UserName", chkSplashUser->isChecked());
     const QString icon = iconfilename->text();

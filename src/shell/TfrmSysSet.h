@@ -51,7 +51,7 @@ public:
     QCheckBox* chkMenu;
     QComboBox* ComboBox1; // window style
     QCheckBox* chkAddress;
-    QLineEdit* Edit5;     // music
+    QLineEdit* Edit5; // music
     QComboBox* ComboBoxSKin;
     QLabel* ImageBack;   // background picture
     QLabel* ImageSplash; // start-up picture

@@ -58,11 +58,10 @@ void TfrmUpdate::Label1Click()
 void TfrmUpdate::startCheck(const QString& address, int connectTimeoutMs, int totalTimeoutMs)
 {
     auto* fetch = new UpdateFetch(this);
-    connect(fetch, &UpdateFetch::finished, this,
-            [this, fetch](bool ok, const QByteArray& body, const QString&) {
-                fetch->deleteLater();
-                RunGuarded([&] { onFetched(ok, body); });
-            });
+    connect(fetch, &UpdateFetch::finished, this, [this, fetch](bool ok, const QByteArray& body, const QString&) {
+        fetch->deleteLater();
+        RunGuarded([&] { onFetched(ok, body); });
+    });
     fetch->start(address, connectTimeoutMs, totalTimeoutMs);
 }
 

@@ -56,8 +56,7 @@ bool ParseUpdateText(const QString& text, TUpdate& update)
     if (u.VersionText.isEmpty() || !ParseVersionText(u.VersionText, u.VersionHigh, u.VersionLow))
         return false;
     const QDate date = QDate::fromString(
-        TextBetween(part, QStringLiteral("<date>"), QStringLiteral("</date>")).trimmed(),
-        QStringLiteral("yyyy-M-d"));
+        TextBetween(part, QStringLiteral("<date>"), QStringLiteral("</date>")).trimmed(), QStringLiteral("yyyy-M-d"));
     if (!date.isValid())
         return false;
     u.Date = QDateTime(date, QTime(0, 0));

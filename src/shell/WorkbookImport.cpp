@@ -1,9 +1,9 @@
 #include "shell/WorkbookImport.h"
 
-#include "library/records/CustomerRules.h"
-#include "library/store/FileUtils.h"
 #include "library/core/Globals.h"
 #include "library/core/SqlText.h"
+#include "library/records/CustomerRules.h"
+#include "library/store/FileUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -20,7 +20,8 @@ QStringList WorkbookModuleTitles(zel::sources::ExternalSource& workbook, zel::db
 {
     QStringList titles;
     for (const QString& sheet : workbook.tableNames()) {
-        const QVariant found = library.scalar(QStringLiteral("select apptitle from usys_system where apptitle=:hostapp "),
+        const QVariant found = library.scalar(QStringLiteral(
+                                                  "select apptitle from usys_system where apptitle=:hostapp "),
                                               {{QStringLiteral("hostapp"), sheet}});
         if (found.isValid() && !titles.contains(found.toString().trimmed()))
             titles << found.toString().trimmed();

@@ -1,22 +1,22 @@
 #include "tablewindow/AppCommands.h"
 
 #include "definition/DefinitionServices.h"
-#include "library/records/AppComputations.h"
 #include "library/core/Clock.h"
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
-#include "library/records/IdCards.h"
-#include "library/store/LibraryQuery.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
-#include "library/records/RecordRules.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
-#include "library/store/TDModule.h"
 #include "library/core/TextUtils.h"
-#include "library/records/TitleRules.h"
+#include "library/directory/Dictionary.h"
 #include "library/query/TreeConditions.h"
+#include "library/records/AppComputations.h"
+#include "library/records/IdCards.h"
+#include "library/records/RecordRules.h"
+#include "library/records/TitleRules.h"
+#include "library/store/LibraryQuery.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -62,7 +62,7 @@ class AppState : public QObject {
 public:
     explicit AppState(TfrmDBGrid& w) : QObject(&w) { setObjectName(QStringLiteral("AppCommandsState")); }
 
-    QString birthdayField;           // BirthdayField
+    QString birthdayField; // BirthdayField
     QButtonGroup* birthdayItems = nullptr;
     QTreeWidget* students = nullptr; // ListView1
     QString currentClass;            // the class of the selected tree node
@@ -266,12 +266,12 @@ void birthdayItemClicked(TfrmDBGrid& w)
 {
     AppState& s = stateOf(w);
     const int item = s.birthdayItems ? s.birthdayItems->checkedId() : 0;
-    const QString condition =
-        BirthdayListCondition(BirthdayRange(qBound(0, item, 4)), libraryDialect(), s.birthdayField, CurrentDate());
+    const QString condition = BirthdayListCondition(BirthdayRange(qBound(0, item, 4)), libraryDialect(),
+                                                    s.birthdayField, CurrentDate());
     w.BirthdayCondition = QStringLiteral(" where ") + condition;
     const AppContext& c = w.context();
-    const GridStatement st =
-        GridQueryStatement(c.title, session().UserLevel == 0, session().CurrentUserName, c.openedTable, c.fieldList, w.BirthdayCondition);
+    const GridStatement st = GridQueryStatement(c.title, session().UserLevel == 0, session().CurrentUserName,
+                                                c.openedTable, c.fieldList, w.BirthdayCondition);
     try {
         w.ADOQuery->close();
         w.ADOQuery->setSql(st.sql);
@@ -457,8 +457,8 @@ QStringList readFieldValues(const QString& field, const QString& table)
 
 void moveClassClick(TfrmDBGrid& w)
 {
-    const QStringList choices =
-        ClassChoices(readFieldValues(QStringLiteral("班级名称"), QStringLiteral("班级管理")), stateOf(w).currentClass);
+    const QStringList choices = ClassChoices(readFieldValues(QStringLiteral("班级名称"), QStringLiteral("班级管理")),
+                                             stateOf(w).currentClass);
     QString chosen;
     if (ChooseClass(choices, chosen) != QDialog::Accepted || chosen.trimmed().isEmpty())
         return;
@@ -519,11 +519,12 @@ bool studentLayout(TfrmDBGrid& w)
         s.students->setAlternatingRowColors(true);
         w.Splitter3->insertWidget(0, s.students);
         TfrmDBGrid* window = &w;
-        QObject::connect(w.TreeView1, &QTreeWidget::itemSelectionChanged, &s,
-                         [window] { RunGuarded([window] {
-                             if (window->SpecialLayout)
-                                 studentNodeClicked(*window);
-                         }); });
+        QObject::connect(w.TreeView1, &QTreeWidget::itemSelectionChanged, &s, [window] {
+            RunGuarded([window] {
+                if (window->SpecialLayout)
+                    studentNodeClicked(*window);
+            });
+        });
         QObject::connect(w.chkAll, &QCheckBox::clicked, &s,
                          [window] { RunGuarded([window] { chkAllClick(*window); }); });
     }
@@ -578,7 +579,9 @@ bool RecalcBalance(TfrmDBGrid& w)
         const auto* conversion = dynamic_cast<const ConversionError*>(&e);
         const auto* db = dynamic_cast<const DbError*>(&e);
         ShowMessageBox(QStringLiteral("余额没有重新计算：\n")
-                           + (conversion ? conversion->message() : db ? db->message() : QString::fromLocal8Bit(e.what())),
+                           + (conversion ? conversion->message()
+                                  : db   ? db->message()
+                                         : QString::fromLocal8Bit(e.what())),
                        MessageIcon::Error);
         return false;
     }
@@ -611,21 +614,17 @@ void InstallAppCommands()
         if (w.context().title == QStringLiteral("记账") && ds && ds->state() == DataSet::State::Browse)
             RecalcBalance(w);
     });
-    c.insert(QStringLiteral("btnxj"), [](TfrmDBGrid& w) {
-        stampAndPost(w, QStringLiteral("销假时间"), QStringLiteral("销假登记完成"));
-    });
-    c.insert(QStringLiteral("btngh"), [](TfrmDBGrid& w) {
-        stampAndPost(w, QStringLiteral("归还时间"), QStringLiteral("密件归还登记完成"));
-    });
+    c.insert(QStringLiteral("btnxj"),
+             [](TfrmDBGrid& w) { stampAndPost(w, QStringLiteral("销假时间"), QStringLiteral("销假登记完成")); });
+    c.insert(QStringLiteral("btngh"),
+             [](TfrmDBGrid& w) { stampAndPost(w, QStringLiteral("归还时间"), QStringLiteral("密件归还登记完成")); });
     c.insert(QStringLiteral("mnuAge"), ageClick);
     c.insert(QStringLiteral("bfbatch"), scrapBatchClick);
     c.insert(QStringLiteral("btnpwd"), [](TfrmDBGrid&) {
         if (GridHost().changePassword)
             GridHost().changePassword(session().CurrentUserName);
     });
-    c.insert(QStringLiteral("Code1"), [](TfrmDBGrid& w) {
-        ShowDropDownListEditor(w.context().title);
-    });
+    c.insert(QStringLiteral("Code1"), [](TfrmDBGrid& w) { ShowDropDownListEditor(w.context().title); });
     c.insert(QStringLiteral("Code"), [](TfrmDBGrid& w) {
         if (GridSeams().showCodeTables)
             GridSeams().showCodeTables(w.context().title);

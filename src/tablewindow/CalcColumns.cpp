@@ -1,15 +1,15 @@
 #include "tablewindow/CalcColumns.h"
 
+#include "dataview/CalcColumnRules.h"
+#include "dataview/TfrmGridField.h"
 #include "library/core/CalcDefinition.h"
 #include "library/core/Settings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
-#include "dataview/CalcColumnRules.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
-#include "dataview/TfrmGridField.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,9 +2,9 @@
 
 #include "dataview/CarryPanelWidgets.h"
 #include "library/core/Settings.h"
+#include "library/records/CarryFields.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/IniFile.h"
-#include "library/records/CarryFields.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -46,8 +46,9 @@ void toggleCarry(TfrmDBGrid& w)
     if (list->count() == 0 && ds && ds->isActive()) {
         const QStringList fields = CarryableFields(*ds);
         zel::text::IniFile ini(settings::viewFilePath());
-        const QStringList ticked =
-            CarriedFromSetting(ini.readString(w.context().openedTitle, QStringLiteral("CarryFieldList"), QString()), fields);
+        const QStringList ticked = CarriedFromSetting(ini.readString(w.context().openedTitle,
+                                                                     QStringLiteral("CarryFieldList"), QString()),
+                                                      fields);
         FillCarryList(*list, fields, ticked);
         panel->findChild<QCheckBox*>(QStringLiteral("chkcarry"))->setChecked(true);
     }

@@ -49,8 +49,8 @@ std::optional<qint64> RowBackground(const RowColourInput& in)
         return isNull(field("销假时间")) ? std::optional<qint64>(RowColorYellow) : std::nullopt;
     if (t == QStringLiteral("车辆派遣"))
         return isNull(field("回车时间")) && textOf(field("车辆状态")) == QStringLiteral("已派出")
-                   ? std::optional<qint64>(RowColorYellow)
-                   : std::nullopt;
+            ? std::optional<qint64>(RowColorYellow)
+            : std::nullopt;
     if (oneOf(t, {"密件借出", "密件归还"}))
         return isEmpty(field("归还时间")) ? std::optional<qint64>(RowColorYellow) : std::nullopt;
     if (oneOf(t, {"借阅查询", "借阅归还", "本年度借阅查询"})) {

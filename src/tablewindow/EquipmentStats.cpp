@@ -37,7 +37,8 @@ EquipmentCrossTable CrossTabulate(const QList<EquipmentRecord>& records)
 void WriteEquipmentStatistics(const QString& templateFile, const QString& outputFile, const EquipmentCrossTable& table,
                               const std::function<QString(const QString&, const QString&)>& price)
 {
-    zel::office::XlsxDocument book = zel::office::XlsxDocument::load(zel::office::LibreOffice::openXmlFile(templateFile));
+    zel::office::XlsxDocument book = zel::office::XlsxDocument::load(
+        zel::office::LibreOffice::openXmlFile(templateFile));
     const int sheet = book.sheetIndex(QStringLiteral("sheet1"));
     if (sheet < 0)
         throw TemplateError(QStringLiteral("指定的Sheet名:sheet1未发现，请检查！"));

@@ -16,10 +16,10 @@ struct EquipmentRecord {
 };
 
 struct EquipmentCrossTable {
-    QStringList departments;     // ascending
-    QStringList columns;         // "date:brand", ascending
-    QList<QList<int>> counts;    // [department][column]
-    QList<int> totals;           // per department
+    QStringList departments;  // ascending
+    QStringList columns;      // "date:brand", ascending
+    QList<QList<int>> counts; // [department][column]
+    QList<int> totals;        // per department
 };
 
 EquipmentCrossTable CrossTabulate(const QList<EquipmentRecord>& records);

@@ -2,9 +2,7 @@
 
 #include "dataview/FieldValueList.h"
 
-#include "library/query/Conditions.h"
-#include "library/directory/Dictionary.h"
-#include "library/query/FindRules.h"
+#include "dataview/Pickers.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
@@ -12,8 +10,11 @@
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
-#include "library/store/TDModule.h"
 #include "library/core/TextUtils.h"
+#include "library/directory/Dictionary.h"
+#include "library/query/Conditions.h"
+#include "library/query/FindRules.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -24,16 +25,12 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/FindDialogSeams.h"
-#include "dataview/Pickers.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QMenu>
-#include <QSaveFile>
-#include <QTreeWidget>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,8 +39,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace zel;
@@ -205,9 +205,9 @@ public:
     {
         const int chosen = window->FieldComboBox1->currentIndex() - 1;
         const zel::db::Connection* library = window->ADOQuery->connection();
-        const QString condition =
-            FuzzyQueryCondition(comboFields(), chosen, edtValue1->text(), session().JetSqlMode,
-                                library && library->kind() == zel::db::BackendKind::PostgresServer);
+        const QString condition = FuzzyQueryCondition(comboFields(), chosen, edtValue1->text(), session().JetSqlMode,
+                                                      library
+                                                          && library->kind() == zel::db::BackendKind::PostgresServer);
         btnFindCancel->setEnabled(false);
         reopen(condition);
         btnFindCancel->setEnabled(!condition.isEmpty());
@@ -360,12 +360,12 @@ void FindBarState::buildQueryPanel()
             b->setGeometry(cell.left + 121 + 5, cell.top, 48, 21);
             const QString field = cell.field;
             QObject::connect(b, &QPushButton::clicked, this, Guarded([this, edit, field, caption] {
-                const QString v = ShowFieldValueList(window->context().openedTable, field, caption,
-                                                     window->context().gridRowFilter);
-                edit->setFocus();
-                if (!v.isEmpty())
-                    edit->setText(v);
-            }));
+                                 const QString v = ShowFieldValueList(window->context().openedTable, field, caption,
+                                                                      window->context().gridRowFilter);
+                                 edit->setFocus();
+                                 if (!v.isEmpty())
+                                     edit->setText(v);
+                             }));
         }
     }
     host->setMinimumSize(640, std::max(77, bottom + 16));
@@ -450,17 +450,17 @@ void prepareFindBar(TfrmDBGrid& w)
             TfrmDBGrid* win = &w;
             const QString n = QString::fromLatin1(name);
             QObject::connect(l, &QLabel::linkActivated, s, Guarded([win, n] {
-                if (n == QLatin1String("Label4"))
-                    win->mnuQueryClick();
-                else if (n == QLatin1String("Label8"))
-                    win->mnuFilterClick();
-                else {
-                    win->QueryScrollBox->hide();
-                    win->FindPanel->hide();
-                    win->FindPanel1->hide();
-                    win->ShowLocateDialog();
-                }
-            }));
+                                 if (n == QLatin1String("Label4"))
+                                     win->mnuQueryClick();
+                                 else if (n == QLatin1String("Label8"))
+                                     win->mnuFilterClick();
+                                 else {
+                                     win->QueryScrollBox->hide();
+                                     win->FindPanel->hide();
+                                     win->FindPanel1->hide();
+                                     win->ShowLocateDialog();
+                                 }
+                             }));
         }
         fuzzy->addWidget(close8);
         QObject::connect(go, &QPushButton::clicked, s, Guarded([s] { s->fuzzyQuery(); }));
@@ -533,9 +533,8 @@ void InstallFindBars()
     GridCommands().insert(QStringLiteral("N62"), toggleFuzzy);
     GridCommands().insert(QStringLiteral("btnQuery"), toggleFuzzy);
     seams.showCodeTables = [](const QString& title) { return ShowCodeTableWindow(title, QString()); };
-    GridCommands().insert(QStringLiteral("Code1"), [](TfrmDBGrid& w) {
-        ShowCodeTableWindow(w.context().title, QString());
-    });
+    GridCommands().insert(QStringLiteral("Code1"),
+                          [](TfrmDBGrid& w) { ShowCodeTableWindow(w.context().title, QString()); });
     auto queryFields = [](TfrmDBGrid& w) {
         QStringList names;
         for (zel::db::Field* f : w.ADOQuery->fields())

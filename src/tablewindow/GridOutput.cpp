@@ -1,47 +1,47 @@
 #include "tablewindow/GridOutput.h"
 
-#include "library/output/CsvExchange.h"
-#include "library/output/ExcelOutput.h"
-#include "library/output/FtpDocument.h"
-#include "library/core/Globals.h"
-#include "library/store/LibraryQuery.h"
-#include "library/core/RecordPass.h"
-#include "platform/office/OfficeError.h"
-#include "library/core/Messages.h"
-#include "library/core/OfficeHooks.h"
-#include "library/core/Settings.h"
-#include "library/core/SlotGuard.h"
-#include "library/output/TemplateOutput.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/Field.h"
-#include "platform/text/IniFile.h"
-#include "platform/ui/DataGrid.h"
 #include "dataview/AssetLabel.h"
-#include "dataview/TemplateMenus.h"
-#include "platform/ui/DataSource.h"
-#include "tablewindow/EquipmentStats.h"
 #include "dataview/GridExport.h"
 #include "dataview/GridPages.h"
 #include "dataview/GridPrintPreview.h"
-#include "tablewindow/TableWindowSeams.h"
-#include "tablewindow/TfrmDBGrid.h"
-#include "tablewindow/TfrmCacl.h"
+#include "dataview/TemplateMenus.h"
 #include "dataview/TfrmPrint.h"
 #include "dataview/TfrmPrintSet.h"
+#include "library/core/Globals.h"
+#include "library/core/Messages.h"
+#include "library/core/OfficeHooks.h"
+#include "library/core/RecordPass.h"
+#include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
+#include "library/output/CsvExchange.h"
+#include "library/output/ExcelOutput.h"
+#include "library/output/FtpDocument.h"
+#include "library/output/TemplateOutput.h"
+#include "library/store/LibraryQuery.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/office/OfficeError.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "tablewindow/EquipmentStats.h"
+#include "tablewindow/TableWindowSeams.h"
+#include "tablewindow/TfrmCacl.h"
+#include "tablewindow/TfrmDBGrid.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStatusBar>
-#include <QLabel>
-#include <QPainter>
 
 using zel::db::DataSet;
 using zel::db::Field;
@@ -248,8 +248,8 @@ void SBTJClick(TfrmDBGrid& window)
 
 WindowPrinter& GridPrinterOf(TfrmDBGrid& window)
 {
-    if (auto* holder = dynamic_cast<PrinterHolder*>(window.findChild<QObject*>(QStringLiteral("PrintDBGridEh1"),
-                                                                                  Qt::FindDirectChildrenOnly))) {
+    if (auto* holder = dynamic_cast<PrinterHolder*>(
+            window.findChild<QObject*>(QStringLiteral("PrintDBGridEh1"), Qt::FindDirectChildrenOnly))) {
         WindowPrinter& p = holder->printer;
         if (!p.headerSet) {
             p.texts.headerCentre = window.PrintHeaderText;

@@ -32,7 +32,6 @@ struct WindowPrinter {
 // header, which the window's set-up fills after the printer may already exist.
 WindowPrinter& GridPrinterOf(TfrmDBGrid& window);
 
-
 // Shows the preview of the window's printer (modal).
 void PreviewWindowGrid(TfrmDBGrid& window);
 // The grid of the window that the export takes: the one named by ExportGridName, DBGrid1 when

@@ -5,14 +5,14 @@
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
 #include "library/core/SqlText.h"
-#include "library/store/SystemTables.h"
+#include "library/query/GroupTreeRules.h"
 #include "library/query/TreeConditions.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
-#include "library/query/GroupTreeRules.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
@@ -98,7 +98,8 @@ void GroupTreePanel::createWidgets()
 
     // The tree: Ctrl selects several nodes; a click or the Up and Down keys filter.
     w_.TreeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(w_.TreeView1, &QTreeWidget::itemSelectionChanged, this, [this] { RunGuarded([this] { TreeView1Click(); }); });
+    connect(w_.TreeView1, &QTreeWidget::itemSelectionChanged, this,
+            [this] { RunGuarded([this] { TreeView1Click(); }); });
 
     // The grouping field chosen above the tree adds its values to the tree.
     connect(w_.ClassCombox, &QComboBox::activated, this, [this] { RunGuarded([this] { ClassComboxChange(); }); });
@@ -299,7 +300,8 @@ void GroupTreePanel::ShowGroupPanel(const QString& title)
         QStringList captions;
         for (int i = 0; i < w_.ClassCombox->count(); ++i)
             captions << w_.ClassCombox->itemText(i);
-        for (const GroupListEntry& e : FieldGroupEntries(stored, captions, session().UserLevel == 0, w_.context().deptField)) {
+        for (const GroupListEntry& e :
+             FieldGroupEntries(stored, captions, session().UserLevel == 0, w_.context().deptField)) {
             auto* item = new QListWidgetItem(e.caption, chkGroup);
             item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
         }
@@ -769,7 +771,8 @@ void GroupTreePanel::btnOKClick()
     ini.writeString(ctx.title, key(settings::ClassFieldKeys[2]), c.classField2);
     ini.writeBool(ctx.title, key(settings::DeptKey), chkGroupSet->isChecked());
     if (!session().ExternalSourceMode && !ctx.appIdText.isEmpty())
-        SetAppGroupField(ctx.appIdText, QStringList{c.classField, c.classField1, c.classField2}.join(QLatin1Char('\n')).trimmed());
+        SetAppGroupField(ctx.appIdText,
+                         QStringList{c.classField, c.classField1, c.classField2}.join(QLatin1Char('\n')).trimmed());
     if (QAction* line = w_.item(QStringLiteral("GroupLine1")))
         line->setVisible(!c.classField.trimmed().isEmpty());
     w_.item(QStringLiteral("mnuDept"))->setVisible(!c.classField.trimmed().isEmpty());

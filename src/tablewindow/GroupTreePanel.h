@@ -76,10 +76,10 @@ public:
     QFrame* Group = nullptr;
     QListWidget* chkGroup = nullptr;
     QToolButton* btnSize1 = nullptr;
-    QAction* N45 = nullptr;       // 分组设置
-    QAction* mnuYear = nullptr;   // 按年
-    QAction* mnuMonth = nullptr;  // 按月
-    QAction* mnuDay = nullptr;    // 按日期
+    QAction* N45 = nullptr;      // 分组设置
+    QAction* mnuYear = nullptr;  // 按年
+    QAction* mnuMonth = nullptr; // 按月
+    QAction* mnuDay = nullptr;   // 按日期
     QAction* dateLine = nullptr;
     QAction* btnGroup = nullptr;  // tool button 分组
     QAction* mnuGroup1 = nullptr; // 分组显示
@@ -106,8 +106,8 @@ private:
     TfrmDBGrid& w_;
     zel::GroupTree tree_;
     bool hasDateLevel_ = false; // the tree lists a date field by years, months or days
-    QString savedSql_;   // the window's statement while a condition replaces it
-    QString appliedSql_; // the statement with the condition
+    QString savedSql_;          // the window's statement while a condition replaces it
+    QString appliedSql_;        // the statement with the condition
     zel::db::Params savedParams_;
     bool dragging_ = false;
     QPoint dragOffset_; // the mouse's place in the panel when the drag began

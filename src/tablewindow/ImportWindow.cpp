@@ -1,46 +1,46 @@
 #include "tablewindow/ImportWindow.h"
 
-#include "library/output/CsvExchange.h"
-#include "library/records/CustomerRules.h"
-#include "library/output/ExcelOutput.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "library/core/SlotGuard.h"
+#include "library/maintenance/LibraryFileSource.h"
+#include "library/output/CsvExchange.h"
+#include "library/output/ExcelOutput.h"
+#include "library/records/CustomerRules.h"
+#include "library/records/ImportRows.h"
 #include "platform/base/PictureLimits.h"
-#include "platform/text/IniFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/sources/ExternalTable.h"
-#include "platform/ui/WorkProgress.h"
+#include "platform/text/IniFile.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/WorkProgress.h"
 #include "tablewindow/EquipmentImportCheck.h"
-#include "library/records/ImportRows.h"
-#include "library/maintenance/LibraryFileSource.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
-#include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStringConverter>
@@ -136,8 +136,8 @@ int fillPreview(QTableWidget* grid, ExternalTable& table, const QStringList& onl
                     } else if (!image.isNull()) {
                         // Bitmap, JPEG or any picture Qt reads; bytes that are none show nothing.
                         item->setData(Qt::DecorationRole,
-                                      QPixmap::fromImage(image.scaled(PreviewPicture, PreviewPicture, Qt::KeepAspectRatio,
-                                                                      Qt::SmoothTransformation)));
+                                      QPixmap::fromImage(image.scaled(PreviewPicture, PreviewPicture,
+                                                                      Qt::KeepAspectRatio, Qt::SmoothTransformation)));
                         item->setToolTip(QStringLiteral("图片 %1×%2").arg(image.width()).arg(image.height()));
                         pictures = true;
                     }
@@ -221,22 +221,22 @@ QString chooseAccessTable(TfrmDBGrid& window, zel::sources::ExternalSource& sour
 
     QString chosen;
     QObject::connect(list, &QListWidget::currentTextChanged, &dialog, Guarded([&](const QString& name) {
-        chosen.clear();
-        importButton->setEnabled(false);
-        try {
-            auto table = source.table(name);
-            const int rows = fillPreview(preview, *table);
-            previewLabel->setText(QStringLiteral("数据预览(%1)").arg(rows));
-            key->clear();
-            for (const auto& c : table->columns())
-                key->addItem(c.name);
-            key->setCurrentIndex(-1);
-            chosen = name;
-            importButton->setEnabled(rows > 0);
-        } catch (const std::exception& e) {
-            ShowMessageBox(zel::sources::readErrorText(e, file), MessageIcon::Error);
-        }
-    }));
+                         chosen.clear();
+                         importButton->setEnabled(false);
+                         try {
+                             auto table = source.table(name);
+                             const int rows = fillPreview(preview, *table);
+                             previewLabel->setText(QStringLiteral("数据预览(%1)").arg(rows));
+                             key->clear();
+                             for (const auto& c : table->columns())
+                                 key->addItem(c.name);
+                             key->setCurrentIndex(-1);
+                             chosen = name;
+                             importButton->setEnabled(rows > 0);
+                         } catch (const std::exception& e) {
+                             ShowMessageBox(zel::sources::readErrorText(e, file), MessageIcon::Error);
+                         }
+                     }));
     QObject::connect(modes, &QButtonGroup::idClicked, &dialog, [&](int id) {
         key->setEnabled(id > 0);
         importButton->setText(QString::fromUtf8(ModeTexts[id]));
@@ -343,7 +343,8 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
     modeBox->layout()->addWidget(key);
     layout->addWidget(modePanel);
     auto* status = new QLabel(&dialog);
-    status->setText(QStringLiteral("系统提供数据导入、追加+更新和仅更新三种模式。选中更新模式时，系统已存在相关联数据时，只对其内容进行更新。"));
+    status->setText(QStringLiteral(
+        "系统提供数据导入、追加+更新和仅更新三种模式。选中更新模式时，系统已存在相关联数据时，只对其内容进行更新。"));
     status->setWordWrap(true);
     layout->addWidget(status);
     auto* buttons = new QHBoxLayout;
@@ -381,7 +382,8 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         {"装备出库", "批量出库", "EXCEL批量装备数据出库", "待出库装备数据源", "装备出库格式说明"},
         {"设备报废", "批量报废", "EXCEL批量数据报废", "待报废数据", nullptr},
         {"设备借出", nullptr, "EXCEL批量数据借出", nullptr, nullptr},
-        {"退休在册人员", "退休导入", "EXCEL批量退休在册人员入库", "待入库退休在册人员数据源", "退休在册人员入库格式说明"},
+        {"退休在册人员", "退休导入", "EXCEL批量退休在册人员入库", "待入库退休在册人员数据源",
+         "退休在册人员入库格式说明"},
     };
     QString presetKey;
     for (const Preset& p : presets) {
@@ -451,7 +453,8 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         error->setVisible(matching.isEmpty());
         importButton->setEnabled(!matching.isEmpty() && rows > 0);
         sheet = table->name();
-        sheetStatus->setText(sheet + QStringLiteral("    数据源:") + file + QStringLiteral("    文件包含数据:%1条").arg(rows));
+        sheetStatus->setText(sheet + QStringLiteral("    数据源:") + file
+                             + QStringLiteral("    文件包含数据:%1条").arg(rows));
     };
     const QStringList sheets = source.tableNames();
     if (sheets.contains(title, Qt::CaseInsensitive)) {
@@ -463,21 +466,21 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
         QObject::connect(list, &QListWidget::currentTextChanged, &dialog, Guarded(showSheet));
         // A sheet whose reading was cancelled is read again when it is clicked.
         QObject::connect(list, &QListWidget::itemClicked, &dialog, Guarded([&](QListWidgetItem* item) {
-            if (!table)
-                showSheet(item->text());
-        }));
+                             if (!table)
+                                 showSheet(item->text());
+                         }));
         if (!sheets.isEmpty())
             list->setCurrentRow(0);
     }
     if (sheets.isEmpty())
         pages->setCurrentIndex(1);
     QObject::connect(onlyModule, &QCheckBox::toggled, &dialog, Guarded([&] {
-        if (!sheet.isEmpty()) {
-            const QString current = key->currentText();
-            showSheet(sheet);
-            key->setCurrentIndex(key->findText(current));
-        }
-    }));
+                         if (!sheet.isEmpty()) {
+                             const QString current = key->currentText();
+                             showSheet(sheet);
+                             key->setCurrentIndex(key->findText(current));
+                         }
+                     }));
     // The preset key first, then the key last confirmed for this application where the sheet has it.
     zel::text::IniFile view(settings::viewFilePath());
     if (!presetKey.isEmpty())
@@ -497,59 +500,65 @@ QString previewExcelImport(TfrmDBGrid& window, zel::sources::ExternalSource& sou
                      Guarded([&] { OpenExcelImportTemplate(title, window.DataSource1->dataSet()); }));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(importButton, &QPushButton::clicked, &dialog, Guarded([&] {
-        if (!table)
-            return;
-        if (stockIn) {
-            QStringList errors;
-            QStringList missing;
-            const int count = CheckEquipmentImport(*table, *window.DataSource1->dataSet()->connection(),
-                                                   EquipmentDeptCondition(session().UserDeptChain), file, errors, missing);
-            if (!missing.isEmpty())
-                ShowMessageBox(QStringLiteral("导入模板格式错误,缺少") + missing.join(u',') + QStringLiteral("栏目"),
-                               MessageIcon::Warning);
-            if (count != 0) {
-                if (count > 0)
-                    ShowMessageBox(QStringLiteral("导入的数据内容存在%1处错误，请修改导入数据模板。").arg(count),
+    QObject::connect(
+        importButton, &QPushButton::clicked, &dialog, Guarded([&] {
+            if (!table)
+                return;
+            if (stockIn) {
+                QStringList errors;
+                QStringList missing;
+                const int count = CheckEquipmentImport(*table, *window.DataSource1->dataSet()->connection(),
+                                                       EquipmentDeptCondition(session().UserDeptChain), file, errors,
+                                                       missing);
+                if (!missing.isEmpty())
+                    ShowMessageBox(QStringLiteral("导入模板格式错误,缺少") + missing.join(u',')
+                                       + QStringLiteral("栏目"),
                                    MessageIcon::Warning);
-                const QString path = ProgramDir + QStringLiteral("入库错误.txt");
-                QFile out(path);
-                if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-                    QTextStream ts(&out);
-                    ts << errors.join(u'\n') << '\n';
-                    out.close();
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                if (count != 0) {
+                    if (count > 0)
+                        ShowMessageBox(QStringLiteral("导入的数据内容存在%1处错误，请修改导入数据模板。").arg(count),
+                                       MessageIcon::Warning);
+                    const QString path = ProgramDir + QStringLiteral("入库错误.txt");
+                    QFile out(path);
+                    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+                        QTextStream ts(&out);
+                        ts << errors.join(u'\n') << '\n';
+                        out.close();
+                        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                    }
+                    dialog.reject();
+                    return;
                 }
+                dialog.accept();
+                return;
+            }
+            if (title == QStringLiteral("装备出库")) {
+                dialog.accept();
+                return;
+            }
+            if (title == QStringLiteral("设备报废") && key->findText(QStringLiteral("编号")) < 0) {
+                ShowMessageBox(QStringLiteral("数据源中至少要包含有要报废设备的编号，请检查数据文件"),
+                               MessageIcon::Warning);
                 dialog.reject();
                 return;
             }
+            if (key->count() == 0) {
+                ShowMessageBox(
+                    QStringLiteral(
+                        "未发现有相同属性（字段）的数据项，请检查数据文件是否正确或编辑表头后再进行导入操作"),
+                    MessageIcon::Warning);
+                dialog.reject();
+                return;
+            }
+            if (modes->checkedId() > 0 && key->currentText().isEmpty()) {
+                ShowMessageBox(QStringLiteral("选择更新模式，请选择唯一性字段,再进行此操作!"), MessageIcon::Warning);
+                return;
+            }
+            if (!key->currentText().isEmpty())
+                view.writeString(title, QStringLiteral("uniqueKey"), key->currentText());
+            window.context().importMode = modes->checkedId();
             dialog.accept();
-            return;
-        }
-        if (title == QStringLiteral("装备出库")) {
-            dialog.accept();
-            return;
-        }
-        if (title == QStringLiteral("设备报废") && key->findText(QStringLiteral("编号")) < 0) {
-            ShowMessageBox(QStringLiteral("数据源中至少要包含有要报废设备的编号，请检查数据文件"), MessageIcon::Warning);
-            dialog.reject();
-            return;
-        }
-        if (key->count() == 0) {
-            ShowMessageBox(QStringLiteral("未发现有相同属性（字段）的数据项，请检查数据文件是否正确或编辑表头后再进行导入操作"),
-                           MessageIcon::Warning);
-            dialog.reject();
-            return;
-        }
-        if (modes->checkedId() > 0 && key->currentText().isEmpty()) {
-            ShowMessageBox(QStringLiteral("选择更新模式，请选择唯一性字段,再进行此操作!"), MessageIcon::Warning);
-            return;
-        }
-        if (!key->currentText().isEmpty())
-            view.writeString(title, QStringLiteral("uniqueKey"), key->currentText());
-        window.context().importMode = modes->checkedId();
-        dialog.accept();
-    }));
+        }));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     window.context().importKey = title == QStringLiteral("设备报废") ? QStringLiteral("编号") : key->currentText();
@@ -648,8 +657,9 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
         options.captions << window.FieldComboBox->itemText(i);
     options.fileFolder = QFileInfo(file).absolutePath();
     options.readOutside = [](int count, const QString& first) {
-        return AskYesNo(QStringLiteral("导入的数据指向%1个导入文件所在文件夹以外的文件，第一个是：\n%2\n要把这些文件读入数据表吗？"
-                                       "（选“否”时这些字段留空）")
+        return AskYesNo(QStringLiteral(
+                            "导入的数据指向%1个导入文件所在文件夹以外的文件，第一个是：\n%2\n要把这些文件读入数据表吗？"
+                            "（选“否”时这些字段留空）")
                             .arg(count)
                             .arg(QDir::toNativeSeparators(first)),
                         MessageIcon::Question);
@@ -770,7 +780,8 @@ void batchReturn(TfrmDBGrid& window)
             // The chooser's mode and key do not apply to a return.
             const int mode = window.context().importMode;
             const QString key = window.context().importKey;
-            const QString name = (ChooseAccessTableHook ? ChooseAccessTableHook : chooseAccessTable)(window, *source, file);
+            const QString name = (ChooseAccessTableHook ? ChooseAccessTableHook : chooseAccessTable)(window, *source,
+                                                                                                     file);
             window.context().importMode = mode;
             window.context().importKey = key;
             if (name.isEmpty())
@@ -818,9 +829,8 @@ void InstallImport()
     };
     GridCommands().insert(QStringLiteral("mnudata"), stockInOrAppend);
     GridCommands().insert(QStringLiteral("btnData1"), stockInOrAppend);
-    GridCommands().insert(QStringLiteral("DataInput"), [](TfrmDBGrid& window) {
-        flagged(window, [&] { importData(window, true, false); });
-    });
+    GridCommands().insert(QStringLiteral("DataInput"),
+                          [](TfrmDBGrid& window) { flagged(window, [&] { importData(window, true, false); }); });
     for (const char* name : {"ghbatch", "ghbtn"})
         GridCommands().insert(QString::fromLatin1(name), [](TfrmDBGrid& window) { batchReturn(window); });
     for (const char* name : {"jcbatch", "jcbtn"})
@@ -835,8 +845,10 @@ void InstallImport()
                 }
             }
         });
-    GridCommands().insert(QStringLiteral("RKXLS"), [](TfrmDBGrid&) { openSampleWorkbook(QStringLiteral("装备入库模板.xls")); });
-    GridCommands().insert(QStringLiteral("CKXLS"), [](TfrmDBGrid&) { openSampleWorkbook(QStringLiteral("装备出库模板.xls")); });
+    GridCommands().insert(QStringLiteral("RKXLS"),
+                          [](TfrmDBGrid&) { openSampleWorkbook(QStringLiteral("装备入库模板.xls")); });
+    GridCommands().insert(QStringLiteral("CKXLS"),
+                          [](TfrmDBGrid&) { openSampleWorkbook(QStringLiteral("装备出库模板.xls")); });
     GridCommands().insert(QStringLiteral("btnZBCRK"), [stockInOrAppend](TfrmDBGrid& window) {
         stockInOrAppend(window);
         if (zel::db::DataSet* target = window.DataSource1->dataSet()) {

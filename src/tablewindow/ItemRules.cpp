@@ -40,7 +40,7 @@ bool readOnlyApplication(const RightsInput& in)
 
 const QStringList& EditButtonNames()
 {
-    static const QStringList names{QStringLiteral("btnAdd"), QStringLiteral("btnDel"), QStringLiteral("btnModi"),
+    static const QStringList names{QStringLiteral("btnAdd"),  QStringLiteral("btnDel"),    QStringLiteral("btnModi"),
                                    QStringLiteral("btnSave"), QStringLiteral("btnCancel"), QStringLiteral("btnEdit")};
     return names;
 }
@@ -114,8 +114,9 @@ ItemChanges RightsItems(const RightsInput& in)
     } else if (in.queryMode) {
         for (const QString& b : EditButtonNames())
             set(out, b, ItemProperty::Visible, false);
-        enabled(out, {"mnuEmpty", "DeleteAll", "mnudata", "btnData1", "mnuEdit", "mnuDel", "mnuIns", "mnudup",
-                      "mnuMul", "EditMode", "mnuAdd", "InsertOLEFile", "DeleteOLEFile"},
+        enabled(out,
+                {"mnuEmpty", "DeleteAll", "mnudata", "btnData1", "mnuEdit", "mnuDel", "mnuIns", "mnudup", "mnuMul",
+                 "EditMode", "mnuAdd", "InsertOLEFile", "DeleteOLEFile"},
                 false);
         set(out, QStringLiteral("DBGrid1"), ItemProperty::ReadOnly, true);
         visible(out, {"mnudbCombobox", "mnudbComboboxLine", "mnucarr", "mnuRep"}, false);

@@ -35,13 +35,13 @@ ItemChanges TitleKeyedButtons(const QString& caption);
 struct RightsInput {
     bool administrator = false;
     bool externalSource = false;
-    zel::TAppRights rights;         // the user's rights (read for users other than an administrator)
-    bool updateMode = false;   // the application is read-only
-    bool queryMode = false;    // the application is shown for querying only
+    zel::TAppRights rights;  // the user's rights (read for users other than an administrator)
+    bool updateMode = false; // the application is read-only
+    bool queryMode = false;  // the application is shown for querying only
     bool hasLookupFields = false;
     bool hasValueLists = false;
-    QString title;             // the window's application
-    bool emptyEnabled = true;  // mnuEmpty as it is before the rules
+    QString title;            // the window's application
+    bool emptyEnabled = true; // mnuEmpty as it is before the rules
 };
 
 // The rights of the user and the application's modes applied to the window's buttons and menu

@@ -4,7 +4,8 @@ QString PartyFeeRates(bool retired)
 {
     if (retired)
         return QStringLiteral("5000元及以下:0.5％ \r\n5000元以上:1％");
-    return QStringLiteral("3000元（含）以下:0.5％\r\n3000－5000元（含）:1％\r\n5000－10000元（含）:1.5％\r\n10000元以上:2％");
+    return QStringLiteral(
+        "3000元（含）以下:0.5％\r\n3000－5000元（含）:1％\r\n5000－10000元（含）:1.5％\r\n10000元以上:2％");
 }
 
 double PartyFee(bool retired, qint64 income)

@@ -1,20 +1,20 @@
 #include "tablewindow/RecordEditing.h"
 
-#include "library/records/AppComputations.h"
 #include "library/core/Globals.h"
-#include "library/records/IdCards.h"
 #include "library/core/Messages.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
-#include "library/records/RecordRules.h"
 #include "library/query/TreeConditions.h"
+#include "library/records/AppComputations.h"
+#include "library/records/IdCards.h"
+#include "library/records/RecordRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
-#include "tablewindow/CarryPanel.h"
 #include "platform/ui/DataSource.h"
+#include "tablewindow/CarryPanel.h"
 #include "tablewindow/GroupTreePanel.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
@@ -23,11 +23,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QProgressBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTreeWidget>
 

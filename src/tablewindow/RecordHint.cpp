@@ -33,7 +33,8 @@ QString LimitHintLines(const QString& text, const QFont& font)
         QTextLayout layout(p, font);
         layout.setTextOption(option);
         layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid() && lines.size() <= MaxLines; line = layout.createLine()) {
+        for (QTextLine line = layout.createLine(); line.isValid() && lines.size() <= MaxLines;
+             line = layout.createLine()) {
             line.setLineWidth(MemoWidth);
             lines << p.mid(line.textStart(), line.textLength());
         }

@@ -12,7 +12,8 @@ QString ComposeRowFilter(bool administrator, const QString& deptCondition, const
     if (dept && extra) {
         // The extra filter goes in parentheses, so that an "or" in it cannot reach past the
         // department condition; the birthday request is no condition and stays as it is.
-        const QString e = IsBirthdayFilter(extraFilter) ? extraFilter : QLatin1Char('(') + extraFilter + QLatin1Char(')');
+        const QString e = IsBirthdayFilter(extraFilter) ? extraFilter
+                                                        : QLatin1Char('(') + extraFilter + QLatin1Char(')');
         return deptCondition + QStringLiteral(" and ") + e;
     }
     return dept ? deptCondition : extra ? extraFilter : QString();
@@ -24,8 +25,7 @@ bool IsBirthdayFilter(const QString& filter)
 }
 
 GridStatement GridQueryStatement(const QString& title, bool administrator, const QString& userName,
-                                 const QString& table, const QString& fieldList,
-                                 const QString& birthdayCondition)
+                                 const QString& table, const QString& fieldList, const QString& birthdayCondition)
 {
     GridStatement st;
     if (title == QStringLiteral("文件通知查询") && !administrator) {
@@ -43,8 +43,9 @@ GridStatement GridQueryStatement(const QString& title, bool administrator, const
         }
     } else {
         const QString quoted = session().TableQuoteOpen + table + session().TableQuoteClose;
-        st.sql = fieldList.trimmed().isEmpty() ? QStringLiteral("select * from ") + quoted
-                                               : QStringLiteral("select ") + fieldList + QStringLiteral(" from ") + quoted;
+        st.sql = fieldList.trimmed().isEmpty()
+            ? QStringLiteral("select * from ") + quoted
+            : QStringLiteral("select ") + fieldList + QStringLiteral(" from ") + quoted;
     }
     st.sql += QStringLiteral("\n ") + birthdayCondition;
     return st;

@@ -31,5 +31,4 @@ struct GridStatement {
 // list (entries separated by commas, "，", "、", ";", "；" or blanks) holds the user name as a
 // whole entry; the name is bound, never written into the text.
 GridStatement GridQueryStatement(const QString& title, bool administrator, const QString& userName,
-                                 const QString& table, const QString& fieldList,
-                                 const QString& birthdayCondition);
+                                 const QString& table, const QString& fieldList, const QString& birthdayCondition);

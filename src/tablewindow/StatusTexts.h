@@ -11,7 +11,7 @@ QString RecordPositionText(int recNo, int recordCount);
 
 struct StateTextInput {
     zel::db::DataSet::State state = zel::db::DataSet::State::Inactive;
-    bool gridReadOnly = false;   // browsing is read-only: "只读|" before the state
+    bool gridReadOnly = false;    // browsing is read-only: "只读|" before the state
     bool editModeEnabled = false; // the editing switch is offered: its key after the state
     bool carryMode = false;       // carry mode: "|携带模式" after the editing states
 };

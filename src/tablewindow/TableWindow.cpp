@@ -2,18 +2,18 @@
 #include "tablewindow/TableWindowParts.h"
 #include "tablewindow/TableWindowSeams.h"
 
-#include "library/directory/AppContext.h"
+#include "dataview/Pickers.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/core/SlotGuard.h"
+#include "library/directory/AppContext.h"
 #include "library/directory/OrgTree.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "tablewindow/RowFilter.h"
-#include "library/core/SlotGuard.h"
 #include "tablewindow/TfrmDBGrid.h"
-#include "dataview/Pickers.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -56,7 +56,8 @@ bool OpenApplication(const AppContext& app, const QString& table, const QString&
             maximise(frmDBGrid);
             QApplication::restoreOverrideCursor();
         } else {
-            ShowMessageBox(QStringLiteral("请先关闭当前已经打开的应用【") + openTitle + QStringLiteral("】，再进入新的应用!"),
+            ShowMessageBox(QStringLiteral("请先关闭当前已经打开的应用【") + openTitle
+                               + QStringLiteral("】，再进入新的应用!"),
                            MessageIcon::Information);
             maximise(frmDBGrid);
         }
@@ -88,7 +89,8 @@ bool OpenApplication(const AppContext& app, const QString& table, const QString&
             BuildDeptFilter(ctx.title, table, deptCondition);
         } catch (const zel::db::DbError& e) {
             if (!administrator) {
-                ShowMessageBox(QStringLiteral("部门条件无法生成，不能打开应用【") + title + QStringLiteral("】：\n") + e.message(),
+                ShowMessageBox(QStringLiteral("部门条件无法生成，不能打开应用【") + title + QStringLiteral("】：\n")
+                                   + e.message(),
                                MessageIcon::Error);
                 if (GridHost().hideWaitPanel)
                     GridHost().hideWaitPanel();
@@ -133,7 +135,8 @@ bool OpenTableApplication(const AppContext& app, const QString& table)
         const QString& title = app.title;
         if (!session().PermittedModules.contains(title)) {
             if (session().LibraryReady)
-                ShowMessageBox(QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(title), MessageIcon::Error);
+                ShowMessageBox(QStringLiteral("当前用户无权限操作【%1】,请与管理员联系！").arg(title),
+                               MessageIcon::Error);
             else
                 ShowMessageBox(QStringLiteral("您无权访问该模块，请登录以后再使用本功能模块！"), MessageIcon::Error);
             return;

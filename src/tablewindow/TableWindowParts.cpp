@@ -2,13 +2,13 @@
 
 #include "tablewindow/AppCommands.h"
 #include "tablewindow/CalcColumns.h"
-#include "tablewindow/FindBars.h"
-#include "tablewindow/GroupTreePanel.h"
-#include "tablewindow/GridOutput.h"
-#include "tablewindow/ImportWindow.h"
 #include "tablewindow/DetailPageSeams.h"
 #include "tablewindow/FileCellCommands.h"
+#include "tablewindow/FindBars.h"
+#include "tablewindow/GridOutput.h"
 #include "tablewindow/GridRowKeys.h"
+#include "tablewindow/GroupTreePanel.h"
+#include "tablewindow/ImportWindow.h"
 #include "tablewindow/RecordEditing.h"
 
 using namespace zel;

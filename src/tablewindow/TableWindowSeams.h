@@ -13,7 +13,7 @@ class TfrmDBGrid;
 namespace zel::db {
 class DataSet;
 class Field;
-}
+} // namespace zel::db
 namespace zel::ui {
 class DataGrid;
 }

@@ -3,26 +3,26 @@
 
 #include "tablewindow/TfrmDBGrid.h"
 
-#include "library/directory/Dictionary.h"
-#include "library/store/FileUtils.h"
-#include "library/query/Conditions.h"
 #include "library/core/Globals.h"
-#include "library/records/RecordRules.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
-#include "library/store/TDModule.h"
+#include "library/core/SlotGuard.h"
+#include "library/directory/Dictionary.h"
 #include "library/directory/Users.h"
+#include "library/query/Conditions.h"
+#include "library/records/RecordRules.h"
+#include "library/store/FileUtils.h"
+#include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/sources/ExternalTableModule.h"
 #include "platform/db/Table.h"
+#include "platform/sources/ExternalTableModule.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/RecordEditing.h"
 #include "tablewindow/RowFilter.h"
-#include "library/core/SlotGuard.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
 
@@ -168,12 +168,23 @@ void TfrmDBGrid::applyItemChanges(const ItemChanges& changes)
         if (!a)
             continue;
         switch (c.property) {
-        case ItemProperty::Visible: a->setVisible(c.value.toBool()); break;
-        case ItemProperty::Enabled: a->setEnabled(c.value.toBool()); break;
-        case ItemProperty::Caption: a->setText(c.value.toString()); break;
-        case ItemProperty::Hint: a->setToolTip(c.value.toString()); break;
-        case ItemProperty::Checked: a->setChecked(c.value.toBool()); break;
-        case ItemProperty::ReadOnly: break;
+        case ItemProperty::Visible:
+            a->setVisible(c.value.toBool());
+            break;
+        case ItemProperty::Enabled:
+            a->setEnabled(c.value.toBool());
+            break;
+        case ItemProperty::Caption:
+            a->setText(c.value.toString());
+            break;
+        case ItemProperty::Hint:
+            a->setToolTip(c.value.toString());
+            break;
+        case ItemProperty::Checked:
+            a->setChecked(c.value.toBool());
+            break;
+        case ItemProperty::ReadOnly:
+            break;
         }
     }
 }
@@ -224,10 +235,12 @@ void TfrmDBGrid::FormActivate()
     FindPanel1->setVisible(caption.endsWith(QStringLiteral("查询")));
     ADOTableKC->setConnection(OpenLibraryConnection());
     ADOTableMX->setConnection(OpenLibraryConnection());
-    const bool grouped = !ini.readString(ctx_.title, QString::fromLatin1(settings::ClassFieldKeys[0])).trimmed().isEmpty();
+    const bool grouped =
+        !ini.readString(ctx_.title, QString::fromLatin1(settings::ClassFieldKeys[0])).trimmed().isEmpty();
     item(QStringLiteral("GroupLine1"))->setVisible(grouped);
     item(QStringLiteral("mnuDept"))->setVisible(grouped);
-    item(QStringLiteral("mnuDept"))->setChecked(ini.readBool(ctx_.title, QString::fromLatin1(settings::DeptKey), false));
+    item(QStringLiteral("mnuDept"))
+        ->setChecked(ini.readBool(ctx_.title, QString::fromLatin1(settings::DeptKey), false));
     applyItemChanges(TitleKeyedButtons(caption));
 
     RightsInput rights = rightsInput();
@@ -297,18 +310,17 @@ void TfrmDBGrid::followLoading()
     disconnect(ADOQuery, &DataSet::loadProgress, this, nullptr);
     disconnect(ADOQuery, &DataSet::loadFinished, this, nullptr);
     disconnect(ADOQuery, &DataSet::loadFailed, this, nullptr);
-    connect(ADOQuery, &DataSet::loadProgress, this, [this](int rows) {
-        StatusPanels[0]->setText(QStringLiteral("正在读取数据…已读 %1 条").arg(rows));
-    });
+    connect(ADOQuery, &DataSet::loadProgress, this,
+            [this](int rows) { StatusPanels[0]->setText(QStringLiteral("正在读取数据…已读 %1 条").arg(rows)); });
     connect(ADOQuery, &DataSet::loadFinished, this, Guarded([this] {
-        StatusPanels[0]->setText(QStringLiteral("就绪"));
-        DBGrid1->updateFooters();
-        DataSource1DataChange();
-    }));
+                StatusPanels[0]->setText(QStringLiteral("就绪"));
+                DBGrid1->updateFooters();
+                DataSource1DataChange();
+            }));
     connect(ADOQuery, &DataSet::loadFailed, this, Guarded([this](const QString& message) {
-        StatusPanels[0]->setText(QStringLiteral("就绪"));
-        ShowMessageBox(QStringLiteral("读取数据失败，表格中不显示任何记录：\n") + message, MessageIcon::Error);
-    }));
+                StatusPanels[0]->setText(QStringLiteral("就绪"));
+                ShowMessageBox(QStringLiteral("读取数据失败，表格中不显示任何记录：\n") + message, MessageIcon::Error);
+            }));
 }
 
 void TfrmDBGrid::applyFieldFormats(DataSet& dataSet)
@@ -353,8 +365,8 @@ void TfrmDBGrid::runSetup()
 
     // 3. The statement.
     ADOQuery->close();
-    const GridStatement st = GridQueryStatement(ctx_.title, session().UserLevel == 0, session().CurrentUserName, ctx_.openedTable,
-                                                ctx_.fieldList, BirthdayCondition);
+    const GridStatement st = GridQueryStatement(ctx_.title, session().UserLevel == 0, session().CurrentUserName,
+                                                ctx_.openedTable, ctx_.fieldList, BirthdayCondition);
     ADOQuery->setSql(st.sql);
     ADOQuery->clearParams();
     for (const auto& [name, value] : st.params)
@@ -476,7 +488,8 @@ void TfrmDBGrid::applyGroupingPresets()
     else if (oneOf(caption, {"资产登记", "资产类别"}))
         categoryTable = QStringLiteral("固定资产类别");
     if (!categoryTable.isEmpty()) {
-        const QString fields = probe(categoryTable, QStringLiteral("类别,二级分类,三级分类"), QStringLiteral("类别,二级分类"));
+        const QString fields = probe(categoryTable, QStringLiteral("类别,二级分类,三级分类"),
+                                     QStringLiteral("类别,二级分类"));
         if (!fields.isEmpty()) {
             CategoryGroupTable = categoryTable;
             CategoryGroupFields = fields;
@@ -489,7 +502,8 @@ void TfrmDBGrid::applyGroupingPresets()
 
     QAction* mnuBm = item(QStringLiteral("mnuBm"));
     if (!mnuBm->isVisible() && oneOf(caption, {"员工档案", "部门设置", "部门信息"})) {
-        const QString fields = probe(QStringLiteral("部门信息"), QStringLiteral("单位,部门,二级部门"), QStringLiteral("单位,部门"));
+        const QString fields = probe(QStringLiteral("部门信息"), QStringLiteral("单位,部门,二级部门"),
+                                     QStringLiteral("单位,部门"));
         if (!fields.isEmpty()) {
             DeptGroupTable = QStringLiteral("部门信息");
             DeptGroupFields = fields;
@@ -498,7 +512,8 @@ void TfrmDBGrid::applyGroupingPresets()
         }
     }
     if (!mnuBm->isVisible() && caption == QStringLiteral("部门信息")) {
-        const QString fields = probe(QStringLiteral("使用部门"), QStringLiteral("部门,二级部门,三级部门"), QStringLiteral("部门,二级部门"));
+        const QString fields = probe(QStringLiteral("使用部门"), QStringLiteral("部门,二级部门,三级部门"),
+                                     QStringLiteral("部门,二级部门"));
         if (!fields.isEmpty()) {
             DeptGroupTable = QStringLiteral("使用部门");
             DeptGroupFields = fields;
@@ -549,7 +564,8 @@ void TfrmDBGrid::LoadFieldRules()
         item(QStringLiteral("btnStat"))->setVisible(!countNames.isEmpty());
         item(QStringLiteral("btnStat1"))->setVisible(!countNames.isEmpty());
         if (!docCaptions.isEmpty())
-            remark->setText(remark->text() + QLatin1Char('(') + docCaptions.join(QStringLiteral("、")) + QStringLiteral("双击打开)"));
+            remark->setText(remark->text() + QLatin1Char('(') + docCaptions.join(QStringLiteral("、"))
+                            + QStringLiteral("双击打开)"));
 
         ctx_.loadFieldRules(fieldList);
         ctx_.uniqueOldValues.clear();
@@ -571,7 +587,8 @@ void TfrmDBGrid::closeEvent(QCloseEvent* e)
     RunGuarded([&] {
         DataSet* ds = DataSource1->dataSet();
         if (editing(ds)) {
-            const auto answer = QMessageBox::question(this, QStringLiteral("系统提示"), QStringLiteral("数据正在编辑，保存吗?"),
+            const auto answer = QMessageBox::question(this, QStringLiteral("系统提示"),
+                                                      QStringLiteral("数据正在编辑，保存吗?"),
                                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel)
                 return;
@@ -745,7 +762,8 @@ void TfrmDBGrid::RepointApplication(const AppContext& app, const QString& table,
     DBGrid1->clearColumns();
     ADOTable1->setTableName(table);
     ctx_ = next;
-    const GridStatement st = GridQueryStatement(title, session().UserLevel == 0, session().CurrentUserName, table, ctx_.fieldList, QString());
+    const GridStatement st = GridQueryStatement(title, session().UserLevel == 0, session().CurrentUserName, table,
+                                                ctx_.fieldList, QString());
     ADOQuery->setSql(st.sql);
     ADOQuery->clearParams();
     for (const auto& [name, value] : st.params)

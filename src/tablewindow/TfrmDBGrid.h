@@ -9,11 +9,11 @@
 // current-application variables before it runs a routine that reads them. It is a DataWindow: the
 // main window's commands reach it through that interface.
 
-#include "dataview/DataWindow.h"
-#include "platform/db/DbTypes.h"
 #include "dataview/ColumnPlan.h"
+#include "dataview/DataWindow.h"
 #include "dataview/DetailPages.h"
 #include "library/directory/AppContext.h"
+#include "platform/db/DbTypes.h"
 #include "tablewindow/ItemRules.h"
 
 #include <QColor>
@@ -43,7 +43,7 @@ namespace zel::db {
 class DataSet;
 class Query;
 class Table;
-}
+} // namespace zel::db
 namespace zel::ui {
 class DataGrid;
 }
@@ -87,22 +87,22 @@ public:
     DataSource* DataSource1 = nullptr;
     zel::ui::DataGrid* DBGrid1 = nullptr;
 
-    QWidget* menuHost = nullptr;       // holds the two menu bars
-    QMenuBar* MainMenu21 = nullptr;    // the window's menu
-    QMenuBar* MainMenu1 = nullptr;     // the two-item menu of the birthday layout
-    QFrame* CoolBar = nullptr;         // the tool bar area
-    QFrame* PanelFunBar = nullptr;     // holds ToolBar2
-    QToolBar* ToolBar2 = nullptr;      // the buttons
-    QToolBar* ToolBar1 = nullptr;      // the student layout's buttons
-    QFrame* FindPanel1 = nullptr;      // fuzzy query bar
-    QFrame* FindPanel = nullptr;       // filter bar
+    QWidget* menuHost = nullptr;           // holds the two menu bars
+    QMenuBar* MainMenu21 = nullptr;        // the window's menu
+    QMenuBar* MainMenu1 = nullptr;         // the two-item menu of the birthday layout
+    QFrame* CoolBar = nullptr;             // the tool bar area
+    QFrame* PanelFunBar = nullptr;         // holds ToolBar2
+    QToolBar* ToolBar2 = nullptr;          // the buttons
+    QToolBar* ToolBar1 = nullptr;          // the student layout's buttons
+    QFrame* FindPanel1 = nullptr;          // fuzzy query bar
+    QFrame* FindPanel = nullptr;           // filter bar
     QScrollArea* QueryScrollBox = nullptr; // query panel
-    QFrame* birthday = nullptr;        // birthday-reminder panel
-    QSplitter* Splitter1 = nullptr;    // tree panel | grid
-    QFrame* ScrollBox1 = nullptr;      // tree panel
-    QTreeWidget* TreeView1 = nullptr;  // grouping tree
-    QToolButton* btnSize = nullptr;    // hides the tree panel
-    QSplitter* Splitter3 = nullptr;    // grid | detail pages
+    QFrame* birthday = nullptr;            // birthday-reminder panel
+    QSplitter* Splitter1 = nullptr;        // tree panel | grid
+    QFrame* ScrollBox1 = nullptr;          // tree panel
+    QTreeWidget* TreeView1 = nullptr;      // grouping tree
+    QToolButton* btnSize = nullptr;        // hides the tree panel
+    QSplitter* Splitter3 = nullptr;        // grid | detail pages
     QFrame* DetailGridPanel = nullptr;
     QTabWidget* PageControl1 = nullptr; // detail pages
     QLabel* RecordNumber = nullptr;
@@ -116,11 +116,11 @@ public:
     QLineEdit* Edit1 = nullptr;
     QStatusBar* StatusBar = nullptr;
     std::array<QLabel*, 8> StatusPanels{};
-    QMenu* PopupMenu1 = nullptr;            // grid menu
-    QMenu* PopupMenu = nullptr;             // tree menu
+    QMenu* PopupMenu1 = nullptr; // grid menu
+    QMenu* PopupMenu = nullptr;  // tree menu
     QMenu* PopupMenuDataExchange = nullptr;
     QMenu* PopupMenuPrint = nullptr;
-    QMenu* PopupMenuDBGrid = nullptr;       // menu of the detail grids
+    QMenu* PopupMenuDBGrid = nullptr; // menu of the detail grids
 
     // A menu item or button of the window by its name; null when there is none.
     QAction* item(const QString& name) const override;
@@ -133,15 +133,15 @@ public:
     bool GridAlreadyOpen = false;   // an open of an application found this window open (pending)
     bool SkipLayoutRestore = false; // BuildGridColumns keeps the columns the user chose
     QString DeptGroupTable, DeptGroupFields, CategoryGroupTable, CategoryGroupFields;
-    QStringList ComboFieldNames;    // field names parallel to the captions of the field combos
-    QString BirthdayCondition;      // the birthday layout's condition (second line of the SQL)
+    QStringList ComboFieldNames; // field names parallel to the captions of the field combos
+    QString BirthdayCondition;   // the birthday layout's condition (second line of the SQL)
     QColor NumPanelColor, CapsPanelColor;
     Qt::KeyboardModifiers KeyShiftState;
-    QString PrintHeaderText;        // centre text of the printed page header
+    QString PrintHeaderText; // centre text of the printed page header
     QFont PrintHeaderFont;
     int DetailPageCount = 0;
-    bool ImportInProgress = false;  // an import started from the window runs
-    int ImportedCount = 0;          // rows taken by the last import
+    bool ImportInProgress = false; // an import started from the window runs
+    int ImportedCount = 0;         // rows taken by the last import
 
     // The text of a status-bar panel (0 to 7).
     QString statusText(int panel) const;
@@ -208,8 +208,8 @@ public:
     void refreshRecords() override;
     // The grid takes edits or not; the window's own switch EditMode shows it.
     void setEditMode(bool on) override;
-    void findRecord() override;     // ShowLocateDialog
-    void replaceValues() override;  // ShowReplaceDialog
+    void findRecord() override;    // ShowLocateDialog
+    void replaceValues() override; // ShowReplaceDialog
     // The query dialog's result in the grid, or back from it to the table's records; the
     // calculated fields follow the dataset.
     void queryRecords() override;

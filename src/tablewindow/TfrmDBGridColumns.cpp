@@ -3,10 +3,11 @@
 
 #include "tablewindow/TfrmDBGrid.h"
 
-#include "library/directory/Dictionary.h"
+#include "dataview/TfrmFont.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/directory/Dictionary.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -14,12 +15,11 @@
 #include "platform/text/DelphiColor.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "tablewindow/CellColours.h"
 #include "platform/ui/DataSource.h"
+#include "tablewindow/CellColours.h"
 #include "tablewindow/RowFilter.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
-#include "dataview/TfrmFont.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -42,11 +42,16 @@ namespace {
 FooterKind footerKind(FooterCellKind kind)
 {
     switch (kind) {
-    case FooterCellKind::Sum: return FooterKind::Sum;
-    case FooterCellKind::Average: return FooterKind::Average;
-    case FooterCellKind::Count: return FooterKind::Count;
-    case FooterCellKind::Label: return FooterKind::Static;
-    case FooterCellKind::None: break;
+    case FooterCellKind::Sum:
+        return FooterKind::Sum;
+    case FooterCellKind::Average:
+        return FooterKind::Average;
+    case FooterCellKind::Count:
+        return FooterKind::Count;
+    case FooterCellKind::Label:
+        return FooterKind::Static;
+    case FooterCellKind::None:
+        break;
     }
     return FooterKind::None;
 }
@@ -127,7 +132,9 @@ void TfrmDBGrid::BuildGridColumns(const QString& title)
                     continue;
                 GridColumn g;
                 g.fieldName = QStringLiteral("CalcField%1").arg(n);
-                const QString stored = ini.readString(title, QString::fromLatin1(settings::CalcFieldKeyPrefix) + QString::number(n));
+                const QString stored = ini.readString(title,
+                                                      QString::fromLatin1(settings::CalcFieldKeyPrefix)
+                                                          + QString::number(n));
                 const qsizetype colon = stored.indexOf(QLatin1Char(':'));
                 if (colon >= 0) {
                     g.title = stored.left(colon);
@@ -158,8 +165,8 @@ void TfrmDBGrid::CreatePersistentFields(const QString& table)
     try {
         const QString quoted = session().TableQuoteOpen + table + session().TableQuoteClose;
         const QString sql = ctx_.fieldList.trimmed().isEmpty()
-                                ? QStringLiteral("select * from ") + quoted
-                                : QStringLiteral("select ") + ctx_.fieldList + QStringLiteral(" from ") + quoted;
+            ? QStringLiteral("select * from ") + quoted
+            : QStringLiteral("select ") + ctx_.fieldList + QStringLiteral(" from ") + quoted;
         // Preparing the probe is enough to know its columns; no row is read.
         zel::db::Statement probe = LibraryConnection().prepare(sql);
         for (int i = 0; i < probe.columnCount(); ++i) {

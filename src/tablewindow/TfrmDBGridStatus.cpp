@@ -3,10 +3,11 @@
 
 #include "tablewindow/TfrmDBGrid.h"
 
-#include "library/directory/Dictionary.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/core/SlotGuard.h"
+#include "library/directory/Dictionary.h"
 #include "office/OfficeServices.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Table.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/DataSource.h"
 #include "tablewindow/LockKeys.h"
 #include "tablewindow/RecordHint.h"
-#include "library/core/SlotGuard.h"
 #include "tablewindow/StatusTexts.h"
 #include "tablewindow/TableWindowSeams.h"
 
@@ -104,8 +104,9 @@ void TfrmDBGrid::DataSource1DataChange()
                     if (!line.isNull())
                         lines << line;
                 }
-        DBGrid1->setToolTip(LimitHintLines(lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'),
-                                           DBGrid1->font()));
+        DBGrid1->setToolTip(
+            LimitHintLines(lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'),
+                           DBGrid1->font()));
     } catch (...) {
         DBGrid1->setToolTip(QString());
     }
@@ -203,7 +204,8 @@ void TfrmDBGrid::mnuFilterClick()
 void TfrmDBGrid::N32Click()
 {
     if (GridSeams().showDuplicateCheck)
-        GridSeams().showDuplicateCheck(ADOTable1->tableName(), DataSource1->dataSet(), session().UserLevel != 0, windowTitle());
+        GridSeams().showDuplicateCheck(ADOTable1->tableName(), DataSource1->dataSet(), session().UserLevel != 0,
+                                       windowTitle());
 }
 
 void TfrmDBGrid::btnMobileClick()

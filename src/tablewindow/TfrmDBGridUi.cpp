@@ -3,12 +3,12 @@
 
 #include "tablewindow/TfrmDBGrid.h"
 
+#include "library/core/SlotGuard.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
-#include "library/core/SlotGuard.h"
 #include "tablewindow/TableWindowSeams.h"
 
 #include <QAction>
@@ -223,7 +223,8 @@ void TfrmDBGrid::createMenus()
     QMenu* grid = menu(MainMenu21, "N10", QStringLiteral("表格(&G)"));
     auto gridLines = [this, grid](const char* name, const QString& caption, bool rows, bool columns) {
         QAction* a = makeAction(name, caption, false);
-        connect(a, &QAction::triggered, this, [this, rows, columns] { RunGuarded([=, this] { SetGridLines(rows, columns); }); });
+        connect(a, &QAction::triggered, this,
+                [this, rows, columns] { RunGuarded([=, this] { SetGridLines(rows, columns); }); });
         grid->addAction(a);
     };
     gridLines("SetGrid1", QStringLiteral("水平/垂直网格线"), true, true);
@@ -264,8 +265,10 @@ void TfrmDBGrid::createMenus()
     grid->addAction(makeAction("N28", QStringLiteral("查询项目")));
     grid->addSeparator();
     // The Enter-key mode and the carry mode.
-    for (auto [name, caption, checked] : {std::tuple{"mnuEnter", "回车方式", true}, {"Enter1", "回车向右", true},
-                                          {"Enter2", "回车向下", false}, {"mnuCarr1", "携带模式", false}}) {
+    for (auto [name, caption, checked] : {std::tuple{"mnuEnter", "回车方式", true},
+                                          {"Enter1", "回车向右", true},
+                                          {"Enter2", "回车向下", false},
+                                          {"mnuCarr1", "携带模式", false}}) {
         QAction* a = makeAction(name, QString::fromUtf8(caption));
         a->setCheckable(true);
         a->setChecked(checked);
@@ -351,8 +354,11 @@ void TfrmDBGrid::createMenus()
     dept->setCheckable(true);
     PopupMenu->addAction(dept);
     PopupMenu->addSeparator();
-    for (auto [name, caption] : {std::pair{"mnuFl", "按分类显示"}, {"mnufl1", "按分类分组"}, {"mnuBm", "按部门显示"},
-                                 {"mnubm1", "按部门分组"}, {"mnuUserGroup", "自定义分组"}}) {
+    for (auto [name, caption] : {std::pair{"mnuFl", "按分类显示"},
+                                 {"mnufl1", "按分类分组"},
+                                 {"mnuBm", "按部门显示"},
+                                 {"mnubm1", "按部门分组"},
+                                 {"mnuUserGroup", "自定义分组"}}) {
         QAction* a = makeAction(name, QString::fromUtf8(caption));
         a->setVisible(false);
         PopupMenu->addAction(a);
@@ -396,8 +402,8 @@ void TfrmDBGrid::createToolBar()
     coolLayout->addWidget(PanelFunBar);
 
     const QStyle* st = style();
-    auto button = [this, st](const char* name, const QString& caption, QStyle::StandardPixmap icon = QStyle::SP_CustomBase,
-                             bool command = true) {
+    auto button = [this, st](const char* name, const QString& caption,
+                             QStyle::StandardPixmap icon = QStyle::SP_CustomBase, bool command = true) {
         QAction* a = makeAction(name, caption, command);
         if (icon != QStyle::SP_CustomBase)
             a->setIcon(st->standardIcon(icon));
@@ -426,9 +432,15 @@ void TfrmDBGrid::createToolBar()
     stat->setToolTip(QStringLiteral("统计图表"));
     stat->setVisible(false);
     item(QStringLiteral("btnStat"))->setVisible(false);
-    for (auto [name, caption] : {std::pair{"btnZBCRK", "出库"}, {"jcbtn", "批量借出"}, {"ghbtn", "批量归还"},
-                                 {"btndfcalc", "党费计算"}, {"btnxj", "销假"}, {"btngh", "归还"}, {"btnTM", "条码"},
-                                 {"btnFz", "转正"}, {"btnpwd", "装备交接"}})
+    for (auto [name, caption] : {std::pair{"btnZBCRK", "出库"},
+                                 {"jcbtn", "批量借出"},
+                                 {"ghbtn", "批量归还"},
+                                 {"btndfcalc", "党费计算"},
+                                 {"btnxj", "销假"},
+                                 {"btngh", "归还"},
+                                 {"btnTM", "条码"},
+                                 {"btnFz", "转正"},
+                                 {"btnpwd", "装备交接"}})
         button(name, QString::fromUtf8(caption))->setVisible(false);
     QAction* mobile = button("btnMobile", QStringLiteral("手机归属"), QStyle::SP_CustomBase, false);
     mobile->setVisible(false);
@@ -551,8 +563,9 @@ void TfrmDBGrid::createStatusBar()
     StatusBar = named(new QStatusBar(this), "StatusBar");
     setStatusBar(StatusBar);
     const int widths[8] = {300, 50, 80, 50, 200, 50, 50, 50};
-    const QString texts[8] = {QStringLiteral("就绪"), QStringLiteral("记录数:"), QString(), QStringLiteral("状态："),
-                              QString(), QStringLiteral("Num"), QStringLiteral("Caps"), QString()};
+    const QString texts[8] = {
+        QStringLiteral("就绪"), QStringLiteral("记录数:"), QString(), QStringLiteral("状态："), QString(),
+        QStringLiteral("Num"),  QStringLiteral("Caps"),    QString()};
     for (int i = 0; i < 8; ++i) {
         auto* label = new StatusPanel(texts[i], widths[i], StatusBar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));

@@ -43,24 +43,25 @@ public:
             return answer;
         };
     }
-    ~Vehicles() { AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return false; }; }
-
-    int count(const QString& table)
+    ~Vehicles()
     {
-        return db().scalar(QStringLiteral("select count(*) from ") + table).toInt();
+        AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return false; };
     }
+
+    int count(const QString& table) { return db().scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
 
     // An ordinary user with the rights row given on 车辆档案.
     void clerk(bool add, bool update, bool remove)
     {
         session().UserLevel = 2;
         session().LoggedInUser = session().CurrentUserName = QStringLiteral("li");
-        insert(QStringLiteral("usys_displist"), {{"UserId", "li"},
-                                                 {"AppId", 7},
-                                                 {"browseRight", -1},
-                                                 {"addRight", add ? -1 : 0},
-                                                 {"updateRight", update ? -1 : 0},
-                                                 {"deleteRight", remove ? -1 : 0}});
+        insert(QStringLiteral("usys_displist"),
+               {{"UserId", "li"},
+                {"AppId", 7},
+                {"browseRight", -1},
+                {"addRight", add ? -1 : 0},
+                {"updateRight", update ? -1 : 0},
+                {"deleteRight", remove ? -1 : 0}});
     }
 
     QStringList questions;
@@ -178,7 +179,8 @@ private Q_SLOTS:
         QCOMPARE(w.PageControl1->count(), 1);
         QCOMPARE(testsupport::messages.size(), 1);
         const QString text = testsupport::messages.first().text;
-        QVERIFY2(text.contains(QStringLiteral("颜色代码")) && !text.contains(QStringLiteral("no such")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("颜色代码")) && !text.contains(QStringLiteral("no such")),
+                 qPrintable(text));
     }
 };
 

@@ -4,9 +4,9 @@
 
 #include "../tablewindow/TableFixture.h"
 
-#include "platform/db/Query.h"
 #include "dataview/ColumnPlan.h"
 #include "library/core/Session.h"
+#include "platform/db/Query.h"
 
 #include <QTest>
 
@@ -19,11 +19,16 @@ const QString App = QStringLiteral("档案");
 QString footerText(const PlannedFooter& f)
 {
     switch (f.kind) {
-    case FooterCellKind::None: return QStringLiteral("-");
-    case FooterCellKind::Sum: return QStringLiteral("sum");
-    case FooterCellKind::Average: return QStringLiteral("avg");
-    case FooterCellKind::Count: return QStringLiteral("count");
-    case FooterCellKind::Label: return f.label;
+    case FooterCellKind::None:
+        return QStringLiteral("-");
+    case FooterCellKind::Sum:
+        return QStringLiteral("sum");
+    case FooterCellKind::Average:
+        return QStringLiteral("avg");
+    case FooterCellKind::Count:
+        return QStringLiteral("count");
+    case FooterCellKind::Label:
+        return f.label;
     }
     return {};
 }
@@ -32,12 +37,14 @@ class PlanFixture : public TableFixture {
 public:
     PlanFixture()
     {
-        exec(QStringLiteral("create table 档案 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20), "
-                            "性别 varchar(2), 出生日期 DateTime, 工资 Currency, 年龄 integer, 地址 varchar(200), 照片 image, "
-                            "文件 varchar(100), 文件kzm varchar(10), 附件kzm varchar(10), UserID varchar(20), 备注 Text, "
-                            "ShareMemo Text)"));
+        exec(QStringLiteral(
+            "create table 档案 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20), "
+            "性别 varchar(2), 出生日期 DateTime, 工资 Currency, 年龄 integer, 地址 varchar(200), 照片 image, "
+            "文件 varchar(100), 文件kzm varchar(10), 附件kzm varchar(10), UserID varchar(20), 备注 Text, "
+            "ShareMemo Text)"));
         dict(App, QStringLiteral("编号"), {{"fvtSum", true}});
-        dict(App, QStringLiteral("姓名"), {{"CField", "职工姓名"}, {"GridTitleCaption", " 基本|姓名 "}, {"fvtCount", true}});
+        dict(App, QStringLiteral("姓名"),
+             {{"CField", "职工姓名"}, {"GridTitleCaption", " 基本|姓名 "}, {"fvtCount", true}});
         dict(App, QStringLiteral("性别"), {{"IsDefine", 1}, {"Range", "男\r\n女"}});
         dict(App, QStringLiteral("出生日期"), {{"IsDefine", 1}, {"Range", "甲\r\n乙"}, {"readonly", true}});
         dict(App, QStringLiteral("工资"), {{"fvtSum", true}, {"fvtAvg", true}, {"readonly", true}});
@@ -97,28 +104,32 @@ void ColumnPlanTest::columnDecision_data()
     QTest::addColumn<QString>("footers"); // one entry per footer row: sum, avg, count, -, or a label
     QTest::addColumn<int>("width");       // -1: not checked
     QTest::addColumn<bool>("titleButton");
-    QTest::newRow("auto-number: no column") << "ID" << true << false << "" << false << QStringList() << "" << -1 << true;
-    QTest::newRow("ShareMemo: no column") << "ShareMemo" << true << false << "" << false << QStringList() << "" << -1 << true;
+    QTest::newRow("auto-number: no column")
+        << "ID" << true << false << "" << false << QStringList() << "" << -1 << true;
+    QTest::newRow("ShareMemo: no column")
+        << "ShareMemo" << true << false << "" << false << QStringList() << "" << -1 << true;
     QTest::newRow("first column labels the footer rows")
         << "编号" << true << true << "编号" << false << QStringList() << "合计 平均 记数" << 74 << true;
-    QTest::newRow("grid title, count footer") << "姓名" << true << true << "基本|姓名" << false << QStringList()
-                                              << "- - count" << 144 << true;
-    QTest::newRow("value list") << "性别" << true << true << "性别" << false << QStringList{"男", "女"} << "- - -" << 18 << true;
-    QTest::newRow("date: no pick list, read-only") << "出生日期" << true << true << "出生日期" << true << QStringList()
-                                                   << "- - -" << -1 << true;
+    QTest::newRow("grid title, count footer")
+        << "姓名" << true << true << "基本|姓名" << false << QStringList() << "- - count" << 144 << true;
+    QTest::newRow("value list") << "性别" << true << true << "性别" << false << QStringList{"男", "女"} << "- - -" << 18
+                                << true;
+    QTest::newRow("date: no pick list, read-only")
+        << "出生日期" << true << true << "出生日期" << true << QStringList() << "- - -" << -1 << true;
     QTest::newRow("read-only money with sum and average")
         << "工资" << true << true << "工资" << true << QStringList() << "sum avg -" << -1 << true;
-    QTest::newRow("number range: no pick list") << "年龄" << true << true << "年龄" << false << QStringList() << "- - -" << -1
-                                                << true;
-    QTest::newRow("wide text cut to 150") << "地址" << true << true << "地址" << false << QStringList() << "- - -" << 150 << true;
-    QTest::newRow("picture: no title button") << "照片" << true << true << "照片" << false << QStringList() << "- - -" << -1
-                                              << false;
-    QTest::newRow("memo: no title button") << "备注" << true << true << "备注" << false << QStringList() << "- - -" << -1
-                                           << false;
-    QTest::newRow("UserID editable for an administrator") << "UserID" << true << true << "UserID" << false << QStringList()
-                                                          << "- - -" << -1 << true;
-    QTest::newRow("UserID read-only for a user") << "UserID" << false << true << "UserID" << true << QStringList()
-                                                 << "- - -" << -1 << true;
+    QTest::newRow("number range: no pick list")
+        << "年龄" << true << true << "年龄" << false << QStringList() << "- - -" << -1 << true;
+    QTest::newRow("wide text cut to 150")
+        << "地址" << true << true << "地址" << false << QStringList() << "- - -" << 150 << true;
+    QTest::newRow("picture: no title button")
+        << "照片" << true << true << "照片" << false << QStringList() << "- - -" << -1 << false;
+    QTest::newRow("memo: no title button")
+        << "备注" << true << true << "备注" << false << QStringList() << "- - -" << -1 << false;
+    QTest::newRow("UserID editable for an administrator")
+        << "UserID" << true << true << "UserID" << false << QStringList() << "- - -" << -1 << true;
+    QTest::newRow("UserID read-only for a user")
+        << "UserID" << false << true << "UserID" << true << QStringList() << "- - -" << -1 << true;
 }
 
 void ColumnPlanTest::columnDecision()
@@ -161,7 +172,8 @@ void ColumnPlanTest::footerRowsFollowTheKindsThatExist()
     const ColumnPlan plan = f.plan(other, QStringLiteral("编号,姓名,工资"));
     QCOMPARE(plan.footerRows, QList<FooterRowKind>({FooterRowKind::Sum, FooterRowKind::Count}));
     QCOMPARE(plan.columns[0].footers,
-             QList<PlannedFooter>({{FooterCellKind::Label, QStringLiteral("合计")}, {FooterCellKind::Label, QStringLiteral("记数")}}));
+             QList<PlannedFooter>(
+                 {{FooterCellKind::Label, QStringLiteral("合计")}, {FooterCellKind::Label, QStringLiteral("记数")}}));
     QCOMPARE(plan.columns[1].footers, QList<PlannedFooter>({{}, {FooterCellKind::Count, {}}}));
     QCOMPARE(plan.columns[2].footers, QList<PlannedFooter>({{FooterCellKind::Sum, {}}, {}}));
 
@@ -204,10 +216,11 @@ void ColumnPlanTest::closedListsAndWriteRights()
 {
     PlanFixture f;
     f.exec(QStringLiteral("update usys_dict set ChooseInput=true where EField='性别'"));
-    f.dict(QStringLiteral(""), QStringLiteral("地址"), {{"IsDefine", 1}, {"Range", "城东\r\n城西"}, {"ChooseInput", true}});
+    f.dict(QStringLiteral(""), QStringLiteral("地址"),
+           {{"IsDefine", 1}, {"Range", "城东\r\n城西"}, {"ChooseInput", true}});
     f.exec(QStringLiteral("update usys_dict set ChooseInput=true where EField='编号'")); // closed, but no list
-    f.insert(QStringLiteral("usys_dispField"), {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "姓名"},
-                                                {"WriteRight", false}, {"ReadRight", true}});
+    f.insert(QStringLiteral("usys_dispField"),
+             {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "姓名"}, {"WriteRight", false}, {"ReadRight", true}});
     session().LoggedInUser = QStringLiteral("wangwu");
     ColumnPlanOptions options;
     options.writeDenied = FieldWriteRights(QStringLiteral("1"));

@@ -6,26 +6,26 @@
 
 #include "../tablewindow/TableFixture.h"
 
+#include "dataview/DetailPages.h"
+#include "dataview/FieldEditorRegistry.h"
+#include "dataview/GridFontSettings.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/CellEditors.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 #include "support/ModalDialogs.h"
-#include "dataview/DetailPages.h"
-#include "dataview/FieldEditorRegistry.h"
-#include "platform/ui/CellEditors.h"
-#include "dataview/GridFontSettings.h"
 #include "tablewindow/GridOutput.h"
 #include "tablewindow/TableWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -45,8 +45,10 @@ class DetailFixture : public TableFixture {
 public:
     explicit DetailFixture(const QString& ownFilter = QString())
     {
-        exec(QStringLiteral("create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(16), 姓名 varchar(20), 照片 image, 附件 image, 附件kzm varchar(10))"));
-        exec(QStringLiteral("create table 家庭 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(16), 称谓 varchar(10), 姓名 varchar(20))"));
+        exec(QStringLiteral("create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(16), 姓名 varchar(20), "
+                            "照片 image, 附件 image, 附件kzm varchar(10))"));
+        exec(QStringLiteral("create table 家庭 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(16), 称谓 varchar(10), "
+                            "姓名 varchar(20))"));
         insert(QStringLiteral("人员"), {{"编号", "0001"}, {"姓名", "甲"}});
         insert(QStringLiteral("人员"), {{"编号", "O'Neil"}, {"姓名", "乙"}});
         insert(QStringLiteral("人员"), {{"编号", "0003"}, {"姓名", "丙"}});
@@ -54,9 +56,16 @@ public:
         insert(QStringLiteral("家庭"), {{"编号", "O'Neil"}, {"称谓", "父亲"}, {"姓名", "b"}});
         insert(QStringLiteral("家庭"), {{"编号", "O'Neil"}, {"称谓", "母亲"}, {"姓名", "c"}});
         insert(QStringLiteral("家庭"), {{"编号", "O'Neil2"}, {"称谓", "儿子"}, {"姓名", "d"}});
-        insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", ""}, {"DetailTitle", "空"}});
-        insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 2}, {"SecondTable", "家庭"}, {"DetailTitle", "家庭成员"},
-                                                  {"MField1", "编号"}, {"DField1", "编号"}, {"sFilter", ownFilter}});
+        insert(QStringLiteral("usys_mastdetail"),
+               {{"ID", 1}, {"DetailId", 1}, {"SecondTable", ""}, {"DetailTitle", "空"}});
+        insert(QStringLiteral("usys_mastdetail"),
+               {{"ID", 1},
+                {"DetailId", 2},
+                {"SecondTable", "家庭"},
+                {"DetailTitle", "家庭成员"},
+                {"MField1", "编号"},
+                {"DField1", "编号"},
+                {"sFilter", ownFilter}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
     }
@@ -68,9 +77,13 @@ void logInWithRights(DetailFixture& f, const QString& rights)
 {
     f.insert(QStringLiteral("usys_users"), {{"uid", "wangwu"}, {"pwd", ""}, {"ulevel", "2"}});
     f.insert(QStringLiteral("usys_displist"),
-             {{"Appid", 1}, {"UserID", "wangwu"}, {"addRight", rights.contains(u'A')},
-              {"deleteRight", rights.contains(u'D')}, {"browseRight", rights.contains(u'B')},
-              {"updateRight", rights.contains(u'U')}, {"printRight", rights.contains(u'P')},
+             {{"Appid", 1},
+              {"UserID", "wangwu"},
+              {"addRight", rights.contains(u'A')},
+              {"deleteRight", rights.contains(u'D')},
+              {"browseRight", rights.contains(u'B')},
+              {"updateRight", rights.contains(u'U')},
+              {"printRight", rights.contains(u'P')},
               {"exportRight", rights.contains(u'E')}});
     session().UserLevel = 2;
     session().LoggedInUser = QStringLiteral("wangwu");
@@ -128,15 +141,22 @@ private Q_SLOTS:
     void contractFeeRepostsMaster()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table 合同信息 (ID int IDENTITY(1,1) PRIMARY KEY, 合同号 varchar(20), 投资概算 Currency, "
-                              "监理费率 float, 合同金额 Currency, 完成收费比率 float)"));
-        f.exec(QStringLiteral("create table 合同收费 (ID int IDENTITY(1,1) PRIMARY KEY, 合同号 varchar(20), 收费 Currency)"));
-        f.insert(QStringLiteral("合同信息"), {{"合同号", "H1"}, {"投资概算", 100000}, {"监理费率", 2}, {"合同金额", 2000},
-                                            {"完成收费比率", 50}});
+        f.exec(QStringLiteral(
+            "create table 合同信息 (ID int IDENTITY(1,1) PRIMARY KEY, 合同号 varchar(20), 投资概算 Currency, "
+            "监理费率 float, 合同金额 Currency, 完成收费比率 float)"));
+        f.exec(QStringLiteral(
+            "create table 合同收费 (ID int IDENTITY(1,1) PRIMARY KEY, 合同号 varchar(20), 收费 Currency)"));
+        f.insert(QStringLiteral("合同信息"),
+                 {{"合同号", "H1"}, {"投资概算", 100000}, {"监理费率", 2}, {"合同金额", 2000}, {"完成收费比率", 50}});
         f.insert(QStringLiteral("合同收费"), {{"合同号", "H1"}, {"收费", 600}});
         f.insert(QStringLiteral("合同收费"), {{"合同号", "H1"}, {"收费", 400}});
-        f.insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", "合同收费"},
-                                                  {"DetailTitle", "合同收费"}, {"MField1", "合同号"}, {"DField1", "合同号"}});
+        f.insert(QStringLiteral("usys_mastdetail"),
+                 {{"ID", 1},
+                  {"DetailId", 1},
+                  {"SecondTable", "合同收费"},
+                  {"DetailTitle", "合同收费"},
+                  {"MField1", "合同号"},
+                  {"DField1", "合同号"}});
         session().UserLevel = 0;
         OpenApplication(TableFixture::app(QStringLiteral("合同信息")), QStringLiteral("合同信息"), QString());
         QVERIFY(frmDBGrid);
@@ -144,7 +164,8 @@ private Q_SLOTS:
         t->append();
         t->fieldByName(QStringLiteral("收费"))->setAsString(QStringLiteral("0.1"));
         t->post();
-        QCOMPARE(f.db().scalar(QStringLiteral("select 完成收费比率 from 合同信息")).toString(), QStringLiteral("50.005"));
+        QCOMPARE(f.db().scalar(QStringLiteral("select 完成收费比率 from 合同信息")).toString(),
+                 QStringLiteral("50.005"));
     }
 
     void followsMaster()
@@ -156,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(frmDBGrid->PageControl1->tabText(0), QStringLiteral("家庭成员"));
         QVERIFY(!frmDBGrid->DetailGridPanel->isHidden());
         auto* grid = frmDBGrid->findChild<zel::ui::DataGrid*>(QStringLiteral("GRID1"));
-        QVERIFY(grid); // the row without a table took no number
+        QVERIFY(grid);                                          // the row without a table took no number
         QCOMPARE(grid->findColumn(QStringLiteral("编号")), -1); // the link field is not shown
         QVERIFY(grid->findColumn(QStringLiteral("称谓")) >= 0);
         QCOMPARE(detailNames(), QStringList{"a"});
@@ -242,9 +263,7 @@ private Q_SLOTS:
         zel::ui::DataGrid* grid = openOnDetailGrid();
         QVERIFY(grid);
         QCOMPARE(grid->isReadOnly(), !mayAdd && !mayChange);
-        auto stored = [&f] {
-            return f.db().scalar(QStringLiteral("select 姓名 from 家庭 where ID=1")).toString();
-        };
+        auto stored = [&f] { return f.db().scalar(QStringLiteral("select 姓名 from 家庭 where ID=1")).toString(); };
 
         // Typing over the stored "a".
         zel::db::Table* t = DetailPages::of(*frmDBGrid)->pages().front().table;
@@ -269,7 +288,8 @@ private Q_SLOTS:
         grid->setCurrentIndex(grid->model()->index(0, grid->findColumn(QStringLiteral("姓名"))));
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(answers.asked, mayDelete ? QStringList{"确定要删除这条数据吗?"} : QStringList());
-        QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 家庭 where 编号='0001'")).toInt(), mayDelete ? 0 : 1);
+        QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 家庭 where 编号='0001'")).toInt(),
+                 mayDelete ? 0 : 1);
         if (!mayDelete) {
             t->remove();
             QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 家庭 where 编号='0001'")).toInt(), 1);
@@ -349,7 +369,8 @@ private Q_SLOTS:
     {
         DetailFixture f;
         zel::text::IniFile ini(settings::viewFilePath());
-        QVERIFY(WriteGridFont(ini, App, false, QStringLiteral("14"), QStringLiteral("加粗"), QStringLiteral("Sans"), 0));
+        QVERIFY(
+            WriteGridFont(ini, App, false, QStringLiteral("14"), QStringLiteral("加粗"), QStringLiteral("Sans"), 0));
         zel::ui::DataGrid* grid = openOnDetailGrid();
         QVERIFY(grid);
         frmDBGrid->ApplyGridFonts(frmDBGrid->DBGrid1);

@@ -1,22 +1,22 @@
 #include "../tablewindow/TableFixture.h"
 
-#include "library/query/FindRules.h"
-#include "library/core/OfficeHooks.h"
-#include "library/core/Session.h"
-#include "platform/db/Field.h"
-#include "platform/db/Query.h"
-#include "support/ModalDialogs.h"
-#include "support/RecordedMessages.h"
-#include "platform/ui/DataSource.h"
 #include "dataview/FieldValueList.h"
-#include "tablewindow/FindBars.h"
+#include "dataview/Pickers.h"
+#include "dataview/TfrmCheck.h"
 #include "dataview/TfrmLocate.h"
 #include "dataview/TfrmQuery.h"
 #include "dataview/TfrmReplace.h"
-#include "dataview/Pickers.h"
-#include "dataview/TfrmCheck.h"
-#include "platform/ui/DbNavigator.h"
+#include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
+#include "library/query/FindRules.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/DbNavigator.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordedMessages.h"
+#include "tablewindow/FindBars.h"
 #include "tablewindow/TableWindow.h"
 
 #include <QCheckBox>
@@ -54,8 +54,7 @@ private:
             AskYesNoHook = [](const QString&, const QString&, MessageIcon) { return true; };
             lib.exec(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10), 单价 float, 数量 integer)"));
             for (const char* n : {"张三", "张", "李张三", "ab张三AB"})
-                lib.insert(QStringLiteral("人员"),
-                           {{"姓名", QString::fromUtf8(n)}, {"单价", 2.5}, {"数量", 3}});
+                lib.insert(QStringLiteral("人员"), {{"姓名", QString::fromUtf8(n)}, {"单价", 2.5}, {"数量", 3}});
             q.setSql(QStringLiteral("select * from 人员"));
             q.open();
         }
@@ -132,8 +131,8 @@ private slots:
             QVERIFY(testsupport::messages.isEmpty());
         } else {
             QCOMPARE(testsupport::messages.size(), 1);
-            QVERIFY2(testsupport::messages[0].text.contains(QStringLiteral("姓名")) &&
-                         testsupport::messages[0].text.endsWith(message),
+            QVERIFY2(testsupport::messages[0].text.contains(QStringLiteral("姓名"))
+                         && testsupport::messages[0].text.endsWith(message),
                      qPrintable(testsupport::messages[0].text));
         }
         QCOMPARE(names(p.q), (QStringList{"张三", "张", "李张三", "ab张三AB"})); // the grid shows the library
@@ -209,7 +208,8 @@ private slots:
         QVERIFY(!dialog.ApplyQuery());
         QVERIFY(!result.isActive());
         QCOMPARE(testsupport::messages.size(), 1);
-        QVERIFY2(testsupport::messages.at(0).text.contains(QStringLiteral("子查询")), qPrintable(testsupport::messages.at(0).text));
+        QVERIFY2(testsupport::messages.at(0).text.contains(QStringLiteral("子查询")),
+                 qPrintable(testsupport::messages.at(0).text));
         QCOMPARE(dialog.Memo1->toPlainText(), probe);
 
         dialog.Memo1->setPlainText(QStringLiteral("Left([姓名], 1) = '张' and [单价] * [数量] > 7"));
@@ -259,11 +259,16 @@ private slots:
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("clicks"); // items whose check the user flips, or "全部"
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first and third") << true << "2" << "a,c";
-        QTest::newRow("cancel") << false << "2" << "无";
-        QTest::newRow("nothing checked") << true << "0" << "";
-        QTest::newRow("all") << true << "全部" << "a,b,c";
-        QTest::newRow("all twice") << true << "全部全部" << "";
+        QTest::newRow("first and third") << true << "2"
+                                         << "a,c";
+        QTest::newRow("cancel") << false << "2"
+                                << "无";
+        QTest::newRow("nothing checked") << true << "0"
+                                         << "";
+        QTest::newRow("all") << true << "全部"
+                             << "a,b,c";
+        QTest::newRow("all twice") << true << "全部全部"
+                                   << "";
     }
     void multiChoose()
     {

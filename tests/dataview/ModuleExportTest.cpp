@@ -4,10 +4,10 @@
 
 #include "../tablewindow/TableFixture.h"
 
-#include "library/output/ModuleExport.h"
-#include "library/core/OfficeHooks.h"
-#include "platform/office/XlsxDocument.h"
 #include "dataview/TfrmExport.h"
+#include "library/core/OfficeHooks.h"
+#include "library/output/ModuleExport.h"
+#include "platform/office/XlsxDocument.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,17 +27,21 @@ class ModulesFixture : public TableFixture {
 public:
     ModulesFixture()
     {
-        exec(QStringLiteral("create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 身份证号 varchar(20), "
-                            "照片 Image, 照片kzm varchar(10))"));
+        exec(QStringLiteral(
+            "create table 人员 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 身份证号 varchar(20), "
+            "照片 Image, 照片kzm varchar(10))"));
         exec(QStringLiteral("create table 设备 (编号 varchar(10), 名称 varchar(20))"));
         insert(QStringLiteral("人员"), {{"姓名", "张三"}, {"身份证号", "110101199001011234"}});
         db().execute(QStringLiteral("insert into 人员 (姓名, 照片, 照片kzm) values (:n, :p, '.jpg')"),
                      {{QStringLiteral("n"), QStringLiteral("../李四")}, {QStringLiteral("p"), QByteArray("JPEGDATA")}});
         insert(QStringLiteral("设备"), {{"编号", "A1"}, {"名称", "电脑"}});
         auto app = [this](const char* title, const QVariant& table, const char* flag, bool query = false) {
-            insert(QStringLiteral("usys_system"), {{"AppTitle", QString::fromUtf8(title)}, {"FirstTable", table},
-                                                   {"Flag", QString::fromUtf8(flag)}, {"querymode", query},
-                                                   {"updateMode", false}});
+            insert(QStringLiteral("usys_system"),
+                   {{"AppTitle", QString::fromUtf8(title)},
+                    {"FirstTable", table},
+                    {"Flag", QString::fromUtf8(flag)},
+                    {"querymode", query},
+                    {"updateMode", false}});
         };
         app("人员档案", QStringLiteral("人员"), "1");
         app("设备台账", QStringLiteral("设备"), "1");
@@ -91,7 +95,8 @@ void ModuleExportTest::oneSheetPerApplication()
     QCOMPARE(people.at(1).mid(0, 2), QStringList({"张三", "110101199001011234"}));
     QCOMPARE(people.at(2).at(0), QStringLiteral("../李四"));
     const QString cell = people.at(2).at(2);
-    QVERIFY2(cell.startsWith(QStringLiteral("download\\")) && !cell.mid(9).contains(QLatin1Char('/')), qPrintable(cell));
+    QVERIFY2(cell.startsWith(QStringLiteral("download\\")) && !cell.mid(9).contains(QLatin1Char('/')),
+             qPrintable(cell));
     QVERIFY(cell.endsWith(QStringLiteral("照片2.jpg")));
     QFile picture(QDir(ProgramDir).filePath(QStringLiteral("download/") + cell.mid(9)));
     QVERIFY(picture.open(QIODevice::ReadOnly));

@@ -5,6 +5,8 @@
 
 #include "../tablewindow/TableFixture.h"
 
+#include "dataview/FieldValueList.h"
+#include "dataview/Pickers.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "platform/db/Field.h"
@@ -12,9 +14,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/DoubleClick.h"
 #include "support/ModalDialogs.h"
-#include "dataview/FieldValueList.h"
 #include "tablewindow/FindBars.h"
-#include "dataview/Pickers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,7 +125,9 @@ private Q_SLOTS:
             // a double-click on the last row chooses it
             const QModelIndex last = grid->model()->index(rows - 1, 0);
             grid->scrollTo(last);
-            chosen = grid->model()->data(grid->model()->index(rows - 1, grid->findColumn(QStringLiteral("姓名")))).toString();
+            chosen = grid->model()
+                         ->data(grid->model()->index(rows - 1, grid->findColumn(QStringLiteral("姓名"))))
+                         .toString();
             testsupport::doubleClick(grid->viewport(), grid->visualRect(last).center());
             if (QApplication::activeModalWidget() == w)
                 static_cast<QDialog*>(w)->reject();
@@ -146,8 +148,9 @@ private Q_SLOTS:
     void recordPickerRetiredColumns()
     {
         Staff f;
-        f.exec(QStringLiteral("create table 退休在册 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 性别 varchar(2), "
-                              "住址 varchar(40), 年龄 integer, 身份证号码 varchar(18))"));
+        f.exec(QStringLiteral(
+            "create table 退休在册 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 性别 varchar(2), "
+            "住址 varchar(40), 年龄 integer, 身份证号码 varchar(18))"));
         f.exec(QStringLiteral("insert into 退休在册 (姓名, 性别, 住址, 年龄) values ('张三', '男', '一街', 70)"));
         zel::db::Query q(&f.db());
         q.setSql(QStringLiteral("select * from 退休在册"));
@@ -222,8 +225,8 @@ private Q_SLOTS:
         testsupport::onModal([&](QWidget* w) {
             auto* tree = child<QTreeView>(w, "TreeView");
             auto* model = static_cast<QStandardItemModel*>(tree->model());
-            const QModelIndexList deepest = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("维修组"), 1,
-                                                         Qt::MatchRecursive | Qt::MatchExactly);
+            const QModelIndexList deepest = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("维修组"),
+                                                         1, Qt::MatchRecursive | Qt::MatchExactly);
             expanded = !deepest.isEmpty() && tree->isExpanded(deepest.first().parent());
             QModelIndex at;
             for (const QString& text : path) {

@@ -6,10 +6,10 @@
 
 #include "dataview/TfrmPicture.h"
 
+#include <QCameraDevice>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
-#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QPushButton>
 #include <QTest>

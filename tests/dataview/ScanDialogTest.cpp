@@ -137,12 +137,20 @@ void TestScanDialog::scanDialogOutcome_data()
     QTest::addColumn<QString>("dpiText");
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("scanWorks");
-    QTest::addColumn<QString>("mode");    // what the scanner is given
+    QTest::addColumn<QString>("mode"); // what the scanner is given
     QTest::addColumn<int>("resolution");
-    QTest::newRow("取消") << "" << "" << "BitBtn2" << true << "" << 0;
-    QTest::newRow("scan fails") << "黑白" << "600 dpi" << "BitBtn1" << false << "Lineart" << 600;
-    QTest::newRow("grey scan") << "灰度" << "75 dpi" << "BitBtn1" << true << "Gray" << 75;
-    QTest::newRow("defaults") << "" << "" << "BitBtn1" << true << "Color" << 150;
+    QTest::newRow("取消") << ""
+                          << ""
+                          << "BitBtn2" << true << "" << 0;
+    QTest::newRow("scan fails") << "黑白"
+                                << "600 dpi"
+                                << "BitBtn1" << false << "Lineart" << 600;
+    QTest::newRow("grey scan") << "灰度"
+                               << "75 dpi"
+                               << "BitBtn1" << true << "Gray" << 75;
+    QTest::newRow("defaults") << ""
+                              << ""
+                              << "BitBtn1" << true << "Color" << 150;
 }
 
 void TestScanDialog::scanDialogOutcome()
@@ -155,7 +163,8 @@ void TestScanDialog::scanDialogOutcome()
     QFETCH(int, resolution);
 
     ScanSeams().listDevices = [](int, QString*) {
-        return QList<sys::ScanDevice>{{QStringLiteral("test:0"), QStringLiteral("Noname frontend-tester virtual device")},
+        return QList<sys::ScanDevice>{{QStringLiteral("test:0"),
+                                       QStringLiteral("Noname frontend-tester virtual device")},
                                       {QStringLiteral("test:1"), QString()}};
     };
     int scans = 0;

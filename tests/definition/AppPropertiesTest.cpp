@@ -77,7 +77,8 @@ private slots:
         QFETCH(QStringList, rows);
         AppPropertyFixture lib;
         QStringList got;
-        for (const def::AppUserRow& u : def::ListAppUsers(AppPropertyFixture::AppId, QStringLiteral("设备登记"), shared))
+        for (const def::AppUserRow& u :
+             def::ListAppUsers(AppPropertyFixture::AppId, QStringLiteral("设备登记"), shared))
             got << u.uid + QLatin1Char('/') + QString::number(u.fixed()) + QLatin1Char('/') + bits(u.rights)
                     + QLatin1Char('/') + u.role();
         got.sort(); // users of one level come in the library's order
@@ -89,9 +90,12 @@ private slots:
     {
         QTest::addColumn<QString>("level");
         QTest::addColumn<QString>("role");
-        QTest::newRow("system owner") << "0" << "S/O";
-        QTest::newRow("management owner") << "1" << "Owner";
-        QTest::newRow("ordinary owner") << "2" << "G/O";
+        QTest::newRow("system owner") << "0"
+                                      << "S/O";
+        QTest::newRow("management owner") << "1"
+                                          << "Owner";
+        QTest::newRow("ordinary owner") << "2"
+                                        << "G/O";
     }
     void ownerRoles()
     {
@@ -110,11 +114,16 @@ private slots:
         QTest::addColumn<QString>("fieldList");
         QTest::addColumn<QStringList>("rows");
         const QStringList tableFields{"编号/11", "名称/11"};
-        QTest::newRow("stored rows") << "zhao" << "名称" << QStringList{"编号/10"};
-        QTest::newRow("field list") << "wangwu" << " 名称 , 编号" << QStringList{"名称/11", "编号/11"};
-        QTest::newRow("no list") << "wangwu" << "" << tableFields;
-        QTest::newRow("star") << "wangwu" << " * " << tableFields;
-        QTest::newRow("no field-rights table") << "zhao" << "" << tableFields;
+        QTest::newRow("stored rows") << "zhao"
+                                     << "名称" << QStringList{"编号/10"};
+        QTest::newRow("field list") << "wangwu"
+                                    << " 名称 , 编号" << QStringList{"名称/11", "编号/11"};
+        QTest::newRow("no list") << "wangwu"
+                                 << "" << tableFields;
+        QTest::newRow("star") << "wangwu"
+                              << " * " << tableFields;
+        QTest::newRow("no field-rights table") << "zhao"
+                                               << "" << tableFields;
     }
     void fieldRights()
     {
@@ -126,7 +135,8 @@ private slots:
         if (QByteArray(QTest::currentDataTag()) == "no field-rights table")
             lib.native("drop table usys_dispField");
         QStringList got;
-        for (const def::FieldRightRow& r : def::ReadFieldRights(uid, AppPropertyFixture::AppId, QStringLiteral("设备登记")))
+        for (const def::FieldRightRow& r :
+             def::ReadFieldRights(uid, AppPropertyFixture::AppId, QStringLiteral("设备登记")))
             got << r.field + QLatin1Char('/') + QString::number(r.read) + QString::number(r.write);
         QCOMPARE(got, rows);
         QVERIFY(lib.db().tableExists(QStringLiteral("usys_dispField")));
@@ -139,13 +149,16 @@ private slots:
         AppPropertyFixture lib;
         lib.db().execute(QStringLiteral("insert into usys_dispField (Uid, TableID, FieldName, ReadRight, WriteRight) "
                                         "values ('zhao', 8, '型号', 1, 1)"));
-        def::SaveFieldRights(QStringLiteral("zhao"), 7, {{"编号", true, true}, {"名称", false, false}, {"日期", true, false}});
+        def::SaveFieldRights(QStringLiteral("zhao"), 7,
+                             {{"编号", true, true}, {"名称", false, false}, {"日期", true, false}});
         const QStringList saved{"zhao/7/编号/11", "zhao/7/名称/00", "zhao/7/日期/10", "zhao/8/型号/11"};
         QCOMPARE(lib.fieldRows(), saved);
 
         lib.native("CREATE TRIGGER refuse BEFORE INSERT ON usys_dispField WHEN NEW.FieldName='坏' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        QVERIFY_THROWS_EXCEPTION(db::DbError, def::SaveFieldRights(QStringLiteral("zhao"), 7, {{"编号", false, false}, {"坏", true, true}}));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 def::SaveFieldRights(QStringLiteral("zhao"), 7,
+                                                      {{"编号", false, false}, {"坏", true, true}}));
         QCOMPARE(lib.fieldRows(), saved);
     }
 
@@ -215,7 +228,8 @@ private slots:
         QCOMPARE(lib.property("FirstFieldList"), QString());
 
         def::SaveAppSettings(7, QStringLiteral("设备登记 "), users, v);
-        QCOMPARE(lib.rightsRows(), (QStringList{"7/wangwu/101001", "7/zhangsan/100010", "7/zhao/000000", "8/wangwu/1-----"}));
+        QCOMPARE(lib.rightsRows(),
+                 (QStringList{"7/wangwu/101001", "7/zhangsan/100010", "7/zhao/000000", "8/wangwu/1-----"}));
         QCOMPARE(lib.property("FirstFieldList"), QStringLiteral("编号,名称"));
         QCOMPARE(lib.property("GroupText"), QStringLiteral("编号\r\n名称"));
         QCOMPARE(lib.property("RecordHints"), QStringLiteral("台数"));

@@ -28,10 +28,12 @@ public:
         db().execute(QStringLiteral("create table 设备 (编号 varchar(10), 名称 varchar(20), UserID varchar(10), "
                                     "ShareMemo memo)"));
         db().execute(QStringLiteral("insert into 设备 (编号, 名称) values ('A1', '车床')"));
-        db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, Owner, ShareFlag, "
-                                    "FirstFieldList, GroupHints) values (7, '设备登记', '设备', '1', 'lisi', 0, '', '全部')"));
+        db().execute(
+            QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, Owner, ShareFlag, "
+                           "FirstFieldList, GroupHints) values (7, '设备登记', '设备', '1', 'lisi', 0, '', '全部')"));
         for (const char* user : {"'lisi', '1'", "'zhao', '1'", "'wangwu', '2'", "'zhangsan', '2'"})
-            db().execute(QStringLiteral("insert into usys_users (uid, ulevel) values (%1)").arg(QString::fromUtf8(user)));
+            db().execute(
+                QStringLiteral("insert into usys_users (uid, ulevel) values (%1)").arg(QString::fromUtf8(user)));
         db().execute(QStringLiteral("insert into usys_displist (Appid, UserID, browseRight, updateRight, addRight, "
                                     "deleteRight, printRight, exportRight) values (7, 'wangwu', 1, 0, 1, 0, 0, 1)"));
         db().execute(QStringLiteral("insert into usys_displist (Appid, UserID, browseRight) values (8, 'wangwu', 1)"));
@@ -51,7 +53,8 @@ public:
             "select Appid, UserID, browseRight, updateRight, addRight, deleteRight, printRight, exportRight "
             "from usys_displist order by Appid, UserID"));
         while (st.step()) {
-            QString row = QString::number(st.int64(0)) + QLatin1Char('/') + st.value(1).toString().trimmed() + QLatin1Char('/');
+            QString row = QString::number(st.int64(0)) + QLatin1Char('/') + st.value(1).toString().trimmed()
+                + QLatin1Char('/');
             for (int i = 2; i < 8; ++i)
                 row += st.isNull(i) ? QStringLiteral("-") : QString::number(st.int64(i) != 0 ? 1 : 0);
             rows << row;
@@ -63,12 +66,12 @@ public:
     QStringList fieldRows()
     {
         QStringList rows;
-        zel::db::Statement st = db().prepare(
-            QStringLiteral("select Uid, TableID, FieldName, ReadRight, WriteRight from usys_dispField order by Uid, TableID, rowid"));
+        zel::db::Statement st = db().prepare(QStringLiteral(
+            "select Uid, TableID, FieldName, ReadRight, WriteRight from usys_dispField order by Uid, TableID, rowid"));
         while (st.step())
-            rows << st.value(0).toString().trimmed() + QLatin1Char('/') + QString::number(st.int64(1)) + QLatin1Char('/')
-                    + st.value(2).toString().trimmed() + QLatin1Char('/') + QString::number(st.int64(3))
-                    + QString::number(st.int64(4));
+            rows << st.value(0).toString().trimmed() + QLatin1Char('/') + QString::number(st.int64(1))
+                    + QLatin1Char('/') + st.value(2).toString().trimmed() + QLatin1Char('/')
+                    + QString::number(st.int64(3)) + QString::number(st.int64(4));
         return rows;
     }
 

@@ -30,15 +30,42 @@ private slots:
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("oracle");
-        QTest::newRow("字符") << "字符" << "varchar(30)" << "varchar(30)" << "varchar2(30)";
-        QTest::newRow("备注") << "备注" << "text" << "text" << "clob";
-        QTest::newRow("日期时间") << "日期时间" << "datetime" << "datetime" << "date";
-        QTest::newRow("整数") << "整数" << "integer" << "int" << "number(10)";
-        QTest::newRow("浮点") << "浮点" << "float" << "float" << "binary_double";
-        QTest::newRow("货币") << "货币" << "currency" << "money" << "number(19,4)";
-        QTest::newRow("逻辑") << "逻辑" << "bit" << "bit" << "number(1)";
-        QTest::newRow("大对象") << "大对象" << "image" << "image" << "blob";
-        QTest::newRow("附件") << "附件" << "image" << "image" << "blob";
+        QTest::newRow("字符") << "字符"
+                              << "varchar(30)"
+                              << "varchar(30)"
+                              << "varchar2(30)";
+        QTest::newRow("备注") << "备注"
+                              << "text"
+                              << "text"
+                              << "clob";
+        QTest::newRow("日期时间") << "日期时间"
+                                  << "datetime"
+                                  << "datetime"
+                                  << "date";
+        QTest::newRow("整数") << "整数"
+                              << "integer"
+                              << "int"
+                              << "number(10)";
+        QTest::newRow("浮点") << "浮点"
+                              << "float"
+                              << "float"
+                              << "binary_double";
+        QTest::newRow("货币") << "货币"
+                              << "currency"
+                              << "money"
+                              << "number(19,4)";
+        QTest::newRow("逻辑") << "逻辑"
+                              << "bit"
+                              << "bit"
+                              << "number(1)";
+        QTest::newRow("大对象") << "大对象"
+                                << "image"
+                                << "image"
+                                << "blob";
+        QTest::newRow("附件") << "附件"
+                              << "image"
+                              << "image"
+                              << "blob";
     }
     void typeMap()
     {
@@ -74,7 +101,8 @@ private slots:
             << "alter table [人员档案] alter column [爱好] integer";
         QTest::newRow("alter to attachment adds a missing companion")
             << jet << ColumnChange::Alter << ColumnType::Attachment << 0 << false
-            << "alter table [人员档案] alter column [爱好] image | alter table [人员档案] add [爱好kzm] varchar(20) null";
+            << "alter table [人员档案] alter column [爱好] image | alter table [人员档案] add [爱好kzm] varchar(20) "
+               "null";
         QTest::newRow("alter to attachment, companion there")
             << jet << ColumnChange::Alter << ColumnType::Attachment << 0 << true
             << "alter table [人员档案] alter column [爱好] image";
@@ -83,8 +111,9 @@ private slots:
             << "alter table [人员档案] drop column [爱好] | alter table [人员档案] drop column [爱好kzm]";
         QTest::newRow("drop text") << jet << ColumnChange::Drop << ColumnType::Text << 0 << false
                                    << "alter table [人员档案] drop column [爱好]";
-        QTest::newRow("Oracle adds both in one") << ora << ColumnChange::Add << ColumnType::Attachment << 0 << false
-                                                 << "alter table \"人员档案\" add (\"爱好\" blob, \"爱好kzm\" varchar2(20))";
+        QTest::newRow("Oracle adds both in one")
+            << ora << ColumnChange::Add << ColumnType::Attachment << 0 << false
+            << "alter table \"人员档案\" add (\"爱好\" blob, \"爱好kzm\" varchar2(20))";
         QTest::newRow("Oracle modifies") << ora << ColumnChange::Alter << ColumnType::DateTime << 0 << false
                                          << "alter table \"人员档案\" modify (\"爱好\" date)";
         QTest::newRow("Oracle drops both in one") << ora << ColumnChange::Drop << ColumnType::Attachment << 0 << true
@@ -112,8 +141,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("typeName"); // FieldTypeName of the column read back
         for (const QString& caption : def::ColumnTypeCaptions)
-            QTest::newRow(qPrintable(caption)) << caption << (caption == QStringLiteral("附件") ? QStringLiteral("大对象")
-                                                                                             : caption);
+            QTest::newRow(qPrintable(caption))
+                << caption << (caption == QStringLiteral("附件") ? QStringLiteral("大对象") : caption);
     }
     void onTheLibrary()
     {
@@ -189,7 +218,8 @@ private slots:
         c.execute(QStringLiteral("create table 档案 (编号 varchar(10), 备注 varchar(10), 数量 integer)"));
         c.execute(QStringLiteral("create index 档案_编号 on 档案 (编号)"));
         for (int i = 1; i <= 4; ++i)
-            c.execute(QStringLiteral("insert into 档案 values (:n, 'x', :q)"), {{"n", QStringLiteral("A%1").arg(i)}, {"q", i}});
+            c.execute(QStringLiteral("insert into 档案 values (:n, 'x', :q)"),
+                      {{"n", QStringLiteral("A%1").arg(i)}, {"q", i}});
         c.execute(QStringLiteral("delete from 档案 where 数量=2"));
         const auto rows = [&c] {
             db::Query q(&c);

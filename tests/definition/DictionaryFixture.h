@@ -57,8 +57,7 @@ public:
                                              {{QStringLiteral("t"), title}});
         while (st.step())
             out << st.value(0).toString().trimmed() + QLatin1Char('/') + st.value(1).toString().trimmed()
-                       + QLatin1Char('/') + st.value(2).toString().trimmed() + QLatin1Char('/')
-                       + st.value(3).toString();
+                    + QLatin1Char('/') + st.value(2).toString().trimmed() + QLatin1Char('/') + st.value(3).toString();
         return out;
     }
 };

@@ -16,11 +16,16 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("flag");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("application") << "人员档案" << "0" << true;
-        QTest::newRow("information statistics") << "信息统计" << "0" << false;
-        QTest::newRow("statistics entry") << "库存统计" << "1" << false;
-        QTest::newRow("record form ending in 统计") << "库存统计" << "0" << true;
-        QTest::newRow("table window") << "统计表" << "1" << true;
+        QTest::newRow("application") << "人员档案"
+                                     << "0" << true;
+        QTest::newRow("information statistics") << "信息统计"
+                                                << "0" << false;
+        QTest::newRow("statistics entry") << "库存统计"
+                                          << "1" << false;
+        QTest::newRow("record form ending in 统计") << "库存统计"
+                                                    << "0" << true;
+        QTest::newRow("table window") << "统计表"
+                                      << "1" << true;
     }
     void tree()
     {
@@ -35,22 +40,38 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("empty") << "日期" << "" << true;
-        QTest::newRow("DATE") << "日期" << "date" << true;
-        QTest::newRow("DATETIME") << "日期时间" << "DateTime" << true;
-        QTest::newRow("a date") << "日期" << "2024-05-01" << true;
-        QTest::newRow("YEAR for a date") << "日期" << "YEAR" << false;
-        QTest::newRow("no date") << "日期" << "2024-02-30" << false;
-        QTest::newRow("a time") << "时间" << "12:30" << true;
-        QTest::newRow("no time") << "时间" << "noon" << false;
-        QTest::newRow("money") << "货币" << "12.50" << true;
-        QTest::newRow("no money") << "货币" << "abc" << false;
-        QTest::newRow("expression") << "整数" << "YEAR+1" << true;
-        QTest::newRow("YEAR for a number") << "整数" << "YEAR" << false;
-        QTest::newRow("fraction for an integer") << "整数" << "1.5" << false;
-        QTest::newRow("fraction for a float") << "浮点" << "1.5" << true;
-        QTest::newRow("auto number") << "自动" << "7" << true;
-        QTest::newRow("text") << "字符" << "anything" << true;
+        QTest::newRow("empty") << "日期"
+                               << "" << true;
+        QTest::newRow("DATE") << "日期"
+                              << "date" << true;
+        QTest::newRow("DATETIME") << "日期时间"
+                                  << "DateTime" << true;
+        QTest::newRow("a date") << "日期"
+                                << "2024-05-01" << true;
+        QTest::newRow("YEAR for a date") << "日期"
+                                         << "YEAR" << false;
+        QTest::newRow("no date") << "日期"
+                                 << "2024-02-30" << false;
+        QTest::newRow("a time") << "时间"
+                                << "12:30" << true;
+        QTest::newRow("no time") << "时间"
+                                 << "noon" << false;
+        QTest::newRow("money") << "货币"
+                               << "12.50" << true;
+        QTest::newRow("no money") << "货币"
+                                  << "abc" << false;
+        QTest::newRow("expression") << "整数"
+                                    << "YEAR+1" << true;
+        QTest::newRow("YEAR for a number") << "整数"
+                                           << "YEAR" << false;
+        QTest::newRow("fraction for an integer") << "整数"
+                                                 << "1.5" << false;
+        QTest::newRow("fraction for a float") << "浮点"
+                                              << "1.5" << true;
+        QTest::newRow("auto number") << "自动"
+                                     << "7" << true;
+        QTest::newRow("text") << "字符"
+                              << "anything" << true;
     }
     void defaults()
     {
@@ -97,7 +118,8 @@ private slots:
         DictionaryFixture lib;
         lib.db().execute(QStringLiteral("alter table 人员 add FULLNAME varchar(20)"));
         lib.db().execute(QStringLiteral("alter table 人员 add NAME varchar(20)"));
-        lib.db().execute(QStringLiteral("update usys_system set FirstFieldList='编号, FULLNAME' where AppTitle='人员档案'"));
+        lib.db().execute(
+            QStringLiteral("update usys_system set FirstFieldList='编号, FULLNAME' where AppTitle='人员档案'"));
         WriteModuleDict(lib.db(), QStringLiteral("人员档案"), DictWrite::Create);
         // NAME only occurs inside FULLNAME: it is not a field of the application.
         QCOMPARE(lib.rows(QStringLiteral("人员档案")), (QStringList{"编号/编号/字符/10", "FULLNAME/FULLNAME/字符/20"}));

@@ -76,23 +76,41 @@ private slots:
         QTest::addColumn<QString>("message");  // the first message shown ("" for none)
         QTest::addColumn<bool>("open");        // the panel after 确定
         QTest::addColumn<QString>("declared"); // the column afterwards ("-" for none)
-        QTest::newRow("text") << "爱好" << "字符" << "20" << false << "【人员->数据表:档案】->字段【爱好】添加成功!"
-                              << false << "varchar(20)";
-        QTest::newRow("size 0") << "爱好" << "字符" << "0" << false << "长度范围1-255" << true << "-";
-        QTest::newRow("size 256") << "爱好" << "字符" << "256" << false << "长度范围1-255" << true << "-";
-        QTest::newRow("size not a number") << "爱好" << "字符" << "二十" << false << "'二十'不是有效的长度" << true << "-";
-        QTest::newRow("size ignored for a number") << "分数" << "浮点" << "" << false
-                                                   << "【人员->数据表:档案】->字段【分数】添加成功!" << false << "float";
-        QTest::newRow("no name closes") << " " << "字符" << "20" << false << "" << false << "-";
+        QTest::newRow("text") << "爱好"
+                              << "字符"
+                              << "20" << false << "【人员->数据表:档案】->字段【爱好】添加成功!" << false
+                              << "varchar(20)";
+        QTest::newRow("size 0") << "爱好"
+                                << "字符"
+                                << "0" << false << "长度范围1-255" << true << "-";
+        QTest::newRow("size 256") << "爱好"
+                                  << "字符"
+                                  << "256" << false << "长度范围1-255" << true << "-";
+        QTest::newRow("size not a number") << "爱好"
+                                           << "字符"
+                                           << "二十" << false << "'二十'不是有效的长度" << true << "-";
+        QTest::newRow("size ignored for a number")
+            << "分数"
+            << "浮点"
+            << "" << false << "【人员->数据表:档案】->字段【分数】添加成功!" << false << "float";
+        QTest::newRow("no name closes") << " "
+                                        << "字符"
+                                        << "20" << false << "" << false << "-";
         // No bracketed name holds "]": such a name is refused as typed, never changed to "ab".
-        QTest::newRow("name holding ]") << "a]b" << "字符" << "20" << false << "字段名称“a]b”中有“]”，不能用作名称，请换一个名称。"
-                                        << true << "-";
-        QTest::newRow("a column that exists") << "编号" << "字符" << "20" << false
-                                              << "【人员->数据表:档案】->字段【编号】已经存在，请换一个字段名称。" << true
-                                              << "varchar(10)";
+        QTest::newRow("name holding ]") << "a]b"
+                                        << "字符"
+                                        << "20" << false << "字段名称“a]b”中有“]”，不能用作名称，请换一个名称。" << true
+                                        << "-";
+        QTest::newRow("a column that exists")
+            << "编号"
+            << "字符"
+            << "20" << false << "【人员->数据表:档案】->字段【编号】已经存在，请换一个字段名称。" << true
+            << "varchar(10)";
         QTest::newRow("the dictionary fails: nothing added")
-            << "爱好" << "字符" << "20" << true << "字段【爱好】没有改成：数据库拒绝了这个操作，数据表和数据字典都没有改变。"
-            << true << "-";
+            << "爱好"
+            << "字符"
+            << "20" << true << "字段【爱好】没有改成：数据库拒绝了这个操作，数据表和数据字典都没有改变。" << true
+            << "-";
     }
     void add()
     {
@@ -158,12 +176,31 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("declared");
         QTest::addColumn<bool>("open");
-        QTest::newRow("integer to float") << "数量" << "整数" << "" << "浮点" << "" << true << "float" << false;
-        QTest::newRow("smaller, yes") << "名称" << "字符" << "50" << "字符" << "20" << true << "varchar(20)" << false;
-        QTest::newRow("smaller, no") << "名称" << "字符" << "50" << "字符" << "20" << false << "varchar(50)" << true;
-        QTest::newRow("longer asks nothing") << "名称" << "字符" << "50" << "字符" << "80" << false << "varchar(80)"
-                                             << false;
-        QTest::newRow("自动 is refused") << "编号" << "自动" << "" << "自动" << "" << true << "varchar(10)" << true;
+        QTest::newRow("integer to float") << "数量"
+                                          << "整数"
+                                          << ""
+                                          << "浮点"
+                                          << "" << true << "float" << false;
+        QTest::newRow("smaller, yes") << "名称"
+                                      << "字符"
+                                      << "50"
+                                      << "字符"
+                                      << "20" << true << "varchar(20)" << false;
+        QTest::newRow("smaller, no") << "名称"
+                                     << "字符"
+                                     << "50"
+                                     << "字符"
+                                     << "20" << false << "varchar(50)" << true;
+        QTest::newRow("longer asks nothing") << "名称"
+                                             << "字符"
+                                             << "50"
+                                             << "字符"
+                                             << "80" << false << "varchar(80)" << false;
+        QTest::newRow("自动 is refused") << "编号"
+                                         << "自动"
+                                         << ""
+                                         << "自动"
+                                         << "" << true << "varchar(10)" << true;
     }
     void modify()
     {

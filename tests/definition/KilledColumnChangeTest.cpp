@@ -45,8 +45,8 @@ QStringList indexNames(Connection& c)
     QStringList names;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(zel::db::nativeHandle(c),
-                       "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '明细' ORDER BY name", -1, &st,
-                       nullptr);
+                       "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '明细' ORDER BY name", -1,
+                       &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
@@ -81,9 +81,11 @@ private slots:
             c.execute(QStringLiteral("create table 明细 (编号 varchar(12), 数量 integer, 名称 varchar(20), "
                                      "constraint 明细_编号 unique (编号))"));
             c.execute(QStringLiteral("create index 明细_数量 on 明细 (数量)"));
-            QVERIFY(native(c, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                              "INSERT INTO 明细 (rowid, 编号, 数量, 名称) SELECT i, 'B' || i, i * 7 % 1000, '名称' || i FROM n; "
-                              "DELETE FROM 明细 WHERE rowid % 5 = 0; COMMIT"));
+            QVERIFY(native(
+                c,
+                "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                "INSERT INTO 明细 (rowid, 编号, 数量, 名称) SELECT i, 'B' || i, i * 7 % 1000, '名称' || i FROM n; "
+                "DELETE FROM 明细 WHERE rowid % 5 = 0; COMMIT"));
             indexes = indexNames(c);
             QCOMPARE(indexes.size(), 2);
             QCOMPARE(declaredType(c), QStringLiteral("INTEGER"));
@@ -136,9 +138,11 @@ private slots:
             else
                 QVERIFY2(type == u"INTEGER" || type == u"FLOAT", qPrintable(type));
             QCOMPARE(nativeNumber(c, "SELECT count(*) FROM 明细"), qint64(Kept));
-            QCOMPARE(nativeNumber(c, "SELECT count(*) FROM 明细 WHERE rowid % 5 = 0 OR rowid > 200000 OR 编号 <> 'B' || rowid "
-                                     "OR 数量 <> rowid * 7 % 1000 OR 名称 <> '名称' || rowid"),
-                     qint64(0));
+            QCOMPARE(
+                nativeNumber(c,
+                             "SELECT count(*) FROM 明细 WHERE rowid % 5 = 0 OR rowid > 200000 OR 编号 <> 'B' || rowid "
+                             "OR 数量 <> rowid * 7 % 1000 OR 名称 <> '名称' || rowid"),
+                qint64(0));
             QCOMPARE(indexNames(c), indexes);
             QCOMPARE(nativeNumber(c, "SELECT count(*) FROM 明细 INDEXED BY 明细_数量 WHERE 数量 = 7"),
                      nativeNumber(c, "SELECT count(*) FROM 明细 NOT INDEXED WHERE 数量 = 7"));

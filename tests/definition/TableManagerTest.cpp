@@ -3,8 +3,8 @@
 #include "../library/LibraryFixture.h"
 
 #include "definition/TableManager.h"
-#include "platform/db/Connection.h"
 #include "library/core/Session.h"
+#include "platform/db/Connection.h"
 
 #include <QTest>
 

@@ -156,12 +156,16 @@ private slots:
         QTest::addColumn<QString>("groups");
         QTest::addColumn<bool>("failingUpdate");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing field") << "编号,型号" << "" << false << "系统提示:字段列表 编号,型号 错误,请检查！";
+        QTest::newRow("missing field") << "编号,型号"
+                                       << "" << false << "系统提示:字段列表 编号,型号 错误,请检查！";
         QTest::newRow("statement in the list")
-            << "编号 from 设备; delete from usys_displist; select 编号" << "" << false
-            << "系统提示:字段列表 编号 from 设备; delete from usys_displist; select 编号 错误,请检查！";
-        QTest::newRow("missing grouping field") << "" << "名称\n型号" << false << "系统提示:字段分组 名称\n型号 错误,请检查！";
-        QTest::newRow("properties refused") << "编号" << "" << true << "系统提示:refused";
+            << "编号 from 设备; delete from usys_displist; select 编号"
+            << "" << false << "系统提示:字段列表 编号 from 设备; delete from usys_displist; select 编号 错误,请检查！";
+        QTest::newRow("missing grouping field")
+            << ""
+            << "名称\n型号" << false << "系统提示:字段分组 名称\n型号 错误,请检查！";
+        QTest::newRow("properties refused") << "编号"
+                                            << "" << true << "系统提示:refused";
     }
     void refusedSave()
     {
@@ -209,7 +213,8 @@ private slots:
         session().UserLevel = level;
         session().CurrentUserName = user;
         TfrmAppProperty d(QStringLiteral("设备登记"), 7, true);
-        QCOMPARE(tabs(d.PageControl1), mayEdit ? (QStringList{"常规", "模块属性", "访问控制"}) : (QStringList{"常规", "访问控制"}));
+        QCOMPARE(tabs(d.PageControl1),
+                 mayEdit ? (QStringList{"常规", "模块属性", "访问控制"}) : (QStringList{"常规", "访问控制"}));
         QCOMPARE(d.UserFrames.size(), mayEdit ? 5 : 0);
         QCOMPARE(d.btnApp->isVisibleTo(&d), mayEdit);
         QVERIFY(d.btnClose->isVisibleTo(&d));
@@ -222,7 +227,8 @@ private slots:
         AppPropertyFixture lib;
         lib.db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, ExeFileName) "
                                         "values (9, '单位网站', '', '2', ' http://localhost/ ')"));
-        lib.db().execute(QStringLiteral("insert into usys_displist (Appid, UserID, browseRight) values (9, 'zhao', 1)"));
+        lib.db().execute(
+            QStringLiteral("insert into usys_displist (Appid, UserID, browseRight) values (9, 'zhao', 1)"));
         const QStringList rights = lib.rightsRows();
         TfrmAppProperty d(QStringLiteral("单位网站"), 9, true);
         QCOMPARE(tabs(d.PageControl1), (QStringList{"常规", "访问控制"}));

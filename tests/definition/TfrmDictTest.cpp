@@ -138,7 +138,10 @@ private slots:
         openOnPeople(dict);
         QVERIFY(dict.Query1->locate(QStringLiteral("EField"), {QStringLiteral("年龄")}));
         dict.Query1->remove(); // answered No: nothing happens
-        QCOMPARE(asked.value(0), QStringLiteral("【人员档案->数据表:人员】->【年龄】字段,确定删除吗(该字段如果已经包含数据，则数据是不可恢复!!!)?"));
+        QCOMPARE(
+            asked.value(0),
+            QStringLiteral(
+                "【人员档案->数据表:人员】->【年龄】字段,确定删除吗(该字段如果已经包含数据，则数据是不可恢复!!!)?"));
         QVERIFY(lib.columnNames(QStringLiteral("人员")).contains(QStringLiteral("年龄")));
         QCOMPARE(dict.Query1->recordCount(), 5);
 
@@ -198,7 +201,8 @@ private slots:
         dict.Query1->fieldByName(QStringLiteral("EField"))->setAsString(QStringLiteral("年]龄"));
         dict.Query1->post();
         QCOMPARE(dict.Query1->state(), zel::db::DataSet::State::Edit);
-        QCOMPARE(testsupport::messages.last().text, QStringLiteral("字段名称“年]龄”中有“]”，不能用作名称，请换一个名称。"));
+        QCOMPARE(testsupport::messages.last().text,
+                 QStringLiteral("字段名称“年]龄”中有“]”，不能用作名称，请换一个名称。"));
         dict.Query1->cancel();
         QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from usys_dict where EField='年龄'")).toInt(), 1);
     }

@@ -14,10 +14,10 @@
 #include "platform/ui/DbControls.h"
 #include "support/RecordedMessages.h"
 
-#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 
@@ -143,7 +143,8 @@ private slots:
         QCOMPARE(rows.recordCount(), 10);
         lib.answer = true;
         rows.remove();
-        QCOMPARE(lib.asked, (QStringList{QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("确定要删除这条数据吗?")}));
+        QCOMPARE(lib.asked,
+                 (QStringList{QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("确定要删除这条数据吗?")}));
         rows.append();
         QCOMPARE(rows.fieldByName(QStringLiteral("DetailId"))->asInteger(), 2);
         rows.cancel();
@@ -157,8 +158,9 @@ private slots:
         QTest::addColumn<QString>("file"); // below the shared fixtures; "!" names a garbage file
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("dBase") << QStringLiteral("import/设备管理.dbf")
-                               << QStringList{QStringLiteral("设备编号"), QStringLiteral("设备名称"), QStringLiteral("购置日期"),
-                                              QStringLiteral("单价"), QStringLiteral("在用")};
+                               << QStringList{QStringLiteral("设备编号"), QStringLiteral("设备名称"),
+                                              QStringLiteral("购置日期"), QStringLiteral("单价"),
+                                              QStringLiteral("在用")};
         QTest::newRow("Paradox") << QStringLiteral("import/paradox/GENERAL.DB")
                                  << QStringList{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("MONEYS")};
         QTest::newRow("garbage dbf") << QStringLiteral("!坏表.dbf") << QStringList{};
@@ -216,7 +218,8 @@ private slots:
         QCOMPARE(items(dialog.DField1), fields);
         QCOMPARE(items(dialog.DField2), fields);
         rows.post();
-        QCOMPARE(lib.db().scalar(QStringLiteral("select SecondTable from usys_mastdetail where ID=7")).toString(), file);
+        QCOMPARE(lib.db().scalar(QStringLiteral("select SecondTable from usys_mastdetail where ID=7")).toString(),
+                 file);
     }
 
     // An application without a table of its own lists the fields of the table named like it.

@@ -21,7 +21,6 @@
 #include "support/ModalDialogs.h"
 #include "support/RecordedMessages.h"
 
-#include <QPushButton>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QButtonGroup>
@@ -30,15 +29,16 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QImage>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -112,10 +112,10 @@ public:
     void app(const char* title, const char* table)
     {
         db().execute(QStringLiteral("insert into usys_system (AppTitle, FirstTable, Flag) values (:t, :f, '0')"),
-                     {{QStringLiteral("t"), QString::fromUtf8(title)}, {QStringLiteral("f"), QString::fromUtf8(table)}});
+                     {{QStringLiteral("t"), QString::fromUtf8(title)},
+                      {QStringLiteral("f"), QString::fromUtf8(table)}});
     }
-    void dict(const char* title, const char* field, const char* caption, bool date, const QString& range,
-              int isDefine)
+    void dict(const char* title, const char* field, const char* caption, bool date, const QString& range, int isDefine)
     {
         db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, Type, Range, isDefine, "
                                     "CountFlag) values (:t, :f, :c, :ty, :r, :d, :cf)"),
@@ -145,8 +145,7 @@ QStringList resultRows(const TfrmTJWizard& w)
 
 QTreeWidgetItem* statNode(const TfrmTJWizard& w, const QString& caption)
 {
-    const QList<QTreeWidgetItem*> found =
-        w.TreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem*> found = w.TreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -207,15 +206,14 @@ private slots:
     // The count of the first statistic, with 未填 and the unused list value; the date scopes.
     void countWithExtraRows_data()
     {
-        QTest::addColumn<QRadioButton* TfrmTJWizard::*>("scope");
+        QTest::addColumn<QRadioButton * TfrmTJWizard::*>("scope");
         QTest::addColumn<QString>("year");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("all") << &TfrmTJWizard::RadioButton3 << QString()
                              << QStringList{"男|2", "女|1", "未填|2", "未知|0"};
         QTest::newRow("this year") << &TfrmTJWizard::RadioButton1 << QString()
                                    << QStringList{"男|1", "女|1", "未填|1", "未知|0"};
-        QTest::newRow("given year") << &TfrmTJWizard::RadioButton4 << "2023"
-                                    << QStringList{"男|1", "女|0", "未知|0"};
+        QTest::newRow("given year") << &TfrmTJWizard::RadioButton4 << "2023" << QStringList{"男|1", "女|0", "未知|0"};
     }
     void countWithExtraRows()
     {
@@ -263,7 +261,8 @@ private slots:
         QFETCH(QStringList, rows);
         WizardFixture lib;
         lib.db().execute(QStringLiteral("create table 车辆 (车牌号 varchar(10), 在用 bit)"));
-        lib.db().execute(QStringLiteral("insert into 车辆 values ('A1', true), ('A2', false), ('A3', true), ('A4', null)"));
+        lib.db().execute(
+            QStringLiteral("insert into 车辆 values ('A1', true), ('A2', false), ('A3', true), ('A4', null)"));
         lib.app("车辆管理", "车辆");
         lib.dict("车辆管理", "在用", "是否在用", false, QString(), 1);
         TfrmTJWizard w(QStringLiteral("车辆管理"), QString());
@@ -328,7 +327,8 @@ private slots:
         QCOMPARE(resultRows(w), QStringList({"销售部|300", "研发部|1200"}));
         chooseGroup(w, QStringLiteral("入职"));
         QVERIFY(w.PanelGroup1->isVisibleTo(&w));
-        QCOMPARE(resultRows(w), QStringList({"2023-03|100", "2024-01|200", "2024-10|400", "2024-12|300", "2025-01|500"}));
+        QCOMPARE(resultRows(w),
+                 QStringList({"2023-03|100", "2024-01|200", "2024-10|400", "2024-12|300", "2025-01|500"}));
         w.GroupDateButtons->button(1)->setChecked(true);
         w.GroupDateClick();
         QCOMPARE(resultRows(w), QStringList({"2023|100", "2024|900", "2025|500"}));
@@ -559,9 +559,9 @@ private slots:
                 lib.db().execute(QStringLiteral("insert into 日期表 values (:d)"), {{QStringLiteral("d"), v}});
             };
             for (int year = 1950; year <= 2012; ++year) {
-                const QList<QDate> days{QDate(year, 1, 1),   QDate(year, 2, 28),  QDate(year, 2, 29),
-                                        QDate(year, 3, 1),   QDate(year, 12, 31), QDate(year, today.month(), 1),
-                                        QDate(year, 7, 14),  QDate(year, 7, 15),  QDate(year, 7, 16)};
+                const QList<QDate> days{QDate(year, 1, 1),  QDate(year, 2, 28),  QDate(year, 2, 29),
+                                        QDate(year, 3, 1),  QDate(year, 12, 31), QDate(year, today.month(), 1),
+                                        QDate(year, 7, 14), QDate(year, 7, 15),  QDate(year, 7, 16)};
                 for (const QDate& d : days) {
                     if (!d.isValid())
                         continue;
@@ -693,7 +693,8 @@ private slots:
             QProcess text;
             text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
             QVERIFY(text.waitForFinished(60000));
-            const QString words = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            const QString words = QString::fromUtf8(text.readAllStandardOutput())
+                                      .normalized(QString::NormalizationForm_KC);
             QVERIFY2(words.contains(QStringLiteral("性别")) && words.contains(QStringLiteral("男")), qPrintable(words));
         }
     }
@@ -730,8 +731,7 @@ private slots:
     // none for a bar without height.
     void barFaces()
     {
-        const QList<StatChartFace> faces =
-            StatBarFaces({QRectF(10, 50, 20, 50), QRectF(60, 100, 20, 0)}, 8);
+        const QList<StatChartFace> faces = StatBarFaces({QRectF(10, 50, 20, 50), QRectF(60, 100, 20, 0)}, 8);
         QStringList seen;
         for (const StatChartFace& f : faces) {
             const QRectF b = f.path.boundingRect();
@@ -839,8 +839,8 @@ private slots:
         if (!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
             QProcess raster;
             raster.start(QStringLiteral("pdftoppm"),
-                         {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                          pdf, lib.dir.filePath(QStringLiteral("page"))});
+                         {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                          QStringLiteral("-singlefile"), pdf, lib.dir.filePath(QStringLiteral("page"))});
             QVERIFY(raster.waitForFinished(60000));
             const QImage page(lib.dir.filePath(QStringLiteral("page.png")));
             QVERIFY(!page.isNull());

@@ -4,8 +4,8 @@
 
 #include "../library/LibraryFixture.h"
 
-#include "definition/TableManager.h"
 #include "definition/FieldPanel.h"
+#include "definition/TableManager.h"
 #include "definition/Tfrmdbmanager.h"
 #include "library/core/Messages.h"
 #include "library/store/SystemTables.h"
@@ -14,12 +14,12 @@
 #include "platform/ui/DataGrid.h"
 #include "support/RecordedMessages.h"
 
-#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -116,7 +116,8 @@ private slots:
         for (QWidget* w : {static_cast<QWidget*>(panel->FieldName), static_cast<QWidget*>(panel->FieldType),
                            static_cast<QWidget*>(panel->FieldSize), static_cast<QWidget*>(panel->BitBtn2)}) {
             QVERIFY2(w->isVisible() && w->width() >= 20 && w->height() >= 10, qPrintable(w->objectName()));
-            QVERIFY2(panel->rect().contains(QRect(w->mapTo(panel, QPoint(0, 0)), w->size())), qPrintable(w->objectName()));
+            QVERIFY2(panel->rect().contains(QRect(w->mapTo(panel, QPoint(0, 0)), w->size())),
+                     qPrintable(w->objectName()));
         }
         QTest::mouseClick(panel->FieldName, Qt::LeftButton);
         QTest::keyClicks(panel->FieldName, QStringLiteral("BZ"));
@@ -179,7 +180,8 @@ private slots:
         // A name holding "]" is refused as typed: no table "ab" appears.
         manager.NewTableName->setText(QStringLiteral("a]b"));
         manager.BitBtn1Click();
-        QCOMPARE(testsupport::messages.last().text, QStringLiteral("数据表名“a]b”中有“]”，不能用作名称，请换一个名称。"));
+        QCOMPARE(testsupport::messages.last().text,
+                 QStringLiteral("数据表名“a]b”中有“]”，不能用作名称，请换一个名称。"));
         QVERIFY(!lib.db().tableExists(QStringLiteral("ab")));
         QCOMPARE(manager.NewTableName->text(), QStringLiteral("a]b"));
     }
@@ -203,7 +205,8 @@ private slots:
         // The table shown goes with its fields: nothing of it stays for 修改字段 or 删除.
         lib.db().execute(QStringLiteral("create table 旧表 (名称 varchar(10))"));
         manager.LoadTableList();
-        manager.TreeView1->setCurrentItem(manager.TreeView1->findItems(QStringLiteral("旧表"), Qt::MatchExactly).first());
+        manager.TreeView1->setCurrentItem(
+            manager.TreeView1->findItems(QStringLiteral("旧表"), Qt::MatchExactly).first());
         manager.TreeView1Click(QStringLiteral("旧表"));
         manager.btnviewClick();
         QCOMPARE(manager.ADOQuery1->recordCount(), 1);

@@ -32,18 +32,19 @@ public:
         CreateSystemTables();
         ShowMessageHook = testsupport::recordMessage;
         testsupport::messages.clear();
-        for (const char* row : {"'人员档案', '性别', '字符', '性别', '男\r\n女'",
-                                "'人员档案', '学历', '字符', '', '大学\r\n中专'",
-                                "'人员档案', '姓名', '字符', '姓名', ''",   // no list, a type: no page
-                                "'人员档案', '代码', '', '代码', ''",       // no list, no type: an empty page
-                                "'设备登记', '状态', '字符', '状态', '完好\r\n待修'"})
+        for (const char* row :
+             {"'人员档案', '性别', '字符', '性别', '男\r\n女'", "'人员档案', '学历', '字符', '', '大学\r\n中专'",
+              "'人员档案', '姓名', '字符', '姓名', ''", // no list, a type: no page
+              "'人员档案', '代码', '', '代码', ''",     // no list, no type: an empty page
+              "'设备登记', '状态', '字符', '状态', '完好\r\n待修'"})
             db().execute(QStringLiteral("insert into usys_dict (TableName, EField, Type, CField, Range) values (%1)")
                              .arg(QString::fromUtf8(row)));
     }
     QString range(const QString& title, const QString& field)
     {
-        return db().scalar(QStringLiteral("select range from usys_dict where TableName=:t and EField=:f"),
-                           {{"t", title}, {"f", field}})
+        return db()
+            .scalar(QStringLiteral("select range from usys_dict where TableName=:t and EField=:f"),
+                    {{"t", title}, {"f", field}})
             .toString();
     }
     // Updates of the row of `field` fail from now on.
@@ -84,9 +85,12 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("three lines") << "a\nb\nc" << "a\r\nb\r\nc";
-        QTest::newRow("a typed last break") << "a\nb\n" << "a\r\nb\r\n";
-        QTest::newRow("one value") << "a" << "a";
+        QTest::newRow("three lines") << "a\nb\nc"
+                                     << "a\r\nb\r\nc";
+        QTest::newRow("a typed last break") << "a\nb\n"
+                                            << "a\r\nb\r\n";
+        QTest::newRow("one value") << "a"
+                                   << "a";
     }
     void lineBreaks()
     {

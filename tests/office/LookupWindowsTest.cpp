@@ -30,14 +30,16 @@ struct Lookups : OfficeFixture {
     Lookups()
     {
         run({
-            "Create Table 邮编大全 (编号 integer NULL, 省份 varchar(20) NULL, 城市 varchar(30) NULL, 邮编 varchar(6) NULL, 区号 varchar(6) NULL)",
+            "Create Table 邮编大全 (编号 integer NULL, 省份 varchar(20) NULL, 城市 varchar(30) NULL, 邮编 varchar(6) "
+            "NULL, 区号 varchar(6) NULL)",
             "insert into 邮编大全 values (1, '北京', '北京', '100000', '010')",
             "insert into 邮编大全 values (3, '河北', '石家庄', '050000', '0311')",
             "insert into 邮编大全 values (3, '河北', 'baoding', '071000', '0312')",
             "insert into 邮编大全 values (3, '河北', 'Cangzhou', '061000', '0317')",
             "insert into 邮编大全 values (3, '河北', 'anguo''s', '071200', '0312')",
             "insert into 邮编大全 values (2, '天津', '天津', '300000', '022')",
-            "Create Table 手机归属地 (start integer NULL, [end] integer NULL, city varchar(20) NULL, city1 varchar(20) NULL, url varchar(30) NULL)",
+            "Create Table 手机归属地 (start integer NULL, [end] integer NULL, city varchar(20) NULL, city1 varchar(20) "
+            "NULL, url varchar(30) NULL)",
             "insert into 手机归属地 values (1300000, 1300999, '北京', '北京', '联通卡')",
             "insert into 手机归属地 values (1301000, 1301999, '河北', '廊坊', '联通如意通卡')",
         });
@@ -146,11 +148,17 @@ void LookupWindowsTest::postcodeSearch_data()
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QStringList>("cities");
 
-    QTest::newRow("a postcode over every field") << "100000" << "全部" << QStringList{"北京"};
-    QTest::newRow("a quote finds itself") << "'" << "全部" << QStringList{"anguo's"};
-    QTest::newRow("an area code") << "0312" << "区号" << QStringList{"baoding", "anguo's"};
-    QTest::newRow("a province's name is not a city") << "河北" << "城市" << QStringList{};
-    QTest::newRow("empty: every row") << "" << "城市" << QStringList{"北京", "石家庄", "baoding", "Cangzhou", "anguo's", "天津"};
+    QTest::newRow("a postcode over every field") << "100000"
+                                                 << "全部" << QStringList{"北京"};
+    QTest::newRow("a quote finds itself") << "'"
+                                          << "全部" << QStringList{"anguo's"};
+    QTest::newRow("an area code") << "0312"
+                                  << "区号" << QStringList{"baoding", "anguo's"};
+    QTest::newRow("a province's name is not a city") << "河北"
+                                                     << "城市" << QStringList{};
+    QTest::newRow("empty: every row") << ""
+                                      << "城市"
+                                      << QStringList{"北京", "石家庄", "baoding", "Cangzhou", "anguo's", "天津"};
 }
 
 void LookupWindowsTest::postcodeSearch()
@@ -247,7 +255,8 @@ void LookupWindowsTest::phoneMemoSaved()
     QVERIFY(w.SaveMemo(file));
     QFile in(file);
     QVERIFY(in.open(QIODevice::ReadOnly));
-    QCOMPARE(zel::text::Gbk::decode(in.readAll()), QStringLiteral("手机号:1300123 省份:北京 城市:北京 邮编:100000 区号:010\r\n"));
+    QCOMPARE(zel::text::Gbk::decode(in.readAll()),
+             QStringLiteral("手机号:1300123 省份:北京 城市:北京 邮编:100000 区号:010\r\n"));
     QVERIFY(!w.SaveMemo(dir.filePath(QStringLiteral("无此目录/号码.txt"))));
     QCOMPARE(messages.size(), 1);
 }
@@ -257,13 +266,18 @@ void LookupWindowsTest::idCard_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("valid") << "11010519491231002X" << "查身份证：11010519491231002X\n";
-    QTest::newRow("valid, lower-case x") << "11010519491231002x" << "查身份证：11010519491231002x\n";
+    QTest::newRow("valid") << "11010519491231002X"
+                           << "查身份证：11010519491231002X\n";
+    QTest::newRow("valid, lower-case x") << "11010519491231002x"
+                                         << "查身份证：11010519491231002x\n";
     // A wrong check character is said first; what the number says still follows.
     QTest::newRow("wrong check character")
-        << "110105194912310021" << "校验码错误：最后一位应为“X”，输入的是“1”，这个身份证号码无效！\n查身份证：110105194912310021\n";
-    QTest::newRow("month out of range") << "110105194913310020" << "错误的省份证信息!";
-    QTest::newRow("wrong length") << "1101051949" << "错误的省份证信息!";
+        << "110105194912310021"
+        << "校验码错误：最后一位应为“X”，输入的是“1”，这个身份证号码无效！\n查身份证：110105194912310021\n";
+    QTest::newRow("month out of range") << "110105194913310020"
+                                        << "错误的省份证信息!";
+    QTest::newRow("wrong length") << "1101051949"
+                                  << "错误的省份证信息!";
 }
 
 void LookupWindowsTest::idCard()

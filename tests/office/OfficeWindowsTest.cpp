@@ -99,25 +99,36 @@ void OfficeWindowsTest::openers_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("result");
 
-    auto noResult = [](void (*f)()) { return Opener([f] {
-                                          f();
-                                          return 0;
-                                      }); };
-    QTest::newRow("users") << noResult(ShowUserManager) << "frmUserManger" << "用户管理" << 0;
-    QTest::newRow("organisation") << noResult(ShowOrgUsers) << "frmORG_USER" << "组织机构及用户管理" << 0;
-    QTest::newRow("composer") << noResult(ShowMessageComposer) << "frmpubInform" << "消息发送" << 0;
-    QTest::newRow("online") << noResult(ShowOnlineUsers) << "frmOnline" << "在线用户" << 0;
-    QTest::newRow("log") << noResult(ShowOperationLog) << "frmLog" << "系统操作日志" << 0;
-    QTest::newRow("tip") << noResult(ShowDailyTip) << "frmEveryday" << "每日一帖" << 0;
-    QTest::newRow("order") << Opener([] { return ShowModuleOrder(3); }) << "frmOrder" << "调整顺序" << ModalResultCancel;
+    auto noResult = [](void (*f)()) {
+        return Opener([f] {
+            f();
+            return 0;
+        });
+    };
+    QTest::newRow("users") << noResult(ShowUserManager) << "frmUserManger"
+                           << "用户管理" << 0;
+    QTest::newRow("organisation") << noResult(ShowOrgUsers) << "frmORG_USER"
+                                  << "组织机构及用户管理" << 0;
+    QTest::newRow("composer") << noResult(ShowMessageComposer) << "frmpubInform"
+                              << "消息发送" << 0;
+    QTest::newRow("online") << noResult(ShowOnlineUsers) << "frmOnline"
+                            << "在线用户" << 0;
+    QTest::newRow("log") << noResult(ShowOperationLog) << "frmLog"
+                         << "系统操作日志" << 0;
+    QTest::newRow("tip") << noResult(ShowDailyTip) << "frmEveryday"
+                         << "每日一帖" << 0;
+    QTest::newRow("order") << Opener([] { return ShowModuleOrder(3); }) << "frmOrder"
+                           << "调整顺序" << ModalResultCancel;
     QTest::newRow("tool add") << Opener([] {
         QString title, file;
         return EditToolEntry(title, file);
-    }) << "frmToolAdd" << "添加应用程序或网络资源" << ModalResultCancel;
+    }) << "frmToolAdd"
+                              << "添加应用程序或网络资源" << ModalResultCancel;
     QTest::newRow("tool change") << Opener([] {
         QString title = QStringLiteral("记事本"), file = QStringLiteral("gedit");
         return EditToolEntry(title, file);
-    }) << "frmToolAdd" << "修改应用程序或网络资源" << ModalResultCancel;
+    }) << "frmToolAdd"
+                                 << "修改应用程序或网络资源" << ModalResultCancel;
 }
 
 void OfficeWindowsTest::openers()
@@ -302,8 +313,9 @@ void OfficeWindowsTest::rightsSaved()
     };
     tickDeleteAndSave(false);
     QCOMPARE(messages.last().text, QStringLiteral("用户zhang权限设置保存完成!"));
-    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_displist where UserID='zhang' and Appid=3 and deleteRight<>0 "
-                                    "and browseRight<>0")),
+    QCOMPARE(f.count(QStringLiteral(
+                 "select count(*) from usys_displist where UserID='zhang' and Appid=3 and deleteRight<>0 "
+                 "and browseRight<>0")),
              1);
 
     // A save that fails says so and keeps the rights; the dialog stays open.
@@ -313,7 +325,9 @@ void OfficeWindowsTest::rightsSaved()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].caption, QStringLiteral("错误提示"));
     QVERIFY(messages[0].text.contains(QStringLiteral("disk full")));
-    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_displist where UserID='zhang' and Appid=3 and deleteRight<>0")), 1);
+    QCOMPARE(f.count(QStringLiteral(
+                 "select count(*) from usys_displist where UserID='zhang' and Appid=3 and deleteRight<>0")),
+             1);
 }
 
 void OfficeWindowsTest::treeMoves()
@@ -339,7 +353,8 @@ void OfficeWindowsTest::treeMoves()
     window.MoveNode(wang, equipment);
     QCOMPARE(question, QStringLiteral("是否确认要将【wang】移动到【设备科】吗?"));
     QCOMPARE(wang->parent(), equipment);
-    QCOMPARE(f.db().scalar(QStringLiteral("select pid from usys_users where uid='wang'")).toString(), QStringLiteral("3"));
+    QCOMPARE(f.db().scalar(QStringLiteral("select pid from usys_users where uid='wang'")).toString(),
+             QStringLiteral("3"));
 
     answer(QMessageBox::No);
     window.MoveNode(writing, equipment);

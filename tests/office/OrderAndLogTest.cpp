@@ -31,7 +31,8 @@ void OrderAndLogTest::orderById()
     SaveModuleOrder({4, 3});
     auto dispIds = [&] {
         QList<int> out;
-        zel::db::Statement st = f.db().prepare(QStringLiteral("select dispID from usys_system where ID in (3,4,5,6) order by ID"));
+        zel::db::Statement st = f.db().prepare(
+            QStringLiteral("select dispID from usys_system where ID in (3,4,5,6) order by ID"));
         while (st.step())
             out << st.value(0).toInt();
         return out;
@@ -49,13 +50,20 @@ void OrderAndLogTest::logModules_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("flag");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("table window") << "设备台帐" << "1" << true;
-    QTest::newRow("statistics table window") << "设备统计" << "1" << false;
-    QTest::newRow("list table window") << "人员列表 " << "1" << false;
-    QTest::newRow("record form statistics") << "设备统计" << "0" << true;
-    QTest::newRow("信息统计") << "信息统计" << "0" << false;
-    QTest::newRow("web address") << "单位网站" << "2" << false;
-    QTest::newRow("folder") << "目录一" << "" << true;
+    QTest::newRow("table window") << "设备台帐"
+                                  << "1" << true;
+    QTest::newRow("statistics table window") << "设备统计"
+                                             << "1" << false;
+    QTest::newRow("list table window") << "人员列表 "
+                                       << "1" << false;
+    QTest::newRow("record form statistics") << "设备统计"
+                                            << "0" << true;
+    QTest::newRow("信息统计") << "信息统计"
+                              << "0" << false;
+    QTest::newRow("web address") << "单位网站"
+                                 << "2" << false;
+    QTest::newRow("folder") << "目录一"
+                            << "" << true;
 }
 
 void OrderAndLogTest::logModules()

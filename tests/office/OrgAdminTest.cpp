@@ -90,7 +90,9 @@ void OrgAdminTest::newDepartmentKeyIsFree()
     f.run({"insert into usys_org (Parent,child,NAME,orderid) values ('3','101','维修组',5)"});
     const QString key = InsertOrgNode(QStringLiteral("新部门"), QStringLiteral("3"));
     QCOMPARE(key, QStringLiteral("102"));
-    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_org where child='102' and Parent='3' and NAME='新部门'")), 1);
+    QCOMPARE(f.count(
+                 QStringLiteral("select count(*) from usys_org where child='102' and Parent='3' and NAME='新部门'")),
+             1);
     // The code column was added and numbered on the way.
     QVERIFY(!f.db().scalar(QStringLiteral("select bmid from usys_org where child='102'")).toString().isEmpty());
     QCOMPARE(InsertOrgNode(QStringLiteral("一级部门"), OrgRootKey), QStringLiteral("103"));
@@ -111,7 +113,9 @@ void OrgAdminTest::newUserAddressedByItsRow()
     QCOMPARE(session().UserLevel, 2);
     // Moves and deletes use that key.
     QCOMPARE(MoveOrgUser(added.id, QStringLiteral("2")), OrgChange::Done);
-    QCOMPARE(f.db().scalar(QStringLiteral("select pid from usys_users where id=:id"), {{QStringLiteral("id"), added.id}}).toString(),
+    QCOMPARE(f.db()
+                 .scalar(QStringLiteral("select pid from usys_users where id=:id"), {{QStringLiteral("id"), added.id}})
+                 .toString(),
              QStringLiteral("2"));
     // A taken name is skipped.
     f.run({"insert into usys_users (uid,ulevel) values ('新用户8','2')"});
@@ -145,13 +149,19 @@ void OrgAdminTest::renameLoginIdWithItsRows()
         QCOMPARE(f.count(QString::fromUtf8(sql)), 1);
     QCOMPARE(f.count(QStringLiteral("select count(*) from usys_inform where Editor='zhangsan'")), 2);
     // The recipient rows keep their form, the list stays sorted and padded.
-    QCOMPARE(f.db().scalar(QStringLiteral("select UserName from usys_inform1 where ID=:id and UserName='zhangsan'"),
-                           {{QStringLiteral("id"), message}}).toString(),
+    QCOMPARE(f.db()
+                 .scalar(QStringLiteral("select UserName from usys_inform1 where ID=:id and UserName='zhangsan'"),
+                         {{QStringLiteral("id"), message}})
+                 .toString(),
              QStringLiteral("zhangsan        "));
-    QCOMPARE(f.db().scalar(QStringLiteral("select UserName from usys_inform1 where ID=:id and UserName='zhangsan'"),
-                           {{QStringLiteral("id"), toAll}}).toString(),
+    QCOMPARE(f.db()
+                 .scalar(QStringLiteral("select UserName from usys_inform1 where ID=:id and UserName='zhangsan'"),
+                         {{QStringLiteral("id"), toAll}})
+                 .toString(),
              QStringLiteral("zhangsan"));
-    QCOMPARE(f.db().scalar(QStringLiteral("select ShareMemo from usys_inform where ID=:id"), {{QStringLiteral("id"), message}})
+    QCOMPARE(f.db()
+                 .scalar(QStringLiteral("select ShareMemo from usys_inform where ID=:id"),
+                         {{QStringLiteral("id"), message}})
                  .toString(),
              QStringLiteral("wang            \r\nzhangsan        \r\n"));
     QVERIFY(HasNewMessages(QStringLiteral("zhangsan")));
@@ -205,12 +215,18 @@ void OrgAdminTest::moves_data()
     QTest::addColumn<QString>("tree");
 
     const QString unchanged = QStringLiteral("机构名称(办公室(文书组), 设备科)");
-    QTest::newRow("onto itself") << "2" << "2" << OrgChange::OwnSubtree << unchanged;
-    QTest::newRow("into its child") << "2" << "4" << OrgChange::OwnSubtree << unchanged;
-    QTest::newRow("top into its grandchild") << "1" << "4" << OrgChange::OwnSubtree << unchanged;
-    QTest::newRow("to a sibling") << "2" << "3" << OrgChange::Done << "机构名称(设备科(办公室(文书组)))";
-    QTest::newRow("up a level") << "4" << "1" << OrgChange::Done << "机构名称(办公室, 设备科, 文书组)";
-    QTest::newRow("to a department that is gone") << "2" << "99" << OrgChange::Missing << unchanged;
+    QTest::newRow("onto itself") << "2"
+                                 << "2" << OrgChange::OwnSubtree << unchanged;
+    QTest::newRow("into its child") << "2"
+                                    << "4" << OrgChange::OwnSubtree << unchanged;
+    QTest::newRow("top into its grandchild") << "1"
+                                             << "4" << OrgChange::OwnSubtree << unchanged;
+    QTest::newRow("to a sibling") << "2"
+                                  << "3" << OrgChange::Done << "机构名称(设备科(办公室(文书组)))";
+    QTest::newRow("up a level") << "4"
+                                << "1" << OrgChange::Done << "机构名称(办公室, 设备科, 文书组)";
+    QTest::newRow("to a department that is gone") << "2"
+                                                  << "99" << OrgChange::Missing << unchanged;
 }
 
 void OrgAdminTest::moves()
@@ -223,7 +239,8 @@ void OrgAdminTest::moves()
     f.run({"update usys_users set pid=null"});
     QCOMPARE(MoveOrgDepartment(key, target), result);
     QList<OrgNode> departments = LoadOrgTree();
-    departments.erase(std::remove_if(departments.begin(), departments.end(), [](const OrgNode& n) { return n.isUser(); }),
+    departments.erase(std::remove_if(departments.begin(), departments.end(),
+                                     [](const OrgNode& n) { return n.isUser(); }),
                       departments.end());
     QCOMPARE(shape(departments), tree);
 }
@@ -259,9 +276,11 @@ void OrgAdminTest::rebuildDepartmentTable()
     QVERIFY(RebuildDepartmentTable());
     auto rows = [&] {
         QStringList out;
-        zel::db::Statement st = f.db().prepare(QStringLiteral("select 部门,二级部门,三级部门 from 使用部门 order by 二级部门, 三级部门"));
+        zel::db::Statement st = f.db().prepare(
+            QStringLiteral("select 部门,二级部门,三级部门 from 使用部门 order by 二级部门, 三级部门"));
         while (st.step())
-            out << QStringLiteral("%1/%2/%3").arg(st.value(0).toString(), st.value(1).toString(), st.value(2).toString());
+            out << QStringLiteral("%1/%2/%3")
+                       .arg(st.value(0).toString(), st.value(1).toString(), st.value(2).toString());
         return out;
     };
     QCOMPARE(rows(), (QStringList{"机构名称/办公室/文书组", "机构名称/设备科/"}));

@@ -37,16 +37,34 @@ void UserAdminTest::inputChecks_data()
     QTest::addColumn<QString>("message"); // empty: accepted
 
     const QString pwTooLong = QStringLiteral("密码最长8个字符（一个汉字占2个字符），请重新输入");
-    QTest::newRow("all given") << "zhao" << "赵" << 2 << "12345678" << "";
-    QTest::newRow("no login id") << "" << "赵" << 2 << "" << "用户登录名称不能为空，请检查";
-    QTest::newRow("blank login id") << "   " << "赵" << 2 << "" << "用户登录名称不能为空，请检查";
-    QTest::newRow("blank name") << "zhao" << " " << 2 << "" << "用户名称不能为空，请检查";
-    QTest::newRow("no level") << "zhao" << "赵" << -1 << "" << "请选择定义用户级别";
-    QTest::newRow("login id checked first") << "" << "" << -1 << "123456789" << "用户登录名称不能为空，请检查";
-    QTest::newRow("nine characters") << "zhao" << "赵" << 0 << "123456789" << pwTooLong;
-    QTest::newRow("four Chinese characters fill it") << "zhao" << "赵" << 1 << "一二三四" << "";
-    QTest::newRow("five Chinese characters") << "zhao" << "赵" << 1 << "一二三四五" << pwTooLong;
-    QTest::newRow("character GBK lacks") << "zhao" << "赵" << 1 << "ab😀" << "密码中有不能保存的字符，请重新输入";
+    QTest::newRow("all given") << "zhao"
+                               << "赵" << 2 << "12345678"
+                               << "";
+    QTest::newRow("no login id") << ""
+                                 << "赵" << 2 << ""
+                                 << "用户登录名称不能为空，请检查";
+    QTest::newRow("blank login id") << "   "
+                                    << "赵" << 2 << ""
+                                    << "用户登录名称不能为空，请检查";
+    QTest::newRow("blank name") << "zhao"
+                                << " " << 2 << ""
+                                << "用户名称不能为空，请检查";
+    QTest::newRow("no level") << "zhao"
+                              << "赵" << -1 << ""
+                              << "请选择定义用户级别";
+    QTest::newRow("login id checked first") << ""
+                                            << "" << -1 << "123456789"
+                                            << "用户登录名称不能为空，请检查";
+    QTest::newRow("nine characters") << "zhao"
+                                     << "赵" << 0 << "123456789" << pwTooLong;
+    QTest::newRow("four Chinese characters fill it") << "zhao"
+                                                     << "赵" << 1 << "一二三四"
+                                                     << "";
+    QTest::newRow("five Chinese characters") << "zhao"
+                                             << "赵" << 1 << "一二三四五" << pwTooLong;
+    QTest::newRow("character GBK lacks") << "zhao"
+                                         << "赵" << 1 << "ab😀"
+                                         << "密码中有不能保存的字符，请重新输入";
 }
 
 void UserAdminTest::inputChecks()
@@ -71,12 +89,18 @@ void UserAdminTest::duplicateCheck_data()
     QTest::addColumn<QString>("ownRow"); // login id of the row being changed; empty when adding
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("new id") << "zhao" << "" << false;
-    QTest::newRow("existing id") << "zhang" << "" << true;
-    QTest::newRow("other letter case") << "ZHANG" << "" << true;
-    QTest::newRow("trailing blanks") << "zhang  " << "" << true;
-    QTest::newRow("own row unchanged") << "zhang" << "zhang" << false;
-    QTest::newRow("own row, another user's id") << "li" << "zhang" << true;
+    QTest::newRow("new id") << "zhao"
+                            << "" << false;
+    QTest::newRow("existing id") << "zhang"
+                                 << "" << true;
+    QTest::newRow("other letter case") << "ZHANG"
+                                       << "" << true;
+    QTest::newRow("trailing blanks") << "zhang  "
+                                     << "" << true;
+    QTest::newRow("own row unchanged") << "zhang"
+                                       << "zhang" << false;
+    QTest::newRow("own row, another user's id") << "li"
+                                                << "zhang" << true;
 }
 
 void UserAdminTest::duplicateCheck()
@@ -97,11 +121,16 @@ void UserAdminTest::deleteAndRightsRules_data()
     QTest::addColumn<bool>("needsRights");
 
     // Logged in as "Admin" (CurrentUserName "Admin").
-    QTest::newRow("the logged-in user") << "Admin" << "0" << false << true << false;
-    QTest::newRow("logged-in user in other letter case") << " ADMIN " << "0" << true << true << false;
-    QTest::newRow("management user") << "li" << "1" << true << false << true;
-    QTest::newRow("ordinary user") << "zhang" << "2" << true << false << true;
-    QTest::newRow("level with blanks") << "sys" << " 0" << true << false << false;
+    QTest::newRow("the logged-in user") << "Admin"
+                                        << "0" << false << true << false;
+    QTest::newRow("logged-in user in other letter case") << " ADMIN "
+                                                         << "0" << true << true << false;
+    QTest::newRow("management user") << "li"
+                                     << "1" << true << false << true;
+    QTest::newRow("ordinary user") << "zhang"
+                                   << "2" << true << false << true;
+    QTest::newRow("level with blanks") << "sys"
+                                       << " 0" << true << false << false;
 }
 
 void UserAdminTest::deleteAndRightsRules()
@@ -160,7 +189,9 @@ void UserAdminTest::newUserInheritsNoRights()
     QCOMPARE(f.userId(QStringLiteral("zhao")), id);
     QCOMPARE(f.count(QStringLiteral("select count(*) from usys_displist where UserID='zhao'")), 0);
     QCOMPARE(f.count(QStringLiteral("select count(*) from usys_dispField where Uid='zhao'")), 0);
-    QCOMPARE(f.db().scalar(QStringLiteral("select descrip from usys_users where id=:id"), {{QStringLiteral("id"), id}}).toString(),
+    QCOMPARE(f.db()
+                 .scalar(QStringLiteral("select descrip from usys_users where id=:id"), {{QStringLiteral("id"), id}})
+                 .toString(),
              QStringLiteral("普通用户"));
     QVERIFY(CheckLogin(QStringLiteral("zhao"), QStringLiteral("pw")));
 }
@@ -170,8 +201,9 @@ void UserAdminTest::changeKeepsUntouchedPassword()
     OfficeFixture f;
     // zhang changed his password himself: the XOR form is stored.
     QCOMPARE(SetUserPassword(QStringLiteral("zhang"), QStringLiteral("secret")), 1);
-    const QByteArray stored = PasswordColumnBytes(
-        f.db().scalar(QStringLiteral("select pwd from usys_users where uid='zhang'")), f.db().kind());
+    const QByteArray stored = PasswordColumnBytes(f.db().scalar(
+                                                      QStringLiteral("select pwd from usys_users where uid='zhang'")),
+                                                  f.db().kind());
     const QString shown = DecodePasswordShift(stored);
 
     UserInput input;

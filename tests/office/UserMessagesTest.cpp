@@ -77,13 +77,13 @@ void UserMessagesTest::recipientList_data()
     QTest::newRow("users only, sorted and padded")
         << QStringList{pad("zhang"), pad("li"), QString()} << QStringList{pad("li"), pad("zhang")};
     QTest::newRow("department expanded") << QStringList{QString(), pad("办公室")} << office;
-    QTest::newRow("user in the department once")
-        << QStringList{pad("ZHANG"), pad("li"), QString(), pad("办公室")} << QStringList{pad("li"), pad("wang"), pad("zhang")};
+    QTest::newRow("user in the department once") << QStringList{pad("ZHANG"), pad("li"), QString(), pad("办公室")}
+                                                 << QStringList{pad("li"), pad("wang"), pad("zhang")};
     QTest::newRow("no empty line: departments only") << QStringList{pad("办公室")} << office;
     QTest::newRow("department without members") << QStringList{QString(), pad("空部门")} << QStringList{};
     QTest::newRow("nobody") << QStringList{QString()} << QStringList{};
-    QTest::newRow("long id stays unpadded")
-        << QStringList{QStringLiteral("averyverylongloginid"), QString()} << QStringList{QStringLiteral("averyverylongloginid")};
+    QTest::newRow("long id stays unpadded") << QStringList{QStringLiteral("averyverylongloginid"), QString()}
+                                            << QStringList{QStringLiteral("averyverylongloginid")};
     QTest::newRow("quote in a department name") << QStringList{QString(), pad("O'Neil组")} << QStringList{pad("oneil")};
 }
 
@@ -105,13 +105,20 @@ void UserMessagesTest::refusals_data()
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<QString>("reason"); // empty: sent
 
-    QTest::newRow("to everyone") << "通知" << "内容" << true << QStringList{} << QStringList{} << "";
-    QTest::newRow("no title") << " " << "内容" << true << QStringList{} << QStringList{} << "标题不能为空";
-    QTest::newRow("no content") << "通知" << "\n" << true << QStringList{} << QStringList{} << "内容不能为空";
-    QTest::newRow("设置 with nobody chosen") << "通知" << "内容" << false << QStringList{} << QStringList{} << "请选择接收对象";
-    QTest::newRow("empty department") << "通知" << "内容" << false << QStringList{} << QStringList{"空部门"}
+    QTest::newRow("to everyone") << "通知"
+                                 << "内容" << true << QStringList{} << QStringList{} << "";
+    QTest::newRow("no title") << " "
+                              << "内容" << true << QStringList{} << QStringList{} << "标题不能为空";
+    QTest::newRow("no content") << "通知"
+                                << "\n"
+                                << true << QStringList{} << QStringList{} << "内容不能为空";
+    QTest::newRow("设置 with nobody chosen") << "通知"
+                                             << "内容" << false << QStringList{} << QStringList{} << "请选择接收对象";
+    QTest::newRow("empty department") << "通知"
+                                      << "内容" << false << QStringList{} << QStringList{"空部门"}
                                       << "所选部门中没有用户，请重新选择接收对象";
-    QTest::newRow("a user chosen") << "通知" << "内容" << false << QStringList{"li"} << QStringList{} << "";
+    QTest::newRow("a user chosen") << "通知"
+                                   << "内容" << false << QStringList{"li"} << QStringList{} << "";
 }
 
 void UserMessagesTest::refusals()
@@ -143,9 +150,12 @@ void UserMessagesTest::chosenUsersReceiveAndRead()
 {
     OfficeFixture f;
     const qint64 id = SendMessage(message({QStringLiteral("li")}, {QStringLiteral("办公室")}));
-    QCOMPARE(f.db().scalar(QStringLiteral("select ShareMemo from usys_inform where ID=:id"), {{QStringLiteral("id"), id}}).toString(),
+    QCOMPARE(f.db()
+                 .scalar(QStringLiteral("select ShareMemo from usys_inform where ID=:id"), {{QStringLiteral("id"), id}})
+                 .toString(),
              pad("li") + "\r\n" + pad("wang") + "\r\n" + pad("zhang") + "\r\n");
-    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_inform1 where ID=:id"), {{QStringLiteral("id"), id}}), 3);
+    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_inform1 where ID=:id"), {{QStringLiteral("id"), id}}),
+             3);
 
     // The ids are stored padded; the poll, the list and the mark compare with the plain login id.
     QVERIFY(HasNewMessages(QStringLiteral("zhang")));
@@ -167,8 +177,10 @@ void UserMessagesTest::everyoneAndHistory()
     OfficeFixture f;
     const qint64 toAll = SendMessage(message({}, {}, true));
     const qint64 toLi = SendMessage(message({QStringLiteral("li")}, {}));
-    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_inform1 where ID=:id"), {{QStringLiteral("id"), toAll}}), 4);
-    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_inform where ID=:id and ShareMemo is null"), {{QStringLiteral("id"), toAll}}),
+    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_inform1 where ID=:id"), {{QStringLiteral("id"), toAll}}),
+             4);
+    QCOMPARE(f.count(QStringLiteral("select count(*) from usys_inform where ID=:id and ShareMemo is null"),
+                     {{QStringLiteral("id"), toAll}}),
              1);
     QCOMPARE(RecipientsDisplay(QString()), QStringLiteral("全部用户"));
     QCOMPARE(received(QStringLiteral("li"), false), (QList<qint64>{toLi, toAll}));
@@ -195,12 +207,18 @@ void UserMessagesTest::attachmentNames_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("written");
-    QTest::newRow("plain") << "报告.docx" << "报告.docx";
-    QTest::newRow("Windows folder") << "c:\\temp\\通知.xls" << "通知.xls";
-    QTest::newRow("climbing out") << "../../.bashrc" << "bashrc.doc";
-    QTest::newRow("forbidden characters") << "a<b>:c|d?.txt" << "abcd.txt";
-    QTest::newRow("no extension") << "readme" << "readme.doc";
-    QTest::newRow("nothing left") << " .. " << "attatch.doc";
+    QTest::newRow("plain") << "报告.docx"
+                           << "报告.docx";
+    QTest::newRow("Windows folder") << "c:\\temp\\通知.xls"
+                                    << "通知.xls";
+    QTest::newRow("climbing out") << "../../.bashrc"
+                                  << "bashrc.doc";
+    QTest::newRow("forbidden characters") << "a<b>:c|d?.txt"
+                                          << "abcd.txt";
+    QTest::newRow("no extension") << "readme"
+                                  << "readme.doc";
+    QTest::newRow("nothing left") << " .. "
+                                  << "attatch.doc";
 }
 
 void UserMessagesTest::attachmentNames()
@@ -222,7 +240,10 @@ void UserMessagesTest::executableAttachments_data()
     QTest::newRow("shell script by name") << "install.sh" << QByteArray("echo hi") << true;
     QTest::newRow("desktop entry") << "open.desktop" << QByteArray("[Desktop Entry]") << true;
     QTest::newRow("script dressed as text") << "notes.txt" << QByteArray("#!/bin/sh\nrm -rf ~\n") << true;
-    QTest::newRow("program dressed as a document") << "photo.doc" << QByteArray("\x7f" "ELF\x02\x01\x01") << true;
+    QTest::newRow("program dressed as a document") << "photo.doc"
+                                                   << QByteArray("\x7f"
+                                                                 "ELF\x02\x01\x01")
+                                                   << true;
 }
 
 void UserMessagesTest::executableAttachments()
@@ -245,11 +266,17 @@ void UserMessagesTest::attachmentTravels()
     OutgoingMessage m = message({QStringLiteral("li")}, {});
     m.attachmentPath = path;
     const qint64 id = SendMessage(m);
-    const QByteArray stored = f.db().scalar(QStringLiteral("select attatch from usys_inform where ID=:id"), {{QStringLiteral("id"), id}}).toByteArray();
+    const QByteArray stored = f.db()
+                                  .scalar(QStringLiteral("select attatch from usys_inform where ID=:id"),
+                                          {{QStringLiteral("id"), id}})
+                                  .toByteArray();
     QCOMPARE(stored, QByteArray("\x00\x01\xff bytes", 9));
-    const QString written = WriteAttachmentFile(
-        f.db().scalar(QStringLiteral("select attatchFilename from usys_inform where ID=:id"), {{QStringLiteral("id"), id}}).toString(),
-        stored);
+    const QString written = WriteAttachmentFile(f.db()
+                                                    .scalar(QStringLiteral(
+                                                                "select attatchFilename from usys_inform where ID=:id"),
+                                                            {{QStringLiteral("id"), id}})
+                                                    .toString(),
+                                                stored);
     QCOMPARE(QFileInfo(written).fileName(), QStringLiteral("清单.txt"));
     QFile back(written);
     QVERIFY(back.open(QIODevice::ReadOnly));

@@ -60,7 +60,8 @@ void UserRightsTest::ticking_data()
     QTest::newRow("print ticks browse") << rights("------") << int(Right::Print) << true << rights("B---P-");
     QTest::newRow("export ticks browse") << rights("------") << int(Right::Export) << true << rights("B----E");
     QTest::newRow("add alone") << rights("------") << int(Right::Add) << true << rights("-A----");
-    QTest::newRow("clearing delete keeps browse") << rights("B--D--") << int(Right::Delete) << false << rights("B-----");
+    QTest::newRow("clearing delete keeps browse")
+        << rights("B--D--") << int(Right::Delete) << false << rights("B-----");
     QTest::newRow("browse cleared alone") << rights("B--D--") << int(Right::Browse) << false << rights("---D--");
     QTest::newRow("own box ticks all") << rights("-A----") << -1 << true << rights("BAUDPE");
     QTest::newRow("own box clears all") << rights("BAUDPE") << -1 << false << rights("------");
@@ -150,8 +151,9 @@ void UserRightsTest::savedAndReadBack()
 void UserRightsTest::failingSaveKeepsOldRights()
 {
     OfficeFixture f;
-    f.run({"insert into usys_displist (Appid,UserID,browseRight,updateRight,addRight,deleteRight,printRight,exportRight) "
-           "values (3,'zhang',true,false,false,false,false,true)"});
+    f.run(
+        {"insert into usys_displist (Appid,UserID,browseRight,updateRight,addRight,deleteRight,printRight,exportRight) "
+         "values (3,'zhang',true,false,false,false,false,true)"});
     QList<RightsRow> rows = LoadRightsRows(QStringLiteral("zhang"));
     for (RightsRow& r : rows)
         TickAllRights(r, true);

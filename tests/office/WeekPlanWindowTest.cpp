@@ -14,15 +14,15 @@
 #include "platform/office/XlsxDocument.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -74,7 +74,8 @@ struct PlanLibrary : OfficeFixture {
         QStringList out;
         auto rows = db().prepare(QStringLiteral("select 上午,下午,备注 from 一周工作安排 where 日期>=:d and 日期<:n"),
                                  {{QStringLiteral("d"), QDate::fromString(QString::fromUtf8(date), Qt::ISODate)},
-                                  {QStringLiteral("n"), QDate::fromString(QString::fromUtf8(date), Qt::ISODate).addDays(1)}});
+                                  {QStringLiteral("n"),
+                                   QDate::fromString(QString::fromUtf8(date), Qt::ISODate).addDays(1)}});
         while (rows.step())
             out << rows.value(0).toString() + u'|' + rows.value(1).toString() + u'|' + rows.value(2).toString();
         return out;
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(cell(w, 0, 7), QStringLiteral("星期日\n2026-12-20"));
         QCOMPARE(w.lblTitle->text(), QStringLiteral("2026年第51周一周工作安排(12月14日-12月18日)"));
         QCOMPARE(cell(w, 1, 1), QStringLiteral("晨会"));
-        QCOMPARE(cell(w, 1, 2), QString()); // two rows: empty cells
+        QCOMPARE(cell(w, 1, 2), QString());              // two rows: empty cells
         QCOMPARE(cell(w, 2, 4), QStringLiteral("走访")); // a date with a time belongs to its day
         const QString status = w.statusBar->findChild<QLabel*>(QStringLiteral("statusLunar"))->text();
         QVERIFY2(status.startsWith(QStringLiteral("    阴历:2026年")), qPrintable(status));
@@ -175,7 +176,7 @@ private slots:
         lib.add("2026-12-17", "培训");
         lib.add("2026-12-20", "值班", "", "", QStringLiteral("lisi"));
         TfrmWorkPlan w;
-        QCOMPARE(cell(w, 1, 7), QString()); // another owner's row is not the shared plan
+        QCOMPARE(cell(w, 1, 7), QString());  // another owner's row is not the shared plan
         type(w, 1, 1, QString());            // Monday cleared
         type(w, 1, 3, QStringLiteral("  ")); // Wednesday cleared, its note stays
         type(w, 2, 4, QStringLiteral("总结"));
@@ -191,7 +192,9 @@ private slots:
         QCOMPARE(lib.day("2026-12-16"), QStringList{QStringLiteral("  ||带工具")});
         QCOMPARE(lib.day("2026-12-17"), QStringList{QStringLiteral("培训|总结|")});
         QCOMPARE(lib.day("2026-12-19"), QStringList{QStringLiteral("加班||")});
-        QCOMPARE(lib.count(QStringLiteral("select count(*) from 一周工作安排 where 日期='2026-12-19' and 用户名 is null")), 1);
+        QCOMPARE(lib.count(
+                     QStringLiteral("select count(*) from 一周工作安排 where 日期='2026-12-19' and 用户名 is null")),
+                 1);
         QCOMPARE(lib.day("2026-12-20"), QStringList{QStringLiteral("值班||")});
         QCOMPARE(lib.day("2026-12-07"), QStringList{QStringLiteral("上周会议||")});
         QVERIFY(!w.btnSave->isEnabled());
@@ -322,7 +325,8 @@ private slots:
         QTest::newRow("quote") << "'" << QStringList{QStringLiteral("O'Brien")};
         QTest::newRow("star") << "*" << QStringList{};
         // Every week and every owner; notes too.
-        QTest::newRow("word") << "会" << QStringList{QStringLiteral("一月会议"), QStringLiteral("班会"), QStringLiteral("")};
+        QTest::newRow("word") << "会"
+                              << QStringList{QStringLiteral("一月会议"), QStringLiteral("班会"), QStringLiteral("")};
     }
     void searchTextBound()
     {

@@ -1,8 +1,8 @@
 // "排列对象": the arithmetic of lining controls up and sizing them, and the dialog, which changes
 // nothing on a bad size and cancels on Enter.
 
-#include "recordform/TAlignForm.h"
 #include "library/core/Messages.h"
+#include "recordform/TAlignForm.h"
 #include "support/RecordedMessages.h"
 
 #include <QButtonGroup>
@@ -46,9 +46,9 @@ private slots:
         QTest::addColumn<AlignChoice>("choice");
         QTest::addColumn<QList<QRect>>("expected");
         const QList<QRect> three{QRect(10, 5, 100, 20), QRect(200, 40, 50, 30), QRect(300, 80, 51, 11)};
-        QTest::newRow("centres, truncated") << three << lined(AlignHorizontal::Centers)
-                                           << QList<QRect>{QRect(10, 5, 100, 20), QRect(35, 40, 50, 30),
-                                                           QRect(34, 80, 51, 11)};
+        QTest::newRow("centres, truncated")
+            << three << lined(AlignHorizontal::Centers)
+            << QList<QRect>{QRect(10, 5, 100, 20), QRect(35, 40, 50, 30), QRect(34, 80, 51, 11)};
         QTest::newRow("left sides") << three << lined(AlignHorizontal::LeftSides)
                                     << QList<QRect>{QRect(10, 5, 100, 20), QRect(10, 40, 50, 30),
                                                     QRect(10, 80, 51, 11)};
@@ -59,8 +59,7 @@ private slots:
             << three << lined(AlignHorizontal::NoChange, AlignVertical::Centers)
             << QList<QRect>{QRect(10, 5, 100, 20), QRect(200, 0, 50, 30), QRect(300, 9, 51, 11)};
         QTest::newRow("bottoms") << three << lined(AlignHorizontal::NoChange, AlignVertical::Bottoms)
-                                 << QList<QRect>{QRect(10, 5, 100, 20), QRect(200, -5, 50, 30),
-                                                 QRect(300, 14, 51, 11)};
+                                 << QList<QRect>{QRect(10, 5, 100, 20), QRect(200, -5, 50, 30), QRect(300, 14, 51, 11)};
         // Centring uses the sizes before the new ones.
         QTest::newRow("centred, then one width and height")
             << three

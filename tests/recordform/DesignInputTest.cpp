@@ -48,7 +48,7 @@ bool designed(const QWidget* w)
     return w->property("elementKind").isValid();
 }
 
-template<typename W>
+template <typename W>
 W* placed(QWidget* surface, const QRect& bounds)
 {
     auto* w = new W(surface);

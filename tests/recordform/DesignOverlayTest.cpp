@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(pixel(page, QPoint(12, 12)), QColor(Qt::black));
         QCOMPARE(pixel(page, QPoint(32, 12)), QColor(0x80, 0x80, 0x80));
         QCOMPARE(pixel(page, QPoint(50, 60)), QColor(0x80, 0x80, 0x80)); // the outline's left edge
-        QCOMPARE(pixel(page, QPoint(70, 65)), QColor(Qt::yellow));      // inside it: the control
+        QCOMPARE(pixel(page, QPoint(70, 65)), QColor(Qt::yellow));       // inside it: the control
         // The band's top edge is dotted: black and the control's colour by turns.
         const QImage shot = page.grab().toImage();
         int black = 0;

@@ -2,11 +2,11 @@
 // for the control last pressed, which kinds each formatting tool changes, the elements the tools
 // add and their files, and the memo panel's file texts.
 
+#include "recordform/core/DesignTools.h"
 #include "core/FixedMetrics.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
 #include "recordform/core/DesignElements.h"
-#include "recordform/core/DesignTools.h"
 #include "recordform/core/FormPlan.h"
 
 #include <QDir>
@@ -150,8 +150,8 @@ void DesignToolsTest::toolbarView_data()
 {
     QTest::addColumn<ElementKind>("kind");
     QTest::addColumn<bool>("designing");
-    QTest::addColumn<bool>("fontShown");    // styles, name and size
-    QTest::addColumn<int>("alignment");     // -1: not shown
+    QTest::addColumn<bool>("fontShown"); // styles, name and size
+    QTest::addColumn<int>("alignment");  // -1: not shown
     QTest::addColumn<bool>("editStyleDown");
     QTest::addColumn<bool>("captionEnabled");
     QTest::addColumn<QString>("caption");
@@ -388,7 +388,8 @@ void DesignToolsTest::fileElementsNumberOnFromLayout()
 
     QVERIFY(!NewPicture(counters, QStringLiteral("gone.bmp"), folders));
     QCOMPARE(counters.pictures, 2);
-    const auto layout = zel::text::IniFile::fromText(QStringLiteral("[人员-1]\r\npicture2_Left=7\r\nPICTURE2_height=80\r\n"));
+    const auto layout = zel::text::IniFile::fromText(
+        QStringLiteral("[人员-1]\r\npicture2_Left=7\r\nPICTURE2_height=80\r\n"));
     const auto picture = NewPicture(counters, QStringLiteral("p.bmp"), folders, layout.get(), QStringLiteral("人员-1"));
     QVERIFY(picture);
     QCOMPARE(picture->name, QStringLiteral("picture2"));
@@ -428,18 +429,28 @@ void DesignToolsTest::layoutPicturesWithMissingFile()
 
 void DesignToolsTest::resolveElementFile_data()
 {
-    QTest::addColumn<QString>("name");   // "@" stands for the temporary folder
-    QTest::addColumn<QString>("found");  // relative to the temporary folder; empty: none
-    QTest::newRow("bare name in program folder") << "a.bmp" << "prog/a.bmp";
-    QTest::newRow("bare name not there") << "c.bmp" << "";
-    QTest::newRow("relative, working folder first") << "sub/c.bmp" << "work/sub/c.bmp";
-    QTest::newRow("relative, then program folder") << "sub/b.bmp" << "prog/sub/b.bmp";
-    QTest::newRow("backslashes") << "sub\\b.bmp" << "prog/sub/b.bmp";
-    QTest::newRow("absolute") << "@/prog/a.bmp" << "prog/a.bmp";
-    QTest::newRow("absolute only as it is") << "/sub/b.bmp" << "";
-    QTest::newRow("a folder is no file") << "folder.bmp" << "";
-    QTest::newRow("does not load") << "bad.bmp" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::addColumn<QString>("name");  // "@" stands for the temporary folder
+    QTest::addColumn<QString>("found"); // relative to the temporary folder; empty: none
+    QTest::newRow("bare name in program folder") << "a.bmp"
+                                                 << "prog/a.bmp";
+    QTest::newRow("bare name not there") << "c.bmp"
+                                         << "";
+    QTest::newRow("relative, working folder first") << "sub/c.bmp"
+                                                    << "work/sub/c.bmp";
+    QTest::newRow("relative, then program folder") << "sub/b.bmp"
+                                                   << "prog/sub/b.bmp";
+    QTest::newRow("backslashes") << "sub\\b.bmp"
+                                 << "prog/sub/b.bmp";
+    QTest::newRow("absolute") << "@/prog/a.bmp"
+                              << "prog/a.bmp";
+    QTest::newRow("absolute only as it is") << "/sub/b.bmp"
+                                            << "";
+    QTest::newRow("a folder is no file") << "folder.bmp"
+                                         << "";
+    QTest::newRow("does not load") << "bad.bmp"
+                                   << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void DesignToolsTest::resolveElementFile()
@@ -469,8 +480,7 @@ void DesignToolsTest::memoFileText_data()
                                << QStringLiteral("姓名\n备注\n");
     QTest::newRow("rich text") << QByteArray("{\\rtf1\\ansi \\'d0\\'d5\\'c3\\'fb\\par ab}") << true
                                << QStringLiteral("姓名\nab");
-    QTest::newRow("rich text into a plain memo") << QByteArray("{\\rtf1 ab}") << false
-                                                  << QStringLiteral("{\\rtf1 ab}");
+    QTest::newRow("rich text into a plain memo") << QByteArray("{\\rtf1 ab}") << false << QStringLiteral("{\\rtf1 ab}");
     QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("备注").toUtf8() << false
                                      << QStringLiteral("备注");
     QTest::newRow("empty") << QByteArray() << true << QString();

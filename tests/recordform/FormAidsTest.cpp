@@ -18,19 +18,45 @@ private slots:
         QTest::addColumn<QString>("minimum");
         QTest::addColumn<QString>("maximum");
         QTest::addColumn<bool>("passes");
-        QTest::newRow("empty") << "" << "1" << "100" << true;
-        QTest::newRow("blanks") << "   " << "1" << "100" << true;
-        QTest::newRow("inside") << "50" << "1" << "100" << true;
-        QTest::newRow("minimum") << "1" << "1" << "100" << true;
-        QTest::newRow("maximum") << "100" << "1" << "100" << true;
-        QTest::newRow("just below") << "0.999" << "1" << "100" << false;
-        QTest::newRow("just above") << "100.001" << "1" << "100" << false;
-        QTest::newRow("fraction bounds") << "-2.5" << "-2.5" << "3.75" << true;
-        QTest::newRow("below negative") << "-2.51" << "-2.5" << "3.75" << false;
-        QTest::newRow("not a number") << "abc" << "1" << "100" << false;
-        QTest::newRow("number and text") << "12kg" << "1" << "100" << false;
-        QTest::newRow("infinite") << "inf" << "-1e308" << "1e308" << false;
-        QTest::newRow("not a number value") << "nan" << "1" << "100" << false;
+        QTest::newRow("empty") << ""
+                               << "1"
+                               << "100" << true;
+        QTest::newRow("blanks") << "   "
+                                << "1"
+                                << "100" << true;
+        QTest::newRow("inside") << "50"
+                                << "1"
+                                << "100" << true;
+        QTest::newRow("minimum") << "1"
+                                 << "1"
+                                 << "100" << true;
+        QTest::newRow("maximum") << "100"
+                                 << "1"
+                                 << "100" << true;
+        QTest::newRow("just below") << "0.999"
+                                    << "1"
+                                    << "100" << false;
+        QTest::newRow("just above") << "100.001"
+                                    << "1"
+                                    << "100" << false;
+        QTest::newRow("fraction bounds") << "-2.5"
+                                         << "-2.5"
+                                         << "3.75" << true;
+        QTest::newRow("below negative") << "-2.51"
+                                        << "-2.5"
+                                        << "3.75" << false;
+        QTest::newRow("not a number") << "abc"
+                                      << "1"
+                                      << "100" << false;
+        QTest::newRow("number and text") << "12kg"
+                                         << "1"
+                                         << "100" << false;
+        QTest::newRow("infinite") << "inf"
+                                  << "-1e308"
+                                  << "1e308" << false;
+        QTest::newRow("not a number value") << "nan"
+                                            << "1"
+                                            << "100" << false;
     }
     void rangeCheck()
     {
@@ -65,14 +91,13 @@ private slots:
                                                  "language: English\n  xkb:us::eng - English (US)\n")
                                    << QStringList{"pinyin", "libpinyin", "xkb:us::eng"}
                                    << QStringList{"Pinyin", QStringLiteral("智能拼音"), "English (US)"};
-        QTest::newRow("CR LF, tabs, no description")
-            << QByteArray("language: Other\r\n\trime\r\n  anthy - Anthy \r\n") << QStringList{"rime", "anthy"}
-            << QStringList{"", "Anthy"};
+        QTest::newRow("CR LF, tabs, no description") << QByteArray("language: Other\r\n\trime\r\n  anthy - Anthy \r\n")
+                                                     << QStringList{"rime", "anthy"} << QStringList{"", "Anthy"};
         QTest::newRow("nothing") << QByteArray() << QStringList{} << QStringList{};
         QTest::newRow("an error text") << QByteArray("Can't connect to IBus.\n") << QStringList{} << QStringList{};
         QTest::newRow("twice, option-like, blanks")
-            << QByteArray("  pinyin - a\n  pinyin - b\n  --help - x\n   \n  two words - y\n")
-            << QStringList{"pinyin"} << QStringList{"a"};
+            << QByteArray("  pinyin - a\n  pinyin - b\n  --help - x\n   \n  two words - y\n") << QStringList{"pinyin"}
+            << QStringList{"a"};
     }
     void ibusEngines()
     {
@@ -95,7 +120,9 @@ private slots:
         QCOMPARE(withFields.text, QStringLiteral("设备登记"));
         QVERIFY(!withFields.directSource);
         const StatisticsCall none = DecideStatistics(false, QStringLiteral("设备登记"), QStringLiteral("设备"));
-        QCOMPARE(none.question, QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？"));
+        QCOMPARE(none.question,
+                 QStringLiteral(
+                     "没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？"));
         QCOMPARE(none.text, QStringLiteral("设备"));
         QVERIFY(none.directSource);
     }

@@ -6,12 +6,12 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/text/IniFile.h"
 #include "platform/ui/DataSource.h"
 #include "recordform/FormCalcFields.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/core/LayoutText.h"
-#include "platform/text/IniFile.h"
 #include "support/ModalDialogs.h"
 
 #include <QAction>
@@ -209,7 +209,8 @@ void FormCalcFieldsTest::overTheTableWindowsRecord()
     grid.addCalculatedField(QStringLiteral("CalcField0"), [](zel::db::Field&) { return QStringLiteral("表格"); });
     grid.open();
     grid.setRecNo(2);
-    TfrmMdiChildNew form(lib.app, FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app,
+                         FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
     form.show();
     QLineEdit* edit = EntryFormFixture::editOf(form, QStringLiteral("CalcField0"));
     QVERIFY(edit);
@@ -226,9 +227,15 @@ void FormCalcFieldsTest::editDefinitionInDesignMode_data()
     QTest::addColumn<QString>("definition");
     QTest::addColumn<QString>("shownTitle");
     QTest::addColumn<QString>("shownExpression");
-    QTest::newRow("title and expression") << "合计:单价*数量" << "合计" << "单价*数量";
-    QTest::newRow("expression alone") << "单价*数量" << "新字段" << "单价*数量";
-    QTest::newRow("new field") << "" << "新字段" << "";
+    QTest::newRow("title and expression") << "合计:单价*数量"
+                                          << "合计"
+                                          << "单价*数量";
+    QTest::newRow("expression alone") << "单价*数量"
+                                      << "新字段"
+                                      << "单价*数量";
+    QTest::newRow("new field") << ""
+                               << "新字段"
+                               << "";
 }
 
 // A double click on a calculated field in design mode opens its definition; after 确定 the layout
@@ -267,7 +274,8 @@ void FormCalcFieldsTest::editDefinitionInDesignMode()
     QCOMPARE(edit->toolTip(), QStringLiteral("总价:单价*数量*2 "));
     QCOMPARE(form.LayoutIni->readString(QStringLiteral("CalcField"), QStringLiteral("CalcField0")),
              QStringLiteral("总价:单价*数量*2"));
-    QVERIFY(zel::form::WriteLayoutText(form.CurrentLayout(), ProgramDir).contains(QStringLiteral("CalcField0=总价:单价*数量*2")));
+    QVERIFY(zel::form::WriteLayoutText(form.CurrentLayout(), ProgramDir)
+                .contains(QStringLiteral("CalcField0=总价:单价*数量*2")));
     // the edit is still where it was: the double click dragged nothing
     form.Designer->Design1Click();
     form.dataSet()->setRecNo(2);

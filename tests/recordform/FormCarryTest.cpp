@@ -29,7 +29,8 @@ namespace {
 
 std::unique_ptr<TfrmMdiChildNew> openForm(const zel::AppContext& app, const QString& caption)
 {
-    auto form = std::make_unique<TfrmMdiChildNew>(app, FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
+    auto form = std::make_unique<TfrmMdiChildNew>(
+        app, FormOpening{QString(), nullptr, zel::db::NoBookmark, caption, zel::form::FormKind::Record, {}});
     form->askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
     form->show();
     if (form->Query1->isLoading())
@@ -50,20 +51,22 @@ void tick(FormCarry& carry, const QStringList& names)
 {
     for (int i = 0; i < carry.FieldListBox->count(); ++i)
         carry.FieldListBox->item(i)->setCheckState(names.contains(carry.FieldListBox->item(i)->text()) ? Qt::Checked
-                                                                                                     : Qt::Unchecked);
+                                                                                                       : Qt::Unchecked);
 }
 
 QString carrySetting(const QString& caption)
 {
-    return zel::text::IniFile(settings::viewFilePath()).readString(caption, QStringLiteral("CarryFieldList"), QStringLiteral("<none>"));
+    return zel::text::IniFile(settings::viewFilePath())
+        .readString(caption, QStringLiteral("CarryFieldList"), QStringLiteral("<none>"));
 }
 
 // 设备 with an auto-increment key, a text with a default and a number.
 struct KeyedFixture : FormLibrary {
     KeyedFixture()
     {
-        db().execute(QStringLiteral("create table 台账 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 char(10), 名称 char(20), "
-                                    "类别 char(10), 数量 integer)"));
+        db().execute(
+            QStringLiteral("create table 台账 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 char(10), 名称 char(20), "
+                           "类别 char(10), 数量 integer)"));
         db().execute(QStringLiteral("insert into 台账 (编号, 名称, 类别, 数量) values ('A1', '车床', '', 2)"));
         db().execute(QStringLiteral("insert into 台账 (编号, 名称, 类别, 数量) values ('A2', null, '甲', 5)"));
         db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, defaultValue) "
@@ -147,7 +150,8 @@ private slots:
     {
         KeyedFixture lib;
         zel::text::IniFile(settings::viewFilePath())
-            .writeString(QStringLiteral("台账登记"), QStringLiteral("CarryFieldList"), QStringLiteral("名称,旧字段,数量"));
+            .writeString(QStringLiteral("台账登记"), QStringLiteral("CarryFieldList"),
+                         QStringLiteral("名称,旧字段,数量"));
         {
             auto form = openForm(lib.app, QStringLiteral("台账登记"));
             form->Carry->mnucarrClick();
@@ -211,7 +215,7 @@ private slots:
         QCOMPARE(ds->fieldByName(QStringLiteral("数量"))->asInteger(), 5);
         QVERIFY(!ds->fieldByName(QStringLiteral("名称"))->isNull());
         QCOMPARE(ds->fieldByName(QStringLiteral("名称"))->asString(), QString());
-        QVERIFY(ds->fieldByName(QStringLiteral("编号"))->isNull()); // not ticked, not copied
+        QVERIFY(ds->fieldByName(QStringLiteral("编号"))->isNull());                          // not ticked, not copied
         QCOMPARE(ds->fieldByName(QStringLiteral("类别"))->asString(), QStringLiteral("乙")); // its default
         ds->post();
         QCOMPARE(ds->recordCount(), rows + 1);
@@ -258,7 +262,8 @@ private slots:
             names << QStringLiteral("字段%1").arg(i);
             columns << names.last() + QStringLiteral(" char(12)");
         }
-        lib.db().execute(QStringLiteral("create table 宽表 (ID int IDENTITY(1,1) PRIMARY KEY, %1)").arg(columns.join(", ")));
+        lib.db().execute(
+            QStringLiteral("create table 宽表 (ID int IDENTITY(1,1) PRIMARY KEY, %1)").arg(columns.join(", ")));
         QStringList values;
         for (int i = 1; i <= 150; ++i)
             values << QStringLiteral("'v%1'").arg(i);
@@ -274,7 +279,9 @@ private slots:
         for (int i = 1; i <= 150; ++i)
             QCOMPARE(ds->fieldByName(names[i - 1])->asString().trimmed(), QStringLiteral("v%1").arg(i));
         ds->post();
-        QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from 宽表 where 字段150='v150' and 字段1='v1'")).toInt(), 2);
+        QCOMPARE(
+            lib.db().scalar(QStringLiteral("select count(*) from 宽表 where 字段150='v150' and 字段1='v1'")).toInt(),
+            2);
         form->close();
         QCOMPARE(carrySetting(QStringLiteral("宽表登记")), names.join(QLatin1Char(',')));
     }
@@ -283,7 +290,8 @@ private slots:
     void twinsStartEmptyRecords()
     {
         FormFixture lib;
-        FormOpening o{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记"), zel::form::FormKind::Record, {}};
+        FormOpening o{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记"), zel::form::FormKind::Record,
+                      {}};
         o.kind = zel::form::FormKind::Design;
         TfrmMdiChildNew form(lib.app, o);
         QVERIFY(!form.Carry->mnuEdit);

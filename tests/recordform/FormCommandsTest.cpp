@@ -4,6 +4,7 @@
 
 #include "FormFixture.h"
 
+#include "dataview/TfrmReplace.h"
 #include "library/core/Clock.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
@@ -17,16 +18,15 @@
 #include "recordform/FormWindowCommands.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
-#include "dataview/TfrmReplace.h"
 #include "support/ModalDialogs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QComboBox>
 #include <QSplitter>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace zel;
@@ -42,9 +42,14 @@ struct AidsFixture : FormLibrary {
         db().execute(QStringLiteral("create table 量表 (编号 char(10), 名称 char(40), 数量 integer, 重量 float)"));
         db().execute(QStringLiteral("insert into 量表 (编号, 名称, 数量, 重量) values ('A1', '车床', 2, 1.5)"));
         auto dict = [this](const char* field, int kind, double min, double max, const QString& range, bool choose) {
-            db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, isDefine, MinValue, MaxValue, "
-                                        "Range, chooseWindow) values ('量表登记', :f, :f, :k, :min, :max, :r, :c)"),
-                         {{"f", QString::fromUtf8(field)}, {"k", kind}, {"min", min}, {"max", max}, {"r", range},
+            db().execute(QStringLiteral(
+                             "insert into usys_dict (TableName, EField, CField, isDefine, MinValue, MaxValue, "
+                             "Range, chooseWindow) values ('量表登记', :f, :f, :k, :min, :max, :r, :c)"),
+                         {{"f", QString::fromUtf8(field)},
+                          {"k", kind},
+                          {"min", min},
+                          {"max", max},
+                          {"r", range},
                           {"c", choose}});
         };
         dict("数量", 2, 1, 100, QString(), false);
@@ -89,11 +94,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         const QString range = QStringLiteral("输入值非法!其范围为:1至100");
-        QTest::newRow("inside") << "数量" << "100" << "";
-        QTest::newRow("just outside") << "数量" << "101" << range;
-        QTest::newRow("not a number") << "数量" << "x1" << range;
-        QTest::newRow("empty") << "数量" << "" << "";
-        QTest::newRow("zero minimum: no check") << "重量" << "500" << "";
+        QTest::newRow("inside") << "数量"
+                                << "100"
+                                << "";
+        QTest::newRow("just outside") << "数量"
+                                      << "101" << range;
+        QTest::newRow("not a number") << "数量"
+                                      << "x1" << range;
+        QTest::newRow("empty") << "数量"
+                               << ""
+                               << "";
+        QTest::newRow("zero minimum: no check") << "重量"
+                                                << "500"
+                                                << "";
     }
     void rangeCheckOnLeaving()
     {
@@ -188,7 +201,8 @@ private slots:
         for (QAction* a : form->Carry->mnuEdit->actions())
             if (!a->isSeparator())
                 captions << a->text();
-        QCOMPARE(captions, (QStringList{"添加", "插入", "携带模式", "日期", "时间", "当前日期+时间", "当前用户名", "输入法"}));
+        QCOMPARE(captions,
+                 (QStringList{"添加", "插入", "携带模式", "日期", "时间", "当前日期+时间", "当前用户名", "输入法"}));
     }
 
     // The engines become items; the one "imename" names is checked and switched on; a click
@@ -204,8 +218,8 @@ private slots:
         QVERIFY(!aids->mnuIme->menuAction()->isVisible());
         QVERIFY(runs.isEmpty());
 
-        zel::text::IniFile(settings::viewFilePath()).writeString(QStringLiteral("Control"), QStringLiteral("imename"),
-                                                                 QStringLiteral("libpinyin"));
+        zel::text::IniFile(settings::viewFilePath())
+            .writeString(QStringLiteral("Control"), QStringLiteral("imename"), QStringLiteral("libpinyin"));
         aids->fillImeMenu({{QStringLiteral("xkb:us::eng"), QStringLiteral("English")},
                            {QStringLiteral("libpinyin"), QStringLiteral("智能拼音")}});
         QVERIFY(aids->mnuIme->menuAction()->isVisible());
@@ -218,7 +232,8 @@ private slots:
         items[0]->trigger();
         QVERIFY(items[0]->isChecked() && !items[1]->isChecked());
         QCOMPARE(runs.last(), (QStringList{"engine", "xkb:us::eng"}));
-        QCOMPARE(zel::text::IniFile(settings::viewFilePath()).readString(QStringLiteral("Control"), QStringLiteral("imename"), QString()),
+        QCOMPARE(zel::text::IniFile(settings::viewFilePath())
+                     .readString(QStringLiteral("Control"), QStringLiteral("imename"), QString()),
                  QStringLiteral("xkb:us::eng"));
     }
 
@@ -277,12 +292,15 @@ private slots:
     void closeButtonKeepsDetailTop()
     {
         FormFixture lib;
-        lib.db().execute(QStringLiteral("create table 维修 (ID int IDENTITY(1,1) PRIMARY KEY, 设备编号 char(10), 内容 char(20))"));
-        lib.db().execute(QStringLiteral("insert into usys_system (id, AppTitle, DetailTable) values (7, '设备登记', 0)"));
+        lib.db().execute(
+            QStringLiteral("create table 维修 (ID int IDENTITY(1,1) PRIMARY KEY, 设备编号 char(10), 内容 char(20))"));
+        lib.db().execute(
+            QStringLiteral("insert into usys_system (id, AppTitle, DetailTable) values (7, '设备登记', 0)"));
         lib.db().execute(QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, "
                                         "DField1) values (7, 1, '维修', '维修记录', '编号', '设备编号')"));
         const auto stored = [] {
-            return zel::text::IniFile(settings::viewFilePath()).readInteger(QStringLiteral("设备登记"), QStringLiteral("LineTopWindow"), -1);
+            return zel::text::IniFile(settings::viewFilePath())
+                .readInteger(QStringLiteral("设备登记"), QStringLiteral("LineTopWindow"), -1);
         };
         {
             auto form = openForm(lib.app, QStringLiteral("设备登记"));
@@ -336,7 +354,8 @@ private slots:
     void reloginClosesWithoutAsking()
     {
         FormFixture lib;
-        zel::text::IniFile(settings::viewFilePath()).writeBool(QStringLiteral("Control"), QStringLiteral("CloseDataWindow"), true);
+        zel::text::IniFile(settings::viewFilePath())
+            .writeBool(QStringLiteral("Control"), QStringLiteral("CloseDataWindow"), true);
         auto form = openForm(lib.app, QStringLiteral("设备登记"));
         QStringList asked;
         form->askQuestion = [&](const QString& text, bool) {

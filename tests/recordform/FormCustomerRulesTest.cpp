@@ -242,9 +242,11 @@ private slots:
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("【王大山】异动情况以及人员死亡登记完成!")});
         QCOMPARE(f.lib.stored(QStringLiteral("select count(*) from 退休在册人员")), QStringLiteral("0"));
         QVERIFY(f.form->dataSet()->isEmpty());
-        QCOMPARE(f.lib.stored(QStringLiteral("select 异动类型 & '|' & 姓名 from 异动情况")), QStringLiteral("死亡|王大山"));
-        QCOMPARE(f.lib.stored(QStringLiteral("select 姓名 & '|' & 联系电话 & '|' & Format(死亡时间, 'yyyy-mm-dd') & '|' & "
-                                             "异动时间 from 死亡人员")),
+        QCOMPARE(f.lib.stored(QStringLiteral("select 异动类型 & '|' & 姓名 from 异动情况")),
+                 QStringLiteral("死亡|王大山"));
+        QCOMPARE(f.lib.stored(
+                     QStringLiteral("select 姓名 & '|' & 联系电话 & '|' & Format(死亡时间, 'yyyy-mm-dd') & '|' & "
+                                    "异动时间 from 死亡人员")),
                  QStringLiteral("王大山|62345678|2026-12-01|2026-12-14"));
         QVERIFY(f.rules->PanelYD->isHidden());
         AskYesNoHook = nullptr;
@@ -281,13 +283,15 @@ private slots:
         QVERIFY(!f.rules->btnQX->isEnabled());
         f.rules->BitBtn2->click();
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("【赵小川】异动情况登记完成!")});
-        QCOMPARE(f.lib.stored(QStringLiteral("select 异动类型 & '|' & 姓名 from 异动情况")), QStringLiteral("新增|赵小川"));
+        QCOMPARE(f.lib.stored(QStringLiteral("select 异动类型 & '|' & 姓名 from 异动情况")),
+                 QStringLiteral("新增|赵小川"));
     }
 
     void promotion()
     {
         CustomerLibrary lib;
-        lib.exec(QStringLiteral("create table 拟入党信息表 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 状态 varchar(10))"));
+        lib.exec(QStringLiteral(
+            "create table 拟入党信息表 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 状态 varchar(10))"));
         lib.exec(QStringLiteral("insert into 拟入党信息表 (姓名, 状态) values ('甲', '预备')"));
         lib.application(22, QStringLiteral("拟入党信息表"), QStringLiteral("拟入党信息表"));
         auto form = lib.open(QStringLiteral("拟入党信息表"));
@@ -312,11 +316,21 @@ private slots:
         QTest::addColumn<QString>("reported");
         QTest::addColumn<QString>("passedOn");
         QTest::addColumn<QString>("message");
-        QTest::newRow("上报 是") << "信息上报" << true << false << "2026-12-14 09:30" << "" << "案件上报完成!";
-        QTest::newRow("上报 否") << "信息上报" << false << false << "" << "" << "";
-        QTest::newRow("下发 是") << "信息分类" << true << false << "" << "2026-12-14 09:30" << "案件下发完成!";
-        QTest::newRow("下发 否 after the save") << "信息分类" << false << false << "" << "" << "";
-        QTest::newRow("while editing") << "信息上报" << true << true << "" << "" << "";
+        QTest::newRow("上报 是") << "信息上报" << true << false << "2026-12-14 09:30"
+                                 << ""
+                                 << "案件上报完成!";
+        QTest::newRow("上报 否") << "信息上报" << false << false << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("下发 是") << "信息分类" << true << false << ""
+                                 << "2026-12-14 09:30"
+                                 << "案件下发完成!";
+        QTest::newRow("下发 否 after the save") << "信息分类" << false << false << ""
+                                                << ""
+                                                << "";
+        QTest::newRow("while editing") << "信息上报" << true << true << ""
+                                       << ""
+                                       << "";
     }
     void caseDispatch()
     {
@@ -333,7 +347,8 @@ private slots:
         lib.application(23, title, QStringLiteral("信息上报"));
         auto form = lib.open(title);
         QVERIFY(form->btnAjsb->isVisible());
-        QCOMPARE(form->btnAjsb->text(), title == QStringLiteral("信息上报") ? QStringLiteral("案件上报") : QStringLiteral("案件下发"));
+        QCOMPARE(form->btnAjsb->text(),
+                 title == QStringLiteral("信息上报") ? QStringLiteral("案件上报") : QStringLiteral("案件下发"));
         if (editing)
             form->dataSet()->edit();
         lib.answer = yes ? Answer::Yes : Answer::No;
@@ -381,7 +396,8 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('茶叶', 5)
         detail->post();
         QVERIFY(messages.isEmpty());
         QCOMPARE(detail->state(), DataSet::State::Browse);
-        QCOMPARE(lib.stored(QStringLiteral("select 礼品名称 from 出库明细 where 出库数量=2.5")), QStringLiteral("茶叶"));
+        QCOMPARE(lib.stored(QStringLiteral("select 礼品名称 from 出库明细 where 出库数量=2.5")),
+                 QStringLiteral("茶叶"));
         QCOMPARE(lib.stored(QStringLiteral("select 数量 & '|' & 合计 from 出库主表")), QStringLiteral("3.5|175"));
     }
 
@@ -438,7 +454,8 @@ insert into 来访登记 (案件编号, 来访人) values ('LF1', '甲')
         visits->fieldByName(QStringLiteral("来访人次"))->setAsString(QStringLiteral("2"));
         visits->post();
         QVERIFY(!form->Details->AddCaseProcess);
-        QCOMPARE(lib.stored(QStringLiteral("select 案件编号 & '|' & 是否完结 from 案件办理过程")), QStringLiteral("LF1|办理中"));
+        QCOMPARE(lib.stored(QStringLiteral("select 案件编号 & '|' & 是否完结 from 案件办理过程")),
+                 QStringLiteral("LF1|办理中"));
         QCOMPARE(form->Details->pages()->pages()[1].table->recordCount(), 1);
 
         // A case row that cannot be written takes the visit back with it, and is said.

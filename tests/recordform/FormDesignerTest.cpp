@@ -8,16 +8,16 @@
 #include "platform/text/IniFile.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/FormFormatTools.h"
-#include "recordform/core/DesignTools.h"
 #include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
+#include "recordform/core/DesignTools.h"
 #include "support/ModalDialogs.h"
 
-#include <QComboBox>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
-#include <QStatusBar>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -185,21 +185,25 @@ private slots:
                                             "values (:id, '创建数据窗口', '设备', '0', '0', :c)"),
                              {{"id", id}, {"c", QString::number(id)}});
         // A table window of the same title has a row of its own, which keeps its layout.
-        lib.db().execute(QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, parent, child, FormData) "
-                                        "values (6, '创建数据窗口', '设备', '1', '0', '6', '[grid]')"));
+        lib.db().execute(
+            QStringLiteral("insert into usys_system (ID, AppTitle, FirstTable, Flag, parent, child, FormData) "
+                           "values (6, '创建数据窗口', '设备', '1', '0', '6', '[grid]')"));
         zel::db::Table registry(&lib.db());
         registry.setTableName(QStringLiteral("usys_system"));
         registry.open();
         RecordFormHost().registry = [&registry] { return &registry; };
         lib.openApplication(QStringLiteral("创建数据窗口"), 8, QStringLiteral("设备"));
         {
-            TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("创建数据窗口")});
+            TfrmMdiChildNew form(lib.app,
+                                 FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("创建数据窗口")});
             form.LayoutChanged = true;
             QVERIFY(form.SaveFormLayout());
         }
         RecordFormHost().registry = {};
         auto layoutOf = [&lib](int id) {
-            return lib.db().scalar(QStringLiteral("select FormData from usys_system where ID=:id"), {{"id", id}}).toString();
+            return lib.db()
+                .scalar(QStringLiteral("select FormData from usys_system where ID=:id"), {{"id", id}})
+                .toString();
         };
         QVERIFY(layoutOf(7).isEmpty());
         QVERIFY(layoutOf(8).startsWith(QStringLiteral("[设备-8]")));

@@ -90,8 +90,9 @@ public:
 
     std::unique_ptr<TfrmMdiChildNew> open()
     {
-        auto form = std::make_unique<TfrmMdiChildNew>(
-            app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        auto form = std::make_unique<TfrmMdiChildNew>(app,
+                                                      FormOpening{QString(), nullptr, zel::db::NoBookmark,
+                                                                  QStringLiteral("设备登记")});
         form->setWindowTitle(QStringLiteral("设备登记"));
         form->askQuestion = [this](const QString& text, bool) {
             questions << text;
@@ -108,8 +109,12 @@ public:
 // A detail linked by the master's 编号 to its 设备编号.
 DetailRow linked(const char* table, const char* title)
 {
-    return {QString::fromUtf8(table), QString::fromUtf8(title), QStringLiteral("编号"), QStringLiteral("设备编号"),
-            QString(), QString()};
+    return {QString::fromUtf8(table),
+            QString::fromUtf8(title),
+            QStringLiteral("编号"),
+            QStringLiteral("设备编号"),
+            QString(),
+            QString()};
 }
 
 const DetailRow Repairs = linked("维修", "维修记录");
@@ -183,8 +188,8 @@ void FormDetailsTest::tabs_data()
     QTest::newRow("embedded, two details: no tabs shown")
         << true << QList<DetailRow>{Repairs, Parts} << QStringList{"维修记录", "配件"} << QStringList{"GRID1", "GRID2"}
         << false << 2;
-    QTest::newRow("embedded, one detail") << true << QList<DetailRow>{Repairs} << QStringList{"维修记录"}
-                                          << QStringList{"GRID1"} << false << 1;
+    QTest::newRow("embedded, one detail")
+        << true << QList<DetailRow>{Repairs} << QStringList{"维修记录"} << QStringList{"GRID1"} << false << 1;
     QTest::newRow("embedded, three details: tabs shown")
         << true << QList<DetailRow>{Repairs, Parts, Care} << QStringList{"维修记录", "配件", "保养"}
         << QStringList{"GRID1", "GRID2", "GRID3"} << true << 2;
@@ -249,8 +254,8 @@ void FormDetailsTest::areaTop()
     lib.application(false);
     lib.details({Repairs});
     if (stored >= 0)
-        zel::text::IniFile(settings::viewFilePath()).writeInteger(QStringLiteral("设备登记"), QStringLiteral("linetopWindow"),
-                                                                  stored);
+        zel::text::IniFile(settings::viewFilePath())
+            .writeInteger(QStringLiteral("设备登记"), QStringLiteral("linetopWindow"), stored);
     auto form = lib.open();
     form->resize(800, 700); // the area keeps its top edge
     const QList<int> sizes = form->Splitter1->sizes();
@@ -391,10 +396,14 @@ void FormDetailsTest::navigatorInsert_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("other application") << "设备登记" << "维修" << int(Answer::Yes) << false;
-    QTest::newRow("来访登记 重访信息, yes") << "来访登记" << "重访信息" << int(Answer::Yes) << true;
-    QTest::newRow("来访登记 重访信息, no") << "来访登记" << "重访信息" << int(Answer::No) << true;
-    QTest::newRow("来访登记, another table") << "来访登记" << "维修" << int(Answer::Yes) << false;
+    QTest::newRow("other application") << "设备登记"
+                                       << "维修" << int(Answer::Yes) << false;
+    QTest::newRow("来访登记 重访信息, yes") << "来访登记"
+                                            << "重访信息" << int(Answer::Yes) << true;
+    QTest::newRow("来访登记 重访信息, no") << "来访登记"
+                                           << "重访信息" << int(Answer::No) << true;
+    QTest::newRow("来访登记, another table") << "来访登记"
+                                             << "维修" << int(Answer::Yes) << false;
 }
 
 // The navigator's insert appends a row with both links and "部门" from the master; in
@@ -407,8 +416,9 @@ void FormDetailsTest::navigatorInsert()
     QFETCH(bool, asked);
     DetailsFixture lib;
     if (table != QStringLiteral("维修"))
-        lib.db().execute(QStringLiteral("create table ") + table
-                         + QStringLiteral(" (ID int IDENTITY(1,1) PRIMARY KEY, 设备编号 char(10), 年度 char(4), 部门 char(20))"));
+        lib.db().execute(
+            QStringLiteral("create table ") + table
+            + QStringLiteral(" (ID int IDENTITY(1,1) PRIMARY KEY, 设备编号 char(10), 年度 char(4), 部门 char(20))"));
     lib.application(false);
     lib.app.title = title;
     DetailRow twoLinks = Repairs;
@@ -470,8 +480,9 @@ void FormDetailsTest::detailCommandsFollowTheRights()
     session().CurrentUserName = session().LoggedInUser = QStringLiteral("lisi");
     lib.db().execute(QStringLiteral("update usys_system set Owner=:o where id=7"),
                      {{"o", owner ? QStringLiteral("lisi") : QStringLiteral("admin")}});
-    lib.db().execute(QStringLiteral("insert into usys_dispList (Appid, UserID, browseRight, updateRight, addRight, "
-                                    "deleteRight, printRight, exportRight) values (7, 'lisi', true, :u, :a, :d, true, true)"),
+    lib.db().execute(QStringLiteral(
+                         "insert into usys_dispList (Appid, UserID, browseRight, updateRight, addRight, "
+                         "deleteRight, printRight, exportRight) values (7, 'lisi', true, :u, :a, :d, true, true)"),
                      {{"u", update}, {"a", add}, {"d", remove}});
     auto form = lib.open();
     FormDetails& details = *form->Details;

@@ -71,15 +71,16 @@ public:
 // An open form whose desktop seams record what they were asked.
 struct OpenForm {
     std::unique_ptr<TfrmMdiChildNew> form;
-    QString chosenFile;             // what the file dialog answers
-    QList<QUrl> opened;             // what went to the desktop
+    QString chosenFile; // what the file dialog answers
+    QList<QUrl> opened; // what went to the desktop
     int viewerShown = 0;
-    QByteArray viewerResult;        // the viewer's picture (empty: closed without one)
+    QByteArray viewerResult; // the viewer's picture (empty: closed without one)
 
     explicit OpenForm(const zel::AppContext& app)
     {
-        form = std::make_unique<TfrmMdiChildNew>(
-            app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        form = std::make_unique<TfrmMdiChildNew>(app,
+                                                 FormOpening{QString(), nullptr, zel::db::NoBookmark,
+                                                             QStringLiteral("设备登记")});
         form->askQuestion = [](const QString&, bool) { return Answer::Yes; };
         FormFieldClicks* clicks = form->FieldClicks;
         clicks->chooseOpenFile = [this](const QString&, const QString&) { return chosenFile; };
@@ -128,11 +129,21 @@ private slots:
         QTest::addColumn<QString>("choice"); // "", "good", "large", "garbage", "clear"
         QTest::addColumn<QString>("result"); // "stored", "new", "null"
         QTest::addColumn<QString>("message");
-        QTest::newRow("cancelled") << "" << "stored" << "";
-        QTest::newRow("picture") << "good" << "new" << "";
-        QTest::newRow("over the limit") << "large" << "stored" << "limit";
-        QTest::newRow("no picture") << "garbage" << "stored" << "图像没有改变";
-        QTest::newRow("cleared") << "clear" << "null" << "";
+        QTest::newRow("cancelled") << ""
+                                   << "stored"
+                                   << "";
+        QTest::newRow("picture") << "good"
+                                 << "new"
+                                 << "";
+        QTest::newRow("over the limit") << "large"
+                                        << "stored"
+                                        << "limit";
+        QTest::newRow("no picture") << "garbage"
+                                    << "stored"
+                                    << "图像没有改变";
+        QTest::newRow("cleared") << "clear"
+                                 << "null"
+                                 << "";
     }
     void insertPicture()
     {
@@ -231,8 +242,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");     // "附件名称" before
         QTest::addColumn<QString>("expected"); // after the insert
-        QTest::newRow("name filled") << "" << "简历.docx";
-        QTest::newRow("name kept") << "旧简历" << "旧简历";
+        QTest::newRow("name filled") << ""
+                                     << "简历.docx";
+        QTest::newRow("name kept") << "旧简历"
+                                   << "旧简历";
     }
     void attachmentLine()
     {
@@ -319,15 +332,24 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("url"); // "" nothing; "@prog/x": below the program folder
-        QTest::newRow("path") << "/data/docs/合同.doc" << "file:///data/docs/合同.doc";
-        QTest::newRow("folder") << "/data/docs" << "file:///data/docs";
-        QTest::newRow("bare name") << "合同.doc" << "@prog/合同.doc";
-        QTest::newRow("mail") << "zhang@example.com" << "mailto:zhang@example.com";
-        QTest::newRow("http") << "http://example.com/a" << "http://example.com/a";
-        QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("a script is refused") << "/data/docs/run.sh" << "";
-        QTest::newRow("a program by address too") << "file:///data/docs/setup.exe" << "";
+        QTest::newRow("path") << "/data/docs/合同.doc"
+                              << "file:///data/docs/合同.doc";
+        QTest::newRow("folder") << "/data/docs"
+                                << "file:///data/docs";
+        QTest::newRow("bare name") << "合同.doc"
+                                   << "@prog/合同.doc";
+        QTest::newRow("mail") << "zhang@example.com"
+                              << "mailto:zhang@example.com";
+        QTest::newRow("http") << "http://example.com/a"
+                              << "http://example.com/a";
+        QTest::newRow("https") << "https://example.com/a?b=1"
+                               << "https://example.com/a?b=1";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("a script is refused") << "/data/docs/run.sh"
+                                             << "";
+        QTest::newRow("a program by address too") << "file:///data/docs/setup.exe"
+                                                  << "";
     }
     void fileFieldTargets()
     {

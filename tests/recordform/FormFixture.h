@@ -66,4 +66,3 @@ public:
         return q.fieldByName(QStringLiteral("名称"))->asString();
     }
 };
-

@@ -141,8 +141,9 @@ private slots:
         f.tools.Label_Caption->setText(QStringLiteral("型号"));
         QCOMPARE(label->height(), label->fontMetrics().size(0, label->text()).height()); // and back to one line
         const auto page = f.form.CurrentLayout().pages.value(0).elements;
-        const auto stored = std::find_if(page.begin(), page.end(),
-                                         [](const LayoutElement& e) { return e.name == QStringLiteral("UserDefineLabel1"); });
+        const auto stored = std::find_if(page.begin(), page.end(), [](const LayoutElement& e) {
+            return e.name == QStringLiteral("UserDefineLabel1");
+        });
         QVERIFY(stored != page.end());
         QCOMPARE(stored->caption, QStringLiteral("型号"));
     }
@@ -250,7 +251,8 @@ private slots:
         auto after = f.form.CurrentLayout().pages.value(0).elements;
         QCOMPARE(after.size(), before.size() - 1);
         for (const LayoutElement& e : after) {
-            const auto was = std::find_if(before.begin(), before.end(), [&e](const LayoutElement& b) { return b.name == e.name; });
+            const auto was = std::find_if(before.begin(), before.end(),
+                                          [&e](const LayoutElement& b) { return b.name == e.name; });
             QVERIFY(was != before.end());
             QCOMPARE(e.font, was->font);
             QCOMPARE(e.caption, was->caption);

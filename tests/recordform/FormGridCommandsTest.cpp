@@ -50,7 +50,8 @@ public:
             exec("insert into 设备 (编号, 名称) values ('A2', '铣床')");
         }
         for (const char* text : {"r2", "r1", "r3"})
-            db().execute(QStringLiteral("insert into 维修 (设备编号, 内容) values ('A1', :t)"), {{"t", QString::fromUtf8(text)}});
+            db().execute(QStringLiteral("insert into 维修 (设备编号, 内容) values ('A1', :t)"),
+                         {{"t", QString::fromUtf8(text)}});
         exec("insert into 维修 (设备编号, 内容) values ('A2', 'other')");
         exec("insert into 配件 (设备编号, 配件名) values ('A1', 'p1')");
         exec("insert into usys_system (id, AppTitle, DetailTable) values (7, '设备登记', 1)");
@@ -72,8 +73,9 @@ public:
 
     std::unique_ptr<TfrmMdiChildNew> open()
     {
-        auto form = std::make_unique<TfrmMdiChildNew>(
-            app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+        auto form = std::make_unique<TfrmMdiChildNew>(app,
+                                                      FormOpening{QString(), nullptr, zel::db::NoBookmark,
+                                                                  QStringLiteral("设备登记")});
         form->setWindowTitle(QStringLiteral("设备登记"));
         form->askQuestion = [](const QString&, bool) { return Answer::No; };
         form->resize(800, 600);
@@ -133,8 +135,9 @@ private slots:
 
     void calcColumnsOfTheGridView()
     {
-        EntryFormFixture lib(QStringLiteral("CalcCount1=1\r\nCalcCount2=2\r\n[CalcField]\r\nCalcField0=合计:单价*数量\r\n"
-                                            "CalcField1=单价*2\r\nCalcField2=件:数量\r\n"));
+        EntryFormFixture lib(
+            QStringLiteral("CalcCount1=1\r\nCalcCount2=2\r\n[CalcField]\r\nCalcField0=合计:单价*数量\r\n"
+                           "CalcField1=单价*2\r\nCalcField2=件:数量\r\n"));
         lib.app.pageCount = 2;
         TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
         const DataGrid* grid = form.gridView();
@@ -157,12 +160,18 @@ private slots:
         QTest::addColumn<GridExportFormat>("format");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
-        QTest::newRow("text, no suffix") << GridExportFormat::Text << "out" << "out.txt";
-        QTest::newRow("csv with its suffix") << GridExportFormat::Csv << "out.CSV" << "out.CSV";
-        QTest::newRow("web page keeps htm") << GridExportFormat::Html << "out.htm" << "out.htm";
-        QTest::newRow("xhtm is no htm") << GridExportFormat::Html << "out.xhtm" << "out.xhtm.htm";
-        QTest::newRow("rtf") << GridExportFormat::Rtf << "out" << "out.rtf";
-        QTest::newRow("excel as xlsx") << GridExportFormat::Xlsx << "out.xls" << "out.xlsx";
+        QTest::newRow("text, no suffix") << GridExportFormat::Text << "out"
+                                         << "out.txt";
+        QTest::newRow("csv with its suffix") << GridExportFormat::Csv << "out.CSV"
+                                             << "out.CSV";
+        QTest::newRow("web page keeps htm") << GridExportFormat::Html << "out.htm"
+                                            << "out.htm";
+        QTest::newRow("xhtm is no htm") << GridExportFormat::Html << "out.xhtm"
+                                        << "out.xhtm.htm";
+        QTest::newRow("rtf") << GridExportFormat::Rtf << "out"
+                             << "out.rtf";
+        QTest::newRow("excel as xlsx") << GridExportFormat::Xlsx << "out.xls"
+                                       << "out.xlsx";
     }
     void exportWritesTheGridsOwnRows()
     {

@@ -52,7 +52,8 @@ struct TreeFixture : FormLibrary {
                                           {"A4", "刨床", null, "办公室", null},
                                           {"A5", "磨床", "O'Brien", "设备科", "2019-01-01"}};
         for (const QVariantList& r : rows)
-            db().execute(QStringLiteral("insert into 设备 (编号, 名称, 类别, 部门, 购置日期) values (:a, :b, :c, :d, :e)"),
+            db().execute(QStringLiteral(
+                             "insert into 设备 (编号, 名称, 类别, 部门, 购置日期) values (:a, :b, :c, :d, :e)"),
                          {{"a", r[0]}, {"b", r[1]}, {"c", r[2]}, {"d", r[3]}, {"e", r[4]}});
         openApplication(App, 7, QStringLiteral("设备"));
         zel::OpenTableWindow = nullptr;
@@ -259,7 +260,8 @@ void FormGroupTreeTest::groupFieldsFromIni()
     QFETCH(QStringList, stored);
     QFETCH(QStringList, fields);
     TreeFixture lib;
-    lib.db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField) values ('设备登记', '部门', '使用部门')"));
+    lib.db().execute(
+        QStringLiteral("insert into usys_dict (TableName, EField, CField) values ('设备登记', '部门', '使用部门')"));
     for (int i = 0; i < 3; ++i)
         TreeFixture::setting(QString::fromLatin1(settings::ClassFieldKeys[i]), stored[i]);
     Form f(lib.app);
@@ -303,10 +305,9 @@ void FormGroupTreeTest::levelClickFilters_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("numbers");
     const QString rf = QStringLiteral("[编号]<>'A2'");
-    QTest::newRow("root") << QString() << QStringList{"全部"} << QString()
-                          << QStringList{"A1", "A2", "A3", "A4", "A5"};
-    QTest::newRow("root keeps the row filter") << rf << QStringList{"全部"} << rf
-                                               << QStringList{"A1", "A3", "A4", "A5"};
+    QTest::newRow("root") << QString() << QStringList{"全部"} << QString() << QStringList{"A1", "A2", "A3", "A4", "A5"};
+    QTest::newRow("root keeps the row filter")
+        << rf << QStringList{"全部"} << rf << QStringList{"A1", "A3", "A4", "A5"};
     QTest::newRow("level 1") << QString() << QStringList{"全部", "设备科"} << "[部门]='设备科'"
                              << QStringList{"A1", "A3", "A5"};
     QTest::newRow("level 1 in the row filter")
@@ -541,7 +542,8 @@ void FormGroupTreeTest::copiedNodeClicks()
     TreeFixture lib;
     FakeTableWindow window(App, QStringLiteral("设备"));
     zel::GroupNode* root = window.tree.addTopLevel(zel::GroupNodeKind::Root, QStringLiteral("全部"));
-    for (const auto& [field, value, text] : {std::tuple{"部门", "设备科", "设备科"}, {"类别", "", "(空)"}, {"不存在", "x", "x"}}) {
+    for (const auto& [field, value, text] :
+         {std::tuple{"部门", "设备科", "设备科"}, {"类别", "", "(空)"}, {"不存在", "x", "x"}}) {
         zel::GroupNode* v = root->addChild(zel::GroupNodeKind::Value, QString::fromUtf8(text));
         v->field = QString::fromUtf8(field);
         v->value = QString::fromUtf8(value);
@@ -619,8 +621,7 @@ void FormGroupTreeTest::saveToFile()
     OpenDocumentHook = nullptr;
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(zel::text::Gbk::decode(file.readAll()),
-             QStringLiteral("全部\r\n部门\r\n  办公室\r\n  设备科\r\n"));
+    QCOMPARE(zel::text::Gbk::decode(file.readAll()), QStringLiteral("全部\r\n部门\r\n  办公室\r\n  设备科\r\n"));
     QCOMPARE(opened, QStringList{path});
 }
 

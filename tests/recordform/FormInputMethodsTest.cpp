@@ -133,7 +133,7 @@ public:
         : bus_(QDBusConnection::connectToBus(busAddress, QStringLiteral("fake%1").arg(++count_)))
     {
         ok = bus_.registerObject(QStringLiteral("/controller"), service, QDBusConnection::ExportAllSlots)
-             && bus_.registerService(FcitxService);
+            && bus_.registerService(FcitxService);
     }
     ~Registration()
     {
@@ -183,9 +183,9 @@ private slots:
         SilentFcitx5 silent;
         std::unique_ptr<Registration> registration;
         if (!service.isEmpty()) {
-            registration = std::make_unique<Registration>(service == "fake"  ? static_cast<QObject*>(&fake)
-                                                          : service == "odd" ? static_cast<QObject*>(&odd)
-                                                                             : &silent);
+            registration = std::make_unique<Registration>(service == "fake"      ? static_cast<QObject*>(&fake)
+                                                              : service == "odd" ? static_cast<QObject*>(&odd)
+                                                                                 : &silent);
             QVERIFY(registration->ok);
         }
         Fcitx5Controller controller;
@@ -201,7 +201,8 @@ private slots:
         QVERIFY(clock.elapsed() < Fcitx5Controller::TimeoutMs * 2);
         QCOMPARE(result.has_value(), listed);
         if (listed) {
-            QCOMPARE(*result, (Methods{{"keyboard-us", "键盘 - 英语 (美国)"}, {"pinyin", "拼音"}, {"wbx", "五笔字型"}}));
+            QCOMPARE(*result,
+                     (Methods{{"keyboard-us", "键盘 - 英语 (美国)"}, {"pinyin", "拼音"}, {"wbx", "五笔字型"}}));
             QCOMPARE(fake.groupsAsked, QStringList{"默认"});
             controller.setCurrent(QStringLiteral("wbx"));
             QTRY_COMPARE(fake.switched, QStringList{"wbx"});
@@ -219,9 +220,13 @@ private slots:
         FormFixture lib;
         zel::text::IniFile(zel::settings::viewFilePath())
             .writeString(QStringLiteral("Control"), QStringLiteral("imename"), QStringLiteral("pinyin"));
-        auto form = std::make_unique<TfrmMdiChildNew>(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark,
+        auto form = std::make_unique<TfrmMdiChildNew>(lib.app,
+                                                      FormOpening{QString(),
+                                                                  nullptr,
+                                                                  zel::db::NoBookmark,
                                                                   QStringLiteral("设备登记"),
-                                                                  zel::form::FormKind::Record, {}});
+                                                                  zel::form::FormKind::Record,
+                                                                  {}});
         form->askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
         FormInputAids* aids = form->InputAids;
         QVERIFY(aids && aids->mnuIme);
@@ -234,8 +239,9 @@ private slots:
         QStringList names;
         for (QAction* a : items)
             names << a->text() + u'|' + a->toolTip() + u'|' + a->objectName() + (a->isChecked() ? "|checked" : "");
-        QCOMPARE(names, (QStringList{"keyboard-us|键盘 - 英语 (美国)|imes0", "pinyin|拼音|imes1|checked",
-                                     "wbx|五笔字型|imes2"}));
+        QCOMPARE(names,
+                 (QStringList{"keyboard-us|键盘 - 英语 (美国)|imes0", "pinyin|拼音|imes1|checked",
+                              "wbx|五笔字型|imes2"}));
         QTRY_COMPARE(fake.switched, QStringList{"pinyin"});
 
         items[2]->trigger();

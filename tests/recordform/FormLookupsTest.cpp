@@ -7,9 +7,9 @@
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/directory/OrgTree.h"
+#include "library/records/RecordRules.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
-#include "library/records/RecordRules.h"
 #include "platform/ui/DbControls.h"
 #include "recordform/FormLookups.h"
 #include "recordform/RecordFormServices.h"
@@ -62,7 +62,8 @@ public:
         dict("类别", "IsDefine, FromTable, FromFieldName, ChooseGrid, ChildField, RField",
              "0, '类别表', '代码,类名', true, '型号名', '型号'");
         dict("型号", "IsDefine, Range", "1, 'M1\r\nM2\r\nK9\r\nX0'");
-        dict("供应商", "IsDefine, FromTable, FromFieldName, ChildField, RField", "0, '供应商表', '供应商', '地址', '产地'");
+        dict("供应商", "IsDefine, FromTable, FromFieldName, ChildField, RField",
+             "0, '供应商表', '供应商', '地址', '产地'");
         dict("品牌", "IsDefine, FromTable, FromFieldName, ChooseGrid", "0, '品牌表', '品牌', true");
 
         sql("insert into usys_org (Parent, child, NAME) values ('1', '11', '财务处')");
@@ -86,7 +87,8 @@ public:
 // The record form of the fixture, shown, its records read.
 struct Form {
     TfrmMdiChildNew form;
-    explicit Form(const zel::AppContext& app) : form(app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")})
+    explicit Form(const zel::AppContext& app)
+        : form(app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")})
     {
         form.show();
         if (form.Query1->isLoading())
@@ -100,7 +102,8 @@ struct Form {
     DataSet& ds() { return *form.dataSet(); }
     QString value(const char* field) { return ds().fieldByName(QString::fromUtf8(field))->asString().trimmed(); }
     void set(const char* field, const QString& v) { ds().fieldByName(QString::fromUtf8(field))->setAsString(v); }
-    template <typename T> T* control(const char* field)
+    template <typename T>
+    T* control(const char* field)
     {
         return qobject_cast<T*>(form.Lookups->ControlFieldMap.value(QString::fromUtf8(field)));
     }
@@ -180,11 +183,16 @@ void FormLookupsTest::typingNarrows_data()
     QTest::addColumn<bool>("listShown");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("contact");
-    QTest::newRow("two remain") << "d" << QStringList{"东方机械", "东风汽车"} << true << "d" << "";
-    QTest::newRow("one remains and is the text") << "n" << QStringList{"南方五金"} << false << "南方五金" << "赵南";
-    QTest::newRow("second letter decides") << "df" << QStringList{"东方机械", "东风汽车"} << true << "df" << "";
-    QTest::newRow("lower and upper case") << "DFQ" << QStringList{"东风汽车"} << false << "东风汽车" << "李风";
-    QTest::newRow("none remains") << "x" << QStringList{} << false << "x" << "";
+    QTest::newRow("two remain") << "d" << QStringList{"东方机械", "东风汽车"} << true << "d"
+                                << "";
+    QTest::newRow("one remains and is the text") << "n" << QStringList{"南方五金"} << false << "南方五金"
+                                                 << "赵南";
+    QTest::newRow("second letter decides") << "df" << QStringList{"东方机械", "东风汽车"} << true << "df"
+                                           << "";
+    QTest::newRow("lower and upper case") << "DFQ" << QStringList{"东风汽车"} << false << "东风汽车"
+                                          << "李风";
+    QTest::newRow("none remains") << "x" << QStringList{} << false << "x"
+                                  << "";
 }
 
 void FormLookupsTest::typingNarrows()
@@ -222,9 +230,15 @@ void FormLookupsTest::listedValueFillsTheRecord_data()
     QTest::addColumn<QString>("supplier");
     QTest::addColumn<QString>("contact");
     QTest::addColumn<QString>("phone");
-    QTest::newRow("administrator, 装备处's supplier") << 0 << "南方五金" << "赵南" << "333";
-    QTest::newRow("user of 财务处, own supplier") << 2 << "东方机械" << "王东" << "111";
-    QTest::newRow("user of 财务处, 装备处's supplier") << 2 << "南方五金" << "" << "";
+    QTest::newRow("administrator, 装备处's supplier") << 0 << "南方五金"
+                                                      << "赵南"
+                                                      << "333";
+    QTest::newRow("user of 财务处, own supplier") << 2 << "东方机械"
+                                                  << "王东"
+                                                  << "111";
+    QTest::newRow("user of 财务处, 装备处's supplier") << 2 << "南方五金"
+                                                       << ""
+                                                       << "";
 }
 
 void FormLookupsTest::listedValueFillsTheRecord()
@@ -282,7 +296,7 @@ void FormLookupsTest::recordPicker()
     QCOMPARE(c->currentText(), QStringLiteral("C03"));
     QCOMPARE(items(c).last(), QStringLiteral("C03"));
     QCOMPARE(f.value("类名"), QStringLiteral("旧名")); // not empty: kept
-    QCOMPARE(f.value("型号"), QStringLiteral("")); // the record has no 型号名
+    QCOMPARE(f.value("型号"), QStringLiteral(""));     // the record has no 型号名
     QVERIFY(!f.value("类别").contains(QStringLiteral("更多")));
 }
 
@@ -292,9 +306,12 @@ void FormLookupsTest::freeTextClearsWhatTheLookupWrote_data()
     QTest::addColumn<bool>("phoneChanged");
     QTest::addColumn<QString>("contact");
     QTest::addColumn<QString>("phone");
-    QTest::newRow("no lookup before") << false << false << "自填" << "";
-    QTest::newRow("after a lookup") << true << false << "" << "";
-    QTest::newRow("after a lookup, phone changed by the user") << true << true << "" << "999";
+    QTest::newRow("no lookup before") << false << false << "自填"
+                                      << "";
+    QTest::newRow("after a lookup") << true << false << ""
+                                    << "";
+    QTest::newRow("after a lookup, phone changed by the user") << true << true << ""
+                                                               << "999";
 }
 
 void FormLookupsTest::freeTextClearsWhatTheLookupWrote()
@@ -334,9 +351,11 @@ void FormLookupsTest::codedComboEnterAndExit()
     Form::focus(c, QEvent::FocusIn);
     QVERIFY(c->view()->isVisible());
     const QFontMetrics metrics(c->view()->font());
-    QCOMPARE(c->view()->minimumWidth(), metrics.horizontalAdvance(QStringLiteral("更多选择...")) > metrics.horizontalAdvance(QStringLiteral("B02   |量具"))
-                                             ? metrics.horizontalAdvance(QStringLiteral("更多选择...")) + 2
-                                             : metrics.horizontalAdvance(QStringLiteral("B02   |量具")) + 2);
+    QCOMPARE(c->view()->minimumWidth(),
+             metrics.horizontalAdvance(QStringLiteral("更多选择..."))
+                     > metrics.horizontalAdvance(QStringLiteral("B02   |量具"))
+                 ? metrics.horizontalAdvance(QStringLiteral("更多选择...")) + 2
+                 : metrics.horizontalAdvance(QStringLiteral("B02   |量具")) + 2);
     c->hidePopup();
     f.choose("类别", QStringLiteral("B02   |量具"));
     QCOMPARE(f.value("类别"), QStringLiteral("B02"));
@@ -357,8 +376,10 @@ void FormLookupsTest::cascadeToACombo_data()
     QTest::addColumn<QStringList>("models");
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("name");
-    QTest::newRow("two models") << "A01   |机床" << QStringList{"M1", "M2"} << "" << "机床";
-    QTest::newRow("one model fills the field") << "B02   |量具" << QStringList{"K9"} << "K9" << "量具";
+    QTest::newRow("two models") << "A01   |机床" << QStringList{"M1", "M2"} << ""
+                                << "机床";
+    QTest::newRow("one model fills the field") << "B02   |量具" << QStringList{"K9"} << "K9"
+                                               << "量具";
 }
 
 // The cascade and the lookup of a two-column lookup key on its first column.

@@ -15,13 +15,13 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/PrintFormControl.h"
 #include "recordform/FormOutput.h"
-#include "recordform/TSizerPanel.h"
 #include "recordform/RecordFormServices.h"
+#include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/OutputRules.h"
 
-#include <QLabel>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -50,10 +50,12 @@ public:
         session().UserLevel = 0;
         zel::ui::TPrintFormControl::ProgramFolder() = ProgramDir;
         zel::ui::TPrintFormControl::PrinterNames() = [] { return QStringList{QStringLiteral("PDF")}; };
-        db().execute(QStringLiteral("create table 家庭 (ID counter, 姓名 varchar(20), 称谓 varchar(10), 工作单位 varchar(40))"));
+        db().execute(
+            QStringLiteral("create table 家庭 (ID counter, 姓名 varchar(20), 称谓 varchar(10), 工作单位 varchar(40))"));
         db().execute(QStringLiteral("insert into usys_system (id, AppTitle) values (3, '人员档案')"));
-        db().execute(QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, DField1)"
-                                    " values (3, 1, '家庭', '家庭成员', '姓名', '姓名')"));
+        db().execute(
+            QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, DField1)"
+                           " values (3, 1, '家庭', '家庭成员', '姓名', '姓名')"));
         app.title = QStringLiteral("人员档案");
         app.appId = 3;
         app.appIdText = QStringLiteral("3");
@@ -70,7 +72,8 @@ public:
     }
     int addWordTemplate(const QString& dotName, const QList<std::pair<QString, QString>>& rules)
     {
-        db().execute(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员档案', :d)"),
+        db().execute(QStringLiteral(
+                         "insert into usys_dotab (TableName, AppName, DotName) values ('人员', '人员档案', :d)"),
                      {{"d", dotName}});
         const int id = db().scalar(QStringLiteral("select max(Tableid) from usys_dotab")).toInt();
         for (const auto& [field, bookmark] : rules)
@@ -80,8 +83,9 @@ public:
     }
     int addExcelTemplate(const QString& sheet, const QList<std::pair<QString, int>>& rules)
     {
-        db().execute(QStringLiteral("insert into usys_xlstab (TableName, AppName, xlsFileName, Firstrow, sheetname,"
-                                    " reportname) values ('人员', '人员档案', '模板\\人员名册.xlsx', 3, :s, '人员名册')"),
+        db().execute(QStringLiteral(
+                         "insert into usys_xlstab (TableName, AppName, xlsFileName, Firstrow, sheetname,"
+                         " reportname) values ('人员', '人员档案', '模板\\人员名册.xlsx', 3, :s, '人员名册')"),
                      {{"s", sheet}});
         const int id = db().scalar(QStringLiteral("select max(Tableid) from usys_xlstab")).toInt();
         for (const auto& [field, col] : rules)
@@ -267,8 +271,8 @@ void FormOutputTest::excelFromTheForm()
     if (!lib.haveFixtures())
         QSKIP("the shared template fixtures are not there");
     for (const char* name : {"刘洋", "李娜", "张三"})
-        lib.addPerson(QString::fromUtf8(name), QStringLiteral("男"), QString(), QStringLiteral("办公室"), QString(), 2.5,
-                      QString(), QByteArray(), QString(), 2.5, 4);
+        lib.addPerson(QString::fromUtf8(name), QStringLiteral("男"), QString(), QStringLiteral("办公室"), QString(),
+                      2.5, QString(), QByteArray(), QString(), 2.5, 4);
     lib.addExcelTemplate(QStringLiteral("人员名册"), {{"序号", 1}, {"姓名", 2}, {"单价*数量", 5}});
     lib.addExcelTemplate(QStringLiteral("没有的表"), {{"姓名", 2}});
     auto form = lib.open();

@@ -7,12 +7,12 @@
 
 #include "FormFixture.h"
 
+#include "library/core/Session.h"
 #include "library/query/FindRules.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "recordform/FormQuery.h"
 #include "recordform/TfrmMdiChildNew.h"
-#include "library/core/Session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -89,7 +89,10 @@ struct Form {
         return out;
     }
     QLineEdit* editor(int slot) { return q().QueryEditors.at(slot); }
-    void chooseField(const QString& caption) { form.FieldComboBox1->setCurrentIndex(form.FieldComboBox1->findText(caption)); }
+    void chooseField(const QString& caption)
+    {
+        form.FieldComboBox1->setCurrentIndex(form.FieldComboBox1->findText(caption));
+    }
 
     TfrmMdiChildNew form;
 };
@@ -157,14 +160,13 @@ void FormQueryTest::layout_data()
     QTest::newRow("two strings share a row, a third starts one")
         << "S,S,S" << QStringList{"f0 0 140 8", "f1 0 450 8", "f2 0 140 38"} << 77;
     QTest::newRow("number pair") << "I" << QStringList{"f0 1 140 8", "f0 2 450 8"} << 77;
-    QTest::newRow("date pair after a string")
-        << "S,D" << QStringList{"f0 0 140 8", "f1 3 140 38", "f1 4 450 38"} << 77;
+    QTest::newRow("date pair after a string") << "S,D" << QStringList{"f0 0 140 8", "f1 3 140 38", "f1 4 450 38"} << 77;
     QTest::newRow("a string after a number and after a right string")
         << "F,S,S,S" << QStringList{"f0 1 140 8", "f0 2 450 8", "f1 0 140 38", "f2 0 450 38", "f3 0 140 68"}
         << 68 + 4 + 13 + 16; // the last label's bottom (85) + 10 passes 77
     QTest::newRow("four rows grow the panel")
-        << "I,I,I,I" << QStringList{"f0 1 140 8", "f0 2 450 8", "f1 1 140 38", "f1 2 450 38", "f2 1 140 68",
-                                    "f2 2 450 68", "f3 1 140 98", "f3 2 450 98"}
+        << "I,I,I,I" << QStringList{"f0 1 140 8",  "f0 2 450 8",  "f1 1 140 38", "f1 2 450 38",
+                                    "f2 1 140 68", "f2 2 450 68", "f3 1 140 98", "f3 2 450 98"}
         << 98 + 4 + 13 + 16;
 }
 
@@ -176,7 +178,11 @@ void FormQueryTest::layout()
     const auto plan = PlanQueryPanel(fieldsOf(fields), fixedMetrics());
     QStringList got;
     for (const auto& item : plan.items)
-        got << QStringLiteral("%1 %2 %3 %4").arg(item.cell.field).arg(item.cell.tag).arg(item.editor.left()).arg(item.editor.top());
+        got << QStringLiteral("%1 %2 %3 %4")
+                   .arg(item.cell.field)
+                   .arg(item.cell.tag)
+                   .arg(item.editor.left())
+                   .arg(item.editor.top());
     QCOMPARE(got, expected);
     QCOMPARE(plan.height, height);
 }
@@ -249,8 +255,7 @@ void FormQueryTest::panelTerms_data()
     const QString e;
     QTest::newRow("quote finds itself") << false << QStringList{"O'B"} << "like '%O''B%'" << QStringList{"O'Brien"};
     QTest::newRow("wildcard finds itself") << false << QStringList{"50%"} << "like" << QStringList{"50%折"};
-    QTest::newRow("exact number") << false << QStringList{e, e, "30"} << "[年龄]=30"
-                                  << QStringList{"张国", "王伟"};
+    QTest::newRow("exact number") << false << QStringList{e, e, "30"} << "[年龄]=30" << QStringList{"张国", "王伟"};
     QTest::newRow("number range") << false << QStringList{e, e, "30", "36"} << "[年龄]>=30 and [年龄]<=36"
                                   << QStringList{"张国", "王伟", "50%折", "500折"};
     QTest::newRow("decimal lower bound") << false << QStringList{e, e, e, e, ".5", "2600"} << "[工资]>=.5"
@@ -261,8 +266,8 @@ void FormQueryTest::panelTerms_data()
     QTest::newRow("date range on Jet") << true << QStringList{e, e, e, e, e, e, "1980-01-01", "1989-12-31"}
                                        << "[出生日期]>=#1980-01-01# and [出生日期]<=#1989-12-31#"
                                        << QStringList{"赵刚", "50%折", "500折"};
-    QTest::newRow("text and number joined") << false << QStringList{e, "设备", "30"}
-                                            << "[部门] like '%设备%' and [年龄]=30" << QStringList{"张国", "王伟"};
+    QTest::newRow("text and number joined")
+        << false << QStringList{e, "设备", "30"} << "[部门] like '%设备%' and [年龄]=30" << QStringList{"张国", "王伟"};
 }
 
 void FormQueryTest::panelTerms()
@@ -307,11 +312,19 @@ void FormQueryTest::fuzzyFind_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("sqlPart");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("全部, a whole number") << "全部" << "30" << "[姓名] like '%30%' or [部门] like '%30%' or [年龄] =30"
-                                          << QStringList{"张国", "王伟"};
-    QTest::newRow("全部, a text") << "全部" << "刚" << "[年龄] like '%刚%'" << QStringList{"赵刚", "周刚"};
-    QTest::newRow("one field, a wildcard") << "姓名" << "0%" << "[姓名] like" << QStringList{"50%折"};
-    QTest::newRow("empty value: whole table") << "姓名" << "" << "" << QStringList{};
+    QTest::newRow("全部, a whole number")
+        << "全部"
+        << "30"
+        << "[姓名] like '%30%' or [部门] like '%30%' or [年龄] =30" << QStringList{"张国", "王伟"};
+    QTest::newRow("全部, a text") << "全部"
+                                  << "刚"
+                                  << "[年龄] like '%刚%'" << QStringList{"赵刚", "周刚"};
+    QTest::newRow("one field, a wildcard") << "姓名"
+                                           << "0%"
+                                           << "[姓名] like" << QStringList{"50%折"};
+    QTest::newRow("empty value: whole table") << "姓名"
+                                              << ""
+                                              << "" << QStringList{};
 }
 
 void FormQueryTest::fuzzyFind()
@@ -420,7 +433,8 @@ void FormQueryTest::pinyinFilterKeepsDepartment()
     QCOMPARE(f.names(), (QStringList{"张国", "王伟"}));
     // "浏览" lists the values within the same row filter and puts the chosen one in its editor.
     QStringList asked;
-    f.q().showValueList = [&](const QString& table, const QString& field, const QString& caption, const QString& filter) {
+    f.q().showValueList = [&](const QString& table, const QString& field, const QString& caption,
+                              const QString& filter) {
         asked << table << field << caption << filter;
         return QStringLiteral("张国");
     };

@@ -21,9 +21,7 @@
 
 using zel::form::Answer;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 class FormTableTreeTest : public QObject {
     Q_OBJECT
@@ -60,9 +58,9 @@ void FormTableTreeTest::formShowsTheWindowsTree()
 
     // A copied node reads its group into the form's own records.
     QTreeView* view = form.GroupTreeArea->TreeView1;
-    const QModelIndexList hits = form.GroupTreeArea->model()->match(
-        form.GroupTreeArea->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("设备科"), 1,
-        Qt::MatchStartsWith | Qt::MatchRecursive);
+    const QModelIndexList hits = form.GroupTreeArea->model()->match(form.GroupTreeArea->model()->index(0, 0),
+                                                                    Qt::DisplayRole, QStringLiteral("设备科"), 1,
+                                                                    Qt::MatchStartsWith | Qt::MatchRecursive);
     QCOMPARE(hits.size(), 1);
     view->scrollTo(hits.front());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(hits.front()).center());

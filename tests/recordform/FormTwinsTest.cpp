@@ -5,26 +5,26 @@
 
 #include "FormFixture.h"
 
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/RecordNavigator.h"
-#include "recordform/RecordFormServices.h"
 #include "recordform/FormDesigner.h"
 #include "recordform/FormTwins.h"
+#include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/FormKinds.h"
-#include "library/core/Session.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
-#include <QHash>
-#include <QSet>
-#include <QLabel>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -117,7 +117,8 @@ std::optional<Shown> shownWhile(const std::function<void()>& f)
             return;
         if (form->Query1->isLoading())
             form->Query1->waitForLoaded();
-        shown = Shown{form->windowTitle(), form->dataSet()->recordCount(), form->CoolBar->isVisible(), form->context().appRowFilter};
+        shown = Shown{form->windowTitle(), form->dataSet()->recordCount(), form->CoolBar->isVisible(),
+                      form->context().appRowFilter};
         form->askQuestion = [](const QString&, bool) { return Answer::No; };
         form->close();
     });
@@ -319,7 +320,8 @@ private slots:
     {
         CardFixture lib;
         lib.app.appRowFilter = QStringLiteral("名称 is not null");
-        const auto one = shownWhile([&] { ShowDisplayForm(lib.app, QStringLiteral("卡片"), QStringLiteral(" where id =2")); });
+        const auto one = shownWhile(
+            [&] { ShowDisplayForm(lib.app, QStringLiteral("卡片"), QStringLiteral(" where id =2")); });
         QVERIFY(one);
         QCOMPARE(one->title, QStringLiteral("卡片登记"));
         QCOMPARE(one->records, 1);
@@ -345,10 +347,12 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<bool>("permitted");
         QTest::addColumn<QString>("message");
-        QTest::newRow("more than an id") << QStringLiteral(" where id =7 or 1=1") << true << QStringLiteral("记录条件无效");
+        QTest::newRow("more than an id") << QStringLiteral(" where id =7 or 1=1") << true
+                                         << QStringLiteral("记录条件无效");
         QTest::newRow("not a number") << QStringLiteral(" where id =x") << true << QStringLiteral("记录条件无效");
         QTest::newRow("a number alone") << QStringLiteral("7") << true << QStringLiteral("记录条件无效");
-        QTest::newRow("not permitted") << QStringLiteral(" where id =1") << false << QStringLiteral("没有使用【卡片登记】的权限");
+        QTest::newRow("not permitted") << QStringLiteral(" where id =1") << false
+                                       << QStringLiteral("没有使用【卡片登记】的权限");
     }
     void displayTwinRefusals()
     {

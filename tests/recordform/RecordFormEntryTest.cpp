@@ -51,8 +51,9 @@ public:
 
 std::unique_ptr<TfrmMdiChildNew> openForm(const zel::AppContext& app)
 {
-    auto form = std::make_unique<TfrmMdiChildNew>(
-        app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    auto form = std::make_unique<TfrmMdiChildNew>(app,
+                                                  FormOpening{QString(), nullptr, zel::db::NoBookmark,
+                                                              QStringLiteral("设备登记")});
     form->askQuestion = [](const QString&, bool) { return Answer::Yes; };
     form->show();
     return form;
@@ -92,12 +93,18 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("result"); // "stored", "new", "null"
-        QTest::newRow("new record without a picture") << "none" << "new" << true << "null";
-        QTest::newRow("edit leaves the picture's bytes") << "none" << "A1" << true << "stored";
-        QTest::newRow("replaced") << "replace" << "A1" << true << "new";
-        QTest::newRow("replaced on a new record") << "replace" << "new" << true << "new";
-        QTest::newRow("not a picture") << "garbage" << "A1" << false << "stored";
-        QTest::newRow("cleared") << "clear" << "A1" << true << "null";
+        QTest::newRow("new record without a picture") << "none"
+                                                      << "new" << true << "null";
+        QTest::newRow("edit leaves the picture's bytes") << "none"
+                                                         << "A1" << true << "stored";
+        QTest::newRow("replaced") << "replace"
+                                  << "A1" << true << "new";
+        QTest::newRow("replaced on a new record") << "replace"
+                                                  << "new" << true << "new";
+        QTest::newRow("not a picture") << "garbage"
+                                       << "A1" << false << "stored";
+        QTest::newRow("cleared") << "clear"
+                                 << "A1" << true << "null";
     }
     void pictureStates()
     {
@@ -171,7 +178,8 @@ private slots:
     {
         FormFixture lib;
         for (int i = 4; i <= 10; ++i)
-            lib.db().execute(QStringLiteral("insert into 设备 (编号) values (:n)"), {{"n", QStringLiteral("A%1").arg(i)}});
+            lib.db().execute(QStringLiteral("insert into 设备 (编号) values (:n)"),
+                             {{"n", QStringLiteral("A%1").arg(i)}});
         auto form = openForm(lib.app);
         DataSet* ds = form->dataSet();
         ds->setRecNo(3);

@@ -17,11 +17,11 @@
 #include "recordform/TfrmMdiChildNew.h"
 #include "support/RecordedMessages.h"
 
-#include <QComboBox>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -214,7 +214,8 @@ void RecordFormWindowTest::closingWithARefusedPost()
     grid.setSql(QStringLiteral("select * from 设备"));
     grid.open();
     grid.setRecNo(2);
-    TfrmMdiChildNew form(lib.app, FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
+    TfrmMdiChildNew form(lib.app,
+                         FormOpening{QStringLiteral("edit"), &grid, grid.bookmark(), QStringLiteral("设备登记")});
     form.show();
     if (refuse)
         grid.beforePost = [](zel::db::DataSet&) { throw zel::db::Abort(); };
@@ -331,15 +332,19 @@ void RecordFormWindowTest::buildRunsNoStatementPerField()
         for (int i = 1; i <= fields; ++i) {
             const QString field = QStringLiteral("c%1").arg(i);
             if (i % 2)
-                db.execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, GridTitleCaption, isDefine, "
-                                          "Range) values (:t, :f, :c, :g, 1, :r)"),
-                           {{QStringLiteral("t"), table}, {QStringLiteral("f"), field},
+                db.execute(QStringLiteral(
+                               "insert into usys_dict (TableName, EField, CField, GridTitleCaption, isDefine, "
+                               "Range) values (:t, :f, :c, :g, 1, :r)"),
+                           {{QStringLiteral("t"), table},
+                            {QStringLiteral("f"), field},
                             {QStringLiteral("c"), QStringLiteral("字段%1").arg(i)},
                             {QStringLiteral("g"), QStringLiteral("标题%1").arg(i)},
                             {QStringLiteral("r"), QStringLiteral("甲\r\n乙")}});
             else
-                db.execute(QStringLiteral("insert into usys_dict (EField, CField, isDefine, Range) values (:f, :c, 1, :r)"),
-                           {{QStringLiteral("f"), field}, {QStringLiteral("c"), QStringLiteral("公共%1").arg(i)},
+                db.execute(QStringLiteral(
+                               "insert into usys_dict (EField, CField, isDefine, Range) values (:f, :c, 1, :r)"),
+                           {{QStringLiteral("f"), field},
+                            {QStringLiteral("c"), QStringLiteral("公共%1").arg(i)},
                             {QStringLiteral("r"), QStringLiteral("丙")}});
         }
     };

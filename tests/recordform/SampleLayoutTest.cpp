@@ -51,10 +51,10 @@ class SampleLayoutTest : public QObject {
                 if (controls[i]->parentWidget() == controls[j]->parentWidget()
                     && controls[i]->geometry().intersects(controls[j]->geometry()))
                     found << controls[i]->objectName() + QLatin1Char('(') + controls[i]->toolTip().section(u':', 0, 0)
-                                 + QStringLiteral(") / ") + controls[j]->objectName() + QLatin1Char('(')
-                                 + controls[j]->toolTip().section(u':', 0, 0) + QStringLiteral(") at ")
-                                 + rectText(controls[i]->geometry()) + QStringLiteral(" and ")
-                                 + rectText(controls[j]->geometry());
+                            + QStringLiteral(") / ") + controls[j]->objectName() + QLatin1Char('(')
+                            + controls[j]->toolTip().section(u':', 0, 0) + QStringLiteral(") at ")
+                            + rectText(controls[i]->geometry()) + QStringLiteral(" and ")
+                            + rectText(controls[j]->geometry());
         return found;
     }
 
@@ -97,7 +97,8 @@ private Q_SLOTS:
         QStringList titles;
         LibraryQuery q(QStringLiteral("select AppTitle, FirstTable from usys_system where Flag='0'"));
         for (q.first(); !q.eof(); q.next())
-            if (!q.trimmed(QStringLiteral("FirstTable")).isEmpty() && !titles.contains(q.trimmed(QStringLiteral("AppTitle"))))
+            if (!q.trimmed(QStringLiteral("FirstTable")).isEmpty()
+                && !titles.contains(q.trimmed(QStringLiteral("AppTitle"))))
                 titles << q.trimmed(QStringLiteral("AppTitle"));
         QVERIFY(titles.size() > 5);
         for (const QString& title : std::as_const(titles))

@@ -81,9 +81,10 @@ public:
                       {"tb", table},
                       {"f", QStringLiteral("编号<>'X%1'").arg(id)},
                       {"sql", QStringLiteral("insert into 日志 values ('%1', :编号)").arg(table)}});
-        db().execute(QStringLiteral("insert into usys_dict (TableName, EField, CField, isDefine, FromTable, "
-                                    "FromFieldName, FromTableSQL, chooseWindow, CountFlag) values (:t, '类别', '类别', 0, "
-                                    "'类别表', '名称', 'where 应用ID=:HOSTAPPID', true, true)"),
+        db().execute(QStringLiteral(
+                         "insert into usys_dict (TableName, EField, CField, isDefine, FromTable, "
+                         "FromFieldName, FromTableSQL, chooseWindow, CountFlag) values (:t, '类别', '类别', 0, "
+                         "'类别表', '名称', 'where 应用ID=:HOSTAPPID', true, true)"),
                      {{"t", title}});
         db().execute(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values (:tb, :t, :d)"),
                      {{"tb", table}, {"t", title}, {"d", QStringLiteral("模板\\%1卡.docx").arg(table)}});

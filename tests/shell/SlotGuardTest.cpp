@@ -42,21 +42,21 @@ void SlotGuardTest::errors_data()
                                     << "错误如下：\n\n表“人员”不存在" << false;
     QTest::newRow("file error") << Thrower([] { throw FileError(QStringLiteral("无法写入 a.zel")); })
                                 << "错误如下：\n\n无法写入 a.zel" << false;
-    QTest::newRow("office error")
-        << Thrower([] { throw zel::office::OfficeError(QStringLiteral("文件“a.docx”不能读取")); })
-        << "错误如下：\n\n文件“a.docx”不能读取" << false;
+    QTest::newRow("office error") << Thrower(
+        [] { throw zel::office::OfficeError(QStringLiteral("文件“a.docx”不能读取")); })
+                                  << "错误如下：\n\n文件“a.docx”不能读取" << false;
     QTest::newRow("conversion error") << Thrower([] { throw ConversionError(QStringLiteral("“x”不是有效的数字")); })
                                       << "错误如下：\n\n“x”不是有效的数字" << false;
     // The two database errors the user is told of plainly come before every other error.
-    QTest::newRow("record changed")
-        << Thrower([] { throw zel::db::RecordChangedError(QStringLiteral("这条记录已被其他用户修改")); })
-        << "这条记录已被其他用户修改" << true;
-    QTest::newRow("text too long")
-        << Thrower([] { throw zel::db::ValueTooLongError(QStringLiteral("“名称”最多可以输入 20 个字符")); })
-        << "“名称”最多可以输入 20 个字符" << true;
+    QTest::newRow("record changed") << Thrower([] {
+        throw zel::db::RecordChangedError(QStringLiteral("这条记录已被其他用户修改"));
+    }) << "这条记录已被其他用户修改" << true;
+    QTest::newRow("text too long") << Thrower(
+        [] { throw zel::db::ValueTooLongError(QStringLiteral("“名称”最多可以输入 20 个字符")); })
+                                   << "“名称”最多可以输入 20 个字符" << true;
     QTest::newRow("other exception, UTF-8 text")
-        << Thrower([] { throw std::runtime_error(QStringLiteral("创建失败").toStdString()); }) << "错误如下：\n\n创建失败"
-        << false;
+        << Thrower([] { throw std::runtime_error(QStringLiteral("创建失败").toStdString()); })
+        << "错误如下：\n\n创建失败" << false;
     QTest::newRow("refusal") << Thrower([] { throw zel::db::Abort(); }) << "" << false;
     QTest::newRow("nothing thrown") << Thrower([] {}) << "" << false;
 }
@@ -69,9 +69,9 @@ void SlotGuardTest::errors()
     QAction action;
     bool reached = false;
     connect(&action, &QAction::triggered, this, Guarded([&] {
-                reached = true;
-                command();
-            }));
+        reached = true;
+        command();
+    }));
     action.trigger();
 
     QVERIFY(reached);

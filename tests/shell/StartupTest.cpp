@@ -1,25 +1,25 @@
 // Program start-up: settings defaults, splash rules, icon fallback, the splash window, Qt's own
 // texts in Chinese and the one-instance option with two real program processes.
 
+#include "shell/Startup.h"
 #include "library/core/Globals.h"
 #include "platform/text/IniFile.h"
-#include "shell/Startup.h"
 #include "shell/TfrmSplash.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QAbstractProxyModel>
 #include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>

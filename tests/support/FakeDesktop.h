@@ -39,7 +39,10 @@ public:
         f.write(bytes);
     }
     // GSettings values of the keyfile backend: "[org/gnome/desktop/background]\nkey='value'\n".
-    void gsettings(const QByteArray& text) { write(config.filePath(QStringLiteral("glib-2.0/settings/keyfile")), text); }
+    void gsettings(const QByteArray& text)
+    {
+        write(config.filePath(QStringLiteral("glib-2.0/settings/keyfile")), text);
+    }
     // Plasma's wallpaper setting.
     void plasmaImage(const QByteArray& setting)
     {

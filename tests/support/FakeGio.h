@@ -18,23 +18,27 @@ public:
         savedPath_ = qgetenv("PATH");
         QDir().mkpath(share());
         const QByteArray script = "#!/bin/sh\n"
-                                  "state='" + dir.path().toUtf8() + "'\n"
-                                  "printf '%s\\n' \"$*\" >> \"$state/arguments\"\n"
-                                  "case \"$1\" in\n"
-                                  "info)\n"
-                                  "  if [ -f \"$state/mounted\" ]; then echo \"uri: $2\"; echo \"local path: $state/share\"; exit 0; fi\n"
-                                  "  echo \"gio: $2: The specified location is not mounted\" >&2; exit 2;;\n"
-                                  "mount)\n"
-                                  "  printf 'User [someone]: '; IFS= read -r user\n"
-                                  "  printf 'Domain [WORKGROUP]: '; IFS= read -r domain\n"
-                                  "  printf 'Password: '; IFS= read -r pw\n"
-                                  "  printf '%s|%s|%s\\n' \"$user\" \"$domain\" \"$pw\" >> \"$state/answers\"\n"
-                                  "  if [ \"$pw\" = '" + password + "' ]; then touch \"$state/mounted\"; exit 0; fi\n"
-                                  "  printf 'Password: '\n"
-                                  "  if IFS= read -r again; then echo \"again|$again\" >> \"$state/answers\"; fi\n"
-                                  "  echo \"gio: $2: Failed to mount Windows share: Permission denied\"; exit 2;;\n"
-                                  "esac\n"
-                                  "exit 1\n";
+                                  "state='"
+            + dir.path().toUtf8()
+            + "'\n"
+              "printf '%s\\n' \"$*\" >> \"$state/arguments\"\n"
+              "case \"$1\" in\n"
+              "info)\n"
+              "  if [ -f \"$state/mounted\" ]; then echo \"uri: $2\"; echo \"local path: $state/share\"; exit 0; fi\n"
+              "  echo \"gio: $2: The specified location is not mounted\" >&2; exit 2;;\n"
+              "mount)\n"
+              "  printf 'User [someone]: '; IFS= read -r user\n"
+              "  printf 'Domain [WORKGROUP]: '; IFS= read -r domain\n"
+              "  printf 'Password: '; IFS= read -r pw\n"
+              "  printf '%s|%s|%s\\n' \"$user\" \"$domain\" \"$pw\" >> \"$state/answers\"\n"
+              "  if [ \"$pw\" = '"
+            + password
+            + "' ]; then touch \"$state/mounted\"; exit 0; fi\n"
+              "  printf 'Password: '\n"
+              "  if IFS= read -r again; then echo \"again|$again\" >> \"$state/answers\"; fi\n"
+              "  echo \"gio: $2: Failed to mount Windows share: Permission denied\"; exit 2;;\n"
+              "esac\n"
+              "exit 1\n";
         QDir().mkpath(dir.filePath(QStringLiteral("bin")));
         QFile gio(dir.filePath(QStringLiteral("bin/gio")));
         QVERIFY(gio.open(QIODevice::WriteOnly));

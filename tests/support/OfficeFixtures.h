@@ -46,8 +46,7 @@ inline QString copyFixture(const QString& relative, const QString& folder)
 inline QString libreOfficeText(const QString& file)
 {
     QTemporaryDir out;
-    const QString made =
-        zel::office::LibreOffice::convert(file, QStringLiteral("txt:Text (encoded):UTF8"), out.path());
+    const QString made = zel::office::LibreOffice::convert(file, QStringLiteral("txt:Text (encoded):UTF8"), out.path());
     QFile f(made);
     f.open(QIODevice::ReadOnly);
     QString text = QString::fromUtf8(f.readAll());
@@ -61,8 +60,9 @@ inline QString libreOfficeText(const QString& file)
 inline QList<QStringList> libreOfficeCsv(const QString& file)
 {
     QTemporaryDir out;
-    const QString made = zel::office::LibreOffice::convert(
-        file, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), out.path());
+    const QString made = zel::office::LibreOffice::convert(file,
+                                                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                                           out.path());
     QFile f(made);
     f.open(QIODevice::ReadOnly);
     zel::office::CsvReader reader(QString::fromUtf8(f.readAll()));

@@ -15,10 +15,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -118,9 +118,9 @@ public:
         if (!running_)
             return;
         running_ = false;
-        const QStringList args = {QStringLiteral("stop"), QStringLiteral("-D"), dataDir(), QStringLiteral("-m"),
-                                  QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("-t"),
-                                  QStringLiteral("30")};
+        const QStringList args = {QStringLiteral("stop"), QStringLiteral("-D"),   dataDir(),
+                                  QStringLiteral("-m"),   QStringLiteral("fast"), QStringLiteral("-w"),
+                                  QStringLiteral("-t"),   QStringLiteral("30")};
         if (!run(QStringLiteral("pg_ctl"), args, 45000)) {
             QStringList now = args;
             now[3] = QStringLiteral("immediate");
@@ -136,8 +136,8 @@ public:
             return false;
         running_ = false;
         return run(QStringLiteral("pg_ctl"),
-                   {QStringLiteral("stop"), QStringLiteral("-D"), dataDir(), QStringLiteral("-m"), QStringLiteral("fast"),
-                    QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30")},
+                   {QStringLiteral("stop"), QStringLiteral("-D"), dataDir(), QStringLiteral("-m"),
+                    QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30")},
                    45000);
     }
     bool resume()
@@ -145,8 +145,8 @@ public:
         if (running_ || !dir_)
             return running_;
         running_ = run(QStringLiteral("pg_ctl"),
-                       {QStringLiteral("start"), QStringLiteral("-D"), dataDir(), QStringLiteral("-w"), QStringLiteral("-t"),
-                        QStringLiteral("30"), QStringLiteral("-l"), logFile()},
+                       {QStringLiteral("start"), QStringLiteral("-D"), dataDir(), QStringLiteral("-w"),
+                        QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-l"), logFile()},
                        60000);
         return running_;
     }
@@ -204,11 +204,18 @@ private:
             const QString data = folder + QStringLiteral("/data");
             if (QFile::exists(data + QStringLiteral("/postmaster.pid"))) {
                 QProcess p;
-                const QStringList args = {bin_ + QStringLiteral("/pg_ctl"), QStringLiteral("stop"), QStringLiteral("-D"), data,
-                                          QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
-                                          QStringLiteral("-t"), QStringLiteral("20")};
+                const QStringList args = {bin_ + QStringLiteral("/pg_ctl"),
+                                          QStringLiteral("stop"),
+                                          QStringLiteral("-D"),
+                                          data,
+                                          QStringLiteral("-m"),
+                                          QStringLiteral("immediate"),
+                                          QStringLiteral("-w"),
+                                          QStringLiteral("-t"),
+                                          QStringLiteral("20")};
                 if (asRoot_)
-                    p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + args);
+                    p.start(QStringLiteral("runuser"),
+                            QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + args);
                 else
                     p.start(args.first(), args.mid(1));
                 if (p.waitForStarted(10000) && !p.waitForFinished(30000)) {
@@ -253,18 +260,22 @@ private:
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
         const QByteArray conf = "listen_addresses = '127.0.0.1'\n"
-                                "port = " + QByteArray::number(port_) + "\n"
-                                "unix_socket_directories = '" + QFile::encodeName(dir_->path()) + "'\n"
-                                "fsync = off\n"
-                                "synchronous_commit = off\n"
-                                "full_page_writes = off\n"
-                                "shared_buffers = 16MB\n"
-                                "max_connections = 30\n"
-                                "max_wal_senders = 0\n"
-                                "wal_level = minimal\n"
-                                "autovacuum = off\n"
-                                "logging_collector = off\n"
-                                "timezone = 'UTC'\n";
+                                "port = "
+            + QByteArray::number(port_)
+            + "\n"
+              "unix_socket_directories = '"
+            + QFile::encodeName(dir_->path())
+            + "'\n"
+              "fsync = off\n"
+              "synchronous_commit = off\n"
+              "full_page_writes = off\n"
+              "shared_buffers = 16MB\n"
+              "max_connections = 30\n"
+              "max_wal_senders = 0\n"
+              "wal_level = minimal\n"
+              "autovacuum = off\n"
+              "logging_collector = off\n"
+              "timezone = 'UTC'\n";
         const bool ok = f.write(conf) == conf.size();
         f.close();
         if (ok && asRoot_) {
@@ -284,9 +295,8 @@ private:
         p.setWorkingDirectory(dir_->path());
         const QString exe = bin_ + u'/' + program;
         if (asRoot_)
-            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                                           QStringLiteral("--"), exe}
-                                                   + args);
+            p.start(QStringLiteral("runuser"),
+                    QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), exe} + args);
         else
             p.start(exe, args);
         if (!p.waitForStarted(10000))
@@ -314,11 +324,11 @@ private:
 
 // Starts the server in a test function: the test is skipped where the server programs are not
 // installed, and fails when the server does not start.
-#define ZEL_START_TEST_SERVER(server)                                                                          \
-    do {                                                                                                       \
-        if (!(server).start()) {                                                                               \
-            if ((server).binariesMissing())                                                                    \
-                QSKIP(qPrintable((server).error()));                                                           \
-            QFAIL(qPrintable((server).error()));                                                               \
-        }                                                                                                      \
+#define ZEL_START_TEST_SERVER(server)                                                                                  \
+    do {                                                                                                               \
+        if (!(server).start()) {                                                                                       \
+            if ((server).binariesMissing())                                                                            \
+                QSKIP(qPrintable((server).error()));                                                                   \
+            QFAIL(qPrintable((server).error()));                                                                       \
+        }                                                                                                              \
     } while (false)

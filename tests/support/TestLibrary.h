@@ -123,8 +123,8 @@ inline QString newLibrary(const QString& path)
 } // namespace testsupport
 
 // Skips a test or data row that is the file library's alone when the run is on the server.
-#define ZEL_FILE_LIBRARY_ONLY(reason)                                                                      \
-    do {                                                                                                   \
-        if (testsupport::onServer())                                                                       \
-            QSKIP(reason);                                                                                 \
+#define ZEL_FILE_LIBRARY_ONLY(reason)                                                                                  \
+    do {                                                                                                               \
+        if (testsupport::onServer())                                                                                   \
+            QSKIP(reason);                                                                                             \
     } while (false)

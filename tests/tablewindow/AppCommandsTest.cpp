@@ -5,19 +5,19 @@
 
 #include "TableFixture.h"
 
-#include "library/records/AppComputations.h"
+#include "dataview/DetailPages.h"
+#include "dataview/GridPrintPreview.h"
 #include "library/core/Clock.h"
-#include "library/records/IdCards.h"
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/records/AppComputations.h"
+#include "library/records/IdCards.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/AppCommands.h"
-#include "dataview/DetailPages.h"
-#include "dataview/GridPrintPreview.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmPromotion.h"
@@ -82,12 +82,19 @@ private Q_SLOTS:
         QFETCH(QString, postStatement);
         QFETCH(bool, posted);
         TableFixture f;
-        f.exec(QStringLiteral("create table 客户 (ID int IDENTITY(1,1) PRIMARY KEY, 合同编号 varchar(16), 姓名 varchar(20), 缴纳费用 varchar(20))"));
-        f.exec(QStringLiteral("create table 服务纪录表 (ID int IDENTITY(1,1) PRIMARY KEY, 合同编号 varchar(16), 预交工资 double, 支付工资 double)"));
+        f.exec(QStringLiteral("create table 客户 (ID int IDENTITY(1,1) PRIMARY KEY, 合同编号 varchar(16), 姓名 "
+                              "varchar(20), 缴纳费用 varchar(20))"));
+        f.exec(QStringLiteral("create table 服务纪录表 (ID int IDENTITY(1,1) PRIMARY KEY, 合同编号 varchar(16), "
+                              "预交工资 double, 支付工资 double)"));
         f.insert(QStringLiteral("客户"), {{"合同编号", "H'1"}, {"姓名", "甲"}});
         f.insert(QStringLiteral("服务纪录表"), {{"合同编号", "H'1"}, {"预交工资", 0.1}, {"支付工资", 0}});
-        f.insert(QStringLiteral("usys_mastdetail"), {{"ID", 1}, {"DetailId", 1}, {"SecondTable", "服务纪录表"},
-                                                    {"DetailTitle", "服务纪录"}, {"MField1", "合同编号"}, {"DField1", "合同编号"}});
+        f.insert(QStringLiteral("usys_mastdetail"),
+                 {{"ID", 1},
+                  {"DetailId", 1},
+                  {"SecondTable", "服务纪录表"},
+                  {"DetailTitle", "服务纪录"},
+                  {"MField1", "合同编号"},
+                  {"DField1", "合同编号"}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
         AppContext app = TableFixture::app(QStringLiteral("客户资料"));
@@ -120,7 +127,8 @@ private Q_SLOTS:
     void balanceAfterSave()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table 账目 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 收款金额 double, 支付金额 double, 库存余额 varchar(20))"));
+        f.exec(QStringLiteral("create table 账目 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 收款金额 double, "
+                              "支付金额 double, 库存余额 varchar(20))"));
         f.insert(QStringLiteral("账目"), {{"姓名", "a"}, {"收款金额", 100.1}});
         f.insert(QStringLiteral("账目"), {{"姓名", "b"}});
         f.insert(QStringLiteral("账目"), {{"姓名", "c"}, {"收款金额", 0.2}, {"支付金额", 50}});
@@ -133,8 +141,7 @@ private Q_SLOTS:
         ds->edit();
         ds->fieldByName(QStringLiteral("收款金额"))->setAsFloat(200.1);
         trigger("btnSave");
-        QCOMPARE(column(f, QStringLiteral("库存余额"), QStringLiteral("账目")),
-                 QStringLiteral("200.1;200.1;150.3;90"));
+        QCOMPARE(column(f, QStringLiteral("库存余额"), QStringLiteral("账目")), QStringLiteral("200.1;200.1;150.3;90"));
         QVERIFY(messages.isEmpty());
         QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
     }
@@ -143,7 +150,8 @@ private Q_SLOTS:
     void balanceWithBadAmount()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table 账目 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 收款金额 varchar(20), 支付金额 double, 库存余额 varchar(20))"));
+        f.exec(QStringLiteral("create table 账目 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 收款金额 "
+                              "varchar(20), 支付金额 double, 库存余额 varchar(20))"));
         f.insert(QStringLiteral("账目"), {{"姓名", "a"}, {"收款金额", "5"}, {"库存余额", "old"}});
         f.insert(QStringLiteral("账目"), {{"姓名", "b"}, {"收款金额", "五元"}, {"库存余额", "old"}});
         session().UserLevel = 0;
@@ -161,8 +169,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
-        QTest::newRow("销假") << "请假登记" << "btnxj" << "销假时间" << "销假登记完成";
-        QTest::newRow("归还") << "密件借出" << "btngh" << "归还时间" << "密件归还登记完成";
+        QTest::newRow("销假") << "请假登记"
+                              << "btnxj"
+                              << "销假时间"
+                              << "销假登记完成";
+        QTest::newRow("归还") << "密件借出"
+                              << "btngh"
+                              << "归还时间"
+                              << "密件归还登记完成";
     }
     void leaveAndReturn()
     {
@@ -171,7 +185,8 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, message);
         TableFixture f;
-        f.exec(QStringLiteral("create table 登记 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), %1 datetime)").arg(field));
+        f.exec(QStringLiteral("create table 登记 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), %1 datetime)")
+                   .arg(field));
         f.insert(QStringLiteral("登记"), {{"姓名", "a"}});
         session().UserLevel = 0;
         OpenApplication(TableFixture::app(title), QStringLiteral("登记"), QString());
@@ -188,9 +203,11 @@ private Q_SLOTS:
     void agePass()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table 退休 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 出生日期 datetime, 年龄 integer, 身份证号 varchar(18))"));
+        f.exec(QStringLiteral("create table 退休 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 出生日期 "
+                              "datetime, 年龄 integer, 身份证号 varchar(18))"));
         // The pass counts ages only: the birth date an identity number gives is not written.
-        f.insert(QStringLiteral("退休"), {{"姓名", "a"}, {"出生日期", QDate(1950, 1, 2)}, {"年龄", 1}, {"身份证号", "11010519491231002X"}});
+        f.insert(QStringLiteral("退休"),
+                 {{"姓名", "a"}, {"出生日期", QDate(1950, 1, 2)}, {"年龄", 1}, {"身份证号", "11010519491231002X"}});
         f.insert(QStringLiteral("退休"), {{"姓名", "b"}, {"年龄", 7}});
         f.insert(QStringLiteral("退休"), {{"姓名", "c"}, {"出生日期", QDate(1960, 12, 31)}});
         session().UserLevel = 0;
@@ -214,8 +231,10 @@ private Q_SLOTS:
     {
         QFETCH(int, level);
         TableFixture f;
-        f.exec(QStringLiteral("create table 设备管理 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20))"));
-        f.exec(QStringLiteral("create table 设备报废 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20))"));
+        f.exec(QStringLiteral(
+            "create table 设备管理 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20))"));
+        f.exec(QStringLiteral(
+            "create table 设备报废 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20))"));
         f.insert(QStringLiteral("设备管理"), {{"编号", "S1"}});
         f.insert(QStringLiteral("设备报废"), {{"编号", "S1"}});
         session().UserLevel = 0;
@@ -244,7 +263,8 @@ private Q_SLOTS:
         f.insert(QStringLiteral("职工"), {{"姓名", "this"}, {"生日", QDate(1981, today.month(), 1)}});
         f.insert(QStringLiteral("职工"), {{"姓名", "none"}});
         session().UserLevel = 0;
-        OpenApplication(TableFixture::app(QStringLiteral("职工生日")), QStringLiteral("职工"), QStringLiteral("本周生日,生日"));
+        OpenApplication(TableFixture::app(QStringLiteral("职工生日")), QStringLiteral("职工"),
+                        QStringLiteral("本周生日,生日"));
         QVERIFY(frmDBGrid);
         QVERIFY(frmDBGrid->SpecialLayout);
         auto* group = frmDBGrid->birthday->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
@@ -278,7 +298,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, confirm);
         TableFixture f;
-        f.exec(QStringLiteral("create table 学生档案 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20), 班级 varchar(10), 当前状态 varchar(10))"));
+        f.exec(QStringLiteral("create table 学生档案 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 "
+                              "varchar(20), 班级 varchar(10), 当前状态 varchar(10))"));
         f.exec(QStringLiteral("create table 班级管理 (班级名称 varchar(10))"));
         for (const char* c : {"一班", "二班", "三班"})
             f.insert(QStringLiteral("班级管理"), {{"班级名称", QString::fromUtf8(c)}});
@@ -347,7 +368,8 @@ private Q_SLOTS:
     void graduation()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table T_JCYERXX (ID int IDENTITY(1,1) PRIMARY KEY, bh varchar(10), 姓名 varchar(20), class varchar(10), state varchar(10))"));
+        f.exec(QStringLiteral("create table T_JCYERXX (ID int IDENTITY(1,1) PRIMARY KEY, bh varchar(10), 姓名 "
+                              "varchar(20), class varchar(10), state varchar(10))"));
         f.insert(QStringLiteral("T_JCYERXX"), {{"bh", "k1"}, {"姓名", "a"}});
         f.insert(QStringLiteral("T_JCYERXX"), {{"bh", "k2"}, {"姓名", "b"}});
         session().UserLevel = 0;
@@ -376,7 +398,8 @@ private Q_SLOTS:
     void outboundStampAndColour()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table 出库 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 使用情况 varchar(20), 出库时间 datetime)"));
+        f.exec(QStringLiteral("create table 出库 (ID int IDENTITY(1,1) PRIMARY KEY, 姓名 varchar(20), 使用情况 "
+                              "varchar(20), 出库时间 datetime)"));
         f.insert(QStringLiteral("出库"), {{"姓名", "a"}, {"使用情况", "库存，未使用"}});
         f.insert(QStringLiteral("出库"), {{"姓名", "b"}, {"使用情况", "在用"}});
         session().UserLevel = 0;

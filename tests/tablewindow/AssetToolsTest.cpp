@@ -2,21 +2,21 @@
 // income that is no whole number, and the label written to PDF with a readable bar code: its
 // bars as zint gives them and zint's text under them.
 
-#include "support/RecordedMessages.h"
 #include "dataview/AssetLabel.h"
 #include "platform/office/XlsxDocument.h"
 #include "platform/office/XlsxWriter.h"
+#include "support/RecordedMessages.h"
 #include "tablewindow/EquipmentStats.h"
 #include "tablewindow/PartyFee.h"
 #include "tablewindow/TfrmCacl.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QButtonGroup>
-#include <QAbstractButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -83,16 +83,26 @@ void AssetToolsTest::feeTable_data()
     QTest::addColumn<bool>("retired");
     QTest::addColumn<QString>("income");
     QTest::addColumn<QString>("fee");
-    QTest::newRow("employed 3000") << false << "3000" << "15";
-    QTest::newRow("employed 3001") << false << "3001" << "30.01";
-    QTest::newRow("employed 5000") << false << "5000" << "50";
-    QTest::newRow("employed 5001") << false << "5001" << "75.015";
-    QTest::newRow("employed 10000") << false << "10000" << "150";
-    QTest::newRow("employed 10001") << false << "10001" << "200.02";
-    QTest::newRow("employed 0") << false << "0" << "0";
-    QTest::newRow("retired 5000") << true << "5000" << "25";
-    QTest::newRow("retired 5001") << true << "5001" << "50.01";
-    QTest::newRow("blanks around") << false << " 3000 " << "15";
+    QTest::newRow("employed 3000") << false << "3000"
+                                   << "15";
+    QTest::newRow("employed 3001") << false << "3001"
+                                   << "30.01";
+    QTest::newRow("employed 5000") << false << "5000"
+                                   << "50";
+    QTest::newRow("employed 5001") << false << "5001"
+                                   << "75.015";
+    QTest::newRow("employed 10000") << false << "10000"
+                                    << "150";
+    QTest::newRow("employed 10001") << false << "10001"
+                                    << "200.02";
+    QTest::newRow("employed 0") << false << "0"
+                                << "0";
+    QTest::newRow("retired 5000") << true << "5000"
+                                  << "25";
+    QTest::newRow("retired 5001") << true << "5001"
+                                  << "50.01";
+    QTest::newRow("blanks around") << false << " 3000 "
+                                   << "15";
 }
 
 void AssetToolsTest::feeTable()
@@ -155,7 +165,8 @@ void AssetToolsTest::labelToPdf()
     QVERIFY(p.waitForFinished(60000));
     const QString html = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     auto yOf = [&](const QString& word) -> double {
-        const QRegularExpression re(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(word)));
+        const QRegularExpression re(
+            QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(word)));
         const auto m = re.match(html);
         return m.hasMatch() ? m.captured(1).toDouble() : -1;
     };
@@ -167,8 +178,9 @@ void AssetToolsTest::labelToPdf()
     // As a picture: a horizontal line through the bars crosses as many bars as zint drew (bars
     // touching each other counted as one).
     QProcess r;
-    r.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
-                                         QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("label"))});
+    r.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"), QStringLiteral("-png"), pdf,
+             dir.filePath(QStringLiteral("label"))});
     QVERIFY(r.waitForFinished(60000));
     const QImage image(dir.filePath(QStringLiteral("label-1.png")));
     QVERIFY(!image.isNull());
@@ -200,8 +212,10 @@ void AssetToolsTest::labelToPdf()
 
 void AssetToolsTest::crossTable()
 {
-    const QList<EquipmentRecord> records = {{"设备科", "2020-01-01", "联想"}, {"办公室", "2020-01-01", "联想"},
-                                            {"设备科", "2020-01-01", "联想"}, {"设备科", "2019-05-01", "戴尔"}};
+    const QList<EquipmentRecord> records = {{"设备科", "2020-01-01", "联想"},
+                                            {"办公室", "2020-01-01", "联想"},
+                                            {"设备科", "2020-01-01", "联想"},
+                                            {"设备科", "2019-05-01", "戴尔"}};
     const EquipmentCrossTable t = CrossTabulate(records);
     QCOMPARE(t.departments, QStringList({"办公室", "设备科"}));
     QCOMPARE(t.columns, QStringList({"2019-05-01:戴尔", "2020-01-01:联想"}));

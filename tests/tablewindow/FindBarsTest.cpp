@@ -7,8 +7,8 @@
 
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
-#include "library/directory/OrgTree.h"
 #include "library/core/Settings.h"
+#include "library/directory/OrgTree.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/text/GbkCodec.h"
@@ -25,12 +25,12 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QMenu>
-#include <QTreeWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace zel;
 
@@ -185,8 +185,9 @@ private Q_SLOTS:
         {
             zel::db::Transaction t(f.db());
             for (int i = 0; i < 3000; ++i)
-                f.insert(QStringLiteral("人员"), {{"部门", QStringLiteral("设备科")},
-                                                  {"姓名", i == 1800 ? QStringLiteral("目标") : QStringLiteral("员工%1").arg(i)}});
+                f.insert(QStringLiteral("人员"),
+                         {{"部门", QStringLiteral("设备科")},
+                          {"姓名", i == 1800 ? QStringLiteral("目标") : QStringLiteral("员工%1").arg(i)}});
             t.commit();
         }
         session().UserLevel = 0;
@@ -273,13 +274,15 @@ private Q_SLOTS:
         // the record counts: the shown tree is built again, and the choice is kept
         QVERIFY(!treeTexts(w.TreeView1).contains(QStringLiteral("设备科(3)")));
         w.item(QStringLiteral("mnuRecord"))->trigger();
-        QVERIFY2(treeTexts(w.TreeView1).contains(QStringLiteral("设备科(3)")), qPrintable(treeTexts(w.TreeView1).join(u',')));
+        QVERIFY2(treeTexts(w.TreeView1).contains(QStringLiteral("设备科(3)")),
+                 qPrintable(treeTexts(w.TreeView1).join(u',')));
         QVERIFY(zel::text::IniFile(settings::viewFilePath()).readBool(App, QStringLiteral("RecordCount"), false));
 
         // 刷新 reads the table again
         f.insert(QStringLiteral("人员"), {{"单位", "机构名称"}, {"部门", "财务科"}, {"姓名", "王戊"}});
         w.item(QStringLiteral("mnuRefresh"))->trigger();
-        QVERIFY2(treeTexts(w.TreeView1).contains(QStringLiteral("财务科(1)")), qPrintable(treeTexts(w.TreeView1).join(u',')));
+        QVERIFY2(treeTexts(w.TreeView1).contains(QStringLiteral("财务科(1)")),
+                 qPrintable(treeTexts(w.TreeView1).join(u',')));
 
         QString opened;
         OpenDocumentHook = [&](const QString& file) {

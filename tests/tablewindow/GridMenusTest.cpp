@@ -4,17 +4,17 @@
 
 #include "TableFixture.h"
 
+#include "library/core/Session.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/TableWindow.h"
-#include "library/core/Session.h"
 
 #include <QAction>
 #include <QBuffer>
-#include <QImage>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,12 +66,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("menu"); // the object name of the menu that holds it
         QTest::addColumn<QString>("key");
-        QTest::newRow("查询项目 in 表格") << "N28" << "查询项目" << "N10" << "";
-        QTest::newRow("查询项目 in the grid's menu") << "N42" << "查询项目" << "PopupMenu1" << "";
-        QTest::newRow("模糊查询") << "N62" << "模糊查询" << "PopupMenu1" << "Ctrl+Q";
-        QTest::newRow("查找") << "N64" << "查找" << "PopupMenu1" << "Ctrl+L";
-        QTest::newRow("插入图片") << "N60" << "插入图片" << "mnuFileOP" << "";
-        QTest::newRow("清除图片") << "N59" << "清除图片" << "mnuFileOP" << "";
+        QTest::newRow("查询项目 in 表格") << "N28"
+                                          << "查询项目"
+                                          << "N10"
+                                          << "";
+        QTest::newRow("查询项目 in the grid's menu") << "N42"
+                                                     << "查询项目"
+                                                     << "PopupMenu1"
+                                                     << "";
+        QTest::newRow("模糊查询") << "N62"
+                                  << "模糊查询"
+                                  << "PopupMenu1"
+                                  << "Ctrl+Q";
+        QTest::newRow("查找") << "N64"
+                              << "查找"
+                              << "PopupMenu1"
+                              << "Ctrl+L";
+        QTest::newRow("插入图片") << "N60"
+                                  << "插入图片"
+                                  << "mnuFileOP"
+                                  << "";
+        QTest::newRow("清除图片") << "N59"
+                                  << "清除图片"
+                                  << "mnuFileOP"
+                                  << "";
     }
     void commandsAreInMenus()
     {
@@ -121,7 +139,8 @@ private Q_SLOTS:
 
         // a click on the picture shows it in the viewer; closed without taking a picture
         onModal([](QWidget* w) { w->close(); });
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, photo)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, photo)).center());
         Q_EMIT fileOp->aboutToShow();
         QVERIFY2(!clear->isEnabled(), "a read-only grid clears nothing");
         frmDBGrid->item(QStringLiteral("EditMode"))->trigger();
@@ -135,7 +154,8 @@ private Q_SLOTS:
         Q_EMIT fileOp->aboutToShow();
         QVERIFY(!clear->isEnabled()); // nothing left to clear
 
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, name)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, name)).center());
         Q_EMIT fileOp->aboutToShow();
         QVERIFY(!insertPicture->isEnabled());
         QVERIFY(!clear->isEnabled());

@@ -5,42 +5,42 @@
 
 #include "TableFixture.h"
 
-#include "library/core/Settings.h"
-#include "library/core/OfficeHooks.h"
-#include "library/core/Session.h"
-#include "platform/office/DocxDocument.h"
-#include "platform/office/XlsxDocument.h"
-#include "support/OfficeFixtures.h"
-#include "platform/text/GbkCodec.h"
-#include "platform/db/DataSet.h"
-#include "platform/ui/DataGrid.h"
-#include "support/ModalDialogs.h"
-#include "tablewindow/GridOutput.h"
 #include "dataview/GridPrintPreview.h"
-#include "tablewindow/TableWindow.h"
 #include "dataview/TfrmPrint.h"
 #include "dataview/TfrmPrintSet.h"
+#include "library/core/OfficeHooks.h"
+#include "library/core/Session.h"
+#include "library/core/Settings.h"
 #include "library/output/FtpDocument.h"
 #include "library/output/TemplateOutput.h"
 #include "library/output/TemplateSource.h"
+#include "platform/db/DataSet.h"
+#include "platform/office/DocxDocument.h"
+#include "platform/office/XlsxDocument.h"
+#include "platform/text/GbkCodec.h"
+#include "platform/ui/DataGrid.h"
+#include "support/ModalDialogs.h"
+#include "support/OfficeFixtures.h"
+#include "tablewindow/GridOutput.h"
+#include "tablewindow/TableWindow.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
-#include <QPainter>
-#include <QPrinter>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QButtonGroup>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,7 +87,8 @@ GridPrintLayout::CellText numbered()
 
 QList<GridPrintColumn> threeColumns()
 {
-    return {{QStringLiteral("姓名"), 120, Qt::AlignLeft}, {QStringLiteral("电话"), 120, Qt::AlignLeft},
+    return {{QStringLiteral("姓名"), 120, Qt::AlignLeft},
+            {QStringLiteral("电话"), 120, Qt::AlignLeft},
             {QStringLiteral("工资"), 120, Qt::AlignRight}};
 }
 
@@ -186,7 +187,8 @@ void GridOutputTest::everyRowPrintedOnce()
         footers = 2;
     }
     GridPrintLayout layout(texts, threeColumns(), rows, numbered());
-    layout.setFooterRows(footers, [](int row, int column) { return QStringLiteral("F%1C%2").arg(row + 1).arg(column + 1); });
+    layout.setFooterRows(footers,
+                         [](int row, int column) { return QStringLiteral("F%1C%2").arg(row + 1).arg(column + 1); });
     int next = 0;
     int firstGridPage = -1;
     int lastRowPage = -1;
@@ -277,9 +279,8 @@ void GridOutputTest::printsRowsNotReadYet()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
         QVERIFY(PrintGridLayout(*layout, printer, page + 1, page + 1));
-        const QStringList words =
-            run(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")}).split(
-                QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words = run(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")})
+                                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (int id = pageFirst + 1; id <= pageFirst + pageCount; ++id)
             QVERIFY2(words.contains(QString::number(id)), qPrintable(QString::number(id)));
         QVERIFY(!words.contains(QString::number(rows)));
@@ -359,11 +360,12 @@ void GridOutputTest::gridToPdf()
 
     // As text: the pages, the header, the footers with their numbers, the rows at their pages.
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(layout.pageCount()))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(layout.pageCount()))),
+             qPrintable(info));
     for (int p = 1; p <= layout.pageCount(); ++p) {
         const QString text = run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p), pdf,
-                                  QStringLiteral("-")});
+                                 {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
+                                  pdf, QStringLiteral("-")});
         QVERIFY2(text.contains(QStringLiteral("人员名册")), qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("第\\s*%1\\s*页").arg(p))), qPrintable(text));
         const auto [first, count] = layout.pageRows(p - 1);
@@ -375,9 +377,10 @@ void GridOutputTest::gridToPdf()
 
     // As a picture at 72 dots per inch (one dot a point): the lines of the grid's rows cross a
     // vertical line through the end of the second column: the titles' two and one per row.
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
-                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"),
-                                     QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+         QStringLiteral("1"), QStringLiteral("-gray"), QStringLiteral("-png"), pdf,
+         dir.filePath(QStringLiteral("page"))});
     QDir out(dir.path());
     const QStringList pngs = out.entryList({QStringLiteral("page*.png")});
     QCOMPARE(pngs.size(), 1);
@@ -408,12 +411,18 @@ void GridOutputTest::exportWritesTheChosenFormat_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("starts");
-    QTest::newRow("xlsx") << 0 << "导出" << "导出.xlsx" << QByteArray("PK");
-    QTest::newRow("workbook never under .csv") << 0 << "导出.csv" << "导出.xlsx" << QByteArray("PK");
-    QTest::newRow("csv") << 1 << "导出" << "导出.csv" << zel::text::Gbk::encode(QStringLiteral("ID,姓名,"));
-    QTest::newRow("txt") << 2 << "导出.txt" << "导出.txt" << zel::text::Gbk::encode(QStringLiteral("姓名\t"));
-    QTest::newRow("htm") << 3 << "导出" << "导出.htm" << QByteArray("<!DOCTYPE html>");
-    QTest::newRow("rtf") << 4 << "导出" << "导出.rtf" << QByteArray("{\\rtf1");
+    QTest::newRow("xlsx") << 0 << "导出"
+                          << "导出.xlsx" << QByteArray("PK");
+    QTest::newRow("workbook never under .csv") << 0 << "导出.csv"
+                                               << "导出.xlsx" << QByteArray("PK");
+    QTest::newRow("csv") << 1 << "导出"
+                         << "导出.csv" << zel::text::Gbk::encode(QStringLiteral("ID,姓名,"));
+    QTest::newRow("txt") << 2 << "导出.txt"
+                         << "导出.txt" << zel::text::Gbk::encode(QStringLiteral("姓名\t"));
+    QTest::newRow("htm") << 3 << "导出"
+                         << "导出.htm" << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("rtf") << 4 << "导出"
+                         << "导出.rtf" << QByteArray("{\\rtf1");
 }
 
 void GridOutputTest::exportWritesTheChosenFormat()
@@ -473,11 +482,17 @@ void GridOutputTest::hiddenFieldInNoOutput()
     PeopleFixture f;
     session().UserLevel = 2;
     session().CurrentUserName = session().LoggedInUser = QStringLiteral("wangwu");
-    f.insert(QStringLiteral("usys_dispList"), {{"UserID", "wangwu"}, {"AppID", 1}, {"addRight", true},
-                                               {"deleteRight", true}, {"browseRight", true}, {"updateRight", true},
-                                               {"printRight", true}, {"exportRight", true}});
-    f.insert(QStringLiteral("usys_dispField"), {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "电话"},
-                                                {"WriteRight", false}, {"ReadRight", false}});
+    f.insert(QStringLiteral("usys_dispList"),
+             {{"UserID", "wangwu"},
+              {"AppID", 1},
+              {"addRight", true},
+              {"deleteRight", true},
+              {"browseRight", true},
+              {"updateRight", true},
+              {"printRight", true},
+              {"exportRight", true}});
+    f.insert(QStringLiteral("usys_dispField"),
+             {{"Uid", "wangwu"}, {"TableID", 1}, {"FieldName", "电话"}, {"WriteRight", false}, {"ReadRight", false}});
     OpenApplication(PeopleFixture::people(), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QCOMPARE(frmDBGrid->DBGrid1->findColumn(QStringLiteral("电话")), -1);
@@ -512,7 +527,8 @@ void GridOutputTest::hiddenFieldInNoOutput()
         const QByteArray bytes = file.readAll();
         text = choice == 3 ? QString::fromUtf8(bytes) : zel::text::Gbk::decode(bytes);
     }
-    QVERIFY2(text.contains(choice == 4 ? QStringLiteral("\\u20057?") : QStringLiteral("乙")), qPrintable(text.left(200)));
+    QVERIFY2(text.contains(choice == 4 ? QStringLiteral("\\u20057?") : QStringLiteral("乙")),
+             qPrintable(text.left(200)));
     QVERIFY2(!text.contains(QStringLiteral("13800000000")), qPrintable(text.left(200)));
     QVERIFY(!text.contains(choice == 4 ? QStringLiteral("\\u30005?") : QStringLiteral("电话")));
 }
@@ -594,12 +610,18 @@ void GridOutputTest::exportFileNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("file");
-    QTest::newRow("filter decides") << "CSV格式(*.csv)" << "a.xlsx" << int(GridExportFormat::Csv) << "a.csv";
-    QTest::newRow("extension without filter") << "" << "a.rtf" << int(GridExportFormat::Rtf) << "a.rtf";
-    QTest::newRow("html is htm") << "" << "a.html" << int(GridExportFormat::Html) << "a.html";
-    QTest::newRow("xls becomes xlsx") << "" << "a.xls" << int(GridExportFormat::Xlsx) << "a.xlsx";
-    QTest::newRow("unknown extension kept") << "Web页(*.htm)" << "a.b" << int(GridExportFormat::Html) << "a.b.htm";
-    QTest::newRow("no extension") << "" << "人员" << int(GridExportFormat::Xlsx) << "人员.xlsx";
+    QTest::newRow("filter decides") << "CSV格式(*.csv)"
+                                    << "a.xlsx" << int(GridExportFormat::Csv) << "a.csv";
+    QTest::newRow("extension without filter") << ""
+                                              << "a.rtf" << int(GridExportFormat::Rtf) << "a.rtf";
+    QTest::newRow("html is htm") << ""
+                                 << "a.html" << int(GridExportFormat::Html) << "a.html";
+    QTest::newRow("xls becomes xlsx") << ""
+                                      << "a.xls" << int(GridExportFormat::Xlsx) << "a.xlsx";
+    QTest::newRow("unknown extension kept") << "Web页(*.htm)"
+                                            << "a.b" << int(GridExportFormat::Html) << "a.b.htm";
+    QTest::newRow("no extension") << ""
+                                  << "人员" << int(GridExportFormat::Xlsx) << "人员.xlsx";
 }
 
 void GridOutputTest::exportFileNames()
@@ -635,7 +657,7 @@ void GridOutputTest::textFormats()
     QFile rtf(dir.filePath(QStringLiteral("a.rtf")));
     QVERIFY(rtf.open(QIODevice::ReadOnly));
     const QByteArray r = rtf.readAll();
-    QVERIFY(r.contains("\\u24352?\\\\\\u19977?"));   // 张\三
+    QVERIFY(r.contains("\\u24352?\\\\\\u19977?"));                // 张\三
     QVERIFY(r.contains("\\tab \\u20108?\\line \\u19977?\\{\\}")); // 二, line break, 三{}
     QCOMPARE(r.count('{') - r.count("\\{"), r.count('}') - r.count("\\}"));
     // A folder that cannot be written: the reason, and no file.
@@ -756,7 +778,8 @@ void GridOutputTest::wordMenuItemMergesTheRange()
     QDir().mkpath(templates);
     if (testsupport::copyFixture(QStringLiteral("templates/人员登记表.docx"), templates).isEmpty())
         QSKIP("the shared template fixtures are not there");
-    f.exec(QStringLiteral("insert into usys_dotab (TableName, AppName, DotName) values ('人员', :a, '模板\\人员登记表.docx')"),
+    f.exec(QStringLiteral(
+               "insert into usys_dotab (TableName, AppName, DotName) values ('人员', :a, '模板\\人员登记表.docx')"),
            {{QStringLiteral("a"), App}});
     const int id = f.db().scalar(QStringLiteral("select max(Tableid) from usys_dotab")).toInt();
     f.exec(QStringLiteral("insert into usys_dotab1 (Tableid, Field, BookMark) values (:i, '姓名', '姓名')"),
@@ -787,8 +810,8 @@ void GridOutputTest::wordMenuItemMergesTheRange()
         names << zel::office::DocxDocument::load(file).bookmarkText(QStringLiteral("姓名")).trimmed();
     QCOMPARE(names, QStringList({"甲", "乙", "丙"}));
     // The documents are kept in one folder, which the status names.
-    QCOMPARE(frmDBGrid->statusText(0), QStringLiteral("文件保存在“%1”")
-                                           .arg(QDir::toNativeSeparators(QFileInfo(opened.first()).absolutePath())));
+    QCOMPARE(frmDBGrid->statusText(0),
+             QStringLiteral("文件保存在“%1”").arg(QDir::toNativeSeparators(QFileInfo(opened.first()).absolutePath())));
 }
 
 void GridOutputTest::excelMenuItemFillsTheSheet()
@@ -807,7 +830,9 @@ void GridOutputTest::excelMenuItemFillsTheSheet()
     f.exec(QStringLiteral("update 人员 set 在职=true where 姓名='甲'"));
     for (const auto& [field, col] : {std::pair{"序号", 1}, {"姓名", 2}, {"工资", 3}, {"在职", 4}})
         f.exec(QStringLiteral("insert into usys_xlstab1 (Tableid, Field, col) values (:i, :f, :c)"),
-               {{QStringLiteral("i"), id}, {QStringLiteral("f"), QString::fromUtf8(field)}, {QStringLiteral("c"), col}});
+               {{QStringLiteral("i"), id},
+                {QStringLiteral("f"), QString::fromUtf8(field)},
+                {QStringLiteral("c"), col}});
     QStringList opened;
     OpenDocumentHook = [&](const QString& file) {
         opened << file;

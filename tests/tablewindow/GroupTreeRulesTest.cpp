@@ -2,12 +2,12 @@
 // from the stored captions, the group settings, the field-group list, the restored panel width,
 // the automatic rebuild, the combined filters, the calculated texts and the field view settings.
 
+#include "library/query/GroupTreeRules.h"
+#include "dataview/CalcColumnRules.h"
 #include "library/core/CalcDefinition.h"
 #include "library/core/Globals.h"
 #include "library/core/Settings.h"
 #include "platform/text/IniFile.h"
-#include "dataview/CalcColumnRules.h"
-#include "library/query/GroupTreeRules.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,10 +43,13 @@ void GroupTreeRulesTest::readGroupLevels_data()
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("expected");
     // The combo shows an empty item, then 所在部门 (部门), 性别, 科室.
-    QTest::newRow("three captions mapped") << QStringList{"所在部门", "性别", "科室"} << QStringList{"部门", "性别", "科室"};
+    QTest::newRow("three captions mapped")
+        << QStringList{"所在部门", "性别", "科室"} << QStringList{"部门", "性别", "科室"};
     QTest::newRow("first empty: the second leads") << QStringList{"", "所在部门", ""} << QStringList{"部门", "", ""};
-    QTest::newRow("first empty: the third closes up") << QStringList{"", "所在部门", "科室"} << QStringList{"部门", "科室", ""};
-    QTest::newRow("second empty: the third closes up") << QStringList{"性别", "", "科室"} << QStringList{"性别", "科室", ""};
+    QTest::newRow("first empty: the third closes up")
+        << QStringList{"", "所在部门", "科室"} << QStringList{"部门", "科室", ""};
+    QTest::newRow("second empty: the third closes up")
+        << QStringList{"性别", "", "科室"} << QStringList{"性别", "科室", ""};
     QTest::newRow("a caption not found stays") << QStringList{"职务", "", ""} << QStringList{"职务", "", ""};
     QTest::newRow("nothing stored") << QStringList{"", "", ""} << QStringList{"", "", ""};
 }
@@ -91,7 +94,8 @@ void GroupTreeRulesTest::fieldGroupEntries()
     QFETCH(bool, administrator);
     QFETCH(QStringList, expected);
     QStringList got;
-    for (const GroupListEntry& e : FieldGroupEntries({"性别", "", "部门"}, {"姓名", "部门", "性别", "科室"}, administrator, " 部门 "))
+    for (const GroupListEntry& e :
+         FieldGroupEntries({"性别", "", "部门"}, {"姓名", "部门", "性别", "科室"}, administrator, " 部门 "))
         got << e.caption + (e.checked ? QStringLiteral("+") : QString());
     QCOMPARE(got, expected);
 }
@@ -141,9 +145,15 @@ void GroupTreeRulesTest::combineFilters_data()
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QString>("expected");
     QTest::newRow("both: an or in either stays inside its brackets")
-        << "部门='A' or 部门='B'" << "[性别]='男' or [性别]='女'" << "(部门='A' or 部门='B') and ([性别]='男' or [性别]='女')";
-    QTest::newRow("no row filter") << "" << "[性别]='男'" << "[性别]='男'";
-    QTest::newRow("no condition") << "部门='A'" << "" << "部门='A'";
+        << "部门='A' or 部门='B'"
+        << "[性别]='男' or [性别]='女'"
+        << "(部门='A' or 部门='B') and ([性别]='男' or [性别]='女')";
+    QTest::newRow("no row filter") << ""
+                                   << "[性别]='男'"
+                                   << "[性别]='男'";
+    QTest::newRow("no condition") << "部门='A'"
+                                  << ""
+                                  << "部门='A'";
 }
 
 void GroupTreeRulesTest::combineFilters()
@@ -180,8 +190,7 @@ void GroupTreeRulesTest::viewFieldEntries_data()
 {
     QTest::addColumn<QString>("fieldList");
     QTest::addColumn<QStringList>("expected"); // caption=field, "+" when checked
-    QTest::newRow("no field list: all shown")
-        << "" << QStringList{"职工姓名=姓名+", "部门=部门+", "工资=工资+"};
+    QTest::newRow("no field list: all shown") << "" << QStringList{"职工姓名=姓名+", "部门=部门+", "工资=工资+"};
     QTest::newRow("field list order first, the rest after")
         << "工资,姓名" << QStringList{"工资=工资+", "职工姓名=姓名+", "部门=部门"};
     QTest::newRow("unknown and left-out names ignored")
@@ -192,9 +201,9 @@ void GroupTreeRulesTest::viewFieldEntries()
 {
     QFETCH(QString, fieldList);
     QFETCH(QStringList, expected);
-    const QList<ViewField> fields{{"ID", FieldType::AutoInc, false},   {"姓名", FieldType::String, false},
-                                  {"部门", FieldType::String, false},  {"ShareMemo", FieldType::Memo, false},
-                                  {"userid", FieldType::String, false}, {"工资", FieldType::Currency, false},
+    const QList<ViewField> fields{{"ID", FieldType::AutoInc, false},      {"姓名", FieldType::String, false},
+                                  {"部门", FieldType::String, false},     {"ShareMemo", FieldType::Memo, false},
+                                  {"userid", FieldType::String, false},   {"工资", FieldType::Currency, false},
                                   {"CalcField0", FieldType::String, true}};
     QStringList got;
     for (const ViewFieldEntry& e : ViewFieldEntries(fields, fieldList, [](const QString& name) {

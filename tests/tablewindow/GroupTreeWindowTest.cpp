@@ -6,31 +6,31 @@
 
 #include "TableFixture.h"
 
-#include "library/directory/OrgTree.h"
+#include "dataview/TfrmGridField.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/directory/OrgTree.h"
+#include "library/query/GroupTreeRules.h"
 #include "platform/db/Query.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "support/TreeShape.h"
 #include "support/ModalDialogs.h"
+#include "support/TreeShape.h"
 #include "tablewindow/GroupTreePanel.h"
-#include "library/query/GroupTreeRules.h"
 #include "tablewindow/ImportWindow.h"
-#include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TableWindow.h"
-#include "dataview/TfrmGridField.h"
+#include "tablewindow/TableWindowSeams.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QToolButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using zel::text::IniFile;
@@ -49,17 +49,24 @@ public:
                             "二级部门 varchar(16), 姓名 varchar(20), 性别 varchar(4), 入职日期 datetime, 单价 float, "
                             "数量 integer)"));
         const QVariant null;
-        const QList<QVariantList> rows = {
-            {"机构名称", "设备科", "维修组", "甲", "男", "2018-03-01", 2.5, 4},
-            {"机构名称", "设备科", "检测组", "乙", "女", "2018-12-31 15:30:00", 1.0, null},
-            {"机构名称", "办公室", "", "丙", "", "2019-01-01", 3.0, 3},
-            {"机构名称", "设备科", "维修组", "丁", null, "2019-06-30", 1.5, 2},
-            {"机构名称", "O'Brien", "", "戊", "男", null, 0.0, 0},
-            {"机构名称", "a*b", "", "己", null, null, 0.0, 0},
-            {"机构名称", "axxb", "", "庚", "女", null, 0.0, 0}};
+        const QList<QVariantList> rows = {{"机构名称", "设备科", "维修组", "甲", "男", "2018-03-01", 2.5, 4},
+                                          {"机构名称", "设备科", "检测组", "乙", "女", "2018-12-31 15:30:00", 1.0,
+                                           null},
+                                          {"机构名称", "办公室", "", "丙", "", "2019-01-01", 3.0, 3},
+                                          {"机构名称", "设备科", "维修组", "丁", null, "2019-06-30", 1.5, 2},
+                                          {"机构名称", "O'Brien", "", "戊", "男", null, 0.0, 0},
+                                          {"机构名称", "a*b", "", "己", null, null, 0.0, 0},
+                                          {"机构名称", "axxb", "", "庚", "女", null, 0.0, 0}};
         for (const QVariantList& r : rows)
-            insert(QStringLiteral("人员"), {{"单位", r[0]}, {"部门", r[1]}, {"二级部门", r[2]}, {"姓名", r[3]},
-                                            {"性别", r[4]}, {"入职日期", r[5]}, {"单价", r[6]}, {"数量", r[7]}});
+            insert(QStringLiteral("人员"),
+                   {{"单位", r[0]},
+                    {"部门", r[1]},
+                    {"二级部门", r[2]},
+                    {"姓名", r[3]},
+                    {"性别", r[4]},
+                    {"入职日期", r[5]},
+                    {"单价", r[6]},
+                    {"数量", r[7]}});
         dict(App, QStringLiteral("部门"), {{"CField", "所在部门"}});
         insert(QStringLiteral("usys_system"), {{"AppTitle", App}});
         session().UserLevel = 0;
@@ -145,12 +152,10 @@ void GroupTreeWindowTest::treeModes_data()
     QTest::newRow("three levels by caption")
         << true << QStringList{"所在部门", "二级部门", ""} << ""
         << "全部(a*b(1),axxb(1),O'Brien(1),办公室(1),设备科(3)(检测组(1),维修组(2)))";
-    QTest::newRow("first level empty: the second leads")
-        << true << QStringList{"", "所在部门", ""} << ""
-        << "全部(a*b(1),axxb(1),O'Brien(1),办公室(1),设备科(3))";
-    QTest::newRow("field groups")
-        << false << QStringList{"", "", ""} << "性别"
-        << "全部(性别(男(2),女(2)))";
+    QTest::newRow("first level empty: the second leads") << true << QStringList{"", "所在部门", ""} << ""
+                                                         << "全部(a*b(1),axxb(1),O'Brien(1),办公室(1),设备科(3))";
+    QTest::newRow("field groups") << false << QStringList{"", "", ""} << "性别"
+                                  << "全部(性别(男(2),女(2)))";
 }
 
 void GroupTreeWindowTest::treeModes()
@@ -213,8 +218,8 @@ void GroupTreeWindowTest::emptyValueStaysInDepartment()
     empty->field = QStringLiteral("性别");
     QString filter;
     for (bool levelMode : {true, false}) {
-        QVERIFY(TreeClickFilter(frmDBGrid->context().title, levelMode, *empty, {empty}, frmDBGrid->context().gridRowFilter,
-                                frmDBGrid->ADOQuery, filter));
+        QVERIFY(TreeClickFilter(frmDBGrid->context().title, levelMode, *empty, {empty},
+                                frmDBGrid->context().gridRowFilter, frmDBGrid->ADOQuery, filter));
         frmDBGrid->ADOQuery->setFilter(filter);
         QCOMPARE(f.names(), QStringList{"丁"}); // 丙, 己 (other departments) stay out
     }
@@ -292,8 +297,9 @@ void GroupTreeWindowTest::rangeEntryReadsTheTable()
 void GroupTreeWindowTest::departmentPreset()
 {
     StaffFixture f;
-    f.exec(QStringLiteral("create table 部门信息 (ID int IDENTITY(1,1) PRIMARY KEY, 单位 varchar(16), 部门 varchar(16), "
-                          "二级部门 varchar(16))"));
+    f.exec(
+        QStringLiteral("create table 部门信息 (ID int IDENTITY(1,1) PRIMARY KEY, 单位 varchar(16), 部门 varchar(16), "
+                       "二级部门 varchar(16))"));
     f.insert(QStringLiteral("部门信息"), {{"单位", "机构名称"}, {"部门", "设备科"}, {"二级部门", "维修组"}});
     f.insert(QStringLiteral("部门信息"), {{"单位", "机构名称"}, {"部门", "办公室"}, {"二级部门", ""}});
     const QString title = QStringLiteral("员工档案");
@@ -318,7 +324,8 @@ void GroupTreeWindowTest::categoryPreset()
     StaffFixture f;
     f.exec(QStringLiteral("create table 设备 (ID int IDENTITY(1,1) PRIMARY KEY, 名称 varchar(16), 类别 varchar(16), "
                           "二级分类 varchar(16))"));
-    f.exec(QStringLiteral("create table 设备分类 (ID int IDENTITY(1,1) PRIMARY KEY, 类别 varchar(16), 二级分类 varchar(16))"));
+    f.exec(QStringLiteral(
+        "create table 设备分类 (ID int IDENTITY(1,1) PRIMARY KEY, 类别 varchar(16), 二级分类 varchar(16))"));
     f.insert(QStringLiteral("设备分类"), {{"类别", "仪器"}, {"二级分类", "量具"}});
     f.insert(QStringLiteral("设备"), {{"名称", "卡尺"}, {"类别", "仪器"}, {"二级分类", "量具"}});
     f.insert(QStringLiteral("设备"), {{"名称", "车床"}, {"类别", "机床"}, {"二级分类", ""}});
@@ -379,8 +386,7 @@ void GroupTreeWindowTest::groupSettingsPanel()
     QCOMPARE(ini.readString(App, QStringLiteral("ClassField2")), QStringLiteral("二级部门"));
     QVERIFY(ini.readBool(App, QStringLiteral("ClassDisplay"), false));
     QVERIFY(!panel.GroupPanel->isVisible());
-    QCOMPARE(shape(frmDBGrid->TreeView1),
-             QStringLiteral("全部(a*b,axxb,O'Brien,办公室,设备科(检测组,维修组))"));
+    QCOMPARE(shape(frmDBGrid->TreeView1), QStringLiteral("全部(a*b,axxb,O'Brien,办公室,设备科(检测组,维修组))"));
 }
 
 // A field chosen above the tree adds its values below the root.
@@ -475,8 +481,10 @@ void GroupTreeWindowTest::recordCountKeepsTheView_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("显示记录数") << "mnuRecord" << "维修组(2)";
-    QTest::newRow("刷新") << "mnuRefresh" << "维修组";
+    QTest::newRow("显示记录数") << "mnuRecord"
+                                << "维修组(2)";
+    QTest::newRow("刷新") << "mnuRefresh"
+                          << "维修组";
 }
 
 void GroupTreeWindowTest::recordCountKeepsTheView()
@@ -490,7 +498,8 @@ void GroupTreeWindowTest::recordCountKeepsTheView()
     OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
     QVERIFY(frmDBGrid);
     QTreeWidget* tree = frmDBGrid->TreeView1;
-    const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("设备科"), Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("设备科"),
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
     QCOMPARE(found.size(), 1);
     found.first()->setExpanded(true);
     QVERIFY(click({"全部", "设备科", "维修组"}));
@@ -528,8 +537,8 @@ void GroupTreeWindowTest::calculatedColumns()
 
     zel::db::DataSet* ds = frmDBGrid->ADOQuery;
     zel::db::Field* calc = ds->fieldByName(QStringLiteral("CalcField0"));
-    QCOMPARE(calc->displayTextAt(0), QStringLiteral("10"));  // 2.5 * 4
-    QCOMPARE(calc->displayTextAt(1), QString());             // 数量 null reads 0
+    QCOMPARE(calc->displayTextAt(0), QStringLiteral("10")); // 2.5 * 4
+    QCOMPARE(calc->displayTextAt(1), QString());            // 数量 null reads 0
     QCOMPARE(calc->displayTextAt(2), QStringLiteral("9"));
     QCOMPARE(ds->fieldByName(QStringLiteral("CalcField1"))->displayTextAt(0), QString());
     zel::db::Field* number = ds->fieldByName(QStringLiteral("CalcField2"));
@@ -583,7 +592,8 @@ void GroupTreeWindowTest::fieldViewWritesSettings()
     QCOMPARE(frmDBGrid->ShowGridFieldView(), 1);
     QVERIFY(seen);
     const IniFile ini(settings::viewFilePath());
-    QCOMPARE(ini.readString(App, QStringLiteral("FieldList")), QStringLiteral("姓名,部门,二级部门,性别,入职日期,单价,数量"));
+    QCOMPARE(ini.readString(App, QStringLiteral("FieldList")),
+             QStringLiteral("姓名,部门,二级部门,性别,入职日期,单价,数量"));
     QCOMPARE(ini.readInteger(App, QStringLiteral("CalcFieldCount"), -1), 1);
     QCOMPARE(ini.readString(App, QStringLiteral("CalcField0")), QStringLiteral("金额:单价*数量"));
 }

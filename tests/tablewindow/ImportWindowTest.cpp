@@ -9,28 +9,28 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/office/ZipPackage.h"
+#include "platform/sources/MemoryTable.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/EquipmentImportCheck.h"
 #include "tablewindow/ImportWindow.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
-#include "platform/sources/MemoryTable.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QImage>
-#include <QPixmap>
-#include <QTabWidget>
-#include <QTableWidget>
 #include <QDialog>
 #include <QFileDialog>
-#include <QTemporaryDir>
-#include <QRadioButton>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zel;
@@ -55,9 +55,10 @@ class PeopleFixture : public TableFixture {
 public:
     PeopleFixture()
     {
-        exec(QStringLiteral("create table 人员档案 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20), "
-                            "性别 varchar(2), 出生年月 DateTime, 身份证号 varchar(18), 部门 varchar(20), 工资 Currency, "
-                            "备注 Text)"));
+        exec(QStringLiteral(
+            "create table 人员档案 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 姓名 varchar(20), "
+            "性别 varchar(2), 出生年月 DateTime, 身份证号 varchar(18), 部门 varchar(20), 工资 Currency, "
+            "备注 Text)"));
         dict(App, QStringLiteral("姓名"), {{"CField", "姓名"}});
         dict(App, QStringLiteral("工资"), {{"CField", "工资"}});
         session().UserLevel = 0;
@@ -202,8 +203,9 @@ private slots:
         const QString book = dir + QStringLiteral("/人员档案.xls");
         onModal(confirm);
         ImportFileIntoWindow(*frmDBGrid, book, true, false);
-        QCOMPARE(seen, (QStringList{"退休导入", "EXCEL批量退休在册人员入库", "待入库退休在册人员数据源",
-                                    "退休在册人员入库格式说明", "身份证号"}));
+        QCOMPARE(seen,
+                 (QStringList{"退休导入", "EXCEL批量退休在册人员入库", "待入库退休在册人员数据源",
+                              "退休在册人员入库格式说明", "身份证号"}));
         QCOMPARE(f.rows(), 20);
         f.exec(QStringLiteral("update 人员档案 set 工资=0"));
         onModal(confirm);
@@ -232,9 +234,11 @@ private slots:
             buffer.open(QIODevice::WriteOnly);
             QVERIFY(face.save(&buffer, "PNG"));
             const QByteArray pdf("%PDF-1.4 not a picture");
-            const QList<QPair<QVariant, QVariant>> rows = {
-                {png, QStringLiteral(".JPG")}, {pdf, QStringLiteral(".pdf")}, {QVariant(), QStringLiteral(".doc")},
-                {pdf, QVariant()}, {png, QStringLiteral(".bmp")}};
+            const QList<QPair<QVariant, QVariant>> rows = {{png, QStringLiteral(".JPG")},
+                                                           {pdf, QStringLiteral(".pdf")},
+                                                           {QVariant(), QStringLiteral(".doc")},
+                                                           {pdf, QVariant()},
+                                                           {png, QStringLiteral(".bmp")}};
             for (const auto& [data, ext] : rows)
                 other.execute(QStringLiteral("insert into 照片表 values ('张伟', :p, :e)"),
                               {{QStringLiteral("p"), data}, {QStringLiteral("e"), ext}});
@@ -350,19 +354,23 @@ private slots:
         QFETCH(QString, message);
         PeopleFixture f;
         OpenApplication(TableFixture::app(App), QStringLiteral("人员档案"), QString());
-        QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>姓名</t></is></c></row>";
+        QByteArray sheet =
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>姓名</t></is></c></row>";
         for (int r = 2; r <= 100001; ++r)
-            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r)
+                + "\"><v>1</v></c></row>";
         sheet += "</sheetData></worksheet>";
         zel::office::ZipPackage book;
         book.setPart(QStringLiteral("xl/workbook.xml"),
-                     "<workbook xmlns:r=\"r\"><sheets><sheet name=\"人员档案\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+                     "<workbook xmlns:r=\"r\"><sheets><sheet name=\"人员档案\" sheetId=\"1\" "
+                     "r:id=\"rId1\"/></sheets></workbook>");
         book.setPart(QStringLiteral("xl/_rels/workbook.xml.rels"),
                      "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
         book.setPart(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
         const QString path = f.dir.filePath(QStringLiteral("稀疏.xlsx"));
         book.save(path);
-        PreviewExcelImportHook = [outOfMemory](TfrmDBGrid&, zel::sources::ExternalSource& s, const QString&) -> QString {
+        PreviewExcelImportHook = [outOfMemory](TfrmDBGrid&, zel::sources::ExternalSource& s,
+                                               const QString&) -> QString {
             if (outOfMemory)
                 throw std::bad_alloc();
             return s.tableNames().value(0);
@@ -381,7 +389,8 @@ private slots:
     void equipmentCheck()
     {
         TableFixture f;
-        f.exec(QStringLiteral("create table 设备分类 (类别 varchar(20), 二级分类 varchar(20), 三级分类 varchar(20), 部门 varchar(20))"));
+        f.exec(QStringLiteral(
+            "create table 设备分类 (类别 varchar(20), 二级分类 varchar(20), 三级分类 varchar(20), 部门 varchar(20))"));
         f.exec(QStringLiteral("create table 品牌型号 (品牌 varchar(20), 型号 varchar(20), 部门 varchar(20))"));
         f.exec(QStringLiteral("insert into 设备分类 values ('电脑', '台式', null, '设备科')"));
         f.exec(QStringLiteral("insert into 品牌型号 values ('联想', 'M1', '设备科')"));
@@ -390,7 +399,8 @@ private slots:
             columns << zel::sources::ExternalColumn{QString::fromUtf8(n)};
         auto sheet = std::make_shared<zel::sources::MemoryTable>(
             QStringLiteral("装备入库"), columns,
-            QList<QVariantList>{{"电脑", "台式", "联想", "M1", 3}, {"打印机", QVariant(), "联想", "M9", 301}}, QString());
+            QList<QVariantList>{{"电脑", "台式", "联想", "M1", 3}, {"打印机", QVariant(), "联想", "M9", 301}},
+            QString());
         QStringList errors;
         QStringList missing;
         QCOMPARE(CheckEquipmentImport(*sheet, f.db(), QString(), QStringLiteral("a.xls"), errors, missing), 3);
@@ -400,7 +410,8 @@ private slots:
         QCOMPARE(EquipmentDeptCondition({}), QString());
         QCOMPARE(EquipmentDeptCondition({"设备科", "维修'组"}),
                  QStringLiteral("部门='设备科' and 二级部门='维修''组'"));
-        QVERIFY(RecordExists(f.db(), QString(), QStringLiteral("品牌型号"), QStringLiteral("品牌"), QStringLiteral("联想")));
+        QVERIFY(RecordExists(f.db(), QString(), QStringLiteral("品牌型号"), QStringLiteral("品牌"),
+                             QStringLiteral("联想")));
         QVERIFY(RecordExists(f.db(), EquipmentDeptCondition({"设备科"}), QStringLiteral("品牌型号"),
                              QStringLiteral("品牌"), QStringLiteral("联想")));
         QVERIFY(!RecordExists(f.db(), EquipmentDeptCondition({"办公室"}), QStringLiteral("品牌型号"),

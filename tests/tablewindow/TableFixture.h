@@ -12,8 +12,8 @@
 #include "library/directory/OrgTree.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Query.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "support/RecordedMessages.h"
 #include "tablewindow/TfrmDBGrid.h"
 

@@ -4,10 +4,10 @@
 
 #include "TableFixture.h"
 
-#include "library/directory/CurrentApplication.h"
-#include "library/query/Conditions.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/directory/CurrentApplication.h"
+#include "library/query/Conditions.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "tablewindow/CellColours.h"
@@ -87,13 +87,20 @@ void TableWindowRulesTest::composeRowFilter_data()
     QTest::addColumn<QString>("extra");
     QTest::addColumn<QString>("expected");
     const QString dept = QStringLiteral("(部门='设备科')");
-    QTest::newRow("administrator: extra filter alone") << true << dept << "年龄>30" << "年龄>30";
-    QTest::newRow("administrator without extra filter") << true << dept << "" << "";
-    QTest::newRow("user: department and extra filter") << false << dept << "年龄>30" << "(部门='设备科') and (年龄>30)";
-    QTest::newRow("user: an or stays inside") << false << dept << "a=1 or b=2" << "(部门='设备科') and (a=1 or b=2)";
-    QTest::newRow("user: birthday request") << false << dept << "本周生日,出生日期" << "(部门='设备科') and 本周生日,出生日期";
+    QTest::newRow("administrator: extra filter alone") << true << dept << "年龄>30"
+                                                       << "年龄>30";
+    QTest::newRow("administrator without extra filter") << true << dept << ""
+                                                        << "";
+    QTest::newRow("user: department and extra filter") << false << dept << "年龄>30"
+                                                       << "(部门='设备科') and (年龄>30)";
+    QTest::newRow("user: an or stays inside") << false << dept << "a=1 or b=2"
+                                              << "(部门='设备科') and (a=1 or b=2)";
+    QTest::newRow("user: birthday request") << false << dept << "本周生日,出生日期"
+                                            << "(部门='设备科') and 本周生日,出生日期";
     QTest::newRow("user: department alone") << false << dept << "  " << dept;
-    QTest::newRow("user without department") << false << "" << "年龄>30" << "年龄>30";
+    QTest::newRow("user without department") << false << ""
+                                             << "年龄>30"
+                                             << "年龄>30";
 }
 
 void TableWindowRulesTest::composeRowFilter()
@@ -108,16 +115,17 @@ void TableWindowRulesTest::composeRowFilter()
 void TableWindowRulesTest::fileNoticeMatchesWholeEntries()
 {
     TableFixture f;
-    f.exec(QStringLiteral("create table 文件通知 (ID int IDENTITY(1,1) PRIMARY KEY, 标题 varchar(20), 权限 varchar(100))"));
-    const QStringList rows[] = {{"甲", "张三"},          {"乙", "李四,张三"},  {"丙", "王五，张三 ,赵六"}, {"丁", "张三丰"},
-                                {"戊", "王张三"},        {"己", "李四、张三"}, {"庚", "O'Neil;张三"},   {"辛", ""},
-                                {"壬", "李四,,王五"}};
+    f.exec(QStringLiteral(
+        "create table 文件通知 (ID int IDENTITY(1,1) PRIMARY KEY, 标题 varchar(20), 权限 varchar(100))"));
+    const QStringList rows[] = {{"甲", "张三"},        {"乙", "李四,张三"}, {"丙", "王五，张三 ,赵六"},
+                                {"丁", "张三丰"},      {"戊", "王张三"},    {"己", "李四、张三"},
+                                {"庚", "O'Neil;张三"}, {"辛", ""},          {"壬", "李四,,王五"}};
     for (const QStringList& r : rows)
         f.insert(QStringLiteral("文件通知"), {{"标题", r[0]}, {"权限", r[1]}});
 
     auto titles = [&f](bool administrator, const QString& user) {
-        const GridStatement st = GridQueryStatement(QStringLiteral("文件通知查询"), administrator, user, QStringLiteral("文件通知"),
-                                                    QString(), QString());
+        const GridStatement st = GridQueryStatement(QStringLiteral("文件通知查询"), administrator, user,
+                                                    QStringLiteral("文件通知"), QString(), QString());
         zel::db::Query q(&f.db());
         q.setSql(st.sql);
         for (const auto& [name, value] : st.params)
@@ -144,19 +152,20 @@ void TableWindowRulesTest::titleKeyedItems_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("expected");
     const QStringList none;
-    QTest::newRow("ordinary") << "人员档案"
-                              << QStringList{"SBTJ.visible=false", "bfbatch.visible=false", "btnMobile.visible=false",
-                                             "btndfcalc.visible=false", "btngh.visible=false", "ghbatch.visible=false",
-                                             "ghbtn.visible=false", "mnudata.visible=true"};
+    QTest::newRow("ordinary") << "人员档案" << QStringList{"SBTJ.visible=false",      "bfbatch.visible=false",
+                                                           "btnMobile.visible=false", "btndfcalc.visible=false",
+                                                           "btngh.visible=false",     "ghbatch.visible=false",
+                                                           "ghbtn.visible=false",     "mnudata.visible=true"};
     QTest::newRow("retired staff") << "退休在册人员" << QStringList{"sysmnuEdit.visible=false"};
     QTest::newRow("equipment") << "设备管理" << QStringList{"SBTJ.visible=true"};
     QTest::newRow("scrapping") << "设备报废" << QStringList{"bfbatch.visible=true", "mnudata.visible=false"};
     QTest::newRow("stock out") << "装备出库"
-                               << QStringList{"RKXLS.visible=false", "btnZBCRK.caption=出库", "btnZBCRK.hint=装备批量出库",
-                                              "btnZBCRK.visible=true", "mnudata.caption=装备出库"};
+                               << QStringList{"RKXLS.visible=false", "btnZBCRK.caption=出库",
+                                              "btnZBCRK.hint=装备批量出库", "btnZBCRK.visible=true",
+                                              "mnudata.caption=装备出库"};
     QTest::newRow("stock in") << "装备入库"
-                              << QStringList{"CKXLS.visible=false", "btnZBCRK.caption=入库", "btnZBCRK.hint=装备批量入库",
-                                             "mnudata.caption=批量入库"};
+                              << QStringList{"CKXLS.visible=false", "btnZBCRK.caption=入库",
+                                             "btnZBCRK.hint=装备批量入库", "mnudata.caption=批量入库"};
     QTest::newRow("loans: import hidden after the scrapping rule showed it")
         << "设备借出" << QStringList{"jcbatch.visible=true", "jcbtn.visible=true", "mnudata.visible=false"};
     QTest::newRow("returns") << "设备归还" << QStringList{"ghbatch.visible=true", "ghbtn.visible=true"};
@@ -173,9 +182,10 @@ void TableWindowRulesTest::titleKeyedItems()
     QFETCH(QString, caption);
     QFETCH(QStringList, expected);
     const ItemChanges changes = TitleKeyedItems(caption) + TitleKeyedButtons(caption);
-    const QStringList all = finalStates(changes, {"sysmnuEdit", "SBTJ", "bfbatch", "mnudata", "btnZBCRK", "RKXLS", "CKXLS",
-                                                  "jcbatch", "jcbtn", "ghbatch", "ghbtn", "btndfcalc", "btnxj", "btngh",
-                                                  "btnTM", "btnMobile", "btnpwd"});
+    const QStringList all = finalStates(changes,
+                                        {"sysmnuEdit", "SBTJ", "bfbatch", "mnudata", "btnZBCRK", "RKXLS", "CKXLS",
+                                         "jcbatch", "jcbtn", "ghbatch", "ghbtn", "btndfcalc", "btnxj", "btngh", "btnTM",
+                                         "btnMobile", "btnpwd"});
     for (const QString& e : expected)
         QVERIFY2(all.contains(e), qPrintable(e + QStringLiteral(" not in ") + all.join(QLatin1Char(' '))));
     if (caption != QStringLiteral("装备交接清单"))
@@ -189,30 +199,44 @@ void TableWindowRulesTest::rightsItems_data()
     QTest::addColumn<QString>("mode");   // "", "update" (read-only) or "query"
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("user with add only")
-        << 2 << "A" << "" << "x"
-        << QStringList{"btnAdd.visible=true", "btnDel.visible=false", "btnModi.visible=true", "btnPrint.visible=false",
-                       "mnuDel.enabled=false", "mnudup.enabled=false", "mnuExport.enabled=false", "mnudata.enabled=false",
-                       "MenuItem6.enabled=false", "MenuItem7.enabled=false"};
+    QTest::newRow("user with add only") << 2 << "A"
+                                        << ""
+                                        << "x" << QStringList{"btnAdd.visible=true",     "btnDel.visible=false",
+                                                              "btnModi.visible=true",    "btnPrint.visible=false",
+                                                              "mnuDel.enabled=false",    "mnudup.enabled=false",
+                                                              "mnuExport.enabled=false", "mnudata.enabled=false",
+                                                              "MenuItem6.enabled=false", "MenuItem7.enabled=false"};
     QTest::newRow("user with every right")
-        << 2 << "ADUPE" << "" << "x"
+        << 2 << "ADUPE"
+        << ""
+        << "x"
         << QStringList{"btnDel.visible=true", "mnuMul.enabled=true", "printview.enabled=true", "btnData2.enabled=true",
                        "btnData1.enabled=false"};
-    QTest::newRow("administrator keeps the designed items") << 0 << "" << "" << "x" << QStringList{};
+    QTest::newRow("administrator keeps the designed items") << 0 << ""
+                                                            << ""
+                                                            << "x" << QStringList{};
     QTest::newRow("read-only application")
-        << 2 << "ADUPE" << "update" << "x"
+        << 2 << "ADUPE"
+        << "update"
+        << "x"
         << QStringList{"btnAdd.visible=false", "btnEdit.visible=false", "btnModi.visible=true", "mnuIns.enabled=false",
                        "mnucarr.visible=false"};
     QTest::newRow("administrator on the attendance sheet")
-        << 0 << "" << "" << "考勤登记表" << QStringList{"btnAdd.visible=false", "mnuEmpty.enabled=false"};
-    QTest::newRow("query mode")
-        << 0 << "" << "query" << "x"
-        << QStringList{"btnSave.visible=false", "EditMode.enabled=false", "DBGrid1.readonly=true",
-                       "mnudbComboboxLine.visible=false"};
-    QTest::newRow("deleting the dead for an administrator")
-        << 0 << "" << "update" << "死亡人员" << QStringList{"mnuEmpty.enabled=true"};
+        << 0 << ""
+        << ""
+        << "考勤登记表" << QStringList{"btnAdd.visible=false", "mnuEmpty.enabled=false"};
+    QTest::newRow("query mode") << 0 << ""
+                                << "query"
+                                << "x"
+                                << QStringList{"btnSave.visible=false", "EditMode.enabled=false",
+                                               "DBGrid1.readonly=true", "mnudbComboboxLine.visible=false"};
+    QTest::newRow("deleting the dead for an administrator") << 0 << ""
+                                                            << "update"
+                                                            << "死亡人员" << QStringList{"mnuEmpty.enabled=true"};
     QTest::newRow("retired staff: no edit buttons")
-        << 2 << "ADUPE" << "" << "退休在册人员" << QStringList{"btnAdd.visible=false", "btnCancel.visible=false"};
+        << 2 << "ADUPE"
+        << ""
+        << "退休在册人员" << QStringList{"btnAdd.visible=false", "btnCancel.visible=false"};
 }
 
 void TableWindowRulesTest::rightsItems()
@@ -241,13 +265,34 @@ void TableWindowRulesTest::gridRecordRights_data()
     QTest::addColumn<QString>("mode");   // "", "update" (read-only) or "query"
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("allowed"); // letters: A add, U update, D delete
-    QTest::newRow("browse, print and export only") << 2 << "PE" << "" << "x" << "";
-    QTest::newRow("add only") << 2 << "A" << "" << "x" << "A";
-    QTest::newRow("change and delete") << 2 << "UD" << "" << "x" << "UD";
-    QTest::newRow("administrator without rights rows") << 0 << "" << "" << "x" << "AUD";
-    QTest::newRow("read-only application") << 2 << "ADU" << "update" << "x" << "U";
-    QTest::newRow("administrator on the attendance sheet") << 0 << "" << "" << "考勤登记表" << "U";
-    QTest::newRow("query mode") << 0 << "" << "query" << "x" << "";
+    QTest::newRow("browse, print and export only") << 2 << "PE"
+                                                   << ""
+                                                   << "x"
+                                                   << "";
+    QTest::newRow("add only") << 2 << "A"
+                              << ""
+                              << "x"
+                              << "A";
+    QTest::newRow("change and delete") << 2 << "UD"
+                                       << ""
+                                       << "x"
+                                       << "UD";
+    QTest::newRow("administrator without rights rows") << 0 << ""
+                                                       << ""
+                                                       << "x"
+                                                       << "AUD";
+    QTest::newRow("read-only application") << 2 << "ADU"
+                                           << "update"
+                                           << "x"
+                                           << "U";
+    QTest::newRow("administrator on the attendance sheet") << 0 << ""
+                                                           << ""
+                                                           << "考勤登记表"
+                                                           << "U";
+    QTest::newRow("query mode") << 0 << ""
+                                << "query"
+                                << "x"
+                                << "";
 }
 
 void TableWindowRulesTest::gridRecordRights()
@@ -276,8 +321,9 @@ void TableWindowRulesTest::recordItems()
     in.fieldEmpty = [](const QString& field) { return field == QStringLiteral("销假时间"); };
     in.hasRecords = false;
     QStringList s = finalStates(RecordItems(in), {"btnDel", "btnModi", "btnPrint", "btnSave", "btnxj", "mnuAge"});
-    QCOMPARE(s, QStringList({"btnDel.enabled=false", "btnModi.enabled=false", "btnPrint.enabled=false",
-                             "btnSave.enabled=false", "btnxj.enabled=false", "mnuAge.visible=false"}));
+    QCOMPARE(s,
+             QStringList({"btnDel.enabled=false", "btnModi.enabled=false", "btnPrint.enabled=false",
+                          "btnSave.enabled=false", "btnxj.enabled=false", "mnuAge.visible=false"}));
     in.hasRecords = true;
     s = finalStates(RecordItems(in), {"btnxj"});
     QCOMPARE(s, QStringList({"btnxj.enabled=true"}));
@@ -300,16 +346,26 @@ void TableWindowRulesTest::statusTexts_data()
     QTest::addColumn<QString>("panel2");
     QTest::addColumn<QString>("panel4");
     QTest::addColumn<QString>("label");
-    QTest::newRow("no records") << -1 << 0 << int(State::Browse) << true << false << false << "" << "0" << "只读|浏览"
+    QTest::newRow("no records") << -1 << 0 << int(State::Browse) << true << false << false << ""
+                                << "0"
+                                << "只读|浏览"
                                 << "记录数:0";
     QTest::newRow("browsing, switch offered") << 3 << 12 << int(State::Browse) << false << true << false << "人数"
-                                              << "3/12" << "浏览|Ctrl+E 切换编辑模式" << "人数:3/12";
+                                              << "3/12"
+                                              << "浏览|Ctrl+E 切换编辑模式"
+                                              << "人数:3/12";
     QTest::newRow("inserting in carry mode") << 13 << 13 << int(State::Insert) << false << true << true << ""
-                                             << "13/13" << "添加新记录|携带模式" << "记录数:13/13";
-    QTest::newRow("editing") << 1 << 1 << int(State::Edit) << false << false << false << "" << "1/1" << "编辑记录"
+                                             << "13/13"
+                                             << "添加新记录|携带模式"
+                                             << "记录数:13/13";
+    QTest::newRow("editing") << 1 << 1 << int(State::Edit) << false << false << false << ""
+                             << "1/1"
+                             << "编辑记录"
                              << "记录数:1/1";
     QTest::newRow("closed keeps the text") << -1 << 0 << int(State::Inactive) << false << false << false << ""
-                                           << "0" << "(before)" << "记录数:0";
+                                           << "0"
+                                           << "(before)"
+                                           << "记录数:0";
 }
 
 void TableWindowRulesTest::statusTexts()
@@ -350,13 +406,20 @@ void TableWindowRulesTest::rowBackground_data()
     QTest::newRow("leave ended") << "请假登记" << QVariantMap{{"销假时间", QDate(2024, 1, 1)}} << 2 << qint64(-1);
     QTest::newRow("vehicle out") << "车辆派遣" << QVariantMap{{"回车时间", null}, {"车辆状态", "已派出"}} << 1
                                  << qint64(RowColorYellow);
-    QTest::newRow("file not returned: empty text") << "密件借出" << QVariantMap{{"归还时间", ""}} << 1 << qint64(RowColorYellow);
-    QTest::newRow("loan due later") << "借阅查询" << QVariantMap{{"归还时间", null}, {"应归还时间", QDateTime(QDate(2024, 4, 1), QTime())}}
+    QTest::newRow("file not returned: empty text")
+        << "密件借出" << QVariantMap{{"归还时间", ""}} << 1 << qint64(RowColorYellow);
+    QTest::newRow("loan due later") << "借阅查询"
+                                    << QVariantMap{{"归还时间", null},
+                                                   {"应归还时间", QDateTime(QDate(2024, 4, 1), QTime())}}
                                     << 1 << qint64(RowColorRed);
-    QTest::newRow("loan due earlier") << "借阅归还" << QVariantMap{{"归还时间", null}, {"应归还时间", QDateTime(QDate(2024, 1, 1), QTime())}}
+    QTest::newRow("loan due earlier") << "借阅归还"
+                                      << QVariantMap{{"归还时间", null},
+                                                     {"应归还时间", QDateTime(QDate(2024, 1, 1), QTime())}}
                                       << 1 << qint64(RowColorYellow);
-    QTest::newRow("health: 稍关注") << "三知工作" << QVariantMap{{"总体分析结论", " 稍关注 "}} << 1 << qint64(RowColorBlue);
-    QTest::newRow("health: 重点关注") << "基层三知工作" << QVariantMap{{"总体分析结论", "重点关注"}} << 1 << qint64(RowColorRed);
+    QTest::newRow("health: 稍关注") << "三知工作" << QVariantMap{{"总体分析结论", " 稍关注 "}} << 1
+                                    << qint64(RowColorBlue);
+    QTest::newRow("health: 重点关注") << "基层三知工作" << QVariantMap{{"总体分析结论", "重点关注"}} << 1
+                                      << qint64(RowColorRed);
     QTest::newRow("health: other") << "三知工作" << QVariantMap{{"总体分析结论", "良好"}} << 2 << qint64(-1);
 }
 
@@ -411,13 +474,28 @@ void TableWindowRulesTest::readApplication()
     TableFixture f;
     session().UserLevel = 0;
     const int id = f.insert(QStringLiteral("usys_system"),
-                            {{"AppTitle", "人员档案"}, {"FirstTable", "dbo.人员表"}, {"FirstFieldlist", "姓名,部门"}, {"Flag", "1"},
-                             {"ShareFlag", true}, {"RecordHints", "人数"}, {"ReportTitle", "人员名册"}, {"DeptIDName", " 部门 "},
-                             {"QueryMode", false}, {"sFilter", "录入人=UserName"}, {"PageCount", 0}, {"FormStyle", 2}});
+                            {{"AppTitle", "人员档案"},
+                             {"FirstTable", "dbo.人员表"},
+                             {"FirstFieldlist", "姓名,部门"},
+                             {"Flag", "1"},
+                             {"ShareFlag", true},
+                             {"RecordHints", "人数"},
+                             {"ReportTitle", "人员名册"},
+                             {"DeptIDName", " 部门 "},
+                             {"QueryMode", false},
+                             {"sFilter", "录入人=UserName"},
+                             {"PageCount", 0},
+                             {"FormStyle", 2}});
     f.insert(QStringLiteral("usys_system"), {{"AppTitle", "人员档案"}, {"FirstTable", ""}, {"Flag", ""}});
     const int formId = f.insert(QStringLiteral("usys_system"),
-                                {{"AppTitle", "人员档案"}, {"FirstTable", "人员表"}, {"Flag", "0"}, {"PageCount", 0},
-                                 {"FormStyle", 2}, {"ShortCut", true}, {"ExtTable", false}, {"DatabasAlias", " 外库 "}});
+                                {{"AppTitle", "人员档案"},
+                                 {"FirstTable", "人员表"},
+                                 {"Flag", "0"},
+                                 {"PageCount", 0},
+                                 {"FormStyle", 2},
+                                 {"ShortCut", true},
+                                 {"ExtTable", false},
+                                 {"DatabasAlias", " 外库 "}});
     session().CurrentUserName = QStringLiteral("张三");
 
     const std::optional<ApplicationRow> grid = ReadApplication(QStringLiteral("人员档案"), QStringLiteral("1"));
@@ -460,8 +538,14 @@ void TableWindowRulesTest::readApplicationRowStopsAtMissingColumn()
     // An older registry without QueryField: the columns after it are not read, even where present.
     TableFixture f;
     const int id = f.insert(QStringLiteral("usys_system"),
-                            {{"AppTitle", "旧应用"}, {"FirstTable", "旧表"}, {"Flag", "1"}, {"DDLSQL", "update 旧表 set a=1"},
-                             {"DDLHint", "已更新"}, {"QueryField", "姓名"}, {"RecordHints", "人数"}, {"ReportTitle", "名册"}});
+                            {{"AppTitle", "旧应用"},
+                             {"FirstTable", "旧表"},
+                             {"Flag", "1"},
+                             {"DDLSQL", "update 旧表 set a=1"},
+                             {"DDLHint", "已更新"},
+                             {"QueryField", "姓名"},
+                             {"RecordHints", "人数"},
+                             {"ReportTitle", "名册"}});
     zel::db::Query q(&f.db());
     q.setSql(QStringLiteral("select ID, AppTitle, FirstTable, Flag, DDLSQL, DDLHint, RecordHints, ReportTitle "
                             "from usys_system where ID=:ID"));

@@ -7,30 +7,30 @@
 
 #include "library/directory/CurrentApplication.h"
 
-#include "library/directory/OrgTree.h"
+#include "dataview/TfrmFont.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/directory/OrgTree.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ModalDialogs.h"
 #include "tablewindow/RecordHint.h"
 #include "tablewindow/TableWindow.h"
-#include "dataview/TfrmFont.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
-#include <QMenu>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QLayout>
 #include <QStatusBar>
-#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -58,14 +58,19 @@ public:
                                           {"机构名称", "办公室", "", "丙", "3", 300, null},
                                           {"机构名称", "设备科", "维修组", "丁", "4", 400, null}};
         for (const QVariantList& r : rows)
-            insert(QStringLiteral("人员"), {{"单位", r[0]}, {"部门", r[1]}, {"二级部门", r[2]}, {"姓名", r[3]},
-                                            {"电话", r[4]}, {"工资", r[5]}, {"备注", r[6]}});
+            insert(QStringLiteral("人员"),
+                   {{"单位", r[0]},
+                    {"部门", r[1]},
+                    {"二级部门", r[2]},
+                    {"姓名", r[3]},
+                    {"电话", r[4]},
+                    {"工资", r[5]},
+                    {"备注", r[6]}});
         dict(App, QStringLiteral("姓名"), {{"CField", "职工姓名"}});
         dict(App, QStringLiteral("工资"), {{"CField", "月工资"}, {"fvtSum", true}});
         session().UserLevel = 0;
         session().CurrentUserName = QStringLiteral("admin");
     }
-
 };
 
 } // namespace
@@ -200,10 +205,14 @@ void TableWindowTest::failingFilterShowsNothing_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("filter");
-    QTest::newRow("unknown field") << "人员" << "不存在='x'";
-    QTest::newRow("syntax") << "人员" << "姓名 = = 'x'";
-    QTest::newRow("wrong value type") << "人员" << "工资 > 'abc'";
-    QTest::newRow("missing table") << "没有的表" << "";
+    QTest::newRow("unknown field") << "人员"
+                                   << "不存在='x'";
+    QTest::newRow("syntax") << "人员"
+                            << "姓名 = = 'x'";
+    QTest::newRow("wrong value type") << "人员"
+                                      << "工资 > 'abc'";
+    QTest::newRow("missing table") << "没有的表"
+                                   << "";
 }
 
 void TableWindowTest::failingFilterShowsNothing()
@@ -271,8 +280,9 @@ void TableWindowTest::settingsButtonPopsUpLookMenu()
     });
     frmDBGrid->item(QStringLiteral("ToolButton2"))->trigger();
     QTRY_VERIFY(!captions.isEmpty());
-    QCOMPARE(captions, QStringList({"水平/垂直网格线", "水平网格线", "垂直网格线", "空网格线", "显示工具栏文字",
-                                    "内容设置...", "标题设置..."}));
+    QCOMPARE(captions,
+             QStringList({"水平/垂直网格线", "水平网格线", "垂直网格线", "空网格线", "显示工具栏文字", "内容设置...",
+                          "标题设置..."}));
 }
 
 // 列表维护 in the 表格 menu opens onto the upkeep of the lookup tables and the value lists.
@@ -446,7 +456,8 @@ void TableWindowTest::repointsAtAnotherTable()
     f.exec(QStringLiteral("create table 设备 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(10), 名称 varchar(20))"));
     f.insert(QStringLiteral("设备"), {{"编号", "S1"}, {"名称", "台式机"}});
     OpenApplication(TableFixture::app(App), QStringLiteral("人员"), QString());
-    frmDBGrid->RepointApplication(TableFixture::app(QStringLiteral("设备"), 2), QStringLiteral("设备"), QStringLiteral("编号='S1'"));
+    frmDBGrid->RepointApplication(TableFixture::app(QStringLiteral("设备"), 2), QStringLiteral("设备"),
+                                  QStringLiteral("编号='S1'"));
     QCOMPARE(frmDBGrid->windowTitle(), QStringLiteral("设备"));
     QCOMPARE(frmDBGrid->ADOQuery->recordCount(), 1);
     QVERIFY(frmDBGrid->DBGrid1->findColumn(QStringLiteral("名称")) >= 0);
@@ -486,8 +497,13 @@ void TableWindowTest::navigatorOpensRegisteredApplication()
 {
     PeopleFixture f;
     const int id = f.insert(QStringLiteral("usys_system"),
-                            {{"AppTitle", App}, {"FirstTable", "人员"}, {"FirstFieldlist", "姓名,工资"}, {"Flag", "1"},
-                             {"RecordHints", "人数"}, {"ReportTitle", "名册"}, {"sFilter", "工资>=200"}});
+                            {{"AppTitle", App},
+                             {"FirstTable", "人员"},
+                             {"FirstFieldlist", "姓名,工资"},
+                             {"Flag", "1"},
+                             {"RecordHints", "人数"},
+                             {"ReportTitle", "名册"},
+                             {"sFilter", "工资>=200"}});
     session().LibraryReady = true;
     // As the launcher opens a navigator entry: the application read from its registry row.
     auto open = [](const QString& title) {

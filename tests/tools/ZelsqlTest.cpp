@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <memory>
-#include <vector>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -70,20 +70,20 @@ private slots:
     void resultSetsAsTabSeparatedText()
     {
         QCOMPARE(zelsql({QStringLiteral("--create"), library}).exitCode, 0);
-        const Result r = zelsql({library,
-                                 QStringLiteral("create table 设备 (id integer, 名称 varchar(20), 说明 memo, 价格 float)"),
-                                 QStringLiteral("insert into 设备 values (1, '车床', null, 1.5)"),
-                                 QStringLiteral("insert into 设备 values (2, 'a\tb\\c', '第一行\n第二行', 2)"),
-                                 QStringLiteral("select * from 设备 order by id"),
-                                 QStringLiteral("update 设备 set 价格 = 3"),
-                                 QStringLiteral("select count(*) as n from 设备 where 价格 = 3")});
+        const Result r = zelsql(
+            {library, QStringLiteral("create table 设备 (id integer, 名称 varchar(20), 说明 memo, 价格 float)"),
+             QStringLiteral("insert into 设备 values (1, '车床', null, 1.5)"),
+             QStringLiteral("insert into 设备 values (2, 'a\tb\\c', '第一行\n第二行', 2)"),
+             QStringLiteral("select * from 设备 order by id"), QStringLiteral("update 设备 set 价格 = 3"),
+             QStringLiteral("select count(*) as n from 设备 where 价格 = 3")});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("id\t名称\t说明\t价格\n"
-                                       "1\t车床\t\t1.5\n"
-                                       "2\ta\\tb\\\\c\t第一行\\n第二行\t2\n"
-                                       "n\n"
-                                       "2\n"));
+        QCOMPARE(r.out,
+                 QStringLiteral("id\t名称\t说明\t价格\n"
+                                "1\t车床\t\t1.5\n"
+                                "2\ta\\tb\\\\c\t第一行\\n第二行\t2\n"
+                                "n\n"
+                                "2\n"));
     }
 
     void errorStopsTheRun()
@@ -105,11 +105,13 @@ private slots:
         QCOMPARE(zelsql({QStringLiteral("--create"), library}).exitCode, 0);
         const QString good = dir.filePath(QStringLiteral("good.sql"));
         const QString bad = dir.filePath(QStringLiteral("bad.sql"));
-        writeScript(good, "-- the devices\n"
-                          "create table [设备;表] (名称 varchar(20));\n"
-                          "insert into [设备;表] values ('a;b');\n");
-        writeScript(bad, "insert into [设备;表] values ('c');\n"
-                         "insert into nosuch values (1);\n");
+        writeScript(good,
+                    "-- the devices\n"
+                    "create table [设备;表] (名称 varchar(20));\n"
+                    "insert into [设备;表] values ('a;b');\n");
+        writeScript(bad,
+                    "insert into [设备;表] values ('c');\n"
+                    "insert into nosuch values (1);\n");
 
         const Result r = zelsql({library, QStringLiteral("-f"), good, QStringLiteral("select * from [设备;表]")});
         QCOMPARE(r.err, QString());
@@ -119,7 +121,8 @@ private slots:
         const Result failed = zelsql({library, QStringLiteral("-f"), bad});
         QCOMPARE(failed.exitCode, 1);
         QVERIFY(failed.err.contains(QStringLiteral("nosuch")));
-        QCOMPARE(zelsql({library, QStringLiteral("select count(*) as n from [设备;表]")}).out, QStringLiteral("n\n1\n"));
+        QCOMPARE(zelsql({library, QStringLiteral("select count(*) as n from [设备;表]")}).out,
+                 QStringLiteral("n\n1\n"));
     }
 
     void fileProblems()
@@ -156,9 +159,11 @@ private slots:
         QTest::addColumn<QStringList>("args");
         const QString badPort = QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=x;Initial Catalog=d");
         QTest::newRow("port") << QStringList{badPort, QStringLiteral("select 1")};
-        QTest::newRow("create, no host") << QStringList{QStringLiteral("--create"), QStringLiteral("Provider=PostgreSQL;Initial Catalog=d")};
-        QTest::newRow("quote left open")
-            << QStringList{QStringLiteral("Provider=PostgreSQL;Data Source=h;Initial Catalog=\"d"), QStringLiteral("select 1")};
+        QTest::newRow("create, no host") << QStringList{QStringLiteral("--create"),
+                                                        QStringLiteral("Provider=PostgreSQL;Initial Catalog=d")};
+        QTest::newRow("quote left open") << QStringList{QStringLiteral(
+                                                            "Provider=PostgreSQL;Data Source=h;Initial Catalog=\"d"),
+                                                        QStringLiteral("select 1")};
     }
     void badServerConnection()
     {
@@ -175,7 +180,8 @@ private slots:
     {
         testsupport::PgTestServer& server = server_;
         ZEL_START_TEST_SERVER(server);
-        const QString target = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=")
+        const QString target = QStringLiteral(
+                                   "Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=")
                                    .arg(server.host())
                                    .arg(server.port())
                                    .arg(server.database(), server.user());
@@ -211,7 +217,8 @@ private slots:
     void writersOnServerTakeTurns()
     {
         ZEL_START_TEST_SERVER(server_);
-        const QString target = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+        const QString target = QStringLiteral(
+                                   "Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
                                    .arg(server_.host())
                                    .arg(server_.port())
                                    .arg(server_.database(), server_.user());
@@ -232,9 +239,9 @@ private slots:
             QVERIFY(p->waitForFinished(120000));
             QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
         }
-        const Result counted =
-            zelsql({target, QStringLiteral("select count(*), count(号码), max(号码) from 号码表"),
-                    QStringLiteral("select count(*) from (select 号码 from 号码表 group by 号码) as g")});
+        const Result counted = zelsql(
+            {target, QStringLiteral("select count(*), count(号码), max(号码) from 号码表"),
+             QStringLiteral("select count(*) from (select 号码 from 号码表 group by 号码) as g")});
         QCOMPARE(counted.err, QString());
         QVERIFY2(counted.out.contains(QStringLiteral("401\t401\t400\n")), qPrintable(counted.out));
         QVERIFY2(counted.out.endsWith(QStringLiteral("\n401\n")), qPrintable(counted.out));

@@ -51,8 +51,8 @@ extern bool CurAppShareFlag;
 // Hand-over variables between a dialog and the window that opened it.
 
 // Record forms.
-extern bool ShowDesignToolbar;    // the next record form shows its design tool bar
-extern QString RunModeCaption;    // "运行" while the data dictionary runs a record form
+extern bool ShowDesignToolbar; // the next record form shows its design tool bar
+extern QString RunModeCaption; // "运行" while the data dictionary runs a record form
 
 // Puts every variable and the session back to their start values (program start; also used by
 // tests).

@@ -30,10 +30,10 @@ QString zel::QuoteConnectionValue(const QString& value)
 
 QString zel::BuildServerConnectionString(const ServerConnection& c)
 {
-    QString s = QStringLiteral("Provider=") + ServerProvider + QStringLiteral(";Data Source=") + QuoteConnectionValue(c.host)
-        + QStringLiteral(";Port=") + QString::number(c.port) + QStringLiteral(";Initial Catalog=")
-        + QuoteConnectionValue(c.database) + QStringLiteral(";User ID=") + QuoteConnectionValue(c.user)
-        + QStringLiteral(";Password=") + QuoteConnectionValue(c.password);
+    QString s = QStringLiteral("Provider=") + ServerProvider + QStringLiteral(";Data Source=")
+        + QuoteConnectionValue(c.host) + QStringLiteral(";Port=") + QString::number(c.port)
+        + QStringLiteral(";Initial Catalog=") + QuoteConnectionValue(c.database) + QStringLiteral(";User ID=")
+        + QuoteConnectionValue(c.user) + QStringLiteral(";Password=") + QuoteConnectionValue(c.password);
     if (c.connectTimeout > 0)
         s += QStringLiteral(";Connect Timeout=") + QString::number(c.connectTimeout);
     return s;

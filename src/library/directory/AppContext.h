@@ -12,19 +12,19 @@ namespace zel {
 
 struct AppContext {
     // The application, as the launcher loads it from its registry row.
-    QString title;           // key of the dictionary and of the view settings
-    int appId = 0;           // its registry id
-    QString appIdText;       // the id as text
-    QString appTable;        // its first table
-    QString fieldList;       // the fields of the window's statement
-    QString appRowFilter;    // its row filter (a dataset filter, no "where")
-    QString deptField;       // the department column
-    QString groupHints;      // the grouping tree's root caption
+    QString title;        // key of the dictionary and of the view settings
+    int appId = 0;        // its registry id
+    QString appIdText;    // the id as text
+    QString appTable;     // its first table
+    QString fieldList;    // the fields of the window's statement
+    QString appRowFilter; // its row filter (a dataset filter, no "where")
+    QString deptField;    // the department column
+    QString groupHints;   // the grouping tree's root caption
     QString reportTitle;
     QString recordHints;
     QString queryField;
-    QString ddlSql;          // the statement run after a record is saved
-    QString ddlHint;         // the message after that statement
+    QString ddlSql;  // the statement run after a record is saved
+    QString ddlHint; // the message after that statement
     int pageCount = 0;
     QString pageField;
     QString pageCaption;

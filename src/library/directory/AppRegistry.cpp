@@ -120,9 +120,12 @@ QString InsertProgramEntrySql()
 void InsertProgramEntry(const QString& file, const QString& title, const QString& parent, const QString& child)
 {
     Params params{
-        {QStringLiteral("Apptitle"), title},        {QStringLiteral("ExeFileName"), file},
-        {QStringLiteral("owner"), session().CurrentUserName}, {QStringLiteral("flag"), QStringLiteral("2")},
-        {QStringLiteral("HostOrderID"), 0},         {QStringLiteral("parent"), parent},
+        {QStringLiteral("Apptitle"), title},
+        {QStringLiteral("ExeFileName"), file},
+        {QStringLiteral("owner"), session().CurrentUserName},
+        {QStringLiteral("flag"), QStringLiteral("2")},
+        {QStringLiteral("HostOrderID"), 0},
+        {QStringLiteral("parent"), parent},
         {QStringLiteral("child"), child},
     };
     if (session().OracleMode)

@@ -82,7 +82,8 @@ ApplicationRow ReadApplicationRow(const DataSet& row, const QString& title, cons
     app.appIdText = QString::number(app.appId);
     r.flag = text("Flag").trimmed();
     r.firstTable = text("FirstTable").trimmed();
-    app.appTable = r.firstTable.startsWith(QStringLiteral("dbo."), Qt::CaseInsensitive) ? r.firstTable.mid(4) : r.firstTable;
+    app.appTable = r.firstTable.startsWith(QStringLiteral("dbo."), Qt::CaseInsensitive) ? r.firstTable.mid(4)
+                                                                                        : r.firstTable;
     app.fieldList = text("FirstFieldlist");
     app.pageCount = number("PageCount");
     if (!gridKind && app.pageCount == 0)

@@ -151,7 +151,8 @@ void UserWhereClause(const QString& condition, QString& text)
         text.clear();
         return;
     }
-    if ((session().UserLevel == 0 || session().UserLevel == 1) && c.contains(QStringLiteral("DEPTID"), Qt::CaseInsensitive)) {
+    if ((session().UserLevel == 0 || session().UserLevel == 1)
+        && c.contains(QStringLiteral("DEPTID"), Qt::CaseInsensitive)) {
         text.clear();
         return;
     }
@@ -607,9 +608,9 @@ void GridTitleOfField(const QString& title, const QString& field, QString& gridT
     LibraryQuery q(QStringLiteral("select GridTitleCaption,CField from  usys_dict  "
                                   "where eField=:HostFieldName and TableName =:HostApptitle"),
                    {{QStringLiteral("HostFieldName"), field}, {QStringLiteral("HostApptitle"), title}});
-    gridTitle = q.isEmpty() ? gridTitleText(QString(), QString(), field)
-                            : gridTitleText(q.trimmed(QStringLiteral("GridTitleCaption")),
-                                            q.trimmed(QStringLiteral("CField")), field);
+    gridTitle = q.isEmpty()
+        ? gridTitleText(QString(), QString(), field)
+        : gridTitleText(q.trimmed(QStringLiteral("GridTitleCaption")), q.trimmed(QStringLiteral("CField")), field);
 }
 
 QStringList FieldCaptionMap(const QString& title)

@@ -196,7 +196,8 @@ void BuildDeptFilter(const QString& appTitle, const QString& table, QString& fil
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0)
             terms += QStringLiteral(" and ");
-        terms += session().OrgLevelFields[i] + QLatin1Char('=') + QuotedStr(session().UserDeptChain[i]) + QStringLiteral("\r\n");
+        terms += session().OrgLevelFields[i] + QLatin1Char('=') + QuotedStr(session().UserDeptChain[i])
+            + QStringLiteral("\r\n");
     }
     // In parentheses, so that a condition joined to it cannot widen it.
     filter = QLatin1Char('(') + terms + QLatin1Char(')');

@@ -72,7 +72,8 @@ void GetApplicationRights(const QString& appId, bool shared, TAppRights& rights)
     bool found = false;
     try {
         Statement st = db.prepare(QStringLiteral("select * from  usys_dispList where UserId=:UserID and AppId=:AppID"),
-                                  Params{{QStringLiteral("UserID"), session().LoggedInUser}, {QStringLiteral("AppID"), id}});
+                                  Params{{QStringLiteral("UserID"), session().LoggedInUser},
+                                         {QStringLiteral("AppID"), id}});
         if (st.step()) {
             found = true;
             rights.Browse = rightColumn(st, QStringLiteral("browseRight"));
@@ -111,7 +112,8 @@ bool CanUpdateApplication(const QString& title, int appId, bool& owner)
         }
     }
     Statement st = db.prepare(QStringLiteral("select * from usys_displist where appId=:Appid and UserId=:HostID "),
-                              Params{{QStringLiteral("Appid"), appId}, {QStringLiteral("HostID"), session().LoggedInUser}});
+                              Params{{QStringLiteral("Appid"), appId},
+                                     {QStringLiteral("HostID"), session().LoggedInUser}});
     return st.step() && rightColumn(st, QStringLiteral("UpdateRight"));
 }
 
@@ -169,8 +171,9 @@ FieldRights::FieldRights(int appId)
         while (st.step()) {
             const QString key = NameKey(st.value(0).toString());
             if (!rows_.contains(key)) // the first row of a field counts, as a single read finds it
-                rows_.insert(key, Row{st.value(0).toString().trimmed(), zel::db::storedTruth(st.value(1)),
-                                      zel::db::storedTruth(st.value(2))});
+                rows_.insert(key,
+                             Row{st.value(0).toString().trimmed(), zel::db::storedTruth(st.value(1)),
+                                 zel::db::storedTruth(st.value(2))});
         }
     } catch (const DbError&) {
         // An unreadable rights table counts as no row: it neither hides a field nor locks it.

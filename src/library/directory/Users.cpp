@@ -288,7 +288,7 @@ int SetUserPassword(const QString& userId, const QString& newPassword)
 bool UserExists(const QString& userId)
 {
     const QString condition = session().OracleMode ? QStringLiteral("where \"uid\" =:userID")
-                                         : QStringLiteral("where uId =:userID");
+                                                   : QStringLiteral("where uId =:userID");
     const QVariant count = LibraryConnection().scalar(QStringLiteral("SELECT count(*) FROM  usys_Users ") + condition,
                                                       {{QStringLiteral("userID"), userId}});
     return count.toLongLong() > 0;
@@ -327,7 +327,8 @@ void MarkUserOnline()
     try {
         Connection& c = LibraryConnection();
         const QString computer = GetLocalComputerName();
-        const Params key{{QStringLiteral("UserName"), session().CurrentUserName}, {QStringLiteral("computer"), computer}};
+        const Params key{{QStringLiteral("UserName"), session().CurrentUserName},
+                         {QStringLiteral("computer"), computer}};
         std::optional<qint64> count;
         {
             Statement st = c.prepare(QStringLiteral("select 登录次数 from usys_online "

@@ -182,11 +182,13 @@ bool BackupLibraryAs()
 
 bool BackupLibraryToFolder()
 {
-    if (!session().CurrentLibraryPath.contains(QLatin1Char('\\')) && !session().CurrentLibraryPath.contains(QLatin1Char('/')))
+    if (!session().CurrentLibraryPath.contains(QLatin1Char('\\'))
+        && !session().CurrentLibraryPath.contains(QLatin1Char('/')))
         session().CurrentLibraryPath = ProgramDir + session().CurrentLibraryPath;
 
     const QString folder = ProgramDir + QStringLiteral("backup");
-    const QString target = folder + QLatin1Char('/') + BackupFileName(session().CurrentLibraryPath, QDateTime::currentDateTime());
+    const QString target = folder + QLatin1Char('/')
+        + BackupFileName(session().CurrentLibraryPath, QDateTime::currentDateTime());
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         throw FileError(QStringLiteral("Cannot create backup"));
 

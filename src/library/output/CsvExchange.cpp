@@ -557,8 +557,9 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                 if (dataSet->isActive() && dataSet->lastRecordRead())
                     dataSet->last();
             } catch (const zel::db::DbError& e) {
-                ShowMessageBox(QStringLiteral("共导入数据%1条，但重新读取表格失败：%2").arg(record).arg(zel::db::errorText(e)),
-                               MessageIcon::Warning);
+                ShowMessageBox(
+                    QStringLiteral("共导入数据%1条，但重新读取表格失败：%2").arg(record).arg(zel::db::errorText(e)),
+                    MessageIcon::Warning);
             }
         }
         if (refused.count() > 0 || beyond > 0) {

@@ -85,7 +85,8 @@ void WriteWeekPlanWorkbook(const QString& path, const QString& title, const QLis
         error = closed;
     if (error != LXW_NO_ERROR) {
         QFile::remove(path);
-        throw office::OfficeError(QStringLiteral("文件“%1”写入失败：%2").arg(path, QString::fromUtf8(lxw_strerror(error))));
+        throw office::OfficeError(
+            QStringLiteral("文件“%1”写入失败：%2").arg(path, QString::fromUtf8(lxw_strerror(error))));
     }
 }
 

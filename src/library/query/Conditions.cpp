@@ -140,7 +140,8 @@ QDate dayOfYear(int year, int day)
 
 QString ConditionFieldName(const QString& field)
 {
-    return session().PlainFieldNames || session().OracleMode ? field : BracketName(field); // Oracle cannot read brackets
+    return session().PlainFieldNames || session().OracleMode ? field
+                                                             : BracketName(field); // Oracle cannot read brackets
 }
 
 void AnniversaryCondition(const QString& field, int weekOffset, QString& condition, const QDate& today)
@@ -274,7 +275,8 @@ bool ExecParamSql(const QString& sql, const QStringList& names, const QStringLis
 
 bool ColumnUsable(const QString& table, const QString& column)
 {
-    const QString test = (session().OracleMode || session().NetworkMode) ? QStringLiteral(" is not null") : QStringLiteral(" <>null");
+    const QString test = (session().OracleMode || session().NetworkMode) ? QStringLiteral(" is not null")
+                                                                         : QStringLiteral(" <>null");
     try {
         LibraryConnection().scalar(QStringLiteral("select count(*) from ") + ConditionFieldName(table)
                                    + QStringLiteral(" where ") + ConditionFieldName(column) + test);

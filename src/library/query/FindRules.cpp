@@ -587,32 +587,34 @@ QString BuildCondition(const FindField& field, QueryOperator op, const QString& 
 QString TypedConditionRefusal(const QString& condition, const QStringList& fields)
 {
     static const QSet<QString> keywords = {
-        QStringLiteral("and"),  QStringLiteral("or"),      QStringLiteral("not"),  QStringLiteral("like"),
-        QStringLiteral("is"),   QStringLiteral("null"),    QStringLiteral("between"), QStringLiteral("in"),
-        QStringLiteral("mod"),  QStringLiteral("true"),    QStringLiteral("false"), QStringLiteral("xor"),
+        QStringLiteral("and"), QStringLiteral("or"),   QStringLiteral("not"),     QStringLiteral("like"),
+        QStringLiteral("is"),  QStringLiteral("null"), QStringLiteral("between"), QStringLiteral("in"),
+        QStringLiteral("mod"), QStringLiteral("true"), QStringLiteral("false"),   QStringLiteral("xor"),
     };
     // Jet's scalar functions, as the engine knows them.
     static const QSet<QString> functions = {
-        QStringLiteral("year"),     QStringLiteral("month"),    QStringLiteral("day"),      QStringLiteral("hour"),
-        QStringLiteral("minute"),   QStringLiteral("second"),   QStringLiteral("weekday"),  QStringLiteral("datediff"),
-        QStringLiteral("dateadd"),  QStringLiteral("datepart"), QStringLiteral("dateserial"), QStringLiteral("timeserial"),
-        QStringLiteral("datevalue"), QStringLiteral("now"),     QStringLiteral("date"),     QStringLiteral("time"),
-        QStringLiteral("cdate"),    QStringLiteral("cstr"),     QStringLiteral("cint"),     QStringLiteral("clng"),
-        QStringLiteral("cdbl"),     QStringLiteral("ccur"),     QStringLiteral("cbool"),    QStringLiteral("val"),
-        QStringLiteral("str"),      QStringLiteral("nz"),       QStringLiteral("len"),      QStringLiteral("left"),
-        QStringLiteral("right"),    QStringLiteral("mid"),      QStringLiteral("instr"),    QStringLiteral("trim"),
-        QStringLiteral("ltrim"),    QStringLiteral("rtrim"),    QStringLiteral("ucase"),    QStringLiteral("lcase"),
-        QStringLiteral("space"),    QStringLiteral("string"),   QStringLiteral("replace"),  QStringLiteral("format"),
-        QStringLiteral("abs"),      QStringLiteral("int"),      QStringLiteral("fix"),      QStringLiteral("round"),
-        QStringLiteral("sgn"),      QStringLiteral("sqr"),      QStringLiteral("dtoc"),     QStringLiteral("ctod"),
-        QStringLiteral("iif"),      QStringLiteral("isnull"),
+        QStringLiteral("year"),      QStringLiteral("month"),      QStringLiteral("day"),
+        QStringLiteral("hour"),      QStringLiteral("minute"),     QStringLiteral("second"),
+        QStringLiteral("weekday"),   QStringLiteral("datediff"),   QStringLiteral("dateadd"),
+        QStringLiteral("datepart"),  QStringLiteral("dateserial"), QStringLiteral("timeserial"),
+        QStringLiteral("datevalue"), QStringLiteral("now"),        QStringLiteral("date"),
+        QStringLiteral("time"),      QStringLiteral("cdate"),      QStringLiteral("cstr"),
+        QStringLiteral("cint"),      QStringLiteral("clng"),       QStringLiteral("cdbl"),
+        QStringLiteral("ccur"),      QStringLiteral("cbool"),      QStringLiteral("val"),
+        QStringLiteral("str"),       QStringLiteral("nz"),         QStringLiteral("len"),
+        QStringLiteral("left"),      QStringLiteral("right"),      QStringLiteral("mid"),
+        QStringLiteral("instr"),     QStringLiteral("trim"),       QStringLiteral("ltrim"),
+        QStringLiteral("rtrim"),     QStringLiteral("ucase"),      QStringLiteral("lcase"),
+        QStringLiteral("space"),     QStringLiteral("string"),     QStringLiteral("replace"),
+        QStringLiteral("format"),    QStringLiteral("abs"),        QStringLiteral("int"),
+        QStringLiteral("fix"),       QStringLiteral("round"),      QStringLiteral("sgn"),
+        QStringLiteral("sqr"),       QStringLiteral("dtoc"),       QStringLiteral("ctod"),
+        QStringLiteral("iif"),       QStringLiteral("isnull"),
     };
     QSet<QString> known;
     for (const QString& f : fields)
         known.insert(f.trimmed().toLower());
-    const auto refuse = [](const QString& what) {
-        return QStringLiteral("查询条件中不能有%1。").arg(what);
-    };
+    const auto refuse = [](const QString& what) { return QStringLiteral("查询条件中不能有%1。").arg(what); };
     const auto notAField = [](const QString& name) {
         return QStringLiteral("查询条件中的“%1”不是本应用的字段。").arg(name);
     };

@@ -398,7 +398,8 @@ GroupTreeBuilt BuildClassTree(GroupTree& tree, const AppContext& app, const QStr
     const QStringList entries = fieldValueList(app, column);
 
     const QString filter = app.appRowFilter.trimmed();
-    const QString visible = (session().UserLevel != 0 && !filter.isEmpty() && !isRowFilterExempt(table)) ? filter : QString();
+    const QString visible = (session().UserLevel != 0 && !filter.isEmpty() && !isRowFilterExempt(table)) ? filter
+                                                                                                         : QString();
     built.condition = visible.isEmpty() ? QString() : QStringLiteral("where (") + visible + QLatin1Char(')');
 
     const QString source = table == QStringLiteral("思想政治建设") ? QStringLiteral("思想政治建设分类") : table;

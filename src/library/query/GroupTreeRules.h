@@ -4,9 +4,9 @@
 // list offers, the filter a node click sets on the window's dataset, the width a collapsed tree
 // panel gets back and when the tree follows every post and delete.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 
 namespace zel {
 struct GroupNode;

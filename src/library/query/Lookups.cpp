@@ -127,8 +127,8 @@ std::optional<PhoneLocation> LookupPhoneLocation(const QString& typed)
     QList<PostcodeRow> provinceRows;
     LibraryQuery q(rows.sql, rows.params);
     for (q.first(); !q.eof(); q.next())
-        provinceRows.append({q.text(QStringLiteral("城市")), q.trimmed(QStringLiteral("邮编")),
-                             q.trimmed(QStringLiteral("区号"))});
+        provinceRows.append(
+            {q.text(QStringLiteral("城市")), q.trimmed(QStringLiteral("邮编")), q.trimmed(QStringLiteral("区号"))});
     if (const auto row = PostcodeFallback(provinceRows, location.city)) {
         location.postcode = row->postcode;
         location.areaCode = row->areaCode;

@@ -24,7 +24,8 @@ QString reminderServerMonth(ReminderChoice choice, bool oracle, const QString& f
     const QString year = oracle ? QStringLiteral("extract(year from %1)=extract(year from sysdate)").arg(f)
                                 : QStringLiteral("Year(%1)=Year(getdate())").arg(f);
     const QString month = oracle ? QStringLiteral("extract(month from %1)").arg(f) : QStringLiteral("month(%1)").arg(f);
-    const QString monthNow = oracle ? QStringLiteral("extract(month from sysdate)") : QStringLiteral("month(getdate())");
+    const QString monthNow = oracle ? QStringLiteral("extract(month from sysdate)")
+                                    : QStringLiteral("month(getdate())");
     switch (choice) {
     case ReminderChoice::NextMonth:
         if (today.month() == 12)
@@ -59,7 +60,10 @@ ReminderCondition reminderAnniversary(ReminderChoice choice, ReminderDialect dia
             const int m = days[i].month();
             for (; i < days.size() && days[i].month() == m; ++i)
                 inMonth << QString::number(days[i].day());
-            terms << QStringLiteral("(month(%1)=%2 and day(%1) in (%3))").arg(f).arg(m).arg(inMonth.join(QLatin1Char(',')));
+            terms << QStringLiteral("(month(%1)=%2 and day(%1) in (%3))")
+                         .arg(f)
+                         .arg(m)
+                         .arg(inMonth.join(QLatin1Char(',')));
         }
         return {terms.join(QStringLiteral(" or ")), {}};
     }
@@ -79,8 +83,10 @@ ReminderCondition reminderAnniversary(ReminderChoice choice, ReminderDialect dia
         return {text, {}};
     }
     const QString now = oracle ? QStringLiteral("sysdate") : QStringLiteral("getdate()");
-    const QString monthNow = oracle ? QStringLiteral("extract(month from %1)").arg(now) : QStringLiteral("month(%1)").arg(now);
-    const QString dayNow = oracle ? QStringLiteral("extract(day from %1)").arg(now) : QStringLiteral("day(%1)").arg(now);
+    const QString monthNow = oracle ? QStringLiteral("extract(month from %1)").arg(now)
+                                    : QStringLiteral("month(%1)").arg(now);
+    const QString dayNow = oracle ? QStringLiteral("extract(day from %1)").arg(now)
+                                  : QStringLiteral("day(%1)").arg(now);
     const QString gap = oracle ? QStringLiteral(" ") : QString();
     switch (choice) {
     case ReminderChoice::Today:

@@ -39,8 +39,8 @@ ReminderMode ReminderModeOf(const QString& tabName, const QString& fieldCaption)
 QList<QDate> ReminderWeekDays(ReminderChoice choice, const QDate& today);
 
 struct ReminderCondition {
-    QString text;            // the condition without "where"; empty: none
-    zel::db::Params params;  // HostD1 and HostD2 when the text has them
+    QString text;           // the condition without "where"; empty: none
+    zel::db::Params params; // HostD1 and HostD2 when the text has them
 };
 
 // The condition over the date field (written as the source reads it: ConditionFieldName) for the

@@ -38,7 +38,8 @@ namespace zel {
 
 QString ServiceOrderColumns()
 {
-    return QStringLiteral("姓名,服务生效日期,服务失效日期,服务时间,周一,周二,周三,周四,周五,周六,周日,服务人员,服务地址,服务项目");
+    return QStringLiteral(
+        "姓名,服务生效日期,服务失效日期,服务时间,周一,周二,周三,周四,周五,周六,周日,服务人员,服务地址,服务项目");
 }
 
 const std::array<QString, 7>& WeekdayFlagColumns()
@@ -156,9 +157,9 @@ int RefillServiceWorkload(zel::db::Connection& db, int year, int month)
 
     QList<ServiceOrder> orders;
     {
-        zel::db::Statement s = db.prepare(QStringLiteral("select %1,工时 from 钟点服务%2")
-                                              .arg(ServiceOrderColumns(), condition.text),
-                                          condition.params);
+        zel::db::Statement s = db.prepare(
+            QStringLiteral("select %1,工时 from 钟点服务%2").arg(ServiceOrderColumns(), condition.text),
+            condition.params);
         while (s.step()) {
             ServiceOrder o;
             o.client = serviceText(s.value(0));
@@ -182,14 +183,15 @@ int RefillServiceWorkload(zel::db::Connection& db, int year, int month)
     const QString daily = insert.arg(QStringLiteral("钟点服务统计"));
     const QString monthly = insert.arg(QStringLiteral("钟点服务按月统计"));
     auto write = [&db](const QString& sql, const WorkloadRow& r) {
-        db.execute(sql, {{QStringLiteral("W"), r.worker},
-                         {QStringLiteral("Y"), r.year},
-                         {QStringLiteral("M"), r.month},
-                         {QStringLiteral("H"), r.hours},
-                         {QStringLiteral("D"), r.date.isValid() ? QVariant(r.date) : QVariant()},
-                         {QStringLiteral("T"), r.serviceTime},
-                         {QStringLiteral("C"), r.client},
-                         {QStringLiteral("I"), r.item}});
+        db.execute(sql,
+                   {{QStringLiteral("W"), r.worker},
+                    {QStringLiteral("Y"), r.year},
+                    {QStringLiteral("M"), r.month},
+                    {QStringLiteral("H"), r.hours},
+                    {QStringLiteral("D"), r.date.isValid() ? QVariant(r.date) : QVariant()},
+                    {QStringLiteral("T"), r.serviceTime},
+                    {QStringLiteral("C"), r.client},
+                    {QStringLiteral("I"), r.item}});
     };
     for (const ServiceOrder& order : orders) {
         const OrderMonth m = ExpandOrderMonth(order, year, month);

@@ -50,14 +50,14 @@ bool WeekdayFlagSet(const QVariant& flag);
 
 // One order as the statistics read it.
 struct ServiceOrder {
-    QString client;                 // 姓名
-    QDateTime effective;            // 服务生效日期; invalid: none
-    QDateTime expiry;               // 服务失效日期; invalid: none
-    QString serviceTime;            // 服务时间
-    std::array<QVariant, 7> flags;  // 周一 .. 周日
-    QString worker;                 // 服务人员
-    QString item;                   // 服务项目
-    QVariant hours;                 // 工时 per visit
+    QString client;                // 姓名
+    QDateTime effective;           // 服务生效日期; invalid: none
+    QDateTime expiry;              // 服务失效日期; invalid: none
+    QString serviceTime;           // 服务时间
+    std::array<QVariant, 7> flags; // 周一 .. 周日
+    QString worker;                // 服务人员
+    QString item;                  // 服务项目
+    QVariant hours;                // 工时 per visit
 };
 
 // A row of a result table; the monthly row has no date.

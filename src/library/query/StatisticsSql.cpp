@@ -96,8 +96,8 @@ bool StatisticsSql::setDateScope(const QString& dateField, StatDateScope scope, 
     if (dateField.trimmed().isEmpty())
         return false;
     const QString d = name(dateField.trimmed());
-    dateCondition_ = d + QStringLiteral(" >= ") + dateLiteral(first) + QStringLiteral(" and ") + d + QStringLiteral(" < ")
-                     + dateLiteral(next);
+    dateCondition_ = d + QStringLiteral(" >= ") + dateLiteral(first) + QStringLiteral(" and ") + d
+        + QStringLiteral(" < ") + dateLiteral(next);
     return true;
 }
 
@@ -120,9 +120,12 @@ QString StatisticsSql::dateLiteral(const QDate& date) const
 {
     const QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
     switch (dialect_) {
-    case StatDialect::Library: return u'#' + text + u'#';
-    case StatDialect::SqlServer: return u'\'' + text + u'\'';
-    case StatDialect::Oracle: return QStringLiteral("DATE '") + text + u'\'';
+    case StatDialect::Library:
+        return u'#' + text + u'#';
+    case StatDialect::SqlServer:
+        return u'\'' + text + u'\'';
+    case StatDialect::Oracle:
+        return QStringLiteral("DATE '") + text + u'\'';
     }
     return text;
 }
@@ -182,7 +185,7 @@ QString StatisticsSql::groupedSelect(const QString& into, bool withoutEmptyGroup
     switch (kind_) {
     case StatKind::Count:
         columns = f + QStringLiteral(" AS ") + name(caption_.isEmpty() ? field_ : caption_) + QStringLiteral(", count(")
-                  + f + QStringLiteral(") AS 计数");
+            + f + QStringLiteral(") AS 计数");
         groupBy = f;
         firstGroup = f;
         break;
@@ -209,8 +212,8 @@ QString StatisticsSql::groupedSelect(const QString& into, bool withoutEmptyGroup
             break;
         }
         label = label.arg(g);
-        columns = label + (month ? QStringLiteral(" AS 年度月份") : QStringLiteral(" AS 年度")) + QStringLiteral(", sum(")
-                  + f + QStringLiteral(") AS 求和");
+        columns = label + (month ? QStringLiteral(" AS 年度月份") : QStringLiteral(" AS 年度"))
+            + QStringLiteral(", sum(") + f + QStringLiteral(") AS 求和");
         groupBy = label;
         firstGroup = label;
         if (!g1.isEmpty()) {
@@ -260,7 +263,7 @@ QString StatisticsSql::extraRowsSelect(const QList<StatExtraRow>& rows, qsizetyp
         const QString label = QStringLiteral("zel_label") + QString::number(i);
         const QString count = QStringLiteral("zel_count") + QString::number(i);
         sql += QStringLiteral(" UNION ALL SELECT ") + (part ? QString::number(i + 1) + QStringLiteral(", ") : QString())
-               + u':' + label + QStringLiteral(", :") + count;
+            + u':' + label + QStringLiteral(", :") + count;
         if (dialect_ == StatDialect::Oracle)
             sql += QStringLiteral(" FROM dual");
         params.append({label, rows[i].label});
@@ -289,7 +292,8 @@ StatStatement StatisticsSql::rowsResult(const QString& labelColumn, const QList<
     // columns come without a row.
     const QList<StatExtraRow> all = rows.isEmpty() ? QList<StatExtraRow>{StatExtraRow{}} : rows;
     db::Params params{{QStringLiteral("zel_label0"), all[0].label}, {QStringLiteral("zel_count0"), all[0].count}};
-    QString sql = QStringLiteral("SELECT :zel_label0 AS ") + name(labelColumn) + QStringLiteral(", :zel_count0 AS 计数");
+    QString sql = QStringLiteral("SELECT :zel_label0 AS ") + name(labelColumn)
+        + QStringLiteral(", :zel_count0 AS 计数");
     if (dialect_ == StatDialect::Oracle)
         sql += QStringLiteral(" FROM dual");
     if (rows.isEmpty())
@@ -352,8 +356,10 @@ StatStatement StatisticsSql::fieldValues(const QString& field) const
 QString StatisticsSql::workTableName(const QString& ownTag) const
 {
     switch (dialect_) {
-    case StatDialect::Library: return {};
-    case StatDialect::SqlServer: return QStringLiteral("#TJTmp");
+    case StatDialect::Library:
+        return {};
+    case StatDialect::SqlServer:
+        return QStringLiteral("#TJTmp");
     case StatDialect::Oracle: {
         QString tag;
         for (QChar c : ownTag)
@@ -382,9 +388,12 @@ QString StatisticsSql::readWorkTable(const QString& ownTag) const
 QString StatisticsSql::dropWorkTable(const QString& ownTag) const
 {
     switch (dialect_) {
-    case StatDialect::Library: return {};
-    case StatDialect::SqlServer: return QStringLiteral("DROP TABLE #TJTmp");
-    case StatDialect::Oracle: return QStringLiteral("DROP TABLE ") + workTableName(ownTag) + QStringLiteral(" PURGE");
+    case StatDialect::Library:
+        return {};
+    case StatDialect::SqlServer:
+        return QStringLiteral("DROP TABLE #TJTmp");
+    case StatDialect::Oracle:
+        return QStringLiteral("DROP TABLE ") + workTableName(ownTag) + QStringLiteral(" PURGE");
     }
     return {};
 }

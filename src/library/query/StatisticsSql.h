@@ -57,8 +57,8 @@ public:
     // The statistic: field F, group field G (Sum, ByYear, ByYearMonth) and the second group
     // field G1 (ByYear, ByYearMonth, optional). A sum without a group field is the count.
     // The caption names the count's first column.
-    void setStatistic(StatKind kind, const QString& field, const QString& caption,
-                      const QString& group = {}, const QString& group1 = {});
+    void setStatistic(StatKind kind, const QString& field, const QString& caption, const QString& group = {},
+                      const QString& group1 = {});
 
     // The caller's row filter (a condition text of the program's own, e.g. "a=1 or b=2").
     void setCallerCondition(const QString& condition) { caller_ = condition.trimmed(); }

@@ -152,7 +152,8 @@ QString nodeTerm(const QString& appTitle, const GroupNode& node, const zel::db::
             throw ConversionError(QStringLiteral("'%1' 不是有效的日期").arg(node.value));
         const QString stamp = dt->date.toString(DateText)
             + (dt->time.isValid() ? QLatin1Char(' ') + dt->time.toString(QStringLiteral("HH:mm:ss")) : QString());
-        return f + QLatin1Char('=') + (session().JetSqlMode ? QLatin1Char('#') + stamp + QLatin1Char('#') : QuotedStr(stamp));
+        return f + QLatin1Char('=')
+            + (session().JetSqlMode ? QLatin1Char('#') + stamp + QLatin1Char('#') : QuotedStr(stamp));
     }
     return f + QLatin1Char('=') + valueLiteral(node.value, type);
 }
@@ -283,8 +284,8 @@ void StripCountSuffix(const QString& text, bool counts, QString& result)
     result = s;
 }
 
-void ConditionFromTree(const QString& appTitle, const QList<const GroupNode*>& selected, const zel::db::DataSet* dataSet,
-                       QString& condition)
+void ConditionFromTree(const QString& appTitle, const QList<const GroupNode*>& selected,
+                       const zel::db::DataSet* dataSet, QString& condition)
 {
     condition.clear();
     try {

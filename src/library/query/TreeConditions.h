@@ -51,8 +51,8 @@ void StripCountSuffix(const QString& text, bool counts, QString& result);
 // value selects the Null and empty rows, in brackets. Date nodes give PeriodCondition or
 // DayCondition, range entries RangeCondition. Empty when nothing usable is selected and on any
 // error (a field the dataset lacks); never throws.
-void ConditionFromTree(const QString& appTitle, const QList<const GroupNode*>& selected, const zel::db::DataSet* dataSet,
-                       QString& condition);
+void ConditionFromTree(const QString& appTitle, const QList<const GroupNode*>& selected,
+                       const zel::db::DataSet* dataSet, QString& condition);
 
 // The dataset filter (the ADO filter syntax of DataSet::setFilter) of a clicked node in the
 // level mode: the root gives the row filter; a value node the row filter (in brackets) " and "

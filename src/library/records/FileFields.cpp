@@ -156,11 +156,16 @@ PictureFormat DetectPictureFormat(const QByteArray& bytes)
 QString PictureFileExtension(const QByteArray& bytes)
 {
     switch (DetectPictureFormat(bytes)) {
-    case PictureFormat::Jpeg: return QStringLiteral(".jpg");
-    case PictureFormat::Png: return QStringLiteral(".png");
-    case PictureFormat::Bmp: return QStringLiteral(".bmp");
-    case PictureFormat::Gif: return QStringLiteral(".gif");
-    case PictureFormat::None: break;
+    case PictureFormat::Jpeg:
+        return QStringLiteral(".jpg");
+    case PictureFormat::Png:
+        return QStringLiteral(".png");
+    case PictureFormat::Bmp:
+        return QStringLiteral(".bmp");
+    case PictureFormat::Gif:
+        return QStringLiteral(".gif");
+    case PictureFormat::None:
+        break;
     }
     return QString();
 }
@@ -328,10 +333,12 @@ FileFieldResult OpenAttachment(const DataSet& dataSet, const QString& field)
     const QString path = zel::sys::createTempFile(named.completeBaseName() + QLatin1Char('-'),
                                                   QLatin1Char('.') + named.suffix());
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(content) != content.size()) {
         if (!path.isEmpty())
             QFile::remove(path);
-        return refused(QStringLiteral("先关闭") + QDir::toNativeSeparators(QDir(zel::sys::programTempDir()).filePath(name))
+        return refused(QStringLiteral("先关闭")
+                       + QDir::toNativeSeparators(QDir(zel::sys::programTempDir()).filePath(name))
                        + QStringLiteral("文件"));
     }
     file.close();

@@ -346,7 +346,8 @@ private:
                 const QString text = v.toString();
                 const QString path = ImportedCellFile(text, options_.fileFolder);
                 if (!path.isEmpty()) {
-                    if ((outsideAllowed_ || FileInsideFolder(path, options_.fileFolder)) && FileWithinImportLimit(path)) {
+                    if ((outsideAllowed_ || FileInsideFolder(path, options_.fileFolder))
+                        && FileWithinImportLimit(path)) {
                         try {
                             f->loadFromFile(path);
                             if (!filesRead_.contains(path))

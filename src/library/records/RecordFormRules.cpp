@@ -63,8 +63,8 @@ QString CheckGiftIssue(DataSet& row)
 CaseDispatch CaseDispatchFor(const QString& buttonCaption)
 {
     if (buttonCaption == QStringLiteral("案件上报"))
-        return {QStringLiteral("确定提交该案件到维稳办吗?"), QStringLiteral("上报日期"), QStringLiteral("案件上报完成!"),
-                false};
+        return {QStringLiteral("确定提交该案件到维稳办吗?"), QStringLiteral("上报日期"),
+                QStringLiteral("案件上报完成!"), false};
     return {QStringLiteral("确定下发该案件吗?"), QStringLiteral("下发日期"), QStringLiteral("案件下发完成!"), true};
 }
 
@@ -78,9 +78,9 @@ RetireeSubPanels RetireeSubPanelsFor(const QString& type)
 
 RetireePanelState RetireePanelFor(RetireeEntry entry)
 {
-    const QString type = entry == RetireeEntry::Death    ? QStringLiteral("死亡")
-                         : entry == RetireeEntry::Change ? QStringLiteral("变更信息")
-                                                         : QStringLiteral("新增");
+    const QString type = entry == RetireeEntry::Death ? QStringLiteral("死亡")
+        : entry == RetireeEntry::Change               ? QStringLiteral("变更信息")
+                                                      : QStringLiteral("新增");
     const RetireeSubPanels panels = RetireeSubPanelsFor(type);
     // A new person's entry must be registered: no "取消".
     return {type, panels.changePanel, panels.deathPanel, entry != RetireeEntry::New};

@@ -85,12 +85,12 @@ QString ChangeFieldOfEntry(const QStringList& captionMap, const QStringList& fie
 
 // What a change row records besides the person.
 struct RetireeChange {
-    QString type;         // 异动类型
-    bool withField;       // 变更字段, 变更前信息 and 变更后信息 are written
-    QString field;        // the change field (its caption as listed)
-    QString before;       // trimmed
-    QString after;        // trimmed
-    QString date;         // 异动时间: the day in the system's short date form
+    QString type;   // 异动类型
+    bool withField; // 变更字段, 变更前信息 and 变更后信息 are written
+    QString field;  // the change field (its caption as listed)
+    QString before; // trimmed
+    QString after;  // trimmed
+    QString date;   // 异动时间: the day in the system's short date form
 };
 
 using RowValues = QList<QPair<QString, QVariant>>;

@@ -483,8 +483,9 @@ void RecordRules::newRecord(DataSet& ds)
             const QString* known = knownHighest(c, name, insertCategoryValue_);
             if (known)
                 p.condition = insertCategoryValue_;
-            const QString highest =
-                known ? *known : highestNumber(ds, name, insertCategoryValue_, ctx_.categoryValue, &p.condition);
+            const QString highest = known
+                ? *known
+                : highestNumber(ds, name, insertCategoryValue_, ctx_.categoryValue, &p.condition);
             if (highest.isEmpty()) {
                 if (f->asString().isEmpty())
                     f->setAsString(QStringLiteral("1"));
@@ -1022,8 +1023,8 @@ bool RecordRules::sameSequence(const NumberSequence& q) const
 
 RecordRules::NumberSequence RecordRules::numberSequence() const
 {
-    return {ctx_.table,         ctx_.categoryField, insertCategoryValue_, ctx_.categoryValue,
-            ctx_.deptCondition, ctx_.deptField,     session().CurrentUserGroup,     session().UserDeptChain};
+    return {ctx_.table,         ctx_.categoryField, insertCategoryValue_,       ctx_.categoryValue,
+            ctx_.deptCondition, ctx_.deptField,     session().CurrentUserGroup, session().UserDeptChain};
 }
 
 // Within a run, the next number after the one the engine posted last in the same sequence, when

@@ -285,9 +285,9 @@ private:
     bool computedKnown_ = false;
     bool bulk_ = false;
     bool specialLayout_ = false;
-    bool posting_ = false;   // the engine's own post of the dataset is under way
+    bool posting_ = false;                           // the engine's own post of the dataset is under way
     std::function<void(zel::db::DataSet&)> withRow_; // postWith's work, for that post only
-    bool restoring_ = false; // the dataset is put back after a rolled-back post
+    bool restoring_ = false;                         // the dataset is put back after a rolled-back post
     bool quietDelete_ = false;
     int postWaitMs_ = 60000;
 

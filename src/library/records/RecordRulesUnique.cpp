@@ -46,8 +46,8 @@ bool isText(const Field* f)
 void RecordRules::Run::deferUniqueChecks(DataSet& dataSet)
 {
     RecordRules& r = rules_;
-    if (r.bulk() || r.specialLayout_ || session().ExternalSourceMode || r.writesAfterRow() || dataSet.connection() != &connection_
-        || !dataSet.isActive())
+    if (r.bulk() || r.specialLayout_ || session().ExternalSourceMode || r.writesAfterRow()
+        || dataSet.connection() != &connection_ || !dataSet.isActive())
         return;
     r.indexFields(dataSet);
     QStringList fields;

@@ -57,7 +57,10 @@ QImage pictureFromBytes(const QByteArray& bytes, const QString& fileName)
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (!zel::pictures::pixelsAllowed(size, bytes.size()))
-        throw FileError(QStringLiteral("文件 '%1' 的图片尺寸（%2×%3）太大，不能读取。").arg(fileName).arg(size.width()).arg(size.height()));
+        throw FileError(QStringLiteral("文件 '%1' 的图片尺寸（%2×%3）太大，不能读取。")
+                            .arg(fileName)
+                            .arg(size.width())
+                            .arg(size.height()));
     QImage picture = reader.read();
     if (picture.isNull())
         throw FileError(QStringLiteral("文件 '%1' 不是可以读取的图片: %2").arg(fileName, reader.errorString()));

@@ -29,7 +29,8 @@ inline QString packageRefusal(const QString& shown, const std::vector<PartSize>&
     qint64 total = 0;
     for (const PartSize& part : parts) {
         if (part.size > MaxPartBytes)
-            return QStringLiteral("文件“%1”中的“%2”解压后超过%3 MB，不能读取。").arg(shown, part.name, megabytes(MaxPartBytes));
+            return QStringLiteral("文件“%1”中的“%2”解压后超过%3 MB，不能读取。")
+                .arg(shown, part.name, megabytes(MaxPartBytes));
         total += part.size;
         if (total > MaxPackageBytes)
             return QStringLiteral("文件“%1”解压后超过%2 MB，不能读取。").arg(shown, megabytes(MaxPackageBytes));

@@ -20,8 +20,7 @@ constexpr size_t MaxSlab = size_t(32) << 20;
 ByteArena::ByteArena(ByteArena&& other) noexcept
     : slabs_(std::move(other.slabs_)), next_(std::exchange(other.next_, nullptr)),
       end_(std::exchange(other.end_, nullptr)), last_(std::exchange(other.last_, nullptr)),
-      nextSlabSize_(std::exchange(other.nextSlabSize_, 4096)),
-      reserved_(std::exchange(other.reserved_, 0))
+      nextSlabSize_(std::exchange(other.nextSlabSize_, 4096)), reserved_(std::exchange(other.reserved_, 0))
 {
     other.slabs_.clear();
 }
@@ -87,8 +86,7 @@ void ByteArena::newSlab(size_t atLeast)
 char* ByteArena::allocate(size_t bytes, size_t align)
 {
     auto aligned = [align](char* p) {
-        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + align - 1)
-                                       & ~(uintptr_t(align) - 1));
+        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + align - 1) & ~(uintptr_t(align) - 1));
     };
     char* p = next_ ? aligned(next_) : nullptr;
     if (!p || size_t(end_ - p) < bytes || p > end_) {

@@ -405,13 +405,15 @@ int Connection::execute(const QString& jetSql, const Params& params)
         break;
     case JetTranslation::Kind::Script:
         if (!params.isEmpty())
-            throw DbError(withSource(QStringLiteral("The statement has no parameter :%1").arg(params.first().first), jetSql));
+            throw DbError(
+                withSource(QStringLiteral("The statement has no parameter :%1").arg(params.first().first), jetSql));
         return runScript(t, jetSql);
     case JetTranslation::Kind::SelectInto:
         return runSelectInto(t, params, jetSql);
     case JetTranslation::Kind::Rebuild:
         if (!params.isEmpty())
-            throw DbError(withSource(QStringLiteral("The statement has no parameter :%1").arg(params.first().first), jetSql));
+            throw DbError(
+                withSource(QStringLiteral("The statement has no parameter :%1").arg(params.first().first), jetSql));
         return rebuildTable(t, jetSql);
     }
     return 0;
@@ -470,13 +472,20 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
                         def += QStringLiteral(" COLLATE JET");
                 } else if (hasRow) {
                     switch (st.storageClass(i)) {
-                    case StorageClass::Integer: def = QStringLiteral("INTEGER"); break;
-                    case StorageClass::Real: def = QStringLiteral("DOUBLE"); break;
+                    case StorageClass::Integer:
+                        def = QStringLiteral("INTEGER");
+                        break;
+                    case StorageClass::Real:
+                        def = QStringLiteral("DOUBLE");
+                        break;
                     case StorageClass::Text:
                         def = server ? QStringLiteral("VARCHAR(255)") : QStringLiteral("VARCHAR(255) COLLATE JET");
                         break;
-                    case StorageClass::Blob: def = server ? QStringLiteral("LONGBINARY") : QStringLiteral("BLOB"); break;
-                    case StorageClass::Null: break;
+                    case StorageClass::Blob:
+                        def = server ? QStringLiteral("LONGBINARY") : QStringLiteral("BLOB");
+                        break;
+                    case StorageClass::Null:
+                        break;
                     }
                 }
                 // A server's column needs a type: an expression without a value gets a text.
@@ -489,8 +498,8 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
         }
         const QString table = JetTranslator::quoteName(t.table);
         if (server)
-            execute(QStringLiteral("CREATE TABLE [") + t.table + QStringLiteral("] (") + columns.join(QStringLiteral(", "))
-                    + u')');
+            execute(QStringLiteral("CREATE TABLE [") + t.table + QStringLiteral("] (")
+                    + columns.join(QStringLiteral(", ")) + u')');
         else
             exec((QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
                   + u')')
@@ -498,12 +507,12 @@ int Connection::runSelectInto(const JetTranslation& t, const Params& params, con
                  source);
         // The server's tables have their row key besides: the columns are named, and the shown
         // columns of the source picked (a row key it reads stays hidden, as in its result).
-        const QByteArray insert =
-            server ? (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                      + QStringLiteral(") SELECT ") + sourceNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM ("))
-                             .toUtf8()
-                         + sqlFor(t, params) + ") AS zel_source"
-                   : QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params);
+        const QByteArray insert = server
+            ? (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+               + QStringLiteral(") SELECT ") + sourceNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM ("))
+                    .toUtf8()
+                + sqlFor(t, params) + ") AS zel_source"
+            : QByteArray("INSERT INTO ") + table.toUtf8() + ' ' + sqlFor(t, params);
         Statement st(this, prepareRaw(insert, source), source);
         bind(st, t, params, source);
         st.step();

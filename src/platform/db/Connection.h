@@ -81,11 +81,11 @@ private:
     QByteArrayView keep(QByteArray bytes);
     Connection* conn_ = nullptr;
     std::unique_ptr<Cursor> cursor_;
-    QString source_;                           // the Jet text, for error messages
-    mutable std::vector<FieldType> types_;     // declared field type per column, read once
-    std::shared_ptr<StatementPool> pool_;      // takes the statement back for reuse
-    std::vector<QByteArray> bound_;            // texts and blobs the cursor views
-    quint64 opening_ = 0;                      // the connection's opening it was prepared on
+    QString source_;                       // the Jet text, for error messages
+    mutable std::vector<FieldType> types_; // declared field type per column, read once
+    std::shared_ptr<StatementPool> pool_;  // takes the statement back for reuse
+    std::vector<QByteArray> bound_;        // texts and blobs the cursor views
+    quint64 opening_ = 0;                  // the connection's opening it was prepared on
 };
 
 class Connection {
@@ -130,7 +130,7 @@ public:
     qint64 lastInsertId() const;
 
     // Schema.
-    QStringList tableNames() const;          // user tables, without the engine's own
+    QStringList tableNames() const; // user tables, without the engine's own
     QList<ColumnInfo> columns(const QString& table) const;
     // A library on a server: what the login may not use of it, the schemas ("schema zel") and
     // the system tables (those it may not read, add to, change and delete from); empty when it
@@ -247,21 +247,21 @@ private:
     // message alone.
     Statement rawQuery(const char* sql, const QStringList& texts) const;
 
-    sqlite3* db_ = nullptr;               // a file library's SQLite handle, null on a server
+    sqlite3* db_ = nullptr; // a file library's SQLite handle, null on a server
     QString connectionString_;
     QString fileName_;
     int transactionDepth_ = 0;
     int lockWaitMs_ = 5000;
     std::function<bool(const QString&)> reconnectPrompt_;
     std::function<bool(int)> lockWaitHook_;
-    qint64 lastTrim_ = 0;      // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
-    qint64 pageSize_ = 4096;   // the library file's page size, read when it is opened
-    std::unique_ptr<Backend> backend_;    // the engine
-    quint64 opening_ = 0;                 // this opening of a library, unique in the process
+    qint64 lastTrim_ = 0;              // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
+    qint64 pageSize_ = 4096;           // the library file's page size, read when it is opened
+    std::unique_ptr<Backend> backend_; // the engine
+    quint64 opening_ = 0;              // this opening of a library, unique in the process
     std::unique_ptr<TranslationCache> cache_;
     std::unique_ptr<ServerCatalog> catalog_; // a server library's names, for its translations
     mutable bool catalogStale_ = false;      // the tables changed: read the catalog anew
-    std::shared_ptr<StatementPool> pool_; // prepared statements kept for reuse
+    std::shared_ptr<StatementPool> pool_;    // prepared statements kept for reuse
 };
 
 // One unit of work: begun on construction (a savepoint inside an open transaction), kept by

@@ -28,8 +28,7 @@ namespace {
 
 ColumnResolver resolverOver(std::vector<Field*> fields, std::vector<int> columns)
 {
-    return [fields = std::move(fields), columns = std::move(columns)](
-               const QString& name) -> std::optional<ColumnRef> {
+    return [fields = std::move(fields), columns = std::move(columns)](const QString& name) -> std::optional<ColumnRef> {
         const QString n = name.trimmed();
         for (size_t i = 0; i < fields.size(); ++i) {
             if (columns[i] >= 0 && fields[i]->name().compare(n, Qt::CaseInsensitive) == 0)
@@ -76,10 +75,7 @@ bool isTextField(const Field* f)
 
 } // namespace
 
-DataSet::DataSet(Connection* connection, QObject* parent)
-    : QObject(parent), conn_(connection), writer_(connection)
-{
-}
+DataSet::DataSet(Connection* connection, QObject* parent) : QObject(parent), conn_(connection), writer_(connection) {}
 
 DataSet::~DataSet()
 {
@@ -109,8 +105,7 @@ void DataSet::checkModifiable() const
 {
     if (!updatable_)
         throw DbError(QStringLiteral("该数据集不能修改")
-                      + (readOnlyReason_.isEmpty() ? QString()
-                                                   : QStringLiteral(": ") + readOnlyReason_));
+                      + (readOnlyReason_.isEmpty() ? QString() : QStringLiteral(": ") + readOnlyReason_));
 }
 
 bool DataSet::fire(Event& handler)
@@ -378,12 +373,11 @@ bool fillsInColumns(const Connection* c, const QString& table, const QStringList
         || !ordinary || c->hasTriggers(table))
         return true;
     int plain = 0;
-    if (!rows(columnsSql, name,
-              [&](Cursor& st) {
-                  if (st.int64(1) != 0 && columns.contains(text(st, 0), Qt::CaseInsensitive))
-                      ++plain;
-                  return true;
-              }))
+    if (!rows(columnsSql, name, [&](Cursor& st) {
+            if (st.int64(1) != 0 && columns.contains(text(st, 0), Qt::CaseInsensitive))
+                ++plain;
+            return true;
+        }))
         return true;
     return plain != int(columns.size());
 }
@@ -437,8 +431,8 @@ struct DataSet::Loader {
     int turns = 0;
     qint64 pagesAtStart = 0;
 
-    std::thread filler;    // absent: the rows go into the store directly
-    RowStore filled;       // the filler's store; its memory moves to the dataset's at the end
+    std::thread filler; // absent: the rows go into the store directly
+    RowStore filled;    // the filler's store; its memory moves to the dataset's at the end
     std::mutex mutex;
     std::condition_variable work;    // to the filler: a batch, the end, or stop
     std::condition_variable changed; // to the dataset: a batch taken or chunks handed over
@@ -466,17 +460,18 @@ struct DataSet::Loader {
     {
         changed.notify_all();
         if (idle.exchange(false))
-            QMetaObject::invokeMethod(owner, [owner] { owner->resumeLoading(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [owner] { owner->resumeLoading(); }, Qt::QueuedConnection);
     }
 };
 
 namespace {
 constexpr int FirstSliceRows = 1024; // enough for the first screens, read before openAsync returns
 constexpr int FirstTurnDelayMs = 5;
-constexpr int SliceMs = 12;          // work between two turns of the event loop
-constexpr int PublishMs = 150;       // rows read are announced at most this often after the first
+constexpr int SliceMs = 12;    // work between two turns of the event loop
+constexpr int PublishMs = 150; // rows read are announced at most this often after the first
 constexpr int BatchRows = 4096;
-constexpr size_t MaxBatches = 8;     // rows read ahead of the filler at most
+constexpr size_t MaxBatches = 8; // rows read ahead of the filler at most
 } // namespace
 
 // The filler thread: batches into chunks, chunks handed over as they are done. It touches
@@ -821,8 +816,7 @@ void DataSet::readSlice()
             if (!done) {
                 // Nothing to read now (all read, or the filler is behind): wait to be woken.
                 std::lock_guard lock(l.mutex);
-                if (l.handovers.empty() && !l.fillerDone
-                    && (!l.more || l.batches.size() >= MaxBatches)) {
+                if (l.handovers.empty() && !l.fillerDone && (!l.more || l.batches.size() >= MaxBatches)) {
                     l.idle = true;
                     loadTimer_->stop();
                 }
@@ -1052,8 +1046,7 @@ DataSet::Reading DataSet::startReading(bool keepFields)
             infos.back().type = FieldType::String;
     }
     // A view answers the rowid column with Nulls from no table: it cannot be posted to.
-    const bool rowidFromTable = r.hasRowid
-        && infos[size_t(n - 1)].table.compare(r.cmd.table, Qt::CaseInsensitive) == 0;
+    const bool rowidFromTable = r.hasRowid && infos[size_t(n - 1)].table.compare(r.cmd.table, Qt::CaseInsensitive) == 0;
     r.updatable = rowidFromTable && !r.cmd.table.isEmpty();
 
     r.reuse = keepFields && int(dataFields_.size()) == r.dataCount;
@@ -1368,9 +1361,7 @@ void DataSet::setRecNo(int recNo)
     if (!checkBrowseMode())
         return;
     if (recNo < 1 || recNo > int(order_.size()))
-        throw DbError(QStringLiteral("记录号 %1 超出范围 (共 %2 条记录)")
-                          .arg(recNo)
-                          .arg(order_.size()));
+        throw DbError(QStringLiteral("记录号 %1 超出范围 (共 %2 条记录)").arg(recNo).arg(order_.size()));
     if (moveTo(recNo - 1))
         bof_ = eof_ = false;
 }
@@ -1407,8 +1398,7 @@ Field* DataSet::fieldByName(const QString& name) const
     return f;
 }
 
-Field* DataSet::addCalculatedField(const QString& name, std::function<QString(Field&)> getText,
-                                   FieldType type)
+Field* DataSet::addCalculatedField(const QString& name, std::function<QString(Field&)> getText, FieldType type)
 {
     checkInactive("添加计算字段");
     for (const auto& f : calcFields_)
@@ -1497,8 +1487,7 @@ void DataSet::setFieldValue(Field& field, int column, QVariant stored)
 {
     checkActive();
     if (!isEditing())
-        throw DbError(QStringLiteral("数据集不在编辑或插入状态, 不能修改字段 '%1'")
-                          .arg(field.name()));
+        throw DbError(QStringLiteral("数据集不在编辑或插入状态, 不能修改字段 '%1'").arg(field.name()));
     if (field.isReadOnly())
         throw DbError(QStringLiteral("字段 '%1' 是只读的, 不能修改").arg(field.name()));
     if (!field.onChange) {
@@ -1682,10 +1671,8 @@ void DataSet::post()
         // appends; every value is converted once, for the statement and the store alike.
         std::vector<char> present(dataFields_.size());
         for (size_t i = 0; i < dataFields_.size(); ++i)
-            present[i] = dataFields_[i]->writable_
-                && std::as_const(buffer_)[dataFields_[i]->column_].isValid();
-        if (!insertPlan_ || insertPlan_->present != present
-            || insertPlan_->generation != writer_.generation()) {
+            present[i] = dataFields_[i]->writable_ && std::as_const(buffer_)[dataFields_[i]->column_].isValid();
+        if (!insertPlan_ || insertPlan_->present != present || insertPlan_->generation != writer_.generation()) {
             flushAppends(); // the rows waiting were made for the plan before
             auto plan = std::make_unique<InsertPlan>();
             plan->present = present;
@@ -2051,9 +2038,10 @@ void DataSet::recordChangedMeanwhile(int row, bool deleting)
         }
         rowsChangedAt(position, position);
         notify(DataChange);
-        throw RecordChangedError(deleting
-            ? QStringLiteral("这条记录已被其他用户修改，没有删除。现在显示的是它目前保存的内容，请确认后再删除。")
-            : QStringLiteral("这条记录已被其他用户修改，您的修改没有保存。现在显示的是它目前保存的内容。"));
+        throw RecordChangedError(
+            deleting
+                ? QStringLiteral("这条记录已被其他用户修改，没有删除。现在显示的是它目前保存的内容，请确认后再删除。")
+                : QStringLiteral("这条记录已被其他用户修改，您的修改没有保存。现在显示的是它目前保存的内容。"));
     }
     dropRecordAt(position);
     throw RecordChangedError(deleting ? QStringLiteral("这条记录已被其他用户删除。")
@@ -2100,11 +2088,10 @@ void DataSet::checkTextLengths() const
             continue; // a code point takes one or two UTF-16 units
         const qsizetype characters = textLength(text);
         if (characters > f->size_)
-            throw ValueTooLongError(
-                QStringLiteral("“%1”最多可以输入 %2 个字符，现在的内容有 %3 个字符，记录没有保存。")
-                    .arg(f->displayLabel())
-                    .arg(f->size_)
-                    .arg(characters));
+            throw ValueTooLongError(QStringLiteral("“%1”最多可以输入 %2 个字符，现在的内容有 %3 个字符，记录没有保存。")
+                                        .arg(f->displayLabel())
+                                        .arg(f->size_)
+                                        .arg(characters));
     }
 }
 
@@ -2163,9 +2150,7 @@ std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVaria
                                        LocateOptions options) const
 {
     if (fields.size() != values.size())
-        throw DbError(QStringLiteral("查找的字段数 (%1) 与值的个数 (%2) 不一致")
-                          .arg(fields.size())
-                          .arg(values.size()));
+        throw DbError(QStringLiteral("查找的字段数 (%1) 与值的个数 (%2) 不一致").arg(fields.size()).arg(values.size()));
     struct Key {
         Field* field;
         bool null;
@@ -2176,21 +2161,18 @@ std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVaria
     };
     std::vector<Key> keys;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        Key k{fields[i], !values[i].isValid() || values[i].isNull(), isTextField(fields[i]),
-              {}, {}, {}};
+        Key k{fields[i], !values[i].isValid() || values[i].isNull(), isTextField(fields[i]), {}, {}, {}};
         if (!k.null) {
             if (k.textual) {
                 k.text = withoutTrailingBlanks(values[i].toString());
             } else {
-                k.cell = RowStore::cellOf(toStored(k.field->type(), values[i], k.field->name()),
-                                          k.holder);
+                k.cell = RowStore::cellOf(toStored(k.field->type(), values[i], k.field->name()), k.holder);
                 k.null = k.cell.cls == StorageClass::Null;
             }
         }
         keys.push_back(std::move(k));
     }
-    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive
-                                                               : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = options & PartialKey;
 
     for (int p = 0; p < int(order_.size()); ++p) {
@@ -2199,8 +2181,7 @@ std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVaria
         for (const Key& k : keys) {
             if (k.field->isCalculated()) {
                 const QString s = withoutTrailingBlanks(k.field->displayTextAt(p));
-                all = k.null ? s.isEmpty()
-                             : (partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0);
+                all = k.null ? s.isEmpty() : (partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0);
             } else {
                 // A text field's text is read straight from the store's packed form.
                 const RowStore::Cell c = k.textual ? store_.packedCell(row, k.field->column_)
@@ -2211,9 +2192,9 @@ std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVaria
                     all = false;
                 } else if (k.textual) {
                     const QString s = withoutTrailingBlanks(
-                        c.cls == StorageClass::Text ? text::unpackedString(c.bytes)
-                                                    : storedToString(k.field->type(),
-                                                                     store_.value(row, k.field->column_)));
+                        c.cls == StorageClass::Text
+                            ? text::unpackedString(c.bytes)
+                            : storedToString(k.field->type(), store_.value(row, k.field->column_)));
                     all = partial ? s.startsWith(k.text, cs) : s.compare(k.text, cs) == 0;
                 } else {
                     all = compareCells(k.field->type(), c, k.cell) == 0;
@@ -2228,8 +2209,7 @@ std::optional<int> DataSet::findRecord(const QList<Field*>& fields, const QVaria
     return std::nullopt;
 }
 
-bool DataSet::locate(const QString& fieldNames, const QVariantList& values,
-                     LocateOptions options)
+bool DataSet::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options)
 {
     checkActive();
     if (!checkBrowseMode())
@@ -2249,8 +2229,7 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values,
     return true;
 }
 
-QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues,
-                         const QString& resultFields)
+QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultFields)
 {
     checkActive();
     waitForLoaded();
@@ -2348,8 +2327,7 @@ void DataSet::setFiltered(bool on)
     if (!checkBrowseMode())
         return;
     waitForLoaded();
-    FilterExpression parsed = on ? FilterExpression::parse(filterText_, resolver())
-                                 : FilterExpression();
+    FilterExpression parsed = on ? FilterExpression::parse(filterText_, resolver()) : FilterExpression();
     filtered_ = on;
     applyFilter(parsed);
 }

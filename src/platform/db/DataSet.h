@@ -31,8 +31,8 @@
 
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
-#include "platform/db/HandlerList.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/HandlerList.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/SortOrder.h"
@@ -233,12 +233,10 @@ public:
     // Moves to the first record whose fields (names separated by ";") hold the values; a Null
     // value finds a Null field. With PartialKey a text field matches when it starts with the
     // value. False, without moving, when no record matches.
-    bool locate(const QString& fieldNames, const QVariantList& values,
-                LocateOptions options = {});
+    bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
     // The value of resultFields (a QVariantList for several names) in the first record whose
     // keyFields hold keyValues, without moving; Null when no record matches.
-    QVariant lookup(const QString& keyFields, const QVariantList& keyValues,
-                    const QString& resultFields);
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultFields);
 
     // The filter applies while filtered is on. Setting an invalid filter throws DbError and
     // leaves the previous filter in force. Applying a filter moves to the first record.
@@ -261,12 +259,12 @@ public:
     Event beforeScroll, afterScroll;
 
 Q_SIGNALS:
-    void dataChanged();                      // values or rows changed
+    void dataChanged();                        // values or rows changed
     void recordChanged(zel::db::Field* field); // a field of the current record changed
     void stateChanged();
-    void updateRecordRequested();            // see updateRecord()
-    void scrolled();                         // the current record moved
-    void layoutChanged();                    // opened, closed, filtered, sorted or reread
+    void updateRecordRequested(); // see updateRecord()
+    void scrolled();              // the current record moved
+    void layoutChanged();         // opened, closed, filtered, sorted or reread
 
     void rowsAboutToBeInserted(int first, int last);
     void rowsInserted(int first, int last);
@@ -363,8 +361,8 @@ private:
         qint64 lastRowid = 0;  // the rowid of the last row published before them
         int repeatedFrom = -1; // the store row where the reading reached them again
     };
-    Tail readTail(const Command& cmd, const Statement& st, const FilterExpression& filter,
-                  RowStore& fresh, int rowidCol, bool& readToEnd);
+    Tail readTail(const Command& cmd, const Statement& st, const FilterExpression& filter, RowStore& fresh,
+                  int rowidCol, bool& readToEnd);
     void startTail(const Tail& tail);
     int tailBoundary(int from, int to);
     void settleTail();
@@ -387,8 +385,7 @@ private:
     bool moveTo(int position);
     void beginInsert(bool append);
     void reload(bool keepPosition);
-    std::optional<int> findRecord(const QList<Field*>& fields, const QVariantList& values,
-                                  LocateOptions options) const;
+    std::optional<int> findRecord(const QList<Field*>& fields, const QVariantList& values, LocateOptions options) const;
     qint64 dbRowid(int row) const;
     // Conflicts with other writers and the checks before a write.
     void checkTextLengths() const;
@@ -404,15 +401,15 @@ private:
     QString readOnlyReason_;
 
     RowStore store_;
-    int rowidColumn_ = -1;        // store column of the hidden rowid, -1 without one
-    std::vector<int> base_;       // rows in their natural order, deleted ones included
+    int rowidColumn_ = -1;  // store column of the hidden rowid, -1 without one
+    std::vector<int> base_; // rows in their natural order, deleted ones included
     int deletedCount_ = 0;
-    qint64 generation_ = 0;           // one per reading of the rows, part of every bookmark
-    std::vector<int> previousRows_;   // rows of the reading before -> rows now, -1 when gone
-    std::vector<int> order_;      // visible rows: base_ filtered and sorted
+    qint64 generation_ = 0;               // one per reading of the rows, part of every bookmark
+    std::vector<int> previousRows_;       // rows of the reading before -> rows now, -1 when gone
+    std::vector<int> order_;              // visible rows: base_ filtered and sorted
     mutable std::vector<int> positionOf_; // row -> position in order_, built on demand
     mutable bool positionsValid_ = false;
-    int pos_ = -1;                // current position in order_
+    int pos_ = -1; // current position in order_
     bool bof_ = true;
     bool eof_ = true;
     mutable int peek_ = -1;
@@ -473,7 +470,7 @@ private:
     quint64 loadGeneration_ = 0; // one per reading started; a slice of an older one stops
 
     int disableCount_ = 0;
-    bool rowsResetHeld_ = false;   // rowsAboutToBeReset sent while controls are disabled
+    bool rowsResetHeld_ = false; // rowsAboutToBeReset sent while controls are disabled
     bool rowsChangedHeld_ = false;
     unsigned pending_ = 0;
     State stateAtDisable_ = State::Inactive;

@@ -1,7 +1,7 @@
 // Deleting every visible record at once.
 
-#include "platform/db/DataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/RowKey.h"
 
 #include <algorithm>

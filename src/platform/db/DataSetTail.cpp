@@ -25,8 +25,7 @@ constexpr int TailBudgetMs = 20; // reading on for a row the filter shows stops 
 bool isPlainScan(const QStringList& plan)
 {
     return plan.size() == 1 && plan.front().startsWith(QLatin1String("SCAN "))
-        && !plan.front().contains(QLatin1String(" USING "))
-        && !plan.front().contains(QLatin1String("VIRTUAL TABLE"));
+        && !plan.front().contains(QLatin1String(" USING ")) && !plan.front().contains(QLatin1String("VIRTUAL TABLE"));
 }
 
 bool sorts(const QStringList& plan)
@@ -87,8 +86,8 @@ DataSet::Tail DataSet::readTail(const Command& cmd, const Statement& st, const F
     RowStore ahead;
     ahead.reset(kinds);
     try {
-        Statement back = conn_->prepare(
-            QStringLiteral("select * from (%1) order by %2 desc").arg(cmd.sql).arg(columns), cmd.params);
+        Statement back = conn_->prepare(QStringLiteral("select * from (%1) order by %2 desc").arg(cmd.sql).arg(columns),
+                                        cmd.params);
         if (back.columnCount() != columns || sorts(back.plan()))
             return tail;
         QElapsedTimer clock;
@@ -232,7 +231,8 @@ int DataSet::finalRecordCount()
     // The count runs on the connection whose reading is open, so it sees the same rows.
     try {
         const Command cmd = command();
-        Statement count = conn_->prepare(QStringLiteral("select count(*) from (%1) as counted").arg(cmd.sql), cmd.params);
+        Statement count = conn_->prepare(QStringLiteral("select count(*) from (%1) as counted").arg(cmd.sql),
+                                         cmd.params);
         if (!count.step())
             return -1;
         return int(std::min<qint64>(count.int64(0), std::numeric_limits<int>::max()));

@@ -79,10 +79,10 @@ enum class StorageClass { Null, Integer, Real, Text, Blob };
 struct ColumnInfo {
     QString name;
     FieldType type = FieldType::Unknown;
-    int size = 0;             // characters for texts, 0 where it has no meaning
-    QString declaredType;     // as declared in the table (the Jet type name)
-    QString table;            // source table, empty for an expression column
-    QString sourceColumn;     // source column name in that table
+    int size = 0;         // characters for texts, 0 where it has no meaning
+    QString declaredType; // as declared in the table (the Jet type name)
+    QString table;        // source table, empty for an expression column
+    QString sourceColumn; // source column name in that table
     bool notNull = false;
     bool primaryKey = false;
     bool autoIncrement = false;

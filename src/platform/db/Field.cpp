@@ -17,12 +17,9 @@ Field::Field(DataSet* dataSet, const ColumnInfo& info, int column)
         type_ = FieldType::String;
 }
 
-Field::Field(DataSet* dataSet, const QString& name, FieldType type,
-             std::function<QString(Field&)> handler)
-    : getText(std::move(handler)), dataSet_(dataSet), name_(name), type_(type),
-      calculated_(true), readOnly_(true)
-{
-}
+Field::Field(DataSet* dataSet, const QString& name, FieldType type, std::function<QString(Field&)> handler)
+    : getText(std::move(handler)), dataSet_(dataSet), name_(name), type_(type), calculated_(true), readOnly_(true)
+{}
 
 bool Field::isBlob() const
 {
@@ -74,8 +71,7 @@ QString Field::asString() const
 
 void Field::conversionError(const QString& text, const char* what) const
 {
-    throw DbError(QStringLiteral("字段 '%1' 的值 '%2' 不是有效的%3")
-                      .arg(name_, text, QString::fromUtf8(what)));
+    throw DbError(QStringLiteral("字段 '%1' 的值 '%2' 不是有效的%3").arg(name_, text, QString::fromUtf8(what)));
 }
 
 qint64 Field::asInteger() const
@@ -184,9 +180,7 @@ QString Field::formatStored(const QVariant& v) const
     }
     if (!displayFormat_.isEmpty()) {
         if (isNumericType(type_) && type_ != FieldType::Boolean) {
-            const QVariant typed = fromStored(isIntegerType(type_) ? FieldType::LargeInt
-                                                                    : FieldType::Float,
-                                              v);
+            const QVariant typed = fromStored(isIntegerType(type_) ? FieldType::LargeInt : FieldType::Float, v);
             const int id = typed.metaType().id();
             if (id == QMetaType::LongLong || id == QMetaType::Double)
                 return text::formatFloat(displayFormat_, typed.toDouble());

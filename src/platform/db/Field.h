@@ -61,9 +61,9 @@ public:
     void setAsString(const QString& text) { setValue(text); }
     qint64 asInteger() const; // Null gives 0; a text that is no number throws DbError
     void setAsInteger(qint64 value) { setValue(value); }
-    double asFloat() const;   // Null gives 0; a text that is no number throws DbError
+    double asFloat() const; // Null gives 0; a text that is no number throws DbError
     void setAsFloat(double value) { setValue(value); }
-    bool asBoolean() const;   // True for any non-zero number
+    bool asBoolean() const; // True for any non-zero number
     void setAsBoolean(bool value) { setValue(value); }
     QDateTime asDateTime() const; // invalid for Null; a text that is no date throws DbError
     void setAsDateTime(const QDateTime& value) { setValue(value); }
@@ -98,8 +98,7 @@ public:
 private:
     friend class DataSet;
     Field(DataSet* dataSet, const ColumnInfo& info, int column);
-    Field(DataSet* dataSet, const QString& name, FieldType type,
-          std::function<QString(Field&)> getText);
+    Field(DataSet* dataSet, const QString& name, FieldType type, std::function<QString(Field&)> getText);
 
     QVariant stored() const;
     QString formatStored(const QVariant& stored) const;
@@ -112,7 +111,7 @@ private:
     FieldType type_ = FieldType::Unknown;
     int size_ = 0;
     bool calculated_ = false;
-    bool writable_ = false; // posted to the dataset's table
+    bool writable_ = false;   // posted to the dataset's table
     bool rowidAlias_ = false; // an auto-number: its value is the row's rowid
     QString originTable_;
     QString originColumn_;

@@ -74,8 +74,7 @@ int readNumber(QStringView text, qsizetype& pos, int maxDigits, int* digits = nu
 {
     int value = 0;
     int n = 0;
-    while (pos < text.size() && n < maxDigits && text[pos].unicode() >= u'0'
-           && text[pos].unicode() <= u'9') {
+    while (pos < text.size() && n < maxDigits && text[pos].unicode() >= u'0' && text[pos].unicode() <= u'9') {
         value = value * 10 + (text[pos].unicode() - u'0');
         ++pos;
         ++n;
@@ -247,15 +246,15 @@ std::optional<qint64> dateTimeKey(QByteArrayView utf8)
             v = v * 10 + (s[i + k] - '0');
         return v;
     };
-    if ((utf8.size() == 10 || utf8.size() == 19) && dig(0) && dig(1) && dig(2) && dig(3)
-        && s[4] == '-' && dig(5) && dig(6) && s[7] == '-' && dig(8) && dig(9)) {
+    if ((utf8.size() == 10 || utf8.size() == 19) && dig(0) && dig(1) && dig(2) && dig(3) && s[4] == '-' && dig(5)
+        && dig(6) && s[7] == '-' && dig(8) && dig(9)) {
         const QDate d(num(0, 4), num(5, 2), num(8, 2));
         if (d.isValid()) {
             qint64 ms = 0;
             bool ok = true;
             if (utf8.size() == 19) {
-                ok = s[10] == ' ' && dig(11) && dig(12) && s[13] == ':' && dig(14) && dig(15)
-                    && s[16] == ':' && dig(17) && dig(18);
+                ok = s[10] == ' ' && dig(11) && dig(12) && s[13] == ':' && dig(14) && dig(15) && s[16] == ':' && dig(17)
+                    && dig(18);
                 const int h = ok ? num(11, 2) : 0;
                 const int n = ok ? num(14, 2) : 0;
                 const int sec = ok ? num(17, 2) : 0;

@@ -10,8 +10,8 @@
 
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zel::db {
@@ -209,8 +209,7 @@ public:
                 ++i_;
                 if (i_ < s_.size()) {
                     const QChar d = s_[i_];
-                    if ((c == u'<' && (d == u'>' || d == u'=')) || (c == u'>' && d == u'=')
-                        || (c == u'!' && d == u'='))
+                    if ((c == u'<' && (d == u'>' || d == u'=')) || (c == u'>' && d == u'=') || (c == u'!' && d == u'='))
                         ++i_;
                 }
                 t.text = repeated(lastOp_, QStringView(s_).mid(start, i_ - start));
@@ -218,8 +217,9 @@ public:
                     fail(QStringLiteral("无效的运算符 '!'"), t.pos);
                 if (t.text == u"!=")
                     t.text = QStringLiteral("<>");
-            } else if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && i_ + 1 < s_.size()
-                                       && (s_[i_ + 1].isDigit() || s_[i_ + 1] == u'.'))) {
+            } else if (c.isDigit()
+                       || ((c == u'-' || c == u'+' || c == u'.') && i_ + 1 < s_.size()
+                           && (s_[i_ + 1].isDigit() || s_[i_ + 1] == u'.'))) {
                 number(t);
             } else if (isWordChar(c)) {
                 t.kind = Token::Word;
@@ -249,10 +249,7 @@ private:
         return last;
     }
 
-    static bool isWordChar(QChar c)
-    {
-        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
-    }
+    static bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80; }
 
     QString quoted(QChar q, int pos)
     {
@@ -280,10 +277,9 @@ private:
         const qsizetype start = i_;
         ++i_;
         while (i_ < s_.size()
-               && (s_[i_].isDigit() || s_[i_] == u'.' || s_[i_] == u'-' || s_[i_] == u'/'
-                   || s_[i_] == u':' || ((s_[i_] == u'e' || s_[i_] == u'E') && i_ + 1 < s_.size()
-                                         && (s_[i_ + 1].isDigit() || s_[i_ + 1] == u'-'
-                                             || s_[i_ + 1] == u'+')))) {
+               && (s_[i_].isDigit() || s_[i_] == u'.' || s_[i_] == u'-' || s_[i_] == u'/' || s_[i_] == u':'
+                   || ((s_[i_] == u'e' || s_[i_] == u'E') && i_ + 1 < s_.size()
+                       && (s_[i_ + 1].isDigit() || s_[i_ + 1] == u'-' || s_[i_ + 1] == u'+')))) {
             if (s_[i_] == u'e' || s_[i_] == u'E')
                 ++i_;
             ++i_;
@@ -333,10 +329,10 @@ struct FilterExpression::Node {
     bool literalIsInt = false;
     qint64 intValue = 0;
     double realValue = 0;
-    QByteArray text;         // UTF-8, for Cls::Text
-    QByteArray packedText;   // the same as the row store keeps texts
-    std::u32string pattern;  // for Like
-    TextKeySet keys;         // for InSet: textKey of each equality's text
+    QByteArray text;                            // UTF-8, for Cls::Text
+    QByteArray packedText;                      // the same as the row store keeps texts
+    std::u32string pattern;                     // for Like
+    TextKeySet keys;                            // for InSet: textKey of each equality's text
     std::vector<QByteArray> texts, packedTexts; // for InSet: each equality's text, both forms
 
     // The cells come as RowStore::packedCell gives them: texts packed.
@@ -476,8 +472,7 @@ bool FilterExpression::Node::compare(const RowStore::Cell& c) const
             key = dateTimeKey(utf8Of(c, holder));
         else if (c.cls == StorageClass::Integer || c.cls == StorageClass::Real) {
             const QVariant v = fromStored(FieldType::DateTime,
-                                          c.cls == StorageClass::Integer ? QVariant(c.i)
-                                                                         : QVariant(c.r));
+                                          c.cls == StorageClass::Integer ? QVariant(c.i) : QVariant(c.r));
             if (v.metaType().id() == QMetaType::QDateTime)
                 key = dateTimeKey(QStringView(storedDateText(v.toDateTime(), FieldType::DateTime)));
         }
@@ -551,10 +546,7 @@ using NodePtr = std::shared_ptr<FilterExpression::Node>;
 
 class Parser {
 public:
-    Parser(QList<Token> tokens, const ColumnResolver& resolve)
-        : t_(std::move(tokens)), resolve_(resolve)
-    {
-    }
+    Parser(QList<Token> tokens, const ColumnResolver& resolve) : t_(std::move(tokens)), resolve_(resolve) {}
 
     NodePtr parse()
     {
@@ -568,8 +560,7 @@ private:
     const Token& cur() const { return t_[i_]; }
     bool isWord(const char* kw) const
     {
-        return cur().kind == Token::Word
-            && cur().text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+        return cur().kind == Token::Word && cur().text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
     static QString describe(const Token& t)
     {
@@ -714,12 +705,10 @@ private:
     {
         const Token nameTok = cur();
         if (nameTok.kind != Token::Name && nameTok.kind != Token::Word)
-            Lexer::fail(QStringLiteral("此处应为字段名, 而不是 '%1'").arg(describe(nameTok)),
-                        nameTok.pos);
+            Lexer::fail(QStringLiteral("此处应为字段名, 而不是 '%1'").arg(describe(nameTok)), nameTok.pos);
         if (nameTok.kind == Token::Word
             && (isWord("and") || isWord("or") || isWord("like") || isWord("is") || isWord("null")))
-            Lexer::fail(QStringLiteral("此处应为字段名, 而不是 '%1'").arg(nameTok.text),
-                        nameTok.pos);
+            Lexer::fail(QStringLiteral("此处应为字段名, 而不是 '%1'").arg(nameTok.text), nameTok.pos);
         // A long chain names the same field again and again: it is looked up once.
         if (nameTok.text != lastName_ || !lastRef_) {
             lastRef_ = resolve_(nameTok.text);
@@ -729,8 +718,7 @@ private:
         if (!ref)
             Lexer::fail(QStringLiteral("字段 '%1' 不存在").arg(nameTok.text), nameTok.pos);
         if (isBlobType(ref->type))
-            Lexer::fail(QStringLiteral("不能按二进制字段 '%1' 过滤").arg(nameTok.text),
-                        nameTok.pos);
+            Lexer::fail(QStringLiteral("不能按二进制字段 '%1' 过滤").arg(nameTok.text), nameTok.pos);
         ++i_;
 
         auto n = std::make_shared<FilterExpression::Node>();
@@ -761,8 +749,7 @@ private:
             return n;
         }
         if (cur().kind != Token::Op)
-            Lexer::fail(QStringLiteral("字段 '%1' 之后应为比较运算符").arg(nameTok.text),
-                        cur().pos);
+            Lexer::fail(QStringLiteral("字段 '%1' 之后应为比较运算符").arg(nameTok.text), cur().pos);
         const QString opText = cur().text;
         ++i_;
         if (opText == u"=")
@@ -805,12 +792,10 @@ private:
         return n;
     }
 
-    void setLiteral(FilterExpression::Node& n, const QString& literal, const Token& v,
-                    const QString& fieldName, bool isBoolWord)
+    void setLiteral(FilterExpression::Node& n, const QString& literal, const Token& v, const QString& fieldName,
+                    bool isBoolWord)
     {
-        auto bad = [&]() {
-            Lexer::fail(QStringLiteral("'%1' 不是字段 '%2' 的有效值").arg(literal, fieldName), v.pos);
-        };
+        auto bad = [&]() { Lexer::fail(QStringLiteral("'%1' 不是字段 '%2' 的有效值").arg(literal, fieldName), v.pos); };
         if (n.type == FieldType::Boolean) {
             n.cls = Cls::Boolean;
             const QVariant stored = toStoredOrNull(FieldType::Boolean, literal);
@@ -872,13 +857,12 @@ private:
             return literal;
         if (!dt->date.isValid())
             return storedDateText(QDate(1899, 12, 30), dt->time, FieldType::Time);
-        return storedDateText(dt->date, dt->time.isValid() ? dt->time : QTime(0, 0),
-                              FieldType::DateTime);
+        return storedDateText(dt->date, dt->time.isValid() ? dt->time : QTime(0, 0), FieldType::DateTime);
     }
 
     QList<Token> t_;
     const ColumnResolver& resolve_;
-    QString lastName_;               // the field name resolved last
+    QString lastName_;                 // the field name resolved last
     std::optional<ColumnRef> lastRef_; // and what it resolved to
     qsizetype i_ = 0;
     int depth_ = 0; // brackets open at the current token

@@ -79,8 +79,7 @@ struct Call {
     void resultBool(bool v) { sqlite3_result_int(ctx, v ? -1 : 0); }
     void resultUtf8(QByteArrayView v)
     {
-        sqlite3_result_text64(ctx, v.data() ? v.data() : "", sqlite3_uint64(v.size()),
-                              SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_result_text64(ctx, v.data() ? v.data() : "", sqlite3_uint64(v.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     void resultText(const QString& v) { resultUtf8(v.toUtf8()); }
     void resultValue(int i) { sqlite3_result_value(ctx, argv[i]); }
@@ -412,8 +411,7 @@ bool inRange(const QDate& d)
 }
 
 // Splits "a<sep>b<sep>c" into unsigned numbers; false unless every part is 1..4 digits.
-bool splitNumbers(QByteArrayView s, const char* separators, int* parts, int* widths, int maxParts,
-                  int* count)
+bool splitNumbers(QByteArrayView s, const char* separators, int* parts, int* widths, int maxParts, int* count)
 {
     *count = 0;
     qsizetype i = 0;
@@ -585,11 +583,10 @@ void resultStamp(Call& c, const Stamp& s)
     if (!s.hasDate)
         len = std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", h, n, sec);
     else if (!s.hasTime)
-        len = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", s.date.year(), s.date.month(),
-                            s.date.day());
+        len = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", s.date.year(), s.date.month(), s.date.day());
     else
-        len = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", s.date.year(),
-                            s.date.month(), s.date.day(), h, n, sec);
+        len = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", s.date.year(), s.date.month(),
+                            s.date.day(), h, n, sec);
     c.resultUtf8(QByteArrayView(buffer, len));
 }
 
@@ -620,10 +617,9 @@ Interval intervalArg(const Call& c, int i)
     static const struct {
         const char* name;
         Interval interval;
-    } names[] = {{"yyyy", Interval::Year},    {"q", Interval::Quarter}, {"m", Interval::Month},
-                 {"y", Interval::DayOfYear},  {"d", Interval::Day},     {"w", Interval::Weekday},
-                 {"ww", Interval::Week},      {"h", Interval::Hour},    {"n", Interval::Minute},
-                 {"s", Interval::Second}};
+    } names[] = {{"yyyy", Interval::Year}, {"q", Interval::Quarter}, {"m", Interval::Month}, {"y", Interval::DayOfYear},
+                 {"d", Interval::Day},     {"w", Interval::Weekday}, {"ww", Interval::Week}, {"h", Interval::Hour},
+                 {"n", Interval::Minute},  {"s", Interval::Second}};
     for (const auto& n : names)
         if (s == n.name)
             return n.interval;
@@ -669,9 +665,7 @@ void fnDiv(Call& c)
 qint64 wholeArg(const Call& c, int i)
 {
     const Number n = numberArg(c, i);
-    return n.isInt ? n.i
-                   : toWhole(n.d, std::numeric_limits<qint64>::min() / 2,
-                             std::numeric_limits<qint64>::max() / 2);
+    return n.isInt ? n.i : toWhole(n.d, std::numeric_limits<qint64>::min() / 2, std::numeric_limits<qint64>::max() / 2);
 }
 
 void fnIntDiv(Call& c)
@@ -814,7 +808,7 @@ bool tokenMatches(const LikeToken& t, char32_t c)
         for (const auto& [lo, hi] : t.ranges) {
             if (lo == hi ? c == lo
                          : text::jetCharWeight(lo) <= text::jetCharWeight(c)
-                               && text::jetCharWeight(c) <= text::jetCharWeight(hi)) {
+                        && text::jetCharWeight(c) <= text::jetCharWeight(hi)) {
                 in = true;
                 break;
             }
@@ -844,8 +838,7 @@ void fnLike(Call& c)
         return c.resultBool(likeMatches(*kept, foldedUcs4(stringOf(c, 0))));
     std::unique_ptr<LikePattern> pattern(compileLike(stringOf(c, 1)));
     c.resultBool(likeMatches(*pattern, foldedUcs4(stringOf(c, 0))));
-    sqlite3_set_auxdata(c.ctx, 1, pattern.release(),
-                        [](void* p) { delete static_cast<LikePattern*>(p); });
+    sqlite3_set_auxdata(c.ctx, 1, pattern.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -891,8 +884,7 @@ void fnDateDiff(Call& c)
     case Interval::Year:
         return c.resultInt(d2.year() - d1.year());
     case Interval::Quarter:
-        return c.resultInt((d2.year() * 4 + (d2.month() - 1) / 3)
-                           - (d1.year() * 4 + (d1.month() - 1) / 3));
+        return c.resultInt((d2.year() * 4 + (d2.month() - 1) / 3) - (d1.year() * 4 + (d1.month() - 1) / 3));
     case Interval::Month:
         return c.resultInt((d2.year() * 12 + d2.month()) - (d1.year() * 12 + d1.month()));
     case Interval::DayOfYear:
@@ -924,7 +916,7 @@ void fnDateAdd(Call& c)
     if (!s)
         return c.resultNull();
     // Beyond these the result is out of range anyway; they keep the arithmetic in bounds.
-    static constexpr qint64 limits[] = {10000, 40000, 120000, 3700000, 3700000,
+    static constexpr qint64 limits[] = {10000,   40000,  120000,   3700000,      3700000,
                                         3700000, 530000, 88000000, 5300000000LL, 0};
     const qint64 limit = limits[int(interval)];
     if (limit > 0 && (n > limit || n < -limit))
@@ -1087,8 +1079,8 @@ void fnDtoc(Call& c)
     if (!s)
         return c.resultNull();
     char buffer[16];
-    const int len = std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d", s->date.month(),
-                                  s->date.day(), s->date.year() % 100);
+    const int len = std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d", s->date.month(), s->date.day(),
+                                  s->date.year() % 100);
     c.resultUtf8(QByteArrayView(buffer, len));
 }
 
@@ -1601,19 +1593,16 @@ void registerJetFunctions(sqlite3* db)
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
         if (f.deterministic)
             flags |= SQLITE_DETERMINISTIC;
-        const int rc = sqlite3_create_function_v2(db, f.name, f.argCount, flags,
-                                                  const_cast<FunctionDef*>(&f), dispatch, nullptr,
-                                                  nullptr, nullptr);
+        const int rc = sqlite3_create_function_v2(db, f.name, f.argCount, flags, const_cast<FunctionDef*>(&f), dispatch,
+                                                  nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw DbError(QStringLiteral("Cannot register the function %1: %2")
                               .arg(QLatin1StringView(f.name), QString::fromUtf8(sqlite3_errmsg(db))));
     }
-    const int rc = sqlite3_create_collation_v2(db, JetCollation, SQLITE_UTF8, nullptr, jetCollate,
-                                               nullptr);
+    const int rc = sqlite3_create_collation_v2(db, JetCollation, SQLITE_UTF8, nullptr, jetCollate, nullptr);
     if (rc != SQLITE_OK)
         throw DbError(QStringLiteral("Cannot register the collation %1: %2")
-                          .arg(QLatin1StringView(JetCollation),
-                               QString::fromUtf8(sqlite3_errmsg(db))));
+                          .arg(QLatin1StringView(JetCollation), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 } // namespace zel::db

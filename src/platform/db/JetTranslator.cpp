@@ -17,17 +17,17 @@ namespace {
 const QSet<QString>& reservedWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("select"), QStringLiteral("from"), QStringLiteral("where"), QStringLiteral("group"),
-        QStringLiteral("order"), QStringLiteral("by"), QStringLiteral("having"), QStringLiteral("union"),
-        QStringLiteral("into"), QStringLiteral("as"), QStringLiteral("on"), QStringLiteral("join"),
-        QStringLiteral("inner"), QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
-        QStringLiteral("outer"), QStringLiteral("cross"), QStringLiteral("and"), QStringLiteral("or"),
-        QStringLiteral("not"), QStringLiteral("like"), QStringLiteral("in"), QStringLiteral("is"),
-        QStringLiteral("between"), QStringLiteral("set"), QStringLiteral("values"), QStringLiteral("distinct"),
-        QStringLiteral("distinctrow"), QStringLiteral("top"), QStringLiteral("asc"), QStringLiteral("desc"),
-        QStringLiteral("exists"), QStringLiteral("mod"), QStringLiteral("xor"),
-        QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"), QStringLiteral("create"),
-        QStringLiteral("alter"), QStringLiteral("drop"), QStringLiteral("table"), QStringLiteral("null"),
+        QStringLiteral("select"),      QStringLiteral("from"),   QStringLiteral("where"),  QStringLiteral("group"),
+        QStringLiteral("order"),       QStringLiteral("by"),     QStringLiteral("having"), QStringLiteral("union"),
+        QStringLiteral("into"),        QStringLiteral("as"),     QStringLiteral("on"),     QStringLiteral("join"),
+        QStringLiteral("inner"),       QStringLiteral("left"),   QStringLiteral("right"),  QStringLiteral("full"),
+        QStringLiteral("outer"),       QStringLiteral("cross"),  QStringLiteral("and"),    QStringLiteral("or"),
+        QStringLiteral("not"),         QStringLiteral("like"),   QStringLiteral("in"),     QStringLiteral("is"),
+        QStringLiteral("between"),     QStringLiteral("set"),    QStringLiteral("values"), QStringLiteral("distinct"),
+        QStringLiteral("distinctrow"), QStringLiteral("top"),    QStringLiteral("asc"),    QStringLiteral("desc"),
+        QStringLiteral("exists"),      QStringLiteral("mod"),    QStringLiteral("xor"),    QStringLiteral("insert"),
+        QStringLiteral("update"),      QStringLiteral("delete"), QStringLiteral("create"), QStringLiteral("alter"),
+        QStringLiteral("drop"),        QStringLiteral("table"),  QStringLiteral("null"),
     };
     return words;
 }
@@ -38,10 +38,11 @@ const QHash<QString, QString>& functionMap()
     static const QHash<QString, QString> map = [] {
         QHash<QString, QString> m;
         const char* same[] = {
-            "year", "month", "day", "hour", "minute", "second", "weekday", "datediff", "dateadd", "datepart",
-            "dateserial", "timeserial", "cdate", "cstr", "cint", "clng", "cdbl", "ccur", "cbool", "val", "str",
-            "nz", "len", "left", "right", "mid", "instr", "trim", "ltrim", "rtrim", "ucase", "lcase", "space",
-            "string", "replace", "format", "abs", "int", "fix", "round", "sgn", "sqr", "dtoc", "ctod",
+            "year",     "month",      "day",        "hour",  "minute", "second", "weekday", "datediff", "dateadd",
+            "datepart", "dateserial", "timeserial", "cdate", "cstr",   "cint",   "clng",    "cdbl",     "ccur",
+            "cbool",    "val",        "str",        "nz",    "len",    "left",   "right",   "mid",      "instr",
+            "trim",     "ltrim",      "rtrim",      "ucase", "lcase",  "space",  "string",  "replace",  "format",
+            "abs",      "int",        "fix",        "round", "sgn",    "sqr",    "dtoc",    "ctod",
         };
         for (const char* f : same)
             m.insert(QLatin1String(f), QStringLiteral("jet_") + QLatin1String(f));
@@ -133,8 +134,7 @@ public:
     Parser(const QString& source, SqlTarget target, const JetCatalog* catalog)
         : source_(source), tokens_(JetTokenizer::tokenize(source)), pg_(target == SqlTarget::PostgreSQL),
           catalog_(pg_ ? catalog : nullptr)
-    {
-    }
+    {}
 
     JetTranslation statement();
 
@@ -146,14 +146,14 @@ private:
     // PostgreSQL with a catalog: the tables each SELECT reads (alias in lower case, stored
     // name), innermost last, so that columns are found in their tables.
     QList<QList<QPair<QString, QString>>> scopes_;
-    bool coreDistinct_ = false;  // the last SELECT read was DISTINCT
+    bool coreDistinct_ = false; // the last SELECT read was DISTINCT
     // PostgreSQL: the last SELECT read rows of one library table as they are (no join, grouping
     // or aggregate), so that without an ORDER BY it gives them in the file's order, by row key.
     bool coreKeyOrder_ = false;
-    int fromTables_ = 0;     // library tables of the FROM list being read
-    bool fromPlain_ = true;  // that FROM list has no join and no subquery
-    int aggregates_ = 0;     // aggregate calls read so far
-    QStringList selectAliases_;  // PostgreSQL: the aliases of the last select list, lower case
+    int fromTables_ = 0;        // library tables of the FROM list being read
+    bool fromPlain_ = true;     // that FROM list has no join and no subquery
+    int aggregates_ = 0;        // aggregate calls read so far
+    QStringList selectAliases_; // PostgreSQL: the aliases of the last select list, lower case
     int p_ = 0;
     int subqueries_ = 0; // PostgreSQL: names the subqueries of FROM, which need a name there
     QStringList params_;
@@ -252,15 +252,9 @@ private:
 
     // Where PostgreSQL output differs. On SQLite each of these gives the expression as it is.
     // A value: a truth value becomes -1/0 (Null stays Null), as Jet gives it.
-    QString val(const Expr& e) const
-    {
-        return pg_ && e.cond ? QStringLiteral("(-((%1)::int))").arg(e.sql) : e.sql;
-    }
+    QString val(const Expr& e) const { return pg_ && e.cond ? QStringLiteral("(-((%1)::int))").arg(e.sql) : e.sql; }
     // A condition: a number is true when it is not 0.
-    QString cond(const Expr& e) const
-    {
-        return pg_ && !e.cond ? QStringLiteral("(%1 <> 0)").arg(e.sql) : e.sql;
-    }
+    QString cond(const Expr& e) const { return pg_ && !e.cond ? QStringLiteral("(%1 <> 0)").arg(e.sql) : e.sql; }
     // A text argument: other values as Jet writes them (zel.cstr), text literals as they are.
     QString textArg(const Expr& e) const
     {
@@ -529,7 +523,8 @@ QString Parser::select(bool topLevel, QString* intoTable)
             // Texts by their keys; not where the server orders only by the select list
             // (DISTINCT, UNION) nor by a name the select list gives. Null first as on the file
             // (the row key is never Null, and its index serves the order as it is).
-            const bool alias = e.name && !e.sql.contains(u'.') && selectAliases_.contains(e.sql.mid(1, e.sql.size() - 2).toLower());
+            const bool alias = e.name && !e.sql.contains(u'.')
+                && selectAliases_.contains(e.sql.mid(1, e.sql.size() - 2).toLower());
             if (pg_ && mayBeText(e) && cores.size() == 1 && !distinct && !alias)
                 sql += key(e);
             else
@@ -1332,8 +1327,8 @@ Expr Parser::compareExpr()
             if (nativeLike)
                 e = condExpr(u'(' + e.sql + u' ' + notText + QStringLiteral("LIKE ") + pattern.sql + u')');
             else
-                e = condExpr(u'(' + notText + QStringLiteral("jet_like(") + e.sql + QStringLiteral(", ")
-                             + pattern.sql + QStringLiteral("))"));
+                e = condExpr(u'(' + notText + QStringLiteral("jet_like(") + e.sql + QStringLiteral(", ") + pattern.sql
+                             + QStringLiteral("))"));
             continue;
         }
         if (acceptWord(u"between")) {
@@ -1345,8 +1340,8 @@ Expr Parser::compareExpr()
                              + QStringLiteral(" AND ") + keyOrParam(hi) + u')');
                 continue;
             }
-            e = condExpr(u'(' + coll(e) + u' ' + notText + QStringLiteral("BETWEEN ") + val(lo) + QStringLiteral(" AND ")
-                         + val(hi) + u')');
+            e = condExpr(u'(' + coll(e) + u' ' + notText + QStringLiteral("BETWEEN ") + val(lo)
+                         + QStringLiteral(" AND ") + val(hi) + u')');
             continue;
         }
         if (acceptWord(u"in")) {
@@ -1422,8 +1417,7 @@ Expr Parser::addExpr()
             else if (pg_ && (e.textual || r.textual)) { // a text: the texts concatenate
                 e = plainExpr(QStringLiteral("(%1 || %2)").arg(textArg(e), textArg(r)));
                 e.textual = true;
-            }
-            else
+            } else
                 e = op("add", e, r);
         } else if (acceptOp(u"-")) {
             const Expr r = modExpr();
@@ -1750,10 +1744,12 @@ Expr Parser::functionCall(const QString& name)
         }
     }
     expectOp(u")");
-    static const QSet<QString> aggregateNames = {QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"),
-                                                 QStringLiteral("min"),   QStringLiteral("max"), QStringLiteral("first"),
-                                                 QStringLiteral("last"),  QStringLiteral("stdev"), QStringLiteral("stdevp"),
-                                                 QStringLiteral("var"),   QStringLiteral("varp")};
+    static const QSet<QString> aggregateNames = {QStringLiteral("count"),  QStringLiteral("sum"),
+                                                 QStringLiteral("avg"),    QStringLiteral("min"),
+                                                 QStringLiteral("max"),    QStringLiteral("first"),
+                                                 QStringLiteral("last"),   QStringLiteral("stdev"),
+                                                 QStringLiteral("stdevp"), QStringLiteral("var"),
+                                                 QStringLiteral("varp")};
     if (aggregateNames.contains(lower))
         ++aggregates_;
     if (pg_ && !star && !distinct)
@@ -1767,7 +1763,8 @@ Expr Parser::functionCall(const QString& name)
     if (lower == u"iif") {
         if (args.size() != 3)
             error(QStringLiteral("IIf takes three arguments"));
-        return plainExpr(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(args[0].sql, args[1].sql, args[2].sql));
+        return plainExpr(
+            QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(args[0].sql, args[1].sql, args[2].sql));
     }
     if (lower == u"isnull" && args.size() == 1)
         return plainExpr(QStringLiteral("(-(%1 IS NULL))").arg(args[0].sql));
@@ -1875,7 +1872,7 @@ void Parser::pgColumnChanges(JetTranslation& t)
             script << table + QStringLiteral(" ALTER COLUMN %1 TYPE %2 USING %1::%2").arg(column, type)
                    << table + QStringLiteral(" ALTER COLUMN ") + column
                     + (c.definition.contains(QLatin1String("NOT NULL")) ? QStringLiteral(" SET NOT NULL")
-                                                                         : QStringLiteral(" DROP NOT NULL"))
+                                                                        : QStringLiteral(" DROP NOT NULL"))
                    << pgJetTypeComment(t.table, c.column, c.type);
             break;
         }
@@ -1904,7 +1901,8 @@ QString Parser::likeExpr(const Expr& subject, const Expr& pattern, bool negated)
                                  : (negated ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE "));
         return u'(' + s + op + JetTranslator::quoteText(converted) + u')';
     }
-    return QStringLiteral("(%1zel.like(%2, %3))").arg(negated ? QStringLiteral("NOT ") : QString(), s, textArg(pattern));
+    return QStringLiteral("(%1zel.like(%2, %3))")
+        .arg(negated ? QStringLiteral("NOT ") : QString(), s, textArg(pattern));
 }
 
 // A Jet function on the server: IIf as CASE, IsNull as IS NULL, the Jet functions in the schema
@@ -1920,7 +1918,8 @@ Expr Parser::pgFunction(const QString& lower, const QList<Expr>& args)
     if (lower == u"iif") {
         if (args.size() != 3)
             error(QStringLiteral("IIf takes three arguments"));
-        return plainExpr(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(cond(args[0]), val(args[1]), val(args[2])));
+        return plainExpr(
+            QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(cond(args[0]), val(args[1]), val(args[2])));
     }
     if (lower == u"isnull" && args.size() == 1)
         return condExpr(QStringLiteral("(%1 IS NULL)").arg(val(args[0])));
@@ -1937,20 +1936,23 @@ Expr Parser::pgFunction(const QString& lower, const QList<Expr>& args)
         return plainExpr(lower + u'(' + list({}) + u')');
     const QString fn = QStringLiteral("zel.") + it->mid(4); // jet_left -> zel.left
     static const QHash<QString, QList<int>> textPositions = {
-        {QStringLiteral("zel.left"), {0}},   {QStringLiteral("zel.right"), {0}},  {QStringLiteral("zel.mid"), {0}},
-        {QStringLiteral("zel.len"), {0}},    {QStringLiteral("zel.trim"), {0}},   {QStringLiteral("zel.ltrim"), {0}},
-        {QStringLiteral("zel.rtrim"), {0}},  {QStringLiteral("zel.ucase"), {0}},  {QStringLiteral("zel.lcase"), {0}},
-        {QStringLiteral("zel.replace"), {0, 1, 2}}, {QStringLiteral("zel.val"), {0}},
-        {QStringLiteral("zel.datediff"), {0}}, {QStringLiteral("zel.dateadd"), {0}}, {QStringLiteral("zel.datepart"), {0}},
+        {QStringLiteral("zel.left"), {0}},    {QStringLiteral("zel.right"), {0}},
+        {QStringLiteral("zel.mid"), {0}},     {QStringLiteral("zel.len"), {0}},
+        {QStringLiteral("zel.trim"), {0}},    {QStringLiteral("zel.ltrim"), {0}},
+        {QStringLiteral("zel.rtrim"), {0}},   {QStringLiteral("zel.ucase"), {0}},
+        {QStringLiteral("zel.lcase"), {0}},   {QStringLiteral("zel.replace"), {0, 1, 2}},
+        {QStringLiteral("zel.val"), {0}},     {QStringLiteral("zel.datediff"), {0}},
+        {QStringLiteral("zel.dateadd"), {0}}, {QStringLiteral("zel.datepart"), {0}},
     };
     QList<int> texts = textPositions.value(fn);
     if (fn == u"zel.instr")
         texts = args.size() == 3 ? QList<int>{1, 2} : QList<int>{0, 1};
     static const QSet<QString> textResults = {
-        QStringLiteral("zel.left"),  QStringLiteral("zel.right"), QStringLiteral("zel.mid"),     QStringLiteral("zel.trim"),
-        QStringLiteral("zel.ltrim"), QStringLiteral("zel.rtrim"), QStringLiteral("zel.ucase"),   QStringLiteral("zel.lcase"),
-        QStringLiteral("zel.space"), QStringLiteral("zel.string"), QStringLiteral("zel.replace"), QStringLiteral("zel.cstr"),
-        QStringLiteral("zel.str"),   QStringLiteral("zel.dtoc"),
+        QStringLiteral("zel.left"),   QStringLiteral("zel.right"),   QStringLiteral("zel.mid"),
+        QStringLiteral("zel.trim"),   QStringLiteral("zel.ltrim"),   QStringLiteral("zel.rtrim"),
+        QStringLiteral("zel.ucase"),  QStringLiteral("zel.lcase"),   QStringLiteral("zel.space"),
+        QStringLiteral("zel.string"), QStringLiteral("zel.replace"), QStringLiteral("zel.cstr"),
+        QStringLiteral("zel.str"),    QStringLiteral("zel.dtoc"),
     };
     Expr e = plainExpr(fn + u'(' + list(texts) + u')');
     e.textual = textResults.contains(fn);

@@ -35,9 +35,9 @@ struct JetColumnChange {
 // A comparison of a column with a parameter, "c = :p" or "c <> :p". Bound to a Boolean value,
 // the parameter is compared by truth, so that True matches any non-zero value.
 struct JetBoolComparison {
-    int param = 0;   // index in JetTranslation::params
-    QString plain;   // "(c = ?n)"
-    QString truth;   // "((c <> 0) = (?n <> 0))"
+    int param = 0; // index in JetTranslation::params
+    QString plain; // "(c = ?n)"
+    QString truth; // "((c <> 0) = (?n <> 0))"
 };
 
 struct JetTranslation {

@@ -7,8 +7,29 @@ namespace zel::db {
 namespace {
 
 enum class Kind {
-    VarChar, Char, Memo, FmtMemo, Bit, Integer, SmallInt, TinyInt, BigInt, Float, Double, Real,
-    Currency, Decimal, DateTime, Date, Time, Image, Graphic, Blob, Binary, VarBinary, Guid,
+    VarChar,
+    Char,
+    Memo,
+    FmtMemo,
+    Bit,
+    Integer,
+    SmallInt,
+    TinyInt,
+    BigInt,
+    Float,
+    Double,
+    Real,
+    Currency,
+    Decimal,
+    DateTime,
+    Date,
+    Time,
+    Image,
+    Graphic,
+    Blob,
+    Binary,
+    VarBinary,
+    Guid,
     Counter
 };
 
@@ -138,15 +159,24 @@ JetColumnType jetColumnType(const QString& typeName, const QList<int>& args)
         return memo();
     case Kind::FmtMemo:
         return memo(FieldType::FmtMemo);
-    case Kind::Bit: return plain("BIT", FieldType::Boolean);
-    case Kind::Integer: return plain("INTEGER", FieldType::Integer);
-    case Kind::SmallInt: return plain("SMALLINT", FieldType::SmallInt);
-    case Kind::TinyInt: return plain("TINYINT", FieldType::Word);
-    case Kind::BigInt: return plain("BIGINT", FieldType::LargeInt);
-    case Kind::Float: return plain("FLOAT", FieldType::Float);
-    case Kind::Double: return plain("DOUBLE", FieldType::Float);
-    case Kind::Real: return plain("REAL", FieldType::Float);
-    case Kind::Currency: return plain("CURRENCY", FieldType::Currency);
+    case Kind::Bit:
+        return plain("BIT", FieldType::Boolean);
+    case Kind::Integer:
+        return plain("INTEGER", FieldType::Integer);
+    case Kind::SmallInt:
+        return plain("SMALLINT", FieldType::SmallInt);
+    case Kind::TinyInt:
+        return plain("TINYINT", FieldType::Word);
+    case Kind::BigInt:
+        return plain("BIGINT", FieldType::LargeInt);
+    case Kind::Float:
+        return plain("FLOAT", FieldType::Float);
+    case Kind::Double:
+        return plain("DOUBLE", FieldType::Float);
+    case Kind::Real:
+        return plain("REAL", FieldType::Float);
+    case Kind::Currency:
+        return plain("CURRENCY", FieldType::Currency);
     case Kind::Decimal: {
         const int p = args.size() > 0 ? args[0] : 18;
         const int s = args.size() > 1 ? args[1] : 0;
@@ -156,11 +186,16 @@ JetColumnType jetColumnType(const QString& typeName, const QList<int>& args)
         t.size = s;
         return t;
     }
-    case Kind::DateTime: return plain("DATETIME TEXT", FieldType::DateTime);
-    case Kind::Date: return plain("DATE TEXT", FieldType::Date);
-    case Kind::Time: return plain("TIME TEXT", FieldType::Time);
-    case Kind::Image: return plain("IMAGE BLOB", FieldType::Blob);
-    case Kind::Graphic: return plain("GRAPHIC BLOB", FieldType::Graphic);
+    case Kind::DateTime:
+        return plain("DATETIME TEXT", FieldType::DateTime);
+    case Kind::Date:
+        return plain("DATE TEXT", FieldType::Date);
+    case Kind::Time:
+        return plain("TIME TEXT", FieldType::Time);
+    case Kind::Image:
+        return plain("IMAGE BLOB", FieldType::Blob);
+    case Kind::Graphic:
+        return plain("GRAPHIC BLOB", FieldType::Graphic);
     case Kind::Blob:
         // Paradox blobs: BLOB(n) and BLOB(n, 1) are memos, BLOB(n, 3) formatted memos and
         // BLOB(n, 5) graphics; a plain BLOB and the other subtypes hold bytes.

@@ -30,10 +30,10 @@ namespace zel::db {
 
 // A Jet type as it is declared on SQLite.
 struct JetColumnType {
-    QString declared;        // SQLite declared type, e.g. "VARCHAR(50)" or "MEMO TEXT"
+    QString declared; // SQLite declared type, e.g. "VARCHAR(50)" or "MEMO TEXT"
     FieldType type = FieldType::Unknown;
     int size = 0;
-    bool text = false;       // a text column: declared with the JET collation
+    bool text = false; // a text column: declared with the JET collation
     bool autoIncrement = false;
 };
 

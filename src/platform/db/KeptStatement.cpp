@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QStringEncoder>
 
-
 namespace zel::db {
 
 namespace {

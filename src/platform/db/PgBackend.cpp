@@ -19,10 +19,10 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
-#include <functional>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -40,9 +40,9 @@ struct PgSession {
     qint64 lastInsertKey = 0;
     qint64 rowsChanged = 0;
     qint64 totalChanges = 0;
-    quint64 statements = 0;           // names given to prepared statements
-    qint64 statementsRun = 0;         // runs of prepared statements and texts run by exec()
-    std::vector<QByteArray> unused;   // prepared statements of destroyed cursors
+    quint64 statements = 0;         // names given to prepared statements
+    qint64 statementsRun = 0;       // runs of prepared statements and texts run by exec()
+    std::vector<QByteArray> unused; // prepared statements of destroyed cursors
     QString lastError;
     int lockWaitMs = 5000;
     // The connection's number: one more after each reconnect, so that a cursor prepared on an
@@ -59,7 +59,7 @@ struct PgSession {
     std::function<bool(const QString&)> askRetry;
     // Called while a write waits for another session's write lock; false stops the wait.
     std::function<bool(int)> lockWaitHook;
-    bool lockWaitStale = false;       // set inside a transaction: to set again after it
+    bool lockWaitStale = false; // set inside a transaction: to set again after it
     // The cursor whose rows are still coming on the connection, and the transaction status
     // from before its query (a query leaves it as it was, unless it fails).
     PgCursor* stream = nullptr;
@@ -381,13 +381,13 @@ QString pgDeclaredType(unsigned int type, int typmod)
     }
 }
 
-
 QString pgJetType(const QString& comment, unsigned int type, int typmod)
 {
     // A type name in capitals with its numbers, as the library writes it: "BIT", "DECIMAL(10,2)".
     bool shaped = !comment.isEmpty() && comment.size() <= 40 && comment[0] >= u'A' && comment[0] <= u'Z';
     for (const QChar ch : comment)
-        shaped = shaped && ((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'(' || ch == u')' || ch == u',');
+        shaped = shaped
+            && ((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'(' || ch == u')' || ch == u',');
     if (shaped) {
         const DeclaredTypeInfo jet = describeDeclaredType(comment);
         if (jet.type != FieldType::Unknown && pgJetTypeFits(jet, type, typmod))
@@ -453,7 +453,9 @@ std::vector<pg_result*> PgSession::runStep(const std::function<bool(pg_conn*)>& 
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (!PQenterPipelineMode(conn))
         fail(nullptr);
-    auto sendPlain = [conn](const char* sql) { return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0; };
+    auto sendPlain = [conn](const char* sql) {
+        return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+    };
     bool sent = true;
     for (const QByteArray& sql : unguarded)
         sent = sent && sendPlain(sql.constData());
@@ -681,9 +683,8 @@ pg_result* PgSession::execPrepared(const QByteArray& name, int n, const char* co
             return execLocked(name, n, values, lengths, formats);
         return PQexecPrepared(conn, name.constData(), n, values, lengths, formats, 1);
     }
-    std::vector<pg_result*> results = runStep([&](pg_conn* c) {
-        return PQsendQueryPrepared(c, name.constData(), n, values, lengths, formats, 1) != 0;
-    });
+    std::vector<pg_result*> results = runStep(
+        [&](pg_conn* c) { return PQsendQueryPrepared(c, name.constData(), n, values, lengths, formats, 1) != 0; });
     // One result for the one command; any further (there are none) would be a protocol fault.
     for (size_t i = 1; i < results.size(); ++i)
         PQclear(results[i]);
@@ -699,7 +700,8 @@ pg_result* PgSession::execLocked(const QByteArray& name, int n, const char* cons
         PQclear(left);
     if (!PQenterPipelineMode(conn))
         fail(nullptr);
-    const QByteArray lock = "SELECT pg_catalog.pg_advisory_xact_lock(" + QByteArray::number(PgBackend::WriteLockKey) + ')';
+    const QByteArray lock = "SELECT pg_catalog.pg_advisory_xact_lock(" + QByteArray::number(PgBackend::WriteLockKey)
+        + ')';
     const bool sent = PQsendQueryParams(conn, lock.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
         && PQsendQueryPrepared(conn, name.constData(), n, values, lengths, formats, 1) && PQpipelineSync(conn);
     std::vector<pg_result*> results;
@@ -877,13 +879,14 @@ const PgSession::TableInfo* PgSession::table(unsigned int oid)
         return nullptr;
     try {
         const PgResult r = client.exec(
-            QByteArrayLiteral("SELECT c.relname, a.attnum, a.attname, a.atttypid::int8, a.atttypmod, "
-                              "a.attnotnull::int, (a.attidentity <> '')::int, "
-                              "(EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
-                              "AND a.attnum = ANY(i.indkey)))::int, "
-                              "pg_catalog.col_description(c.oid, a.attnum), (c.relkind IN ('v', 'm'))::int "
-                              "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
-                              "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped"),
+            QByteArrayLiteral(
+                "SELECT c.relname, a.attnum, a.attname, a.atttypid::int8, a.atttypmod, "
+                "a.attnotnull::int, (a.attidentity <> '')::int, "
+                "(EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+                "AND a.attnum = ANY(i.indkey)))::int, "
+                "pg_catalog.col_description(c.oid, a.attnum), (c.relkind IN ('v', 'm'))::int "
+                "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped"),
             {QVariant(qlonglong(oid))});
         TableInfo info;
         for (int i = 0; i < r.rowCount(); ++i) {
@@ -928,7 +931,8 @@ PgCursor::PgCursor(std::shared_ptr<PgSession> session, QByteArrayView sql)
         deallocate.push_back("DEALLOCATE " + old);
     std::vector<pg_result*> results = session_->runStep( // the prepare's and the describe's
         [&](pg_conn* c) {
-            return PQsendPrepare(c, name.constData(), sql_.constData(), 0, nullptr) && PQsendDescribePrepared(c, name.constData());
+            return PQsendPrepare(c, name.constData(), sql_.constData(), 0, nullptr)
+                && PQsendDescribePrepared(c, name.constData());
         },
         deallocate);
     auto failWith = [&](size_t at) {
@@ -1207,7 +1211,8 @@ bool PgCursor::run()
         return nextStreamed();
     }
     session_->beforeInsert(name_);
-    pg_result* r = session_->execPrepared(name_, int(n), values.data(), lengths.data(), formats.data(), !pgIsQuery(sql_));
+    pg_result* r = session_->execPrepared(name_, int(n), values.data(), lengths.data(), formats.data(),
+                                          !pgIsQuery(sql_));
     const ExecStatusType status = PQresultStatus(r);
     if (pgIsCopy(status)) {
         PQclear(r);
@@ -1264,8 +1269,10 @@ void PgCursor::learnTimeOfDay()
         if (columns_[i].type != OidTimestamp)
             continue;
         const PgSession::TableInfo* t = session_->table(columns_[i].table);
-        const auto it = t ? t->columns.constFind(columns_[i].tableColumn) : PgSession::TableInfo::Columns::const_iterator();
-        timeOfDay_[i] = t && it != t->columns.constEnd() && describeDeclaredType(it->declaredType).type == FieldType::Time;
+        const auto it = t ? t->columns.constFind(columns_[i].tableColumn)
+                          : PgSession::TableInfo::Columns::const_iterator();
+        timeOfDay_[i] = t && it != t->columns.constEnd()
+            && describeDeclaredType(it->declaredType).type == FieldType::Time;
     }
 }
 
@@ -1652,10 +1659,8 @@ std::unique_ptr<PgBackend> PgBackend::open(const BackendTarget& target, int lock
     } catch (const ServerFault&) {
         throw;
     } catch (const DbError& e) {
-        throw DbError(QStringLiteral("%1 (server %2:%3, database %4)")
-                          .arg(e.message(), o.host)
-                          .arg(o.port)
-                          .arg(o.database));
+        throw DbError(
+            QStringLiteral("%1 (server %2:%3, database %4)").arg(e.message(), o.host).arg(o.port).arg(o.database));
     }
     return backend;
 }
@@ -1776,7 +1781,8 @@ void PgBackend::beginWatchedWrite()
         }
         if (!session_->lockWaitHook(int(waited.elapsed()))) {
             giveUp();
-            throw LockWaitStopped(session_->lastError = QStringLiteral("已停止等待其他用户写入完成，没有写入任何内容。"));
+            throw LockWaitStopped(
+                session_->lastError = QStringLiteral("已停止等待其他用户写入完成，没有写入任何内容。"));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         r = PQexec(conn, tryLock.constData());
@@ -1823,12 +1829,14 @@ void PgBackend::endTransaction(const char* sql)
         session_->fail(r);
     // The server answers COMMIT of a failed transaction with a rollback, not an error: nothing
     // was saved, and the caller must hear so.
-    const bool rolledBack = std::strcmp(sql, "COMMIT") == 0 && (failedBefore || pgStartsWith(PQcmdStatus(r), "ROLLBACK"));
+    const bool rolledBack = std::strcmp(sql, "COMMIT") == 0
+        && (failedBefore || pgStartsWith(PQcmdStatus(r), "ROLLBACK"));
     PQclear(r);
     if (session_->lockWaitStale)
         applyLockWait();
     if (rolledBack)
-        throw PgError(session_->lastError = QStringLiteral("The transaction failed and was rolled back: nothing was saved"),
+        throw PgError(session_->lastError = QStringLiteral(
+                          "The transaction failed and was rolled back: nothing was saved"),
                       QStringLiteral("25P02"));
 }
 
@@ -1970,8 +1978,9 @@ std::vector<qint64> PgBackend::copyRows(const QString& table, const QStringList&
     // The keys first, one round trip: a sequence gives each value once, whoever else takes
     // numbers meanwhile, so the keys are the rows' own even when they are not consecutive.
     const PgResult taken = session_->client.exec(
-        QByteArrayLiteral("SELECT pg_catalog.nextval(q.s) FROM (SELECT pg_catalog.pg_get_serial_sequence($1, $2)::regclass "
-                          "AS s OFFSET 0) q, pg_catalog.generate_series(1, $3) WHERE q.s IS NOT NULL"),
+        QByteArrayLiteral(
+            "SELECT pg_catalog.nextval(q.s) FROM (SELECT pg_catalog.pg_get_serial_sequence($1, $2)::regclass "
+            "AS s OFFSET 0) q, pg_catalog.generate_series(1, $3) WHERE q.s IS NOT NULL"),
         {QVariant(table), QVariant(key), QVariant(rows)});
     if (taken.rowCount() != rows)
         return keys;

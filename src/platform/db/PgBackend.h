@@ -101,9 +101,9 @@ private:
     QByteArray name_;
     std::vector<Param> params_;
     std::vector<unsigned int> paramTypes_;
-    std::vector<Column> columns_;  // every result column, hidden ones too
-    std::vector<int> visible_;     // result column of each column shown
-    pg_result* result_ = nullptr;  // the rows of the last run
+    std::vector<Column> columns_; // every result column, hidden ones too
+    std::vector<int> visible_;    // result column of each column shown
+    pg_result* result_ = nullptr; // the rows of the last run
     int rows_ = 0;
     int row_ = -1;
     bool ran_ = false;
@@ -117,12 +117,12 @@ private:
         std::vector<qint64> at;
         std::vector<int> lengths;
         int rows = 0;
-        int next = 0;      // the row after the current one
+        int next = 0;        // the row after the current one
         bool failed = false; // the reading failed after the rows taken in
         QString message;
         QString state;
     } parked_;
-    int parkedRow_ = -1;   // the current row among them; -1: the current row is result_'s
+    int parkedRow_ = -1; // the current row among them; -1: the current row is result_'s
     // The texts of the current row's dates: a slot of DateTextCapacity bytes per column.
     mutable std::vector<char> scratch_;
     // Per result column: a timestamp of a TIME column, whose times of day read as the file's

@@ -245,17 +245,39 @@ void PgClient::open(const PgConnectOptions& o)
     // The session keeps this computer's time zone, so that Now() and Date() give the time the
     // user sees, as they do on the file library.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
-    const bool zoneOk = !zone.isEmpty() && zone.size() < 64
-        && std::all_of(zone.begin(), zone.end(), [](char c) { return QChar::isLetterOrNumber(uchar(c)) || c == '/' || c == '_' || c == '-' || c == '+'; });
+    const bool zoneOk = !zone.isEmpty() && zone.size() < 64 && std::all_of(zone.begin(), zone.end(), [](char c) {
+        return QChar::isLetterOrNumber(uchar(c)) || c == '/' || c == '_' || c == '-' || c == '+';
+    });
     const QByteArray sessionOptions = zoneOk ? "-c TimeZone=" + zone : QByteArray();
     // Keep-alives: a server that vanishes mid-statement ends the wait within about a minute.
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
-                          "application_name", "keepalives", "keepalives_idle", "keepalives_interval",
-                          "keepalives_count", "options", nullptr};
-    const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
-                            password.isEmpty() ? nullptr : password.constData(), timeout.constData(), "UTF8",
-                            "zel2000", "1", "30", "10", "3",
-                            sessionOptions.isEmpty() ? nullptr : sessionOptions.constData(), nullptr};
+    const char* keys[] = {"host",
+                          "port",
+                          "dbname",
+                          "user",
+                          "password",
+                          "connect_timeout",
+                          "client_encoding",
+                          "application_name",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "options",
+                          nullptr};
+    const char* values[] = {host.constData(),
+                            port.constData(),
+                            db.constData(),
+                            user.constData(),
+                            password.isEmpty() ? nullptr : password.constData(),
+                            timeout.constData(),
+                            "UTF8",
+                            "zel2000",
+                            "1",
+                            "30",
+                            "10",
+                            "3",
+                            sessionOptions.isEmpty() ? nullptr : sessionOptions.constData(),
+                            nullptr};
     pg_conn* c = PQconnectdbParams(keys, values, 0);
     if (c == nullptr)
         throw PgError(QStringLiteral("Cannot connect to the server: out of memory"), QString());
@@ -428,8 +450,8 @@ PgResult PgClient::exec(const QByteArray& sql, const QVariantList& params)
         values[size_t(i)] = s.constData();
         lengths[size_t(i)] = int(s.size());
     }
-    pg_result* r = PQexecParams(conn_, sql.constData(), n, types.data(), values.data(), lengths.data(),
-                                formats.data(), 1);
+    pg_result* r = PQexecParams(conn_, sql.constData(), n, types.data(), values.data(), lengths.data(), formats.data(),
+                                1);
     return PgResult(checked(r, sql));
 }
 
@@ -444,8 +466,7 @@ void PgClient::execScript(const QByteArray& sql)
 
 void PgClient::setLockTimeout(int milliseconds)
 {
-    exec(QByteArrayLiteral("SELECT set_config('lock_timeout', $1, false)"),
-         {QString::number(qMax(0, milliseconds))});
+    exec(QByteArrayLiteral("SELECT set_config('lock_timeout', $1, false)"), {QString::number(qMax(0, milliseconds))});
 }
 
 void PgClient::setStatementTimeout(int milliseconds)

@@ -71,9 +71,9 @@ public:
 
     PgCellType type(int row, int column) const;
     bool isNull(int row, int column) const;
-    qint64 integer(int row, int column) const;     // integers as they are, doubles truncated, else 0
-    double real(int row, int column) const;        // any number; else 0
-    QString text(int row, int column) const;       // any value as text (numbers as written by Jet)
+    qint64 integer(int row, int column) const;       // integers as they are, doubles truncated, else 0
+    double real(int row, int column) const;          // any number; else 0
+    QString text(int row, int column) const;         // any value as text (numbers as written by Jet)
     QByteArrayView bytes(int row, int column) const; // the raw cell: text in UTF-8 or bytes
     // The cell as a QVariant (for callers that want one value, not for bulk reads).
     QVariant value(int row, int column) const;

@@ -117,8 +117,9 @@ Query::Shape Query::analyze(const QString& sql)
         else if (k.isOp(u")"))
             --depth;
         else if (k.kind == JetToken::Word && i + 1 < t.size() && t[i + 1].isOp(u"(")
-                 && isOneOf(k, {u"count", u"sum", u"avg", u"min", u"max", u"first", u"last",
-                                u"stdev", u"stdevp", u"var", u"varp"}))
+                 && isOneOf(k,
+                            {u"count", u"sum", u"avg", u"min", u"max", u"first", u"last", u"stdev", u"stdevp", u"var",
+                             u"varp"}))
             return readOnly(QStringLiteral("查询使用了统计函数"));
         else if (depth == 0 && k.isWord(u"into"))
             return readOnly(QStringLiteral("查询生成新表"));
@@ -133,19 +134,19 @@ Query::Shape Query::analyze(const QString& sql)
     // One table, an optional alias, then nothing but WHERE and ORDER BY.
     qsizetype j = from + 1;
     if (j >= t.size()
-        || (t[j].kind != JetToken::Word && t[j].kind != JetToken::Bracket
-            && t[j].kind != JetToken::DQuote))
+        || (t[j].kind != JetToken::Word && t[j].kind != JetToken::Bracket && t[j].kind != JetToken::DQuote))
         return readOnly(QStringLiteral("查询不是从单个表读取"));
     const QString table = t[j].text;
     ++j;
     QString alias;
     if (j < t.size() && t[j].isWord(u"as"))
         ++j;
-    if (j < t.size() && (t[j].kind == JetToken::Bracket || t[j].kind == JetToken::DQuote
-                         || (t[j].kind == JetToken::Word
-                             && !isOneOf(t[j], {u"where", u"order", u"group", u"having",
-                                                u"union", u"join", u"inner", u"left",
-                                                u"right", u"full", u"cross", u"outer"})))) {
+    if (j < t.size()
+        && (t[j].kind == JetToken::Bracket || t[j].kind == JetToken::DQuote
+            || (t[j].kind == JetToken::Word
+                && !isOneOf(t[j],
+                            {u"where", u"order", u"group", u"having", u"union", u"join", u"inner", u"left", u"right",
+                             u"full", u"cross", u"outer"})))) {
         alias = t[j].text;
         ++j;
     }
@@ -167,8 +168,8 @@ Query::Shape Query::analyze(const QString& sql)
     shape.table = table;
     const QString qualifier = u'[' + (alias.isEmpty() ? table : alias) + u']';
     const int at = t[from].pos;
-    shape.sqlWithRowid = sql.left(at).trimmed() + QStringLiteral(", ") + qualifier
-        + QStringLiteral(".rowid ") + sql.mid(at);
+    shape.sqlWithRowid = sql.left(at).trimmed() + QStringLiteral(", ") + qualifier + QStringLiteral(".rowid ")
+        + sql.mid(at);
     return shape;
 }
 

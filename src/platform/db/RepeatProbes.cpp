@@ -29,8 +29,7 @@ QString quoted(const QString& name)
 // - the first new null after an empty text (a null value counts as an empty text); on the
 //   server only a text column holds an empty text, and blanks alone are an empty text as the
 //   library's text order has them (`textColumn`).
-std::array<QString, 3> repeatStatements(const Backend& b, const QString& table, const QString& column,
-                                        bool textColumn)
+std::array<QString, 3> repeatStatements(const Backend& b, const QString& table, const QString& column, bool textColumn)
 {
     const QString t = quoted(table);
     const QString f = quoted(column);
@@ -65,7 +64,9 @@ qint64 firstRepeatInOrder(Backend& b, const QString& table, const QString& colum
     const QString k = internal::rowKeySql(b, table);
     const QString order = internal::onServer(b) ? QStringLiteral("zel.jet_key(%1)").arg(f) : f;
     const std::unique_ptr<Cursor> st = b.prepare(
-        QStringLiteral("select %1, %3 from %2 where %1 is not null order by %4, %3").arg(f, quoted(table), k, order).toUtf8());
+        QStringLiteral("select %1, %3 from %2 where %1 is not null order by %4, %3")
+            .arg(f, quoted(table), k, order)
+            .toUtf8());
     qint64 first = 0;
     std::string group; // the value of the rows read last
     bool any = false;

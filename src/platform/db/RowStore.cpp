@@ -3,9 +3,8 @@
 #include "platform/db/Connection.h"
 #include "platform/text/PackedText.h"
 
-
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -89,7 +88,8 @@ void RowStore::allocateArrays(Column& c, Chunk& k, int capacity)
         std::memcpy(ends, k.wideEnds, sizeof(uint32_t) * size_t(k.capacity));
         k.wideEnds = ends;
     } else {
-        auto* ends = reinterpret_cast<uint16_t*>(fixed_.allocate(sizeof(uint16_t) * size_t(capacity), alignof(uint16_t)));
+        auto* ends = reinterpret_cast<uint16_t*>(
+            fixed_.allocate(sizeof(uint16_t) * size_t(capacity), alignof(uint16_t)));
         if (k.ends)
             std::memcpy(ends, k.ends, sizeof(uint16_t) * size_t(k.capacity));
         k.ends = ends;
@@ -218,8 +218,7 @@ inline void RowStore::appendBytes(Column& c, Chunk& k, int slot, QByteArrayView 
     const uint64_t need = uint64_t(k.used) + uint64_t(v.size()) + (text ? 1 : 0);
     if (need > std::numeric_limits<uint32_t>::max() / 2) {
         appendExtra(c, k, slot,
-                    Extra{c.kind == Kind::Blob ? StorageClass::Blob : StorageClass::Text, 0, 0,
-                          v.toByteArray()});
+                    Extra{c.kind == Kind::Blob ? StorageClass::Blob : StorageClass::Text, 0, 0, v.toByteArray()});
         return;
     }
     if (need > k.room) {
@@ -485,8 +484,7 @@ QVariant RowStore::value(int row, int col) const
     return {};
 }
 
-void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& numbers,
-                   qint64& values) const
+void RowStore::sum(int col, const int* rows, size_t n, double& sum, qint64& numbers, qint64& values) const
 {
     const Column& c = columns_[size_t(col)];
     qint64 whole = 0;
@@ -552,8 +550,7 @@ void RowStore::setValue(int row, int col, const QVariant& value)
     const Cell v = cellOf(value, holder);
     const uint64_t bit = uint64_t(1) << (slot & 63);
 
-    const bool inPlace = v.cls == StorageClass::Null
-        || (c.kind == Kind::Integer && v.cls == StorageClass::Integer)
+    const bool inPlace = v.cls == StorageClass::Null || (c.kind == Kind::Integer && v.cls == StorageClass::Integer)
         || (c.kind == Kind::Real && (v.cls == StorageClass::Real || v.cls == StorageClass::Integer));
     if (inPlace) {
         c.extra.erase(row);

@@ -77,8 +77,7 @@ public:
 
     // Adds up the numbers of a column over the given rows: the sum, the number of cells that
     // hold a number (texts count when they read as one), and the number of cells not Null.
-    void sum(int col, const int* rows, size_t n, double& sum, qint64& numbers,
-             qint64& values) const;
+    void sum(int col, const int* rows, size_t n, double& sum, qint64& numbers, qint64& values) const;
 
     bool isDeleted(int row) const { return deleted_[size_t(row)]; }
 
@@ -107,14 +106,14 @@ private:
     // two bytes, until a group holds 64 KiB or more: then the chunk keeps the end of each row in
     // four bytes.
     struct Chunk {
-        int capacity = 0;              // rows
-        qint64* words = nullptr;       // Real (bit pattern) columns, and Integer ones once wide
-        int32_t* smallWords = nullptr; // instead, Integer columns while every number fits
-        uint16_t* ends = nullptr;      // Text and Blob: end of each row's bytes in its group
-        uint32_t* wideEnds = nullptr;  // instead, once a group is too long: end of each row's bytes
-        char* bytes = nullptr;         // Text and Blob
-        uint32_t used = 0;             // bytes
-        uint32_t room = 0;             // bytes
+        int capacity = 0;                     // rows
+        qint64* words = nullptr;              // Real (bit pattern) columns, and Integer ones once wide
+        int32_t* smallWords = nullptr;        // instead, Integer columns while every number fits
+        uint16_t* ends = nullptr;             // Text and Blob: end of each row's bytes in its group
+        uint32_t* wideEnds = nullptr;         // instead, once a group is too long: end of each row's bytes
+        char* bytes = nullptr;                // Text and Blob
+        uint32_t used = 0;                    // bytes
+        uint32_t room = 0;                    // bytes
         uint32_t groups[ChunkRows / 64] = {}; // start of each group's bytes
         uint64_t nulls[ChunkRows / 64] = {};
 
@@ -155,8 +154,8 @@ private:
     std::vector<bool> deleted_;
     int rows_ = 0;
     bool filling_ = false;
-    int handedChunks_ = 0;            // chunks handed over so far
-    std::vector<ByteArena> adopted_;  // memory of stores whose chunks were adopted
+    int handedChunks_ = 0;           // chunks handed over so far
+    std::vector<ByteArena> adopted_; // memory of stores whose chunks were adopted
 
 public:
     struct Handover {

@@ -125,7 +125,8 @@ QString RowWriter::rowCondition(const QString& table, const QStringList& checked
     // The server rounds a value to its column's scale or precision as it stores it: the value as
     // read (or as this writer wrote it) is compared rounded alike, or a row just posted would
     // look changed by another user.
-    const QHash<QString, QString> types = onServer(b) && !checked.isEmpty() ? storedTypes(table) : QHash<QString, QString>();
+    const QHash<QString, QString> types = onServer(b) && !checked.isEmpty() ? storedTypes(table)
+                                                                            : QHash<QString, QString>();
     for (qsizetype i = 0; i < checked.size(); ++i) {
         const QString mark = parameterMark(b, first + 1 + int(i));
         const auto type = types.constFind(checked[i]);
@@ -165,9 +166,8 @@ void RowWriter::bindCondition(Cursor* st, int first, qint64 rowid, const std::ve
         bind(st, first + 1 + int(i), originals[i]); // the store holds them through the run
 }
 
-int RowWriter::update(const QString& table, const QStringList& columns,
-                      const QVariantList& values, qint64 rowid, const QStringList& checked,
-                      const std::vector<RowStore::Cell>& originals)
+int RowWriter::update(const QString& table, const QStringList& columns, const QVariantList& values, qint64 rowid,
+                      const QStringList& checked, const std::vector<RowStore::Cell>& originals)
 {
     Q_ASSERT(size_t(checked.size()) == originals.size());
     const Backend& b = backend();
@@ -188,8 +188,7 @@ int RowWriter::update(const QString& table, const QStringList& columns,
     return int(changed_);
 }
 
-qint64 RowWriter::insert(const QString& table, const QStringList& columns,
-                         const QVariantList& values)
+qint64 RowWriter::insert(const QString& table, const QStringList& columns, const QVariantList& values)
 {
     Cursor* st = insertStatement(table, columns);
     std::vector<QByteArray> holders(size_t(values.size()));

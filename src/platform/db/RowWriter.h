@@ -39,8 +39,8 @@ public:
     // of letter case or trailing blanks counts; on the server a value is taken as its column
     // stores it, so that the row just written by this writer is not another's change). They return the number of rows changed: 0 when
     // the row is gone or another writer changed one of those columns since.
-    int update(const QString& table, const QStringList& columns, const QVariantList& values,
-               qint64 rowid, const QStringList& checked = {}, const std::vector<RowStore::Cell>& originals = {});
+    int update(const QString& table, const QStringList& columns, const QVariantList& values, qint64 rowid,
+               const QStringList& checked = {}, const std::vector<RowStore::Cell>& originals = {});
     qint64 insert(const QString& table, const QStringList& columns, const QVariantList& values);
     // The same for callers that append many rows: the statement for a column list, valid while
     // generation() stays the same, then run with values already converted to cells.
@@ -82,9 +82,9 @@ private:
     Connection* conn_ = nullptr;
     const Backend* preparedOn_ = nullptr;
     std::unordered_map<QString, std::unique_ptr<Cursor>> cache_; // by SQL text
-    QHash<QString, Cursor*> insertCache_;          // inserts by table and column list
-    QHash<QString, QHash<QString, QString>> storedTypes_; // by table, read once
-    quint64 generation_ = 0;                       // one more each time the statements go
+    QHash<QString, Cursor*> insertCache_;                        // inserts by table and column list
+    QHash<QString, QHash<QString, QString>> storedTypes_;        // by table, read once
+    quint64 generation_ = 0;                                     // one more each time the statements go
     qint64 changed_ = 0;
 };
 

@@ -25,16 +25,14 @@ namespace {
 // The table of the current schema that a name given in any letter case means (the one spelt
 // exactly so first), as the common table "t" (oid, relname, relkind) of a catalog query whose
 // first parameter is the name.
-constexpr char PgProbeTable[] =
-    "with t as (select c.oid, c.relname, c.relkind from pg_catalog.pg_class c "
-    "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-    "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'v', 'm', 'f') "
-    "and lower(c.relname) = lower($1::text) order by c.relname = $1::text desc limit 1) ";
+constexpr char PgProbeTable[] = "with t as (select c.oid, c.relname, c.relkind from pg_catalog.pg_class c "
+                                "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                                "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'v', 'm', 'f') "
+                                "and lower(c.relname) = lower($1::text) order by c.relname = $1::text desc limit 1) ";
 
 // The stored columns of "t", the hidden row key left out.
-constexpr char PgProbeColumns[] =
-    "from t join pg_catalog.pg_attribute a on a.attrelid = t.oid "
-    "where a.attnum > 0 and not a.attisdropped and a.attname <> 'zel_rowid' ";
+constexpr char PgProbeColumns[] = "from t join pg_catalog.pg_attribute a on a.attrelid = t.oid "
+                                  "where a.attnum > 0 and not a.attisdropped and a.attname <> 'zel_rowid' ";
 
 QByteArray pgProbe(const char* select, const char* rest = "")
 {
@@ -100,9 +98,8 @@ QStringList Connection::tableNames() const
                          return true;
                      });
         // In the library's text order, as the file lists them.
-        std::stable_sort(found.begin(), found.end(), [](const QByteArray& x, const QByteArray& y) {
-            return zel::text::compareJetUtf8(x, y) < 0;
-        });
+        std::stable_sort(found.begin(), found.end(),
+                         [](const QByteArray& x, const QByteArray& y) { return zel::text::compareJetUtf8(x, y) < 0; });
         for (const QByteArray& name : found)
             names.append(QString::fromUtf8(name));
         return names;
@@ -122,18 +119,19 @@ QStringList Connection::missingRights() const
     QStringList missing;
     if (!isOpen() || !internal::onServer(backend()))
         return missing;
-    eachProbeRow(backend(),
-                 "select 'schema ' || s from unnest(array['zel', current_schema()]) s "
-                 "where not coalesce(pg_catalog.has_schema_privilege(pg_catalog.to_regnamespace(s), 'USAGE'), false) "
-                 "union all select c.relname::text from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
-                 "on n.oid = c.relnamespace where n.nspname = current_schema() and c.relkind in ('r', 'p') "
-                 "and lower(c.relname) like 'usys\\_%' and not (pg_catalog.has_table_privilege(c.oid, 'SELECT') "
-                 "and pg_catalog.has_table_privilege(c.oid, 'INSERT') and pg_catalog.has_table_privilege(c.oid, 'UPDATE') "
-                 "and pg_catalog.has_table_privilege(c.oid, 'DELETE'))",
-                 {}, [&](const Cursor& st) {
-                     missing.append(probeText(st, 0));
-                     return true;
-                 });
+    eachProbeRow(
+        backend(),
+        "select 'schema ' || s from unnest(array['zel', current_schema()]) s "
+        "where not coalesce(pg_catalog.has_schema_privilege(pg_catalog.to_regnamespace(s), 'USAGE'), false) "
+        "union all select c.relname::text from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+        "on n.oid = c.relnamespace where n.nspname = current_schema() and c.relkind in ('r', 'p') "
+        "and lower(c.relname) like 'usys\\_%' and not (pg_catalog.has_table_privilege(c.oid, 'SELECT') "
+        "and pg_catalog.has_table_privilege(c.oid, 'INSERT') and pg_catalog.has_table_privilege(c.oid, 'UPDATE') "
+        "and pg_catalog.has_table_privilege(c.oid, 'DELETE'))",
+        {}, [&](const Cursor& st) {
+            missing.append(probeText(st, 0));
+            return true;
+        });
     return missing;
 }
 
@@ -171,7 +169,7 @@ QList<ColumnInfo> Connection::columns(const QString& table) const
                          "and a.attnum = any(i.indkey)))::int, (a.attidentity <> '')::int, a.atttypmod, "
                          "pg_catalog.col_description(t.oid, a.attnum) ",
                          PgProbeColumns)
-                   + "order by a.attnum"
+                + "order by a.attnum"
                : QByteArray("SELECT name, type, \"notnull\", pk, 0 FROM pragma_table_info(?1) ORDER BY cid"),
         {name}, [&](const Cursor& st) {
             ColumnInfo c;
@@ -275,11 +273,12 @@ bool Connection::isJetTextColumn(const QString& table, const QString& column) co
         return false;
     Backend& b = backend();
     if (internal::onServer(b))
-        return anyProbeRow(b,
-                           pgProbe("select 1 ", PgProbeColumns)
-                               + "and lower(a.attname) = lower($2::text) and a.atttypid in ('pg_catalog.varchar'::regtype, "
-                                 "'pg_catalog.text'::regtype, 'pg_catalog.bpchar'::regtype)",
-                           {unbracketed(table), unbracketed(column)});
+        return anyProbeRow(
+            b,
+            pgProbe("select 1 ", PgProbeColumns)
+                + "and lower(a.attname) = lower($2::text) and a.atttypid in ('pg_catalog.varchar'::regtype, "
+                  "'pg_catalog.text'::regtype, 'pg_catalog.bpchar'::regtype)",
+            {unbracketed(table), unbracketed(column)});
     const char* declared = nullptr;
     const char* collation = nullptr;
     if (sqlite3_table_column_metadata(sqliteHandle(b), "main", unbracketed(table).toUtf8().constData(),
@@ -289,7 +288,8 @@ bool Connection::isJetTextColumn(const QString& table, const QString& column) co
         return false;
     // SQLite's rules of affinity: INT first, then CHAR, CLOB or TEXT.
     const QByteArray type = QByteArray(declared ? declared : "").toUpper();
-    const bool text = !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
+    const bool text = !type.contains("INT")
+        && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
     return text && collation && qstricmp(collation, "JET") == 0;
 }
 
@@ -342,8 +342,8 @@ bool Connection::isRowidAlias(const QString& table, const QString& column) const
     const char* declared = nullptr;
     int primaryKey = 0;
     if (sqlite3_table_column_metadata(sqliteHandle(b), "main", unbracketed(table).toUtf8().constData(),
-                                      unbracketed(column).toUtf8().constData(), &declared, nullptr, nullptr, &primaryKey,
-                                      nullptr)
+                                      unbracketed(column).toUtf8().constData(), &declared, nullptr, nullptr,
+                                      &primaryKey, nullptr)
         != SQLITE_OK)
         return true;
     return primaryKey && declared && qstricmp(declared, "INTEGER") == 0;

@@ -28,8 +28,8 @@ private:
     void loadTables() const;
     Backend& backend_;
     mutable bool tablesLoaded_ = false;
-    mutable QHash<QString, QString> tables_;                   // lower-case name -> stored name
-    mutable QHash<QString, QHash<QString, Column>> columns_;   // stored table -> lower-case column
+    mutable QHash<QString, QString> tables_;                 // lower-case name -> stored name
+    mutable QHash<QString, QHash<QString, Column>> columns_; // stored table -> lower-case column
 };
 
 } // namespace zel::db

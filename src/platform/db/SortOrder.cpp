@@ -64,8 +64,7 @@ int compareStored(const C& a, const C& b)
     case StorageClass::Text:
         return Packed ? text::compareJetPacked(a.bytes, b.bytes) : text::compareJetUtf8(a.bytes, b.bytes);
     case StorageClass::Blob: {
-        const int c = std::memcmp(a.bytes.data(), b.bytes.data(),
-                                  size_t(std::min(a.bytes.size(), b.bytes.size())));
+        const int c = std::memcmp(a.bytes.data(), b.bytes.data(), size_t(std::min(a.bytes.size(), b.bytes.size())));
         if (c != 0)
             return c < 0 ? -1 : 1;
         return cmp(a.bytes.size(), b.bytes.size());

@@ -65,8 +65,8 @@ void SqliteCursor::bindReal(int slot, double value)
 void SqliteCursor::bindText(int slot, QByteArrayView utf8)
 {
     // An empty view may have no data: bind a real empty text, not Null.
-    check(sqlite3_bind_text64(stmt_, slot, utf8.data() ? utf8.data() : "", sqlite3_uint64(utf8.size()),
-                              SQLITE_STATIC, SQLITE_UTF8));
+    check(sqlite3_bind_text64(stmt_, slot, utf8.data() ? utf8.data() : "", sqlite3_uint64(utf8.size()), SQLITE_STATIC,
+                              SQLITE_UTF8));
 }
 
 void SqliteCursor::bindBlob(int slot, QByteArrayView bytes)

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QTime>
 
-
 namespace zel::db {
 
 using internal::withSource;
@@ -44,8 +43,7 @@ Statement::Statement(Connection* conn, std::unique_ptr<Cursor> cursor, const QSt
                      std::shared_ptr<StatementPool> pool)
     : conn_(conn), cursor_(std::move(cursor)), source_(source), pool_(std::move(pool)),
       opening_(conn ? conn->opening_ : 0)
-{
-}
+{}
 
 Statement::Statement(Statement&& other) noexcept
     : conn_(other.conn_), cursor_(std::move(other.cursor_)), source_(std::move(other.source_)),
@@ -166,14 +164,21 @@ ColumnInfo Statement::columnInfo(int i) const
     if (source.declaredType.isEmpty()) {
         // An expression: typed by the value of the current row.
         switch (storageClass(i)) {
-        case StorageClass::Integer: info.type = FieldType::Integer; break;
-        case StorageClass::Real: info.type = FieldType::Float; break;
+        case StorageClass::Integer:
+            info.type = FieldType::Integer;
+            break;
+        case StorageClass::Real:
+            info.type = FieldType::Float;
+            break;
         case StorageClass::Text:
             info.type = FieldType::String;
             info.size = 255;
             break;
-        case StorageClass::Blob: info.type = FieldType::Blob; break;
-        case StorageClass::Null: break;
+        case StorageClass::Blob:
+            info.type = FieldType::Blob;
+            break;
+        case StorageClass::Null:
+            break;
         }
     }
     return info;

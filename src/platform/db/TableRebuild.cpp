@@ -22,7 +22,8 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
     // ALTER TABLE statements.
     if (kind() != BackendKind::SqliteFile) {
         if (t.script.isEmpty())
-            throw DbError(withSource(QStringLiteral("服务器上的资源库不能这样修改表“%1”的结构。").arg(t.table), source));
+            throw DbError(
+                withSource(QStringLiteral("服务器上的资源库不能这样修改表“%1”的结构。").arg(t.table), source));
         return runScript(t, source);
     }
     if (!db_)
@@ -63,7 +64,8 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
     QStringList pkColumns;
     bool autoIncrement = false;
     {
-        Statement info = rawQuery("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1) ORDER BY cid", {table});
+        Statement info = rawQuery(
+            "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1) ORDER BY cid", {table});
         QList<std::pair<int, QString>> pk;
         while (info.step()) {
             Column c;
@@ -147,8 +149,9 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
         case JetColumnChange::Add:
             if (at >= 0)
                 throw DbError(withSource(QStringLiteral("duplicate column name: %1").arg(change.column), source));
-            if (change.type.autoIncrement && (autoIncrement || !pkColumns.isEmpty()
-                                              || std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.single; })))
+            if (change.type.autoIncrement
+                && (autoIncrement || !pkColumns.isEmpty()
+                    || std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.single; })))
                 throw DbError(withSource(QStringLiteral("the table already has a primary key"), source));
             autoIncrement = autoIncrement || change.type.autoIncrement;
             columns.append({change.column, change.definition, QString(), false});
@@ -166,7 +169,8 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
             c.definition = def;
             const QString old = JetTranslator::quoteName(c.name);
             if (change.type.type == FieldType::Boolean)
-                c.copyExpr = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN jet_truth(%1) THEN -1 ELSE 0 END").arg(old);
+                c.copyExpr = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN jet_truth(%1) THEN -1 ELSE 0 END")
+                                 .arg(old);
             if (wasAuto && !change.type.autoIncrement)
                 autoIncrement = false;
             break;
@@ -231,7 +235,9 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
             qint64 sequence = -1;
             {
                 const bool hasSequence = tableExists(QStringLiteral("sqlite_sequence"));
-                Statement seq = rawQuery(hasSequence ? "SELECT seq FROM sqlite_sequence WHERE name = ?1" : "SELECT 1 WHERE 0", {table});
+                Statement seq = rawQuery(hasSequence ? "SELECT seq FROM sqlite_sequence WHERE name = ?1"
+                                                     : "SELECT 1 WHERE 0",
+                                         {table});
                 if (seq.step())
                     sequence = seq.int64(0);
             }
@@ -251,12 +257,14 @@ int Connection::rebuildTable(const JetTranslation& t, const QString& source)
                     exec(idx.sql.toUtf8(), source);
             if (sequence >= 0 && autoIncrement) {
                 const QByteArray name = table.toUtf8();
-                std::unique_ptr<Cursor> up = prepareRaw("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2", source);
+                std::unique_ptr<Cursor> up = prepareRaw("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2",
+                                                        source);
                 up->bindInt(1, sequence);
                 up->bindText(2, name);
                 up->step();
                 if (up->rowsChanged() == 0) {
-                    std::unique_ptr<Cursor> ins = prepareRaw("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)", source);
+                    std::unique_ptr<Cursor> ins = prepareRaw("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)",
+                                                             source);
                     ins->bindText(1, name);
                     ins->bindInt(2, sequence);
                     ins->step();

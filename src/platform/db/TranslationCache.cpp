@@ -74,9 +74,12 @@ QString Connection::translate(const QString& jetSql) const
         QStringList parts;
         for (const JetColumnChange& c : t.changes) {
             const char* op = c.op == JetColumnChange::Add ? "ADD" : c.op == JetColumnChange::Alter ? "ALTER" : "DROP";
-            parts.append(QStringLiteral("%1 %2 %3").arg(QLatin1String(op), JetTranslator::quoteName(c.column), c.definition).trimmed());
+            parts.append(QStringLiteral("%1 %2 %3")
+                             .arg(QLatin1String(op), JetTranslator::quoteName(c.column), c.definition)
+                             .trimmed());
         }
-        return QStringLiteral("-- rebuild %1: %2").arg(JetTranslator::quoteName(t.table), parts.join(QStringLiteral(", ")));
+        return QStringLiteral("-- rebuild %1: %2")
+            .arg(JetTranslator::quoteName(t.table), parts.join(QStringLiteral(", ")));
     }
     }
     return {};

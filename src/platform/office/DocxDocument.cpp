@@ -205,8 +205,8 @@ std::unique_ptr<XmlNode> DocxDocument::makeRun(const QString& text, const XmlNod
         // Revision marks of a paragraph mark do not belong to a run.
         for (int i = rPr->childCount() - 1; i >= 0; --i) {
             const XmlNode* c = rPr->child(i);
-            if (c->is(ns::W, u"ins") || c->is(ns::W, u"del") || c->is(ns::W, u"moveFrom")
-                || c->is(ns::W, u"moveTo") || c->is(ns::W, u"rPrChange"))
+            if (c->is(ns::W, u"ins") || c->is(ns::W, u"del") || c->is(ns::W, u"moveFrom") || c->is(ns::W, u"moveTo")
+                || c->is(ns::W, u"rPrChange"))
                 rPr->takeChild(i);
         }
         run->appendChild(std::move(rPr));
@@ -228,8 +228,8 @@ std::unique_ptr<XmlNode> DocxDocument::makeRun(const QString& text, const XmlNod
     for (const QChar c : clean) {
         if (c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
             flush();
-            run->appendChild(doc_.createElement(ns::W, c == QLatin1Char('\n') ? QStringLiteral("br")
-                                                                               : QStringLiteral("tab"), Pre));
+            run->appendChild(
+                doc_.createElement(ns::W, c == QLatin1Char('\n') ? QStringLiteral("br") : QStringLiteral("tab"), Pre));
         } else {
             segment += c;
         }
@@ -264,7 +264,8 @@ bool DocxDocument::setBookmarkText(const QString& name, const QString& text)
         at = 0;
         if (parent->childCount() > 0 && parent->child(0)->is(ns::W, u"pPr"))
             at = 1;
-        parent->insertChild(at, makeRun(text, formatNear(parent->child(std::min(at, parent->childCount() - 1)), nullptr)));
+        parent->insertChild(at,
+                            makeRun(text, formatNear(parent->child(std::min(at, parent->childCount() - 1)), nullptr)));
         return true;
     }
     parent->insertChild(at, makeRun(text, formatNear(b.start, b.end && b.end->parent() == parent ? b.end : nullptr)));
@@ -411,8 +412,9 @@ QString DocxDocument::addImagePart(const QByteArray& bytes, const QString& exten
     const QString relsName = relationshipsPart();
     QByteArray relsBytes = package_.part(relsName);
     if (relsBytes.isEmpty())
-        relsBytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>");
+        relsBytes = QByteArrayLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>");
     XmlDocument rels = XmlDocument::parse(relsBytes, relsName);
     QStringList ids;
     for (XmlNode* r : rels.root()->children(ns::PackageRels, u"Relationship"))
@@ -495,23 +497,24 @@ bool DocxDocument::setBookmarkPicture(const QString& name, const QByteArray& pic
     });
     ++docPrId;
 
-    const QString snippet = QStringLiteral(
-        "<w:r xmlns:w=\"%1\" xmlns:wp=\"%2\" xmlns:r=\"%3\"><w:drawing>"
-        "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
-        "<wp:extent cx=\"%5\" cy=\"%6\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
-        "<wp:docPr id=\"%7\" name=\"Picture %7\"/>"
-        "<wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"%8\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
-        "<a:graphic xmlns:a=\"%8\"><a:graphicData uri=\"%9\"><pic:pic xmlns:pic=\"%9\">"
-        "<pic:nvPicPr><pic:cNvPr id=\"%7\" name=\"Picture %7\"/><pic:cNvPicPr/></pic:nvPicPr>"
-        "<pic:blipFill><a:blip r:embed=\"%4\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
-        "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%5\" cy=\"%6\"/></a:xfrm>"
-        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
-        "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>")
-        .arg(ns::W, ns::WP, ns::R, id)
-        .arg(qint64(cx))
-        .arg(qint64(cy))
-        .arg(docPrId)
-        .arg(ns::A, ns::PIC);
+    const QString snippet =
+        QStringLiteral(
+            "<w:r xmlns:w=\"%1\" xmlns:wp=\"%2\" xmlns:r=\"%3\"><w:drawing>"
+            "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+            "<wp:extent cx=\"%5\" cy=\"%6\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
+            "<wp:docPr id=\"%7\" name=\"Picture %7\"/>"
+            "<wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"%8\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+            "<a:graphic xmlns:a=\"%8\"><a:graphicData uri=\"%9\"><pic:pic xmlns:pic=\"%9\">"
+            "<pic:nvPicPr><pic:cNvPr id=\"%7\" name=\"Picture %7\"/><pic:cNvPicPr/></pic:nvPicPr>"
+            "<pic:blipFill><a:blip r:embed=\"%4\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+            "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%5\" cy=\"%6\"/></a:xfrm>"
+            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+            "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>")
+            .arg(ns::W, ns::WP, ns::R, id)
+            .arg(qint64(cx))
+            .arg(qint64(cy))
+            .arg(docPrId)
+            .arg(ns::A, ns::PIC);
     XmlDocument piece = XmlDocument::parse(snippet.toUtf8(), QStringLiteral("picture"));
     std::unique_ptr<XmlNode> run = piece.root()->clone();
 
@@ -685,7 +688,8 @@ int DocxDocument::pictureCount() const
     if (!relsBytes.isEmpty()) {
         XmlDocument rels = XmlDocument::parse(relsBytes, relsName);
         for (XmlNode* r : rels.root()->children(ns::PackageRels, u"Relationship"))
-            targets.insert(r->attribute(QString(), u"Id"), resolvePartTarget(mainPart_, r->attribute(QString(), u"Target")));
+            targets.insert(r->attribute(QString(), u"Id"),
+                           resolvePartTarget(mainPart_, r->attribute(QString(), u"Target")));
     }
     int count = 0;
     doc_.root()->forEachElement([&](XmlNode* n) {

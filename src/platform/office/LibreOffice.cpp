@@ -40,8 +40,8 @@ QByteArray firstBytes(const QString& file, int n)
     return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
 }
 
-const QString WindowInstallHint =
-    QStringLiteral("请安装带界面的 LibreOffice（Debian 软件包 libreoffice-writer 和 libreoffice-calc）。");
+const QString WindowInstallHint = QStringLiteral(
+    "请安装带界面的 LibreOffice（Debian 软件包 libreoffice-writer 和 libreoffice-calc）。");
 
 // The LibreOffice processes started to show a window, while they run. They are never freed before
 // they end: a process freed while it runs would be killed, and the window goes on after this
@@ -90,8 +90,9 @@ QString LibreOffice::convert(const QString& source, const QString& filter, const
 {
     const QString soffice = program();
     if (soffice.isEmpty())
-        throw OfficeError(QStringLiteral("文件“%1”需要 LibreOffice 转换，但本机没有安装 LibreOffice。").arg(shown(source))
-                          + InstallHint);
+        throw OfficeError(
+            QStringLiteral("文件“%1”需要 LibreOffice 转换，但本机没有安装 LibreOffice。").arg(shown(source))
+            + InstallHint);
     if (!QFileInfo::exists(source))
         throw OfficeError(QStringLiteral("文件“%1”不存在。").arg(shown(source)));
     if (!QDir().mkpath(outputDir))
@@ -108,12 +109,14 @@ QString LibreOffice::convert(const QString& source, const QString& filter, const
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start();
     if (!process.waitForStarted(30000))
-        throw OfficeError(QStringLiteral("LibreOffice 不能启动，文件“%1”没有转换：%2").arg(shown(source), process.errorString()));
+        throw OfficeError(
+            QStringLiteral("LibreOffice 不能启动，文件“%1”没有转换：%2").arg(shown(source), process.errorString()));
     if (!process.waitForFinished(timeoutMs)) {
         ::kill(-pid_t(process.processId()), SIGKILL);
         process.kill();
         process.waitForFinished(5000);
-        throw OfficeError(QStringLiteral("LibreOffice 转换文件“%1”超时（%2 秒）。").arg(shown(source)).arg(timeoutMs / 1000));
+        throw OfficeError(
+            QStringLiteral("LibreOffice 转换文件“%1”超时（%2 秒）。").arg(shown(source)).arg(timeoutMs / 1000));
     }
     const QString extension = filter.section(QLatin1Char(':'), 0, 0);
     const QString made = QDir(outputDir).filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') + extension);
@@ -152,14 +155,17 @@ QString LibreOffice::openXmlFile(const QString& file)
                                .toUtf8();
     const QString folder = QDir(zel::sys::programTempDir())
                                .filePath(QStringLiteral("converted/")
-                                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()));
+                                         + QString::fromLatin1(
+                                             QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()));
     const QString made = QDir(folder).filePath(info.completeBaseName() + QLatin1Char('.') + target);
     if (QFileInfo::exists(made))
         return made;
     if (!isInstalled())
-        throw OfficeError(QStringLiteral("模板文件“%1”是旧的 Office 格式，需要用 LibreOffice 转换后才能使用，但本机没有安装 LibreOffice。")
-                              .arg(shown(file))
-                          + InstallHint);
+        throw OfficeError(
+            QStringLiteral(
+                "模板文件“%1”是旧的 Office 格式，需要用 LibreOffice 转换后才能使用，但本机没有安装 LibreOffice。")
+                .arg(shown(file))
+            + InstallHint);
     return convert(info.absoluteFilePath(), target, folder);
 }
 
@@ -180,12 +186,13 @@ bool LibreOffice::showInWindow(const QString& soffice, const QStringList& argume
         return false;
     }
     if (!canShowWindows(soffice)) {
-        failed(QStringLiteral("本机的 LibreOffice（%1）是不带界面的版本，不能显示窗口。").arg(shown(soffice)) + WindowInstallHint);
+        failed(QStringLiteral("本机的 LibreOffice（%1）是不带界面的版本，不能显示窗口。").arg(shown(soffice))
+               + WindowInstallHint);
         return false;
     }
     static int started = 0;
-    const QString errors =
-        QDir(zel::sys::programTempDir()).filePath(QStringLiteral("libreoffice-window-%1.txt").arg(++started));
+    const QString errors = QDir(zel::sys::programTempDir())
+                               .filePath(QStringLiteral("libreoffice-window-%1.txt").arg(++started));
     auto* process = new QProcess;
     process->setProgram(soffice);
     process->setArguments(arguments);

@@ -15,14 +15,16 @@ inline const QString PackageRels = QStringLiteral("http://schemas.openxmlformats
 inline const QString ContentTypes = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
 inline const QString Xml = QStringLiteral("http://www.w3.org/XML/1998/namespace");
 
-inline const QString OfficeDocumentRel =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
-inline const QString ImageRel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/image");
-inline const QString WorksheetRel =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet");
-inline const QString SharedStringsRel =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings");
-inline const QString StylesRel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
+inline const QString OfficeDocumentRel = QStringLiteral(
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+inline const QString ImageRel = QStringLiteral(
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image");
+inline const QString WorksheetRel = QStringLiteral(
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet");
+inline const QString SharedStringsRel = QStringLiteral(
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings");
+inline const QString StylesRel = QStringLiteral(
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
 
 } // namespace zel::office::ns
 

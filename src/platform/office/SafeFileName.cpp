@@ -37,8 +37,8 @@ QString safeFileName(const QString& text)
     static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
                                         QStringLiteral("NUL")};
     const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
-    const bool numbered = stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
-        && stem[3].isDigit();
+    const bool numbered = stem.size() == 4
+        && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) && stem[3].isDigit();
     if (devices.contains(stem) || numbered)
         name.prepend(QLatin1Char('_'));
     return name.isEmpty() ? QStringLiteral("_") : name;

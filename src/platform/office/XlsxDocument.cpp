@@ -379,7 +379,8 @@ void XlsxDocument::setThinBorders(int sheet, int firstRow, int firstColumn, int 
     for (int r = firstRow; r <= lastRow; ++r) {
         for (int col = firstColumn; col <= lastColumn; ++col) {
             XmlNode* c = findCell(sheet, r, col, true);
-            const QString s = c->attribute(QString(), u"s").isEmpty() ? QStringLiteral("0") : c->attribute(QString(), u"s");
+            const QString s = c->attribute(QString(), u"s").isEmpty() ? QStringLiteral("0")
+                                                                      : c->attribute(QString(), u"s");
             QString twin = twins.value(s);
             if (twin.isEmpty()) {
                 const QList<XmlNode*> xfs = cellXfs->children(ns::S, u"xf");
@@ -415,7 +416,8 @@ bool XlsxDocument::hasAllBorders(int sheet, int row, int column)
         return false;
     for (const char16_t* side : {u"left", u"right", u"top", u"bottom"}) {
         const XmlNode* e = borders[b]->firstChild(ns::S, QStringView(side));
-        if (!e || e->attribute(QString(), u"style").isEmpty() || e->attribute(QString(), u"style") == QLatin1String("none"))
+        if (!e || e->attribute(QString(), u"style").isEmpty()
+            || e->attribute(QString(), u"style") == QLatin1String("none"))
             return false;
     }
     return true;

@@ -102,8 +102,7 @@ void XlsxWriter::setColumnWidth(int column, double width)
 {
     if (!sheet_)
         addSheet(QString());
-    worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), width,
-                         isTextColumn(column) ? text_ : nullptr);
+    worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), width, isTextColumn(column) ? text_ : nullptr);
 }
 
 void XlsxWriter::check(int error, int row, int column)
@@ -164,8 +163,8 @@ void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value, bool
         dt.min = value.time().minute();
         dt.sec = value.time().second();
     }
-    check(worksheet_write_datetime(sheet_, lxw_row_t(row), lxw_col_t(column), &dt, withTime ? dateTime_ : date_),
-          row, column);
+    check(worksheet_write_datetime(sheet_, lxw_row_t(row), lxw_col_t(column), &dt, withTime ? dateTime_ : date_), row,
+          column);
 }
 
 void XlsxWriter::close()
@@ -178,8 +177,8 @@ void XlsxWriter::close()
     workbook_ = nullptr;
     if (error != LXW_NO_ERROR) {
         QFile::remove(tempPath_);
-        throw OfficeError(QStringLiteral("文件“%1”写入失败：%2")
-                              .arg(shown(path_), QString::fromUtf8(lxw_strerror(error))));
+        throw OfficeError(
+            QStringLiteral("文件“%1”写入失败：%2").arg(shown(path_), QString::fromUtf8(lxw_strerror(error))));
     }
     if (std::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(path_).constData()) != 0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));

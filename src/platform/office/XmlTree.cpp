@@ -69,9 +69,8 @@ void XmlNode::setAttribute(const QString& qualifiedName, const QString& namespac
 
 void XmlNode::removeAttribute(const QString& namespaceUri, QStringView localName)
 {
-    attributes_.removeIf([&](const XmlAttribute& a) {
-        return a.localName == localName && a.namespaceUri == namespaceUri;
-    });
+    attributes_.removeIf(
+        [&](const XmlAttribute& a) { return a.localName == localName && a.namespaceUri == namespaceUri; });
 }
 
 void XmlNode::declareNamespace(const QString& prefix, const QString& uri)
@@ -235,7 +234,8 @@ XmlDocument XmlDocument::parse(const QByteArray& xml, const QString& partName)
         case QXmlStreamReader::StartElement: {
             // Copying, writing and freeing the tree recurse along its depth.
             if (++depth > MaxDepth)
-                throw OfficeError(QStringLiteral("文档部件“%1”的元素嵌套超过%2层，不能读取。").arg(partName).arg(MaxDepth));
+                throw OfficeError(
+                    QStringLiteral("文档部件“%1”的元素嵌套超过%2层，不能读取。").arg(partName).arg(MaxDepth));
             auto node = XmlNode::element(reader.qualifiedName().toString(), reader.namespaceUri().toString());
             for (const QXmlStreamNamespaceDeclaration& d : reader.namespaceDeclarations())
                 node->declarations_.append({d.prefix().toString(), d.namespaceUri().toString()});

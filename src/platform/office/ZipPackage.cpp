@@ -35,7 +35,8 @@ ZipPackage ZipPackage::load(const QString& path)
 {
     const qint64 size = QFileInfo(path).size();
     if (size > MaxPackageBytes)
-        throw OfficeError(QStringLiteral("文件“%1”超过%2 MB，不能读取。").arg(QDir::toNativeSeparators(path), megabytes(MaxPackageBytes)));
+        throw OfficeError(QStringLiteral("文件“%1”超过%2 MB，不能读取。")
+                              .arg(QDir::toNativeSeparators(path), megabytes(MaxPackageBytes)));
     return fromBytes(readWholeFile(path), path);
 }
 

@@ -28,9 +28,10 @@ void refuseUnassigned(const QByteArray& utf8, const QString& where)
     const qsizetype at = utf8.indexOf("\xEF\xBF\xBD");
     if (at < 0)
         return;
-    throw SourceError(QStringLiteral("%1的第%2行有不是GBK（代码页936）文字的字节（可能混有UTF-8文字，或者代码页不对）。")
-                          .arg(where)
-                          .arg(QByteArrayView(utf8).first(at).count('\n') + 1));
+    throw SourceError(
+        QStringLiteral("%1的第%2行有不是GBK（代码页936）文字的字节（可能混有UTF-8文字，或者代码页不对）。")
+            .arg(where)
+            .arg(QByteArrayView(utf8).first(at).count('\n') + 1));
 }
 
 // The 1-based line of the first byte sequence that is not GBK.
@@ -94,12 +95,14 @@ std::shared_ptr<CsvTable> CsvTable::open(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw SourceError(QStringLiteral("文件“%1”打不开：%2。").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw SourceError(
+            QStringLiteral("文件“%1”打不开：%2。").arg(QDir::toNativeSeparators(path), file.errorString()));
     if (file.size() > MaxFileSize)
         throw SourceError(QStringLiteral("文件“%1”太大，不能作为CSV文件读取。").arg(QDir::toNativeSeparators(path)));
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())
-        throw SourceError(QStringLiteral("文件“%1”读不完整：%2。").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw SourceError(
+            QStringLiteral("文件“%1”读不完整：%2。").arg(QDir::toNativeSeparators(path), file.errorString()));
     std::shared_ptr<CsvTable> t(new CsvTable);
     t->name_ = QFileInfo(path).completeBaseName();
     const QString where = QStringLiteral("文件“%1”").arg(QDir::toNativeSeparators(path));
@@ -160,7 +163,8 @@ void CsvTable::parse(const QByteArray& utf8, const QString& where)
                 while (true) {
                     const char* q = static_cast<const char*>(std::memchr(base + pos, '"', size_t(n - pos)));
                     if (!q)
-                        throw SourceError(QStringLiteral("%1第%2行的引号没有结束（文件可能被截断）。").arg(where).arg(quoteLine));
+                        throw SourceError(
+                            QStringLiteral("%1第%2行的引号没有结束（文件可能被截断）。").arg(where).arg(quoteLine));
                     const qsizetype at = q - base;
                     for (qsizetype i = pos; i < at; ++i)
                         line += base[i] == '\n';
@@ -226,7 +230,8 @@ void CsvTable::parse(const QByteArray& utf8, const QString& where)
             header = false;
             // More columns than the import maps are refused, never dropped unseen.
             if (captions.size() > MaxColumns)
-                throw SourceError(QStringLiteral("%1有%2列，超过了%3列，不能读取。").arg(where).arg(captions.size()).arg(MaxColumns));
+                throw SourceError(
+                    QStringLiteral("%1有%2列，超过了%3列，不能读取。").arg(where).arg(captions.size()).arg(MaxColumns));
             const QStringList names = uniqueColumnNames(captions);
             widths.assign(size_t(names.size()), 0);
             for (const QString& name : names) {

@@ -32,10 +32,10 @@ private:
 
     QString name_;
     QList<ExternalColumn> columns_;
-    QByteArray text_;                 // all values, UTF-8, one after another
-    std::vector<quint32> valueEnd_;   // end offset of each value in text_, row after row
-    std::vector<size_t> rowStart_;    // index of each row's first value in valueEnd_
-    std::vector<quint16> rowValues_;  // values of each row (at most the column count)
+    QByteArray text_;                // all values, UTF-8, one after another
+    std::vector<quint32> valueEnd_;  // end offset of each value in text_, row after row
+    std::vector<size_t> rowStart_;   // index of each row's first value in valueEnd_
+    std::vector<quint16> rowValues_; // values of each row (at most the column count)
 };
 
 } // namespace zel::sources

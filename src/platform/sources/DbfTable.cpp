@@ -69,8 +69,17 @@ int trimmedLength(const char* p, int n)
 bool knownVersion(uchar v)
 {
     switch (v) {
-    case 0x03: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63: case 0x83:
-    case 0x8B: case 0xCB: case 0xF5: case 0xFB:
+    case 0x03:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8B:
+    case 0xCB:
+    case 0xF5:
+    case 0xFB:
         return true;
     default:
         return false;
@@ -100,8 +109,7 @@ QDate parseDateValue(const QVariant& v, bool* ok)
     }
     const QString s = v.toString().trimmed();
     for (const char* f : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyyMMdd"}) {
-        const QDate d = QDate::fromString(s.left(s.indexOf(u' ') < 0 ? s.size() : s.indexOf(u' ')),
-                                          QLatin1String(f));
+        const QDate d = QDate::fromString(s.left(s.indexOf(u' ') < 0 ? s.size() : s.indexOf(u' ')), QLatin1String(f));
         if (d.isValid())
             return d;
     }
@@ -129,8 +137,13 @@ QDateTime parseDateTimeValue(const QVariant& v, bool* ok)
 bool toNumber(const QVariant& v, double* out)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
         *out = v.toDouble();
         return std::isfinite(*out);
     default: {
@@ -236,8 +249,8 @@ std::shared_ptr<DbfTable> DbfTable::open(const QString& path)
         throw SourceError(QStringLiteral("文件“%1”不存在。").arg(QDir::toNativeSeparators(path)));
     if (!t->file_.open(QIODevice::ReadWrite)) {
         if (!t->file_.open(QIODevice::ReadOnly))
-            throw SourceError(QStringLiteral("文件“%1”打不开：%2。")
-                                  .arg(QDir::toNativeSeparators(path), t->file_.errorString()));
+            throw SourceError(
+                QStringLiteral("文件“%1”打不开：%2。").arg(QDir::toNativeSeparators(path), t->file_.errorString()));
         t->readOnlyReason_ = QStringLiteral("文件是只读的");
     }
     t->readHeader();
@@ -305,12 +318,11 @@ void DbfTable::readHeader()
         }
         if (visualFoxPro_ && (flags & 0x02))
             f.nullBit = nullBits++;
-        f.binaryMemo = f.type == 'G' || f.type == 'P' || f.type == 'W'
-            || (f.type == 'B' && !visualFoxPro_);
+        f.binaryMemo = f.type == 'G' || f.type == 'P' || f.type == 'W' || (f.type == 'B' && !visualFoxPro_);
         if (f.type == 'B' && visualFoxPro_ && f.length != 8)
             fail(QStringLiteral("字段“%1”的长度与类型不符").arg(f.name));
-        if ((f.type == 'I' && f.length != 4) || (f.type == 'Y' && f.length != 8)
-            || (f.type == 'T' && f.length != 8) || (f.type == 'D' && f.length != 8))
+        if ((f.type == 'I' && f.length != 4) || (f.type == 'Y' && f.length != 8) || (f.type == 'T' && f.length != 8)
+            || (f.type == 'D' && f.length != 8))
             fail(QStringLiteral("字段“%1”的长度与类型不符").arg(f.name));
         if (std::strchr("GPWVQ", f.type) || (f.type == 'B' && !visualFoxPro_)
             || (f.type == 'I' && (flags & 0x0C) == 0x0C))
@@ -363,7 +375,8 @@ void DbfTable::openMemo()
             break;
     }
     if (found.isEmpty())
-        fail(QStringLiteral("备注文件（%1.%2）不存在").arg(info.completeBaseName(), fox ? QStringLiteral("fpt") : QStringLiteral("dbt")));
+        fail(QStringLiteral("备注文件（%1.%2）不存在")
+                 .arg(info.completeBaseName(), fox ? QStringLiteral("fpt") : QStringLiteral("dbt")));
     memo_.setFileName(found);
     if (!memo_.open(readOnlyReason_.isEmpty() ? QIODevice::ReadWrite : QIODevice::ReadOnly)) {
         if (!memo_.open(QIODevice::ReadOnly))
@@ -505,9 +518,15 @@ Cell DbfTable::readCell(qint64 record, const char* data, const Field& f, QByteAr
     }
     case 'L':
         switch (p[0]) {
-        case 'T': case 't': case 'Y': case 'y':
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
             return Cell::fromInteger(-1);
-        case 'F': case 'f': case 'N': case 'n':
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
             return Cell::fromInteger(0);
         default:
             return Cell::null();
@@ -598,23 +617,46 @@ QList<ExternalColumn> DbfTable::columns() const
         c.size = f.length;
         c.decimals = f.decimals;
         switch (f.type) {
-        case 'C': case 'V': c.type = FieldType::String; break;
+        case 'C':
+        case 'V':
+            c.type = FieldType::String;
+            break;
         case 'N':
             if (f.decimals > 0)
                 c.type = FieldType::BCD;
             else
                 c.type = f.length <= 9 ? FieldType::Integer : FieldType::LargeInt;
             break;
-        case 'F': c.type = FieldType::Float; break;
-        case 'D': c.type = FieldType::Date; break;
-        case 'L': c.type = FieldType::Boolean; break;
-        case 'M': c.type = FieldType::Memo; break;
-        case 'I': c.type = FieldType::Integer; break;
-        case 'Y': c.type = FieldType::Currency; break;
-        case 'T': c.type = FieldType::DateTime; break;
-        case 'B': c.type = f.binaryMemo ? FieldType::Blob : FieldType::Float; break;
-        case 'Q': c.type = FieldType::VarBytes; break;
-        default: c.type = FieldType::Blob; break;
+        case 'F':
+            c.type = FieldType::Float;
+            break;
+        case 'D':
+            c.type = FieldType::Date;
+            break;
+        case 'L':
+            c.type = FieldType::Boolean;
+            break;
+        case 'M':
+            c.type = FieldType::Memo;
+            break;
+        case 'I':
+            c.type = FieldType::Integer;
+            break;
+        case 'Y':
+            c.type = FieldType::Currency;
+            break;
+        case 'T':
+            c.type = FieldType::DateTime;
+            break;
+        case 'B':
+            c.type = f.binaryMemo ? FieldType::Blob : FieldType::Float;
+            break;
+        case 'Q':
+            c.type = FieldType::VarBytes;
+            break;
+        default:
+            c.type = FieldType::Blob;
+            break;
         }
         out.append(c);
     }
@@ -708,7 +750,8 @@ void DbfTable::encodeField(char* data, const Field& f, const QVariant& value, ch
 {
     char* p = data + f.offset;
     const bool isNull = !value.isValid() || value.isNull()
-        || (f.type != 'C' && f.type != 'M' && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+        || (f.type != 'C' && f.type != 'M' && value.typeId() == QMetaType::QString
+            && value.toString().trimmed().isEmpty());
     auto refuse = [&](const QString& what) {
         throw SourceError(QStringLiteral("字段“%1”不能保存值“%2”：%3。").arg(f.name, value.toString(), what));
     };
@@ -853,7 +896,9 @@ QByteArray DbfTable::encodeRecord(const QVariantList& values, const QByteArray& 
 {
     if (values.size() != qsizetype(fields_.size()))
         throw SourceError(QStringLiteral("数据表“%1”有%2个字段，给出的值却有%3个。")
-                              .arg(name_).arg(fields_.size()).arg(values.size()));
+                              .arg(name_)
+                              .arg(fields_.size())
+                              .arg(values.size()));
     QByteArray probe = old.isEmpty() ? QByteArray(recordLength_, ' ') : old;
     char* const record = probe.data();
     record[0] = ' ';
@@ -883,7 +928,8 @@ QByteArray DbfTable::encodeRecord(const QVariantList& values, const QByteArray& 
             codePage_.encode(now, &exact);
             if (!exact)
                 throw SourceError(QStringLiteral("字段“%1”不能保存值“%2”：其中有代码页%3不能表示的字符。")
-                                      .arg(f.name, now).arg(codePage_.number()));
+                                      .arg(f.name, now)
+                                      .arg(codePage_.number()));
         }
         if (old.isEmpty() && !memoChanged[i])
             std::memset(record + f.offset, f.length == 4 ? 0 : ' ', size_t(f.length));
@@ -954,9 +1000,19 @@ std::shared_ptr<DbfTable> DbfTable::create(const QString& path, const QList<Fiel
             if (length < 1 || length > 20 || decimals < 0 || (decimals > 0 && decimals > length - 2))
                 refuse(QStringLiteral("数值字段“%1”的宽度或小数位数不对").arg(f.name));
             break;
-        case 'D': length = 8; decimals = 0; break;
-        case 'L': length = 1; decimals = 0; break;
-        case 'M': length = 10; decimals = 0; memo = true; break;
+        case 'D':
+            length = 8;
+            decimals = 0;
+            break;
+        case 'L':
+            length = 1;
+            decimals = 0;
+            break;
+        case 'M':
+            length = 10;
+            decimals = 0;
+            memo = true;
+            break;
         default:
             refuse(QStringLiteral("字段“%1”的类型“%2”不能建立").arg(f.name, QString(QLatin1Char(f.type))));
         }
@@ -997,8 +1053,8 @@ std::shared_ptr<DbfTable> DbfTable::create(const QString& path, const QList<Fiel
     file.close();
     if (memo) {
         const QFileInfo info(path);
-        const QString memoPath = info.dir().filePath(info.completeBaseName()
-                                                     + (format == Format::FoxPro ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
+        const QString memoPath = info.dir().filePath(
+            info.completeBaseName() + (format == Format::FoxPro ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
         QByteArray mh(512, '\0');
         if (format == Format::FoxPro) {
             putBe32(mh.data(), 8); // blocks of 64 bytes: the 512-byte header takes 8

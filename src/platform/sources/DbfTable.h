@@ -16,9 +16,9 @@ namespace zel::sources {
 class DbfTable : public ExternalTable, public std::enable_shared_from_this<DbfTable> {
 public:
     enum class Format {
-        DBase3,  // version 0x03, memo 0x83 with a dBase III .dbt
-        DBase4,  // version 0x03, memo 0x8B with a dBase IV .dbt
-        FoxPro,  // version 0x03, memo 0xF5 with a FoxPro .fpt
+        DBase3, // version 0x03, memo 0x83 with a dBase III .dbt
+        DBase4, // version 0x03, memo 0x8B with a dBase IV .dbt
+        FoxPro, // version 0x03, memo 0xF5 with a FoxPro .fpt
     };
     // A field of a new table: type C, N, F, D, L or M; name at most 10 bytes in the code page.
     struct FieldSpec {
@@ -97,8 +97,8 @@ private:
     qint64 recordLength_ = 0;
     qint64 recordCount_ = 0;
     CodePage codePage_;
-    std::vector<Field> fields_;      // visible fields
-    int nullFlagsOffset_ = -1;       // offset of Visual FoxPro's _NullFlags, -1 without
+    std::vector<Field> fields_; // visible fields
+    int nullFlagsOffset_ = -1;  // offset of Visual FoxPro's _NullFlags, -1 without
     int nullFlagsLength_ = 0;
     bool visualFoxPro_ = false;
     QString readOnlyReason_;

@@ -12,14 +12,13 @@
 namespace zel::db {
 class Connection;
 class Query;
-}
+} // namespace zel::db
 
 namespace zel::sources {
 
 // Creates the temporary table "name" over the external table; an earlier one of that name is
 // replaced. Throws SourceError (the connection must be open).
-void attachExternalTable(zel::db::Connection& connection, const QString& name,
-                         std::shared_ptr<ExternalTable> table);
+void attachExternalTable(zel::db::Connection& connection, const QString& name, std::shared_ptr<ExternalTable> table);
 // Drops the temporary table; nothing happens when there is none.
 void detachExternalTable(zel::db::Connection& connection, const QString& name);
 

@@ -29,19 +29,30 @@ MdbHandle* handle(void* p)
 FieldType fieldTypeOf(const MdbColumn* col)
 {
     switch (col->col_type) {
-    case MDB_BOOL: return FieldType::Boolean;
-    case MDB_BYTE: return FieldType::Word;
-    case MDB_INT: return FieldType::SmallInt;
-    case MDB_LONGINT: return FieldType::Integer;
-    case MDB_MONEY: return FieldType::Currency;
+    case MDB_BOOL:
+        return FieldType::Boolean;
+    case MDB_BYTE:
+        return FieldType::Word;
+    case MDB_INT:
+        return FieldType::SmallInt;
+    case MDB_LONGINT:
+        return FieldType::Integer;
+    case MDB_MONEY:
+        return FieldType::Currency;
     case MDB_FLOAT:
-    case MDB_DOUBLE: return FieldType::Float;
-    case MDB_NUMERIC: return FieldType::BCD;
-    case MDB_DATETIME: return FieldType::DateTime;
+    case MDB_DOUBLE:
+        return FieldType::Float;
+    case MDB_NUMERIC:
+        return FieldType::BCD;
+    case MDB_DATETIME:
+        return FieldType::DateTime;
     case MDB_TEXT:
-    case MDB_REPID: return FieldType::String;
-    case MDB_MEMO: return FieldType::Memo;
-    default: return FieldType::Blob;
+    case MDB_REPID:
+        return FieldType::String;
+    case MDB_MEMO:
+        return FieldType::Memo;
+    default:
+        return FieldType::Blob;
     }
 }
 
@@ -97,7 +108,9 @@ std::optional<QList<std::pair<QString, unsigned long>>> userTables(MdbHandle* md
     while (mdb_fetch_row(table)) {
         if (++rows > table->num_rows)
             return std::nullopt; // a damaged page chain can repeat rows without end
-        auto text = [&](int i) { return QByteArray(guard.buffers[size_t(i)], qsizetype(qstrnlen(guard.buffers[size_t(i)], BindSize))); };
+        auto text = [&](int i) {
+            return QByteArray(guard.buffers[size_t(i)], qsizetype(qstrnlen(guard.buffers[size_t(i)], BindSize)));
+        };
         const int type = text(2).toInt() & 0x7F;
         const quint32 flags = quint32(text(3).toLongLong());
         // User tables; MSys* and other system objects carry flag 0x80000000 or 0x2.
@@ -117,7 +130,8 @@ MdbSource::MdbSource(const QString& path) : path_(path)
         throw SourceError(QStringLiteral("文件“%1”不存在。").arg(QDir::toNativeSeparators(path)));
     MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!mdb)
-        throw SourceError(QStringLiteral("Access文件“%1”不能读取：不是Access数据库，或者文件已损坏。").arg(QDir::toNativeSeparators(path)));
+        throw SourceError(QStringLiteral("Access文件“%1”不能读取：不是Access数据库，或者文件已损坏。")
+                              .arg(QDir::toNativeSeparators(path)));
     mdb_ = mdb;
     mdb_set_bind_size(mdb, BindSize);
     mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
@@ -130,7 +144,8 @@ MdbSource::MdbSource(const QString& path) : path_(path)
     if (!tables) {
         mdb_close(mdb);
         mdb_ = nullptr;
-        throw SourceError(QStringLiteral("Access文件“%1”不能读取：文件不完整（可能被截断）。").arg(QDir::toNativeSeparators(path)));
+        throw SourceError(
+            QStringLiteral("Access文件“%1”不能读取：文件不完整（可能被截断）。").arg(QDir::toNativeSeparators(path)));
     }
     for (const auto& [name, page] : *tables) {
         tables_.append(name);
@@ -155,10 +170,12 @@ std::shared_ptr<ExternalTable> MdbSource::table(const QString& name)
         }
     }
     auto fail = [&](const QString& what) {
-        throw SourceError(QStringLiteral("Access文件“%1”的数据表“%2”不能读取：%3。").arg(QDir::toNativeSeparators(path_), name, what));
+        throw SourceError(QStringLiteral("Access文件“%1”的数据表“%2”不能读取：%3。")
+                              .arg(QDir::toNativeSeparators(path_), name, what));
     };
     if (actual.isEmpty())
-        throw SourceError(QStringLiteral("Access文件“%1”中没有数据表“%2”。").arg(QDir::toNativeSeparators(path_), name));
+        throw SourceError(
+            QStringLiteral("Access文件“%1”中没有数据表“%2”。").arg(QDir::toNativeSeparators(path_), name));
     MdbHandle* mdb = handle(mdb_);
     MdbCatalogEntry entry;
     MdbTableDef* table = tableAt(mdb, entry, actual.toUtf8(), page);
@@ -185,7 +202,9 @@ std::shared_ptr<ExternalTable> MdbSource::table(const QString& name)
         ExternalColumn c;
         c.name = names[int(i)];
         c.type = fieldTypeOf(col);
-        c.size = col->col_type == MDB_TEXT ? std::clamp(col->col_size / 2, 1, 255) : col->col_type == MDB_REPID ? 38 : col->col_prec;
+        c.size = col->col_type == MDB_TEXT ? std::clamp(col->col_size / 2, 1, 255)
+            : col->col_type == MDB_REPID   ? 38
+                                           : col->col_prec;
         c.decimals = col->col_type == MDB_NUMERIC ? col->col_scale : 0;
         columns.append(c);
     }
@@ -215,10 +234,15 @@ std::shared_ptr<ExternalTable> MdbSource::table(const QString& name)
             case MDB_BOOL:
                 row.append(QVariant(s.trimmed() == u"1"));
                 break;
-            case MDB_BYTE: case MDB_INT: case MDB_LONGINT:
+            case MDB_BYTE:
+            case MDB_INT:
+            case MDB_LONGINT:
                 row.append(QVariant(s.toLongLong()));
                 break;
-            case MDB_MONEY: case MDB_FLOAT: case MDB_DOUBLE: case MDB_NUMERIC:
+            case MDB_MONEY:
+            case MDB_FLOAT:
+            case MDB_DOUBLE:
+            case MDB_NUMERIC:
                 row.append(QVariant(s.toDouble()));
                 break;
             case MDB_DATETIME: {

@@ -47,12 +47,11 @@ private:
     std::vector<QByteArray> scratch_;
 };
 
-MemoryTable::MemoryTable(QString name, QList<ExternalColumn> columns, QList<QVariantList> rows,
-                         QString readOnlyReason, std::vector<qint64> rowIds)
+MemoryTable::MemoryTable(QString name, QList<ExternalColumn> columns, QList<QVariantList> rows, QString readOnlyReason,
+                         std::vector<qint64> rowIds)
     : name_(std::move(name)), columns_(std::move(columns)), rows_(std::move(rows)), ids_(std::move(rowIds)),
       readOnlyReason_(std::move(readOnlyReason))
-{
-}
+{}
 
 std::unique_ptr<RowCursor> MemoryTable::rows()
 {

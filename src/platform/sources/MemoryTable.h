@@ -13,8 +13,8 @@ namespace zel::sources {
 
 class MemoryTable : public ExternalTable, public std::enable_shared_from_this<MemoryTable> {
 public:
-    MemoryTable(QString name, QList<ExternalColumn> columns, QList<QVariantList> rows,
-                QString readOnlyReason, std::vector<qint64> rowIds = {});
+    MemoryTable(QString name, QList<ExternalColumn> columns, QList<QVariantList> rows, QString readOnlyReason,
+                std::vector<qint64> rowIds = {});
 
     QString name() const override { return name_; }
     QList<ExternalColumn> columns() const override { return columns_; }

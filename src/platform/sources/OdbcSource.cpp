@@ -56,11 +56,16 @@ bool ok(SQLRETURN rc)
 FieldType fieldTypeOf(SQLSMALLINT type, SQLULEN size)
 {
     switch (type) {
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
         return size > 255 || size == 0 ? FieldType::Memo : FieldType::String;
-    case SQL_LONGVARCHAR: case SQL_WLONGVARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
         return FieldType::Memo;
-    case SQL_TINYINT: case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
         return FieldType::SmallInt;
     case SQL_INTEGER:
         return FieldType::Integer;
@@ -68,15 +73,21 @@ FieldType fieldTypeOf(SQLSMALLINT type, SQLULEN size)
         return FieldType::LargeInt;
     case SQL_BIT:
         return FieldType::Boolean;
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
         return FieldType::Float;
-    case SQL_DECIMAL: case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
         return FieldType::BCD;
-    case SQL_TYPE_DATE: case SQL_DATE:
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
         return FieldType::Date;
-    case SQL_TYPE_TIME: case SQL_TIME:
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
         return FieldType::Time;
-    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
         return FieldType::DateTime;
     default:
         return FieldType::Blob;
@@ -157,7 +168,8 @@ struct Stmt {
             if (!v.isValid() || v.isNull()) {
                 ind = SQL_NULL_DATA;
                 rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0, &ind);
-            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool) {
+            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
+                       || v.typeId() == QMetaType::Bool) {
                 const qint64 x = v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong();
                 buf = QByteArray(reinterpret_cast<const char*>(&x), sizeof x);
                 rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, buf.data(), 0, nullptr);
@@ -168,8 +180,8 @@ struct Stmt {
             } else if (v.typeId() == QMetaType::QByteArray) {
                 buf = v.toByteArray();
                 ind = SQLLEN(buf.size());
-                rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, SQLULEN(std::max<qsizetype>(1, buf.size())),
-                                      0, buf.data(), ind, &ind);
+                rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                                      SQLULEN(std::max<qsizetype>(1, buf.size())), 0, buf.data(), ind, &ind);
             } else {
                 QString s;
                 if (v.typeId() == QMetaType::QDate)
@@ -180,8 +192,9 @@ struct Stmt {
                     s = v.toString();
                 buf = QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2 + 2);
                 ind = SQLLEN(s.size() * 2);
-                rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, SQLULEN(std::max<qsizetype>(1, s.size())), 0,
-                                      buf.data(), SQLLEN(buf.size()), &ind);
+                rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                      SQLULEN(std::max<qsizetype>(1, s.size())), 0, buf.data(), SQLLEN(buf.size()),
+                                      &ind);
             }
             if (!ok(rc))
                 fail({});
@@ -292,7 +305,8 @@ private:
         out.clear();
         QByteArray chunk(binary ? 65536 : 65536 + 2, Qt::Uninitialized);
         while (true) {
-            const SQLRETURN rc = SQLGetData(st_.h, n, binary ? SQL_C_BINARY : SQL_C_WCHAR, chunk.data(), chunk.size(), &ind);
+            const SQLRETURN rc = SQLGetData(st_.h, n, binary ? SQL_C_BINARY : SQL_C_WCHAR, chunk.data(), chunk.size(),
+                                            &ind);
             if (rc == SQL_NO_DATA)
                 break;
             if (!ok(rc))
@@ -387,7 +401,9 @@ public:
             params.append(values[i]);
         }
         Stmt st(conn_);
-        st.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(conn_->quoted(name_), names.join(u','), marks.join(u',')), params);
+        st.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(conn_->quoted(name_), names.join(u','), marks.join(u',')),
+               params);
         if (values[key_].isValid() && !values[key_].isNull())
             return values[key_].toLongLong();
         // The key the server gave: the largest one.
@@ -411,7 +427,8 @@ public:
         }
         params.append(rowId);
         Stmt st(conn_);
-        st.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(conn_->quoted(name_), sets.join(u','), conn_->quoted(columns_[key_].name)),
+        st.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                   .arg(conn_->quoted(name_), sets.join(u','), conn_->quoted(columns_[key_].name)),
                params);
     }
 
@@ -420,7 +437,9 @@ public:
         if (key_ < 0)
             refuseChange();
         Stmt st(conn_);
-        st.run(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(conn_->quoted(name_), conn_->quoted(columns_[key_].name)), {rowId});
+        st.run(
+            QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(conn_->quoted(name_), conn_->quoted(columns_[key_].name)),
+            {rowId});
     }
 
 private:
@@ -429,7 +448,10 @@ private:
         if (key_ < 0)
             refuseChange();
         if (values.size() != columns_.size())
-            throw SourceError(QStringLiteral("数据表“%1”有%2个字段，给出的值却有%3个。").arg(name_).arg(columns_.size()).arg(values.size()));
+            throw SourceError(QStringLiteral("数据表“%1”有%2个字段，给出的值却有%3个。")
+                                  .arg(name_)
+                                  .arg(columns_.size())
+                                  .arg(values.size()));
     }
 
     std::shared_ptr<OdbcConnection> conn_;
@@ -479,8 +501,8 @@ OdbcSource::OdbcSource(const QString& connectionString) : conn_(std::make_shared
     SQLSetConnectAttrW(conn_->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(conn_->dbc, nullptr, const_cast<SQLWCHAR*>(wide(connectionString)), SQL_NTS, out, 1024,
-                                           &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnectW(conn_->dbc, nullptr, const_cast<SQLWCHAR*>(wide(connectionString)), SQL_NTS,
+                                           out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
     if (!ok(rc))
         throw SourceError(QStringLiteral("连接数据源失败：%1").arg(diagnostics(SQL_HANDLE_DBC, conn_->dbc)));
     conn_->connected = true;

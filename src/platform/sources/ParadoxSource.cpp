@@ -48,17 +48,27 @@ QString paradoxError(const QString& path, const QString& what)
 int storedFieldSize(int type, int length)
 {
     switch (type) {
-    case 0x01: case 0x18: // alpha, bytes
+    case 0x01:
+    case 0x18: // alpha, bytes
         return length;
-    case 0x02: case 0x04: case 0x14: case 0x16: // date, long, time, autoincrement
+    case 0x02:
+    case 0x04:
+    case 0x14:
+    case 0x16: // date, long, time, autoincrement
         return length == 4 ? 4 : -1;
     case 0x03: // short
         return length == 2 ? 2 : -1;
-    case 0x05: case 0x06: case 0x15: // money, number, timestamp
+    case 0x05:
+    case 0x06:
+    case 0x15: // money, number, timestamp
         return length == 8 ? 8 : -1;
     case 0x09: // logical
         return length == 1 ? 1 : -1;
-    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: // BLOb kinds: a leader, then 10 bytes of pointer
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+    case 0x0F:
+    case 0x10: // BLOb kinds: a leader, then 10 bytes of pointer
         return length >= 10 ? length : -1;
     case 0x17: // BCD: 17 bytes whatever the length byte, which holds the decimals
         return length <= 32 ? 17 : -1;
@@ -155,20 +165,33 @@ void errorHandler(pxdoc_t*, int level, const char* msg, void* data)
 FieldType fieldTypeOf(int type)
 {
     switch (type) {
-    case pxfAlpha: return FieldType::String;
-    case pxfDate: return FieldType::Date;
-    case pxfShort: return FieldType::SmallInt;
-    case pxfLong: return FieldType::Integer;
-    case pxfAutoInc: return FieldType::AutoInc;
-    case pxfCurrency: return FieldType::Currency;
-    case pxfNumber: return FieldType::Float;
-    case pxfLogical: return FieldType::Boolean;
+    case pxfAlpha:
+        return FieldType::String;
+    case pxfDate:
+        return FieldType::Date;
+    case pxfShort:
+        return FieldType::SmallInt;
+    case pxfLong:
+        return FieldType::Integer;
+    case pxfAutoInc:
+        return FieldType::AutoInc;
+    case pxfCurrency:
+        return FieldType::Currency;
+    case pxfNumber:
+        return FieldType::Float;
+    case pxfLogical:
+        return FieldType::Boolean;
     case pxfMemoBLOb:
-    case pxfFmtMemoBLOb: return FieldType::Memo;
-    case pxfTime: return FieldType::Time;
-    case pxfTimestamp: return FieldType::DateTime;
-    case pxfBCD: return FieldType::BCD;
-    default: return FieldType::Blob;
+    case pxfFmtMemoBLOb:
+        return FieldType::Memo;
+    case pxfTime:
+        return FieldType::Time;
+    case pxfTimestamp:
+        return FieldType::DateTime;
+    case pxfBCD:
+        return FieldType::BCD;
+    default:
+        return FieldType::Blob;
     }
 }
 
@@ -283,7 +306,9 @@ std::shared_ptr<ExternalTable> ParadoxSource::openTable(const QString& path)
         }
         pxval_t** vals = PX_retrieve_record(doc, r);
         if (!vals)
-            throw SourceError(paradoxError(path, sink.message.isEmpty() ? QStringLiteral("第%1条记录读不出").arg(r + 1) : sink.message));
+            throw SourceError(
+                paradoxError(path,
+                             sink.message.isEmpty() ? QStringLiteral("第%1条记录读不出").arg(r + 1) : sink.message));
         QVariantList row;
         for (int i = 0; i < fieldCount; ++i) {
             pxval_t* v = vals[i];
@@ -305,7 +330,9 @@ std::shared_ptr<ExternalTable> ParadoxSource::openTable(const QString& path)
                     break;
                 }
                 case pxfTime: {
-                    const QTime t = v->value.lval >= 0 && v->value.lval < 86400000 ? QTime::fromMSecsSinceStartOfDay(int(v->value.lval)) : QTime();
+                    const QTime t = v->value.lval >= 0 && v->value.lval < 86400000
+                        ? QTime::fromMSecsSinceStartOfDay(int(v->value.lval))
+                        : QTime();
                     if (t.isValid())
                         value = t;
                     break;
@@ -317,7 +344,8 @@ std::shared_ptr<ExternalTable> ParadoxSource::openTable(const QString& path)
                     if (!(ms >= 0 && ms < 3652059.0 * 86400000.0))
                         break;
                     const qint64 whole = qint64(ms);
-                    const QDateTime dt(dateOfDays(long(whole / 86400000)), QTime::fromMSecsSinceStartOfDay(int(whole % 86400000)));
+                    const QDateTime dt(dateOfDays(long(whole / 86400000)),
+                                       QTime::fromMSecsSinceStartOfDay(int(whole % 86400000)));
                     value = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
                     break;
                 }
@@ -338,9 +366,10 @@ std::shared_ptr<ExternalTable> ParadoxSource::openTable(const QString& path)
                         value = QByteArray(v->value.str.val, v->value.str.len);
                     break;
                 }
-                if (v->value.str.val && (v->type == pxfAlpha || v->type == pxfBCD || v->type == pxfBytes
-                                         || v->type == pxfMemoBLOb || v->type == pxfFmtMemoBLOb
-                                         || v->type == pxfBLOb || v->type == pxfGraphic || v->type == pxfOLE))
+                if (v->value.str.val
+                    && (v->type == pxfAlpha || v->type == pxfBCD || v->type == pxfBytes || v->type == pxfMemoBLOb
+                        || v->type == pxfFmtMemoBLOb || v->type == pxfBLOb || v->type == pxfGraphic
+                        || v->type == pxfOLE))
                     doc->free(doc, v->value.str.val);
             }
             if (v)

@@ -55,7 +55,8 @@ QString dateTimeText(qint64 seconds)
     const qint64 rest = seconds - day * SecondsPerDay;
     if (rest == 0)
         return dateText(day);
-    return dateText(day) + u' ' + QTime::fromMSecsSinceStartOfDay(int(rest * 1000)).toString(QStringLiteral("HH:mm:ss"));
+    return dateText(day) + u' '
+        + QTime::fromMSecsSinceStartOfDay(int(rest * 1000)).toString(QStringLiteral("HH:mm:ss"));
 }
 
 // The cells and texts of a sheet, shared by the builder and the table it makes.
@@ -87,7 +88,8 @@ struct Cells {
     }
     bool blank(const SheetCell& c) const
     {
-        return (c.kind == Kind::Text && blankText(texts[c.whole])) || (c.kind == Kind::Shared && blankText(shared[c.whole]));
+        return (c.kind == Kind::Text && blankText(texts[c.whole]))
+            || (c.kind == Kind::Shared && blankText(shared[c.whole]));
     }
 };
 
@@ -95,8 +97,7 @@ class SheetTable : public ExternalTable, public std::enable_shared_from_this<She
 public:
     SheetTable(Cells cells, QList<ExternalColumn> columns, QString readOnlyReason)
         : cells_(std::move(cells)), columns_(std::move(columns)), readOnlyReason_(std::move(readOnlyReason))
-    {
-    }
+    {}
 
     QString name() const override { return cells_.name; }
     QList<ExternalColumn> columns() const override { return columns_; }
@@ -129,7 +130,8 @@ public:
             return Cell::null();
         const RowSpan& r = t_->cells_.rows[size_t(row_)];
         const SheetCell* end = r.cells + r.count;
-        const SheetCell* c = std::lower_bound(r.cells, end, column, [](const SheetCell& a, int col) { return a.column < col; });
+        const SheetCell* c = std::lower_bound(r.cells, end, column,
+                                              [](const SheetCell& a, int col) { return a.column < col; });
         if (c == end || c->column != column)
             return Cell::null();
         QByteArray& scratch = scratch_[size_t(column)];
@@ -164,11 +166,12 @@ void refuseSheetArea(const QString& sheet, qint64 rows, qint64 columns)
 
 void refuseSheetAreaAtRow(const QString& sheet, qint64 row, qint64 columns)
 {
-    throw SourceError(QStringLiteral("工作表“%1”的数据区域太大：读到第%2行时，数据已占%3列，超过%4万个单元格，停止读取。")
-                          .arg(sheet)
-                          .arg(row)
-                          .arg(columns)
-                          .arg(MaxSheetCells / 10000));
+    throw SourceError(
+        QStringLiteral("工作表“%1”的数据区域太大：读到第%2行时，数据已占%3列，超过%4万个单元格，停止读取。")
+            .arg(sheet)
+            .arg(row)
+            .arg(columns)
+            .arg(MaxSheetCells / 10000));
 }
 
 struct SheetBuilder::Data {
@@ -220,7 +223,8 @@ struct SheetBuilder::Data {
         if (!ordered)
             compactRow();
         // A row without any value (blank texts only) is no record; the caption row always counts.
-        const bool blank = row != 1 && std::all_of(first, first + count, [this](const SheetCell& c) { return cells.blank(c); });
+        const bool blank = row != 1
+            && std::all_of(first, first + count, [this](const SheetCell& c) { return cells.blank(c); });
         if (blank)
             used -= count;
         else
@@ -231,7 +235,8 @@ struct SheetBuilder::Data {
     // Sorts the row by column, each column keeping its last value.
     void compactRow()
     {
-        std::stable_sort(first, first + count, [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; });
+        std::stable_sort(first, first + count,
+                         [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; });
         qsizetype out = 0;
         for (qsizetype i = 0; i < count; ++i) {
             if (out > 0 && first[out - 1].column == first[i].column)
@@ -277,8 +282,12 @@ void SheetBuilder::add(int row, int column, const QVariant& value)
         c.kind = Kind::Boolean;
         c.whole = value.toBool() ? 1 : 0;
         break;
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
         c.kind = Kind::Number;
         c.number = value.toDouble();
         break;

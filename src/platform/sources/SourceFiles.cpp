@@ -18,7 +18,9 @@ namespace {
 // A source of one table: a CSV file.
 class SingleTableSource : public ExternalSource {
 public:
-    SingleTableSource(QString kind, std::shared_ptr<ExternalTable> table) : kind_(std::move(kind)), table_(std::move(table)) {}
+    SingleTableSource(QString kind, std::shared_ptr<ExternalTable> table)
+        : kind_(std::move(kind)), table_(std::move(table))
+    {}
     QString kindName() const override { return kind_; }
     QStringList tableNames() const override { return {table_->name()}; }
     std::shared_ptr<ExternalTable> table(const QString& name) override

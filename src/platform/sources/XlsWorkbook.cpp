@@ -406,7 +406,6 @@ void XlsWorkbook::readCells(int sheet, const CellSink& cell) const
     }
 }
 
-
 std::shared_ptr<ExternalTable> XlsWorkbook::sheetTable(int sheet, const QString& readOnlyReason) const
 {
     // Excel writes a sheet's cells row by row, and the builder takes them as they come. Some

@@ -94,8 +94,9 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!z)
-        fail(error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS ? QStringLiteral("不是xlsx工作簿，或者文件不完整（可能被截断）")
-                                                             : QStringLiteral("文件打不开（错误%1）").arg(error));
+        fail(error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS
+                 ? QStringLiteral("不是xlsx工作簿，或者文件不完整（可能被截断）")
+                 : QStringLiteral("文件打不开（错误%1）").arg(error));
     zip_.reset(z);
 
     // The sizes the archive states, checked for all parts before any is expanded.
@@ -183,14 +184,18 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
                 } else if (xml.name() == u"t" && depth && !phonetic) {
                     current += xml.readElementText();
                     if (current.size() > MaxCellChars)
-                        fail(QStringLiteral("共享字符串第%1项超过%2个字符").arg(sharedStrings_.size() + 1).arg(MaxCellChars));
+                        fail(QStringLiteral("共享字符串第%1项超过%2个字符")
+                                 .arg(sharedStrings_.size() + 1)
+                                 .arg(MaxCellChars));
                 }
             } else if (xml.isEndElement()) {
                 if (xml.name() == u"si") {
                     // A list larger than any workbook needs, which would only fill memory.
                     sharedChars += current.size();
                     if (sharedStrings_.size() >= MaxSharedStrings || sharedChars > MaxSharedChars)
-                        fail(QStringLiteral("共享字符串太多（超过%1项或%2个字符）").arg(MaxSharedStrings).arg(MaxSharedChars));
+                        fail(QStringLiteral("共享字符串太多（超过%1项或%2个字符）")
+                                 .arg(MaxSharedStrings)
+                                 .arg(MaxSharedChars));
                     sharedStrings_.append(current);
                     depth = 0;
                 } else if (xml.name() == u"rPh") {
@@ -211,7 +216,8 @@ XlsxSource::XlsxSource(const QString& path) : path_(path)
             if (xml.isStartElement()) {
                 if (xml.name() == u"numFmt") {
                     const auto a = xml.attributes();
-                    customDate.insert(a.value(QLatin1StringView("numFmtId")).toInt(), isDateFormatCode(a.value(QLatin1StringView("formatCode")).toString()));
+                    customDate.insert(a.value(QLatin1StringView("numFmtId")).toInt(),
+                                      isDateFormatCode(a.value(QLatin1StringView("formatCode")).toString()));
                 } else if (xml.name() == u"cellXfs") {
                     inCellXfs = true;
                 } else if (xml.name() == u"xf" && inCellXfs) {
@@ -253,7 +259,8 @@ std::unique_ptr<QIODevice> XlsxSource::openPart(const QString& name) const
     return std::make_unique<PartDevice>(f, sized ? qint64(st.size) : -1);
 }
 
-void XlsxSource::checkPart(const QXmlStreamReader& xml, const QIODevice& part, const QString& name, const QString& damaged) const
+void XlsxSource::checkPart(const QXmlStreamReader& xml, const QIODevice& part, const QString& name,
+                           const QString& damaged) const
 {
     if (static_cast<const PartDevice&>(part).failed())
         fail(QStringLiteral("部件%1不完整（文件可能被截断）").arg(name));
@@ -299,7 +306,8 @@ std::shared_ptr<ExternalTable> XlsxSource::table(const QString& name)
             const QStringView ref = xml.attributes().value(QLatin1StringView("ref"));
             const qsizetype colon = ref.indexOf(u':');
             int column = 0, row = 0;
-            if (parseReference(colon < 0 ? ref : ref.mid(colon + 1), &column, &row) && qint64(row) * (column + 1) > MaxSheetCells)
+            if (parseReference(colon < 0 ? ref : ref.mid(colon + 1), &column, &row)
+                && qint64(row) * (column + 1) > MaxSheetCells)
                 refuseSheetArea(sheet, row, column + 1);
         } else if (xml.name() == u"row") {
             const QStringView r = xml.attributes().value(QLatin1StringView("r"));
@@ -371,7 +379,9 @@ std::shared_ptr<ExternalTable> XlsxSource::table(const QString& name)
                 const double d = raw.toDouble(&ok);
                 if (!ok)
                     fail(QStringLiteral("工作表“%1”的单元格“%2”不是数字").arg(sheet, ref.toString()));
-                builder.add(row, column, style >= 0 && style < dateStyles_.size() && dateStyles_[style] ? serialToDate(d, date1904_) : QVariant(d));
+                builder.add(row, column,
+                            style >= 0 && style < dateStyles_.size() && dateStyles_[style] ? serialToDate(d, date1904_)
+                                                                                           : QVariant(d));
             }
         }
     }

@@ -35,7 +35,8 @@ public:
 private:
     std::unique_ptr<QIODevice> openPart(const QString& name) const;
     // Fails when the part could not be read whole or its XML is damaged.
-    void checkPart(const QXmlStreamReader& xml, const QIODevice& part, const QString& name, const QString& damaged) const;
+    void checkPart(const QXmlStreamReader& xml, const QIODevice& part, const QString& name,
+                   const QString& damaged) const;
     [[noreturn]] void fail(const QString& what) const;
 
     struct Discard {
@@ -45,9 +46,9 @@ private:
     QString path_;
     std::unique_ptr<struct zip, Discard> zip_; // freed however the constructor ends
     QStringList sheets_;
-    QStringList sheetParts_;     // the part of each sheet ("xl/worksheets/sheet1.xml")
+    QStringList sheetParts_; // the part of each sheet ("xl/worksheets/sheet1.xml")
     QStringList sharedStrings_;
-    QList<bool> dateStyles_;     // by cell style index
+    QList<bool> dateStyles_; // by cell style index
     bool date1904_ = false;
     std::shared_ptr<ExternalTable> last_;
     qsizetype lastIndex_ = -1;

@@ -54,7 +54,8 @@ GsettingsRead gsettingsGet(const QString& schema, const QString& key, int timeou
     if (!process.waitForStarted(std::max(timeoutMs, 1)) || !process.waitForFinished(std::max(timeoutMs, 1))) {
         process.kill();
         process.waitForFinished(2000);
-        read.reason = QStringLiteral("读取桌面的背景图片设置没有完成（gsettings在%1秒内没有回答）。").arg((timeoutMs + 999) / 1000);
+        read.reason = QStringLiteral("读取桌面的背景图片设置没有完成（gsettings在%1秒内没有回答）。")
+                          .arg((timeoutMs + 999) / 1000);
         return read;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
@@ -187,8 +188,9 @@ QString WallpaperPictureOf(const QString& fileOrFolder)
     const QDir images(QDir::cleanPath(fileOrFolder + QStringLiteral("/contents/images")));
     QString best;
     qint64 bestArea = -1;
-    const QStringList files = images.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                                QStringLiteral("*.webp"), QStringLiteral("*.svg")},
+    const QStringList files = images.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                                QStringLiteral("*.jpeg"), QStringLiteral("*.webp"),
+                                                QStringLiteral("*.svg")},
                                                QDir::Files, QDir::Name);
     for (const QString& name : files) {
         // Named by size: "1920x1080.png".
@@ -209,20 +211,23 @@ DesktopWallpaperResult DesktopWallpaper(int timeoutMs)
     DesktopWallpaperResult result;
     switch (DesktopOf(current, session)) {
     case DesktopKind::Gnome: {
-        const GsettingsRead scheme =
-            gsettingsGet(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), timeoutMs);
+        const GsettingsRead scheme = gsettingsGet(QStringLiteral("org.gnome.desktop.interface"),
+                                                  QStringLiteral("color-scheme"), timeoutMs);
         const bool dark = ParseGVariantString(scheme.value) == QLatin1String("prefer-dark");
         if (dark)
-            result = fromGsettings(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri-dark"), timeoutMs);
+            result = fromGsettings(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri-dark"),
+                                   timeoutMs);
         // The dark picture when the desktop is dark and the picture is there, else the light one.
         const bool darkShown = dark && result.reason.isEmpty()
-                               && QFileInfo(WallpaperPictureOf(WallpaperPath(result.path))).isFile();
+            && QFileInfo(WallpaperPictureOf(WallpaperPath(result.path))).isFile();
         if (!darkShown)
-            result = fromGsettings(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), timeoutMs);
+            result = fromGsettings(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
+                                   timeoutMs);
         break;
     }
     case DesktopKind::Cinnamon:
-        result = fromGsettings(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"), timeoutMs);
+        result = fromGsettings(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"),
+                               timeoutMs);
         break;
     case DesktopKind::Mate:
         result = fromGsettings(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), timeoutMs);

@@ -51,7 +51,9 @@ void Fcitx5Controller::listInputMethods(std::function<void(std::optional<QList<I
         done(std::nullopt);
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call(QStringLiteral("CurrentInputMethodGroup")), TimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call(QStringLiteral("CurrentInputMethodGroup")),
+                                                               TimeoutMs),
+                                                this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusMessage reply = w->reply();
@@ -97,7 +99,9 @@ void Fcitx5Controller::groupInfo(const QString& group, std::function<void(std::o
 
 void Fcitx5Controller::names(QList<InputMethod> methods, std::function<void(std::optional<QList<InputMethod>>)> done)
 {
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call(QStringLiteral("AvailableInputMethods")), TimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call(QStringLiteral("AvailableInputMethods")),
+                                                               TimeoutMs),
+                                                this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [methods, done](QDBusPendingCallWatcher* w) mutable {
         w->deleteLater();
         // The display names; without them the list keeps the unique names alone.

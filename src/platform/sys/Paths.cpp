@@ -16,8 +16,8 @@ QString withSlashes(QString p)
 // Finds an existing entry of dir whose name equals name ignoring case.
 QString findEntry(const QString& dir, const QString& name)
 {
-    const QStringList entries =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                    | QDir::NoDotAndDotDot);
     for (const QString& e : entries) {
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return e;
@@ -53,9 +53,8 @@ QString nativePath(const QString& stored, const QString& baseDir)
     const QStringList parts = p.split(QLatin1Char('/'));
     QString current = p.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
     auto child = [&current](const QString& name) {
-        return current.isEmpty() || current.endsWith(QLatin1Char('/'))
-            ? current + name
-            : current + QLatin1Char('/') + name;
+        return current.isEmpty() || current.endsWith(QLatin1Char('/')) ? current + name
+                                                                       : current + QLatin1Char('/') + name;
     };
     for (int i = 0; i < parts.size(); ++i) {
         const QString& part = parts.at(i);

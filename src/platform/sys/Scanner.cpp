@@ -112,8 +112,7 @@ QList<ScanDevice> ScanDevices(int timeoutMs, QString* error)
     return ParseScanDevices(QString::fromLocal8Bit(run.output));
 }
 
-bool ScanPage(const QString& device, const ScanOptions& options, const QString& jpegPath, int timeoutMs,
-              QString* error)
+bool ScanPage(const QString& device, const ScanOptions& options, const QString& jpegPath, int timeoutMs, QString* error)
 {
     setScanError(error, QString());
     QFile::remove(jpegPath);
@@ -127,7 +126,9 @@ bool ScanPage(const QString& device, const ScanOptions& options, const QString& 
         QTemporaryFile part(target.dir().filePath(target.completeBaseName() + QStringLiteral("-XXXXXX.part")));
         part.setAutoRemove(false);
         if (!part.open()) {
-            setScanError(error, QStringLiteral("文件夹“%1”不能写入，扫描没有进行。").arg(QDir::toNativeSeparators(target.absolutePath())));
+            setScanError(error,
+                         QStringLiteral("文件夹“%1”不能写入，扫描没有进行。")
+                             .arg(QDir::toNativeSeparators(target.absolutePath())));
             return false;
         }
         partPath = part.fileName();

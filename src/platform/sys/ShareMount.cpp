@@ -95,8 +95,8 @@ bool plainName(const QString& name)
     if (name.isEmpty() || name.startsWith(QLatin1Char('-')))
         return false;
     for (QChar c : name)
-        if (c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('@') || c == QLatin1Char(':')
-            || c == QLatin1Char('?') || c == QLatin1Char('#') || c.unicode() < 0x20)
+        if (c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('@')
+            || c == QLatin1Char(':') || c == QLatin1Char('?') || c == QLatin1Char('#') || c.unicode() < 0x20)
             return false;
     return true;
 }
@@ -118,14 +118,18 @@ ShareMount MountSmbShare(const QString& server, const QString& share, const QStr
 {
     ShareMount result;
     const QString shown = QStringLiteral("\\\\%1\\%2").arg(server, share);
-    if (!plainName(server) || share.isEmpty() || share.contains(QLatin1Char('/')) || share.contains(QLatin1Char('\\'))) {
-        result.reason = QStringLiteral("网络共享%1的名称不对：服务器一栏只写计算机名或地址，数据库一栏写“共享名\\文件”。").arg(shown);
+    if (!plainName(server) || share.isEmpty() || share.contains(QLatin1Char('/'))
+        || share.contains(QLatin1Char('\\'))) {
+        result.reason = QStringLiteral(
+                            "网络共享%1的名称不对：服务器一栏只写计算机名或地址，数据库一栏写“共享名\\文件”。")
+                            .arg(shown);
         return result;
     }
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
     if (gio.isEmpty()) {
-        result.reason = QStringLiteral("本机没有安装GIO/GVfs（gio命令，软件包libglib2.0-bin和gvfs-backends），不能映射网络共享%1；"
-                                       "请在桌面系统中挂载该共享，清空服务器一栏，再选择挂载点中的文件。")
+        result.reason = QStringLiteral(
+                            "本机没有安装GIO/GVfs（gio命令，软件包libglib2.0-bin和gvfs-backends），不能映射网络共享%1；"
+                            "请在桌面系统中挂载该共享，清空服务器一栏，再选择挂载点中的文件。")
                             .arg(shown);
         return result;
     }
@@ -154,31 +158,35 @@ ShareMount MountSmbShare(const QString& server, const QString& share, const QStr
         return result;
     }
     bool passwordGiven = false;
-    const GioRun mount = runGio(gio, {QStringLiteral("mount"), uri}, timeoutMs, [&](const QString& prompt) -> std::optional<QByteArray> {
-        if (prompt.startsWith(QLatin1String("Password"))) {
-            if (passwordGiven)
-                return std::nullopt; // refused once: no second try with the same password
-            passwordGiven = true;
-            return password.toUtf8();
-        }
-        if (prompt.startsWith(QLatin1String("User")))
-            return login.toUtf8(); // empty: gio's default
-        if (prompt.startsWith(QLatin1String("Domain")))
-            return domain.toUtf8();
-        return std::nullopt;
-    });
+    const GioRun mount = runGio(gio, {QStringLiteral("mount"), uri}, timeoutMs,
+                                [&](const QString& prompt) -> std::optional<QByteArray> {
+                                    if (prompt.startsWith(QLatin1String("Password"))) {
+                                        if (passwordGiven)
+                                            return std::nullopt; // refused once: no second try with the same password
+                                        passwordGiven = true;
+                                        return password.toUtf8();
+                                    }
+                                    if (prompt.startsWith(QLatin1String("User")))
+                                        return login.toUtf8(); // empty: gio's default
+                                    if (prompt.startsWith(QLatin1String("Domain")))
+                                        return domain.toUtf8();
+                                    return std::nullopt;
+                                });
     result.detail = mount.output.trimmed();
     if (!mount.started) {
         result.reason = QStringLiteral("gio命令不能启动，网络共享%1没有映射。").arg(shown);
         return result;
     }
     if (mount.timedOut) {
-        result.reason = QStringLiteral("网络共享%1在%2秒内没有映射成功，已停止。").arg(shown).arg((timeoutMs + 999) / 1000);
+        result.reason =
+            QStringLiteral("网络共享%1在%2秒内没有映射成功，已停止。").arg(shown).arg((timeoutMs + 999) / 1000);
         return result;
     }
     if (mount.output.contains(QLatin1String("not supported"), Qt::CaseInsensitive)) {
-        result.reason = QStringLiteral("本机的GVfs不能挂载Windows共享（需要软件包gvfs-backends和运行中的桌面会话），网络共享%1没有映射。")
-                            .arg(shown);
+        result.reason =
+            QStringLiteral(
+                "本机的GVfs不能挂载Windows共享（需要软件包gvfs-backends和运行中的桌面会话），网络共享%1没有映射。")
+                .arg(shown);
         return result;
     }
     info = runGio(gio, {QStringLiteral("info"), uri}, timeoutMs, noPrompts);
@@ -188,7 +196,8 @@ ShareMount MountSmbShare(const QString& server, const QString& share, const QStr
         return result;
     }
     if (result.localPath.isEmpty()) {
-        result.reason = QStringLiteral("网络共享%1不能映射：服务器不能连接、共享不存在，或者用户名、密码不对。").arg(shown);
+        result.reason = QStringLiteral("网络共享%1不能映射：服务器不能连接、共享不存在，或者用户名、密码不对。")
+                            .arg(shown);
         if (!info.output.trimmed().isEmpty())
             result.detail += QLatin1Char('\n') + info.output.trimmed();
         return result;

@@ -34,7 +34,7 @@ bool belowTie(double v)
 {
     char buffer[800];
     std::snprintf(buffer, sizeof buffer, "%.780e", v); // "d.ddd...e+XX", every digit exact
-    return buffer[16] < '5'; // the 16th significant digit ("d." takes two places)
+    return buffer[16] < '5';                           // the 16th significant digit ("d." takes two places)
 }
 
 // The digits of a finite non-negative number: its 15 significant digits, an exact tie rounded
@@ -170,10 +170,10 @@ struct NumberToken {
 
 struct NumberSection {
     QList<NumberToken> tokens;
-    int intPlaces = 0;          // digit placeholders before the decimal point
-    int fracPlaces = 0;         // digit placeholders after it
-    int firstZero = INT_MAX;    // index of the first "0" placeholder
-    int lastZero = 0;           // index after the last "0" placeholder
+    int intPlaces = 0;       // digit placeholders before the decimal point
+    int fracPlaces = 0;      // digit placeholders after it
+    int firstZero = INT_MAX; // index of the first "0" placeholder
+    int lastZero = 0;        // index after the last "0" placeholder
     bool thousands = false;
     bool scientific = false;
     bool percent = false;
@@ -222,8 +222,8 @@ NumberSection scanNumberSection(QStringView s, Dialect dialect)
             }
         } else if (c == u',') {
             sec.thousands = true;
-        } else if ((c == u'E' || c == u'e') && i + 1 < s.size()
-                   && (s.at(i + 1) == u'+' || s.at(i + 1) == u'-') && !sec.scientific) {
+        } else if ((c == u'E' || c == u'e') && i + 1 < s.size() && (s.at(i + 1) == u'+' || s.at(i + 1) == u'-')
+                   && !sec.scientific) {
             NumberToken t{NumberToken::Exponent, QString(c)};
             t.plusSign = s.at(i + 1) == u'+';
             i += 1;
@@ -248,8 +248,7 @@ NumberSection scanNumberSection(QStringView s, Dialect dialect)
 
 // Formats a finite non-negative number (already scaled for "%") with one section.
 // *roundedToZero tells whether nothing but zeros was left after rounding.
-QString formatNumberSection(const NumberSection& sec, double v, Dialect dialect,
-                            bool* roundedToZero)
+QString formatNumberSection(const NumberSection& sec, double v, Dialect dialect, bool* roundedToZero)
 {
     Decimal d = toDecimal(v);
     QString intDigits;
@@ -281,8 +280,7 @@ QString formatNumberSection(const NumberSection& sec, double v, Dialect dialect,
     const int forcedInt = sec.firstZero < places ? places - sec.firstZero : 0;
     if (intDigits.size() < forcedInt)
         intDigits = intDigits.rightJustified(forcedInt, u'0');
-    const int shownFrac =
-        std::min<int>(sec.fracPlaces, std::max<int>(sec.lastZero - places, int(fracDigits.size())));
+    const int shownFrac = std::min<int>(sec.fracPlaces, std::max<int>(sec.lastZero - places, int(fracDigits.size())));
 
     QString out;
     const int total = int(intDigits.size());
@@ -368,11 +366,9 @@ QString formatNumber(QStringView mask, double value, Dialect dialect)
 // ---------------------------------------------------------------------------------------------
 // Date masks
 
-const char16_t* const dayNames[7] = {u"星期日", u"星期一", u"星期二", u"星期三",
-                                     u"星期四", u"星期五", u"星期六"};
-const char16_t* const monthNames[12] = {u"一月", u"二月", u"三月", u"四月",
-                                        u"五月", u"六月", u"七月", u"八月",
-                                        u"九月", u"十月", u"十一月", u"十二月"};
+const char16_t* const dayNames[7] = {u"星期日", u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六"};
+const char16_t* const monthNames[12] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
+                                        u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
 
 const QString shortDateMask = QStringLiteral("yyyy-mm-dd");
 const QString longDateMask = QStringLiteral("yyyy年m月d日");
@@ -428,12 +424,10 @@ void appendNumber(QString& out, int n, int width)
     out += QString::number(n).rightJustified(width, u'0');
 }
 
-void appendDate(QString& out, QStringView mask, const QDate& date, const QTime& time,
-                Dialect dialect, int depth);
+void appendDate(QString& out, QStringView mask, const QDate& date, const QTime& time, Dialect dialect, int depth);
 
 // Date and time as "General Date" (and Jet's "c") shows it.
-void appendGeneralDate(QString& out, const QDate& date, const QTime& time, Dialect dialect,
-                       int depth)
+void appendGeneralDate(QString& out, const QDate& date, const QTime& time, Dialect dialect, int depth)
 {
     const bool hasTime = time.hour() != 0 || time.minute() != 0 || time.second() != 0;
     if (date != zeroDate || !hasTime) {
@@ -445,8 +439,7 @@ void appendGeneralDate(QString& out, const QDate& date, const QTime& time, Diale
         appendDate(out, longTimeMask, date, time, dialect, depth + 1);
 }
 
-void appendDate(QString& out, QStringView mask, const QDate& date, const QTime& time,
-                Dialect dialect, int depth)
+void appendDate(QString& out, QStringView mask, const QDate& date, const QTime& time, Dialect dialect, int depth)
 {
     if (depth > 2)
         return;
@@ -544,16 +537,14 @@ void appendDate(QString& out, QStringView mask, const QDate& date, const QTime& 
             appendNumber(out, time.second(), count >= 2 ? 2 : 1);
             break;
         case u't':
-            appendDate(out, count == 1 ? shortTimeMask : longTimeMask, date, time, dialect,
-                       depth + 1);
+            appendDate(out, count == 1 ? shortTimeMask : longTimeMask, date, time, dialect, depth + 1);
             break;
         case u'c':
             if (dialect == Dialect::Jet) {
                 appendGeneralDate(out, date, time, dialect, depth);
             } else {
                 appendDate(out, shortDateMask, date, time, dialect, depth + 1);
-                if (time.hour() != 0 || time.minute() != 0 || time.second() != 0
-                    || time.msec() != 0) {
+                if (time.hour() != 0 || time.minute() != 0 || time.second() != 0 || time.msec() != 0) {
                     out += u' ';
                     appendDate(out, longTimeMask, date, time, dialect, depth + 1);
                 }
@@ -623,14 +614,22 @@ Named namedFormat(const QString& mask)
         const char16_t* name;
         Named kind;
     } names[] = {
-        {u"general number", Named::GeneralNumber}, {u"currency", Named::Currency},
-        {u"fixed", Named::Fixed},                  {u"standard", Named::Standard},
-        {u"percent", Named::Percent},              {u"scientific", Named::Scientific},
-        {u"yes/no", Named::YesNo},                 {u"true/false", Named::TrueFalse},
-        {u"on/off", Named::OnOff},                 {u"general date", Named::GeneralDate},
-        {u"long date", Named::LongDate},           {u"medium date", Named::MediumDate},
-        {u"short date", Named::ShortDate},         {u"long time", Named::LongTime},
-        {u"medium time", Named::MediumTime},       {u"short time", Named::ShortTime},
+        {u"general number", Named::GeneralNumber},
+        {u"currency", Named::Currency},
+        {u"fixed", Named::Fixed},
+        {u"standard", Named::Standard},
+        {u"percent", Named::Percent},
+        {u"scientific", Named::Scientific},
+        {u"yes/no", Named::YesNo},
+        {u"true/false", Named::TrueFalse},
+        {u"on/off", Named::OnOff},
+        {u"general date", Named::GeneralDate},
+        {u"long date", Named::LongDate},
+        {u"medium date", Named::MediumDate},
+        {u"short date", Named::ShortDate},
+        {u"long time", Named::LongTime},
+        {u"medium time", Named::MediumTime},
+        {u"short time", Named::ShortTime},
     };
     const QString key = mask.trimmed();
     for (const auto& n : names)
@@ -763,8 +762,8 @@ QString formatDateTime(const QString& mask, const QDateTime& value)
     if (!value.isValid())
         return QString();
     QString out;
-    appendDate(out, mask.isEmpty() ? QStringView(u"c") : QStringView(mask), value.date(),
-               value.time(), Dialect::Delphi, 0);
+    appendDate(out, mask.isEmpty() ? QStringView(u"c") : QStringView(mask), value.date(), value.time(), Dialect::Delphi,
+               0);
     return out;
 }
 
@@ -784,8 +783,7 @@ bool isJetDateMask(const QString& mask)
             i = close;
         } else if (c == u'\\') {
             ++i;
-        } else if (c.unicode() < 0x80
-                   && std::strchr("dmyhnswqc", QChar::toLower(c.unicode())) != nullptr
+        } else if (c.unicode() < 0x80 && std::strchr("dmyhnswqc", QChar::toLower(c.unicode())) != nullptr
                    && QChar::toLower(c.unicode()) != 0) {
             return true;
         } else if (ampmLength(mask, i) > 0) {

@@ -54,8 +54,8 @@ Converters& converters()
 // what the converter gives, code by code, without a call into it for each run of text.
 struct DecodeTable {
     static constexpr int Trails = 0xFE - 0x40 + 1;
-    std::array<char16_t, 0x80> single{};           // the bytes 0x80..0xFF alone; 0: none
-    std::array<char16_t, 0x7E * Trails> pair{};      // lead 0x81..0xFE, then 0x40..0xFE; 0: none
+    std::array<char16_t, 0x80> single{};        // the bytes 0x80..0xFF alone; 0: none
+    std::array<char16_t, 0x7E * Trails> pair{}; // lead 0x81..0xFE, then 0x40..0xFE; 0: none
     bool usable = false;
 
     DecodeTable()

@@ -21,10 +21,7 @@ public:
     static constexpr bool isLeadByte(uchar byte) { return byte >= 0x81 && byte <= 0xFE; }
 
     // A byte that can follow a lead byte: 0x40..0xFE except 0x7F.
-    static constexpr bool isTrailByte(uchar byte)
-    {
-        return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
-    }
+    static constexpr bool isTrailByte(uchar byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 
     // Length of the text in GBK bytes.
     static qsizetype byteLength(const QString& text);

@@ -175,9 +175,7 @@ std::shared_ptr<IniDocument> IniDocument::inMemory(const QByteArray& content)
     return doc;
 }
 
-IniDocument::IniDocument(const QString& path) : path_(path), nativePath_(QFile::encodeName(path))
-{
-}
+IniDocument::IniDocument(const QString& path) : path_(path), nativePath_(QFile::encodeName(path)) {}
 
 bool IniDocument::readStamp(FileStamp* stamp, bool* regular) const
 {
@@ -389,9 +387,8 @@ QByteArray IniDocument::content()
     return content_;
 }
 
-bool IniDocument::setValue(const QString& section, const QByteArray& sectionBytes,
-                           const QString& key, const QByteArray& keyBytes,
-                           const QByteArray& valueBytes)
+bool IniDocument::setValue(const QString& section, const QByteArray& sectionBytes, const QString& key,
+                           const QByteArray& keyBytes, const QByteArray& valueBytes)
 {
     QMutexLocker lock(&mutex_);
     refresh();

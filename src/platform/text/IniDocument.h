@@ -116,7 +116,7 @@ private:
     QByteArray content_;
     QList<QByteArray> lines_; // each with its own line end, as in the file
     QList<Section> sections_;
-    NameIndex sectionIndex_; // name -> first section of that name
+    NameIndex sectionIndex_;       // name -> first section of that name
     mutable int lastSection_ = -1; // the section findSection found last (under mutex_)
 };
 

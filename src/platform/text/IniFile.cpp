@@ -21,9 +21,7 @@ QString trimmedName(const QString& name)
 {
     qsizetype begin = 0;
     qsizetype end = name.size();
-    auto blank = [](QChar c) {
-        return c.unicode() < 0x80 && IniDocument::isBlank(char(c.unicode()));
-    };
+    auto blank = [](QChar c) { return c.unicode() < 0x80 && IniDocument::isBlank(char(c.unicode())); };
     while (begin < end && blank(name[begin]))
         ++begin;
     while (end > begin && blank(name[end - 1]))
@@ -41,8 +39,7 @@ std::optional<QByteArray> sectionBytes(const QString& section)
 {
     bool exact = false;
     const QByteArray bytes = Gbk::encode(trimmedName(section), &exact);
-    if (!exact || bytes.isEmpty() || hasLineBreakOrNul(bytes)
-        || IniDocument::indexOfBracket(bytes) >= 0)
+    if (!exact || bytes.isEmpty() || hasLineBreakOrNul(bytes) || IniDocument::indexOfBracket(bytes) >= 0)
         return std::nullopt;
     return bytes;
 }
@@ -52,8 +49,8 @@ std::optional<QByteArray> keyBytes(const QString& key)
 {
     bool exact = false;
     const QByteArray bytes = Gbk::encode(trimmedName(key), &exact);
-    if (!exact || bytes.isEmpty() || hasLineBreakOrNul(bytes) || bytes.contains('=')
-        || bytes.front() == '[' || bytes.front() == ';')
+    if (!exact || bytes.isEmpty() || hasLineBreakOrNul(bytes) || bytes.contains('=') || bytes.front() == '['
+        || bytes.front() == ';')
         return std::nullopt;
     return bytes;
 }
@@ -147,8 +144,7 @@ std::optional<double> parseFloat(QByteArrayView text)
     QByteArray plain = digits.toByteArray();
     plain.replace("e+", "e").replace("E+", "E");
     double value = 0;
-    const auto [end, ec] =
-        std::from_chars(plain.constData(), plain.constData() + plain.size(), value);
+    const auto [end, ec] = std::from_chars(plain.constData(), plain.constData() + plain.size(), value);
     if (ec != std::errc() || end != plain.constData() + plain.size())
         return std::nullopt;
     return value;
@@ -156,14 +152,9 @@ std::optional<double> parseFloat(QByteArrayView text)
 
 } // namespace
 
-IniFile::IniFile(const QString& fileName)
-    : fileName_(fileName), doc_(IniDocument::forFile(fileName))
-{
-}
+IniFile::IniFile(const QString& fileName) : fileName_(fileName), doc_(IniDocument::forFile(fileName)) {}
 
-IniFile::IniFile(std::shared_ptr<IniDocument> doc) : doc_(std::move(doc))
-{
-}
+IniFile::IniFile(std::shared_ptr<IniDocument> doc) : doc_(std::move(doc)) {}
 
 IniFile::~IniFile() = default;
 
@@ -199,8 +190,7 @@ QStringList IniTextLines(const QString& text)
     return lines;
 }
 
-QString IniFile::readString(const QString& section, const QString& key,
-                            const QString& defaultValue) const
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     QString result;
     if (!doc_->withValue(trimmedName(section), trimmedName(key),
@@ -209,8 +199,7 @@ QString IniFile::readString(const QString& section, const QString& key,
     return result;
 }
 
-QByteArray IniFile::readBytes(const QString& section, const QString& key,
-                              const QByteArray& defaultValue) const
+QByteArray IniFile::readBytes(const QString& section, const QString& key, const QByteArray& defaultValue) const
 {
     return doc_->value(trimmedName(section), trimmedName(key)).value_or(defaultValue);
 }
@@ -241,17 +230,14 @@ bool IniFile::writeBytes(const QString& section, const QString& key, const QByte
     const auto sectionName = sectionBytes(section);
     const auto keyName = keyBytes(key);
     if (!sectionName || !keyName) {
-        qCWarning(lcIniFile) << "not writing" << fileName_ << ": cannot name a key"
-                             << section << key;
+        qCWarning(lcIniFile) << "not writing" << fileName_ << ": cannot name a key" << section << key;
         return false;
     }
     if (hasLineBreakOrNul(value)) {
-        qCWarning(lcIniFile) << "not writing" << fileName_ << section << key
-                             << ": the value holds a line break or NUL";
+        qCWarning(lcIniFile) << "not writing" << fileName_ << section << key << ": the value holds a line break or NUL";
         return false;
     }
-    return doc_->setValue(trimmedName(section), *sectionName, trimmedName(key), *keyName,
-                          quotedIfNeeded(value));
+    return doc_->setValue(trimmedName(section), *sectionName, trimmedName(key), *keyName, quotedIfNeeded(value));
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)

@@ -39,8 +39,7 @@ public:
     // Values are returned with the blanks around them removed and without one pair of
     // enclosing matching quotes ("..." or '...'). A missing file, section or key gives the
     // default.
-    QString readString(const QString& section, const QString& key,
-                       const QString& defaultValue = QString()) const;
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     // Decimal, or hexadecimal as "$FF", "0xFF" (up to 32 bits, read as signed: "$FF00000F" is
     // -16777201); anything else gives the default.
     int readInteger(const QString& section, const QString& key, int defaultValue) const;

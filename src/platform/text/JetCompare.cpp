@@ -47,7 +47,6 @@ inline char32_t weightOf(char32_t c, const GbkTable& t)
     return 0x10000 + c;
 }
 
-
 template <typename Iter>
 int compareWith(Iter a, Iter b)
 {
@@ -112,8 +111,7 @@ char32_t jetCharWeight(char32_t c)
 
 int compareJetText(QStringView a, QStringView b)
 {
-    return compareWith(Utf16Iter{a.data(), a.data() + a.size()},
-                       Utf16Iter{b.data(), b.data() + b.size()});
+    return compareWith(Utf16Iter{a.data(), a.data() + a.size()}, Utf16Iter{b.data(), b.data() + b.size()});
 }
 
 int compareJetUtf8(QByteArrayView a, QByteArrayView b)

@@ -18,7 +18,7 @@ constexpr int Trails = 0xFE - 0x40 + 1;
 // character of each code. Built once from the order's table and the GBK codec: a code counts
 // only when the codec reads it back as the same character.
 struct PackTables {
-    std::array<uint16_t, 0x10000> code{};              // 0: not packed
+    std::array<uint16_t, 0x10000> code{};            // 0: not packed
     std::array<char16_t, 0x7E * Trails> character{}; // lead 0x81..0xFE, trail 0x40..0xFE; 0: none
 
     static int index(uchar lead, uchar trail) { return (lead - 0x81) * Trails + (trail - 0x40); }
@@ -90,8 +90,7 @@ struct Weights {
     const uchar* end;
     bool utf8;
 
-    explicit Weights(QByteArrayView s)
-        : p(reinterpret_cast<const uchar*>(s.data())), end(p + s.size()), utf8(isRaw(s))
+    explicit Weights(QByteArrayView s) : p(reinterpret_cast<const uchar*>(s.data())), end(p + s.size()), utf8(isRaw(s))
     {
         if (utf8)
             ++p;

@@ -15,18 +15,75 @@ namespace {
 const QSet<QByteArray>& skippedDestinations()
 {
     static const QSet<QByteArray> names{
-        "fonttbl",   "colortbl",  "stylesheet", "info",       "pict",       "object",
-        "objdata",   "header",    "headerl",    "headerr",    "headerf",    "footer",
-        "footerl",   "footerr",   "footerf",    "footnote",   "fldinst",    "xe",
-        "tc",        "txe",       "rxe",        "themedata",  "colorschememapping",
-        "latentstyles", "datastore", "listtable", "listoverridetable", "rsidtbl",
-        "generator", "xmlnstbl",  "mmathPr",    "pgdsctbl",   "filetbl",    "revtbl",
-        "bkmkstart", "bkmkend",   "nonshppict", "pntext",     "pntxta",     "pntxtb",
-        "listtext",  "userprops", "docvar",     "author",     "operator",   "title",
-        "subject",   "keywords",  "comment",    "doccomm",    "company",    "manager",
-        "category",  "creatim",   "revtim",     "printim",    "buptim",     "shpinst",
-        "sp",        "sn",        "sv",         "upr",        "annotation", "atnid",
-        "atnauthor", "template",  "protusertbl", "wgrffmtfilter", "passwordhash",
+        "fonttbl",
+        "colortbl",
+        "stylesheet",
+        "info",
+        "pict",
+        "object",
+        "objdata",
+        "header",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footer",
+        "footerl",
+        "footerr",
+        "footerf",
+        "footnote",
+        "fldinst",
+        "xe",
+        "tc",
+        "txe",
+        "rxe",
+        "themedata",
+        "colorschememapping",
+        "latentstyles",
+        "datastore",
+        "listtable",
+        "listoverridetable",
+        "rsidtbl",
+        "generator",
+        "xmlnstbl",
+        "mmathPr",
+        "pgdsctbl",
+        "filetbl",
+        "revtbl",
+        "bkmkstart",
+        "bkmkend",
+        "nonshppict",
+        "pntext",
+        "pntxta",
+        "pntxtb",
+        "listtext",
+        "userprops",
+        "docvar",
+        "author",
+        "operator",
+        "title",
+        "subject",
+        "keywords",
+        "comment",
+        "doccomm",
+        "company",
+        "manager",
+        "category",
+        "creatim",
+        "revtim",
+        "printim",
+        "buptim",
+        "shpinst",
+        "sp",
+        "sn",
+        "sv",
+        "upr",
+        "annotation",
+        "atnid",
+        "atnauthor",
+        "template",
+        "protusertbl",
+        "wgrffmtfilter",
+        "passwordhash",
     };
     return names;
 }
@@ -34,14 +91,14 @@ const QSet<QByteArray>& skippedDestinations()
 QString specialCharacter(const QByteArray& word)
 {
     static const QHash<QByteArray, QString> chars{
-        {"par", QStringLiteral("\r\n")},     {"line", QStringLiteral("\r\n")},
-        {"sect", QStringLiteral("\r\n")},    {"row", QStringLiteral("\r\n")},
-        {"tab", QStringLiteral("\t")},       {"cell", QStringLiteral("\t")},
-        {"emdash", QString(QChar(0x2014))},  {"endash", QString(QChar(0x2013))},
-        {"bullet", QString(QChar(0x2022))},  {"lquote", QString(QChar(0x2018))},
-        {"rquote", QString(QChar(0x2019))},  {"ldblquote", QString(QChar(0x201C))},
+        {"par", QStringLiteral("\r\n")},       {"line", QStringLiteral("\r\n")},
+        {"sect", QStringLiteral("\r\n")},      {"row", QStringLiteral("\r\n")},
+        {"tab", QStringLiteral("\t")},         {"cell", QStringLiteral("\t")},
+        {"emdash", QString(QChar(0x2014))},    {"endash", QString(QChar(0x2013))},
+        {"bullet", QString(QChar(0x2022))},    {"lquote", QString(QChar(0x2018))},
+        {"rquote", QString(QChar(0x2019))},    {"ldblquote", QString(QChar(0x201C))},
         {"rdblquote", QString(QChar(0x201D))}, {"emspace", QStringLiteral(" ")},
-        {"enspace", QStringLiteral(" ")},    {"qmspace", QStringLiteral(" ")},
+        {"enspace", QStringLiteral(" ")},      {"qmspace", QStringLiteral(" ")},
     };
     return chars.value(word);
 }
@@ -250,7 +307,7 @@ private:
     qsizetype pos_ = 0;
     GroupState cur_;
     std::vector<GroupState> stack_;
-    int fallback_ = 0; // fallback characters of the last \uN still to skip
+    int fallback_ = 0;   // fallback characters of the last \uN still to skip
     QByteArray pending_; // text bytes not yet decoded (a GBK character may span two escapes)
     QString out_;
 };

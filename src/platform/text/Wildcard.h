@@ -11,8 +11,7 @@ namespace zel::text {
 // run, matchesOne(p, t) whether token p matches character t. At worst textSize * patternSize
 // steps.
 template <typename IsRun, typename MatchesOne>
-bool matchesWildcards(std::size_t textSize, std::size_t patternSize, IsRun isRun,
-                      MatchesOne matchesOne)
+bool matchesWildcards(std::size_t textSize, std::size_t patternSize, IsRun isRun, MatchesOne matchesOne)
 {
     std::size_t t = 0;
     std::size_t p = 0;

@@ -57,7 +57,7 @@ struct DataGrid::Private {
     QColor textColor;
     bool rowLines = true;
     bool columnLines = true;
-    bool following = false;     // the grid is moving the dataset, or the other way round
+    bool following = false; // the grid is moving the dataset, or the other way round
     bool inGeometries = false;
     bool followQueued = false;
     bool insertAboveTop = false; // rows read are being inserted above the first row shown
@@ -68,7 +68,7 @@ struct DataGrid::Private {
     mutable std::vector<std::vector<QString>> footerTexts;
     mutable bool footerValid = false;
     std::vector<QMetaObject::Connection> dsConnections;
-    int sizedColumns = -1; // column count the widths were last set for
+    int sizedColumns = -1;          // column count the widths were last set for
     std::vector<bool> sizedByField; // per column: its width is its own or comes from its field
     std::shared_ptr<const CellEditors> editors;
 };
@@ -160,7 +160,10 @@ DataGrid::~DataGrid()
     delete d->delegate;
 }
 
-DataGridModel* DataGrid::gridModel() const { return &d->model; }
+DataGridModel* DataGrid::gridModel() const
+{
+    return &d->model;
+}
 
 void DataGrid::setDataSet(DataSet* dataSet)
 {
@@ -169,13 +172,11 @@ void DataGrid::setDataSet(DataSet* dataSet)
     d->dsConnections.clear();
     d->model.setDataSet(dataSet);
     if (dataSet) {
-        for (auto signal : {&DataSet::scrolled, &DataSet::stateChanged, &DataSet::layoutChanged,
-                            &DataSet::dataChanged})
+        for (auto signal : {&DataSet::scrolled, &DataSet::stateChanged, &DataSet::layoutChanged, &DataSet::dataChanged})
             d->dsConnections.push_back(connect(dataSet, signal, this, &DataGrid::followDataSet));
         d->dsConnections.push_back(
             connect(dataSet, &DataSet::updateRecordRequested, this, &DataGrid::commitOpenEditor));
-        d->dsConnections.push_back(
-            connect(dataSet, &DataSet::stateChanged, this, &DataGrid::closeEditorAfterPost));
+        d->dsConnections.push_back(connect(dataSet, &DataSet::stateChanged, this, &DataGrid::closeEditorAfterPost));
         d->dsConnections.push_back(connect(dataSet, &DataSet::loadFinished, this, [this] {
             updateFooters();
             viewport()->update();
@@ -184,7 +185,10 @@ void DataGrid::setDataSet(DataSet* dataSet)
     restoreSelection();
 }
 
-DataSet* DataGrid::dataSet() const { return d->model.dataSet(); }
+DataSet* DataGrid::dataSet() const
+{
+    return d->model.dataSet();
+}
 
 // ---- columns -------------------------------------------------------------------------------
 
@@ -198,8 +202,7 @@ void DataGrid::setColumns(std::vector<GridColumn> columns)
 void DataGrid::addColumn(GridColumn column)
 {
     std::vector<GridColumn> all = d->model.columns();
-    if (d->model.columnCount() > 0 && all.size() == size_t(d->model.columnCount())
-        && d->sizedColumns >= 0) {
+    if (d->model.columnCount() > 0 && all.size() == size_t(d->model.columnCount()) && d->sizedColumns >= 0) {
         // keep what the user changed on the columns there are
         for (int i = 0; i < int(all.size()); ++i) {
             all[size_t(i)].width = columnWidth(i);
@@ -210,9 +213,18 @@ void DataGrid::addColumn(GridColumn column)
     setColumns(std::move(all));
 }
 
-void DataGrid::clearColumns() { setColumns({}); }
-int DataGrid::gridColumnCount() const { return d->model.columnCount(); }
-const GridColumn& DataGrid::gridColumn(int index) const { return d->model.columns().at(size_t(index)); }
+void DataGrid::clearColumns()
+{
+    setColumns({});
+}
+int DataGrid::gridColumnCount() const
+{
+    return d->model.columnCount();
+}
+const GridColumn& DataGrid::gridColumn(int index) const
+{
+    return d->model.columns().at(size_t(index));
+}
 
 int DataGrid::findColumn(const QString& fieldName) const
 {
@@ -223,7 +235,10 @@ int DataGrid::findColumn(const QString& fieldName) const
     return -1;
 }
 
-Field* DataGrid::columnField(int index) const { return d->model.field(index); }
+Field* DataGrid::columnField(int index) const
+{
+    return d->model.field(index);
+}
 
 // Widths and visibility of the declared columns, set once per set of columns.
 static int defaultWidth(const Field* f, const QFontMetrics& fm)
@@ -248,7 +263,10 @@ void DataGrid::setFooterRowCount(int rows)
     d->footer->update();
 }
 
-int DataGrid::footerRowCount() const { return d->footerRows; }
+int DataGrid::footerRowCount() const
+{
+    return d->footerRows;
+}
 
 void DataGrid::updateFooters()
 {
@@ -262,8 +280,7 @@ QString DataGrid::footerText(int row, int column) const
     if (row < 0 || row >= d->footerRows || column < 0 || column >= d->model.columnCount())
         return {};
     if (!d->footerValid) {
-        d->footerTexts.assign(size_t(d->footerRows),
-                              std::vector<QString>(size_t(d->model.columnCount())));
+        d->footerTexts.assign(size_t(d->footerRows), std::vector<QString>(size_t(d->model.columnCount())));
         DataSet* ds = dataSet();
         for (int c = 0; c < d->model.columnCount(); ++c) {
             const GridColumn& col = d->model.columns()[size_t(c)];
@@ -286,8 +303,7 @@ QString DataGrid::footerText(int row, int column) const
                     out = f->formatNumber(totals->sum);
                     break;
                 case FooterKind::Average:
-                    out = totals->numbers > 0 ? f->formatNumber(totals->sum / double(totals->numbers))
-                                              : QString();
+                    out = totals->numbers > 0 ? f->formatNumber(totals->sum / double(totals->numbers)) : QString();
                     break;
                 case FooterKind::Count:
                     out = QString::number(totals->values);
@@ -300,7 +316,8 @@ QString DataGrid::footerText(int row, int column) const
         d->footerValid = true;
         // A total wider than its column widens the column, once the painting is over.
         auto* self = const_cast<DataGrid*>(this);
-        QMetaObject::invokeMethod(self, [self] { self->fitFooterTexts(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self] { self->fitFooterTexts(); }, Qt::QueuedConnection);
     }
     return d->footerTexts[size_t(row)][size_t(column)];
 }
@@ -401,8 +418,7 @@ void DataGridFooter::paintEvent(QPaintEvent*)
             const QString text = grid_->footerText(r, c);
             if (!text.isEmpty()) {
                 const GridColumn& col = grid_->gridColumn(c);
-                const bool label = r < int(col.footers.size())
-                    && col.footers[size_t(r)].kind == FooterKind::Static;
+                const bool label = r < int(col.footers.size()) && col.footers[size_t(r)].kind == FooterKind::Static;
                 const Qt::Alignment a = label ? Qt::AlignLeft : Qt::AlignRight;
                 p.setPen(pal.color(QPalette::ButtonText));
                 p.drawText(cell.adjusted(3, 0, -3, 0), int(a | Qt::AlignVCenter),
@@ -424,9 +440,18 @@ void DataGrid::setReadOnly(bool readOnly)
         closeEditor(ed->editor, QAbstractItemDelegate::RevertModelCache);
 }
 
-bool DataGrid::isReadOnly() const { return d->readOnly; }
-void DataGrid::setHoldEdits(bool on) { d->model.setHoldEdits(on); }
-bool DataGrid::holdsEdits() const { return d->model.holdsEdits(); }
+bool DataGrid::isReadOnly() const
+{
+    return d->readOnly;
+}
+void DataGrid::setHoldEdits(bool on)
+{
+    d->model.setHoldEdits(on);
+}
+bool DataGrid::holdsEdits() const
+{
+    return d->model.holdsEdits();
+}
 
 void DataGrid::setTitleFont(const QFont& font)
 {
@@ -435,7 +460,10 @@ void DataGrid::setTitleFont(const QFont& font)
     updateGeometries();
 }
 
-void DataGrid::setTitleTextColor(const QColor& color) { d->titles->setTitleColor(color); }
+void DataGrid::setTitleTextColor(const QColor& color)
+{
+    d->titles->setTitleColor(color);
+}
 
 void DataGrid::setTextColor(const QColor& color)
 {
@@ -456,7 +484,10 @@ void DataGrid::setAlternateRowColor(const QColor& color)
     viewport()->update();
 }
 
-QColor DataGrid::alternateRowColor() const { return d->alternate; }
+QColor DataGrid::alternateRowColor() const
+{
+    return d->alternate;
+}
 
 void DataGrid::setCellEditors(std::shared_ptr<const CellEditors> editors)
 {
@@ -480,8 +511,7 @@ int DataGrid::editorKind(int column) const
     return f ? d->editors->kindOf(col, *f) : 0;
 }
 
-void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const
+void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const DataGrid::Private& d = *grid_->d;
     const int row = index.row();
@@ -522,9 +552,8 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             const int size = grid_->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, grid_);
             check.rect = QRect(r.center().x() - size / 2, r.center().y() - size / 2, size, size);
             check.state = QStyle::State_Enabled
-                | (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked
-                       ? QStyle::State_On
-                       : QStyle::State_Off);
+                | (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+                                                                                         : QStyle::State_Off);
             check.palette = option.palette;
             grid_->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, grid_);
         } else {
@@ -536,8 +565,7 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                 const QRect tr = r.adjusted(3, 0, -3, 0);
                 QString line = s;
                 line.replace(u'\n', u' ').replace(u'\r', u' ');
-                painter->drawText(tr, int(a),
-                                  option.fontMetrics.elidedText(line, Qt::ElideRight, tr.width()));
+                painter->drawText(tr, int(a), option.fontMetrics.elidedText(line, Qt::ElideRight, tr.width()));
             }
         }
     }
@@ -555,10 +583,22 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 // ---- titles and sorting ----------------------------------------------------------------------
 
-void DataGrid::setTitleSort(bool on) { d->titleSort = on; }
-bool DataGrid::titleSort() const { return d->titleSort; }
-SortMarker DataGrid::sortMarker(int column) const { return d->titles->marker(column); }
-void DataGrid::setSortMarker(int column, SortMarker marker) { d->titles->setMarker(column, marker); }
+void DataGrid::setTitleSort(bool on)
+{
+    d->titleSort = on;
+}
+bool DataGrid::titleSort() const
+{
+    return d->titleSort;
+}
+SortMarker DataGrid::sortMarker(int column) const
+{
+    return d->titles->marker(column);
+}
+void DataGrid::setSortMarker(int column, SortMarker marker)
+{
+    d->titles->setMarker(column, marker);
+}
 
 void DataGrid::onTitleClicked(int column)
 {
@@ -569,9 +609,9 @@ void DataGrid::onTitleClicked(int column)
     if (d->titleSort && gridColumn(column).titleButton && ds && ds->isActive() && f) {
         const bool clear = QApplication::keyboardModifiers() == Qt::ControlModifier;
         const SortMarker now = sortMarker(column);
-        const SortMarker next = clear ? SortMarker::None
-                                : now == SortMarker::Ascending ? SortMarker::Descending
-                                                               : SortMarker::Ascending;
+        const SortMarker next = clear      ? SortMarker::None
+            : now == SortMarker::Ascending ? SortMarker::Descending
+                                           : SortMarker::Ascending;
         QString sort;
         if (next != SortMarker::None) {
             const QString name = f->name();
@@ -601,7 +641,10 @@ void DataGrid::showCurrent()
         scrollTo(currentIndex());
 }
 
-int DataGrid::recordPosition(int row) const { return d->model.positionOfRow(row); }
+int DataGrid::recordPosition(int row) const
+{
+    return d->model.positionOfRow(row);
+}
 
 void DataGrid::followDataSet()
 {
@@ -622,8 +665,7 @@ void DataGrid::followDataSet()
         return;
     d->following = true;
     const QModelIndex index = d->model.index(row, column);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                 | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
     d->following = false;
 }
@@ -675,16 +717,16 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (state() != EditingState) {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
+            && currentIndex().isValid()) {
             if (d->model.flags(currentIndex()) & Qt::ItemIsEditable) {
                 edit(currentIndex());
                 return;
             }
         }
         // Ctrl+End goes to the last record, also while the rows are still being read.
-        if (event->key() == Qt::Key_End && event->modifiers() == Qt::ControlModifier && ds
-            && ds->isActive() && ds->isLoading()) {
+        if (event->key() == Qt::Key_End && event->modifiers() == Qt::ControlModifier && ds && ds->isActive()
+            && ds->isLoading()) {
             try {
                 ds->last();
             } catch (const DbError& e) {
@@ -693,8 +735,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
             showCurrent();
             return;
         }
-        if (event->key() == Qt::Key_Escape && ds && ds->isActive()
-            && ds->state() != DataSet::State::Browse) {
+        if (event->key() == Qt::Key_Escape && ds && ds->isActive() && ds->state() != DataSet::State::Browse) {
             try {
                 ds->cancel();
             } catch (const DbError& e) {
@@ -801,20 +842,19 @@ void DataGrid::restoreSelection()
                 column = horizontalHeader()->logicalIndex(v);
         if (column >= 0) {
             d->following = true;
-            selectionModel()->setCurrentIndex(d->model.index(row, column),
-                                              QItemSelectionModel::NoUpdate);
+            selectionModel()->setCurrentIndex(d->model.index(row, column), QItemSelectionModel::NoUpdate);
             d->following = false;
         }
     }
     // The rows selected before the reset stay selected while they hold the current record (a
     // sort, a filter); when the current record moved elsewhere meanwhile (an import), it is the
     // one selected.
-    const Bookmark current = ds && ds->isActive() && row >= 0 ? ds->bookmarkAt(d->model.positionOfRow(row)) : zel::db::NoBookmark;
+    const Bookmark current = ds && ds->isActive() && row >= 0 ? ds->bookmarkAt(d->model.positionOfRow(row))
+                                                              : zel::db::NoBookmark;
     if (!kept.isEmpty() && (current == zel::db::NoBookmark || kept.contains(current)))
         selectBookmarks(kept);
     else if (currentIndex().isValid())
-        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect
-                                                     | QItemSelectionModel::Rows);
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     showCurrent();
 }
 
@@ -872,8 +912,7 @@ void DataGrid::restoreLayout(const zel::text::IniFile& ini, const QString& secti
     std::vector<bool> isSaved(size_t(h->count()), false);
     for (const Saved& s : saved)
         isSaved[size_t(s.column)] = true;
-    std::stable_sort(saved.begin(), saved.end(),
-                     [](const Saved& a, const Saved& b) { return a.index < b.index; });
+    std::stable_sort(saved.begin(), saved.end(), [](const Saved& a, const Saved& b) { return a.index < b.index; });
     std::vector<int> order;
     size_t next = 0;
     for (int v = 0; v < h->count(); ++v) {

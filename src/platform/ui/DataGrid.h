@@ -17,8 +17,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QStringList>
 #include <QHeaderView>
+#include <QStringList>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -30,7 +30,7 @@ class QStyleOptionViewItem;
 namespace zel::db {
 class DataSet;
 class Field;
-}
+} // namespace zel::db
 namespace zel::text {
 class IniFile;
 }
@@ -48,19 +48,19 @@ struct FooterCell {
 };
 
 struct GridColumn {
-    QString fieldName;        // a field of the dataset (data or calculated)
-    QString title;            // "upper|lower" groups the column under "upper"
-    int width = -1;           // pixels; -1 chooses from the field's size
+    QString fieldName; // a field of the dataset (data or calculated)
+    QString title;     // "upper|lower" groups the column under "upper"
+    int width = -1;    // pixels; -1 chooses from the field's size
     bool visible = true;
     bool readOnly = false;
-    QColor background;        // invalid: the grid's own colour
-    QStringList pickList;     // non-empty: edited with a drop-down list of these values
+    QColor background;         // invalid: the grid's own colour
+    QStringList pickList;      // non-empty: edited with a drop-down list of these values
     bool pickListOnly = false; // the value must be one of pickList (or empty): a closed list
-    bool titleButton = true;  // clicking the title sorts by the column
-    Qt::Alignment alignment;  // zero: numbers right, the rest left
+    bool titleButton = true;   // clicking the title sorts by the column
+    Qt::Alignment alignment;   // zero: numbers right, the rest left
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     std::vector<FooterCell> footers; // one entry per footer row (missing entries are empty)
-    int editorKind = -1;      // the kind of the installed cell editors; -1: as they choose
+    int editorKind = -1;             // the kind of the installed cell editors; -1: as they choose
 };
 
 enum class SortMarker { None, Ascending, Descending };
@@ -109,9 +109,7 @@ public:
     // the record being inserted), and a painter for cells that are not text (pictures,
     // attachments); a painter returns true when it drew the cell.
     std::function<void(int position, int column, QColor& background, QColor& text)> cellParams;
-    std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, int position,
-                       int column)>
-        paintCell;
+    std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, int position, int column)> paintCell;
     // The cell editors beyond plain text (drop-down lists, check boxes, pictures), shared by the
     // grids that install them; without them every cell is drawn and edited as text.
     void setCellEditors(std::shared_ptr<const CellEditors> editors);

@@ -107,8 +107,7 @@ void DataGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                    const QModelIndex& index) const
+void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         // A closed list on a value it does not hold, left without a choice: the value stays.
@@ -140,8 +139,8 @@ void DataGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
     editor->setGeometry(r);
 }
 
-bool DataGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                   const QStyleOptionViewItem& option, const QModelIndex& index)
+bool DataGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
 {
     // A kind that takes clicks and keys itself (a check box toggled by a click anywhere in its cell).
     if (const int kind = grid_->editorKind(index.column());
@@ -158,8 +157,7 @@ bool DataGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     QWidget* editor = widget;
-    if (widget && qobject_cast<QComboBox*>(widget->parentWidget())
-        && grid_->ownsEditor(widget->parentWidget()))
+    if (widget && qobject_cast<QComboBox*>(widget->parentWidget()) && grid_->ownsEditor(widget->parentWidget()))
         editor = widget->parentWidget(); // a drop-down's edit
     if (!grid_->ownsEditor(editor))
         return QStyledItemDelegate::eventFilter(object, event);
@@ -179,8 +177,8 @@ bool DataGridDelegate::eventFilter(QObject* object, QEvent* event)
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && plain) {
             const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
             grid_->commitData(editor);
-            grid_->closeEditor(editor, back ? QAbstractItemDelegate::EditPreviousItem
-                                            : QAbstractItemDelegate::EditNextItem);
+            grid_->closeEditor(editor,
+                               back ? QAbstractItemDelegate::EditPreviousItem : QAbstractItemDelegate::EditNextItem);
             return true;
         }
     }
@@ -255,8 +253,7 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
 void DataGrid::beginRecordEdit(QWidget* editor)
 {
     DataSet* ds = dataSet();
-    if (!holdsEdits() || !ownsEditor(editor) || !ds || !ds->isActive()
-        || ds->state() != DataSet::State::Browse)
+    if (!holdsEdits() || !ownsEditor(editor) || !ds || !ds->isActive() || ds->state() != DataSet::State::Browse)
         return;
     if (editorText(editor) == ed->index.data(Qt::EditRole).toString())
         return; // nothing changed yet
@@ -295,7 +292,8 @@ void DataGrid::reportRefusal(const QString& message)
     if (ed->afterRefusalQueued)
         return;
     ed->afterRefusalQueued = true;
-    QMetaObject::invokeMethod(this, [this] { afterRefusal(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { afterRefusal(); }, Qt::QueuedConnection);
 }
 
 void DataGrid::afterRefusal()
@@ -318,8 +316,7 @@ void DataGrid::returnToEditor()
     if (!ownsEditor(ed->kept))
         return;
     if (currentIndex() != QModelIndex(ed->index))
-        selectionModel()->setCurrentIndex(ed->index, QItemSelectionModel::ClearAndSelect
-                                                         | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(ed->index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ed->kept->setFocus();
 }
 
@@ -339,8 +336,7 @@ void DataGrid::commitOpenEditor()
         throw DbError(message);
     }
     ed->kept = nullptr;
-    QTableView::closeEditor(editor, taken ? QAbstractItemDelegate::NoHint
-                                          : QAbstractItemDelegate::RevertModelCache);
+    QTableView::closeEditor(editor, taken ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
 }
 
 // A posted or cancelled record: the editor on it closes without handing anything over.

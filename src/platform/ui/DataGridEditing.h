@@ -19,13 +19,10 @@ class DataGridDelegate : public QStyledItemDelegate {
 public:
     explicit DataGridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -40,10 +37,10 @@ private:
 
 // The cell editor and what became of the last value it handed over.
 struct DataGrid::Editing {
-    QPointer<QWidget> editor;    // the editor made last (open while the view knows it)
-    QPersistentModelIndex index; // its cell
-    QPointer<QWidget> kept;      // an editor whose text the record refused: it stays open
-    bool committing = false;     // a commit of the editor is under way
+    QPointer<QWidget> editor;       // the editor made last (open while the view knows it)
+    QPersistentModelIndex index;    // its cell
+    QPointer<QWidget> kept;         // an editor whose text the record refused: it stays open
+    bool committing = false;        // a commit of the editor is under way
     std::optional<QString> refusal; // what the model said while committing
     bool afterRefusalQueued = false;
     bool messageWaiting = false; // a refusal's message waits for the event loop

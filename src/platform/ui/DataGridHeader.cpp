@@ -121,8 +121,7 @@ QRect DataGridTitles::titleRect(int logical, int level) const
 void DataGridTitles::paintSection(QPainter* painter, const QRect& rect, int logical) const
 {
     const QStringList parts = partsOf(logical);
-    auto drawCell = [&](const QRect& r, const QString& text, Qt::Alignment align,
-                        SortMarker marker) {
+    auto drawCell = [&](const QRect& r, const QString& text, Qt::Alignment align, SortMarker marker) {
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = r;
@@ -134,9 +133,9 @@ void DataGridTitles::paintSection(QPainter* painter, const QRect& rect, int logi
         opt.state |= QStyle::State_Raised;
         if (isEnabled())
             opt.state |= QStyle::State_Enabled;
-        opt.sortIndicator = marker == SortMarker::Ascending    ? QStyleOptionHeader::SortUp
-                            : marker == SortMarker::Descending ? QStyleOptionHeader::SortDown
-                                                               : QStyleOptionHeader::None;
+        opt.sortIndicator = marker == SortMarker::Ascending ? QStyleOptionHeader::SortUp
+            : marker == SortMarker::Descending              ? QStyleOptionHeader::SortDown
+                                                            : QStyleOptionHeader::None;
         if (titleColor_.isValid()) {
             opt.palette.setColor(QPalette::ButtonText, titleColor_);
             opt.palette.setColor(QPalette::WindowText, titleColor_);
@@ -150,17 +149,15 @@ void DataGridTitles::paintSection(QPainter* painter, const QRect& rect, int logi
     // sections of a group together draw one cell.
     for (int k = 0; k + 1 < parts.size(); ++k) {
         const QRect g = titleRect(logical, k);
-        drawCell(QRect(g.left(), rect.top() + g.top(), g.width(), g.height()), parts[k],
-                 Qt::AlignCenter, SortMarker::None);
+        drawCell(QRect(g.left(), rect.top() + g.top(), g.width(), g.height()), parts[k], Qt::AlignCenter,
+                 SortMarker::None);
     }
     const QRect own = titleRect(logical, int(parts.size()) - 1);
-    const QVariant align = model() ? model()->headerData(logical, Qt::Horizontal,
-                                                         Qt::TextAlignmentRole)
-                                   : QVariant();
+    const QVariant align = model() ? model()->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
     const Qt::Alignment a = align.isValid() ? align.value<Qt::Alignment>()
                                             : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    drawCell(QRect(rect.left(), rect.top() + own.top(), rect.width(), rect.height() - own.top()),
-             parts.last(), a, marker(logical));
+    drawCell(QRect(rect.left(), rect.top() + own.top(), rect.width(), rect.height() - own.top()), parts.last(), a,
+             marker(logical));
     painter->restore();
 }
 

@@ -260,14 +260,13 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     if (role == Qt::CheckStateRole && isCheckColumn(index.column()))
-        return commitValue(index.row(), index.column(),
-                           QVariant(value.value<Qt::CheckState>() == Qt::Checked), true);
+        return commitValue(index.row(), index.column(), QVariant(value.value<Qt::CheckState>() == Qt::Checked), true);
     if (role == Qt::EditRole && !isCheckColumn(index.column())) {
         const GridColumn& column = columns_[size_t(index.column())];
         if (!takesText(column, value.toString())) {
             const QString title = column.title.isEmpty() ? column.fieldName : column.title.section(u'|', -1);
-            Q_EMIT editRefused(QStringLiteral("【%1】只能从下拉列表中选择，“%2”不在列表中。")
-                                   .arg(title, value.toString().trimmed()));
+            Q_EMIT editRefused(
+                QStringLiteral("【%1】只能从下拉列表中选择，“%2”不在列表中。").arg(title, value.toString().trimmed()));
             return false;
         }
         return commitValue(index.row(), index.column(), value, false);

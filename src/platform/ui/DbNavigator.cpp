@@ -64,9 +64,9 @@ QToolButton* DbNavigator::button(Button which) const
 
 void DbNavigator::useRecordHints()
 {
-    const std::pair<Button, const char*> hints[] = {{First, "第一条"}, {Prior, "上一条"}, {Next, "下一条"},
-                                                    {Last, "最后一条"}, {Insert, "增加"}, {Delete, "删除"},
-                                                    {Edit, "修改"},     {Post, "确认"},  {Cancel, "取消"}};
+    const std::pair<Button, const char*> hints[] = {{First, "第一条"},  {Prior, "上一条"}, {Next, "下一条"},
+                                                    {Last, "最后一条"}, {Insert, "增加"},  {Delete, "删除"},
+                                                    {Edit, "修改"},     {Post, "确认"},    {Cancel, "取消"}};
     for (const auto& [which, hint] : hints)
         button(which)->setToolTip(QString::fromUtf8(hint));
 }

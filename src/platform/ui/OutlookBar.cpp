@@ -28,12 +28,12 @@ bool isLight(const QColor& c)
 
 // The colours and shapes of one look.
 struct OutlookBar::Scheme {
-    QColor headerStart;  // left (or top) of a header
-    QColor headerEnd;    // right (or bottom) of a header
+    QColor headerStart; // left (or top) of a header
+    QColor headerEnd;   // right (or bottom) of a header
     QColor headerText;
-    QColor groundTop;    // the bar's ground, top to bottom
+    QColor groundTop; // the bar's ground, top to bottom
     QColor groundBottom;
-    QColor body;         // behind the buttons of an open group (explorer looks); may be transparent
+    QColor body; // behind the buttons of an open group (explorer looks); may be transparent
     QColor buttonText;
     QColor hover;        // behind a button under the mouse (small buttons)
     bool large = false;  // large pictures above the captions
@@ -43,15 +43,14 @@ struct OutlookBar::Scheme {
 
 OutlookBar::Look OutlookBar::lookFromNumber(int number, bool* known)
 {
-    const bool ok = number == int(Look::Outlook) || number == int(Look::Office2000)
-        || number == int(Look::ExplorerBar) || number == int(Look::ExplorerBarXP);
+    const bool ok = number == int(Look::Outlook) || number == int(Look::Office2000) || number == int(Look::ExplorerBar)
+        || number == int(Look::ExplorerBarXP);
     if (known)
         *known = ok;
     return ok ? Look(number) : Look::ExplorerBar;
 }
 
-OutlookBar::OutlookBar(QWidget* parent)
-    : QAbstractScrollArea(parent)
+OutlookBar::OutlookBar(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -318,11 +317,13 @@ int OutlookBar::buttonHeight(const QString& caption, int width) const
     const QFontMetrics fm(font());
     if (largeButtons()) {
         const int textWidth = qMax(1, width - 8);
-        const int textHeight = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::AlignHCenter | Qt::TextWordWrap, caption).height();
+        const int textHeight =
+            fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::AlignHCenter | Qt::TextWordWrap, caption).height();
         return 6 + LargePicture + 4 + textHeight + 8;
     }
     const int textWidth = qMax(1, width - (8 + SmallPicture + 6) - 4);
-    const int textHeight = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::AlignLeft | Qt::TextWordWrap, caption).height();
+    const int textHeight = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::AlignLeft | Qt::TextWordWrap, caption)
+                               .height();
     return qMax(SmallPicture, textHeight) + 8;
 }
 
@@ -336,7 +337,8 @@ QRect OutlookBar::buttonIconRect(const QRect& r) const
 QRect OutlookBar::buttonTextRect(const QRect& r) const
 {
     if (largeButtons())
-        return QRect(r.left() + 4, r.top() + 6 + LargePicture + 4, r.width() - 8, r.height() - (6 + LargePicture + 4) - 4);
+        return QRect(r.left() + 4, r.top() + 6 + LargePicture + 4, r.width() - 8,
+                     r.height() - (6 + LargePicture + 4) - 4);
     const int left = r.left() + 8 + SmallPicture + 6;
     return QRect(left, r.top() + 4, r.right() - 4 - left + 1, r.height() - 8);
 }
@@ -388,7 +390,9 @@ void OutlookBar::relayout()
 
     // The close button sits in the strip above the groups, left of a shown scroll bar.
     const int side = CloseStrip - 2;
-    const int scrollBarWidth = contentHeight_ > viewHeight ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) : 0;
+    const int scrollBarWidth = contentHeight_ > viewHeight
+        ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar)
+        : 0;
     closeButton_->setGeometry(this->width() - scrollBarWidth - side - 2, 1, side, side);
     closeButton_->raise();
     viewport()->update();
@@ -521,8 +525,8 @@ void OutlookBar::paintButton(QPainter& p, const Button& b, bool hovered, bool pr
     f.setUnderline(hovered && !pal.large);
     p.setFont(f);
     p.setPen(pal.buttonText);
-    p.drawText(buttonTextRect(r), (pal.large ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter)
-                   | Qt::TextWordWrap,
+    p.drawText(buttonTextRect(r),
+               (pal.large ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextWordWrap,
                b.caption);
     p.setFont(font());
 }

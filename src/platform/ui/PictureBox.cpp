@@ -42,7 +42,7 @@ void PictureBox::showBytes(const QByteArray& bytes)
         if (!zel::pictures::pixelsAllowed(full, bytes.size())) {
             // A size no file of these bytes holds: the placeholder shows instead.
         } else if (full.isValid() && box.width() > 0 && box.height() > 0
-            && (full.width() > box.width() || full.height() > box.height()))
+                   && (full.width() > box.width() || full.height() > box.height()))
             reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
         if (zel::pictures::pixelsAllowed(full, bytes.size()))
             image = reader.read();

@@ -96,8 +96,7 @@ QColor printBaseColor(const QWidget* w)
 QString printLabelText(const QLabel* label)
 {
     const QString text = label->text();
-    if (label->textFormat() == Qt::PlainText
-        || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text)))
+    if (label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text)))
         return text;
     return QTextDocumentFragment::fromHtml(text).toPlainText();
 }
@@ -130,7 +129,8 @@ private:
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             printLabel(label, x, y);
         } else if (auto* dbEdit = qobject_cast<DbEdit*>(w)) {
-            p_.PrintEditText(x, y, w->height(), dbEdit->text(), printPointFont(w->font()), printTextColor(w), printBaseColor(w));
+            p_.PrintEditText(x, y, w->height(), dbEdit->text(), printPointFont(w->font()), printTextColor(w),
+                             printBaseColor(w));
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             // An attachment line, or a calculated field.
             QString text = edit->text();
@@ -138,11 +138,12 @@ private:
             const qsizetype at = text.indexOf(QStringLiteral("|双击打开"));
             if (at >= 0)
                 text.remove(at, 5);
-            p_.PrintEditText(x, y, w->height(), text, printPointFont(w->font()), printTextColor(w), printBaseColor(w), !none);
+            p_.PrintEditText(x, y, w->height(), text, printPointFont(w->font()), printTextColor(w), printBaseColor(w),
+                             !none);
         } else if (auto* dbCombo = qobject_cast<DbComboBox*>(w)) {
             if (dbCombo->link() && dbCombo->link()->field())
-                p_.PrintEditText(x, y, w->height(), dbCombo->currentText(), printPointFont(w->font()), printTextColor(w),
-                                 Qt::white);
+                p_.PrintEditText(x, y, w->height(), dbCombo->currentText(), printPointFont(w->font()),
+                                 printTextColor(w), Qt::white);
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             p_.PrintTextAligned(QRect(x, y, w->width(), w->height()), Qt::AlignCenter, combo->currentText(),
                                 printPointFont(w->font()), printTextColor(w));
@@ -157,8 +158,8 @@ private:
             p_.PrintRadioValue(x, y, w->height(), field ? field->asString() : QString(), printPointFont(w->font()),
                                printTextColor(w));
         } else if (auto* check = qobject_cast<DbCheckBox*>(w)) {
-            p_.PrintText(x, y, check->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), printPointFont(w->font()),
-                         printTextColor(w));
+            p_.PrintText(x, y, check->isChecked() ? QStringLiteral("是") : QStringLiteral("否"),
+                         printPointFont(w->font()), printTextColor(w));
         } else if (w->property(kFormPrintPanelProperty).toBool()) {
             p_.BeginPanel(printWidgetTag(w), w->height());
             for (QWidget* child : printReadingOrder(printContentChildren(w)))
@@ -230,24 +231,41 @@ void MarkPrintPanel(QWidget* panel)
 QSize PaperSizeTenths(TPaperSize size)
 {
     switch (size) {
-    case TPaperSize::A3: return {2970, 4200};
-    case TPaperSize::A3T: return {4200, 2970};
-    case TPaperSize::A4: return {2100, 2970};
-    case TPaperSize::A4T: return {2970, 2100};
-    case TPaperSize::A5: return {1480, 2100};
-    case TPaperSize::A5T: return {2100, 1480};
-    case TPaperSize::B4: return {2500, 3540};
-    case TPaperSize::B4T: return {3540, 2500};
-    case TPaperSize::B5: return {1820, 2570};
-    case TPaperSize::B5T: return {2570, 1820};
-    case TPaperSize::K16: return {1840, 2600};
-    case TPaperSize::K16T: return {2600, 1840};
-    case TPaperSize::K32: return {1300, 1840};
-    case TPaperSize::K32T: return {1840, 1300};
-    case TPaperSize::K32Big: return {1400, 2030};
-    case TPaperSize::K32BigT: return {2030, 1400};
+    case TPaperSize::A3:
+        return {2970, 4200};
+    case TPaperSize::A3T:
+        return {4200, 2970};
+    case TPaperSize::A4:
+        return {2100, 2970};
+    case TPaperSize::A4T:
+        return {2970, 2100};
+    case TPaperSize::A5:
+        return {1480, 2100};
+    case TPaperSize::A5T:
+        return {2100, 1480};
+    case TPaperSize::B4:
+        return {2500, 3540};
+    case TPaperSize::B4T:
+        return {3540, 2500};
+    case TPaperSize::B5:
+        return {1820, 2570};
+    case TPaperSize::B5T:
+        return {2570, 1820};
+    case TPaperSize::K16:
+        return {1840, 2600};
+    case TPaperSize::K16T:
+        return {2600, 1840};
+    case TPaperSize::K32:
+        return {1300, 1840};
+    case TPaperSize::K32T:
+        return {1840, 1300};
+    case TPaperSize::K32Big:
+        return {1400, 2030};
+    case TPaperSize::K32BigT:
+        return {2030, 1400};
     case TPaperSize::Default:
-    case TPaperSize::Custom: break;
+    case TPaperSize::Custom:
+        break;
     }
     return {0, 0};
 }
@@ -301,8 +319,9 @@ TPrintFormControl::TPrintFormControl(QObject* owner) : QObject(owner), owner_(ow
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!PrinterInstalled()) {
         QWidget* parent = qobject_cast<QWidget*>(owner);
-        QMessageBox::warning(parent ? parent->window() : nullptr, QStringLiteral("系统提示"),
-                             QStringLiteral("打印之前必须已经安装打印机。\n要安装打印机，请选择控制面板中的打印机，然后进行“添加”。"));
+        QMessageBox::warning(
+            parent ? parent->window() : nullptr, QStringLiteral("系统提示"),
+            QStringLiteral("打印之前必须已经安装打印机。\n要安装打印机，请选择控制面板中的打印机，然后进行“添加”。"));
     }
 }
 
@@ -385,8 +404,7 @@ void TPrintFormControl::printControl(PrintPlacement& placement)
 int TPrintFormControl::PrintTo(PageSink& pages, double scaleX, double scaleY, int pageHeight)
 {
     PrintPlacement placement(pages, OffsetX, OffsetY, Scale);
-    placement.begin(scaleX, scaleY,
-                    pageHeight - RoundEven(OffsetY * scaleY + OffsetBottom * scaleY));
+    placement.begin(scaleX, scaleY, pageHeight - RoundEven(OffsetY * scaleY + OffsetBottom * scaleY));
     printControl(placement);
     return placement.PageNumber;
 }

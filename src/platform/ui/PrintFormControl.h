@@ -31,7 +31,22 @@ void MarkPrintPanel(QWidget* panel);
 // Paper sizes; the "T" variants are the same sheets turned to landscape.
 enum class TPaperSize {
     Default, // the printer's own
-    A3, A3T, A4, A4T, A5, A5T, B4, B4T, B5, B5T, K16, K16T, K32, K32T, K32Big, K32BigT,
+    A3,
+    A3T,
+    A4,
+    A4T,
+    A5,
+    A5T,
+    B4,
+    B4T,
+    B5,
+    B5T,
+    K16,
+    K16T,
+    K32,
+    K32T,
+    K32Big,
+    K32BigT,
     Custom // PaperWidth x PaperHeight
 };
 // Width and height of a named size in tenths of a millimetre (0, 0 for Default and Custom).

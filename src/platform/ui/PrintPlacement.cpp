@@ -254,8 +254,7 @@ int printFontPixelHeight(const QFont& font)
 
 PrintPlacement::PrintPlacement(PageSink& sink, int offsetX, int offsetY, double scale)
     : sink_(sink), offsetX_(offsetX), offsetY_(offsetY), scale_(scale)
-{
-}
+{}
 
 void PrintPlacement::begin(double scaleX, double scaleY, int pageBottom)
 {
@@ -385,13 +384,12 @@ void PrintPlacement::PrintRadioValue(int x, int y, int height, const QString& te
     sink_.drawText(QPoint(at.x(), at.y() + RoundEven(ScaleY * (height / 2 - 2))), text, font, color, Qt::white);
 }
 
-void PrintPlacement::PrintWrapped(int x, int y, QSize size, const QString& text, const QFont& font,
-                                  const QColor& color)
+void PrintPlacement::PrintWrapped(int x, int y, QSize size, const QString& text, const QFont& font, const QColor& color)
 {
     ItemTextHeight = textHeight(font);
     const QPoint at = ToPage(x, y);
-    sink_.drawWrappedText(QRect(at, QSize(RoundEven(size.width() * ScaleX), RoundEven(size.height() * ScaleY))),
-                          text, font, color);
+    sink_.drawWrappedText(QRect(at, QSize(RoundEven(size.width() * ScaleX), RoundEven(size.height() * ScaleY))), text,
+                          font, color);
 }
 
 void PrintPlacement::PrintMemo(int x, int y, const QRect& ownBounds, const QStringList& lines, const QFont& font,

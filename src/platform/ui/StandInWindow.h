@@ -22,7 +22,7 @@ public:
     // window's caption.
     StandInWindow(const QString& name, const QString& caption, QWidget* parent = nullptr);
 
-    QLabel* note = nullptr;          // "此窗口尚未实现。"
+    QLabel* note = nullptr;             // "此窗口尚未实现。"
     QPushButton* closeButton = nullptr; // "关闭"
 };
 

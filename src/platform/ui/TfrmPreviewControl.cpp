@@ -45,8 +45,7 @@ protected:
 
 namespace {
 
-QToolButton* previewButton(QWidget* bar, QHBoxLayout* row, const char* name, const QString& text,
-                           const QString& hint)
+QToolButton* previewButton(QWidget* bar, QHBoxLayout* row, const char* name, const QString& text, const QString& hint)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -325,8 +324,7 @@ void TfrmPreviewControl::SpeedButton3Click(int tag)
 
 void TfrmPreviewControl::SpeedButton5Click()
 {
-    component_.PreviewWindow =
-        tabbed() ? TPreviewWindow::prvWindow1 : TPreviewWindow::prvWindow2;
+    component_.PreviewWindow = tabbed() ? TPreviewWindow::prvWindow1 : TPreviewWindow::prvWindow2;
     TabSet1->setVisible(tabbed());
     RefreshPrinter();
 }

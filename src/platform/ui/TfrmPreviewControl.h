@@ -99,7 +99,7 @@ private:
     TPrintFormControl& component_;
     QWidget* holder_ = nullptr; // the pages' parent inside ScrollBox1
     QList<PreviewPage*> pages_;
-    QPainter painter_;          // records the page being rendered
+    QPainter painter_; // records the page being rendered
     PainterPageSink sink_;
     int currentTab_ = -1;
     bool shown_ = false;

@@ -28,16 +28,30 @@ QList<QRect> AlignBounds(const QList<QRect>& bounds, const AlignChoice& choice)
         QRect& r = out[i];
         // Integer division truncates toward zero, as the centring rule wants.
         switch (choice.horizontal) {
-        case AlignHorizontal::LeftSides: r.moveLeft(first.left()); break;
-        case AlignHorizontal::Centers: r.moveLeft(first.left() + (first.width() - r.width()) / 2); break;
-        case AlignHorizontal::RightSides: r.moveLeft(first.left() + first.width() - r.width()); break;
-        case AlignHorizontal::NoChange: break;
+        case AlignHorizontal::LeftSides:
+            r.moveLeft(first.left());
+            break;
+        case AlignHorizontal::Centers:
+            r.moveLeft(first.left() + (first.width() - r.width()) / 2);
+            break;
+        case AlignHorizontal::RightSides:
+            r.moveLeft(first.left() + first.width() - r.width());
+            break;
+        case AlignHorizontal::NoChange:
+            break;
         }
         switch (choice.vertical) {
-        case AlignVertical::Tops: r.moveTop(first.top()); break;
-        case AlignVertical::Centers: r.moveTop(first.top() + (first.height() - r.height()) / 2); break;
-        case AlignVertical::Bottoms: r.moveTop(first.top() + first.height() - r.height()); break;
-        case AlignVertical::NoChange: break;
+        case AlignVertical::Tops:
+            r.moveTop(first.top());
+            break;
+        case AlignVertical::Centers:
+            r.moveTop(first.top() + (first.height() - r.height()) / 2);
+            break;
+        case AlignVertical::Bottoms:
+            r.moveTop(first.top() + first.height() - r.height());
+            break;
+        case AlignVertical::NoChange:
+            break;
         }
     }
     const int width = choice.setWidth ? AlignSize(choice.widthText) : 0;

@@ -137,8 +137,8 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
     const int top = cx.hasKey(key + QStringLiteral("_Top")) ? cx.readCoordinate(key + QStringLiteral("_Top"), rowTop_)
                                                             : qMax(rowTop_, lowestTop_);
     // A text field's edit shows as many characters as the field holds (up to sixty).
-    const bool sizedText =
-        field.type == FieldType::String || field.type == FieldType::WideString || field.type == FieldType::FixedChar;
+    const bool sizedText = field.type == FieldType::String || field.type == FieldType::WideString
+        || field.type == FieldType::FixedChar;
     int width = plan.defaultControlWidth;
     if (sizedText)
         width = qMax(width, qMin(field.size, 60) * cx.w1 + 8);

@@ -98,8 +98,7 @@ ElementCounters CountElements(const LayoutModel& model)
     return counters;
 }
 
-NewElement NewUserLabel(ElementCounters& counters, const FontText& font, bool spaceCaption,
-                        const TextMetrics& metrics)
+NewElement NewUserLabel(ElementCounters& counters, const FontText& font, bool spaceCaption, const TextMetrics& metrics)
 {
     NewElement added{Numbered(ElementKind::UserLabel, QStringLiteral("UserDefineLabel"), ++counters.userLabels),
                      QStringLiteral("NewLabel")};

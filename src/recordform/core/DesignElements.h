@@ -42,8 +42,7 @@ class TextMetrics;
 // "添加标签": user label userLabels + 1, captioned "标签" (spaced out as the form's field labels
 // are when `spaceCaption`), in the form's control font, one line high and as wide as its text, at
 // the top left of the page, where a label anchored on the page itself stands.
-NewElement NewUserLabel(ElementCounters& counters, const FontText& font, bool spaceCaption,
-                        const TextMetrics& metrics);
+NewElement NewUserLabel(ElementCounters& counters, const FontText& font, bool spaceCaption, const TextMetrics& metrics);
 // "添加画线" (frame): bevel frame bevelLines + 1, lowered, 100 by 100 at (10, 25).
 NewElement NewBevelFrame(ElementCounters& counters);
 // "添加画线" (line): shape line shapeLines + 1, black, 210 by 3 at (10, 25).
@@ -71,11 +70,9 @@ std::optional<QString> ResolveElementFile(const QString& name, const ElementFold
 // The bounds are read from the layout section ("picture<k>_Left", ...; defaults 100, 0, 50, 50)
 // when a layout is given. None when the file cannot be read.
 std::optional<LayoutElement> NewPicture(ElementCounters& counters, const QString& file, const ElementFolders& folders,
-                                        const zel::text::IniFile* layout = nullptr,
-                                        const QString& section = QString());
+                                        const zel::text::IniFile* layout = nullptr, const QString& section = QString());
 std::optional<LayoutElement> NewVideo(ElementCounters& counters, const QString& file, const ElementFolders& folders,
-                                      const zel::text::IniFile* layout = nullptr,
-                                      const QString& section = QString());
+                                      const zel::text::IniFile* layout = nullptr, const QString& section = QString());
 
 // The memo panel's files.
 // "保存(&S)" on a text GBK cannot hold (caption "系统提示", Yes and No).

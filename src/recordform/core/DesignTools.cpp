@@ -30,7 +30,7 @@ bool IsEdit(ElementKind kind)
 bool ShowsFont(ElementKind kind)
 {
     return IsLabel(kind) || IsEdit(kind) || kind == ElementKind::CheckBox || kind == ElementKind::ComboBox
-           || kind == ElementKind::Memo;
+        || kind == ElementKind::Memo;
 }
 
 } // namespace
@@ -41,7 +41,7 @@ DeleteDecision DecideDelete(const QString& name)
     static const QRegularExpression surface(QStringLiteral("^SizerPanel\\d+$"));
     if (name.isEmpty() || surface.match(name).hasMatch())
         return DeleteDecision::Ignore;
-    static const char* const fieldControls[] = {"DBEdit",   "DBMemo",     "DBImage",
+    static const char* const fieldControls[] = {"DBEdit",     "DBMemo",     "DBImage",
                                                 "DBComboBox", "DBCheckBox", "DBRadioGroup"};
     for (const char* prefix : fieldControls)
         if (name.contains(QLatin1String(prefix)))
@@ -61,8 +61,7 @@ void DesignToolState::forget(const QString& name)
         currentControlName.clear();
 }
 
-bool SyncTakesTarget(DesignToolState& state, bool detailTab, const std::optional<QString>& lastTarget,
-                     bool shiftOnly)
+bool SyncTakesTarget(DesignToolState& state, bool detailTab, const std::optional<QString>& lastTarget, bool shiftOnly)
 {
     if (detailTab || !lastTarget || *lastTarget == state.currentControlName || shiftOnly)
         return false;

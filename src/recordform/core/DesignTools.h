@@ -48,14 +48,13 @@ struct ToolbarView {
     bool editStyleDown = false;
     bool editStyleEnabled = false;
     bool captionEnabled = false;
-    QString caption;                 // the caption editor's text
+    QString caption; // the caption editor's text
 };
 
 // Whether the tool bar follows the last target now, and then the name it acts on. It does not on
 // a detail-table tab, without a last target, when the last target is the control it shows
 // already, and while only Shift is held (a Shift-click adds to the selection).
-bool SyncTakesTarget(DesignToolState& state, bool detailTab, const std::optional<QString>& lastTarget,
-                     bool shiftOnly);
+bool SyncTakesTarget(DesignToolState& state, bool detailTab, const std::optional<QString>& lastTarget, bool shiftOnly);
 
 // What the tool bar shows for the control (none: no control has the current name).
 ToolbarView ToolbarViewOf(const LayoutElement* control, bool designing);

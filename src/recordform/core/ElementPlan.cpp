@@ -159,13 +159,15 @@ void MakeRoomForTitle(LayoutPage& page, qsizetype title)
             continue;
         if (e.fieldIndex >= 0)
             fields.insert(e.fieldIndex);
-        covers = covers || (e.kind != ElementKind::Bevel && e.kind != ElementKind::Shape && e.bounds.intersects(bounds));
+        covers = covers
+            || (e.kind != ElementKind::Bevel && e.kind != ElementKind::Shape && e.bounds.intersects(bounds));
     }
     if (!covers)
         return;
     const auto moves = [&](qsizetype i) {
         const LayoutElement& e = page.elements[i];
-        return i != title && (e.bounds.bottom() >= bounds.top() || (e.fieldIndex >= 0 && fields.contains(e.fieldIndex)));
+        return i != title
+            && (e.bounds.bottom() >= bounds.top() || (e.fieldIndex >= 0 && fields.contains(e.fieldIndex)));
     };
     int top = MaxCoordinate;
     for (qsizetype i = 0; i < page.elements.size(); ++i)

@@ -24,7 +24,8 @@ QString PictureCaption(const QString& hint)
 
 bool IsFilePathField(const QString& field)
 {
-    return field == QStringLiteral("文件名称") || field == QStringLiteral("文件") || field == QStringLiteral("附件名称");
+    return field == QStringLiteral("文件名称") || field == QStringLiteral("文件")
+        || field == QStringLiteral("附件名称");
 }
 
 StatusPanels StatusPanelWidths(int barWidth)

@@ -39,7 +39,8 @@ QList<InputEngine> ParseIbusEngineList(const QByteArray& output)
         const qsizetype dash = entry.indexOf(QLatin1String(" - "));
         const QString name = (dash < 0 ? entry : entry.left(dash)).trimmed();
         // An engine name is one word: anything else is not an engine line.
-        if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('\t')) || seen.contains(name))
+        if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || name.contains(QLatin1Char(' '))
+            || name.contains(QLatin1Char('\t')) || seen.contains(name))
             continue;
         seen.insert(name);
         engines.append({name, dash < 0 ? QString() : entry.mid(dash + 3).trimmed()});
@@ -51,8 +52,9 @@ StatisticsCall DecideStatistics(bool hasCountFields, const QString& caption, con
 {
     if (hasCountFields)
         return {QString(), caption, false};
-    return {QStringLiteral("没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？"), table,
-            true};
+    return {QStringLiteral(
+                "没有定义统计项（定义方法：\"系统\"菜单下\"数据字典\"命令）。可以对所有字段进行统计，确定吗？"),
+            table, true};
 }
 
 int KeepPictureAspect(int width, const QSize& natural, int currentHeight)

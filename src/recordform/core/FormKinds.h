@@ -42,13 +42,13 @@ enum class DesignToolbar {
 
 // When the record navigator is shown.
 enum class NavigatorRule {
-    Settings,           // as the window settings say
+    Settings,               // as the window settings say
     WithoutRecordCondition, // only when no single record is named
 };
 
 // Which grid column layouts the window keeps on closing.
 enum class GridLayouts {
-    All,        // the two embedded detail grids and every detail-tab grid
+    All, // the two embedded detail grids and every detail-tab grid
     None,
     DetailOnly, // the two embedded detail grids
 };
@@ -59,30 +59,30 @@ struct FormConfiguration {
     bool callerModes = true;         // opened by a table window in "add", "edit" or "browse" mode
     bool groupTree = true;
     bool templateMenus = true;
-    bool labelPrinting = true;       // "窗体打印" of 资产登记 prints the asset's label
-    bool fieldCombos = true;         // the find and query field lists
+    bool labelPrinting = true; // "窗体打印" of 资产登记 prints the asset's label
+    bool fieldCombos = true;   // the find and query field lists
     EntryRules entryRules = EntryRules::All;
     DesignToolbar designToolbar = DesignToolbar::OnRequest;
     NavigatorRule navigator = NavigatorRule::Settings;
-    bool boundsFromLayout = false;   // window bounds from the layout section (a negative top or
-                                     // left maximises)
-    bool titlePanel = false;         // "【<title>】模块窗体设计" with 关闭 and 说明
-    bool designMenu = false;         // the menu "设计" with the automatic layout ("生成窗体")
-    bool closePanel = false;         // the top panel with the title and "关闭"
-    bool activationRules = true;     // title rules, photo, statistics menu, caption suffix,
-                                     // refresh and maximising at activation
-    QString layoutQuestion;          // asked on closing after a layout change; empty: never
-    bool editQuestion = true;        // asks about a record being edited on closing
-    bool editNoCancels = true;       // "No" to that question cancels the edit (else it only
-                                     // closes without posting)
+    bool boundsFromLayout = false; // window bounds from the layout section (a negative top or
+                                   // left maximises)
+    bool titlePanel = false;       // "【<title>】模块窗体设计" with 关闭 and 说明
+    bool designMenu = false;       // the menu "设计" with the automatic layout ("生成窗体")
+    bool closePanel = false;       // the top panel with the title and "关闭"
+    bool activationRules = true;   // title rules, photo, statistics menu, caption suffix,
+                                   // refresh and maximising at activation
+    QString layoutQuestion;        // asked on closing after a layout change; empty: never
+    bool editQuestion = true;      // asks about a record being edited on closing
+    bool editNoCancels = true;     // "No" to that question cancels the edit (else it only
+                                   // closes without posting)
     GridLayouts gridLayouts = GridLayouts::All;
-    bool browseState = true;         // group-tree visibility and width, carry list, status text
-    bool logRow = true;              // writes the "退出" log row
-    int calcFieldLeft = 160;         // left of a calculated field's edit without a stored one
+    bool browseState = true;                  // group-tree visibility and width, carry list, status text
+    bool logRow = true;                       // writes the "退出" log row
+    int calcFieldLeft = 160;                  // left of a calculated field's edit without a stored one
     FormKind fileCommands = FormKind::Record; // whose picture and attachment commands it has
-    bool keepPictureAspect = false;  // picture controls keep their picture's aspect at their width
-    bool displayGrids = false;       // grid columns keep "kzm" and unit fields, a tab grid leaves
-                                     // out its own detail's links, a title click does not sort
+    bool keepPictureAspect = false;           // picture controls keep their picture's aspect at their width
+    bool displayGrids = false;                // grid columns keep "kzm" and unit fields, a tab grid leaves
+                                              // out its own detail's links, a title click does not sort
 };
 
 FormConfiguration ConfigurationOf(FormKind kind);

@@ -60,37 +60,37 @@ struct PlanInput {
     // The form's own section, read after the field loop (an automatic layout reads its controls
     // from an empty section); empty: section.
     QString ownSection;
-    QStringList captionMap;                     // FieldCaptionMap: "field=caption" lines
-    std::function<PlanRule(const QString& field)> rule;      // none: no rules
+    QStringList captionMap;                             // FieldCaptionMap: "field=caption" lines
+    std::function<PlanRule(const QString& field)> rule; // none: no rules
     // The rule under the empty dictionary key, asked when the application's dictionary has no
     // entry for the field and its rule gives no value list; none: not asked.
     std::function<PlanRule(const QString& field)> commonRule;
-    std::function<bool(const QString& field)> readAllowed;   // none: every field readable
-    std::function<bool(const QString& field)> writeDenied;   // none: no field denied
+    std::function<bool(const QString& field)> readAllowed; // none: every field readable
+    std::function<bool(const QString& field)> writeDenied; // none: no field denied
     const TextMetrics* metrics = nullptr;
 
-    QString appTitle;        // the application's title
-    int pageCount = 1;       // the application's page count (0 counts as 1)
-    QString pageFields;      // the application's page fields
-    QString pageCaptions;    // the application's page captions
-    int detailCount = 0;     // MasterDetailCount
-    int formStyle = 0;       // the application's form style
-    bool shortCut = false;   // the application's short-cut flag
+    QString appTitle;      // the application's title
+    int pageCount = 1;     // the application's page count (0 counts as 1)
+    QString pageFields;    // the application's page fields
+    QString pageCaptions;  // the application's page captions
+    int detailCount = 0;   // MasterDetailCount
+    int formStyle = 0;     // the application's form style
+    bool shortCut = false; // the application's short-cut flag
     bool showDesignToolbar = false;
     bool autoLayoutActive = false;
     int autoLayoutColumns = 0;
     bool oracleMode = false;
-    bool queryMode = false;  // the application is shown for querying only
+    bool queryMode = false; // the application is shown for querying only
     int userLevel = 0;
     bool modifyHidden = false; // the form's modify button is hidden: every field read-only
     int calcFieldLeft = 160;   // left of a calculated field's edit without a stored one
 
     // View settings (ini\zel.ini).
     QString fontName = QStringLiteral("宋体"); // [Control] FontName
-    int fontSize = 12;                          // [Control] FontSize
-    bool labelColon = false;                    // [Label] Colon
-    bool labelAlign = true;                     // [Label] LabelAlign
-    int labelLeft = 5;                          // [Label] Left
+    int fontSize = 12;                         // [Control] FontSize
+    bool labelColon = false;                   // [Label] Colon
+    bool labelAlign = true;                    // [Label] LabelAlign
+    int labelLeft = 5;                         // [Label] Left
 };
 
 struct FormPlan {
@@ -99,7 +99,7 @@ struct FormPlan {
     QStringList rangeCheckList;  // three lines per range-checked edit: name, minimum, maximum
     QStringList moreChoiceFields;
     int maxCaptionLength = 0;
-    FontText controlFont;        // font of the generated controls
+    FontText controlFont; // font of the generated controls
     int defaultControlWidth = 180;
     bool spacedCaptions = false; // labels' captions are spaced out (SpaceCaption), new ones too
 };

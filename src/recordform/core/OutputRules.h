@@ -22,10 +22,10 @@ DetailGridChoice ChooseDetailGrid(int n, bool embedded1Shown, bool embedded2Show
 // columns). The template's table holds nine training rows from row 6 on and the total in row 16;
 // more records push the total down by the rows added, so every count follows one rule.
 struct TrainingTablePlan {
-    int templateRow = 6;   // the row copied for the records beyond nine
-    int copies = 0;        // how many copies are added after it
-    int firstRow = 6;      // the row of the first record
-    int totalRow = 16;     // the row of the total of the days
+    int templateRow = 6; // the row copied for the records beyond nine
+    int copies = 0;      // how many copies are added after it
+    int firstRow = 6;    // the row of the first record
+    int totalRow = 16;   // the row of the total of the days
     int totalColumn = 2;
 };
 TrainingTablePlan PlanTrainingTable(int records);

@@ -24,8 +24,8 @@ struct QueryPanelMetrics {
     int editorWidth = 121;
     int editorHeight = 21;
     int labelHeight = 13;
-    std::function<int(const QString&)> textWidth;       // width of a caption in the form's font
-    std::function<QString(const QString&)> fieldTitle;  // the field's title in the grid
+    std::function<int(const QString&)> textWidth;      // width of a caption in the form's font
+    std::function<QString(const QString&)> fieldTitle; // the field's title in the grid
 };
 
 struct QueryPanelItem {

@@ -25,38 +25,42 @@ using namespace zel;
 
 namespace {
 
-const char usage[] =
-    "Usage:\n"
-    "  zelsql --create LIBRARY       create a new library with the system tables\n"
-    "  zelsql LIBRARY SQL [SQL ...]  run each statement on the library, in order\n"
-    "  zelsql LIBRARY -f SCRIPT [...] run the statements of a UTF-8 script file (ended by \";\";\n"
-    "                                lines starting with \"--\" are comments), all or none\n"
-    "  zelsql --help                 show this text\n"
-    "\n"
-    "LIBRARY is a library file, or a library on a PostgreSQL server given by its connection\n"
-    "string, one argument in quotes:\n"
-    "  \"Provider=PostgreSQL;Data Source=HOST;Port=5432;Initial Catalog=DATABASE;User ID=USER\"\n"
-    "A value holding \";\" or \"=\" is written in double quotes. Without \"Password=\" the\n"
-    "password comes from PGPASSWORD or the password file (~/.pgpass), or is asked for on the\n"
-    "terminal when the server wants one: a password in the arguments shows in the process\n"
-    "list. On a server, --create gives an empty database the system tables; a database that\n"
-    "holds them already is refused. Statements that write outside a script take the library's\n"
-    "write lock, one writer at a time, as on a library file.\n"
-    "\n"
-    "Statements are Jet SQL, run through the program's own connection and dialect, each\n"
-    "committed on its own. Every result set is printed on standard output as UTF-8 text: a\n"
-    "header line of the column names, then one line a row, fields separated by a tab. NULL is\n"
-    "an empty field; in texts a tab, line feed, carriage return and backslash are written as\n"
-    "\\t, \\n, \\r and \\\\; binary values are written in hexadecimal. A statement without a\n"
-    "result set prints nothing.\n"
-    "\n"
-    "Exit status: 0 on success; 1 when a statement or the file fails (the database's message\n"
-    "goes to standard error and no later statement runs); 2 on wrong arguments.\n";
+const char usage[] = "Usage:\n"
+                     "  zelsql --create LIBRARY       create a new library with the system tables\n"
+                     "  zelsql LIBRARY SQL [SQL ...]  run each statement on the library, in order\n"
+                     "  zelsql LIBRARY -f SCRIPT [...] run the statements of a UTF-8 script file (ended by \";\";\n"
+                     "                                lines starting with \"--\" are comments), all or none\n"
+                     "  zelsql --help                 show this text\n"
+                     "\n"
+                     "LIBRARY is a library file, or a library on a PostgreSQL server given by its connection\n"
+                     "string, one argument in quotes:\n"
+                     "  \"Provider=PostgreSQL;Data Source=HOST;Port=5432;Initial Catalog=DATABASE;User ID=USER\"\n"
+                     "A value holding \";\" or \"=\" is written in double quotes. Without \"Password=\" the\n"
+                     "password comes from PGPASSWORD or the password file (~/.pgpass), or is asked for on the\n"
+                     "terminal when the server wants one: a password in the arguments shows in the process\n"
+                     "list. On a server, --create gives an empty database the system tables; a database that\n"
+                     "holds them already is refused. Statements that write outside a script take the library's\n"
+                     "write lock, one writer at a time, as on a library file.\n"
+                     "\n"
+                     "Statements are Jet SQL, run through the program's own connection and dialect, each\n"
+                     "committed on its own. Every result set is printed on standard output as UTF-8 text: a\n"
+                     "header line of the column names, then one line a row, fields separated by a tab. NULL is\n"
+                     "an empty field; in texts a tab, line feed, carriage return and backslash are written as\n"
+                     "\\t, \\n, \\r and \\\\; binary values are written in hexadecimal. A statement without a\n"
+                     "result set prints nothing.\n"
+                     "\n"
+                     "Exit status: 0 on success; 1 when a statement or the file fails (the database's message\n"
+                     "goes to standard error and no later statement runs); 2 on wrong arguments.\n";
 
 class Output {
 public:
     ~Output() { flush(); }
-    void append(QByteArrayView bytes) { buffer_.append(bytes); if (buffer_.size() > 1 << 16) flush(); }
+    void append(QByteArrayView bytes)
+    {
+        buffer_.append(bytes);
+        if (buffer_.size() > 1 << 16)
+            flush();
+    }
     void append(char c) { buffer_.append(c); }
     void flush()
     {
@@ -69,11 +73,20 @@ public:
     {
         for (char c : text) {
             switch (c) {
-            case '\t': buffer_.append("\\t"); break;
-            case '\n': buffer_.append("\\n"); break;
-            case '\r': buffer_.append("\\r"); break;
-            case '\\': buffer_.append("\\\\"); break;
-            default: buffer_.append(c);
+            case '\t':
+                buffer_.append("\\t");
+                break;
+            case '\n':
+                buffer_.append("\\n");
+                break;
+            case '\r':
+                buffer_.append("\\r");
+                break;
+            case '\\':
+                buffer_.append("\\\\");
+                break;
+            default:
+                buffer_.append(c);
             }
         }
     }
@@ -92,13 +105,20 @@ void printField(Output& out, const zel::db::Statement& st, int i)
 {
     using zel::db::StorageClass;
     switch (st.storageClass(i)) {
-    case StorageClass::Null: break;
-    case StorageClass::Integer: out.append(QByteArray::number(st.int64(i))); break;
+    case StorageClass::Null:
+        break;
+    case StorageClass::Integer:
+        out.append(QByteArray::number(st.int64(i)));
+        break;
     case StorageClass::Real:
         out.append(QByteArray::number(st.real(i), 'g', QLocale::FloatingPointShortest));
         break;
-    case StorageClass::Text: out.appendText(st.utf8(i)); break;
-    case StorageClass::Blob: out.append(st.blob(i).toByteArray().toHex()); break;
+    case StorageClass::Text:
+        out.appendText(st.utf8(i));
+        break;
+    case StorageClass::Blob:
+        out.append(st.blob(i).toByteArray().toHex());
+        break;
     }
 }
 

@@ -25,7 +25,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         for (int i = 1; i <= rows; ++i)
             db.execute(QStringLiteral("insert into 批量 (n, 名称, 备注) values (:n, :name, :memo)"),
-                       {{QStringLiteral("n"), i}, {QStringLiteral("name"), QStringLiteral("名称%1").arg(i)},
+                       {{QStringLiteral("n"), i},
+                        {QStringLiteral("name"), QStringLiteral("名称%1").arg(i)},
                         {QStringLiteral("memo"), QStringLiteral("一段中文备注文字")}});
         db.commit();
         std::printf("committed\n");

@@ -15,12 +15,12 @@
 #include <QtTest>
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
 #include <csignal>
-#include <thread>
+#include <cstdio>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zel::db;
@@ -81,10 +81,13 @@ void ConnectionTest::init()
     db_ = std::make_unique<Connection>();
     connectionString_ = testsupport::newLibrary(path());
     db_->open(connectionString_, true);
-    db_->execute(QStringLiteral("create table 人员 (id counter, 姓名 varchar(10) not null, 日期 DateTime, 时刻 Time, 生日 Date, "
-                                "在职 bit, 工资 Currency, 照片 image, 备注 memo, constraint pk2 unique (姓名))"));
-    db_->execute(QStringLiteral("insert into 人员 (姓名, 日期, 在职, 工资) values ('张三', #2018-01-02#, true, 100.5)"));
-    db_->execute(QStringLiteral("insert into 人员 (姓名, 日期, 在职, 工资) values ('李四', #2018-01-03 08:09:10#, false, 200)"));
+    db_->execute(
+        QStringLiteral("create table 人员 (id counter, 姓名 varchar(10) not null, 日期 DateTime, 时刻 Time, 生日 Date, "
+                       "在职 bit, 工资 Currency, 照片 image, 备注 memo, constraint pk2 unique (姓名))"));
+    db_->execute(
+        QStringLiteral("insert into 人员 (姓名, 日期, 在职, 工资) values ('张三', #2018-01-02#, true, 100.5)"));
+    db_->execute(
+        QStringLiteral("insert into 人员 (姓名, 日期, 在职, 工资) values ('李四', #2018-01-03 08:09:10#, false, 200)"));
 }
 
 void ConnectionTest::cleanup()
@@ -109,7 +112,9 @@ void ConnectionTest::openByConnectionString()
         db_->open(connectionString_);
     } else {
         // The short form of the creation string, quoted path, password ignored.
-        db_->open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Jet OLEDB:Database Password=wrong;").arg(path()));
+        db_->open(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Jet OLEDB:Database Password=wrong;")
+                .arg(path()));
     }
     QCOMPARE(db_->scalar(QStringLiteral("select count(*) from 人员")).toInt(), 2);
     // A second connection sees committed rows.
@@ -123,10 +128,15 @@ void ConnectionTest::openFailures_data()
 {
     QTest::addColumn<QString>("connectionString");
     QTest::addColumn<QString>("message");
-    QTest::newRow("other provider") << QStringLiteral("Provider=SQLOLEDB.1;Data Source=server;Initial Catalog=db") << "SQLOLEDB.1";
-    QTest::newRow("ODBC") << QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=[DBQ=x]") << "MSDASQL.1";
-    QTest::newRow("no data source") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False") << "data source";
-    QTest::newRow("missing file") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nonexistent/x.zel") << "“/nonexistent/x.zel”不存在";
+    QTest::newRow("other provider") << QStringLiteral("Provider=SQLOLEDB.1;Data Source=server;Initial Catalog=db")
+                                    << "SQLOLEDB.1";
+    QTest::newRow("ODBC") << QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=[DBQ=x]")
+                          << "MSDASQL.1";
+    QTest::newRow("no data source") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False")
+                                    << "data source";
+    QTest::newRow("missing file") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nonexistent/x.zel")
+                                  << "“/nonexistent/x.zel”不存在";
     // A file that is no library, one damaged and one another program keeps locked: each says its
     // cause in Chinese, the engine's English text going to standard error only.
     QTest::newRow("not a database") << QStringLiteral("NOTADB") << "不是资源库文件";
@@ -188,8 +198,9 @@ void ConnectionTest::readOnlyFile()
     QVERIFY(!isReadOnlyLibrary(*db_));
     db_->close();
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(dir_->path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                              | QFile::ReadOther | QFile::ExeOther);
     const QString cs = connectionString_;
     const pid_t child = fork();
     QVERIFY(child >= 0);
@@ -229,17 +240,22 @@ void ConnectionTest::readOnlyFile()
 void ConnectionTest::parametersBindByName()
 {
     // By name, case-insensitive, in any order; a name used twice is bound once.
-    const QString sql = QStringLiteral("select 姓名 from 人员 where (姓名 = :Name or 姓名 = :name2) and 日期 >= :From and :name <> ''");
-    QCOMPARE(rows(*db_, sql, {{QStringLiteral("FROM"), QDate(2018, 1, 1)}, {QStringLiteral("NAME"), QStringLiteral("李四")},
-                              {QStringLiteral("Name2"), QStringLiteral("x")}}),
+    const QString sql = QStringLiteral(
+        "select 姓名 from 人员 where (姓名 = :Name or 姓名 = :name2) and 日期 >= :From and :name <> ''");
+    QCOMPARE(rows(*db_, sql,
+                  {{QStringLiteral("FROM"), QDate(2018, 1, 1)},
+                   {QStringLiteral("NAME"), QStringLiteral("李四")},
+                   {QStringLiteral("Name2"), QStringLiteral("x")}}),
              QStringLiteral("李四"));
     // A leading colon in the given name is accepted.
-    QCOMPARE(rows(*db_, QStringLiteral("select count(*) from 人员 where 在职 = :state"), {{QStringLiteral(":state"), false}}),
+    QCOMPARE(rows(*db_, QStringLiteral("select count(*) from 人员 where 在职 = :state"),
+                  {{QStringLiteral(":state"), false}}),
              QStringLiteral("1"));
     // Parameters inside subqueries and SELECT INTO.
     db_->execute(QStringLiteral("select * into 副本 from 人员 where 工资 > :min"), {{QStringLiteral("min"), 150}});
     QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 副本")), QStringLiteral("李四"));
-    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where id in (select id from 人员 where 工资 < :m)"), {{QStringLiteral("m"), 150}}),
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where id in (select id from 人员 where 工资 < :m)"),
+                  {{QStringLiteral("m"), 150}}),
              QStringLiteral("张三"));
 }
 
@@ -248,10 +264,13 @@ void ConnectionTest::parameterErrors_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown name") << QStringLiteral("select * from 人员 where id = :id") << QStringList{"id", "other"} << ":other";
+    QTest::newRow("unknown name") << QStringLiteral("select * from 人员 where id = :id") << QStringList{"id", "other"}
+                                  << ":other";
     QTest::newRow("no parameters at all") << QStringLiteral("select * from 人员") << QStringList{"id"} << ":id";
-    QTest::newRow("missing value") << QStringLiteral("select * from 人员 where id = :id and 姓名 = :name") << QStringList{"id"} << ":name";
-    QTest::newRow("DDL has none") << QStringLiteral("alter table 人员 add x integer, y integer") << QStringList{"x"} << ":x";
+    QTest::newRow("missing value") << QStringLiteral("select * from 人员 where id = :id and 姓名 = :name")
+                                   << QStringList{"id"} << ":name";
+    QTest::newRow("DDL has none") << QStringLiteral("alter table 人员 add x integer, y integer") << QStringList{"x"}
+                                  << ":x";
 }
 
 void ConnectionTest::parameterErrors()
@@ -273,22 +292,25 @@ void ConnectionTest::parameterErrors()
 
 void ConnectionTest::parameterValueTypes()
 {
-    const QString insert = QStringLiteral("insert into 人员 (姓名, 日期, 时刻, 生日, 在职, 工资, 照片, 备注) values (:n, :d, :t, :b, :on, :pay, :pic, :memo)");
+    const QString insert = QStringLiteral("insert into 人员 (姓名, 日期, 时刻, 生日, 在职, 工资, 照片, 备注) values "
+                                          "(:n, :d, :t, :b, :on, :pay, :pic, :memo)");
     const QByteArray picture("\x89PNG\0\1\2", 7);
-    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("王五")},
-                          {QStringLiteral("d"), QDateTime(QDate(2018, 5, 6), QTime(7, 8, 9))},
-                          {QStringLiteral("t"), QTime(13, 14, 15)},
-                          {QStringLiteral("b"), QDate(1990, 12, 31)},
-                          {QStringLiteral("on"), true},
-                          {QStringLiteral("pay"), 12.25},
-                          {QStringLiteral("pic"), picture},
-                          {QStringLiteral("memo"), QVariant()}});
+    db_->execute(insert,
+                 {{QStringLiteral("n"), QStringLiteral("王五")},
+                  {QStringLiteral("d"), QDateTime(QDate(2018, 5, 6), QTime(7, 8, 9))},
+                  {QStringLiteral("t"), QTime(13, 14, 15)},
+                  {QStringLiteral("b"), QDate(1990, 12, 31)},
+                  {QStringLiteral("on"), true},
+                  {QStringLiteral("pay"), 12.25},
+                  {QStringLiteral("pic"), picture},
+                  {QStringLiteral("memo"), QVariant()}});
     QCOMPARE(db_->lastInsertId(), 3);
     // Stored as the library stores them.
     QCOMPARE(rows(*db_, QStringLiteral("select 日期 & '', 时刻 & '', 生日 & '', 在职 * 1 from 人员 where id = 3")),
              QStringLiteral("2018-05-06 07:08:09,13:14:15,1990-12-31,-1"));
     // Read back converted by the field type.
-    Statement st = db_->prepare(QStringLiteral("select 日期, 时刻, 生日, 在职, 工资, 照片, 备注 from 人员 where id = 3"));
+    Statement st = db_->prepare(
+        QStringLiteral("select 日期, 时刻, 生日, 在职, 工资, 照片, 备注 from 人员 where id = 3"));
     QVERIFY(st.step());
     QCOMPARE(st.value(0), QVariant(QDateTime(QDate(2018, 5, 6), QTime(7, 8, 9))));
     QCOMPARE(st.value(1), QVariant(QTime(13, 14, 15)));
@@ -300,9 +322,11 @@ void ConnectionTest::parameterValueTypes()
     QCOMPARE(st.storageClass(6), StorageClass::Null);
     QVERIFY(!st.step());
     // A date-time at midnight is stored as a date, so it equals a date literal.
-    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = :d"), {{QStringLiteral("d"), QDateTime(QDate(2018, 1, 2), QTime(0, 0))}}),
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = :d"),
+                  {{QStringLiteral("d"), QDateTime(QDate(2018, 1, 2), QTime(0, 0))}}),
              QStringLiteral("张三"));
-    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = #2018-05-06 07:08:09#")), QStringLiteral("王五"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where 日期 = #2018-05-06 07:08:09#")),
+             QStringLiteral("王五"));
 }
 
 void ConnectionTest::booleanParametersCompareByTruth()
@@ -312,7 +336,8 @@ void ConnectionTest::booleanParametersCompareByTruth()
     const QString sql = QStringLiteral("select 姓名 from 人员 where 在职 = :on order by id");
     QCOMPARE(rows(*db_, sql, {{QStringLiteral("on"), true}}), QStringLiteral("张三|王五"));
     QCOMPARE(rows(*db_, sql, {{QStringLiteral("on"), false}}), QStringLiteral("李四"));
-    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where :on <> 在职 order by id"), {{QStringLiteral("on"), true}}),
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 where :on <> 在职 order by id"),
+                  {{QStringLiteral("on"), true}}),
              QStringLiteral("李四"));
     // A number is compared as a number.
     QCOMPARE(rows(*db_, sql, {{QStringLiteral("on"), 1}}), QStringLiteral("王五"));
@@ -321,7 +346,9 @@ void ConnectionTest::booleanParametersCompareByTruth()
     QCOMPARE(rows(*db_, QStringLiteral("select count(*) from 人员 where id in (select id from 人员 where 在职 = :on)"),
                   {{QStringLiteral("on"), true}}),
              QStringLiteral("2"));
-    QCOMPARE(db_->execute(QStringLiteral("update 人员 set 备注 = 'x' where 在职 = :on"), {{QStringLiteral("on"), true}}), 2);
+    QCOMPARE(db_->execute(QStringLiteral("update 人员 set 备注 = 'x' where 在职 = :on"),
+                          {{QStringLiteral("on"), true}}),
+             2);
 }
 
 void ConnectionTest::colonsInTextsAndDates()
@@ -330,8 +357,10 @@ void ConnectionTest::colonsInTextsAndDates()
     db_->execute(QStringLiteral("create table [a:b] ([c:d] varchar(20))"));
     db_->execute(QStringLiteral("insert into [a:b] ([c:d]) values ('x:y')"));
     db_->execute(QStringLiteral("insert into [a:b] ([c:d]) values (\":z\")"));
-    QCOMPARE(rows(*db_, QStringLiteral("select [c:d] from [a:b] where [c:d] <> 'q:r' and #2018-01-01 10:30:00# > #1/1/2018 10:29# "
-                                       "/* :comment */ order by [c:d]")),
+    QCOMPARE(rows(*db_,
+                  QStringLiteral(
+                      "select [c:d] from [a:b] where [c:d] <> 'q:r' and #2018-01-01 10:30:00# > #1/1/2018 10:29# "
+                      "/* :comment */ order by [c:d]")),
              QStringLiteral(":z|x:y"));
 }
 
@@ -342,12 +371,18 @@ void ConnectionTest::rowsComeInTheOrderTheyWereAdded_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
     // (姓名 alone would be read from its index on the file, in the order of names.)
-    QTest::newRow("all") << "select 姓名, 工资 from 人员" << "张三|李四|王五";
-    QTest::newRow("where and alias") << "select t.姓名, t.工资 from 人员 t where t.id > 0" << "张三|李四|王五";
-    QTest::newRow("top") << "select top 2 * from 人员" << "1|2";
-    QTest::newRow("count") << "select count(*) from 人员" << "3";
-    QTest::newRow("grouped") << "select count(*) from 人员 group by 在职 having count(*) > 1" << "2";
-    QTest::newRow("ordered") << "select 姓名 from 人员 order by 工资 desc" << "李四|张三|王五";
+    QTest::newRow("all") << "select 姓名, 工资 from 人员"
+                         << "张三|李四|王五";
+    QTest::newRow("where and alias") << "select t.姓名, t.工资 from 人员 t where t.id > 0"
+                                     << "张三|李四|王五";
+    QTest::newRow("top") << "select top 2 * from 人员"
+                         << "1|2";
+    QTest::newRow("count") << "select count(*) from 人员"
+                           << "3";
+    QTest::newRow("grouped") << "select count(*) from 人员 group by 在职 having count(*) > 1"
+                             << "2";
+    QTest::newRow("ordered") << "select 姓名 from 人员 order by 工资 desc"
+                             << "李四|张三|王五";
 }
 
 void ConnectionTest::rowsComeInTheOrderTheyWereAdded()
@@ -370,7 +405,8 @@ void ConnectionTest::errorsCarryTheMessageAndChangeNothing()
         db_->execute(QStringLiteral("select * from 无此表"));
         QFAIL("executed");
     } catch (const DbError& e) {
-        const QLatin1String missing = testsupport::onServer() ? QLatin1String("does not exist") : QLatin1String("no such table");
+        const QLatin1String missing = testsupport::onServer() ? QLatin1String("does not exist")
+                                                              : QLatin1String("no such table");
         QVERIFY2(e.message().contains(missing), qPrintable(e.message()));
         QVERIFY(e.message().contains(QStringLiteral("无此表")));
     }
@@ -382,12 +418,15 @@ void ConnectionTest::errorsCarryTheMessageAndChangeNothing()
     }
     // A misspelt column in a condition is an error, not a text.
     QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select count(*) from 人员 where 无此列 = 1")));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select count(*) from 人员 where \"无此列\" = 1 and [无此列] = 2")));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             db_->scalar(
+                                 QStringLiteral("select count(*) from 人员 where \"无此列\" = 1 and [无此列] = 2")));
 
     // A failing statement changes nothing, also one that runs several steps.
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("update 人员 set 姓名 = '张三'")));
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("insert into 人员 (姓名) select 姓名 from 人员")));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("alter table 人员 add a integer, b integer, a integer")));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             db_->execute(QStringLiteral("alter table 人员 add a integer, b integer, a integer")));
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("select * into 人员 from 人员")));
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("alter table 人员 alter column 姓名 bit")));
     QCOMPARE(rows(*db_, QStringLiteral("select 姓名 from 人员 order by id")), QStringLiteral("张三|李四"));
@@ -404,7 +443,8 @@ void ConnectionTest::errorsCarryTheMessageAndChangeNothing()
     QVERIFY_THROWS_EXCEPTION(DbError, db_->scalar(QStringLiteral("select mid(姓名, id - id) from 人员")));
     db_->beginTransaction();
     db_->execute(QStringLiteral("update 人员 set 备注 = 'x' where 姓名 = '王五'"));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("update 人员 set 姓名 = '张三' where 姓名 = '王五'")));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             db_->execute(QStringLiteral("update 人员 set 姓名 = '张三' where 姓名 = '王五'")));
     db_->commit();
     QVERIFY_THROWS_EXCEPTION(DbError, db_->execute(QStringLiteral("alter table 人员 alter column 无此列 integer")));
     db_->commit();
@@ -421,16 +461,21 @@ void ConnectionTest::autonumbersGoOnPastNumbersGiven_data()
     QTest::addColumn<int>("next");
     const QString one = QStringLiteral("insert into 人员 (id, 姓名) values (10, '王五')");
     QTest::newRow("one row") << QStringList{one} << false << 11;
-    QTest::newRow("in a transaction") << QStringList{one, QStringLiteral("insert into 人员 (id, 姓名) values (7, '赵六')")}
+    QTest::newRow("in a transaction") << QStringList{one,
+                                                     QStringLiteral("insert into 人员 (id, 姓名) values (7, '赵六')")}
                                       << true << 11;
     QTest::newRow("copied by insert select")
-        << QStringList{QStringLiteral("insert into 人员 (id, 姓名) select id + 20, 姓名 & '2' from 人员")} << false << 23;
+        << QStringList{QStringLiteral("insert into 人员 (id, 姓名) select id + 20, 姓名 & '2' from 人员")} << false
+        << 23;
     QTest::newRow("all columns in order")
-        << QStringList{QStringLiteral("insert into 人员 values (40, '赵六', null, null, null, null, null, null, null)")} << true << 41;
-    QTest::newRow("below the highest") << QStringList{QStringLiteral("insert into 人员 (id, 姓名) values (0, '王五')")} << false << 3;
+        << QStringList{QStringLiteral("insert into 人员 values (40, '赵六', null, null, null, null, null, null, null)")}
+        << true << 41;
+    QTest::newRow("below the highest") << QStringList{QStringLiteral("insert into 人员 (id, 姓名) values (0, '王五')")}
+                                       << false << 3;
     // The server's hidden row key has a sequence of its own.
     if (testsupport::onServer())
-        QTest::newRow("the row key") << QStringList{QStringLiteral("insert into 人员 (zel_rowid, 姓名) values (3, '王五')")}
+        QTest::newRow("the row key") << QStringList{QStringLiteral(
+            "insert into 人员 (zel_rowid, 姓名) values (3, '王五')")}
                                      << false << 4;
 }
 
@@ -483,11 +528,12 @@ void ConnectionTest::statementsKeptForReuseButNotLargeSorts_data()
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<bool>("kept");
     QTest::newRow("no sort") << QStringLiteral("select n from 数字 where n = 5") << 1 << true;
-    QTest::newRow("a few rows sorted") << QStringLiteral("select n from 数字 where n < 10 order by t desc") << 9 << true;
+    QTest::newRow("a few rows sorted") << QStringLiteral("select n from 数字 where n < 10 order by t desc") << 9
+                                       << true;
     QTest::newRow("scan without sort") << QStringLiteral("select count(*) from 数字 where t <> ''") << 1 << true;
     QTest::newRow("large order by") << QStringLiteral("select n from 数字 order by t desc") << 40000 << false;
-    QTest::newRow("large group by") << QStringLiteral("select t, count(*) from 数字 group by t having count(*) > 1") << 400
-                                    << false;
+    QTest::newRow("large group by") << QStringLiteral("select t, count(*) from 数字 group by t having count(*) > 1")
+                                    << 400 << false;
 }
 
 void ConnectionTest::statementsKeptForReuseButNotLargeSorts()
@@ -564,7 +610,8 @@ void ConnectionTest::statementsRunAreCounted()
     db_->execute(QStringLiteral("insert into 人员 (姓名) values ('王五')"));
     QCOMPARE(db_->statementsRun(), start + 1);
     for (int i = 0; i < 2; ++i) {
-        Statement st = db_->prepare(QStringLiteral("select 姓名 from 人员 where 姓名 = :n"), {{QStringLiteral("n"), QStringLiteral("张三")}});
+        Statement st = db_->prepare(QStringLiteral("select 姓名 from 人员 where 姓名 = :n"),
+                                    {{QStringLiteral("n"), QStringLiteral("张三")}});
         QVERIFY(st.step());
         QVERIFY(!st.step());
     }
@@ -606,18 +653,23 @@ void ConnectionTest::schema()
     const QList<ColumnInfo> cols = db_->columns(QStringLiteral("人员"));
     QStringList described;
     for (const ColumnInfo& c : cols)
-        described << QStringLiteral("%1 %2 %3 %4%5").arg(c.name, c.declaredType).arg(int(c.type)).arg(c.size).arg(c.notNull ? " NN" : "");
-    QCOMPARE(described, (QStringList{
-                            QStringLiteral("id COUNTER %1 0").arg(int(FieldType::AutoInc)),
-                            QStringLiteral("姓名 VARCHAR(10) %1 10 NN").arg(int(FieldType::String)),
-                            QStringLiteral("日期 DATETIME %1 0").arg(int(FieldType::DateTime)),
-                            QStringLiteral("时刻 TIME %1 0").arg(int(FieldType::Time)),
-                            QStringLiteral("生日 DATE %1 0").arg(int(FieldType::Date)),
-                            QStringLiteral("在职 BIT %1 0").arg(int(FieldType::Boolean)),
-                            QStringLiteral("工资 CURRENCY %1 0").arg(int(FieldType::Currency)),
-                            QStringLiteral("照片 IMAGE %1 0").arg(int(FieldType::Blob)),
-                            QStringLiteral("备注 MEMO %1 0").arg(int(FieldType::Memo)),
-                        }));
+        described << QStringLiteral("%1 %2 %3 %4%5")
+                         .arg(c.name, c.declaredType)
+                         .arg(int(c.type))
+                         .arg(c.size)
+                         .arg(c.notNull ? " NN" : "");
+    QCOMPARE(described,
+             (QStringList{
+                 QStringLiteral("id COUNTER %1 0").arg(int(FieldType::AutoInc)),
+                 QStringLiteral("姓名 VARCHAR(10) %1 10 NN").arg(int(FieldType::String)),
+                 QStringLiteral("日期 DATETIME %1 0").arg(int(FieldType::DateTime)),
+                 QStringLiteral("时刻 TIME %1 0").arg(int(FieldType::Time)),
+                 QStringLiteral("生日 DATE %1 0").arg(int(FieldType::Date)),
+                 QStringLiteral("在职 BIT %1 0").arg(int(FieldType::Boolean)),
+                 QStringLiteral("工资 CURRENCY %1 0").arg(int(FieldType::Currency)),
+                 QStringLiteral("照片 IMAGE %1 0").arg(int(FieldType::Blob)),
+                 QStringLiteral("备注 MEMO %1 0").arg(int(FieldType::Memo)),
+             }));
     QVERIFY(cols[0].primaryKey && cols[0].autoIncrement);
     QVERIFY_THROWS_EXCEPTION(DbError, db_->columns(QStringLiteral("无此表")));
 }
@@ -627,14 +679,18 @@ void ConnectionTest::jetTypesKeptByEveryDefinition_data()
     // Each way of defining columns gives 类型 the columns a..i; the server keeps the Jet types its
     // own types do not tell.
     QTest::addColumn<QStringList>("steps");
-    const QString all = QStringLiteral("a bit, b time, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2)");
+    const QString all = QStringLiteral(
+        "a bit, b time, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2)");
     QTest::newRow("create table") << QStringList{QStringLiteral("create table 类型 (%1)").arg(all)};
-    QTest::newRow("alter table add") << QStringList{
-        QStringLiteral("create table 类型 (a bit)"),
-        QStringLiteral("alter table 类型 add column b time, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2)")};
-    QTest::newRow("alter column") << QStringList{
-        QStringLiteral("create table 类型 (a integer, b datetime, c date, d image, e tinyint, f char(4), g fmtmemo, h real, i decimal(10,2))"),
-        QStringLiteral("alter table 类型 alter column a bit"), QStringLiteral("alter table 类型 alter column b time")};
+    QTest::newRow("alter table add") << QStringList{QStringLiteral("create table 类型 (a bit)"),
+                                                    QStringLiteral(
+                                                        "alter table 类型 add column b time, c date, d image, e "
+                                                        "tinyint, f char(4), g fmtmemo, h real, i decimal(10,2)")};
+    QTest::newRow("alter column") << QStringList{QStringLiteral(
+                                                     "create table 类型 (a integer, b datetime, c date, d image, e "
+                                                     "tinyint, f char(4), g fmtmemo, h real, i decimal(10,2))"),
+                                                 QStringLiteral("alter table 类型 alter column a bit"),
+                                                 QStringLiteral("alter table 类型 alter column b time")};
     QTest::newRow("select into") << QStringList{QStringLiteral("create table 源 (%1)").arg(all),
                                                 QStringLiteral("insert into 源 (a, b) values (true, #13:14:15#)"),
                                                 QStringLiteral("select * into 类型 from 源")};
@@ -679,12 +735,18 @@ void ConnectionTest::timeOfDayColumn()
     const QString insert = QStringLiteral("insert into 人员 (姓名, 时刻) values (:n, :t)");
     db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("王五")}, {QStringLiteral("t"), QTime(7, 8, 9)}});
     db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("赵六")}, {QStringLiteral("t"), QTime(23, 0)}});
-    db_->execute(insert, {{QStringLiteral("n"), QStringLiteral("钱七")}, {QStringLiteral("t"), QDateTime(QDate(2018, 5, 6), QTime(10, 11, 12))}});
-    QCOMPARE(rows(*db_, QStringLiteral("select 姓名, 时刻, hour(时刻), minute(时刻) from 人员 where 时刻 = :t"), {{QStringLiteral("t"), QTime(7, 8, 9)}}),
+    db_->execute(insert,
+                 {{QStringLiteral("n"), QStringLiteral("钱七")},
+                  {QStringLiteral("t"), QDateTime(QDate(2018, 5, 6), QTime(10, 11, 12))}});
+    QCOMPARE(rows(*db_, QStringLiteral("select 姓名, 时刻, hour(时刻), minute(时刻) from 人员 where 时刻 = :t"),
+                  {{QStringLiteral("t"), QTime(7, 8, 9)}}),
              QStringLiteral("王五,07:08:09.000,7,8"));
-    QCOMPARE(rows(*db_, QStringLiteral("select 姓名, 时刻 & '' from 人员 where 时刻 > #12:00# and 时刻 < #23:59# and 姓名 <> '钱七'")),
+    QCOMPARE(rows(*db_,
+                  QStringLiteral(
+                      "select 姓名, 时刻 & '' from 人员 where 时刻 > #12:00# and 时刻 < #23:59# and 姓名 <> '钱七'")),
              QStringLiteral("赵六,23:00:00"));
-    QCOMPARE(rows(*db_, QStringLiteral("select 时刻 & '' from 人员 where 姓名 = '钱七'")), QStringLiteral("2018-05-06 10:11:12"));
+    QCOMPARE(rows(*db_, QStringLiteral("select 时刻 & '' from 人员 where 姓名 = '钱七'")),
+             QStringLiteral("2018-05-06 10:11:12"));
     Statement st = db_->prepare(QStringLiteral("select 时刻 from 人员 where 姓名 = '钱七'"));
     QVERIFY(st.step());
     QCOMPARE(st.value(0), QVariant(QDateTime(QDate(2018, 5, 6), QTime(10, 11, 12))));
@@ -751,7 +813,8 @@ void ConnectionTest::writerWaitsForAnotherWriter()
 
 void ConnectionTest::valuesByFieldType()
 {
-    Statement st = db_->prepare(QStringLiteral("select id, 姓名, 日期, 在职, 工资, 工资 * 2 as 双倍, count(*) from 人员 where id = 1 group by id, 姓名, 日期, 在职, 工资"));
+    Statement st = db_->prepare(QStringLiteral("select id, 姓名, 日期, 在职, 工资, 工资 * 2 as 双倍, count(*) from "
+                                               "人员 where id = 1 group by id, 姓名, 日期, 在职, 工资"));
     QVERIFY(st.step());
     QCOMPARE(st.columnInfo(0).type, FieldType::AutoInc);
     QVERIFY(st.columnInfo(0).primaryKey);
@@ -803,7 +866,8 @@ void ConnectionTest::killedDuringBulkInsertLeavesAllOrNothing()
         QVERIFY2(count == 0 || count == rowCount, qPrintable(QString::number(count)));
         (count == 0 ? none : all)++;
         if (count == rowCount)
-            QCOMPARE(c.scalar(QStringLiteral("select sum(n) from 批量")).toLongLong(), qint64(rowCount) * (rowCount + 1) / 2);
+            QCOMPARE(c.scalar(QStringLiteral("select sum(n) from 批量")).toLongLong(),
+                     qint64(rowCount) * (rowCount + 1) / 2);
     }
     QVERIFY(none > 0);
     QVERIFY(all > 0);

@@ -95,14 +95,18 @@ private Q_SLOTS:
 
 private:
     // The libraries a test body runs on: the file alone, or the file and then the server.
-    QList<Connection*> libraries() { return testsupport::onServer() ? QList<Connection*>{&file_, &db_} : QList<Connection*>{&db_}; }
+    QList<Connection*> libraries()
+    {
+        return testsupport::onServer() ? QList<Connection*>{&file_, &db_} : QList<Connection*>{&db_};
+    }
     // The library file: db_ itself, or on the server the file it is compared with.
     Connection& file() { return testsupport::onServer() ? file_ : db_; }
     void build(Connection& db);
     // Runs the statements, then the query, on the file and (on the server run) on the server,
     // each in a transaction rolled back after; checks the file's rows against `expected` and
     // the server's rows against the file's.
-    void checkOnBoth(const QStringList& statements, const QString& query, const Params& params, const QString& expected);
+    void checkOnBoth(const QStringList& statements, const QString& query, const Params& params,
+                     const QString& expected);
 
     QTemporaryDir dir_;
     Connection db_;   // the library under test
@@ -145,7 +149,8 @@ void JetDialectTest::build(Connection& db)
     // Texts whose order tells the rules apart: case, trailing blanks, a tab, GBK order against
     // code point order, the euro sign, characters GBK lacks (emoji, a rare character), Null.
     db.execute(QStringLiteral("Create Table TextOrder (K integer, Word varchar(20))"));
-    const char* const words[] = {"'b'", "'B  '", "'a'", "'中文'", "'啊'", "'😀'", "'䶮'", "'€'", "'x\t'", "'x'", "Null", "'Ab😀c'", "'ab中'", "''"};
+    const char* const words[] = {"'b'", "'B  '", "'a'", "'中文'", "'啊'",   "'😀'",    "'䶮'",
+                                 "'€'", "'x\t'", "'x'", "Null",   "'Ab😀c'", "'ab中'", "''"};
     int k = 0;
     for (const char* w : words)
         db.execute(QStringLiteral("insert into TextOrder values (%1, %2)").arg(++k).arg(QString::fromUtf8(w)));
@@ -173,8 +178,8 @@ void JetDialectTest::checkOnBoth(const QStringList& statements, const QString& q
             } catch (const DbError&) {
             }
             QFAIL(qPrintable(QStringLiteral("%1: %2\n%3\n%4")
-                                 .arg(db == &db_ ? QStringLiteral("library") : QStringLiteral("file"), e.message(), current,
-                                      translation)));
+                                 .arg(db == &db_ ? QStringLiteral("library") : QStringLiteral("file"), e.message(),
+                                      current, translation)));
         }
     }
     QCOMPARE(results.first(), expected);
@@ -194,18 +199,21 @@ void JetDialectTest::queries_data()
     };
     // Date literals, date values.
     row("iso date literal", "select 编号 from 设备 where 购买日期 = #2018-01-15#", "A001");
-    row("month-first date literal", "select 编号 from 设备 where 购买日期 >= #1/1/2018# and 购买日期 < #1/1/2019# order by id", "A001|a002");
+    row("month-first date literal",
+        "select 编号 from 设备 where 购买日期 >= #1/1/2018# and 购买日期 < #1/1/2019# order by id", "A001|a002");
     row("date literal with time", "select 编号 from 设备 where 购买日期 = #3/1/2018 10:30:00#", "a002");
     row("date literal with PM time", "select 编号 from 设备 where 购买日期 = #2018-03-01 10:30:00 AM#", "a002");
     row("date read back", "select 购买日期 from 设备 where id <= 2 order by id", "2018-01-15|2018-03-01 10:30:00");
-    row("between dates", "select 编号 from 设备 where 购买日期 between #2017-12-01# and #2018-01-31# order by id", "A001|B003");
+    row("between dates", "select 编号 from 设备 where 购买日期 between #2017-12-01# and #2018-01-31# order by id",
+        "A001|B003");
     // Booleans.
     row("true matches any non-zero", "select id from 设备 where 在用 = true order by id", "1|3");
     row("true on the left", "select id from 设备 where true = 在用 order by id", "1|3");
     row("false", "select id from 设备 where 在用 = false order by id", "2|5");
     row("not true", "select id from 设备 where 在用 <> true order by id", "2|5");
     row("true is stored as -1", "select id from 设备 where 在用 = -1", "1");
-    row("Boolean column reads as bool", "select 在用 from 设备 where id in (1, 2, 3, 4) order by id", "True|False|True|NULL");
+    row("Boolean column reads as bool", "select 在用 from 设备 where id in (1, 2, 3, 4) order by id",
+        "True|False|True|NULL");
     row("bare Boolean condition", "select id from 设备 where 在用 order by id", "1|3");
     row("not Boolean", "select id from 设备 where not 在用 order by id", "2|5");
     // Now and today.
@@ -234,7 +242,8 @@ void JetDialectTest::queries_data()
     row("And before Or", "select id from 设备 where id = 1 or id = 2 and 编号 = 'x' order by id", "1");
     // Functions.
     row("year month day", "select year(购买日期), month(购买日期), day(购买日期) from 设备 where id = 1", "2018,1,15");
-    row("hour minute second", "select hour(购买日期), minute(购买日期), second(购买日期) from 设备 where id = 2", "10,30,0");
+    row("hour minute second", "select hour(购买日期), minute(购买日期), second(购买日期) from 设备 where id = 2",
+        "10,30,0");
     row("DateDiff counts year boundaries", "select DateDiff('yyyy', #2017-12-31#, #2018-01-01#)", "1");
     row("DateDiff in days", "select DateDiff(\"d\", 购买日期, #2018-01-20#) from 设备 where id = 1", "5");
     row("DateDiff in months", "select DateDiff('m', #2018-01-31#, #2018-02-01#)", "1");
@@ -260,37 +269,48 @@ void JetDialectTest::queries_data()
     row("UCase LCase", "select UCase('ab'), LCase('CD')", "AB,cd");
     row("Format of a date", "select Format(购买日期, 'yyyy-mm-dd') from 设备 where id = 2", "2018-03-01");
     row("Format of a number", "select Format(1234.5, '0.00')", "1234.50");
-    row("Format of numbers no mask can show", "select Format(1e307, '0%'), Format(1e300, 'yyyy')",
-        "1E+307,1E+300");
+    row("Format of numbers no mask can show", "select Format(1e307, '0%'), Format(1e300, 'yyyy')", "1E+307,1E+300");
     row("Abs Int Fix", "select Abs(-2), Int(-2.5), Fix(-2.5)", "2,-3,-2");
     row("Round", "select Round(2.5), Round(3.5), Round(1.26, 1)", "2,4,1.3");
     row("dtoc ctod", "select dtoc(#2018-01-05#), ctod('01/05/18')", "01/05/18,2018-01-05");
-    row("function names ignore case", "select YEAR(购买日期), ucase('a'), LEFT$('ab', 1) from 设备 where id = 1", "2018,A,a");
-    row("nested functions", "select ltrim(str(YEAR(购买日期))) + ltrim(str(month(购买日期))) from 设备 where id = 1", "20181");
+    row("function names ignore case", "select YEAR(购买日期), ucase('a'), LEFT$('ab', 1) from 设备 where id = 1",
+        "2018,A,a");
+    row("nested functions", "select ltrim(str(YEAR(购买日期))) + ltrim(str(month(购买日期))) from 设备 where id = 1",
+        "20181");
     // Statements.
     row("TOP n", "select top 2 编号 from 设备 order by id", "A001|a002");
     row("TOP n with where", "SELECT TOP 1 编号 FROM 设备 WHERE 在用 = true ORDER BY id DESC", "B003");
     row("DISTINCT ignores case and trailing blanks", "select count(*) from (select distinct 部门 from 设备)", "3");
     row("DISTINCTROW", "select distinctrow 部门 from 设备 where id = 1", "办公室");
-    row("GROUP BY ignores case", "select 部门, count(*) from 设备 group by 部门 order by count(*) desc, 部门", "store,2|办公室,2|财务科,1");
-    row("comma join", "select 设备.编号, 部门表.负责人 from 设备, 部门表 where 设备.部门 = 部门表.名称 order by 设备.id",
+    row("GROUP BY ignores case", "select 部门, count(*) from 设备 group by 部门 order by count(*) desc, 部门",
+        "store,2|办公室,2|财务科,1");
+    row("comma join",
+        "select 设备.编号, 部门表.负责人 from 设备, 部门表 where 设备.部门 = 部门表.名称 order by 设备.id",
         "A001,张三|a002,李四|B003,张三");
-    row("comma join with aliases", "select t1.编号, t2.负责人 from 设备 t1, 部门表 as t2 where t1.部门 = t2.名称 and t1.id = 2",
-        "a002,李四");
-    row("inner join", "select a.编号 from 设备 a inner join 部门表 b on a.部门 = b.名称 where b.负责人 = '张三' order by a.id",
+    row("comma join with aliases",
+        "select t1.编号, t2.负责人 from 设备 t1, 部门表 as t2 where t1.部门 = t2.名称 and t1.id = 2", "a002,李四");
+    row("inner join",
+        "select a.编号 from 设备 a inner join 部门表 b on a.部门 = b.名称 where b.负责人 = '张三' order by a.id",
         "A001|B003");
-    row("left join", "select a.编号, b.负责人 from 设备 a left join 部门表 b on a.部门 = b.名称 where a.id in (2, 4) order by a.id",
+    row("left join",
+        "select a.编号, b.负责人 from 设备 a left join 部门表 b on a.部门 = b.名称 where a.id in (2, 4) order by a.id",
         "a002,李四|b004,NULL");
     row("nested join in parentheses",
-        "select a.编号 from (设备 a inner join 部门表 b on a.部门 = b.名称) inner join 设备 c on c.id = a.id where a.id = 1",
+        "select a.编号 from (设备 a inner join 部门表 b on a.部门 = b.名称) inner join 设备 c on c.id = a.id where "
+        "a.id = 1",
         "A001");
     row("IN subquery", "select 编号 from 设备 where 部门 in (select 名称 from 部门表 where 负责人 = '李四')", "a002");
     row("NOT IN list", "select id from 设备 where id not in (1, 2, 3)", "4|5");
-    row("EXISTS", "select count(*) from 部门表 t where exists (select * from 设备 where 部门 = t.名称 and 在用 = true)", "1");
+    row("EXISTS", "select count(*) from 部门表 t where exists (select * from 设备 where 部门 = t.名称 and 在用 = true)",
+        "1");
     row("subquery as a value", "select 编号 from 设备 where 价格 = (select max(价格) from 设备)", "A001");
     row("UNION", "select 名称 from 部门表 union select 部门 from 设备 where id = 4 order by 1", "store|办公室|财务科");
     row("HAVING", "select 部门 from 设备 group by 部门 having count(*) > 1 order by 部门", "store|办公室");
-    row("long IN list", ("select count(*) from 设备 where id in (" + QStringList(QList<QString>(3000, QStringLiteral("5"))).join(u',').toStdString() + ")").c_str(), "1");
+    row("long IN list",
+        ("select count(*) from 设备 where id in ("
+         + QStringList(QList<QString>(3000, QStringLiteral("5"))).join(u',').toStdString() + ")")
+            .c_str(),
+        "1");
     row("trailing semicolon", "select count(*) from 设备;", "5");
     row("tab and new lines", "select\tcount(*)\r\nfrom 设备\n", "5");
     // LIKE.
@@ -307,27 +327,35 @@ void JetDialectTest::queries_data()
     row("= ignores trailing blanks", "select id from 设备 where 名称 = 'ZEBRA' order by id", "4|5");
     row("order ignores case", "select 编号 from 设备 order by 编号", "A001|a002|B003|b004|C005");
     row("Chinese in GBK order", "select 名称 from 设备 where id <= 3 order by 名称", "打印机|电脑|扫描仪");
-    row("Chinese in GBK order, descending", "select 名称 from 设备 where id <= 3 order by 名称 desc", "扫描仪|电脑|打印机");
+    row("Chinese in GBK order, descending", "select 名称 from 设备 where id <= 3 order by 名称 desc",
+        "扫描仪|电脑|打印机");
     row("max of text", "select max(编号), max(名称) from 设备", "C005,扫描仪");
     row("min of text", "select min(名称) from 设备 where id <= 3", "打印机");
     row("< on text", "select count(*) from 设备 where 编号 < 'b'", "2");
     row("expression = ignores case", "select id from 设备 where trim(编号) = 'a001'", "1");
     row("expression IN ignores case", "select id from 设备 where Left(编号, 4) in ('a001', 'x')", "1");
-    row("expression ordered in GBK order", "select 名称 & '' from 设备 where id <= 3 order by 名称 & ''", "打印机|电脑|扫描仪");
-    row("GROUP BY an expression ignores case", "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", "3");
+    row("expression ordered in GBK order", "select 名称 & '' from 设备 where id <= 3 order by 名称 & ''",
+        "打印机|电脑|扫描仪");
+    row("GROUP BY an expression ignores case",
+        "select count(*) from (select Left(编号, 1) as k from 设备 group by Left(编号, 1))", "3");
     row("numbers still compare as numbers", "select count(*) from 设备 where 数量 * 1 > 2 and 10 > 数量 + 0", "1");
-    row("order with emoji, rare characters, the euro sign and Null", "select K from TextOrder order by Word, K", "11|14|3|13|12|1|2|10|9|8|5|4|7|6");
+    row("order with emoji, rare characters, the euro sign and Null", "select K from TextOrder order by Word, K",
+        "11|14|3|13|12|1|2|10|9|8|5|4|7|6");
     row("descending order", "select K from TextOrder order by Word desc, K", "6|7|4|5|8|9|10|1|2|12|13|3|14|11");
     row("max and min with emoji", "select max(Word), min(Word) from TextOrder", "😀,");
     row("equal texts by case and blanks", "select count(*) from TextOrder where Word = 'B'", "2");
     row("BETWEEN on text", "select K from TextOrder where Word between 'A' and 'b' order by K", "1|2|3|12|13");
     row("IN subquery on text", "select K from TextOrder where Word in (select 'AB中' from 部门表) order by K", "13");
-    row("names in another letter case", "select textorder.k from TEXTORDER where WORD = 'x' order by textorder.K", "10");
+    row("names in another letter case", "select textorder.k from TEXTORDER where WORD = 'x' order by textorder.K",
+        "10");
     row("numbers with Null first", "select id from 设备 order by 价格, id", "4|5|3|2|1");
     row("numbers with Null last descending", "select id from 设备 order by 购买日期 desc, id", "5|2|1|3|4");
     // Columns with Nulls, empty texts and numbers through functions and operators.
-    row("& of a date", "select 编号 & 购买日期 from 设备 where id <= 2 order by id", "A0012018-01-15|a0022018-03-01 10:30:00");
-    row("functions of columns", "select year(购买日期), month(购买日期), day(购买日期), hour(购买日期) from 设备 order by id", "2018,1,15,0|2018,3,1,10|2017,12,31,0|NULL,NULL,NULL,NULL|2019,6,30,8");
+    row("& of a date", "select 编号 & 购买日期 from 设备 where id <= 2 order by id",
+        "A0012018-01-15|a0022018-03-01 10:30:00");
+    row("functions of columns",
+        "select year(购买日期), month(购买日期), day(购买日期), hour(购买日期) from 设备 order by id",
+        "2018,1,15,0|2018,3,1,10|2017,12,31,0|NULL,NULL,NULL,NULL|2019,6,30,8");
     row("IIf over a column", "select IIf(数量 > 1, 'many', 'one') from 设备 order by id", "many|one|many|one|one");
     row("Nz of a memo", "select Nz(备注, '无') from 设备 order by id", "00123|无|memo|无|");
     row("Len of a number column", "select Len(数量) from 设备 order by id", "1|1|1|NULL|1");
@@ -368,13 +396,17 @@ void JetDialectTest::changes_data()
     row("DELETE * FROM", {"DELETE * FROM 设备 WHERE 部门 = 'store'"}, "select count(*) from 设备", "3");
     row("DELETE t.* FROM", {"delete 设备.* from 设备 where id > 1"}, "select count(*) from 设备", "1");
     row("DELETE with IN subqueries",
-        {"DELETE * FROM 设备 WHERE 部门 in (select 名称 from 部门表) and 名称 in (select 名称 from 设备 where 在用 = true)"},
+        {"DELETE * FROM 设备 WHERE 部门 in (select 名称 from 部门表) and 名称 in (select 名称 from 设备 where 在用 = "
+         "true)"},
         "select id from 设备 order by id", "2|4|5");
-    row("UPDATE with true", {"Update 设备 Set 在用 =True where id = 2"}, "select 在用 * 1 from 设备 where id = 2", "-1");
+    row("UPDATE with true", {"Update 设备 Set 在用 =True where id = 2"}, "select 在用 * 1 from 设备 where id = 2",
+        "-1");
     row("UPDATE with expressions", {"update 设备 set 价格 = 价格 * 2, 名称 = 名称 & '!' where id = 3"},
         "select 价格, 名称 from 设备 where id = 3", "1600,扫描仪!");
-    row("UPDATE of a qualified column", {"update 设备 set 设备.数量 = 9 where 设备.id = 1"}, "select 数量 from 设备 where id = 1", "9");
-    row("INSERT with double-quoted texts", {"insert into \"部门表\" (名称, 负责人) values (\"仓库\", \"\"\"王五\"\"\")"},
+    row("UPDATE of a qualified column", {"update 设备 set 设备.数量 = 9 where 设备.id = 1"},
+        "select 数量 from 设备 where id = 1", "9");
+    row("INSERT with double-quoted texts",
+        {"insert into \"部门表\" (名称, 负责人) values (\"仓库\", \"\"\"王五\"\"\")"},
         "select 负责人 from 部门表 where 名称 = '仓库'", "\"王五\"");
     row("INSERT with a password of two quotes", {"insert into 部门表 (名称, 负责人) values (\"x\", \"\"\"\"\"\")"},
         "select len(负责人), 负责人 from 部门表 where 名称 = 'x'", "2,\"\"");
@@ -393,12 +425,14 @@ void JetDialectTest::changes_data()
         {"SELECT 部门, sum(价格) as 求和, count(*) into TJTmp FROM 设备 Group by 部门"},
         "select 部门, 求和, Expr1000 from TJTmp order by 求和", "store,10,2|财务科,1200,1|办公室,5800.5,2");
     row("SELECT INTO with a parameterless year grouping",
-        {"SELECT ltrim(str(YEAR(购买日期))) as 年度 , sum(价格) as 求和 into TJTmp  FROM 设备 where 购买日期 is not null\n"
+        {"SELECT ltrim(str(YEAR(购买日期))) as 年度 , sum(价格) as 求和 into TJTmp  FROM 设备 where 购买日期 is not "
+         "null\n"
          "Group by ltrim(str(YEAR(购买日期)))"},
         "select 年度, 求和 from TJTmp order by 年度", "2017,800|2018,6200.5|2019,10");
     row("drop table", {"drop table 部门表"}, "select count(*) from 设备", "5");
-    row("create table with identity and insert", {"Create Table 新表 (id int IDENTITY(1,1) PRIMARY KEY, 名称 varchar(10) NULL)",
-                                                  "insert into 新表 (名称) values ('a')", "insert into 新表 (名称) values ('b')"},
+    row("create table with identity and insert",
+        {"Create Table 新表 (id int IDENTITY(1,1) PRIMARY KEY, 名称 varchar(10) NULL)",
+         "insert into 新表 (名称) values ('a')", "insert into 新表 (名称) values ('b')"},
         "select id, 名称 from 新表 order by id", "1,a|2,b");
 }
 
@@ -413,13 +447,14 @@ void JetDialectTest::changes()
 void JetDialectTest::resultColumnNames()
 {
     for (Connection* db : libraries()) {
-        Statement st = db->prepare(QStringLiteral(
-            "select 编号, t.名称, count(*), max(价格) as 最高, 数量 数目, 价格 * 2 from 设备 t group by 编号, t.名称, 数量, 价格"));
+        Statement st = db->prepare(QStringLiteral("select 编号, t.名称, count(*), max(价格) as 最高, 数量 数目, 价格 * "
+                                                  "2 from 设备 t group by 编号, t.名称, 数量, 价格"));
         QStringList names;
         for (int i = 0; i < st.columnCount(); ++i)
             names << st.columnName(i);
-        QCOMPARE(names, (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("Expr1000"),
-                                     QStringLiteral("最高"), QStringLiteral("数目"), QStringLiteral("Expr1001")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("Expr1000"),
+                              QStringLiteral("最高"), QStringLiteral("数目"), QStringLiteral("Expr1001")}));
         const ColumnInfo code = st.columnInfo(0);
         QCOMPARE(code.type, FieldType::String);
         QCOMPARE(code.size, 10);
@@ -436,7 +471,8 @@ void JetDialectTest::columnTypes_data()
     QTest::addColumn<QString>("declared");
     QTest::addColumn<QString>("storedAs"); // storage class of the text '00123'; empty: not checked
     auto row = [](const char* type, FieldType ft, int size, const char* declared, const char* storedAs) {
-        QTest::newRow(type) << QString::fromUtf8(type) << ft << size << QString::fromUtf8(declared) << QString::fromUtf8(storedAs);
+        QTest::newRow(type) << QString::fromUtf8(type) << ft << size << QString::fromUtf8(declared)
+                            << QString::fromUtf8(storedAs);
     };
     row("varchar(50)", FieldType::String, 50, "VARCHAR(50)", "text");
     row("char(10)", FieldType::FixedChar, 10, "CHAR(10)", "text");
@@ -477,7 +513,10 @@ void JetDialectTest::columnTypes()
     QFETCH(QString, declared);
     QFETCH(QString, storedAs);
     auto shape = [](FieldType t, int n, const QString& d, bool autoIncrement) {
-        return QStringLiteral("type %1, size %2, %3%4").arg(int(t)).arg(n).arg(d, autoIncrement ? QStringLiteral(", auto") : QString());
+        return QStringLiteral("type %1, size %2, %3%4")
+            .arg(int(t))
+            .arg(n)
+            .arg(d, autoIncrement ? QStringLiteral(", auto") : QString());
     };
     for (Connection* db : libraries()) {
         DialectRollback rollback{db};
@@ -536,58 +575,74 @@ void JetDialectTest::creationDialects_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("columns");
     // Statements of the three creation dialects, as the system writes them.
-    QTest::newRow("J users") << QStringLiteral("Create Table USYS_USERS (\nid int IDENTITY(1,1) PRIMARY KEY,\nuid varchar(16) NULL,\n"
-                                               "pwd varchar(8) NULL,\nulevel varchar(1) NULL,\nugroup varchar(20) NULL,\n"
-                                               "descrip varchar(10) NULL)")
+    QTest::newRow("J users") << QStringLiteral(
+        "Create Table USYS_USERS (\nid int IDENTITY(1,1) PRIMARY KEY,\nuid varchar(16) NULL,\n"
+        "pwd varchar(8) NULL,\nulevel varchar(1) NULL,\nugroup varchar(20) NULL,\n"
+        "descrip varchar(10) NULL)")
                              << 6;
-    QTest::newRow("J dotab") << QStringLiteral("Create Table USYS_DOTAB ([Tableid] int IDENTITY(1, 1), TableName varchar(100) NULL, "
-                                               "AppName varchar(50) NULL, DotName varchar(100) NULL)")
+    QTest::newRow("J dotab") << QStringLiteral(
+        "Create Table USYS_DOTAB ([Tableid] int IDENTITY(1, 1), TableName varchar(100) NULL, "
+        "AppName varchar(50) NULL, DotName varchar(100) NULL)")
                              << 4;
-    QTest::newRow("J log") << QStringLiteral("Create Table USYS_LOG (编号 int IDENTITY (1, 1),应用名称 varchar(50) NULL,"
-                                             "类型 varchar(10) NULL,用户 varchar(10) NULL,日期 DateTime NULL,时间 varchar(20) NULL)")
+    QTest::newRow("J log") << QStringLiteral(
+        "Create Table USYS_LOG (编号 int IDENTITY (1, 1),应用名称 varchar(50) NULL,"
+        "类型 varchar(10) NULL,用户 varchar(10) NULL,日期 DateTime NULL,时间 varchar(20) NULL)")
                            << 6;
-    QTest::newRow("J inform") << QStringLiteral("Create Table USYS_INFORM (ID int IDENTITY (1, 1), Title varchar(40) NULL, "
-                                                "Content text NULL, Editor varchar(16) NULL, InformDate DateTime NULL, "
-                                                "ShareMemo Text NULL, attatch image NULL, attatchFilename char(50) NULL)")
+    QTest::newRow("J inform") << QStringLiteral(
+        "Create Table USYS_INFORM (ID int IDENTITY (1, 1), Title varchar(40) NULL, "
+        "Content text NULL, Editor varchar(16) NULL, InformDate DateTime NULL, "
+        "ShareMemo Text NULL, attatch image NULL, attatchFilename char(50) NULL)")
                               << 8;
-    QTest::newRow("J download") << QStringLiteral("Create Table USYS_DOWNLOAD ([address] varchar(20) NULL, [port] varchar(20) NULL, "
-                                                  "username varchar(20) NULL, [password] varchar(20) NULL)")
+    QTest::newRow("J download") << QStringLiteral(
+        "Create Table USYS_DOWNLOAD ([address] varchar(20) NULL, [port] varchar(20) NULL, "
+        "username varchar(20) NULL, [password] varchar(20) NULL)")
                                 << 4;
-    QTest::newRow("J dict part") << QStringLiteral("Create Table USYS_DICT (id int IDENTITY(1, 1) PRIMARY KEY, EField varchar(20) NULL, "
-                                                   "Type varchar(8) NULL, Range text NULL, IsNull bit NULL, Maxvalue float NULL, "
-                                                   "readonly bit NULL, FromTableSQL Char(255) NULL, IntervalDay integer NULL)")
+    QTest::newRow("J dict part") << QStringLiteral(
+        "Create Table USYS_DICT (id int IDENTITY(1, 1) PRIMARY KEY, EField varchar(20) NULL, "
+        "Type varchar(8) NULL, Range text NULL, IsNull bit NULL, Maxvalue float NULL, "
+        "readonly bit NULL, FromTableSQL Char(255) NULL, IntervalDay integer NULL)")
                                  << 9;
-    QTest::newRow("P users") << QStringLiteral("Create Table USYS_USERS (id AUTOINC, uid char(16), pwd char(8), ulevel char(1), "
-                                               "ugroup char(20), descrip char(10))")
+    QTest::newRow("P users") << QStringLiteral(
+        "Create Table USYS_USERS (id AUTOINC, uid char(16), pwd char(8), ulevel char(1), "
+        "ugroup char(20), descrip char(10))")
                              << 6;
     QTest::newRow("P dict") << QStringLiteral(
         "Create Table USYS_DICT (id AUTOINC, EField char(20), Type char(8), FieldSize integer, Fieldkey char(1), "
-        "Cfield char(20), EqualField char(40), TableName char(100), Range BLOB(100,1), IsNull boolean, AutoAdd boolean, "
-        "isUnique boolean, readonly bit NULL, choosegrid bit NULL, IsDefine integer, RField Char(20), childField Char(20), "
+        "Cfield char(20), EqualField char(40), TableName char(100), Range BLOB(100,1), IsNull boolean, AutoAdd "
+        "boolean, "
+        "isUnique boolean, readonly bit NULL, choosegrid bit NULL, IsDefine integer, RField Char(20), childField "
+        "Char(20), "
         "DocFile boolean, FromTable char(100), FromFieldName char(50), DefaultValue char(100), ChooseInput boolean, "
         "Maxvalue float, Minvalue float, Radio boolean, CountFlag Boolean, DisplayFormat char(20), Digit char(1), "
         "choosewindow bit)") << 29;
-    QTest::newRow("P inform") << QStringLiteral("Create Table USYS_INFORM (ID AUTOINC, Title char(40), Content Blob(0), Editor char(16), "
-                                                "InformDate Date, ShareMemo Blob(0), attatch image NULL, attatchFilename char(50) NULL)")
+    QTest::newRow("P inform") << QStringLiteral(
+        "Create Table USYS_INFORM (ID AUTOINC, Title char(40), Content Blob(0), Editor char(16), "
+        "InformDate Date, ShareMemo Blob(0), attatch image NULL, attatchFilename char(50) NULL)")
                               << 8;
-    QTest::newRow("P log") << QStringLiteral("Create Table USYS_LOG (编号 AUTOINC, 应用名称 char(50), 类型 char(10), 用户 char(10), "
-                                             "日期 Date, 时间 char(20))")
+    QTest::newRow("P log") << QStringLiteral(
+        "Create Table USYS_LOG (编号 AUTOINC, 应用名称 char(50), 类型 char(10), 用户 char(10), "
+        "日期 Date, 时间 char(20))")
                            << 6;
-    QTest::newRow("C dict part") << QStringLiteral("Create Table USYS_DICT(id IDENTITY(1,1), EField char(20), Range text, IsNull bit, "
-                                                   "Maxvalue float, DisplayFormat char(20), choosewindow bit)")
+    QTest::newRow("C dict part") << QStringLiteral(
+        "Create Table USYS_DICT(id IDENTITY(1,1), EField char(20), Range text, IsNull bit, "
+        "Maxvalue float, DisplayFormat char(20), choosewindow bit)")
                                  << 7;
-    QTest::newRow("C system part") << QStringLiteral("Create Table USYS_SYSTEM(id IDENTITY(1,1) PRIMARY KEY, parent Char(50), "
-                                                     "FirstFieldlist Text, CreateDate DateTime, ShareFlag bit, GroupText Char(80), "
-                                                     "DetailTable bit NULL, ReportTitle char(50))")
+    QTest::newRow("C system part") << QStringLiteral(
+        "Create Table USYS_SYSTEM(id IDENTITY(1,1) PRIMARY KEY, parent Char(50), "
+        "FirstFieldlist Text, CreateDate DateTime, ShareFlag bit, GroupText Char(80), "
+        "DetailTable bit NULL, ReportTitle char(50))")
                                    << 8;
-    QTest::newRow("DBStru Jet") << QStringLiteral("Create Table USYS_DBStru (id AUTOINCREMENT, tablename char(30), EField char(30), "
-                                                  "Type char(20), fieldsize integer)")
+    QTest::newRow("DBStru Jet") << QStringLiteral(
+        "Create Table USYS_DBStru (id AUTOINCREMENT, tablename char(30), EField char(30), "
+        "Type char(20), fieldsize integer)")
                                 << 5;
-    QTest::newRow("DBStru server") << QStringLiteral("Create Table USYS_DBStru (id  [int] IDENTITY (1, 1) NOT NULL, tablename char(30), "
-                                                     "EField char(30), Type char(20), fieldsize integer)")
+    QTest::newRow("DBStru server") << QStringLiteral(
+        "Create Table USYS_DBStru (id  [int] IDENTITY (1, 1) NOT NULL, tablename char(30), "
+        "EField char(30), Type char(20), fieldsize integer)")
                                    << 5;
     QTest::newRow("table manager new table") << QStringLiteral("Create Table 新建表 (\nid AUTOINCREMENT\n)") << 1;
-    QTest::newRow("statistics range table") << QStringLiteral("Create Table tjtmp1 (\n分类 varchar(20), \n计数 varchar(10)\n)") << 2;
+    QTest::newRow("statistics range table")
+        << QStringLiteral("Create Table tjtmp1 (\n分类 varchar(20), \n计数 varchar(10)\n)") << 2;
     QTest::newRow("backup table") << QStringLiteral("Create Table usys_backup (backupdate datetime)") << 1;
 }
 
@@ -618,24 +673,31 @@ void JetDialectTest::systemStatements_data()
     auto row = [](const char* name, const char* sql, QStringList params, const char* expected) {
         QTest::newRow(name) << QString::fromUtf8(sql) << params << QString::fromUtf8(expected);
     };
-    row("login check", "SELECT UId,ULevel,UGroup from  usys_Users where (UId =:UserId) and (pwd =:Password or pwd =:Password1)",
+    row("login check",
+        "SELECT UId,ULevel,UGroup from  usys_Users where (UId =:UserId) and (pwd =:Password or pwd =:Password1)",
         {"UserId=admin", "Password=x", "Password1="}, "admin,0,NULL");
-    row("empty password", "SELECT UId,ULevel from  usys_Users where UId =:UserId and (pwd is null or pwd= '')", {"UserId=ADMIN"},
-        "admin,0");
+    row("empty password", "SELECT UId,ULevel from  usys_Users where UId =:UserId and (pwd is null or pwd= '')",
+        {"UserId=ADMIN"}, "admin,0");
     row("count", "SELECT count(*) FROM  usys_Users ", {}, "2");
     row("order by", "SELECT uid FROM  usys_users order by Ulevel ", {}, "admin|user");
-    row("upper-case table name", "Select * from usys_USERS where uid=:hostid ", {"hostid=user"}, "2,user,\"\",1,NULL,NULL");
+    row("upper-case table name", "Select * from usys_USERS where uid=:hostid ", {"hostid=user"},
+        "2,user,\"\",1,NULL,NULL");
     row("inform subquery",
-        "Select * from usys_inform  where id in (select id from usys_inform1  where Username = 'admin' and AlreadyRead =0) "
+        "Select * from usys_inform  where id in (select id from usys_inform1  where Username = 'admin' and AlreadyRead "
+        "=0) "
         "order by ID desc ",
         {}, "1,通知,NULL,admin");
-    row("inform alias", "Select ID from usys_inform1 T where UserName =:hostName and AlreadyRead =:Ready and id  in (select id from usys_inform)",
+    row("inform alias",
+        "Select ID from usys_inform1 T where UserName =:hostName and AlreadyRead =:Ready and id  in (select id from "
+        "usys_inform)",
         {"hostName=admin", "Ready=0"}, "1");
-    row("log insert with date", "insert into usys_log(应用名称,类型,用户,日期,时间) values (:a, '进入', :u, :d, '10:00:00')",
+    row("log insert with date",
+        "insert into usys_log(应用名称,类型,用户,日期,时间) values (:a, '进入', :u, :d, '10:00:00')",
         {"a=设备", "u=admin", "d=2018-01-02"}, "");
-    row("distinct with not-equal", "select distinct uid from usys_users where ulevel<>'' and ulevel<>'3' order by uid", {},
-        "admin|user");
-    row("semicolon", "select id, uid from usys_users where (uid='danwei' or uid='user') and  ugroup is null order by uid;", {},
+    row("distinct with not-equal", "select distinct uid from usys_users where ulevel<>'' and ulevel<>'3' order by uid",
+        {}, "admin|user");
+    row("semicolon",
+        "select id, uid from usys_users where (uid='danwei' or uid='user') and  ugroup is null order by uid;", {},
         "2,user");
     row("ColumnUsable", "select count(*) from usys_users where ugroup <>null", {}, "0");
 }
@@ -646,8 +708,9 @@ void JetDialectTest::systemStatements()
     QFETCH(QStringList, params);
     QFETCH(QString, expected);
     const QStringList setup = {
-        QStringLiteral("Create Table USYS_USERS (id int IDENTITY(1,1) PRIMARY KEY, uid varchar(16) NULL, "
-                       "pwd varchar(8) NULL, ulevel varchar(1) NULL, ugroup varchar(20) NULL, descrip varchar(10) NULL)"),
+        QStringLiteral(
+            "Create Table USYS_USERS (id int IDENTITY(1,1) PRIMARY KEY, uid varchar(16) NULL, "
+            "pwd varchar(8) NULL, ulevel varchar(1) NULL, ugroup varchar(20) NULL, descrip varchar(10) NULL)"),
         QStringLiteral("insert into USYS_USERS(uid,ulevel,pwd,descrip) Values('admin' ,'0','','系统用户')"),
         QStringLiteral("insert into \"USYS_USERS\" (uid,ulevel,pwd) values (\"user\",\"1\",\"\"\"\"\"\")"),
         QStringLiteral("Create Table USYS_INFORM (ID int IDENTITY (1, 1), Title varchar(40) NULL, Content text NULL, "
@@ -655,8 +718,9 @@ void JetDialectTest::systemStatements()
         QStringLiteral("Create Table USYS_INFORM1 (ID integer, UserName varchar(20) NULL, AlreadyRead bit NULL)"),
         QStringLiteral("insert into usys_inform (Title, Editor) values ('通知', 'admin')"),
         QStringLiteral("insert into usys_inform1 (ID, UserName, AlreadyRead) values (1, 'admin', false)"),
-        QStringLiteral("Create Table USYS_LOG (编号 int IDENTITY (1, 1),应用名称 varchar(50) NULL,类型 varchar(10) NULL,"
-                       "用户 varchar(10) NULL,日期 DateTime NULL,时间 varchar(20) NULL)"),
+        QStringLiteral(
+            "Create Table USYS_LOG (编号 int IDENTITY (1, 1),应用名称 varchar(50) NULL,类型 varchar(10) NULL,"
+            "用户 varchar(10) NULL,日期 DateTime NULL,时间 varchar(20) NULL)"),
     };
     Params p;
     for (const QString& kv : params)
@@ -673,13 +737,16 @@ void JetDialectTest::alterTableKeepsRowsIndexesAndCounter()
         // one and dropped at the end.
         if (onFile)
             db->beginTransaction();
-        db->execute(QStringLiteral("create table 变更 (id counter, 代码 varchar(10) not null, 数 integer, 标志 integer, 备注 memo, "
-                                   "constraint u1 unique (代码))"));
+        db->execute(QStringLiteral(
+            "create table 变更 (id counter, 代码 varchar(10) not null, 数 integer, 标志 integer, 备注 memo, "
+            "constraint u1 unique (代码))"));
         db->execute(QStringLiteral("create index 变更_数 on 变更 (数)"));
         db->execute(QStringLiteral("create view 变更视图 as select 代码 from 变更"));
         for (int i = 1; i <= 4; ++i)
             db->execute(QStringLiteral("insert into 变更 (代码, 数, 标志, 备注) values (:c, :n, :f, '0012')"),
-                        {{QStringLiteral("c"), QStringLiteral("C%1").arg(i)}, {QStringLiteral("n"), i * 10}, {QStringLiteral("f"), i % 2 * 5}});
+                        {{QStringLiteral("c"), QStringLiteral("C%1").arg(i)},
+                         {QStringLiteral("n"), i * 10},
+                         {QStringLiteral("f"), i % 2 * 5}});
         db->execute(QStringLiteral("delete from 变更 where id = 4")); // the counter stays at 4
 
         db->execute(QStringLiteral("alter table 变更 alter column 数 varchar(20)"));
@@ -690,25 +757,32 @@ void JetDialectTest::alterTableKeepsRowsIndexesAndCounter()
         QStringList names;
         for (const ColumnInfo& c : db->columns(QStringLiteral("变更")))
             names << c.name + u':' + c.declaredType;
-        QCOMPARE(names, (QStringList{QStringLiteral("id:COUNTER"), QStringLiteral("代码:VARCHAR(10)"), QStringLiteral("数:VARCHAR(20)"),
-                                     QStringLiteral("标志:BIT"), QStringLiteral("新列:DATETIME")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("id:COUNTER"), QStringLiteral("代码:VARCHAR(10)"),
+                              QStringLiteral("数:VARCHAR(20)"), QStringLiteral("标志:BIT"),
+                              QStringLiteral("新列:DATETIME")}));
         QCOMPARE(rows(*db, QStringLiteral("select id, 代码, 数, 标志, 新列 from 变更 order by id")),
                  QStringLiteral("1,C1,10,True,NULL|2,C2,20,False,NULL|3,C3,30,True,NULL"));
         if (onFile) // the storage class SQLite gives the value
-            QCOMPARE(db->scalar(QStringLiteral("select typeof(数) from 变更 where id = 1")).toString(), QStringLiteral("text"));
+            QCOMPARE(db->scalar(QStringLiteral("select typeof(数) from 变更 where id = 1")).toString(),
+                     QStringLiteral("text"));
         if (!onFile)
             QEXPECT_FAIL("", "a whole-number column changed to Yes/No on the server keeps its numbers", Continue);
         QCOMPARE(db->scalar(QStringLiteral("select 标志 * 1 from 变更 where id = 1")).toInt(), -1);
         // Index (as the file's table rebuild keeps it), unique constraint, NOT NULL, view and
         // counter survive.
         if (onFile)
-            QCOMPARE(db->scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '变更_数'")).toInt(), 1);
+            QCOMPARE(db->scalar(QStringLiteral(
+                                    "select count(*) from sqlite_master where type = 'index' and name = '变更_数'"))
+                         .toInt(),
+                     1);
         QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("insert into 变更 (代码) values ('C1')")));
         QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("insert into 变更 (数) values ('x')")));
         QCOMPARE(rows(*db, QStringLiteral("select 代码 from 变更视图 where 代码 = 'c2'")), QStringLiteral("C2"));
         db->execute(QStringLiteral("insert into 变更 (代码) values ('C5')"));
         if (!onFile)
-            QEXPECT_FAIL("", "a refused insert on the server uses up an autonumber (its sequence is not rolled back)", Continue);
+            QEXPECT_FAIL("", "a refused insert on the server uses up an autonumber (its sequence is not rolled back)",
+                         Continue);
         QCOMPARE(db->lastInsertId(), 5);
         QCOMPARE(db->primaryKey(QStringLiteral("变更")), QStringLiteral("id"));
 
@@ -733,7 +807,10 @@ void JetDialectTest::alterTableKeepsRowsIndexesAndCounter()
         // Dropping an indexed column drops its index.
         db->execute(QStringLiteral("alter table 变更 drop column 数"));
         if (onFile)
-            QCOMPARE(db->scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '变更_数'")).toInt(), 0);
+            QCOMPARE(db->scalar(QStringLiteral(
+                                    "select count(*) from sqlite_master where type = 'index' and name = '变更_数'"))
+                         .toInt(),
+                     0);
         if (onFile) {
             db->rollback();
         } else {
@@ -750,28 +827,50 @@ void JetDialectTest::alterTableForms_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("declared");
     // As the table manager and the upgrade routines write them.
-    QTest::newRow("add varchar null") << QStringLiteral("alter table 表 add F  varchar(20)  null") << "F" << "VARCHAR(20)";
-    QTest::newRow("add text") << QStringLiteral("alter table 表  add F  text null") << "F" << "MEMO";
-    QTest::newRow("add DateTime") << QStringLiteral("alter table 表  add F DateTime  null") << "F" << "DATETIME";
-    QTest::newRow("add integer") << QStringLiteral("alter table 表  add F  integer null") << "F" << "INTEGER";
-    QTest::newRow("add float") << QStringLiteral("alter table 表  add F  float  null") << "F" << "FLOAT";
-    QTest::newRow("add Currency") << QStringLiteral("alter table 表  add F  Currency  null") << "F" << "CURRENCY";
-    QTest::newRow("add bit") << QStringLiteral("alter table  表 add F  bit  null") << "F" << "BIT";
-    QTest::newRow("add image") << QStringLiteral("alter table 表  add F  image") << "F" << "IMAGE";
-    QTest::newRow("add column keyword") << QStringLiteral("alter table 表 add column F char(255) null") << "F" << "CHAR(255)";
-    QTest::newRow("add bracketed") << QStringLiteral("alter table [表] add [F G] char(4) null") << "F G" << "CHAR(4)";
-    QTest::newRow("add counter") << QStringLiteral("alter table 表 add F counter") << "F" << "COUNTER";
-    QTest::newRow("alter to varchar") << QStringLiteral("alter table 表   alter column 名  varchar(30)") << "名" << "VARCHAR(30)";
-    QTest::newRow("alter to Memo") << QStringLiteral("alter table 表   alter column 名 Memo") << "名" << "MEMO";
-    QTest::newRow("alter to Time") << QStringLiteral("alter table 表   alter column 名 Time") << "名" << "TIME";
-    QTest::newRow("alter to Short") << QStringLiteral("alter table 表   alter column 数 Short") << "数" << "SMALLINT";
-    QTest::newRow("alter to Double") << QStringLiteral("alter table 表   alter column 数 Double") << "数" << "DOUBLE";
-    QTest::newRow("alter to Currency") << QStringLiteral("alter table 表   alter column 数 Currency") << "数" << "CURRENCY";
-    QTest::newRow("alter to bit") << QStringLiteral("alter table 表   alter column 数 bit") << "数" << "BIT";
-    QTest::newRow("alter to blob") << QStringLiteral("alter table 表   alter column 名 blob") << "名" << "BLOB";
-    QTest::newRow("alter without column") << QStringLiteral("alter table 表 alter 名 char(8)") << "名" << "CHAR(8)";
-    QTest::newRow("drop column") << QStringLiteral("alter table 表   drop column 名") << "名" << "";
-    QTest::newRow("drop without column") << QStringLiteral("alter table 表 drop 数") << "数" << "";
+    QTest::newRow("add varchar null") << QStringLiteral("alter table 表 add F  varchar(20)  null") << "F"
+                                      << "VARCHAR(20)";
+    QTest::newRow("add text") << QStringLiteral("alter table 表  add F  text null") << "F"
+                              << "MEMO";
+    QTest::newRow("add DateTime") << QStringLiteral("alter table 表  add F DateTime  null") << "F"
+                                  << "DATETIME";
+    QTest::newRow("add integer") << QStringLiteral("alter table 表  add F  integer null") << "F"
+                                 << "INTEGER";
+    QTest::newRow("add float") << QStringLiteral("alter table 表  add F  float  null") << "F"
+                               << "FLOAT";
+    QTest::newRow("add Currency") << QStringLiteral("alter table 表  add F  Currency  null") << "F"
+                                  << "CURRENCY";
+    QTest::newRow("add bit") << QStringLiteral("alter table  表 add F  bit  null") << "F"
+                             << "BIT";
+    QTest::newRow("add image") << QStringLiteral("alter table 表  add F  image") << "F"
+                               << "IMAGE";
+    QTest::newRow("add column keyword") << QStringLiteral("alter table 表 add column F char(255) null") << "F"
+                                        << "CHAR(255)";
+    QTest::newRow("add bracketed") << QStringLiteral("alter table [表] add [F G] char(4) null") << "F G"
+                                   << "CHAR(4)";
+    QTest::newRow("add counter") << QStringLiteral("alter table 表 add F counter") << "F"
+                                 << "COUNTER";
+    QTest::newRow("alter to varchar") << QStringLiteral("alter table 表   alter column 名  varchar(30)") << "名"
+                                      << "VARCHAR(30)";
+    QTest::newRow("alter to Memo") << QStringLiteral("alter table 表   alter column 名 Memo") << "名"
+                                   << "MEMO";
+    QTest::newRow("alter to Time") << QStringLiteral("alter table 表   alter column 名 Time") << "名"
+                                   << "TIME";
+    QTest::newRow("alter to Short") << QStringLiteral("alter table 表   alter column 数 Short") << "数"
+                                    << "SMALLINT";
+    QTest::newRow("alter to Double") << QStringLiteral("alter table 表   alter column 数 Double") << "数"
+                                     << "DOUBLE";
+    QTest::newRow("alter to Currency") << QStringLiteral("alter table 表   alter column 数 Currency") << "数"
+                                       << "CURRENCY";
+    QTest::newRow("alter to bit") << QStringLiteral("alter table 表   alter column 数 bit") << "数"
+                                  << "BIT";
+    QTest::newRow("alter to blob") << QStringLiteral("alter table 表   alter column 名 blob") << "名"
+                                   << "BLOB";
+    QTest::newRow("alter without column") << QStringLiteral("alter table 表 alter 名 char(8)") << "名"
+                                          << "CHAR(8)";
+    QTest::newRow("drop column") << QStringLiteral("alter table 表   drop column 名") << "名"
+                                 << "";
+    QTest::newRow("drop without column") << QStringLiteral("alter table 表 drop 数") << "数"
+                                         << "";
 }
 
 void JetDialectTest::alterTableForms()
@@ -807,25 +906,44 @@ void JetDialectTest::alterTableForms()
 void JetDialectTest::mangledStatementsFailCleanly()
 {
     QStringList seeds;
-    seeds << QStringLiteral("select top 2 编号, [规格(型号)/说明] from 设备 where 购买日期 >= #1/1/2018# and 在用 = true order by id")
-          << QStringLiteral("SELECT 部门, sum(价格) as 求和 into TJTmp FROM 设备 where 名称 like '电*' Group by 部门")
-          << QStringLiteral("update 设备 set 名称 = 名称 & 'x' + \"y\", 价格 = 价格 \\ 2 mod 3 ^ 2 where id in (select id from 设备)")
-          << QStringLiteral("insert into \"部门表\" (名称, 负责人) values (\"a\", IIf(1 > 2, Nz(Null, 'b'), DateAdd('d', 1, Now)))")
-          << QStringLiteral("DELETE * FROM 设备 WHERE 部门 in (select 名称 from 部门表) and not 编号 like 'A?0#'")
-          << QStringLiteral("Create Table 新 (id int IDENTITY(1,1) PRIMARY KEY, a varchar(10) NULL, b BLOB(100,1), c DateTime)")
-          << QStringLiteral("alter table 设备 alter column 数量 Short")
-          << QStringLiteral("select a.编号 from (设备 a inner join 部门表 b on a.部门 = b.名称) left join 设备 c on c.id = a.id")
-          << QStringLiteral("select count(*) from 设备 where 编号 = :code and 名称 <> 'a:b' and 购买日期 <> #2018-01-01 10:30:00#");
+    seeds
+        << QStringLiteral("select top 2 编号, [规格(型号)/说明] from 设备 where 购买日期 >= #1/1/2018# and 在用 = true "
+                          "order by id")
+        << QStringLiteral("SELECT 部门, sum(价格) as 求和 into TJTmp FROM 设备 where 名称 like '电*' Group by 部门")
+        << QStringLiteral("update 设备 set 名称 = 名称 & 'x' + \"y\", 价格 = 价格 \\ 2 mod 3 ^ 2 where id in (select "
+                          "id from 设备)")
+        << QStringLiteral(
+               "insert into \"部门表\" (名称, 负责人) values (\"a\", IIf(1 > 2, Nz(Null, 'b'), DateAdd('d', 1, Now)))")
+        << QStringLiteral("DELETE * FROM 设备 WHERE 部门 in (select 名称 from 部门表) and not 编号 like 'A?0#'")
+        << QStringLiteral(
+               "Create Table 新 (id int IDENTITY(1,1) PRIMARY KEY, a varchar(10) NULL, b BLOB(100,1), c DateTime)")
+        << QStringLiteral("alter table 设备 alter column 数量 Short")
+        << QStringLiteral(
+               "select a.编号 from (设备 a inner join 部门表 b on a.部门 = b.名称) left join 设备 c on c.id = a.id")
+        << QStringLiteral(
+               "select count(*) from 设备 where 编号 = :code and 名称 <> 'a:b' and 购买日期 <> #2018-01-01 10:30:00#");
     static const QStringList pieces = {
-        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("["), QStringLiteral("]"), QStringLiteral("'"),
-        QStringLiteral("\""), QStringLiteral("#"), QStringLiteral(":"), QStringLiteral(","), QStringLiteral(";"),
-        QStringLiteral("*"), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("/"), QStringLiteral("\\"),
-        QStringLiteral("&"), QStringLiteral("^"), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(" select "),
-        QStringLiteral(" from "), QStringLiteral(" where "), QStringLiteral(" into "), QStringLiteral(" top "),
-        QStringLiteral(" not "), QStringLiteral(" and "), QStringLiteral(" in "), QStringLiteral(" like "),
-        QStringLiteral(" null "), QStringLiteral(" true "), QStringLiteral("1"), QStringLiteral("#13/45/2018#"),
-        QStringLiteral(" 设备 "), QStringLiteral(" mod "), QStringLiteral(" union "), QStringLiteral(" identity(1,1) "),
-        QStringLiteral("\t"), QStringLiteral("/*"), QStringLiteral("--"), QStringLiteral("\xe9"), QString(QChar(0)),
+        QStringLiteral("("),       QStringLiteral(")"),
+        QStringLiteral("["),       QStringLiteral("]"),
+        QStringLiteral("'"),       QStringLiteral("\""),
+        QStringLiteral("#"),       QStringLiteral(":"),
+        QStringLiteral(","),       QStringLiteral(";"),
+        QStringLiteral("*"),       QStringLiteral("+"),
+        QStringLiteral("-"),       QStringLiteral("/"),
+        QStringLiteral("\\"),      QStringLiteral("&"),
+        QStringLiteral("^"),       QStringLiteral("="),
+        QStringLiteral("<>"),      QStringLiteral(" select "),
+        QStringLiteral(" from "),  QStringLiteral(" where "),
+        QStringLiteral(" into "),  QStringLiteral(" top "),
+        QStringLiteral(" not "),   QStringLiteral(" and "),
+        QStringLiteral(" in "),    QStringLiteral(" like "),
+        QStringLiteral(" null "),  QStringLiteral(" true "),
+        QStringLiteral("1"),       QStringLiteral("#13/45/2018#"),
+        QStringLiteral(" 设备 "),  QStringLiteral(" mod "),
+        QStringLiteral(" union "), QStringLiteral(" identity(1,1) "),
+        QStringLiteral("\t"),      QStringLiteral("/*"),
+        QStringLiteral("--"),      QStringLiteral("\xe9"),
+        QString(QChar(0)),
     };
     QRandomGenerator rng(20180101);
     int ran = 0;
@@ -836,15 +954,25 @@ void JetDialectTest::mangledStatementsFailCleanly()
         for (int e = 0; e < edits; ++e) {
             const int at = rng.bounded(int(s.size()) + 1);
             switch (rng.bounded(4)) {
-            case 0: s.remove(at, 1 + rng.bounded(6)); break;
-            case 1: s.insert(at, pieces[rng.bounded(int(pieces.size()))]); break;
-            case 2: s.insert(at, s.mid(rng.bounded(int(s.size()) + 1), rng.bounded(12))); break;
-            case 3: s.truncate(at); break;
+            case 0:
+                s.remove(at, 1 + rng.bounded(6));
+                break;
+            case 1:
+                s.insert(at, pieces[rng.bounded(int(pieces.size()))]);
+                break;
+            case 2:
+                s.insert(at, s.mid(rng.bounded(int(s.size()) + 1), rng.bounded(12)));
+                break;
+            case 3:
+                s.truncate(at);
+                break;
             }
         }
         db_.beginTransaction();
         try {
-            Statement st = db_.prepare(s, s.contains(QLatin1String(":code")) ? Params{{QStringLiteral("code"), 1}} : Params{});
+            Statement st = db_.prepare(s,
+                                       s.contains(QLatin1String(":code")) ? Params{{QStringLiteral("code"), 1}}
+                                                                          : Params{});
             for (int i = 0; i < 50 && st.step(); ++i) {
                 for (int c = 0; c < st.columnCount(); ++c)
                     st.value(c);
@@ -870,37 +998,37 @@ void JetDialectTest::deepNesting_data()
     QTest::addColumn<QString>("error");
     const int deep = 100000;
     auto closed = [](const char* open, int depth, const char* inner, const char* close) {
-        return QString::fromUtf8(open).repeated(depth) + QString::fromUtf8(inner) + QString::fromUtf8(close).repeated(depth);
+        return QString::fromUtf8(open).repeated(depth) + QString::fromUtf8(inner)
+            + QString::fromUtf8(close).repeated(depth);
     };
     const QString tooDeep = QStringLiteral("the statement is nested too deeply");
     QTest::newRow("brackets") << QStringLiteral("select ") + closed("(", deep, "1", ")") << tooDeep;
     QTest::newRow("open brackets") << QStringLiteral("select ") + QString(deep, u'(') << tooDeep;
     QTest::newRow("NOTs") << QStringLiteral("select ") + QStringLiteral("not ").repeated(deep) + u'1' << tooDeep;
-    QTest::newRow("NOTs before LIKE")
-        << QStringLiteral("select * from 设备 where ") + QStringLiteral("not ").repeated(deep) + QStringLiteral("名称 like 'a'")
-        << tooDeep;
+    QTest::newRow("NOTs before LIKE") << QStringLiteral("select * from 设备 where ")
+            + QStringLiteral("not ").repeated(deep) + QStringLiteral("名称 like 'a'")
+                                      << tooDeep;
     QTest::newRow("minus signs") << QStringLiteral("select ") + QStringLiteral("- ").repeated(deep) + u'1' << tooDeep;
     QTest::newRow("plus signs") << QStringLiteral("select ") + QStringLiteral("+ ").repeated(deep) + u'1' << tooDeep;
     QTest::newRow("bracketed tables") << QStringLiteral("select * from ") + closed("(", deep, "设备", ")") << tooDeep;
-    QTest::newRow("bracketed joins")
-        << QStringLiteral("select * from ") + QString(deep, u'(') + QStringLiteral("设备")
+    QTest::newRow("bracketed joins") << QStringLiteral("select * from ") + QString(deep, u'(') + QStringLiteral("设备")
             + QStringLiteral(" inner join 部门表 on 1 = 1)").repeated(deep)
-        << tooDeep;
+                                     << tooDeep;
     QTest::newRow("subqueries as values") << closed("select (", deep, "select 1", ")") << tooDeep;
     QTest::newRow("subqueries as tables")
         << QStringLiteral("select * from ") + closed("(select * from ", deep, "设备", ")") << tooDeep;
-    QTest::newRow("IN subqueries")
-        << QStringLiteral("select * from 设备 where id in ") + closed("(select id from 设备 where id in ", deep, "(1)", ")")
-        << tooDeep;
-    QTest::newRow("EXISTS subqueries")
-        << QStringLiteral("select * from 设备 where ") + closed("exists (select * from 部门表 where ", deep, "1 = 1", ")")
-        << tooDeep;
+    QTest::newRow("IN subqueries") << QStringLiteral("select * from 设备 where id in ")
+            + closed("(select id from 设备 where id in ", deep, "(1)", ")")
+                                   << tooDeep;
+    QTest::newRow("EXISTS subqueries") << QStringLiteral("select * from 设备 where ")
+            + closed("exists (select * from 部门表 where ", deep, "1 = 1", ")")
+                                       << tooDeep;
     QTest::newRow("bracketed unions") << closed("(select 1 union ", deep, "select 1", ")") << tooDeep;
     QTest::newRow("function calls") << QStringLiteral("select ") + closed("abs(", deep, "1", ")") << tooDeep;
     QTest::newRow("IIf arguments") << QStringLiteral("select ") + closed("iif(1 = 1, ", deep, "1", ", 0)") << tooDeep;
-    QTest::newRow("row values")
-        << QStringLiteral("select * from 设备 where ") + closed("(", deep, "id, id", ")") + QStringLiteral(" in (select 1, 1)")
-        << tooDeep;
+    QTest::newRow("row values") << QStringLiteral("select * from 设备 where ") + closed("(", deep, "id, id", ")")
+            + QStringLiteral(" in (select 1, 1)")
+                                << tooDeep;
     // A long chain has no nesting to limit; its length is.
     QTest::newRow("long sum") << QStringLiteral("select 1 + ") + QStringLiteral("1 + ").repeated(deep) + u'1'
                               << QStringLiteral("the statement is too complex");

@@ -78,8 +78,10 @@ void LibraryCopyTest::copyWhileAnotherConnectionWrites()
         Transaction t(*db_);
         const QString pad(400, u'填');
         for (int k = 0; k < 6000; ++k) {
-            db_->execute(QStringLiteral("insert into 记录 values (:k, :p)"), {{QStringLiteral("k"), k}, {QStringLiteral("p"), pad}});
-            db_->execute(QStringLiteral("insert into 记录 values (:k, :p)"), {{QStringLiteral("k"), k}, {QStringLiteral("p"), pad}});
+            db_->execute(QStringLiteral("insert into 记录 values (:k, :p)"),
+                         {{QStringLiteral("k"), k}, {QStringLiteral("p"), pad}});
+            db_->execute(QStringLiteral("insert into 记录 values (:k, :p)"),
+                         {{QStringLiteral("k"), k}, {QStringLiteral("p"), pad}});
         }
         t.commit();
     }
@@ -127,7 +129,8 @@ void LibraryCopyTest::copyGivesUpOnAWriterThatHoldsTheLock()
     db_->execute(QStringLiteral("insert into 记录 (k) values (1)"));
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; insert into 记录 (k) values (2);", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; insert into 记录 (k) values (2);", nullptr, nullptr, nullptr),
+             SQLITE_OK);
 
     // The copy waits as long as a statement waits, then fails with a message a user understands
     // and leaves no file behind.

@@ -174,7 +174,8 @@ void PgBackendTest::clientCells_data()
     row("real", "SELECT 0.25::float4", PgCellType::Real, "0.25", QVariant(0.25));
     row("numeric", "SELECT 5000.5::numeric(19,4)", PgCellType::Real, "5000.5", QVariant(5000.5));
     row("negative small numeric", "SELECT (-0.00012)::numeric", PgCellType::Real, "-0.00012", QVariant(-0.00012));
-    row("big numeric", "SELECT 123456789012.25::numeric", PgCellType::Real, "123456789012.25", QVariant(123456789012.25));
+    row("big numeric", "SELECT 123456789012.25::numeric", PgCellType::Real, "123456789012.25",
+        QVariant(123456789012.25));
     row("text", "SELECT '中文 '::varchar", PgCellType::Text, "中文 ", QVariant(QStringLiteral("中文 ")));
     row("char keeps its padding", "SELECT 'ab'::char(4)", PgCellType::Text, "ab  ", QVariant(QStringLiteral("ab  ")));
     row("timestamp at midnight", "SELECT TIMESTAMP '2018-01-15 00:00:00'", PgCellType::Text, "2018-01-15",
@@ -182,8 +183,14 @@ void PgBackendTest::clientCells_data()
     row("timestamp with time", "SELECT TIMESTAMP '1899-12-30 10:30:05'", PgCellType::Text, "1899-12-30 10:30:05",
         QVariant(QStringLiteral("1899-12-30 10:30:05")));
     row("date", "SELECT DATE '1999-12-31'", PgCellType::Text, "1999-12-31", QVariant(QStringLiteral("1999-12-31")));
-    row("bytes", "SELECT '\\x00ff41'::bytea", PgCellType::Bytes, QByteArray("\x00\xff" "A", 3).constData(),
-        QVariant(QByteArray("\x00\xff" "A", 3)));
+    row("bytes", "SELECT '\\x00ff41'::bytea", PgCellType::Bytes,
+        QByteArray("\x00\xff"
+                   "A",
+                   3)
+            .constData(),
+        QVariant(QByteArray("\x00\xff"
+                            "A",
+                            3)));
 }
 
 void PgBackendTest::clientCells()
@@ -218,7 +225,8 @@ void PgBackendTest::clientParameters_data()
     row("text with quotes stays a value", "SELECT length($1)", QVariant(QStringLiteral("'); DROP TABLE x; --")), "20");
     row("Chinese text", "SELECT $1 || '!'", QVariant(QStringLiteral("资源库")), "资源库!");
     row("date into a timestamp", "SELECT $1::timestamp + interval '1 day'", QVariant(QDate(2018, 2, 28)), "2018-03-01");
-    row("date and time", "SELECT $1::timestamp", QVariant(QDateTime(QDate(2018, 3, 1), QTime(10, 30))), "2018-03-01 10:30:00");
+    row("date and time", "SELECT $1::timestamp", QVariant(QDateTime(QDate(2018, 3, 1), QTime(10, 30))),
+        "2018-03-01 10:30:00");
     row("bytes kept as given", "SELECT length($1)", QVariant(QByteArray("\0\1\2\0", 4)), "4");
     row("null", "SELECT $1::text IS NULL", QVariant(), "-1");
 }
@@ -240,11 +248,8 @@ void PgBackendTest::errorsKeepSqlState()
         const char* sql;
         const char* state;
     } cases[] = {
-        {"SELEC 1", "42601"},
-        {"SELECT * FROM no_such_table", "42P01"},
-        {"INSERT INTO keyed VALUES (1)", "23505"},
-        {"SELECT 1 / 0", "22012"},
-        {"SELECT zel.mid('abc', 0)", "22023"},
+        {"SELEC 1", "42601"},      {"SELECT * FROM no_such_table", "42P01"}, {"INSERT INTO keyed VALUES (1)", "23505"},
+        {"SELECT 1 / 0", "22012"}, {"SELECT zel.mid('abc', 0)", "22023"},
     };
     for (const Case& c : cases) {
         try {
@@ -315,10 +320,11 @@ void PgBackendTest::textKeys()
     for (char32_t c : {char32_t(0x10000), char32_t(0x1F600), char32_t(0x20000), char32_t(0x10FFFF)})
         texts << QString::fromUcs4(&c, 1);
     texts << QString() << QStringLiteral(" ") << QStringLiteral("a") << QStringLiteral("A  ") << QStringLiteral("a\t")
-          << QStringLiteral("ab") << QStringLiteral("aB ") << QStringLiteral("a b") << QStringLiteral("中") << QStringLiteral("中文")
-          << QStringLiteral("中A") << QStringLiteral("中a ") << QStringLiteral("€") << QStringLiteral("€1") << QStringLiteral("😀")
-          << QStringLiteral("😀a") << QStringLiteral("a😀") << QStringLiteral("A😀 ") << QStringLiteral("䶮中") << QStringLiteral("中䶮")
-          << QStringLiteral("ÀB") << QStringLiteral("àb") << QStringLiteral("z\u00a0") << QStringLiteral("z ");
+          << QStringLiteral("ab") << QStringLiteral("aB ") << QStringLiteral("a b") << QStringLiteral("中")
+          << QStringLiteral("中文") << QStringLiteral("中A") << QStringLiteral("中a ") << QStringLiteral("€")
+          << QStringLiteral("€1") << QStringLiteral("😀") << QStringLiteral("😀a") << QStringLiteral("a😀")
+          << QStringLiteral("A😀 ") << QStringLiteral("䶮中") << QStringLiteral("中䶮") << QStringLiteral("ÀB")
+          << QStringLiteral("àb") << QStringLiteral("z\u00a0") << QStringLiteral("z ");
     const PgResult r = pg_.exec(QStringLiteral("SELECT n, zel.jet_key(t) FROM unnest(string_to_array($1, chr(1))) "
                                                "WITH ORDINALITY AS u(t, n) ORDER BY zel.jet_key(t), n"),
                                 {texts.join(QChar(1))});
@@ -334,7 +340,8 @@ void PgBackendTest::textKeys()
                                  .arg(i)
                                  .arg(texts[at].isEmpty() ? 0 : texts[at].toUcs4().first(), 4, 16, QLatin1Char('0'))
                                  .arg(texts[at])
-                                 .arg(texts[expected[i]].isEmpty() ? 0 : texts[expected[i]].toUcs4().first(), 4, 16, QLatin1Char('0'))
+                                 .arg(texts[expected[i]].isEmpty() ? 0 : texts[expected[i]].toUcs4().first(), 4, 16,
+                                      QLatin1Char('0'))
                                  .arg(texts[expected[i]])));
         if (i > 0) {
             const bool sameKey = r.value(i, 1) == r.value(i - 1, 1);
@@ -361,7 +368,8 @@ void PgBackendTest::translation_data()
         "SELECT * FROM \"t\" WHERE (zel.jet_key(\"a\") = zel.jet_key('x''y'))");
     row("rowid is the row key", "select t.rowid, rowid as k from t where rowid = 3",
         "SELECT \"t\".\"zel_rowid\" AS \"rowid\", \"zel_rowid\" AS \"k\" FROM \"t\" WHERE (\"zel_rowid\" = 3)");
-    row("INSERT returns its keys", "insert into t (a) values (1)", "INSERT INTO \"t\" (\"a\") VALUES (1) RETURNING zel_rowid");
+    row("INSERT returns its keys", "insert into t (a) values (1)",
+        "INSERT INTO \"t\" (\"a\") VALUES (1) RETURNING zel_rowid");
     row("ORDER BY an output name or number stays", "select a as k from t order by k, 1 desc",
         "SELECT \"a\" AS \"k\" FROM \"t\" ORDER BY \"k\" NULLS FIRST, 1 DESC NULLS LAST");
     row("index on a column by its key", "create unique index i on t (a, b desc)",
@@ -373,10 +381,14 @@ void PgBackendTest::translation_data()
         "SELECT * FROM \"t\" WHERE (((\"a\" = $1) AND (\"b\" > $2)) AND (\"c\" < $1))");
     row("bare Yes/No condition", "select id from t where flag and not flag2",
         "SELECT \"id\" FROM \"t\" WHERE ((\"flag\" <> 0) AND (NOT (\"flag2\" <> 0)))");
-    row("comparison as a value is -1/0", "select a > 1 from t", "SELECT (-(((\"a\" > 1))::int)) AS \"Expr1000\" FROM \"t\"");
-    row("true matches any non-zero", "select id from t where flag = true", "SELECT \"id\" FROM \"t\" WHERE (\"flag\" <> 0)");
-    row("LIKE with runs", "select * from t where a like 'a*b_c%'", "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE 'a%b_c%')");
-    row("LIKE keeps a backslash", "select * from t where a like 'a\\*'", "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE 'a\\\\%')");
+    row("comparison as a value is -1/0", "select a > 1 from t",
+        "SELECT (-(((\"a\" > 1))::int)) AS \"Expr1000\" FROM \"t\"");
+    row("true matches any non-zero", "select id from t where flag = true",
+        "SELECT \"id\" FROM \"t\" WHERE (\"flag\" <> 0)");
+    row("LIKE with runs", "select * from t where a like 'a*b_c%'",
+        "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE 'a%b_c%')");
+    row("LIKE keeps a backslash", "select * from t where a like 'a\\*'",
+        "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") ILIKE 'a\\\\%')");
     row("LIKE without cased letters needs no ILIKE", "select * from t where a like '*12*' or b not like '张*'",
         "SELECT * FROM \"t\" WHERE ((zel.cstr(\"a\") LIKE '%12%') OR (zel.cstr(\"b\") NOT LIKE '张%'))");
     row("LIKE with one character and no letter keeps ILIKE", "select * from t where a like '1?'",
@@ -385,16 +397,20 @@ void PgBackendTest::translation_data()
         "SELECT * FROM \"t\" WHERE (zel.cstr(\"a\") !~* '^[^a-c][0-9]\\..$')");
     row("LIKE with a computed pattern", "select * from t where a like b & '*'",
         "SELECT * FROM \"t\" WHERE (zel.like(zel.cstr(\"a\"), zel.concat(zel.cstr(\"b\"), '*')))");
-    row("IIf as CASE", "select IIf(a, 'y', 'n') from t", "SELECT (CASE WHEN (\"a\" <> 0) THEN 'y' ELSE 'n' END) AS \"Expr1000\" FROM \"t\"");
+    row("IIf as CASE", "select IIf(a, 'y', 'n') from t",
+        "SELECT (CASE WHEN (\"a\" <> 0) THEN 'y' ELSE 'n' END) AS \"Expr1000\" FROM \"t\"");
     row("functions in the schema zel", "select Left$(a, 2), Year(d), Count(a) from t",
-        "SELECT zel.left(zel.cstr(\"a\"), 2) AS \"Expr1000\", zel.year(\"d\") AS \"Expr1001\", count(\"a\") AS \"Expr1002\" FROM \"t\"");
+        "SELECT zel.left(zel.cstr(\"a\"), 2) AS \"Expr1000\", zel.year(\"d\") AS \"Expr1001\", count(\"a\") AS "
+        "\"Expr1002\" FROM \"t\"");
     row("Mod operator", "select a mod 2 from t", "SELECT zel.mod(\"a\", 2) AS \"Expr1000\" FROM \"t\"");
     row("subquery of FROM gets a name", "select count(*) from (select distinct a from t)",
         "SELECT count(*) AS \"Expr1000\" FROM (SELECT DISTINCT \"a\" FROM \"t\") AS \"zel_q1\"");
-    row("TOP", "select top 3 a from t order by a desc", "SELECT \"a\" FROM \"t\" ORDER BY zel.jet_key(\"a\") DESC NULLS LAST LIMIT 3");
+    row("TOP", "select top 3 a from t order by a desc",
+        "SELECT \"a\" FROM \"t\" ORDER BY zel.jet_key(\"a\") DESC NULLS LAST LIMIT 3");
     row("ORDER BY the row key", "select a from t order by rowid", "SELECT \"a\" FROM \"t\" ORDER BY \"zel_rowid\"");
     row("table with Jet types",
-        "create table t (id counter, n varchar(10) not null, m memo, b bit default false, c currency, d datetime, p image)",
+        "create table t (id counter, n varchar(10) not null, m memo, b bit default false, c currency, d datetime, p "
+        "image)",
         "CREATE TABLE \"t\" (\"id\" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, \"n\" varchar(10) NOT NULL, "
         "\"m\" text, \"b\" smallint DEFAULT 0, \"c\" numeric(19,4), \"d\" timestamp(0), \"p\" bytea, "
         "\"zel_rowid\" bigint GENERATED BY DEFAULT AS IDENTITY UNIQUE); "
@@ -436,7 +452,8 @@ public:
             const char* name;
             bool text;
         };
-        for (const Column& c : {Column{"Staff", "Name", true}, Column{"Staff", "Age", false}, Column{"Dept", "Title", true}}) {
+        for (const Column& c :
+             {Column{"Staff", "Name", true}, Column{"Staff", "Age", false}, Column{"Dept", "Title", true}}) {
             if (table == QLatin1String(c.table) && written.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
                 *text = c.text;
                 return QLatin1String(c.name);
@@ -455,14 +472,16 @@ void PgBackendTest::translationWithCatalog_data()
     };
     row("names as stored, texts by key, numbers as they are",
         "select NAME, age from STAFF where name = :n and AGE > :a order by NAME, age",
-        "SELECT \"Name\", \"Age\" FROM \"Staff\" WHERE ((zel.jet_key(\"Name\") = zel.jet_key($1::text)) AND (\"Age\" > $2)) "
+        "SELECT \"Name\", \"Age\" FROM \"Staff\" WHERE ((zel.jet_key(\"Name\") = zel.jet_key($1::text)) AND (\"Age\" > "
+        "$2)) "
         "ORDER BY zel.jet_key(\"Name\") NULLS FIRST, \"Age\" NULLS FIRST");
     row("aliases and a correlated subquery",
         "select s.name from staff s where exists (select * from dept d where d.title = s.NAME)",
         "SELECT \"s\".\"Name\" FROM \"Staff\" AS \"s\" WHERE EXISTS (SELECT * FROM \"Dept\" AS \"d\" "
         "WHERE (zel.jet_key(\"d\".\"Title\") = zel.jet_key(\"s\".\"Name\")))");
     row("Min and Max of a text, of a number", "select max(name), min(name), max(age) from staff",
-        "SELECT zel.jet_max(\"Name\") AS \"Expr1000\", zel.jet_min(\"Name\") AS \"Expr1001\", max(\"Age\") AS \"Expr1002\" FROM \"Staff\"");
+        "SELECT zel.jet_max(\"Name\") AS \"Expr1000\", zel.jet_min(\"Name\") AS \"Expr1001\", max(\"Age\") AS "
+        "\"Expr1002\" FROM \"Staff\"");
     row("IN and BETWEEN on a text", "select age from staff where name in ('a', :p) and name between 'a' and 'b'",
         "SELECT \"Age\" FROM \"Staff\" WHERE ((zel.jet_key(\"Name\") IN (zel.jet_key('a'), zel.jet_key($1::text))) AND "
         "(zel.jet_key(\"Name\") BETWEEN zel.jet_key('a') AND zel.jet_key('b')))");
@@ -504,27 +523,31 @@ void PgBackendTest::columnChanges()
         QCOMPARE(onServer(QString::fromUtf8(s), &why) + why, QString());
     }
     QCOMPARE(onServer(QStringLiteral("select id, 名称, 数量 from 变更 order by id")), QStringLiteral("1,甲,0|2,乙,2"));
-    const PgResult cols = pg_.exec(QStringLiteral(
-        "SELECT column_name, data_type, character_maximum_length, is_nullable FROM information_schema.columns "
-        "WHERE table_name = $1 ORDER BY ordinal_position"),
-                                   {QStringLiteral("变更")});
+    const PgResult cols = pg_.exec(
+        QStringLiteral(
+            "SELECT column_name, data_type, character_maximum_length, is_nullable FROM information_schema.columns "
+            "WHERE table_name = $1 ORDER BY ordinal_position"),
+        {QStringLiteral("变更")});
     QStringList shape;
     for (int i = 0; i < cols.rowCount(); ++i)
         shape << cols.text(i, 0) + u' ' + cols.text(i, 1) + u' ' + cols.text(i, 2) + u' ' + cols.text(i, 3);
-    QCOMPARE(shape.join(u'|'), QStringLiteral("id bigint  NO|名称 character varying 40 NO|zel_rowid bigint  NO|数量 integer  NO"));
+    QCOMPARE(shape.join(u'|'),
+             QStringLiteral("id bigint  NO|名称 character varying 40 NO|zel_rowid bigint  NO|数量 integer  NO"));
 }
 
 void PgBackendTest::likeOverDates()
 {
     // A date matches by the text Jet writes for it: a date alone at midnight, a time of day
     // alone on day 0, both otherwise.
-    for (const char* s : {"create table 日程 (id integer, 时间 datetime)",
-                          "insert into 日程 values (1, #2024-12-01#)", "insert into 日程 values (2, #2024-03-12 08:30:00#)",
-                          "insert into 日程 values (3, #1899-12-30 12:05:00#)", "insert into 日程 values (4, #2024-01-01#)"}) {
+    for (const char* s :
+         {"create table 日程 (id integer, 时间 datetime)", "insert into 日程 values (1, #2024-12-01#)",
+          "insert into 日程 values (2, #2024-03-12 08:30:00#)", "insert into 日程 values (3, #1899-12-30 12:05:00#)",
+          "insert into 日程 values (4, #2024-01-01#)"}) {
         QString why;
         QCOMPARE(onServer(QString::fromUtf8(s), &why) + why, QString());
     }
-    QCOMPARE(onServer(QStringLiteral("select id from 日程 where 时间 like '*12*' order by id")), QStringLiteral("1|2|3"));
+    QCOMPARE(onServer(QStringLiteral("select id from 日程 where 时间 like '*12*' order by id")),
+             QStringLiteral("1|2|3"));
     QCOMPARE(onServer(QStringLiteral("select CStr(时间) from 日程 order by id")),
              QStringLiteral("2024-12-01|2024-03-12 08:30:00|12:05:00|2024-01-01"));
     QCOMPARE(onServer(QStringLiteral("select id from 日程 where 时间 like '*00:00*'")), QString());

@@ -129,7 +129,8 @@ void PgBackendUnitTest::bindAndReadBack_data()
     row("null", "t", QVariant(), QStringLiteral("NULL"));
     row("empty text is not null", "t", QVariant(QString()), QString());
     row("Chinese text", "t", QVariant(QStringLiteral("资源库 人员档案 ")), QStringLiteral("资源库 人员档案 "));
-    row("memo with quotes", "m", QVariant(QStringLiteral("'); DROP TABLE kinds; --")), QStringLiteral("'); DROP TABLE kinds; --"));
+    row("memo with quotes", "m", QVariant(QStringLiteral("'); DROP TABLE kinds; --")),
+        QStringLiteral("'); DROP TABLE kinds; --"));
     row("date and time", "d", QVariant(QStringLiteral("2018-03-01 10:30:05")), QStringLiteral("2018-03-01 10:30:05"));
     row("date at midnight", "d", QVariant(QStringLiteral("2018-01-15 00:00:00")), QStringLiteral("2018-01-15"));
     row("day 0 of Jet", "d", QVariant(QStringLiteral("1899-12-30 10:30:00")), QStringLiteral("1899-12-30 10:30:00"));
@@ -153,7 +154,8 @@ void PgBackendUnitTest::bindAndReadBack()
     const QByteArray blob = value.toByteArray();
     QString got;
     try {
-        auto ins = db_->prepare(QStringLiteral("INSERT INTO kinds (%1) VALUES ($1) RETURNING zel_rowid").arg(column).toUtf8());
+        auto ins = db_->prepare(
+            QStringLiteral("INSERT INTO kinds (%1) VALUES ($1) RETURNING zel_rowid").arg(column).toUtf8());
         QCOMPARE(ins->parameterCount(), 1);
         switch (value.typeId()) {
         case QMetaType::LongLong:
@@ -201,7 +203,9 @@ void PgBackendUnitTest::serverCells_data()
     row("SELECT TIME '23:59:59.75'", StorageClass::Text, QStringLiteral("23:59:59"));
     row("SELECT TIMESTAMP '0100-01-01 00:00:01'", StorageClass::Text, QStringLiteral("0100-01-01 00:00:01"));
     row("SELECT TIMESTAMPTZ '2018-06-01 08:00:00+00'", StorageClass::Text,
-        QDateTime(QDate(2018, 6, 1), QTime(8, 0), QTimeZone::utc()).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QDateTime(QDate(2018, 6, 1), QTime(8, 0), QTimeZone::utc())
+            .toLocalTime()
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     row("SELECT 'ab'::char(4), 'x'::name", StorageClass::Text, QStringLiteral("ab  ,x"));
     row("SELECT '\\x00ff'::bytea", StorageClass::Blob, QStringLiteral("x00ff"));
     row("SELECT NULL::int, NULL::text", StorageClass::Null, QStringLiteral("NULL,NULL"));
@@ -333,8 +337,8 @@ void PgBackendUnitTest::errors_data()
     QTest::newRow("syntax") << QStringLiteral("SELEC 1") << true << QStringLiteral("syntax error");
     QTest::newRow("no table") << QStringLiteral("SELECT * FROM 不存在") << true << QStringLiteral("不存在");
     QTest::newRow("empty") << QStringLiteral("  ") << true << QStringLiteral("Empty statement");
-    QTest::newRow("duplicate key with detail") << QStringLiteral("INSERT INTO kinds (zel_rowid) VALUES (1), (1)") << false
-                                               << QStringLiteral("Key (zel_rowid)=(1) already exists.");
+    QTest::newRow("duplicate key with detail") << QStringLiteral("INSERT INTO kinds (zel_rowid) VALUES (1), (1)")
+                                               << false << QStringLiteral("Key (zel_rowid)=(1) already exists.");
     QTest::newRow("division by zero") << QStringLiteral("SELECT 1 / (zel_rowid - zel_rowid) FROM kinds") << false
                                       << QStringLiteral("division by zero");
 }
@@ -465,9 +469,10 @@ void PgBackendUnitTest::savepointsAndFailedCommit()
 void PgBackendUnitTest::declaredTypes_data()
 {
     QTest::addColumn<QString>("jetType");
-    const char* const types[] = {"varchar(50)", "text(20)", "memo", "integer", "smallint", "bigint", "double",
-                                 "currency", "decimal(10,2)", "datetime", "image", "guid", "bit", "time", "date",
-                                 "tinyint", "char(4)", "fmtmemo", "graphic", "binary(8)", "real"};
+    const char* const types[] = {"varchar(50)", "text(20)",  "memo",          "integer",  "smallint", "bigint",
+                                 "double",      "currency",  "decimal(10,2)", "datetime", "image",    "guid",
+                                 "bit",         "time",      "date",          "tinyint",  "char(4)",  "fmtmemo",
+                                 "graphic",     "binary(8)", "real"};
     for (const char* t : types)
         QTest::newRow(t) << QString::fromLatin1(t);
 }
@@ -509,7 +514,8 @@ void PgBackendUnitTest::jetTypeFromComment_data()
     QTest::addColumn<QString>("serverType");
     QTest::addColumn<QString>("jetType");
     auto row = [](const char* name, const char* comment, const char* serverType, const char* jetType) {
-        QTest::newRow(name) << QString::fromUtf8(comment) << QString::fromLatin1(serverType) << QString::fromLatin1(jetType);
+        QTest::newRow(name) << QString::fromUtf8(comment) << QString::fromLatin1(serverType)
+                            << QString::fromLatin1(jetType);
     };
     row("no comment: the server's type", "", "smallint", "SMALLINT");
     row("Yes/No", "BIT", "smallint", "BIT");

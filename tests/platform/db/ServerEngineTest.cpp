@@ -6,9 +6,9 @@
 #include "support/PgTestServer.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/Table.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
 
 #include <QTest>
 
@@ -21,10 +21,7 @@ class ServerEngineTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ZEL_START_TEST_SERVER(server_);
-    }
+    void initTestCase() { ZEL_START_TEST_SERVER(server_); }
 
     void opensByConnectionString()
     {
@@ -32,11 +29,13 @@ private slots:
         c.open(connectionString());
         QCOMPARE(c.kind(), BackendKind::PostgresServer);
         QVERIFY(c.isOpen());
-        QCOMPARE(c.scalar(QStringLiteral("select Left('中文字', 2) & Mid('abc', 2)")).toString(), QStringLiteral("中文bc"));
+        QCOMPARE(c.scalar(QStringLiteral("select Left('中文字', 2) & Mid('abc', 2)")).toString(),
+                 QStringLiteral("中文bc"));
 
         Connection bad;
-        QVERIFY_THROWS_EXCEPTION(DbError, bad.open(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;"
-                                                                  "Initial Catalog=none;User ID=zel")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 bad.open(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;"
+                                                         "Initial Catalog=none;User ID=zel")));
         QVERIFY(!bad.isOpen());
     }
 
@@ -44,7 +43,8 @@ private slots:
     {
         Connection c;
         c.open(connectionString());
-        c.execute(QStringLiteral("create table 人员 (编号 counter primary key, 姓名 varchar(20), 在职 yesno, 生日 datetime, 工资 double)"));
+        c.execute(QStringLiteral(
+            "create table 人员 (编号 counter primary key, 姓名 varchar(20), 在职 yesno, 生日 datetime, 工资 double)"));
         c.execute(QStringLiteral("insert into 人员 (姓名, 在职, 生日, 工资) values (:n, :z, :d, :g)"),
                   {{"n", QStringLiteral("王五")}, {"z", true}, {"d", QDate(1980, 2, 29)}, {"g", 1234.5}});
         const qint64 first = c.lastInsertId();
@@ -75,16 +75,17 @@ private slots:
         Connection c;
         c.open(connectionString());
         c.execute(QStringLiteral("create table 名册 (姓名 varchar(20), 序号 integer)"));
-        const QStringList names{QStringLiteral("张三"), QStringLiteral("阿强"), QStringLiteral("bob"), QStringLiteral("Alice"),
-                                QStringLiteral("李四"), QStringLiteral("😀")};
+        const QStringList names{QStringLiteral("张三"),  QStringLiteral("阿强"), QStringLiteral("bob"),
+                                QStringLiteral("Alice"), QStringLiteral("李四"), QStringLiteral("😀")};
         for (int i = 0; i < names.size(); ++i)
             c.execute(QStringLiteral("insert into 名册 (姓名, 序号) values (:n, :i)"), {{"n", names[i]}, {"i", i}});
         QStringList ordered;
         Statement st = c.prepare(QStringLiteral("select 姓名 from 名册 order by 姓名"));
         while (st.step())
             ordered << st.value(0).toString();
-        QCOMPARE(ordered, (QStringList{QStringLiteral("Alice"), QStringLiteral("bob"), QStringLiteral("阿强"),
-                                       QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("😀")}));
+        QCOMPARE(ordered,
+                 (QStringList{QStringLiteral("Alice"), QStringLiteral("bob"), QStringLiteral("阿强"),
+                              QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("😀")}));
 
         Table t(&c);
         t.setTableName(QStringLiteral("名册"));
@@ -187,7 +188,8 @@ private slots:
                 Statement left = c.prepare(QStringLiteral("select 序号, 名称 from 大表"));
                 QVERIFY(left.step());
             }
-            c.execute(QStringLiteral("insert into 大表 (序号, 名称) values (:n, '后加')"), {{"n", rows + 1 + int(inTransaction)}});
+            c.execute(QStringLiteral("insert into 大表 (序号, 名称) values (:n, '后加')"),
+                      {{"n", rows + 1 + int(inTransaction)}});
             if (t)
                 t->commit();
         }
@@ -196,8 +198,8 @@ private slots:
         // A failure after the first rows, met by the reading after another statement came in between.
         // (Read through a subquery, which the server gives in no order: in the order of the row
         // keys, every row would be made before the first is sent.)
-        Statement failing =
-            c.prepare(QStringLiteral("select * from (select 序号, Mid(名称, IIf(序号 = 2500, 0, 1), 1) as m from 大表) as t"));
+        Statement failing = c.prepare(
+            QStringLiteral("select * from (select 序号, Mid(名称, IIf(序号 = 2500, 0, 1), 1) as m from 大表) as t"));
         QVERIFY(failing.step());
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from 大表")).toInt(), rows + 2);
         int read = 1;

@@ -40,7 +40,8 @@ private:
 
     QString target(const QString& database = {}, int port = 0) const
     {
-        return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Connect Timeout=2")
+        return QStringLiteral(
+                   "Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Connect Timeout=2")
             .arg(server_.host())
             .arg(port ? port : server_.port())
             .arg(database.isEmpty() ? server_.database() : database, server_.user());
@@ -115,7 +116,8 @@ void ServerFaultsTest::transactionLostWithItsConnection()
     c.execute(QStringLiteral("insert into 人员 (编号, 姓名) values (2, '孙七')"));
     restart();
     // The rest of the transaction does not run alone on a new connection: it fails whole.
-    QVERIFY_THROWS_EXCEPTION(ServerFault, c.execute(QStringLiteral("insert into 人员 (编号, 姓名) values (3, '周八')")));
+    QVERIFY_THROWS_EXCEPTION(ServerFault,
+                             c.execute(QStringLiteral("insert into 人员 (编号, 姓名) values (3, '周八')")));
     QVERIFY_THROWS_EXCEPTION(ServerFault, c.commit());
     QVERIFY(!c.inTransaction());
     // The next unit of work connects again; nothing of the lost one was saved.
@@ -134,9 +136,9 @@ void ServerFaultsTest::causesInChinese_data()
     QTest::addColumn<QString>("state");
     QTest::newRow("no server there") << target({}, 1) << "08001";
     QTest::newRow("no such database") << target(QStringLiteral("no_such_library")) << "3D000";
-    QTest::newRow("no such login")
-        << QString(target()).replace(QStringLiteral("User ID=") + server_.user(), QStringLiteral("User ID=nobody"))
-        << "28000";
+    QTest::newRow("no such login") << QString(target()).replace(QStringLiteral("User ID=") + server_.user(),
+                                                                QStringLiteral("User ID=nobody"))
+                                   << "28000";
 }
 
 void ServerFaultsTest::causesInChinese()

@@ -46,8 +46,7 @@ void CsvCodecTest::readsRecords_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<QStringList>>("records");
-    QTest::newRow("trimmed plain values")
-        << QStringLiteral(" a , b ,c\r\n") << QList<QStringList>{{"a", "b", "c"}};
+    QTest::newRow("trimmed plain values") << QStringLiteral(" a , b ,c\r\n") << QList<QStringList>{{"a", "b", "c"}};
     QTest::newRow("quoted comma and doubled quote")
         << QStringLiteral("\"网络,机房\",\"称\"\"赵科\"\"\"\r\n")
         << QList<QStringList>{{QStringLiteral("网络,机房"), QStringLiteral("称\"赵科\"")}};
@@ -134,8 +133,9 @@ void CsvCodecTest::readsLibreOfficeFile()
 void CsvCodecTest::quickNumbersMatchTheGeneralFormat()
 {
     // Every value the quick path takes gives the text of the general formatter.
-    QList<double> values = {0, 1, -1, 0.1, 0.2, 0.3, 5200.5, 19.99, 59.97, 3001.25, -0.0001, 0.0001, 1e12 + 0.5,
-                            9999999999999.0, 123456.789, 0.00005, 1e13, 2.0 / 3.0, 1e-5};
+    QList<double> values = {0,          1,       -1,      0.1,       0.2,    0.3,        5200.5,
+                            19.99,      59.97,   3001.25, -0.0001,   0.0001, 1e12 + 0.5, 9999999999999.0,
+                            123456.789, 0.00005, 1e13,    2.0 / 3.0, 1e-5};
     for (qint64 k = -200000; k <= 200000; k += 7)
         values << double(k) / 10000.0 << double(k) / 100.0 * 3.0;
     int quick = 0;

@@ -51,8 +51,8 @@ void DocxDocumentTest::fillsTemplateBookmarksTableAndPicture()
     if (path.isEmpty())
         QSKIP("shared fixtures not present");
     DocxDocument doc = DocxDocument::load(path);
-    QCOMPARE(doc.bookmarkNames(), (QStringList{"姓名", "性别", "照片", "出生年月", "部门", "身份证号", "日期大写",
-                                               "当前日期", "@GRID1"}));
+    QCOMPARE(doc.bookmarkNames(),
+             (QStringList{"姓名", "性别", "照片", "出生年月", "部门", "身份证号", "日期大写", "当前日期", "@GRID1"}));
     const QList<std::pair<QString, QString>> values = {
         {QStringLiteral("姓名"), QStringLiteral("张三 ")},
         {QStringLiteral("性别"), QStringLiteral("男 ")},
@@ -82,7 +82,8 @@ void DocxDocumentTest::fillsTemplateBookmarksTableAndPicture()
     QCOMPARE(back.tableCount(), 2);
     QCOMPARE(back.tableText(1), family);
     QCOMPARE(back.pictureCount(), 1);
-    QVERIFY(back.text().indexOf(QStringLiteral("家庭成员及主要社会关系")) < back.text().indexOf(QStringLiteral("张大山")));
+    QVERIFY(back.text().indexOf(QStringLiteral("家庭成员及主要社会关系"))
+            < back.text().indexOf(QStringLiteral("张大山")));
 
     if (!LibreOffice::isInstalled())
         QSKIP("LibreOffice is not installed");

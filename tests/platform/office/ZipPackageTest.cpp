@@ -2,11 +2,11 @@
 // stored), which must be refused from the sizes the archive states before anything is expanded,
 // and elements nested so deep that walking the tree would exhaust the stack.
 
+#include "platform/office/ZipPackage.h"
 #include "platform/office/DocxDocument.h"
 #include "platform/office/OfficeError.h"
 #include "platform/office/XlsxDocument.h"
 #include "platform/office/XmlTree.h"
-#include "platform/office/ZipPackage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,12 +95,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("zip");
         QTest::addColumn<QString>("message");
-        QTest::newRow("part beyond 128 MB") << package({{"word/document.xml", Document}, {"word/media/a.bin", "zeros:129"}})
-                                            << "“word/media/a.bin”解压后超过128 MB";
+        QTest::newRow("part beyond 128 MB")
+            << package({{"word/document.xml", Document}, {"word/media/a.bin", "zeros:129"}})
+            << "“word/media/a.bin”解压后超过128 MB";
         QTest::newRow("parts beyond 256 MB together")
             << package({{"a.bin", "zeros:100"}, {"b.bin", "zeros:100"}, {"c.bin", "zeros:100"}}) << "解压后超过256 MB";
-        QTest::newRow("part a thousand times its packed size") << package({{"word/document.xml", Document}, {"x.bin", "zeros:8"}})
-                                                               << "“x.bin”解压后是压缩时的100倍以上";
+        QTest::newRow("part a thousand times its packed size")
+            << package({{"word/document.xml", Document}, {"x.bin", "zeros:8"}}) << "“x.bin”解压后是压缩时的100倍以上";
     }
 
     void refusesBombs()
@@ -125,7 +126,8 @@ private slots:
                     XlsxDocument::load(path);
                 QFAIL("the package was read");
             } catch (const OfficeError& e) {
-                QVERIFY2(e.message().contains(message) && e.message().contains(QStringLiteral("模板.docx")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(message) && e.message().contains(QStringLiteral("模板.docx")),
+                         qPrintable(e.message()));
             }
         }
     }
@@ -148,7 +150,8 @@ private slots:
             XmlDocument::parse(nested(500000), QStringLiteral("word/document.xml"));
             QFAIL("the deep part was read");
         } catch (const OfficeError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("word/document.xml")) && e.message().contains(QStringLiteral("1000层")),
+            QVERIFY2(e.message().contains(QStringLiteral("word/document.xml"))
+                         && e.message().contains(QStringLiteral("1000层")),
                      qPrintable(e.message()));
         }
         const XmlDocument doc = XmlDocument::parse(nested(1000), QStringLiteral("word/document.xml"));

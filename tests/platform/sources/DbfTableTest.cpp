@@ -19,8 +19,9 @@ namespace {
 
 QList<DbfTable::FieldSpec> equipmentFields()
 {
-    return {{QStringLiteral("编号"), 'C', 10, 0}, {QStringLiteral("名称"), 'C', 20, 0}, {QStringLiteral("数量"), 'N', 5, 0},
-            {QStringLiteral("单价"), 'N', 10, 2}, {QStringLiteral("日期"), 'D', 8, 0}, {QStringLiteral("在用"), 'L', 1, 0},
+    return {{QStringLiteral("编号"), 'C', 10, 0}, {QStringLiteral("名称"), 'C', 20, 0},
+            {QStringLiteral("数量"), 'N', 5, 0},  {QStringLiteral("单价"), 'N', 10, 2},
+            {QStringLiteral("日期"), 'D', 8, 0},  {QStringLiteral("在用"), 'L', 1, 0},
             {QStringLiteral("备注"), 'M', 10, 0}};
 }
 
@@ -57,15 +58,17 @@ private slots:
             QVERIFY(t->isEditable());
             QCOMPARE(t->insertRow({"SB001", "联想台式机", 3, 4850.5, "2021-03-10", true, "第一行\r\n第二行"}), 1);
             QCOMPARE(t->insertRow({"SB002", "喆", QVariant(), QVariant(), QVariant(), false, QVariant()}), 2);
-            QCOMPARE(t->insertRow({"SB003", "碎纸机", -2, 0.1, QDate(2022, 1, 7), QVariant(), QString(2000, u'长')}), 3);
+            QCOMPARE(t->insertRow({"SB003", "碎纸机", -2, 0.1, QDate(2022, 1, 7), QVariant(), QString(2000, u'长')}),
+                     3);
             t->updateRow(2, {"SB002", "喆喆", 7, 12.346, "2020-02-29", true, "改过的备注"});
             t->removeRow(1);
         }
         QVERIFY(QFile::exists(dir.filePath(memoFile)));
         auto t = DbfTable::open(path);
         QCOMPARE(t->codePage(), 936);
-        QCOMPARE(allRows(*t), (QStringList{"SB002|喆喆|7|12.35|2020-02-29|-1|改过的备注",
-                                           "SB003|碎纸机|-2|0.1|2022-01-07|NULL|" + QString(2000, u'长')}));
+        QCOMPARE(allRows(*t),
+                 (QStringList{"SB002|喆喆|7|12.35|2020-02-29|-1|改过的备注",
+                              "SB003|碎纸机|-2|0.1|2022-01-07|NULL|" + QString(2000, u'长')}));
         // Row ids are record numbers: the deleted first record keeps its place.
         auto cursor = t->rows();
         QVERIFY(cursor->next());
@@ -78,12 +81,18 @@ private slots:
     {
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QString>("message");
-        QTest::newRow("text too long") << QVariantList{"SB0001234567", "x", 1, 1, QVariant(), true, "memo"} << "超出字段宽度";
-        QTest::newRow("not in GBK") << QVariantList{"SB1", QString::fromUtf8("\xF0\x9F\x98\x80"), 1, 1, QVariant(), true, "memo"}
+        QTest::newRow("text too long") << QVariantList{"SB0001234567", "x", 1, 1, QVariant(), true, "memo"}
+                                       << "超出字段宽度";
+        QTest::newRow("not in GBK") << QVariantList{"SB1",      QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                                    1,          1,
+                                                    QVariant(), true,
+                                                    "memo"}
                                     << "代码页936不能表示";
-        QTest::newRow("memo not in GBK") << QVariantList{"SB1", "x", 1, 1, QVariant(), true, QString::fromUtf8("\xF0\x9F\x98\x80")}
-                                         << "代码页936不能表示";
-        QTest::newRow("number too wide") << QVariantList{"SB1", "x", 123456, 1, QVariant(), true, "memo"} << "超出字段宽度";
+        QTest::newRow("memo not in GBK")
+            << QVariantList{"SB1", "x", 1, 1, QVariant(), true, QString::fromUtf8("\xF0\x9F\x98\x80")}
+            << "代码页936不能表示";
+        QTest::newRow("number too wide") << QVariantList{"SB1", "x", 123456, 1, QVariant(), true, "memo"}
+                                         << "超出字段宽度";
         QTest::newRow("not a number") << QVariantList{"SB1", "x", "三", 1, QVariant(), true, "memo"} << "不是数字";
         QTest::newRow("not a date") << QVariantList{"SB1", "x", 1, 1, "2021-02-30", true, "memo"} << "不是日期";
         QTest::newRow("too few values") << QVariantList{"SB1", "x"} << "给出的值却有2个";
@@ -112,8 +121,12 @@ private slots:
     void createRefusesBadDefinitions()
     {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(SourceError, DbfTable::create(dir.filePath(QStringLiteral("a.dbf")), {{QStringLiteral("设备编号名称"), 'C', 10, 0}}));
-        QVERIFY_THROWS_EXCEPTION(SourceError, DbfTable::create(dir.filePath(QStringLiteral("b.dbf")), {{QStringLiteral("X"), 'C', 300, 0}}));
+        QVERIFY_THROWS_EXCEPTION(SourceError,
+                                 DbfTable::create(dir.filePath(QStringLiteral("a.dbf")),
+                                                  {{QStringLiteral("设备编号名称"), 'C', 10, 0}}));
+        QVERIFY_THROWS_EXCEPTION(SourceError,
+                                 DbfTable::create(dir.filePath(QStringLiteral("b.dbf")),
+                                                  {{QStringLiteral("X"), 'C', 300, 0}}));
         QVERIFY_THROWS_EXCEPTION(SourceError, DbfTable::create(dir.filePath(QStringLiteral("c.dbf")), {}));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.dbf"))));
     }
@@ -192,7 +205,8 @@ private slots:
         QFETCH(QString, value);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cp.dbf"));
-        DbfTable::create(path, {{QStringLiteral("NAME"), 'C', 20, 0}}, DbfTable::Format::DBase3, codePage)->insertRow({value});
+        DbfTable::create(path, {{QStringLiteral("NAME"), 'C', 20, 0}}, DbfTable::Format::DBase3, codePage)
+            ->insertRow({value});
         auto t = DbfTable::open(path);
         QCOMPARE(t->codePage(), codePage);
         QCOMPARE(allRows(*t), QStringList{value});

@@ -30,7 +30,8 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QStringList>("someRows");
 
-        const QStringList dbfTables = {QStringLiteral("设备管理-已删除"), QStringLiteral("设备管理-无代码页"), QStringLiteral("设备管理")};
+        const QStringList dbfTables = {QStringLiteral("设备管理-已删除"), QStringLiteral("设备管理-无代码页"),
+                                       QStringLiteral("设备管理")};
         QTest::newRow("dbf") << "设备管理.dbf" << dbfTables << "设备管理"
                              << QStringList{"设备编号", "设备名称", "购置日期", "单价", "在用"} << 12
                              << QStringList{"SB2021001|联想启天M430台式机|2021-03-10|4850|-1",
@@ -43,32 +44,34 @@ private slots:
         QTest::newRow("dbf without code page") << "设备管理-无代码页.dbf" << dbfTables << "设备管理-无代码页"
                                                << QStringList{"SBBH", "SBMC", "GZRQ", "DJ", "ZY"} << 12
                                                << QStringList{"SB2016011|温湿度记录仪|2016-10-30|460.75|0"};
-        QTest::newRow("csv") << "通讯录.csv" << QStringList{"通讯录"} << "通讯录"
-                             << QStringList{"姓名", "单位", "电话", "手机", "地址", "备注"} << 15
-                             << QStringList{"张伟|市档案局办公室|010-68001234|13801012345|北京市西城区三里河路9号|NULL",
-                                            "陈静|区信息中心|028-85012345|13981812345|成都市武侯区人民南路四段1号|网络,机房",
-                                            "赵敏|县财政局|0531-86012345|13505311234|济南市历下区泉城路12号|称\"赵科\"",
-                                            "周婷|档案室|073184123456|13787312345|长沙市芙蓉区五一大道2号|NULL",
-                                            "胡喆|档案室|0451-86012345|15004512345|哈尔滨市南岗区红军街15号|新同事"};
+        QTest::newRow("csv")
+            << "通讯录.csv" << QStringList{"通讯录"} << "通讯录"
+            << QStringList{"姓名", "单位", "电话", "手机", "地址", "备注"} << 15
+            << QStringList{"张伟|市档案局办公室|010-68001234|13801012345|北京市西城区三里河路9号|NULL",
+                           "陈静|区信息中心|028-85012345|13981812345|成都市武侯区人民南路四段1号|网络,机房",
+                           "赵敏|县财政局|0531-86012345|13505311234|济南市历下区泉城路12号|称\"赵科\"",
+                           "周婷|档案室|073184123456|13787312345|长沙市芙蓉区五一大道2号|NULL",
+                           "胡喆|档案室|0451-86012345|15004512345|哈尔滨市南岗区红军街15号|新同事"};
         const QStringList people = {"姓名", "性别", "出生年月", "身份证号", "部门", "工资", "备注"};
-        const QStringList peopleRows = {"李娜|女|1990-11-23|33010619901123068X|人事科|4876.25|外号\"小李飞刀\"",
-                                        "刘洋|男|1985-01-30|440104198501300335|档案室|5230|党员,优秀员工",
-                                        "陈静|女|1993-05-06|510107199305060401|信息中心|4650.8|2019年调入\n2021年任副主任",
-                                        "孙浩|男|1994-06-21|120101199406210893|NULL|4450|借调人员"};
+        const QStringList peopleRows = {
+            "李娜|女|1990-11-23|33010619901123068X|人事科|4876.25|外号\"小李飞刀\"",
+            "刘洋|男|1985-01-30|440104198501300335|档案室|5230|党员,优秀员工",
+            "陈静|女|1993-05-06|510107199305060401|信息中心|4650.8|2019年调入\n2021年任副主任",
+            "孙浩|男|1994-06-21|120101199406210893|NULL|4450|借调人员"};
         QTest::newRow("xls") << "人员档案.xls" << QStringList{"人员档案"} << "人员档案" << people << 20 << peopleRows;
         QTest::newRow("xlsx") << "人员档案.xlsx" << QStringList{"人员档案"} << "人员档案" << people << 20 << peopleRows;
         QTest::newRow("xls, three sheets") << "多表.xls" << QStringList{"人员", "设备", "空表"} << "设备"
                                            << QStringList{"设备编号", "设备名称", "数量", "单价", "购置日期"} << 6
                                            << QStringList{"SB-004|档案密集柜|20|3260.5|2019-06-18"};
-        QTest::newRow("xls, empty sheet") << "多表.xls" << QStringList{"人员", "设备", "空表"} << "空表" << QStringList{"F1"} << 0
-                                          << QStringList{};
+        QTest::newRow("xls, empty sheet")
+            << "多表.xls" << QStringList{"人员", "设备", "空表"} << "空表" << QStringList{"F1"} << 0 << QStringList{};
         QTest::newRow("mdb") << "access/indexTestV2000.mdb" << QStringList{"Table1", "Table2", "Table3"} << "Table3"
                              << QStringList{"id", "data"} << 4 << QStringList{"10|bar10", "13|bar13"};
         QTest::newRow("mdb, unicode") << "access/testUnicodeCompV2003.mdb" << QStringList{"Table"} << "Table"
                                       << QStringList{"ID", "Unicode"} << 8
                                       << QStringList{"5|漢字仮名交じり文", "3|Мир", "2|ääkkösiä"};
-        QTest::newRow("mdb, types") << "access/testV2000.mdb" << QStringList{"Table1", "Table2", "Table3", "Table4"} << "Table1"
-                                    << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "I"} << 2
+        QTest::newRow("mdb, types") << "access/testV2000.mdb" << QStringList{"Table1", "Table2", "Table3", "Table4"}
+                                    << "Table1" << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "I"} << 2
                                     << QStringList{"abcdefg|hijklmnop|2|222|333333333|444.555|1974-09-21|3.5|-1",
                                                    "a|b|0|0|0|0|1981-12-12|0|0"};
         QTest::newRow("paradox") << "paradox/GENERAL.DB" << QStringList{"GENERAL", "date7"} << "GENERAL"
@@ -132,7 +135,8 @@ private slots:
                 QCOMPARE(direct.field(i)->value(), viaStatement.field(i)->value());
         }
 
-        for (const char* other : {"select * from [外部表] where 1=1", "select 姓名 from [外部表]", "select * from 未连接"}) {
+        for (const char* other :
+             {"select * from [外部表] where 1=1", "select 姓名 from [外部表]", "select * from 未连接"}) {
             zel::db::Query q(&conn);
             q.setSql(QString::fromUtf8(other));
             QVERIFY2(!openFromAttachedTable(q), other);
@@ -146,8 +150,10 @@ private slots:
     {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
-        QTest::newRow("dbf") << "设备管理.dbf" << "设备管理-无代码页.dbf";
-        QTest::newRow("xls and xlsx") << "人员档案.xls" << "人员档案.xlsx";
+        QTest::newRow("dbf") << "设备管理.dbf"
+                             << "设备管理-无代码页.dbf";
+        QTest::newRow("xls and xlsx") << "人员档案.xls"
+                                      << "人员档案.xlsx";
     }
 
     void independentCopiesAgree()
@@ -170,7 +176,8 @@ private slots:
     {
         REQUIRE_FIXTURES(dir);
         const auto dbf = openSourceFile(dir + QStringLiteral("/设备管理.dbf"))->table(QStringLiteral("设备管理"));
-        const QList<FieldType> dbfTypes = {FieldType::String, FieldType::String, FieldType::Date, FieldType::BCD, FieldType::Boolean};
+        const QList<FieldType> dbfTypes = {FieldType::String, FieldType::String, FieldType::Date, FieldType::BCD,
+                                           FieldType::Boolean};
         for (qsizetype i = 0; i < dbfTypes.size(); ++i)
             QCOMPARE(dbf->columns()[i].type, dbfTypes[i]);
         QCOMPARE(dbf->columns()[1].size, 40);
@@ -213,9 +220,9 @@ private slots:
         QTemporaryDir tmp;
         zel::db::Connection conn;
         conn.openFile(tmp.filePath(QStringLiteral("lib.zel")), true);
-        auto table = std::make_shared<OneCursor>(QStringLiteral("人员"), QList<ExternalColumn>{{QStringLiteral("姓名")}},
-                                                 QList<QVariantList>{{QStringLiteral("张伟")}, {QStringLiteral("李娜")}},
-                                                 QString());
+        auto table = std::make_shared<OneCursor>(
+            QStringLiteral("人员"), QList<ExternalColumn>{{QStringLiteral("姓名")}},
+            QList<QVariantList>{{QStringLiteral("张伟")}, {QStringLiteral("李娜")}}, QString());
         attachExternalTable(conn, QStringLiteral("人员"), table);
         zel::db::Query q(&conn);
         q.setSql(QStringLiteral("select * from 人员"));
@@ -229,12 +236,9 @@ private slots:
     // value is, wherever it lies.
     void blankSheetRowsLeftOut()
     {
-        const QList<QVariantList> grid = {{"姓名", "工资"},
-                                          {"张伟", 100.0},
-                                          {QVariant(), QVariant()},
-                                          {QStringLiteral("  "), QVariant()},
-                                          {QVariant(), 200.0},
-                                          {},
+        const QList<QVariantList> grid = {{"姓名", "工资"},         {"张伟", 100.0},
+                                          {QVariant(), QVariant()}, {QStringLiteral("  "), QVariant()},
+                                          {QVariant(), 200.0},      {},
                                           {QVariant(), QVariant()}};
         SheetBuilder sheet(QStringLiteral("人员"));
         for (int r = 0; r < grid.size(); ++r)

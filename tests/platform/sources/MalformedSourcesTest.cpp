@@ -81,10 +81,12 @@ const QByteArray WorkbookRels =
 
 QByteArray xlsx(const QByteArray& sheet, const QByteArray& sharedStrings)
 {
-    return package({{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-                    {"xl/_rels/workbook.xml.rels", WorkbookRels},
-                    {"xl/worksheets/sheet1.xml", sheet},
-                    {"xl/sharedStrings.xml", sharedStrings}});
+    return package(
+        {{"xl/workbook.xml",
+          "<workbook xmlns:r=\"r\"><sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels", WorkbookRels},
+         {"xl/worksheets/sheet1.xml", sheet},
+         {"xl/sharedStrings.xml", sharedStrings}});
 }
 
 } // namespace
@@ -97,9 +99,9 @@ private slots:
     void truncated_data()
     {
         QTest::addColumn<QString>("file");
-        for (const char* f : {"设备管理.dbf", "设备管理-已删除.dbf", "人员档案.xls", "多表.xls", "人员档案.xlsx",
-                              "access/indexTestV2000.mdb", "access/testUnicodeCompV2003.mdb", "paradox/GENERAL.DB",
-                              "paradox/date7.db"})
+        for (const char* f :
+             {"设备管理.dbf", "设备管理-已删除.dbf", "人员档案.xls", "多表.xls", "人员档案.xlsx",
+              "access/indexTestV2000.mdb", "access/testUnicodeCompV2003.mdb", "paradox/GENERAL.DB", "paradox/date7.db"})
             QTest::newRow(f) << QString::fromUtf8(f);
     }
 
@@ -127,7 +129,8 @@ private slots:
                 ++errors;
                 QVERIFY2(got.size() > 20, qPrintable(got));
             } else {
-                QVERIFY2(got == whole, qPrintable(QStringLiteral("cut at %1 read part of the file:\n%2").arg(cut).arg(got)));
+                QVERIFY2(got == whole,
+                         qPrintable(QStringLiteral("cut at %1 read part of the file:\n%2").arg(cut).arg(got)));
             }
         }
         QVERIFY(errors > 0);
@@ -218,10 +221,10 @@ private slots:
         QFETCH(char, head);
         QFETCH(QString, expected);
         QByteArray bytes = readFile(fixtures + QStringLiteral("/paradox/GENERAL.DB"));
-        put16(bytes, 0, 50);   // records of 50 bytes:
-        bytes[0x78] = '\x17';  // ID a BCD of 2 decimals (17 bytes), NAME, MONEYS
+        put16(bytes, 0, 50);  // records of 50 bytes:
+        bytes[0x78] = '\x17'; // ID a BCD of 2 decimals (17 bytes), NAME, MONEYS
         bytes[0x79] = 2;
-        put32(bytes, 6, 1);    // one record, alone in the first block
+        put32(bytes, 6, 1); // one record, alone in the first block
         put16(bytes, 0x804, 0);
         QByteArray record(17, '\0');
         record[0] = head;
@@ -232,8 +235,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("GENERAL.DB"));
         writeFile(path, bytes);
         const QString got = readAllOf(path);
-        QVERIFY2(got == expected || (expected.startsWith(QLatin1String("ERROR")) && got.startsWith(QLatin1String("ERROR"))
-                                     && got.contains(expected.mid(6))),
+        QVERIFY2(got == expected
+                     || (expected.startsWith(QLatin1String("ERROR")) && got.startsWith(QLatin1String("ERROR"))
+                         && got.contains(expected.mid(6))),
                  qPrintable(got));
     }
 
@@ -242,8 +246,8 @@ private slots:
     {
         REQUIRE_FIXTURES(fixtures);
         QByteArray bytes = readFile(fixtures + QStringLiteral("/paradox/GENERAL.DB"));
-        QCOMPARE(bytes.mid(0x7C, 2), QByteArray("\x05\x08", 2)); // MONEYS, money of 8 bytes
-        bytes[0x7C] = '\x15';                                      // now a timestamp
+        QCOMPARE(bytes.mid(0x7C, 2), QByteArray("\x05\x08", 2));                    // MONEYS, money of 8 bytes
+        bytes[0x7C] = '\x15';                                                       // now a timestamp
         bytes.replace(0x823, 8, QByteArray("\xFE\x37\xE4\x3C\x88\x00\x75\x9C", 8)); // 1e300 ms in the first record
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("GENERAL.DB"));
@@ -257,16 +261,22 @@ private slots:
         QTest::addColumn<QByteArray>("sheet");
         QTest::addColumn<QString>("message");
         const QByteArray head = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
-        QTest::newRow("shared string beyond the list") << head + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>7</v></c></row></sheetData></worksheet>"
-                                                       << "共享字符串";
-        QTest::newRow("cell at the far corner") << head + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row></sheetData></worksheet>"
-                                                << "数据区域太大";
-        QTest::newRow("cell beyond the sheet") << head + "<row r=\"2\"><c r=\"XFE2\"><v>1</v></c></row></sheetData></worksheet>"
-                                               << "单元格位置";
-        QTest::newRow("rows out of order") << head + "<row r=\"3\"/><row r=\"2\"/></sheetData></worksheet>" << "行号";
-        QTest::newRow("truncated xml") << head + "<row r=\"2\"><c r=\"A2\"><v>1" << "已损坏";
-        QTest::newRow("number that is no number") << head + "<row r=\"2\"><c r=\"A2\"><v>abc</v></c></row></sheetData></worksheet>"
-                                                  << "不是数字";
+        QTest::newRow("shared string beyond the list")
+            << head + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>7</v></c></row></sheetData></worksheet>"
+            << "共享字符串";
+        QTest::newRow("cell at the far corner")
+            << head + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row></sheetData></worksheet>"
+            << "数据区域太大";
+        QTest::newRow("cell beyond the sheet")
+            << head + "<row r=\"2\"><c r=\"XFE2\"><v>1</v></c></row></sheetData></worksheet>"
+            << "单元格位置";
+        QTest::newRow("rows out of order") << head + "<row r=\"3\"/><row r=\"2\"/></sheetData></worksheet>"
+                                           << "行号";
+        QTest::newRow("truncated xml") << head + "<row r=\"2\"><c r=\"A2\"><v>1"
+                                       << "已损坏";
+        QTest::newRow("number that is no number")
+            << head + "<row r=\"2\"><c r=\"A2\"><v>abc</v></c></row></sheetData></worksheet>"
+            << "不是数字";
     }
 
     void xlsxLies()
@@ -279,9 +289,11 @@ private slots:
         const QString got = readAllOf(path);
         QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message), qPrintable(got));
         // The same workbook with a sound sheet reads.
-        writeFile(path, xlsx("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
-                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>张三</t></is></c></row></sheetData></worksheet>",
-                             "<sst><si><t>姓名</t></si></sst>"));
+        writeFile(
+            path,
+            xlsx("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>张三</t></is></c></row></sheetData></worksheet>",
+                 "<sst><si><t>姓名</t></si></sst>"));
         QCOMPARE(readAllOf(path), QStringLiteral("表1:张三"));
     }
 
@@ -296,16 +308,18 @@ private slots:
         const QByteArray head = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"";
         const QByteArray tail = "</c></row></sheetData></worksheet>";
         const QByteArray plainSheet = head + "s\"><v>0</v>" + tail;
-        QTest::newRow("one cell of 20 MB") << head + "inlineStr\"><is><t>" + QByteArray(20 << 20, 'a') + "</t></is>" + tail
-                                           << QByteArray("<sst><si><t>姓名</t></si></sst>")
-                                           << "“xl/worksheets/sheet1.xml”解压后是压缩时的100倍以上";
-        QTest::newRow("two million shared strings") << plainSheet << "<sst>" + QByteArray("<si><t/></si>").repeated(2 << 20) + "</sst>"
-                                                    << "“xl/sharedStrings.xml”解压后是压缩时的100倍以上";
-        QTest::newRow("cell of 40,000 characters") << head + "inlineStr\"><is><t>" + QByteArray("0123456789").repeated(4000) + "</t></is>" + tail
-                                                   << QByteArray("<sst><si><t>姓名</t></si></sst>") << "单元格“A1”超过32767个字符";
-        QTest::newRow("shared string of 40,000 characters") << plainSheet
-                                                            << "<sst><si><t>" + QByteArray("0123456789").repeated(4000) + "</t></si></sst>"
-                                                            << "共享字符串第1项超过32767个字符";
+        QTest::newRow("one cell of 20 MB")
+            << head + "inlineStr\"><is><t>" + QByteArray(20 << 20, 'a') + "</t></is>" + tail
+            << QByteArray("<sst><si><t>姓名</t></si></sst>") << "“xl/worksheets/sheet1.xml”解压后是压缩时的100倍以上";
+        QTest::newRow("two million shared strings")
+            << plainSheet << "<sst>" + QByteArray("<si><t/></si>").repeated(2 << 20) + "</sst>"
+            << "“xl/sharedStrings.xml”解压后是压缩时的100倍以上";
+        QTest::newRow("cell of 40,000 characters")
+            << head + "inlineStr\"><is><t>" + QByteArray("0123456789").repeated(4000) + "</t></is>" + tail
+            << QByteArray("<sst><si><t>姓名</t></si></sst>") << "单元格“A1”超过32767个字符";
+        QTest::newRow("shared string of 40,000 characters")
+            << plainSheet << "<sst><si><t>" + QByteArray("0123456789").repeated(4000) + "</t></si></sst>"
+            << "共享字符串第1项超过32767个字符";
     }
     void xlsxSizeLimits()
     {
@@ -316,7 +330,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
         writeFile(path, xlsx(sheet, sharedStrings));
         const QString got = readAllOf(path);
-        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message) && got.contains(QStringLiteral("bomb.xlsx")),
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message)
+                     && got.contains(QStringLiteral("bomb.xlsx")),
                  qPrintable(got.left(300)));
     }
 
@@ -328,11 +343,16 @@ private slots:
         QTest::addColumn<QByteArray>("was");
         QTest::addColumn<QByteArray>("now");
         QTest::addColumn<QString>("message");
-        QTest::newRow("directory name longer than its field") << 0x22C1 << QByteArray(1, '\0') << QByteArray("\x80") << "目录";
-        QTest::newRow("sector chain loops") << 0x208 << QByteArray("\x03\0\0\0", 4) << QByteArray("\x02\0\0\0", 4) << "扇区链";
-        QTest::newRow("shared string longer than its record") << 0xAF8 << QByteArray("\x02\0", 2) << QByteArray("\xFF\xFF") << "文字不完整";
-        QTest::newRow("shared string beyond the list") << 0x1211 << QByteArray(4, '\0') << QByteArray("\xFF\xFF\0\0", 4) << "共享字符串";
-        QTest::newRow("sheet beyond the stream") << 0xA6A << QByteArray("\xC0\x08\0\0", 4) << QByteArray("\xFF\xFF\xFF\x7F") << "位置";
+        QTest::newRow("directory name longer than its field")
+            << 0x22C1 << QByteArray(1, '\0') << QByteArray("\x80") << "目录";
+        QTest::newRow("sector chain loops")
+            << 0x208 << QByteArray("\x03\0\0\0", 4) << QByteArray("\x02\0\0\0", 4) << "扇区链";
+        QTest::newRow("shared string longer than its record")
+            << 0xAF8 << QByteArray("\x02\0", 2) << QByteArray("\xFF\xFF") << "文字不完整";
+        QTest::newRow("shared string beyond the list")
+            << 0x1211 << QByteArray(4, '\0') << QByteArray("\xFF\xFF\0\0", 4) << "共享字符串";
+        QTest::newRow("sheet beyond the stream")
+            << 0xA6A << QByteArray("\xC0\x08\0\0", 4) << QByteArray("\xFF\xFF\xFF\x7F") << "位置";
         QTest::newRow("password") << 0x6E2 << QByteArray("\x22\0", 2) << QByteArray("\x2F\0", 2) << "密码";
     }
 
@@ -350,7 +370,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("人员档案.xls"));
         writeFile(path, bytes);
         const QString got = readAllOf(path);
-        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message) && got.contains(QStringLiteral("人员档案.xls")),
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(message)
+                     && got.contains(QStringLiteral("人员档案.xls")),
                  qPrintable(got));
     }
 
@@ -362,7 +383,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("rels.xlsx"));
         writeFile(path, package({{"xl/_rels/workbook.xml.rels", WorkbookRels}}));
         const QString got = readAllOf(path);
-        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(QStringLiteral("缺少部件xl/workbook.xml")), qPrintable(got));
+        QVERIFY2(got.startsWith(QLatin1String("ERROR")) && got.contains(QStringLiteral("缺少部件xl/workbook.xml")),
+                 qPrintable(got));
     }
 
     // A sheet whose cells lie far apart: a header and rows of one cell in the last column. Its
@@ -375,8 +397,8 @@ private slots:
         QTest::addColumn<QByteArray>("dimension");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("message");
-        QTest::newRow("declared dimension") << QByteArray("<dimension ref=\"A1:XFD100001\"/>") << 3
-                                            << "数据区域太大（100001行×16384列）";
+        QTest::newRow("declared dimension")
+            << QByteArray("<dimension ref=\"A1:XFD100001\"/>") << 3 << "数据区域太大（100001行×16384列）";
         QTest::newRow("no dimension") << QByteArray() << 100001 << "数据区域太大：读到第3052行时，数据已占16384列";
     }
     void xlsxSparseSheetRefused()
@@ -386,7 +408,8 @@ private slots:
         QFETCH(QString, message);
         QByteArray sheet = "<worksheet>" + dimension + "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
         for (int r = 2; r <= rows; ++r)
-            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r)
+                + "\"><v>1</v></c></row>";
         sheet += "</sheetData></worksheet>";
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sparse.xlsx"));
@@ -401,12 +424,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("far.xlsx"));
-        writeFile(path, xlsx("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
-                             "<c r=\"C1\" t=\"inlineStr\"><is><t>备注</t></is></c></row>"
-                             "<row r=\"3\"><c r=\"XFD3\"><v>7</v></c></row>"
-                             "<row r=\"4\"><c r=\"C4\"><v>1</v></c><c r=\"A4\" t=\"inlineStr\"><is><t>甲</t></is></c>"
-                             "<c r=\"C4\" t=\"inlineStr\"><is><t>后值</t></is></c></row></sheetData></worksheet>",
-                             "<sst><si><t>姓名</t></si></sst>"));
+        writeFile(path,
+                  xlsx("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                       "<c r=\"C1\" t=\"inlineStr\"><is><t>备注</t></is></c></row>"
+                       "<row r=\"3\"><c r=\"XFD3\"><v>7</v></c></row>"
+                       "<row r=\"4\"><c r=\"C4\"><v>1</v></c><c r=\"A4\" t=\"inlineStr\"><is><t>甲</t></is></c>"
+                       "<c r=\"C4\" t=\"inlineStr\"><is><t>后值</t></is></c></row></sheetData></worksheet>",
+                       "<sst><si><t>姓名</t></si></sst>"));
         auto source = openSourceFile(path);
         auto table = source->table(QStringLiteral("表1"));
         const auto columns = table->columns();
@@ -431,7 +455,8 @@ private slots:
     {
         QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
         for (int r = 2; r <= 20001; ++r)
-            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>"
+                + QByteArray::number(r) + "</v></c></row>";
         sheet += "</sheetData></worksheet>";
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.xlsx"));
@@ -439,9 +464,8 @@ private slots:
         auto source = openSourceFile(path);
         QList<std::pair<qint64, qint64>> told;
         int calls = 0;
-        QVERIFY_THROWS_EXCEPTION(ReadCancelled, source->readTable(QStringLiteral("表1"), [&](qint64, qint64) {
-            return ++calls < 3;
-        }));
+        QVERIFY_THROWS_EXCEPTION(ReadCancelled,
+                                 source->readTable(QStringLiteral("表1"), [&](qint64, qint64) { return ++calls < 3; }));
         auto table = source->readTable(QStringLiteral("表1"), [&](qint64 done, qint64 total) {
             told.append({done, total});
             return true;
@@ -512,12 +536,15 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("expected");
         auto gbk = [](const QString& s) { return zel::sources::CodePage(936).encode(s); };
-        QTest::newRow("quoted, commas and doubled quotes") << gbk("姓名,备注\r\n张伟,\"网络,机房\"\r\n赵敏,\"称\"\"赵科\"\"\"\r\n")
-                                                           << "张伟|网络,机房\n赵敏|称\"赵科\"";
+        QTest::newRow("quoted, commas and doubled quotes")
+            << gbk("姓名,备注\r\n张伟,\"网络,机房\"\r\n赵敏,\"称\"\"赵科\"\"\"\r\n")
+            << "张伟|网络,机房\n赵敏|称\"赵科\"";
         QTest::newRow("quoted line break") << gbk("姓名,备注\r\n陈静,\"一行\r\n二行\"\r\n") << "陈静|一行\r\n二行";
         QTest::newRow("text after the closing quote dropped") << gbk("姓名,备注\r\n李娜,\"甲\"乙,丙\r\n") << "李娜|甲";
-        QTest::newRow("values trimmed, extra values dropped") << gbk("姓名,备注\r\n  刘洋 , 馆藏部 ,多余\r\n") << "刘洋|馆藏部";
-        QTest::newRow("empty line is an empty row") << gbk("姓名,备注\r\n甲,1\r\n\r\n乙,2\r\n") << "甲|1\nNULL|NULL\n乙|2";
+        QTest::newRow("values trimmed, extra values dropped")
+            << gbk("姓名,备注\r\n  刘洋 , 馆藏部 ,多余\r\n") << "刘洋|馆藏部";
+        QTest::newRow("empty line is an empty row")
+            << gbk("姓名,备注\r\n甲,1\r\n\r\n乙,2\r\n") << "甲|1\nNULL|NULL\n乙|2";
         QTest::newRow("last line without break") << gbk("姓名,备注\r\n甲,1") << "甲|1";
         QTest::newRow("unclosed quote") << gbk("姓名,备注\r\n甲,\"没有结束\r\n") << "ERROR 引号没有结束";
         QTest::newRow("cut inside a character") << gbk("姓名,备注\r\n甲,中").chopped(1) << "ERROR 不是GBK";
@@ -525,12 +552,13 @@ private slots:
         QTest::newRow("binary") << QByteArray("a,b\r\n\0\1\2", 8) << "ERROR 不是文本文件";
         // A UTF-8 line in a GBK file: "中文" reads as three well-formed pairs, the middle one without
         // a character; refused at its line, never read garbled.
-        QTest::newRow("UTF-8 line in a GBK file") << gbk("姓名,备注\r\n甲,1\r\n") + QStringLiteral("中文\r\n").toUtf8()
-                                                  << "ERROR 第3行有不是GBK";
+        QTest::newRow("UTF-8 line in a GBK file")
+            << gbk("姓名,备注\r\n甲,1\r\n") + QStringLiteral("中文\r\n").toUtf8() << "ERROR 第3行有不是GBK";
         QByteArray wide = "a1";
         for (int i = 2; i <= 1024; ++i)
             wide += ",a" + QByteArray::number(i);
-        QTest::newRow("1024 columns") << wide + "\r\n1,2\r\n" << "ERROR 有1024列，超过了1023列";
+        QTest::newRow("1024 columns") << wide + "\r\n1,2\r\n"
+                                      << "ERROR 有1024列，超过了1023列";
     }
 
     void csvCases()

@@ -1,8 +1,8 @@
 // A real ODBC driver: the SQLite ODBC driver registered in a test odbcinst.ini (ODBCSYSINI), a
 // data source over a database made here, its tables listed, read, changed through a dataset.
 
-#include "support/OdbcTestDsn.h"
 #include "SourcesTestUtil.h"
+#include "support/OdbcTestDsn.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -17,10 +17,7 @@
 using namespace zel::sources;
 using sourcestest::allRows;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 class OdbcSourceTest : public QObject {
     Q_OBJECT
@@ -34,12 +31,13 @@ private slots:
         database_ = dir_.filePath(QStringLiteral("server.db"));
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(database_.toUtf8().constData(), &db), SQLITE_OK);
-        const char* sql = "create table 人员 (编号 integer primary key, 姓名 varchar(20), 部门 varchar(20), 工资 double);"
-                          "insert into 人员 values (1, '张伟', '办公室', 6850.5);"
-                          "insert into 人员 values (2, '胡喆', '档案室', 3860.5);"
-                          "insert into 人员 values (3, '欧阳晨', NULL, 5760.65);"
-                          "create table 日志 (内容 varchar(50));"
-                          "insert into 日志 values ('开始');";
+        const char* sql =
+            "create table 人员 (编号 integer primary key, 姓名 varchar(20), 部门 varchar(20), 工资 double);"
+            "insert into 人员 values (1, '张伟', '办公室', 6850.5);"
+            "insert into 人员 values (2, '胡喆', '档案室', 3860.5);"
+            "insert into 人员 values (3, '欧阳晨', NULL, 5760.65);"
+            "create table 日志 (内容 varchar(50));"
+            "insert into 日志 values ('开始');";
         QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         QVERIFY(testsupport::registerSqliteDsn(dir_.path(), database_));
@@ -53,9 +51,12 @@ private slots:
         QCOMPARE(source.tableNames(), (QStringList{"人员", "日志"}));
         const auto people = source.table(QStringLiteral("人员"));
         QVERIFY(people->isEditable());
-        QCOMPARE(allRows(*people), (QStringList{"1|张伟|办公室|6850.5", "2|胡喆|档案室|3860.5", "3|欧阳晨|NULL|5760.65"}));
+        QCOMPARE(allRows(*people),
+                 (QStringList{"1|张伟|办公室|6850.5", "2|胡喆|档案室|3860.5", "3|欧阳晨|NULL|5760.65"}));
         // SQL passes to the driver as written.
-        const auto q = source.query(QStringLiteral("select 部门, count(*) as 人数 from 人员 where 工资 > ? group by 部门 order by 部门").replace(u'?', u'0'));
+        const auto q = source.query(
+            QStringLiteral("select 部门, count(*) as 人数 from 人员 where 工资 > ? group by 部门 order by 部门")
+                .replace(u'?', u'0'));
         QCOMPARE(allRows(*q).size(), 3);
         QVERIFY(!q->isEditable());
         // A table without an integer key cannot be changed, and says so.
@@ -97,7 +98,8 @@ private slots:
         q.post();
         OdbcSource again(QStringLiteral("DSN=zeltest"));
         QCOMPARE(allRows(*again.table(QStringLiteral("人员"))),
-                 (QStringList{"1|张伟|办公室|6850.5", "2|胡喆|信息中心|3860.5", "3|欧阳晨|NULL|5760.65", "10|林小红|NULL|NULL"}));
+                 (QStringList{"1|张伟|办公室|6850.5", "2|胡喆|信息中心|3860.5", "3|欧阳晨|NULL|5760.65",
+                              "10|林小红|NULL|NULL"}));
     }
 
 private:

@@ -19,9 +19,9 @@ inline QString importFixtures()
     return QDir(dir).exists() ? QDir(dir).absolutePath() : QString();
 }
 
-#define REQUIRE_FIXTURES(dir)                                                                     \
-    const QString dir = sourcestest::importFixtures();                                            \
-    if (dir.isEmpty())                                                                            \
+#define REQUIRE_FIXTURES(dir)                                                                                          \
+    const QString dir = sourcestest::importFixtures();                                                                 \
+    if (dir.isEmpty())                                                                                                 \
         QSKIP("the shared fixtures are not beside the repository");
 
 inline QString text(const QVariant& v)

@@ -103,58 +103,76 @@ private slots:
         // CONTINUE record's own option byte; the count of the SST says two strings.
         const QByteArray sst = record(0x00FC, le32(2) + le32(2) + le16(5) + '\0' + "ABC")
             + record(0x003C, QByteArray(1, '\x01') + utf16(QStringLiteral("张三")) + le16(2) + '\0' + "XY");
-        QTest::newRow("shared string continued") << workbook(sst, record(0x00FD, cell(0, 0, 0) + le32(0))
-                                                                      + record(0x00FD, cell(0, 1, 0) + le32(1)) + sheetEnd())
-                                                 << QStringList{"ABC张三|XY"};
+        QTest::newRow("shared string continued")
+            << workbook(sst,
+                        record(0x00FD, cell(0, 0, 0) + le32(0)) + record(0x00FD, cell(0, 1, 0) + le32(1)) + sheetEnd())
+            << QStringList{"ABC张三|XY"};
 
-        const QByteArray rks = le16(0) + le32(5u << 2 | 2) + le16(0) + le32(1234u << 2 | 3) + le16(0) + le32(0x3FF80000);
-        QTest::newRow("RK and MULRK") << workbook({}, record(0x00BD, le16(1) + le16(0) + rks + le16(2))
-                                                          + record(0x027E, cell(0, 0, 0) + le32(quint32(-7) << 2 | 2)) + sheetEnd())
+        const QByteArray rks = le16(0) + le32(5u << 2 | 2) + le16(0) + le32(1234u << 2 | 3) + le16(0)
+            + le32(0x3FF80000);
+        QTest::newRow("RK and MULRK") << workbook({},
+                                                  record(0x00BD, le16(1) + le16(0) + rks + le16(2))
+                                                      + record(0x027E, cell(0, 0, 0) + le32(quint32(-7) << 2 | 2))
+                                                      + sheetEnd())
                                       << QStringList{"-7", "5|12.34|1.5"};
 
         const QByteArray special = QByteArray("\xFF\xFF", 2);
-        QTest::newRow("formula results")
-            << workbook({}, record(0x0006, cell(0, 0, 0) + f64(2.5) + QByteArray(8, '\0'))
-                                + record(0x0006, cell(0, 1, 0) + QByteArray(6, '\0') + special + QByteArray(8, '\0'))
-                                + record(0x0207, text8(QStringLiteral("合计")))
-                                + record(0x0006, cell(0, 2, 0) + QByteArray("\x01\0\x01\0\0\0", 6) + special + QByteArray(8, '\0'))
-                                + record(0x0006, cell(0, 3, 0) + QByteArray("\x02\0\x07\0\0\0", 6) + special + QByteArray(8, '\0'))
-                                + record(0x0205, cell(0, 4, 0) + '\0' + '\0') + record(0x0205, cell(0, 5, 0) + '\x2A' + '\x01')
-                                + sheetEnd())
-            << QStringList{"2.5|合计|true|NULL|false"};
+        QTest::newRow("formula results") << workbook(
+            {},
+            record(0x0006, cell(0, 0, 0) + f64(2.5) + QByteArray(8, '\0'))
+                + record(0x0006, cell(0, 1, 0) + QByteArray(6, '\0') + special + QByteArray(8, '\0'))
+                + record(0x0207, text8(QStringLiteral("合计")))
+                + record(0x0006, cell(0, 2, 0) + QByteArray("\x01\0\x01\0\0\0", 6) + special + QByteArray(8, '\0'))
+                + record(0x0006, cell(0, 3, 0) + QByteArray("\x02\0\x07\0\0\0", 6) + special + QByteArray(8, '\0'))
+                + record(0x0205, cell(0, 4, 0) + '\0' + '\0') + record(0x0205, cell(0, 5, 0) + '\x2A' + '\x01')
+                + sheetEnd()) << QStringList{"2.5|合计|true|NULL|false"};
 
         // XF 0 a built-in date format, XF 1 a format of the file's own with a time.
         const QByteArray formats = record(0x041E, le16(164) + text8(QStringLiteral("yyyy-mm-dd hh:mm")))
-            + record(0x00E0, le16(0) + le16(14) + QByteArray(16, '\0')) + record(0x00E0, le16(0) + le16(164) + QByteArray(16, '\0'))
+            + record(0x00E0, le16(0) + le16(14) + QByteArray(16, '\0'))
+            + record(0x00E0, le16(0) + le16(164) + QByteArray(16, '\0'))
             + record(0x00E0, le16(0) + le16(2) + QByteArray(16, '\0'));
-        QTest::newRow("dates by format") << workbook(formats, number(0, 0, 43101, 0) + number(0, 1, 43101.5, 1)
-                                                                  + number(0, 2, 43101, 2) + sheetEnd())
+        QTest::newRow("dates by format") << workbook(formats,
+                                                     number(0, 0, 43101, 0) + number(0, 1, 43101.5, 1)
+                                                         + number(0, 2, 43101, 2) + sheetEnd())
                                          << QStringList{"2018-01-01|2018-01-01T12:00:00.000|43101"};
-        QTest::newRow("1904 date system") << workbook(record(0x0022, le16(1)) + formats, number(0, 0, 0, 0) + sheetEnd())
-                                          << QStringList{"1904-01-01"};
+        QTest::newRow("1904 date system")
+            << workbook(record(0x0022, le16(1)) + formats, number(0, 0, 0, 0) + sheetEnd())
+            << QStringList{"1904-01-01"};
 
         QTest::newRow("Excel 5.0 texts in GBK")
             << workbook(record(0x0042, le16(936)),
-                        record(0x0204, cell(0, 0, 0) + le16(4) + gbk(QStringLiteral("张三"))) + number(2, 1, 7) + sheetEnd(), false)
+                        record(0x0204, cell(0, 0, 0) + le16(4) + gbk(QStringLiteral("张三"))) + number(2, 1, 7)
+                            + sheetEnd(),
+                        false)
             << QStringList{"张三", "NULL|7"};
         QTest::newRow("Excel 5.0 bytes of no character")
-            << workbook(record(0x0042, le16(936)), record(0x0204, cell(0, 0, 0) + le16(2) + "\xFF\xFF") + sheetEnd(), false)
+            << workbook(record(0x0042, le16(936)), record(0x0204, cell(0, 0, 0) + le16(2) + "\xFF\xFF") + sheetEnd(),
+                        false)
             << QStringList{"ERROR 代码页"};
 
         // A chart inside the sheet: its substream's records are not the sheet's cells.
-        QTest::newRow("embedded chart") << workbook({}, number(0, 0, 1) + record(0x0809, le16(0x0600) + le16(0x20) + QByteArray(12, '\0'))
-                                                            + number(0, 1, 2) + sheetEnd() + number(0, 2, 3) + sheetEnd())
+        QTest::newRow("embedded chart") << workbook({},
+                                                    number(0, 0, 1)
+                                                        + record(0x0809,
+                                                                 le16(0x0600) + le16(0x20) + QByteArray(12, '\0'))
+                                                        + number(0, 1, 2) + sheetEnd() + number(0, 2, 3) + sheetEnd())
                                         << QStringList{"1|NULL|3"};
 
         QTest::newRow("sheet without its end") << workbook({}, number(0, 0, 1)) << QStringList{"ERROR 截断"};
-        QTest::newRow("text longer than its record") << workbook({}, record(0x0204, cell(0, 0, 0) + le16(40) + '\x01' + utf16(QStringLiteral("张三"))) + sheetEnd())
-                                                     << QStringList{"ERROR 文字不完整"};
-        QTest::newRow("column beyond the sheet") << workbook({}, number(0, 256, 1) + sheetEnd()) << QStringList{"ERROR 列号"};
-        QTest::newRow("MULRK whose last column lies") << workbook({}, record(0x00BD, le16(0) + le16(0) + rks + le16(9)) + sheetEnd())
-                                                      << QStringList{"ERROR 单元格"};
-        QTest::newRow("shared string beyond the list") << workbook(sst, record(0x00FD, cell(0, 0, 0) + le32(2)) + sheetEnd())
-                                                       << QStringList{"ERROR 共享字符串"};
-        QTest::newRow("password") << workbook(record(0x002F, QByteArray(6, '\0')), sheetEnd()) << QStringList{"ERROR 密码"};
+        QTest::newRow("text longer than its record")
+            << workbook({},
+                        record(0x0204, cell(0, 0, 0) + le16(40) + '\x01' + utf16(QStringLiteral("张三"))) + sheetEnd())
+            << QStringList{"ERROR 文字不完整"};
+        QTest::newRow("column beyond the sheet")
+            << workbook({}, number(0, 256, 1) + sheetEnd()) << QStringList{"ERROR 列号"};
+        QTest::newRow("MULRK whose last column lies")
+            << workbook({}, record(0x00BD, le16(0) + le16(0) + rks + le16(9)) + sheetEnd())
+            << QStringList{"ERROR 单元格"};
+        QTest::newRow("shared string beyond the list")
+            << workbook(sst, record(0x00FD, cell(0, 0, 0) + le32(2)) + sheetEnd()) << QStringList{"ERROR 共享字符串"};
+        QTest::newRow("password") << workbook(record(0x002F, QByteArray(6, '\0')), sheetEnd())
+                                  << QStringList{"ERROR 密码"};
     }
 
     void records()
@@ -190,7 +208,8 @@ private slots:
     // a table in row order: the captions from its first row, the rows after them.
     void cellsOutOfRowOrder()
     {
-        const XlsWorkbook book(workbook({}, number(2, 0, 3) + number(0, 0, 1) + number(1, 1, 2) + number(1, 0, 4) + sheetEnd()));
+        const XlsWorkbook book(
+            workbook({}, number(2, 0, 3) + number(0, 0, 1) + number(1, 1, 2) + number(1, 0, 4) + sheetEnd()));
         const std::shared_ptr<ExternalTable> table = book.sheetTable(0, QStringLiteral("只读"));
         QCOMPARE(sourcestest::columnNames(*table), (QStringList{"1", "F2"}));
         QCOMPARE(sourcestest::allRows(*table), (QStringList{"4|2", "3|NULL"}));

@@ -35,16 +35,26 @@ private slots:
     {
         QTest::addColumn<QString>("printed");
         QTest::addColumn<QString>("path");
-        QTest::newRow("file uri") << "'file:///usr/share/backgrounds/a%20b.jpg'" << "/usr/share/backgrounds/a b.jpg";
-        QTest::newRow("chinese uri") << "'file:///home/u/%E5%9B%BE%E7%89%87/x.png'" << "/home/u/图片/x.png";
-        QTest::newRow("plain path (MATE)") << "'/home/u/my pic.png'" << "/home/u/my pic.png";
-        QTest::newRow("escaped quote") << "'/home/u/it\\'s.png'" << "/home/u/it's.png";
-        QTest::newRow("double quotes") << "\"/home/u/a.png\"" << "/home/u/a.png";
-        QTest::newRow("empty") << "''" << "";
-        QTest::newRow("remote") << "'http://example.org/a.jpg'" << "";
-        QTest::newRow("relative") << "'a.jpg'" << "";
-        QTest::newRow("unclosed") << "'/home/u/a.png" << "";
-        QTest::newRow("not a string") << "@as []" << "";
+        QTest::newRow("file uri") << "'file:///usr/share/backgrounds/a%20b.jpg'"
+                                  << "/usr/share/backgrounds/a b.jpg";
+        QTest::newRow("chinese uri") << "'file:///home/u/%E5%9B%BE%E7%89%87/x.png'"
+                                     << "/home/u/图片/x.png";
+        QTest::newRow("plain path (MATE)") << "'/home/u/my pic.png'"
+                                           << "/home/u/my pic.png";
+        QTest::newRow("escaped quote") << "'/home/u/it\\'s.png'"
+                                       << "/home/u/it's.png";
+        QTest::newRow("double quotes") << "\"/home/u/a.png\""
+                                       << "/home/u/a.png";
+        QTest::newRow("empty") << "''"
+                               << "";
+        QTest::newRow("remote") << "'http://example.org/a.jpg'"
+                                << "";
+        QTest::newRow("relative") << "'a.jpg'"
+                                  << "";
+        QTest::newRow("unclosed") << "'/home/u/a.png"
+                                  << "";
+        QTest::newRow("not a string") << "@as []"
+                                      << "";
     }
     void settingTexts()
     {
@@ -58,13 +68,20 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("session");
         QTest::addColumn<int>("kind");
-        QTest::newRow("ubuntu") << "ubuntu:GNOME" << "" << int(DesktopKind::Gnome);
-        QTest::newRow("cinnamon") << "X-Cinnamon" << "" << int(DesktopKind::Cinnamon);
-        QTest::newRow("mate") << "MATE" << "" << int(DesktopKind::Mate);
-        QTest::newRow("plasma") << "KDE" << "" << int(DesktopKind::Kde);
-        QTest::newRow("xfce") << "XFCE" << "" << int(DesktopKind::Xfce);
-        QTest::newRow("session only") << "" << "xfce" << int(DesktopKind::Xfce);
-        QTest::newRow("openbox") << "openbox" << "openbox" << int(DesktopKind::Unknown);
+        QTest::newRow("ubuntu") << "ubuntu:GNOME"
+                                << "" << int(DesktopKind::Gnome);
+        QTest::newRow("cinnamon") << "X-Cinnamon"
+                                  << "" << int(DesktopKind::Cinnamon);
+        QTest::newRow("mate") << "MATE"
+                              << "" << int(DesktopKind::Mate);
+        QTest::newRow("plasma") << "KDE"
+                                << "" << int(DesktopKind::Kde);
+        QTest::newRow("xfce") << "XFCE"
+                              << "" << int(DesktopKind::Xfce);
+        QTest::newRow("session only") << ""
+                                      << "xfce" << int(DesktopKind::Xfce);
+        QTest::newRow("openbox") << "openbox"
+                                 << "openbox" << int(DesktopKind::Unknown);
     }
     void desktopNames()
     {
@@ -106,18 +123,24 @@ private slots:
         QTest::addColumn<QByteArray>("keyfile"); // %1: the picture folder
         QTest::addColumn<QString>("picture");    // the file expected, empty for none
         QTest::addColumn<QString>("reason");     // a part of the reason given
-        QTest::newRow("light") << QByteArray("[org/gnome/desktop/background]\npicture-uri='file://%1/light%20one.png'\n")
-                               << "light one.png" << "";
-        QTest::newRow("dark desktop")
-            << QByteArray("[org/gnome/desktop/background]\npicture-uri='file://%1/light%20one.png'\n"
-                          "picture-uri-dark='file://%1/dark.png'\n[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n")
-            << "dark.png" << "";
-        QTest::newRow("dark picture missing")
-            << QByteArray("[org/gnome/desktop/background]\npicture-uri='file://%1/light%20one.png'\n"
-                          "picture-uri-dark='file://%1/gone.png'\n[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n")
-            << "light one.png" << "";
-        QTest::newRow("none") << QByteArray("[org/gnome/desktop/background]\npicture-uri=''\n") << "" << "没有设置背景图片";
-        QTest::newRow("file gone") << QByteArray("[org/gnome/desktop/background]\npicture-uri='file://%1/gone.png'\n") << ""
+        QTest::newRow("light") << QByteArray(
+            "[org/gnome/desktop/background]\npicture-uri='file://%1/light%20one.png'\n")
+                               << "light one.png"
+                               << "";
+        QTest::newRow("dark desktop") << QByteArray(
+            "[org/gnome/desktop/background]\npicture-uri='file://%1/light%20one.png'\n"
+            "picture-uri-dark='file://%1/dark.png'\n[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n")
+                                      << "dark.png"
+                                      << "";
+        QTest::newRow("dark picture missing") << QByteArray(
+            "[org/gnome/desktop/background]\npicture-uri='file://%1/light%20one.png'\n"
+            "picture-uri-dark='file://%1/gone.png'\n[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n")
+                                              << "light one.png"
+                                              << "";
+        QTest::newRow("none") << QByteArray("[org/gnome/desktop/background]\npicture-uri=''\n") << ""
+                              << "没有设置背景图片";
+        QTest::newRow("file gone") << QByteArray("[org/gnome/desktop/background]\npicture-uri='file://%1/gone.png'\n")
+                                   << ""
                                    << "不存在";
     }
     void gnome()

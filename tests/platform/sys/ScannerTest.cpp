@@ -102,25 +102,24 @@ void TestScanner::parsesDeviceLines_data()
                                                   {"test:1", "Noname frontend-tester virtual device"},
                                                   {"genesys:libusb:001:004", "Canon LiDE 110 flatbed scanner"}};
     QTest::newRow("quotes in the vendor's words")
-        << "device `net:host:hpaio:/usb/Officejet?serial=X1' is a Hewlett-Packard \"Officejet 8600\" it's `all-in-one'\n"
-        << QList<ScanDevice>{{"net:host:hpaio:/usb/Officejet?serial=X1",
-                              "Hewlett-Packard \"Officejet 8600\" it's `all-in-one'"}};
+        << "device `net:host:hpaio:/usb/Officejet?serial=X1' is a Hewlett-Packard \"Officejet 8600\" it's "
+           "`all-in-one'\n"
+        << QList<ScanDevice>{
+               {"net:host:hpaio:/usb/Officejet?serial=X1", "Hewlett-Packard \"Officejet 8600\" it's `all-in-one'"}};
     QTest::newRow("chinese words") << "  device `epson2:net:192.168.1.5' is a 爱普生 扫描仪  \n"
                                    << QList<ScanDevice>{{"epson2:net:192.168.1.5", "爱普生 扫描仪"}};
-    QTest::newRow("no scanners")
-        << "\nNo scanners were identified. If you were expecting something different,\n"
-           "check that the scanner is plugged in, turned on and detected by the\n"
-           "sane-find-scanner tool (if appropriate).\n"
-        << QList<ScanDevice>{};
+    QTest::newRow("no scanners") << "\nNo scanners were identified. If you were expecting something different,\n"
+                                    "check that the scanner is plugged in, turned on and detected by the\n"
+                                    "sane-find-scanner tool (if appropriate).\n"
+                                 << QList<ScanDevice>{};
     QTest::newRow("empty") << "" << QList<ScanDevice>{};
-    QTest::newRow("garbage and broken lines")
-        << "device `' is a nameless thing\n"
-           "device `test:0 has no end\n"
-           "device test:0' is a missing backtick\n"
-           "\x01\x02 device `x' is a late start\n"
-           "device `ok:1' is a \n"
-           "device `"
-        << QList<ScanDevice>{{"ok:1", ""}};
+    QTest::newRow("garbage and broken lines") << "device `' is a nameless thing\n"
+                                                 "device `test:0 has no end\n"
+                                                 "device test:0' is a missing backtick\n"
+                                                 "\x01\x02 device `x' is a late start\n"
+                                                 "device `ok:1' is a \n"
+                                                 "device `"
+                                              << QList<ScanDevice>{{"ok:1", ""}};
 }
 
 void TestScanner::parsesDeviceLines()
@@ -177,9 +176,12 @@ void TestScanner::failedScanLeavesNoFile_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("unknown device") << "test:9" << "";
-    QTest::newRow("mode the device lacks") << "test:0" << "Lineart";
-    QTest::newRow("no device") << "" << "";
+    QTest::newRow("unknown device") << "test:9"
+                                    << "";
+    QTest::newRow("mode the device lacks") << "test:0"
+                                           << "Lineart";
+    QTest::newRow("no device") << ""
+                               << "";
 }
 
 void TestScanner::failedScanLeavesNoFile()
@@ -219,7 +221,9 @@ void TestScanner::missingOrBrokenScanimageIsAnError_data()
 void TestScanner::missingOrBrokenScanimageIsAnError()
 {
     QFETCH(QByteArray, script);
-    const QString bin = dir_.filePath(QStringLiteral("bin-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    const QString bin = dir_.filePath(
+        QStringLiteral("bin-")
+        + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     QVERIFY(QDir().mkpath(bin));
     if (!script.isEmpty())
         QVERIFY(!writeFile(QDir(bin).filePath(QStringLiteral("scanimage")), script, true).isEmpty());

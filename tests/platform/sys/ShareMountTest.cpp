@@ -17,10 +17,18 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("share");
         QTest::addColumn<QString>("inside");
-        QTest::newRow("backslashes") << "公文\\2024\\档案.mdb" << "公文" << "2024/档案.mdb";
-        QTest::newRow("slashes") << "/docs/a.dbf" << "docs" << "a.dbf";
-        QTest::newRow("share only") << "docs" << "" << "";
-        QTest::newRow("climbing out") << "docs\\..\\..\\etc\\passwd" << "" << "";
+        QTest::newRow("backslashes") << "公文\\2024\\档案.mdb"
+                                     << "公文"
+                                     << "2024/档案.mdb";
+        QTest::newRow("slashes") << "/docs/a.dbf"
+                                 << "docs"
+                                 << "a.dbf";
+        QTest::newRow("share only") << "docs"
+                                    << ""
+                                    << "";
+        QTest::newRow("climbing out") << "docs\\..\\..\\etc\\passwd"
+                                      << ""
+                                      << "";
     }
     void sharePaths()
     {
@@ -40,7 +48,9 @@ private slots:
         QVERIFY2(m.ok, qPrintable(m.reason));
         QCOMPARE(m.localPath, gio.share());
         QCOMPARE(gio.answers(), QStringLiteral("clerk|OFFICE|pa ss wd\n"));
-        QCOMPARE(gio.arguments(), QStringLiteral("info smb://fileserver/docs\nmount smb://fileserver/docs\ninfo smb://fileserver/docs\n"));
+        QCOMPARE(gio.arguments(),
+                 QStringLiteral(
+                     "info smb://fileserver/docs\nmount smb://fileserver/docs\ninfo smb://fileserver/docs\n"));
 
         // Mounted already: nothing is asked again.
         const ShareMount again = MountSmbShare(QStringLiteral("fileserver"), QStringLiteral("docs"), QString(),
@@ -55,8 +65,8 @@ private slots:
     void refusedPassword()
     {
         testsupport::FakeGio gio("right");
-        const ShareMount m = MountSmbShare(QStringLiteral("fileserver"), QStringLiteral("docs"), QStringLiteral("clerk"),
-                                           QStringLiteral("wrong"), 10000);
+        const ShareMount m = MountSmbShare(QStringLiteral("fileserver"), QStringLiteral("docs"),
+                                           QStringLiteral("clerk"), QStringLiteral("wrong"), 10000);
         QVERIFY(!m.ok);
         QVERIFY2(m.reason.contains(QStringLiteral("\\\\fileserver\\docs")), qPrintable(m.reason));
         QVERIFY(!m.reason.contains(QStringLiteral("Permission")));
@@ -71,7 +81,8 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         QTemporaryDir empty;
         qputenv("PATH", empty.path().toUtf8());
-        const ShareMount m = MountSmbShare(QStringLiteral("fileserver"), QStringLiteral("docs"), QString(), QString(), 1000);
+        const ShareMount m = MountSmbShare(QStringLiteral("fileserver"), QStringLiteral("docs"), QString(), QString(),
+                                           1000);
         qputenv("PATH", path);
         QVERIFY(!m.ok);
         QVERIFY(m.reason.contains(QStringLiteral("GVfs")));
@@ -82,10 +93,14 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("share");
-        QTest::newRow("option") << "-h" << "docs";
-        QTest::newRow("user in server") << "me@fileserver" << "docs";
-        QTest::newRow("path in server") << "fileserver/x" << "docs";
-        QTest::newRow("empty share") << "fileserver" << "";
+        QTest::newRow("option") << "-h"
+                                << "docs";
+        QTest::newRow("user in server") << "me@fileserver"
+                                        << "docs";
+        QTest::newRow("path in server") << "fileserver/x"
+                                        << "docs";
+        QTest::newRow("empty share") << "fileserver"
+                                     << "";
     }
     void badNames()
     {

@@ -32,11 +32,16 @@ void TestSys::nativePathResolves_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected"); // relative to the fixture folder
-    QTest::newRow("backslashes") << "ini\\zel2000.ini" << "ini/zel2000.ini";
-    QTest::newRow("case differs") << "INI\\ZEL2000.INI" << "ini/zel2000.ini";
-    QTest::newRow("chinese folder") << "模板\\报表.DOC" << "模板/报表.doc";
-    QTest::newRow("missing keeps spelling") << "data\\Vobn.zel" << "data/Vobn.zel";
-    QTest::newRow("dot segments") << ".\\ini\\..\\ini\\zel2000.ini" << "ini/zel2000.ini";
+    QTest::newRow("backslashes") << "ini\\zel2000.ini"
+                                 << "ini/zel2000.ini";
+    QTest::newRow("case differs") << "INI\\ZEL2000.INI"
+                                  << "ini/zel2000.ini";
+    QTest::newRow("chinese folder") << "模板\\报表.DOC"
+                                    << "模板/报表.doc";
+    QTest::newRow("missing keeps spelling") << "data\\Vobn.zel"
+                                            << "data/Vobn.zel";
+    QTest::newRow("dot segments") << ".\\ini\\..\\ini\\zel2000.ini"
+                                  << "ini/zel2000.ini";
 }
 
 void TestSys::nativePathResolves()

@@ -1,7 +1,7 @@
 // The GBK codec and the Delphi colour values.
 
-#include "platform/text/DelphiColor.h"
 #include "platform/text/GbkCodec.h"
+#include "platform/text/DelphiColor.h"
 
 #include <QtTest>
 
@@ -46,7 +46,9 @@ void TestTextCodec::roundTrip_data()
                            << QByteArray("ini\\\xCF\xB5\xCD\xB3\xB9\xDC\xC0\xED\xD4\xB1.doc");
     // Code page 936 as Windows has it: the euro sign is the single byte 0x80, the middle dot
     // and the em dash are in row A1.
-    QTest::newRow("euro") << u"€5"_qs << QByteArray("\x80" "5");
+    QTest::newRow("euro") << u"€5"_qs
+                          << QByteArray("\x80"
+                                        "5");
     QTest::newRow("punctuation") << u"·—"_qs << QByteArray("\xA1\xA4\xA1\xAA");
     // Second byte "]" and "\\": byte-level code must not take them for ASCII.
     QTest::newRow("ascii trail bytes") << u"郵昞"_qs << QByteArray("\xE0\x5D\x95\x5C");
@@ -69,16 +71,13 @@ void TestTextCodec::unencodable_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("thai") << u"a\u0E01b"_qs << QByteArray("a?b");
-    QTest::newRow("emoji is one character") << u"中\U0001F600文"_qs
-                                            << QByteArray("\xD6\xD0?\xCE\xC4");
+    QTest::newRow("emoji is one character") << u"中\U0001F600文"_qs << QByteArray("\xD6\xD0?\xCE\xC4");
     QTest::newRow("lone surrogate") << u"x"_qs + QChar(0xD800) + u"y"_qs << QByteArray("x?y");
     QTest::newRow("high surrogate at end") << u"x"_qs + QChar(0xD83D) << QByteArray("x?");
     // The converter would drop these silently and call the text exact.
-    QTest::newRow("tag characters") << u"中\U000E0001\U000E007F文"_qs
-                                    << QByteArray("\xD6\xD0??\xCE\xC4");
+    QTest::newRow("tag characters") << u"中\U000E0001\U000E007F文"_qs << QByteArray("\xD6\xD0??\xCE\xC4");
     QTest::newRow("tag character alone") << u"\U000E0041"_qs << QByteArray("?");
-    QTest::newRow("lone high surrogate before a tag") << QChar(0xD800) + u"\U000E0020x"_qs
-                                                      << QByteArray("??x");
+    QTest::newRow("lone high surrogate before a tag") << QChar(0xD800) + u"\U000E0020x"_qs << QByteArray("??x");
 }
 
 void TestTextCodec::unencodable()
@@ -96,12 +95,10 @@ void TestTextCodec::invalidBytes_data()
     QTest::addColumn<QString>("text");
 
     const QString bad(QChar(0xFFFD));
-    QTest::newRow("0xFF between characters") << QByteArray("\xD6\xD0\xFF\xCE\xC4")
-                                             << u"中"_qs + bad + u"文"_qs;
+    QTest::newRow("0xFF between characters") << QByteArray("\xD6\xD0\xFF\xCE\xC4") << u"中"_qs + bad + u"文"_qs;
     QTest::newRow("lead byte at end") << QByteArray("ab\xD6") << u"ab"_qs + bad;
     QTest::newRow("lead byte before ASCII") << QByteArray("\x81 x=1") << bad + u" x=1"_qs;
-    QTest::newRow("unassigned pair is one character")
-        << QByteArray("\xA2\xE3\xD6\xD0") << bad + u"中"_qs;
+    QTest::newRow("unassigned pair is one character") << QByteArray("\xA2\xE3\xD6\xD0") << bad + u"中"_qs;
     QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << u"a"_qs + QChar(0) + u"b"_qs;
 }
 

@@ -1,8 +1,8 @@
 // Windows INI files: GBK bytes kept exactly, Windows reading rules, write-through between
 // objects and processes.
 
-#include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/GbkCodec.h"
 
 #include <QtTest>
 
@@ -94,11 +94,11 @@ void TestIniFile::gbkFileKeepsBytes()
                             "InfoPlat=\xD7\xCA\xD4\xB4\xD6\xD0\xD0\xC4\r\n" // 资源中心
                             "  Mutex = 1 \n"
                             "\r\n"
-                            "[\xC9\xE8\xB1\xB8\xB9\xDC\xC0\xED]\r\n"                 // [设备管理]
-                            "\xCA\xB9\xD3\xC3\xC7\xE9\xBF\xF6=";                     // 使用情况=
+                            "[\xC9\xE8\xB1\xB8\xB9\xDC\xC0\xED]\r\n" // [设备管理]
+                            "\xCA\xB9\xD3\xC3\xC7\xE9\xBF\xF6=";     // 使用情况=
     const QByteArray oldValue = "0";
     const QByteArray tail = "\r\n"
-                            "\xE0\x5D\xBC\xFE=x\r\n"    // 郵件=x ("]" as second byte)
+                            "\xE0\x5D\xBC\xFE=x\r\n" // 郵件=x ("]" as second byte)
                             "[Login]\n"
                             "UserName=\xCF\xB5\xCD\xB3\xB9\xDC\xC0\xED\xD4\xB1"; // 系统管理员
     writeAll(path(), head + oldValue + tail);
@@ -132,8 +132,8 @@ void TestIniFile::newKeysAndSections()
     QVERIFY(ini.writeString(u"B"_qs, u"w"_qs, u"4"_qs));      // last line had no line end
     QVERIFY(ini.writeString(u"新节"_qs, u"键"_qs, u"值"_qs)); // new section at the end
     QCOMPARE(readAll(path()),
-             QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\nw=4\r\n\r\n[")
-                 + gbk(u"新节"_qs) + "]\r\n" + gbk(u"键=值"_qs) + "\r\n");
+             QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\nw=4\r\n\r\n[") + gbk(u"新节"_qs) + "]\r\n"
+                 + gbk(u"键=值"_qs) + "\r\n");
 
     // A new file starts with its section line.
     IniFile fresh(path(u"new.ini"_qs));
@@ -148,44 +148,30 @@ void TestIniFile::readString_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("= in value") << QByteArray("[S]\nk=a=b==c\n") << u"S"_qs << u"k"_qs
-                                << u"a=b==c"_qs;
-    QTest::newRow("blanks trimmed") << QByteArray("[ S ]\n\t k \t= \t v w \t\r\n") << u"S"_qs
-                                    << u"k"_qs << u"v w"_qs;
-    QTest::newRow("double quotes") << QByteArray("[S]\nk= \" v \" \n") << u"S"_qs << u"k"_qs
-                                   << u" v "_qs;
-    QTest::newRow("single quotes") << QByteArray("[S]\nk='v'\n") << u"S"_qs << u"k"_qs
-                                   << u"v"_qs;
-    QTest::newRow("one pair only") << QByteArray("[S]\nk=\"\"v\"\"\n") << u"S"_qs << u"k"_qs
-                                   << u"\"v\""_qs;
-    QTest::newRow("unmatched quotes kept") << QByteArray("[S]\nk=\"v'\n") << u"S"_qs << u"k"_qs
-                                           << u"\"v'"_qs;
-    QTest::newRow("lone quote kept") << QByteArray("[S]\nk=\"\n") << u"S"_qs << u"k"_qs
-                                     << u"\""_qs;
+    QTest::newRow("= in value") << QByteArray("[S]\nk=a=b==c\n") << u"S"_qs << u"k"_qs << u"a=b==c"_qs;
+    QTest::newRow("blanks trimmed") << QByteArray("[ S ]\n\t k \t= \t v w \t\r\n") << u"S"_qs << u"k"_qs << u"v w"_qs;
+    QTest::newRow("double quotes") << QByteArray("[S]\nk= \" v \" \n") << u"S"_qs << u"k"_qs << u" v "_qs;
+    QTest::newRow("single quotes") << QByteArray("[S]\nk='v'\n") << u"S"_qs << u"k"_qs << u"v"_qs;
+    QTest::newRow("one pair only") << QByteArray("[S]\nk=\"\"v\"\"\n") << u"S"_qs << u"k"_qs << u"\"v\""_qs;
+    QTest::newRow("unmatched quotes kept") << QByteArray("[S]\nk=\"v'\n") << u"S"_qs << u"k"_qs << u"\"v'"_qs;
+    QTest::newRow("lone quote kept") << QByteArray("[S]\nk=\"\n") << u"S"_qs << u"k"_qs << u"\""_qs;
     QTest::newRow("empty value") << QByteArray("[S]\nk=\n") << u"S"_qs << u"k"_qs << QString();
-    QTest::newRow("case-insensitive names") << QByteArray("[GridColor]\nFieldList=a,b\n")
-                                            << u"gRIDcOLOR"_qs << u"fieldlist"_qs << u"a,b"_qs;
-    QTest::newRow("full-width letters fold") << gbk(u"[表Ａ]\n键Ｂ=1\n"_qs) << u"表ａ"_qs
-                                             << u"键ｂ"_qs << u"1"_qs;
-    QTest::newRow("ascii then wide letters") << gbk(u"[Ab表]\nxＹ=1\n"_qs) << u"aB表"_qs
-                                             << u"Xｙ"_qs << u"1"_qs;
+    QTest::newRow("case-insensitive names")
+        << QByteArray("[GridColor]\nFieldList=a,b\n") << u"gRIDcOLOR"_qs << u"fieldlist"_qs << u"a,b"_qs;
+    QTest::newRow("full-width letters fold") << gbk(u"[表Ａ]\n键Ｂ=1\n"_qs) << u"表ａ"_qs << u"键ｂ"_qs << u"1"_qs;
+    QTest::newRow("ascii then wide letters") << gbk(u"[Ab表]\nxＹ=1\n"_qs) << u"aB表"_qs << u"Xｙ"_qs << u"1"_qs;
     QTest::newRow("names differing in one letter")
         << QByteArray("[S]\nDBEdit1_Left=1\n") << u"s"_qs << u"dbedit1_lefu"_qs << u"<default>"_qs;
     QTest::newRow("windows path section")
-        << QByteArray("[C:\\data\\x.mdb]\nPWD=abc\n") << u"c:\\DATA\\x.mdb"_qs << u"PWD"_qs
-        << u"abc"_qs;
-    QTest::newRow("unix path section") << QByteArray("[/home/a/b.mdb]\nPWD=q\n")
-                                       << u"/home/a/b.mdb"_qs << u"pwd"_qs << u"q"_qs;
-    QTest::newRow("first of repeated keys") << QByteArray("[S]\nk=1\nK=2\n") << u"S"_qs
-                                            << u"k"_qs << u"1"_qs;
-    QTest::newRow("first of repeated sections") << QByteArray("[S]\nk=1\n[s]\nk=2\nj=3\n")
-                                                << u"S"_qs << u"j"_qs << u"<default>"_qs;
-    QTest::newRow("comment is no key") << QByteArray("[S]\n;k=1\n") << u"S"_qs << u";k"_qs
-                                       << u"<default>"_qs;
-    QTest::newRow("key before any section") << QByteArray("k=1\n[S]\n") << u"S"_qs << u"k"_qs
-                                            << u"<default>"_qs;
-    QTest::newRow("key of another section") << QByteArray("[S]\n[T]\nk=1\n") << u"S"_qs
-                                            << u"k"_qs << u"<default>"_qs;
+        << QByteArray("[C:\\data\\x.mdb]\nPWD=abc\n") << u"c:\\DATA\\x.mdb"_qs << u"PWD"_qs << u"abc"_qs;
+    QTest::newRow("unix path section") << QByteArray("[/home/a/b.mdb]\nPWD=q\n") << u"/home/a/b.mdb"_qs << u"pwd"_qs
+                                       << u"q"_qs;
+    QTest::newRow("first of repeated keys") << QByteArray("[S]\nk=1\nK=2\n") << u"S"_qs << u"k"_qs << u"1"_qs;
+    QTest::newRow("first of repeated sections")
+        << QByteArray("[S]\nk=1\n[s]\nk=2\nj=3\n") << u"S"_qs << u"j"_qs << u"<default>"_qs;
+    QTest::newRow("comment is no key") << QByteArray("[S]\n;k=1\n") << u"S"_qs << u";k"_qs << u"<default>"_qs;
+    QTest::newRow("key before any section") << QByteArray("k=1\n[S]\n") << u"S"_qs << u"k"_qs << u"<default>"_qs;
+    QTest::newRow("key of another section") << QByteArray("[S]\n[T]\nk=1\n") << u"S"_qs << u"k"_qs << u"<default>"_qs;
 }
 
 void TestIniFile::readString()
@@ -293,13 +279,13 @@ void TestIniFile::floatRoundTrip()
 
 void TestIniFile::sectionListing()
 {
-    writeAll(path(), gbk(u"[应用]\nFieldList=a\nClassField=\"b\"\n;c=1\nfieldlist=x\n"
-                         "[Empty]\n\n[应用]\nlater=1\n[Grid]\nHCenterText=t\n"_qs));
+    writeAll(path(),
+             gbk(u"[应用]\nFieldList=a\nClassField=\"b\"\n;c=1\nfieldlist=x\n"
+                 "[Empty]\n\n[应用]\nlater=1\n[Grid]\nHCenterText=t\n"_qs));
     IniFile ini(path());
     QCOMPARE(ini.readSections(), (QStringList{u"应用"_qs, u"Empty"_qs, u"Grid"_qs}));
     QCOMPARE(ini.readSection(u"应用"_qs), (QStringList{u"FieldList"_qs, u"ClassField"_qs}));
-    QCOMPARE(ini.readSectionValues(u"应用"_qs),
-             (QStringList{u"FieldList=a"_qs, u"ClassField=b"_qs}));
+    QCOMPARE(ini.readSectionValues(u"应用"_qs), (QStringList{u"FieldList=a"_qs, u"ClassField=b"_qs}));
     QVERIFY(ini.sectionExists(u"grid"_qs));
     QVERIFY(!ini.sectionExists(u"Empty"_qs)); // a section exists when it holds a key
     QVERIFY(!ini.sectionExists(u"None"_qs));
@@ -311,8 +297,7 @@ void TestIniFile::eraseAndDelete()
     writeAll(path(), "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\nY=3\r\nz=4\r\n[a]\r\nw=5\r\n[C]\r\nv=6\r\n");
     IniFile ini(path());
     QVERIFY(ini.deleteKey(u"b"_qs, u"y"_qs));
-    QCOMPARE(readAll(path()),
-             QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\nz=4\r\n[a]\r\nw=5\r\n[C]\r\nv=6\r\n"));
+    QCOMPARE(readAll(path()), QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\nz=4\r\n[a]\r\nw=5\r\n[C]\r\nv=6\r\n"));
     QVERIFY(ini.eraseSection(u"A"_qs)); // both sections of that name
     QCOMPARE(readAll(path()), QByteArray("[B]\r\nz=4\r\n[C]\r\nv=6\r\n"));
     QCOMPARE(ini.readString(u"A"_qs, u"w"_qs, u"gone"_qs), u"gone"_qs);
@@ -361,8 +346,8 @@ void TestIniFile::bytesRoundTrip()
             all.append(char(b));
     }
     IniFile ini(path());
-    const QByteArray values[] = {all, all.right(40) + all.left(40), "\"" + all + "\"",
-                                 QByteArray(" \x81"), QByteArray("\xFE\t")};
+    const QByteArray values[] = {all, all.right(40) + all.left(40), "\"" + all + "\"", QByteArray(" \x81"),
+                                 QByteArray("\xFE\t")};
     for (const QByteArray& value : values) {
         QVERIFY(ini.writeBytes(u"C:\\db\\x.mdb"_qs, u"PWD"_qs, value));
         QCOMPARE(ini.readBytes(u"c:\\DB\\x.mdb"_qs, u"pwd"_qs), value);
@@ -429,8 +414,7 @@ void TestIniFile::noFileCreatedByReading()
     QVERIFY(ini.deleteKey(u"Control"_qs, u"Mutex"_qs));
     QVERIFY(ini.eraseSection(u"Control"_qs));
     QVERIFY(!QFile::exists(file));
-    QCOMPARE(QDir(dir_->path() + u"/ini"_qs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
-                                                       | QDir::Hidden),
+    QCOMPARE(QDir(dir_->path() + u"/ini"_qs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 }
 
@@ -495,8 +479,7 @@ void TestIniFile::otherProcessWriteSeen()
     QCOMPARE(ini.readString(u"S"_qs, u"k"_qs), u"bbbb"_qs);
 
     writeAll(path(u"other.ini"_qs), "[S]\r\nk=cccc\r\n");
-    QVERIFY(::rename(QFile::encodeName(path(u"other.ini"_qs)).constData(),
-                     QFile::encodeName(path()).constData()) == 0);
+    QVERIFY(::rename(QFile::encodeName(path(u"other.ini"_qs)).constData(), QFile::encodeName(path()).constData()) == 0);
     QCOMPARE(ini.readString(u"S"_qs, u"k"_qs), u"cccc"_qs);
 
     // A write now keeps the other process's content.
@@ -557,18 +540,19 @@ void TestIniFile::memoryDocumentReadsAndWrites()
     QVERIFY(ini->writeInteger(u"人员-12"_qs, u"dbEdit1_LEFT"_qs, 42));
     QVERIFY(ini->writeString(u"calcfield"_qs, u"CalcField0"_qs, u"合计:[a]+[b]"_qs));
     QVERIFY(ini->writeInteger(u"TitlePanel"_qs, u"k"_qs, 1));
-    QCOMPARE(ini->text(), u"[人员-12]\r\n"
-                          "Formwidth = 800\r\n"
-                          "; 注释\r\n"
-                          "DBEdit1_Left=42\r\n"
-                          "dbedit1_left=99\r\n"
-                          "Caption=\"  带空格  \"\r\n"
-                          "[CalcField]\r\n"
-                          "CalcFieldCount=1\r\n"
-                          "CalcField0=合计:[a]+[b]\r\n"
-                          "\r\n"
-                          "[TitlePanel]\r\n"
-                          "k=1\r\n"_qs);
+    QCOMPARE(ini->text(),
+             u"[人员-12]\r\n"
+             "Formwidth = 800\r\n"
+             "; 注释\r\n"
+             "DBEdit1_Left=42\r\n"
+             "dbedit1_left=99\r\n"
+             "Caption=\"  带空格  \"\r\n"
+             "[CalcField]\r\n"
+             "CalcFieldCount=1\r\n"
+             "CalcField0=合计:[a]+[b]\r\n"
+             "\r\n"
+             "[TitlePanel]\r\n"
+             "k=1\r\n"_qs);
     QVERIFY(ini->deleteKey(u"人员-12"_qs, u"DBEdit1_Left"_qs));
     QCOMPARE(ini->readInteger(u"人员-12"_qs, u"DBEdit1_Left"_qs, -1), -1);
     QVERIFY(ini->eraseSection(u"TitlePanel"_qs));

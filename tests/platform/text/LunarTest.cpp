@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QTest>
 
-
 using namespace zel::text;
 
 Q_DECLARE_METATYPE(std::optional<LunarDate>)
@@ -90,7 +89,9 @@ void LunarTest::conversions_data()
     QTest::addColumn<int>("day");
     QTest::addColumn<std::optional<LunarDate>>("expected"); // lunar year as Gregorian year - 1911
 
-    const auto lunar = [](int year, int month, int day) { return std::optional<LunarDate>(LunarDate{year - 1911, month, day}); };
+    const auto lunar = [](int year, int month, int day) {
+        return std::optional<LunarDate>(LunarDate{year - 1911, month, day});
+    };
     const std::optional<LunarDate> none;
     QTest::newRow("1912 new year") << 1912 << 2 << 18 << lunar(1912, 1, 1);
     QTest::newRow("day before 1912 new year") << 1912 << 2 << 17 << lunar(1911, 12, 30);
@@ -141,8 +142,8 @@ void LunarTest::texts_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("leap month") << SolarToLunar(2034 - 1911, 1, 1) << QStringLiteral("阴历:")
                                 << QStringLiteral("阴历:2033年闰11月11日");
-    QTest::newRow("regular month, no prefix") << SolarToLunar(2001 - 1911, 1, 24) << QString()
-                                              << QStringLiteral("2001年1月1日");
+    QTest::newRow("regular month, no prefix")
+        << SolarToLunar(2001 - 1911, 1, 24) << QString() << QStringLiteral("2001年1月1日");
     QTest::newRow("before 1912") << SolarToLunar(1900 - 1911, 1, 1) << QString() << QStringLiteral("1899年12月1日");
     QTest::newRow("no date") << SolarToLunar(2101 - 1911, 1, 1) << QStringLiteral("阴历:") << QString();
 }

@@ -1,8 +1,8 @@
 // The row store's packed texts: every text reads back byte for byte, Chinese takes two bytes a
 // character, and packed texts compare and key as their UTF-8 does in the library's text order.
 
-#include "platform/text/JetCompare.h"
 #include "platform/text/PackedText.h"
+#include "platform/text/JetCompare.h"
 
 #include <QTest>
 
@@ -62,9 +62,10 @@ void PackedTextTest::roundTrip()
 // Every pair of these, packed, compares as its UTF-8 does; equal keys exactly for equal texts.
 void PackedTextTest::orderAndKeys()
 {
-    const QList<QByteArray> texts = {"", " ", "a", "A", "abc  ", "ABC", "ab", "_", "x", "x\t", "z", "啊", "不",
-                                     "李四", "王五", "张三", "张三 ", "座", "亍", "齄", "丂", "é", "€", "한",
-                                     "😀", "设备😀", "\xff", "a\xc0\x80", "\xed\xa0\x80"};
+    const QList<QByteArray> texts = {"",      " ",     "a",    "A",         "abc  ",       "ABC",  "ab",   "_",
+                                     "x",     "x\t",   "z",    "啊",        "不",          "李四", "王五", "张三",
+                                     "张三 ", "座",    "亍",   "齄",        "丂",          "é",    "€",    "한",
+                                     "😀",     "设备😀", "\xff", "a\xc0\x80", "\xed\xa0\x80"};
     auto sgn = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
     for (const QByteArray& a : texts) {
         std::u32string keyA;

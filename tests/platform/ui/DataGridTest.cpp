@@ -3,11 +3,11 @@
 // selection across a sort, the current record in both directions, and cell editing as a user
 // types it (the edit state, refused texts, the editor's keys and its size).
 
+#include "platform/ui/DataGrid.h"
 #include "dataview/FieldEditorRegistry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 #include "platform/text/IniFile.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridHeader.h"
 #include "platform/ui/DataGridModel.h"
 
@@ -119,16 +119,14 @@ void DataGridTest::init()
     const char* rows[] = {"('张三', '研发部', 1000.5, 30, -1)", "('李四', '销售部', 2000, 40, 0)",
                           "('王五', '研发部', null, 25, 0)", "('赵六', '财务部', 500, null, -1)"};
     for (const char* r : rows)
-        db_->execute(QStringLiteral("insert into emp (name, dept, pay, age, active) values ")
-                     + QString::fromUtf8(r));
+        db_->execute(QStringLiteral("insert into emp (name, dept, pay, age, active) values ") + QString::fromUtf8(r));
     t_ = std::make_unique<Table>(db_.get());
     t_->setTableName(QStringLiteral("emp"));
     t_->open();
     grid_ = std::make_unique<DataGrid>();
     grid_->resize(600, 300);
-    grid_->setColumns({column("name", "基本|姓名"), column("dept", "基本|部门"),
-                       column("pay", "工资"), column("age", "其他|年龄"),
-                       column("active", "其他|在职")});
+    grid_->setColumns({column("name", "基本|姓名"), column("dept", "基本|部门"), column("pay", "工资"),
+                       column("age", "其他|年龄"), column("active", "其他|在职")});
     grid_->setDataSet(t_.get());
     zel::FieldEditorRegistry::standard().installOn(*grid_); // the window's drop-downs and check boxes
     shown_.clear();
@@ -146,8 +144,7 @@ void DataGridTest::cleanup()
 void DataGridTest::modelUnderTester()
 {
     // The tester checks every notification against the model's answers before and after.
-    QAbstractItemModelTester tester(grid_->gridModel(),
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid_->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid_->show();
     QCOMPARE(grid_->gridModel()->rowCount(), 4);
     t_->append();
@@ -177,8 +174,7 @@ void DataGridTest::modelUnderTester()
         Transaction tx(*db_);
         for (int i = 0; i < 30000; ++i)
             db_->execute(QStringLiteral("insert into emp (name, age) values (:n, :a)"),
-                         {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)},
-                          {QStringLiteral("a"), i}});
+                         {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)}, {QStringLiteral("a"), i}});
         tx.commit();
     }
     QSignalSpy finished(t_.get(), &DataSet::loadFinished);
@@ -315,7 +311,8 @@ void DataGridTest::deletingTheLastRecordShowsTheNewCurrent()
     {
         Transaction tx(*db_);
         for (int i = 0; i < 200; ++i)
-            db_->execute(QStringLiteral("insert into emp (name) values (:n)"), {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)}});
+            db_->execute(QStringLiteral("insert into emp (name) values (:n)"),
+                         {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)}});
         tx.commit();
     }
     t_->requery();
@@ -331,8 +328,7 @@ void DataGridTest::deletingTheLastRecordShowsTheNewCurrent()
 
 void DataGridTest::footersFollowPosts()
 {
-    std::vector<GridColumn> cols = {column("name", "姓名"), column("pay", "工资"),
-                                    column("age", "年龄")};
+    std::vector<GridColumn> cols = {column("name", "姓名"), column("pay", "工资"), column("age", "年龄")};
     cols[0].footers = {{FooterKind::Static, QStringLiteral("合计")},
                        {FooterKind::Static, QStringLiteral("平均")},
                        {FooterKind::Static, QStringLiteral("记数")}};
@@ -379,9 +375,8 @@ void DataGridTest::footersFollowPosts()
 
 void DataGridTest::titlesOfSeveralLevels()
 {
-    grid_->setColumns({column("name", "基本情况|姓名"), column("dept", "基本情况|部门"),
-                       column("pay", "工资"), column("age", "其他|年龄|周岁"),
-                       column("active", "其他|在职")});
+    grid_->setColumns({column("name", "基本情况|姓名"), column("dept", "基本情况|部门"), column("pay", "工资"),
+                       column("age", "其他|年龄|周岁"), column("active", "其他|在职")});
     grid_->show();
     QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
     auto* titles = static_cast<DataGridTitles*>(grid_->horizontalHeader());
@@ -420,11 +415,26 @@ void DataGridTest::refusedEditChangesNothing_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("beforePost aborts") << "post" << "name" << "新名字" << "";
-    QTest::newRow("beforeEdit aborts") << "edit" << "name" << "新名字" << "";
-    QTest::newRow("no number") << "" << "age" << "三十" << "'三十' 不是字段 'age' 的有效值";
-    QTest::newRow("no such day") << "" << "born" << "2024-02-30" << "字段 'born' 的值 '2024-02-30' 不是有效的日期";
-    QTest::newRow("unique index") << "" << "name" << "李四" << "UNIQUE";
+    QTest::newRow("beforePost aborts") << "post"
+                                       << "name"
+                                       << "新名字"
+                                       << "";
+    QTest::newRow("beforeEdit aborts") << "edit"
+                                       << "name"
+                                       << "新名字"
+                                       << "";
+    QTest::newRow("no number") << ""
+                               << "age"
+                               << "三十"
+                               << "'三十' 不是字段 'age' 的有效值";
+    QTest::newRow("no such day") << ""
+                                 << "born"
+                                 << "2024-02-30"
+                                 << "字段 'born' 的值 '2024-02-30' 不是有效的日期";
+    QTest::newRow("unique index") << ""
+                                  << "name"
+                                  << "李四"
+                                  << "UNIQUE";
 }
 
 void DataGridTest::refusedEditChangesNothing()
@@ -461,8 +471,7 @@ void DataGridTest::refusedEditChangesNothing()
     t_->beforePost.removeAll(grid_.get());
     t_->beforeEdit.removeAll(grid_.get());
     QVERIFY(grid_->gridModel()->setData(cell(0, 0), QStringLiteral("张三丰")));
-    QCOMPARE(fileValue(QStringLiteral("select name from emp where id = 1")).toString(),
-             QStringLiteral("张三丰"));
+    QCOMPARE(fileValue(QStringLiteral("select name from emp where id = 1")).toString(), QStringLiteral("张三丰"));
 }
 
 // With edits held, a record the library or a handler refuses to post when its row is left stays
@@ -506,8 +515,7 @@ void DataGridTest::refusedPostKeepsTheRecord()
 
 void DataGridTest::pickListAndCheckBox()
 {
-    std::vector<GridColumn> cols = {column("name", "姓名"), column("dept", "部门"),
-                                    column("active", "在职")};
+    std::vector<GridColumn> cols = {column("name", "姓名"), column("dept", "部门"), column("active", "在职")};
     cols[1].pickList = {QStringLiteral("研发部"), QStringLiteral("销售部"), QStringLiteral("财务部")};
     grid_->setColumns(cols);
     grid_->show();
@@ -574,7 +582,9 @@ void DataGridTest::closedPickList()
     QCOMPARE(fileValue(QStringLiteral("select dept from emp where id = 4")).toString(), QStringLiteral("财务部"));
     QVERIFY(grid_->gridModel()->setData(dept, QStringLiteral("销售部 ")));
     QVERIFY(grid_->gridModel()->setData(grid_->gridModel()->index(0, 1), QString()));
-    QCOMPARE(fileValue(QStringLiteral("select count(*) from emp where dept = '销售部' or dept is null or dept = ''")).toInt(), 3);
+    QCOMPARE(fileValue(QStringLiteral("select count(*) from emp where dept = '销售部' or dept is null or dept = ''"))
+                 .toInt(),
+             3);
 }
 
 void DataGridTest::layoutRoundTrip()
@@ -590,8 +600,8 @@ void DataGridTest::layoutRoundTrip()
     QVERIFY(ini.writeString(section, QStringLiteral("Column.ghost"), QStringLiteral("0,50,1")));
 
     DataGrid other;
-    other.setColumns({column("name", "姓名"), column("dept", "部门"), column("pay", "工资"),
-                      column("age", "年龄"), column("active", "在职")});
+    other.setColumns({column("name", "姓名"), column("dept", "部门"), column("pay", "工资"), column("age", "年龄"),
+                      column("active", "在职")});
     other.setDataSet(t_.get());
     other.restoreLayout(ini, section);
     QHeaderView* h = other.horizontalHeader();
@@ -621,8 +631,7 @@ void DataGridTest::selectionSurvivesSort()
     auto* m = grid_->gridModel();
     grid_->selectionModel()->select(QItemSelection(m->index(0, 0), m->index(0, 4)),
                                     QItemSelectionModel::ClearAndSelect);
-    grid_->selectionModel()->select(QItemSelection(m->index(2, 0), m->index(2, 4)),
-                                    QItemSelectionModel::Select);
+    grid_->selectionModel()->select(QItemSelection(m->index(2, 0), m->index(2, 4)), QItemSelectionModel::Select);
     const QList<Bookmark> before = grid_->selectedBookmarks();
     QCOMPARE(before.size(), 2);
 
@@ -820,9 +829,8 @@ void DataGridTest::editorKeysAreHandledOnce()
     grid_->setHoldEdits(hold);
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        warnings << text;
-    });
+    const QtMessageHandler old = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     // The table window's Enter mode: Enter moves to the next column.
     struct EnterMovesRight : QObject {
         DataGrid* grid;
@@ -889,7 +897,8 @@ void DataGridTest::editorTakesTheFieldSize()
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
     editor->clear();
-    const QString wide = QString(19, QChar(0x4E2D)) + QString::fromUcs4(U"\U00020000"); // 20 characters, 21 UTF-16 units
+    const QString wide = QString(19, QChar(0x4E2D))
+        + QString::fromUcs4(U"\U00020000"); // 20 characters, 21 UTF-16 units
     editor->insert(wide);
     QCOMPARE(editor->text(), wide);
     editor->clear();

@@ -2,10 +2,10 @@
 // to a PDF file (read back with poppler), its preview window, and the margins it keeps in the
 // program folder's "zel2000.Ini".
 
+#include "platform/ui/PrintFormControl.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PictureBox.h"
-#include "platform/ui/PrintFormControl.h"
 #include "platform/ui/TfrmPreviewControl.h"
 
 #include "support/ModalDialogs.h"
@@ -110,16 +110,17 @@ QString run(const QString& program, const QStringList& args)
 // Words of a PDF page with their boxes in points, from pdftotext -bbox.
 QHash<QString, QRectF> words(const QString& pdf, int page)
 {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
-                                                           QString::number(page), QStringLiteral("-l"),
-                                                           QString::number(page), pdf, QStringLiteral("-")});
+    const QString html = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     QHash<QString, QRectF> out;
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        out.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+        out.insert(m.captured(5),
+                   QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
     }
     return out;
 }
@@ -364,7 +365,8 @@ void PrintFormControlTest::readingOrder()
     print.setControl(&s.area);
     RecordingPageSink sink;
     print.PrintTo(sink, 1, 1, 2000);
-    QCOMPARE(allTexts(sink), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    QCOMPARE(allTexts(sink),
+             (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
 }
 
 // A panel with Tag -8 that no longer fits goes whole to the next page; one with Tag -9 sits at
@@ -504,7 +506,7 @@ void PrintFormControlTest::pdfPages()
     QVERIFY(print.PrintForm());
 
     const QRectF area = printer.pageRect(QPrinter::Point); // the printable area on the sheet
-    const double pt = 72.0 / 96.0;                          // points per screen pixel
+    const double pt = 72.0 / 96.0;                         // points per screen pixel
     const QHash<QString, QRectF> page1 = words(pdf, 1);
     QVERIFY2(page1.contains(QStringLiteral("Alpha")), qPrintable(QStringList(page1.keys()).join(',')));
     QVERIFY(!page1.contains(QStringLiteral("Omega")));
@@ -520,8 +522,9 @@ void PrintFormControlTest::pdfPages()
 
     // Page 1 as a picture at 72 dots per inch: the ellipse's middle is red.
     const QString prefix = dir_.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
-                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+         QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix});
     QImage image;
     for (const QString& name : {QStringLiteral("page-1.png"), QStringLiteral("page-01.png")})
         if (image.load(dir_.filePath(name)))

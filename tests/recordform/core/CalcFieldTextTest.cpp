@@ -1,7 +1,7 @@
 // The texts of the record form's calculated fields and date picker, without widgets.
 
-#include "library/core/CalcDefinition.h"
 #include "recordform/core/CalcFieldText.h"
+#include "library/core/CalcDefinition.h"
 #include "recordform/core/DatePick.h"
 
 #include <QTest>

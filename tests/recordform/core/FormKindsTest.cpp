@@ -53,8 +53,8 @@ void FormKindsTest::configuration_data()
                                  << true << false << false << 40;
     QTest::newRow("display twin") << FormKind::Display << RightsRule::Link << EntryRules::Display
                                   << DesignToolbar::Absent << NavigatorRule::WithoutRecordCondition
-                                  << GridLayouts::DetailOnly << QString() << true << false << true << false
-                                  << false << false << 160;
+                                  << GridLayouts::DetailOnly << QString() << true << false << true << false << false
+                                  << false << 160;
 }
 
 void FormKindsTest::configuration()
@@ -122,18 +122,18 @@ void FormKindsTest::autoLayout_data()
 
     QTest::newRow("generate") << QList<int>{3} << false << 3 << true << true << true << true << true
                               << QStringLiteral("NEW");
-    QTest::newRow("generate while designing") << QList<int>{2} << true << 2 << true << true << true << true
-                                              << false << QStringLiteral("NEW");
+    QTest::newRow("generate while designing")
+        << QList<int>{2} << true << 2 << true << true << true << true << false << QStringLiteral("NEW");
     QTest::newRow("regenerate") << QList<int>{3, 5} << false << 5 << true << true << true << true << false
                                 << QStringLiteral("NEW");
     QTest::newRow("drop") << QList<int>{3, -1} << false << -1 << false << false << false << false << true
                           << QStringLiteral("设备-7");
-    QTest::newRow("drop then generate") << QList<int>{4, -1, 5} << false << 5 << true << true << true << true
-                                        << true << QStringLiteral("NEW");
-    QTest::newRow("drop before generating") << QList<int>{-1} << false << 0 << false << false << false << false
-                                            << false << QStringLiteral("设备-7");
-    QTest::newRow("no such column count") << QList<int>{6} << false << 0 << false << false << false << false
-                                          << false << QStringLiteral("设备-7");
+    QTest::newRow("drop then generate") << QList<int>{4, -1, 5} << false << 5 << true << true << true << true << true
+                                        << QStringLiteral("NEW");
+    QTest::newRow("drop before generating")
+        << QList<int>{-1} << false << 0 << false << false << false << false << false << QStringLiteral("设备-7");
+    QTest::newRow("no such column count")
+        << QList<int>{6} << false << 0 << false << false << false << false << false << QStringLiteral("设备-7");
 }
 
 void FormKindsTest::autoLayout()

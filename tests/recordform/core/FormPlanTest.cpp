@@ -772,7 +772,10 @@ void FormPlanTest::titleLabel()
         const QRect memo = element(plan, QStringLiteral("DBMemo0")).bounds;
         QVERIFY2(label.top() > title.bounds.bottom() && memo.top() > title.bounds.bottom(),
                  qPrintable(QStringLiteral("title %1-%2, label %3, memo %4")
-                                .arg(title.bounds.top()).arg(title.bounds.bottom()).arg(label.top()).arg(memo.top())));
+                                .arg(title.bounds.top())
+                                .arg(title.bounds.bottom())
+                                .arg(label.top())
+                                .arg(memo.top())));
     }
 
     // A field whose caption is the title is drawn as the title.

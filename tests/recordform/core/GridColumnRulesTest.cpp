@@ -2,8 +2,8 @@
 // the detail links, the "kzm" companions and the unit columns, in the form and its display twin;
 // and the titles of the calculated fields' columns.
 
-#include "library/records/DetailBinding.h"
 #include "recordform/core/GridColumnRules.h"
+#include "library/records/DetailBinding.h"
 
 #include <QTest>
 
@@ -81,15 +81,17 @@ private slots:
         QTest::newRow("培训资源 is no exception for the grid view")
             << "DBGridEh1" << QString() << "培训资源" << false << common;
         QTest::newRow("saved list, trimmed, links and units still left out")
-            << "GRID1" << " 照片 ,设备编号,,单位名称, 小计" << "设备登记" << false
-            << QStringList{QStringLiteral("照片"), QStringLiteral("小计")};
+            << "GRID1"
+            << " 照片 ,设备编号,,单位名称, 小计"
+            << "设备登记" << false << QStringList{QStringLiteral("照片"), QStringLiteral("小计")};
         QTest::newRow("display twin: kzm and units kept, its tab grid n leaves out detail n's links")
             << "DBGirdEh2" << QString() << "培训资源" << true
             << QStringList{QStringLiteral("照片"), QStringLiteral("照片KZM"), QStringLiteral("kzm说明"),
                            QStringLiteral("单位名称"), QStringLiteral("二级单位")};
         QTest::newRow("display twin's grid of a detail beyond the links leaves out none")
-            << "DBGirdEh7" << "设备编号,年度" << "x" << true
-            << QStringList{QStringLiteral("设备编号"), QStringLiteral("年度")};
+            << "DBGirdEh7"
+            << "设备编号,年度"
+            << "x" << true << QStringList{QStringLiteral("设备编号"), QStringLiteral("年度")};
     }
     void columns()
     {

@@ -52,7 +52,7 @@ void LayoutRoundTripTest::roundTrip_data()
                                             "DynaLabel1_Font=255|-21|黑体|0|96|16|ynnn\r\n");
     const QString calc = QStringLiteral("[CalcField]\r\nCalcFieldCount=1\r\nCalcField0=金额:数量*2 \r\n");
     const QStringList keptElements = {
-        QStringLiteral("ShapeLine1_Color=255"), QStringLiteral("NewAnimate0=a.avi"),
+        QStringLiteral("ShapeLine1_Color=255"),   QStringLiteral("NewAnimate0=a.avi"),
         QStringLiteral("DynaLabel1=型号名称"),    QStringLiteral("DynaLabel1_Font=255|-21|黑体|0|96|16|ynnn"),
         QStringLiteral("CalcField0=金额:数量*2"),
     };

@@ -17,12 +17,24 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("coded");
-        QTest::newRow("padded code") << "code   |desc" << "code" << "desc" << true;
-        QTest::newRow("first bar splits") << "a|b|c" << "a" << "b|c" << true;
-        QTest::newRow("no bar") << " plain " << "plain" << "plain" << false;
-        QTest::newRow("empty code") << "|名称" << "" << "名称" << true;
-        QTest::newRow("empty description") << "A01|" << "A01" << "" << true;
-        QTest::newRow("empty") << "" << "" << "" << false;
+        QTest::newRow("padded code") << "code   |desc"
+                                     << "code"
+                                     << "desc" << true;
+        QTest::newRow("first bar splits") << "a|b|c"
+                                          << "a"
+                                          << "b|c" << true;
+        QTest::newRow("no bar") << " plain "
+                                << "plain"
+                                << "plain" << false;
+        QTest::newRow("empty code") << "|名称"
+                                    << ""
+                                    << "名称" << true;
+        QTest::newRow("empty description") << "A01|"
+                                           << "A01"
+                                           << "" << true;
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "" << false;
     }
     void splitEntry()
     {
@@ -40,11 +52,16 @@ private slots:
     {
         QTest::addColumn<QString>("fields");
         QTest::addColumn<QString>("key");
-        QTest::newRow("one column") << " 供应商 " << "供应商";
-        QTest::newRow("two columns: the first") << "代码, 名称" << "代码";
-        QTest::newRow("three columns") << "a,b,c" << "a";
-        QTest::newRow("leading comma") << ",b" << "";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("one column") << " 供应商 "
+                                    << "供应商";
+        QTest::newRow("two columns: the first") << "代码, 名称"
+                                                << "代码";
+        QTest::newRow("three columns") << "a,b,c"
+                                       << "a";
+        QTest::newRow("leading comma") << ",b"
+                                       << "";
+        QTest::newRow("none") << ""
+                              << "";
     }
     void keyColumn()
     {
@@ -55,13 +72,12 @@ private slots:
 
     void cascadeRule_data()
     {
-        QTest::addColumn<QStringList>("row"); // EField, FromTable, FromFieldName, ChildField, RField
+        QTest::addColumn<QStringList>("row");  // EField, FromTable, FromFieldName, ChildField, RField
         QTest::addColumn<QStringList>("rule"); // source, table, key, child, dependent; empty: none
         QTest::newRow("trimmed") << QStringList{" 类别 ", " 类别表 ", " 代码 ", " 型号 ", " 型号 "}
                                  << QStringList{"类别", "类别表", "代码", "型号", "型号"};
-        QTest::newRow("two-column key: the first")
-            << QStringList{"类别", "类别表", "代码,名称", "型号", "型号"}
-            << QStringList{"类别", "类别表", "代码", "型号", "型号"};
+        QTest::newRow("two-column key: the first") << QStringList{"类别", "类别表", "代码,名称", "型号", "型号"}
+                                                   << QStringList{"类别", "类别表", "代码", "型号", "型号"};
         QTest::newRow("blank child") << QStringList{"类别", "类别表", "代码", " ", "型号"} << QStringList{};
         QTest::newRow("blank table") << QStringList{"类别", "", "代码", "型号", "型号"} << QStringList{};
         QTest::newRow("blank key") << QStringList{"类别", "类别表", ",名称", "型号", "型号"} << QStringList{};
@@ -78,7 +94,8 @@ private slots:
 
     void firstRuleOfAField()
     {
-        const QList<CascadeRule> rules{{"类别", "t1", "k", "c", "型号"}, {"供应商", "t2", "k", "c", "产地"},
+        const QList<CascadeRule> rules{{"类别", "t1", "k", "c", "型号"},
+                                       {"供应商", "t2", "k", "c", "产地"},
                                        {"类别", "t3", "k", "c", "规格"}};
         QCOMPARE(CascadeRuleFor(rules, QStringLiteral("类别"))->table, QStringLiteral("t1"));
         QCOMPARE(CascadeRuleFor(rules, QStringLiteral("供应商"))->dependentField, QStringLiteral("产地"));
@@ -99,9 +116,9 @@ private slots:
         QTest::newRow("auto-increment and the combo's field left out")
             << QStringList{"*ID", "供应商", "联系人"} << QStringList{"ID", "供应商", "联系人"} << "供应商"
             << QStringList{"联系人>联系人"};
-        QTest::newRow("no combo field: every column") << QStringList{"供应商", "联系人"}
-                                                      << QStringList{"供应商", "联系人"} << ""
-                                                      << QStringList{"供应商>供应商", "联系人>联系人"};
+        QTest::newRow("no combo field: every column")
+            << QStringList{"供应商", "联系人"} << QStringList{"供应商", "联系人"} << ""
+            << QStringList{"供应商>供应商", "联系人>联系人"};
         QTest::newRow("nothing in common") << QStringList{"a"} << QStringList{"b"} << "" << QStringList{};
     }
     void copyPairs()
@@ -125,7 +142,8 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("expected");
         const QString group = QStringLiteral("'O''Neil deptid'");
-        QTest::newRow("administrator") << "select * from t where 部门=deptid" << 0 << "select * from t where 部门=deptid";
+        QTest::newRow("administrator") << "select * from t where 部门=deptid" << 0
+                                       << "select * from t where 部门=deptid";
         QTest::newRow("management user") << "where x=DEPTID" << 1 << "where x=DEPTID";
         QTest::newRow("ordinary user, every case")
             << "where a=deptid or b=DeptID" << 2 << "where a=" + group + " or b=" + group;

@@ -5,25 +5,25 @@
 #include "../mainwindow/MainFixture.h"
 #include "support/FakeDesktop.h"
 
+#include "platform/text/DelphiColor.h"
 #include "platform/ui/OutlookBar.h"
-#include "shell/Skins.h"
 #include "shell/PortalView.h"
+#include "shell/Skins.h"
 #include "shell/SoundPlayer.h"
 #include "shell/TfrmSysSet.h"
-#include "platform/text/DelphiColor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QApplication>
-#include <QImage>
 #include <QUrl>
 #include <QtTest>
 
@@ -90,7 +90,8 @@ private slots:
         dialogAnswer = f.programFile(QStringLiteral("无.skn"));
         main.Action7Execute();
         QCOMPARE(qApp->styleSheet(), QString());
-        QCOMPARE(IniFile(f.programFile(QStringLiteral("ini/zel.ini"))).readString(QStringLiteral("SKN"), QStringLiteral("FileName")),
+        QCOMPARE(IniFile(f.programFile(QStringLiteral("ini/zel.ini")))
+                     .readString(QStringLiteral("SKN"), QStringLiteral("FileName")),
                  QStringLiteral("无.skn"));
         dialogAnswer = f.programFile(QStringLiteral("skins/green.skn"));
         main.Action7Execute();
@@ -140,7 +141,8 @@ private slots:
             command->trigger();
             QCOMPARE(f.setting("Application", "BackgroundPict"), QStringLiteral("picture\\old.bmp"));
             QCOMPARE(messages.size(), 1);
-            QVERIFY2(messages.first().text.contains(QStringLiteral("/no/such/wallpaper.jpg")), qPrintable(messages.first().text));
+            QVERIFY2(messages.first().text.contains(QStringLiteral("/no/such/wallpaper.jpg")),
+                     qPrintable(messages.first().text));
 
             const QString wallpaper = desktop.picture(QStringLiteral("海边 1.png"));
             desktop.plasmaImage(QUrl::fromLocalFile(wallpaper).toEncoded());
@@ -238,7 +240,8 @@ private slots:
         main.mnuBK->trigger();
         QVERIFY(bar->backgroundVisible());
 
-        QTest::mouseClick(main.PanelOutLookset->findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QTest::mouseClick(main.PanelOutLookset->findChild<QToolButton*>(QStringLiteral("SpeedButton1")),
+                          Qt::LeftButton);
         QVERIFY(main.PanelOutLookset->isHidden());
     }
 

@@ -76,20 +76,26 @@ void ActionStatesTest::sessionActions_data()
     QTest::addColumn<QString>("expected");
 
     const QString s = QStringLiteral("lock ReLogin RePassword SystemSet LibName Publish History InfoView");
-    const QString admin = QStringLiteral("UserManage Dictonary Templet UpdateSystemDB log Online DBImport usys_DataTable");
+    const QString admin = QStringLiteral(
+        "UserManage Dictonary Templet UpdateSystemDB log Online DBImport usys_DataTable");
     const QString create = QStringLiteral("NewForm NewGrid NewExtApp");
     const QString tree = QStringLiteral("RenameNode deleteNode Order EditExtApp Dir");
-    QTest::newRow("administrator in a session")
-        << true << 0 << false << false << s + u' ' + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree + QStringLiteral(" Relation:visible | ");
-    QTest::newRow("user in a session")
-        << true << 2 << false << false << s + QStringLiteral(" Backupdb Relation:hidden | ") + admin + u' ' + create + u' ' + tree;
+    QTest::newRow("administrator in a session") << true << 0 << false << false
+                                                << s + u' ' + admin + u' ' + create + QStringLiteral(" Backupdb ")
+            + tree + QStringLiteral(" Relation:visible | ");
+    QTest::newRow("user in a session") << true << 2 << false << false
+                                       << s + QStringLiteral(" Backupdb Relation:hidden | ") + admin + u' ' + create
+            + u' ' + tree;
     QTest::newRow("user of a server database")
-        << true << 1 << true << false << s + QStringLiteral(" Relation:hidden | ") + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree;
+        << true << 1 << true << false
+        << s + QStringLiteral(" Relation:hidden | ") + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree;
     QTest::newRow("user of a server library")
-        << true << 1 << false << true << s + QStringLiteral(" Relation:hidden | ") + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree;
+        << true << 1 << false << true
+        << s + QStringLiteral(" Relation:hidden | ") + admin + u' ' + create + QStringLiteral(" Backupdb ") + tree;
     // At creation the level is still 0: the tree commands start enabled and Relation visible.
-    QTest::newRow("before any login")
-        << false << 0 << false << false << tree + QStringLiteral(" Relation:visible | ") + s + u' ' + admin + u' ' + create + QStringLiteral(" Backupdb");
+    QTest::newRow("before any login") << false << 0 << false << false
+                                      << tree + QStringLiteral(" Relation:visible | ") + s + u' ' + admin + u' '
+            + create + QStringLiteral(" Backupdb");
 }
 
 void ActionStatesTest::sessionActions()

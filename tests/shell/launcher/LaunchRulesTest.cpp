@@ -2,8 +2,8 @@
 // registry, the suffix rules of the sub-items, the row an application opens, the department
 // condition of a statistics request, and how an external entry starts.
 
-#include "shell/DesktopLaunch.h"
 #include "shell/LaunchRules.h"
+#include "shell/DesktopLaunch.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,16 +26,9 @@ AppEntry entry(const QString& spec, int id)
 
 // The fake registry of the dispatch cases.
 const QStringList registry{
-    "人员档案|1|人员档案|",
-    "通讯录|0|通讯录|",
-    "通讯录|1|通讯录|",
-    "请假单|0|请假单|",
-    "值班表|5|值班表|",
-    "人员统计|1|人员档案|",
-    "工作量统计表|1|工作量|",
-    "单位网站|2||http://localhost/",
-    "邮编大全|3||",
-    "空应用|1||",
+    "人员档案|1|人员档案|", "通讯录|0|通讯录|",     "通讯录|1|通讯录|",       "请假单|0|请假单|",
+    "值班表|5|值班表|",     "人员统计|1|人员档案|", "工作量统计表|1|工作量|", "单位网站|2||http://localhost/",
+    "邮编大全|3||",         "空应用|1||",
 };
 
 QList<AppEntry> lookup(const QString& title)
@@ -67,16 +60,18 @@ LaunchState state(const QString& flags)
 QString describe(const LaunchAction& a)
 {
     static const QStringList names{
-        "Nothing", "Refuse", "DataSource", "OpenLibraryFile", "SwitchMenu", "ResourceList", "DataExport", "DataImport",
-        "BackupLibrary", "SourceChooser", "UpgradeSystem", "SystemSettings", "BackupRestore", "StartPicture",
-        "StyleSettings", "CloseMainWindow", "StopMusic", "PlayMusic", "ChooseMusic", "Dictionary", "UserManager",
-        "SelectSkin", "ChangePassword", "UpdateCheck", "CodeListEditor", "Reminders", "OnlineUsers", "OperationLog",
-        "DailyTip", "MessageComposer", "MessageHistory", "BuiltinTool", "OrgUsers", "ReLogin", "Lock", "Help",
-        "External", "Statistics", "StatisticsOfTable", "CodeTables", "ValueList", "RecordForm", "TableWindow",
-        "DataWindow", "SharedTable", "SharedForm"};
+        "Nothing",        "Refuse",       "DataSource",        "OpenLibraryFile", "SwitchMenu",     "ResourceList",
+        "DataExport",     "DataImport",   "BackupLibrary",     "SourceChooser",   "UpgradeSystem",  "SystemSettings",
+        "BackupRestore",  "StartPicture", "StyleSettings",     "CloseMainWindow", "StopMusic",      "PlayMusic",
+        "ChooseMusic",    "Dictionary",   "UserManager",       "SelectSkin",      "ChangePassword", "UpdateCheck",
+        "CodeListEditor", "Reminders",    "OnlineUsers",       "OperationLog",    "DailyTip",       "MessageComposer",
+        "MessageHistory", "BuiltinTool",  "OrgUsers",          "ReLogin",         "Lock",           "Help",
+        "External",       "Statistics",   "StatisticsOfTable", "CodeTables",      "ValueList",      "RecordForm",
+        "TableWindow",    "DataWindow",   "SharedTable",       "SharedForm"};
     QString text = names.value(int(a.what));
     if (a.what == Launch::Refuse) {
-        const QString id = a.message == LaunchMessage::M4Server ? QStringLiteral("M4Server") : QStringLiteral("M%1").arg(int(a.message));
+        const QString id = a.message == LaunchMessage::M4Server ? QStringLiteral("M4Server")
+                                                                : QStringLiteral("M%1").arg(int(a.message));
         text += u' ' + (a.messageText.isEmpty() ? id : a.messageText);
         if (!a.title.isEmpty() && a.messageText.isEmpty())
             text += u' ' + a.title;
@@ -150,98 +145,394 @@ void LaunchRulesTest::dispatch_data()
     QTest::addColumn<QString>("permitted"); // titles, "," between
     QTest::addColumn<QString>("action");
 
-    const QString all = QStringLiteral("人员档案,通讯录,请假单,值班表,人员统计,工作量统计表,单位网站,邮编大全,空应用,未登记");
+    const QString all = QStringLiteral(
+        "人员档案,通讯录,请假单,值班表,人员统计,工作量统计表,单位网站,邮编大全,空应用,未登记");
     // Commands, in the launcher's order.
-    QTest::newRow("data source, nothing open") << "DBF" << "" << "" << "" << "DataSource DBF";
-    QTest::newRow("data source asks to close the library") << "EXCEL" << "" << "ra" << "" << "DataSource EXCEL ask=M1";
-    QTest::newRow("data source even from an external source") << "ODBC" << "" << "x" << "" << "DataSource ODBC";
-    QTest::newRow("external source opens nothing else") << "人员档案" << "1" << "rax" << all << "Nothing";
-    QTest::newRow("library file") << "打开库文件" << "" << "" << "" << "OpenLibraryFile";
-    QTest::newRow("library file asks when open") << "打开库文件" << "" << "r" << "" << "OpenLibraryFile ask=M2";
-    QTest::newRow("library file of a server goes on") << "打开库文件" << "" << "n" << "" << "Refuse M11 打开库文件";
-    QTest::newRow("menu switch") << "MenuItem" << "" << "" << "" << "SwitchMenu";
-    QTest::newRow("resource list") << "Treeview" << "" << "" << "" << "ResourceList";
-    QTest::newRow("export by administrator") << "数据导出" << "" << "a" << "" << "DataExport";
-    QTest::newRow("export by others") << "数据导出" << "" << "r" << "" << "Refuse M3 数据导出";
-    QTest::newRow("import by others") << "数据导入" << "" << "r" << "" << "Refuse M3 数据导入";
-    QTest::newRow("backup of a file") << "系统备份" << "" << "r" << "" << "BackupLibrary";
-    QTest::newRow("backup of a server") << "系统备份" << "" << "rn" << "" << "Refuse M4 系统备份";
-    QTest::newRow("backup and restore") << "备份恢复" << "" << "ra" << "" << "Refuse M4 备份恢复";
+    QTest::newRow("data source, nothing open") << "DBF"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "DataSource DBF";
+    QTest::newRow("data source asks to close the library") << "EXCEL"
+                                                           << ""
+                                                           << "ra"
+                                                           << ""
+                                                           << "DataSource EXCEL ask=M1";
+    QTest::newRow("data source even from an external source") << "ODBC"
+                                                              << ""
+                                                              << "x"
+                                                              << ""
+                                                              << "DataSource ODBC";
+    QTest::newRow("external source opens nothing else") << "人员档案"
+                                                        << "1"
+                                                        << "rax" << all << "Nothing";
+    QTest::newRow("library file") << "打开库文件"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "OpenLibraryFile";
+    QTest::newRow("library file asks when open") << "打开库文件"
+                                                 << ""
+                                                 << "r"
+                                                 << ""
+                                                 << "OpenLibraryFile ask=M2";
+    QTest::newRow("library file of a server goes on") << "打开库文件"
+                                                      << ""
+                                                      << "n"
+                                                      << ""
+                                                      << "Refuse M11 打开库文件";
+    QTest::newRow("menu switch") << "MenuItem"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "SwitchMenu";
+    QTest::newRow("resource list") << "Treeview"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "ResourceList";
+    QTest::newRow("export by administrator") << "数据导出"
+                                             << ""
+                                             << "a"
+                                             << ""
+                                             << "DataExport";
+    QTest::newRow("export by others") << "数据导出"
+                                      << ""
+                                      << "r"
+                                      << ""
+                                      << "Refuse M3 数据导出";
+    QTest::newRow("import by others") << "数据导入"
+                                      << ""
+                                      << "r"
+                                      << ""
+                                      << "Refuse M3 数据导入";
+    QTest::newRow("backup of a file") << "系统备份"
+                                      << ""
+                                      << "r"
+                                      << ""
+                                      << "BackupLibrary";
+    QTest::newRow("backup of a server") << "系统备份"
+                                        << ""
+                                        << "rn"
+                                        << ""
+                                        << "Refuse M4 系统备份";
+    QTest::newRow("backup and restore") << "备份恢复"
+                                        << ""
+                                        << "ra"
+                                        << ""
+                                        << "Refuse M4 备份恢复";
     // A library on the server has no file to copy: every backup entry names the server's tools.
-    QTest::newRow("backup of a server library") << "系统备份" << "" << "ras" << "" << "Refuse M4Server 系统备份";
-    QTest::newRow("restore of a server library") << "备份恢复" << "" << "ras" << "" << "Refuse M4Server 备份恢复";
-    QTest::newRow("maintenance of a server library") << "数据库维护" << "" << "ras" << "" << "Refuse M4Server 数据库维护";
-    QTest::newRow("backup window of a server library") << "数据备份" << "" << "ras" << "" << "Refuse M4Server 数据备份";
-    QTest::newRow("no library file from a server library") << "打开库文件" << "" << "s" << "" << "Refuse M11 打开库文件";
-    QTest::newRow("source chooser") << "选择数据库" << "" << "" << "" << "SourceChooser";
-    QTest::newRow("upgrade") << "系统升级" << "" << "" << "" << "UpgradeSystem";
-    QTest::newRow("settings") << "系统设置" << "" << "r" << "" << "SystemSettings";
-    QTest::newRow("settings without login") << "系统设置" << "" << "" << "" << "Refuse M5 系统设置";
-    QTest::newRow("maintenance without login") << "数据备份" << "" << "" << "" << "Refuse M6 数据备份";
-    QTest::newRow("maintenance") << "数据库维护" << "" << "r" << "" << "BackupRestore";
-    QTest::newRow("start picture") << "启动界面" << "" << "" << "" << "StartPicture";
-    QTest::newRow("style") << "界面风格" << "" << "r" << "" << "StyleSettings";
-    QTest::newRow("style without login") << "界面风格" << "" << "" << "" << "Refuse M7 界面风格";
-    QTest::newRow("exit") << "退出应用" << "" << "" << "" << "CloseMainWindow";
-    QTest::newRow("music plays: stop") << "背景音乐" << "" << "m" << "" << "StopMusic";
-    QTest::newRow("music stopped: play") << "背景音乐" << "" << "" << "" << "PlayMusic";
-    QTest::newRow("choose music") << "设置音乐" << "" << "" << "" << "ChooseMusic";
-    QTest::newRow("dictionary") << "数据字典" << "" << "ra" << "" << "Dictionary";
-    QTest::newRow("dictionary by others") << "数据字典" << "" << "r" << "" << "Refuse M3 数据字典";
-    QTest::newRow("dictionary without login") << "数据字典" << "" << "a" << "" << "Refuse M8 数据字典";
-    QTest::newRow("users") << "用户管理" << "" << "ra" << "" << "UserManager";
-    QTest::newRow("skin 3 is skin 2") << "界面风格3" << "" << "" << "" << "SelectSkin 2";
-    QTest::newRow("skin 12 is skin 1") << "界面风格12" << "" << "" << "" << "SelectSkin 1";
-    QTest::newRow("skin that is no number") << "界面风格x" << "" << "" << "" << "Refuse 'x' 不是有效的整数";
-    QTest::newRow("password") << "更改口令" << "" << "r" << "" << "ChangePassword";
-    QTest::newRow("password without login") << "更改密码" << "" << "" << "" << "Refuse M8 更改密码";
-    QTest::newRow("update check") << "版本检查" << "" << "" << "" << "UpdateCheck";
-    QTest::newRow("information by administrator") << "信息维护" << "" << "a" << "" << "CodeListEditor";
-    QTest::newRow("information by others") << "信息维护" << "" << "r" << "" << "Refuse M3 信息维护";
-    QTest::newRow("information without login") << "信息维护" << "" << "" << "" << "Refuse M9 信息维护";
-    QTest::newRow("reminders") << "事件提醒" << "" << "r" << "" << "Reminders";
-    QTest::newRow("online users without login") << "在线用户" << "" << "" << "" << "Refuse M8 在线用户";
-    QTest::newRow("log") << "操作日志" << "" << "r" << "" << "OperationLog";
-    QTest::newRow("tip of the day") << "每日一帖" << "" << "" << "" << "DailyTip";
-    QTest::newRow("publish") << "信息发布" << "" << "r" << "" << "MessageComposer";
-    QTest::newRow("publish without login") << "信息发布" << "" << "" << "" << "Refuse M10 信息发布";
-    QTest::newRow("history without login") << "历史消息" << "" << "" << "" << "Refuse M10 历史消息";
-    QTest::newRow("tool") << "邮编大全" << "3" << "r" << "" << "BuiltinTool 邮编大全";
-    QTest::newRow("tool of no kind") << "派工单查询" << "" << "" << "" << "BuiltinTool 派工单查询";
-    QTest::newRow("tool name as statistics title") << "邮编大全" << "2" << "r" << all << "Statistics 邮编大全 row=9";
-    QTest::newRow("organisation") << "组织机构" << "" << "ra" << "" << "OrgUsers";
-    QTest::newRow("organisation by others") << "组织机构" << "" << "r" << "" << "Refuse M10 组织机构";
-    QTest::newRow("organisation without login") << "组织机构" << "" << "a" << "" << "Refuse M8 组织机构";
-    QTest::newRow("re-login") << "重新登录" << "" << "" << "" << "ReLogin";
-    QTest::newRow("lock") << "锁定应用" << "" << "r" << "" << "Lock";
-    QTest::newRow("help") << "系统帮助" << "" << "" << "" << "Help";
+    QTest::newRow("backup of a server library") << "系统备份"
+                                                << ""
+                                                << "ras"
+                                                << ""
+                                                << "Refuse M4Server 系统备份";
+    QTest::newRow("restore of a server library") << "备份恢复"
+                                                 << ""
+                                                 << "ras"
+                                                 << ""
+                                                 << "Refuse M4Server 备份恢复";
+    QTest::newRow("maintenance of a server library") << "数据库维护"
+                                                     << ""
+                                                     << "ras"
+                                                     << ""
+                                                     << "Refuse M4Server 数据库维护";
+    QTest::newRow("backup window of a server library") << "数据备份"
+                                                       << ""
+                                                       << "ras"
+                                                       << ""
+                                                       << "Refuse M4Server 数据备份";
+    QTest::newRow("no library file from a server library") << "打开库文件"
+                                                           << ""
+                                                           << "s"
+                                                           << ""
+                                                           << "Refuse M11 打开库文件";
+    QTest::newRow("source chooser") << "选择数据库"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "SourceChooser";
+    QTest::newRow("upgrade") << "系统升级"
+                             << ""
+                             << ""
+                             << ""
+                             << "UpgradeSystem";
+    QTest::newRow("settings") << "系统设置"
+                              << ""
+                              << "r"
+                              << ""
+                              << "SystemSettings";
+    QTest::newRow("settings without login") << "系统设置"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "Refuse M5 系统设置";
+    QTest::newRow("maintenance without login") << "数据备份"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "Refuse M6 数据备份";
+    QTest::newRow("maintenance") << "数据库维护"
+                                 << ""
+                                 << "r"
+                                 << ""
+                                 << "BackupRestore";
+    QTest::newRow("start picture") << "启动界面"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "StartPicture";
+    QTest::newRow("style") << "界面风格"
+                           << ""
+                           << "r"
+                           << ""
+                           << "StyleSettings";
+    QTest::newRow("style without login") << "界面风格"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "Refuse M7 界面风格";
+    QTest::newRow("exit") << "退出应用"
+                          << ""
+                          << ""
+                          << ""
+                          << "CloseMainWindow";
+    QTest::newRow("music plays: stop") << "背景音乐"
+                                       << ""
+                                       << "m"
+                                       << ""
+                                       << "StopMusic";
+    QTest::newRow("music stopped: play") << "背景音乐"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "PlayMusic";
+    QTest::newRow("choose music") << "设置音乐"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "ChooseMusic";
+    QTest::newRow("dictionary") << "数据字典"
+                                << ""
+                                << "ra"
+                                << ""
+                                << "Dictionary";
+    QTest::newRow("dictionary by others") << "数据字典"
+                                          << ""
+                                          << "r"
+                                          << ""
+                                          << "Refuse M3 数据字典";
+    QTest::newRow("dictionary without login") << "数据字典"
+                                              << ""
+                                              << "a"
+                                              << ""
+                                              << "Refuse M8 数据字典";
+    QTest::newRow("users") << "用户管理"
+                           << ""
+                           << "ra"
+                           << ""
+                           << "UserManager";
+    QTest::newRow("skin 3 is skin 2") << "界面风格3"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "SelectSkin 2";
+    QTest::newRow("skin 12 is skin 1") << "界面风格12"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "SelectSkin 1";
+    QTest::newRow("skin that is no number") << "界面风格x"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "Refuse 'x' 不是有效的整数";
+    QTest::newRow("password") << "更改口令"
+                              << ""
+                              << "r"
+                              << ""
+                              << "ChangePassword";
+    QTest::newRow("password without login") << "更改密码"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "Refuse M8 更改密码";
+    QTest::newRow("update check") << "版本检查"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "UpdateCheck";
+    QTest::newRow("information by administrator") << "信息维护"
+                                                  << ""
+                                                  << "a"
+                                                  << ""
+                                                  << "CodeListEditor";
+    QTest::newRow("information by others") << "信息维护"
+                                           << ""
+                                           << "r"
+                                           << ""
+                                           << "Refuse M3 信息维护";
+    QTest::newRow("information without login") << "信息维护"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "Refuse M9 信息维护";
+    QTest::newRow("reminders") << "事件提醒"
+                               << ""
+                               << "r"
+                               << ""
+                               << "Reminders";
+    QTest::newRow("online users without login") << "在线用户"
+                                                << ""
+                                                << ""
+                                                << ""
+                                                << "Refuse M8 在线用户";
+    QTest::newRow("log") << "操作日志"
+                         << ""
+                         << "r"
+                         << ""
+                         << "OperationLog";
+    QTest::newRow("tip of the day") << "每日一帖"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "DailyTip";
+    QTest::newRow("publish") << "信息发布"
+                             << ""
+                             << "r"
+                             << ""
+                             << "MessageComposer";
+    QTest::newRow("publish without login") << "信息发布"
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "Refuse M10 信息发布";
+    QTest::newRow("history without login") << "历史消息"
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "Refuse M10 历史消息";
+    QTest::newRow("tool") << "邮编大全"
+                          << "3"
+                          << "r"
+                          << ""
+                          << "BuiltinTool 邮编大全";
+    QTest::newRow("tool of no kind") << "派工单查询"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "BuiltinTool 派工单查询";
+    QTest::newRow("tool name as statistics title") << "邮编大全"
+                                                   << "2"
+                                                   << "r" << all << "Statistics 邮编大全 row=9";
+    QTest::newRow("organisation") << "组织机构"
+                                  << ""
+                                  << "ra"
+                                  << ""
+                                  << "OrgUsers";
+    QTest::newRow("organisation by others") << "组织机构"
+                                            << ""
+                                            << "r"
+                                            << ""
+                                            << "Refuse M10 组织机构";
+    QTest::newRow("organisation without login") << "组织机构"
+                                                << ""
+                                                << "a"
+                                                << ""
+                                                << "Refuse M8 组织机构";
+    QTest::newRow("re-login") << "重新登录"
+                              << ""
+                              << ""
+                              << ""
+                              << "ReLogin";
+    QTest::newRow("lock") << "锁定应用"
+                          << ""
+                          << "r"
+                          << ""
+                          << "Lock";
+    QTest::newRow("help") << "系统帮助"
+                          << ""
+                          << ""
+                          << ""
+                          << "Help";
 
     // Applications, logged in.
-    QTest::newRow("table window") << "人员档案" << "1" << "r" << all << "TableWindow 人员档案 text=1 row=1";
-    QTest::newRow("table window of the own flag") << "人员档案" << "" << "r" << all << "TableWindow 人员档案 text=1 row=1";
-    QTest::newRow("query mode") << "人员档案" << "6" << "r" << all << "TableWindow 人员档案 text=6 row=1";
-    QTest::newRow("record form as grid") << "请假单" << "0" << "rg" << all << "TableWindow 请假单 text=0 row=4";
-    QTest::newRow("record form from the menu") << "请假单" << "0" << "r" << all << "DataWindow 请假单 row=4";
-    QTest::newRow("table sub-item of a record form") << "通讯录" << "1" << "r" << all << "TableWindow 通讯录 text=1 row=3";
-    QTest::newRow("record form kind") << "通讯录" << "5" << "rg" << all << "RecordForm 通讯录 row=2";
-    QTest::newRow("flag 5 is a record form") << "值班表" << "1" << "rg" << all << "RecordForm 值班表 row=5";
-    QTest::newRow("statistics item") << "通讯录统计" << "2" << "r" << all << "Statistics 通讯录 row=2";
-    QTest::newRow("code tables item") << "通讯录代码表" << "3" << "r" << all << "CodeTables 通讯录 row=2";
-    QTest::newRow("value list item") << "通讯录列表" << "4" << "r" << all << "ValueList 通讯录 row=2";
-    QTest::newRow("statistics of another application")
-        << "人员统计" << "1" << "r" << all << "StatisticsOfTable 人员档案 row=6";
-    QTest::newRow("title with statistics inside") << "工作量统计表" << "1" << "r" << all << "TableWindow 工作量统计表 text=1 row=7";
-    QTest::newRow("external entry") << "单位网站" << "" << "r" << all << "External 单位网站 row=8";
-    QTest::newRow("external entry not permitted") << "单位网站" << "" << "r" << "人员档案" << "Refuse M10 单位网站";
-    QTest::newRow("not permitted") << "人员档案" << "1" << "r" << "通讯录" << "Refuse M10 人员档案";
-    QTest::newRow("statistics not permitted") << "通讯录统计" << "2" << "r" << "人员档案" << "Refuse M10 通讯录";
-    QTest::newRow("no such application") << "未登记" << "1" << "r" << all << "Refuse 程序不存在，或打开错误！";
-    QTest::newRow("application without table") << "空应用" << "1" << "r" << all << "Refuse 程序不存在，或打开错误！";
+    QTest::newRow("table window") << "人员档案"
+                                  << "1"
+                                  << "r" << all << "TableWindow 人员档案 text=1 row=1";
+    QTest::newRow("table window of the own flag") << "人员档案"
+                                                  << ""
+                                                  << "r" << all << "TableWindow 人员档案 text=1 row=1";
+    QTest::newRow("query mode") << "人员档案"
+                                << "6"
+                                << "r" << all << "TableWindow 人员档案 text=6 row=1";
+    QTest::newRow("record form as grid") << "请假单"
+                                         << "0"
+                                         << "rg" << all << "TableWindow 请假单 text=0 row=4";
+    QTest::newRow("record form from the menu") << "请假单"
+                                               << "0"
+                                               << "r" << all << "DataWindow 请假单 row=4";
+    QTest::newRow("table sub-item of a record form") << "通讯录"
+                                                     << "1"
+                                                     << "r" << all << "TableWindow 通讯录 text=1 row=3";
+    QTest::newRow("record form kind") << "通讯录"
+                                      << "5"
+                                      << "rg" << all << "RecordForm 通讯录 row=2";
+    QTest::newRow("flag 5 is a record form") << "值班表"
+                                             << "1"
+                                             << "rg" << all << "RecordForm 值班表 row=5";
+    QTest::newRow("statistics item") << "通讯录统计"
+                                     << "2"
+                                     << "r" << all << "Statistics 通讯录 row=2";
+    QTest::newRow("code tables item") << "通讯录代码表"
+                                      << "3"
+                                      << "r" << all << "CodeTables 通讯录 row=2";
+    QTest::newRow("value list item") << "通讯录列表"
+                                     << "4"
+                                     << "r" << all << "ValueList 通讯录 row=2";
+    QTest::newRow("statistics of another application") << "人员统计"
+                                                       << "1"
+                                                       << "r" << all << "StatisticsOfTable 人员档案 row=6";
+    QTest::newRow("title with statistics inside") << "工作量统计表"
+                                                  << "1"
+                                                  << "r" << all << "TableWindow 工作量统计表 text=1 row=7";
+    QTest::newRow("external entry") << "单位网站"
+                                    << ""
+                                    << "r" << all << "External 单位网站 row=8";
+    QTest::newRow("external entry not permitted") << "单位网站"
+                                                  << ""
+                                                  << "r"
+                                                  << "人员档案"
+                                                  << "Refuse M10 单位网站";
+    QTest::newRow("not permitted") << "人员档案"
+                                   << "1"
+                                   << "r"
+                                   << "通讯录"
+                                   << "Refuse M10 人员档案";
+    QTest::newRow("statistics not permitted") << "通讯录统计"
+                                              << "2"
+                                              << "r"
+                                              << "人员档案"
+                                              << "Refuse M10 通讯录";
+    QTest::newRow("no such application") << "未登记"
+                                         << "1"
+                                         << "r" << all << "Refuse 程序不存在，或打开错误！";
+    QTest::newRow("application without table") << "空应用"
+                                               << "1"
+                                               << "r" << all << "Refuse 程序不存在，或打开错误！";
 
     // Applications without a login: the shared ones.
-    QTest::newRow("shared table") << "人员档案" << "" << "" << all << "SharedTable 人员档案 text=人员档案 row=1";
-    QTest::newRow("shared form") << "请假单" << "" << "" << all << "SharedForm 请假单 text=请假单 row=4";
-    QTest::newRow("not shared") << "人员档案" << "" << "" << "通讯录" << "Refuse M11 人员档案";
+    QTest::newRow("shared table") << "人员档案"
+                                  << ""
+                                  << "" << all << "SharedTable 人员档案 text=人员档案 row=1";
+    QTest::newRow("shared form") << "请假单"
+                                 << ""
+                                 << "" << all << "SharedForm 请假单 text=请假单 row=4";
+    QTest::newRow("not shared") << "人员档案"
+                                << ""
+                                << ""
+                                << "通讯录"
+                                << "Refuse M11 人员档案";
 }
 
 void LaunchRulesTest::dispatch()
@@ -252,7 +543,8 @@ void LaunchRulesTest::dispatch()
     QFETCH(QString, permitted);
     QFETCH(QString, action);
     const QStringList titles = permitted.split(u',', Qt::SkipEmptyParts);
-    const LaunchAction a = DecideLaunch(name, kind, state(flags), lookup, [&](const QString& t) { return titles.contains(t); });
+    const LaunchAction a = DecideLaunch(name, kind, state(flags), lookup,
+                                        [&](const QString& t) { return titles.contains(t); });
     QCOMPARE(describe(a), action);
 }
 
@@ -261,13 +553,27 @@ void LaunchRulesTest::suffixes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("title");
-    QTest::newRow("statistics") << "通讯录统计" << "统计" << "通讯录";
-    QTest::newRow("code tables") << "通讯录代码表" << "代码表" << "通讯录";
-    QTest::newRow("list") << "通讯录列表" << "列表" << "通讯录";
-    QTest::newRow("suffix inside the title stays") << "统计报表" << "统计" << "统计报表";
-    QTest::newRow("list inside stays") << "列表管理" << "列表" << "列表管理";
-    QTest::newRow("no suffix") << "人员档案" << "统计" << "人员档案";
-    QTest::newRow("the suffix alone") << "统计" << "统计" << "";
+    QTest::newRow("statistics") << "通讯录统计"
+                                << "统计"
+                                << "通讯录";
+    QTest::newRow("code tables") << "通讯录代码表"
+                                 << "代码表"
+                                 << "通讯录";
+    QTest::newRow("list") << "通讯录列表"
+                          << "列表"
+                          << "通讯录";
+    QTest::newRow("suffix inside the title stays") << "统计报表"
+                                                   << "统计"
+                                                   << "统计报表";
+    QTest::newRow("list inside stays") << "列表管理"
+                                       << "列表"
+                                       << "列表管理";
+    QTest::newRow("no suffix") << "人员档案"
+                               << "统计"
+                               << "人员档案";
+    QTest::newRow("the suffix alone") << "统计"
+                                      << "统计"
+                                      << "";
 }
 
 void LaunchRulesTest::suffixes()
@@ -321,13 +627,24 @@ void LaunchRulesTest::statisticsCondition_data()
     QTest::addColumn<bool>("usable");
     QTest::addColumn<QString>("condition");
 
-    QTest::newRow("filter and department") << "性别='男' " << "所在部门" << "办公室" << false << true
-                                           << "性别='男' and [所在部门]='办公室'";
-    QTest::newRow("department alone") << "" << "部门" << "人事科" << false << true << "[部门]='人事科'";
-    QTest::newRow("a quote in the group stays data") << "" << "部门" << "O'Neil" << false << true << "[部门]='O''Neil'";
-    QTest::newRow("administrator counts everything") << "a=1" << "部门" << "人事科" << true << true << "a=1";
-    QTest::newRow("column not in the table") << "a=1" << "部门" << "人事科" << false << false << "a=1";
-    QTest::newRow("no department column") << "" << "" << "人事科" << false << true << "";
+    QTest::newRow("filter and department") << "性别='男' "
+                                           << "所在部门"
+                                           << "办公室" << false << true << "性别='男' and [所在部门]='办公室'";
+    QTest::newRow("department alone") << ""
+                                      << "部门"
+                                      << "人事科" << false << true << "[部门]='人事科'";
+    QTest::newRow("a quote in the group stays data") << ""
+                                                     << "部门"
+                                                     << "O'Neil" << false << true << "[部门]='O''Neil'";
+    QTest::newRow("administrator counts everything") << "a=1"
+                                                     << "部门"
+                                                     << "人事科" << true << true << "a=1";
+    QTest::newRow("column not in the table") << "a=1"
+                                             << "部门"
+                                             << "人事科" << false << false << "a=1";
+    QTest::newRow("no department column") << ""
+                                          << ""
+                                          << "人事科" << false << true << "";
 }
 
 void LaunchRulesTest::statisticsCondition()
@@ -352,18 +669,30 @@ void LaunchRulesTest::externalStart_data()
     const int address = int(ExternalStart::OpenAddress);
     const int file = int(ExternalStart::OpenFile);
     const int run = int(ExternalStart::RunProgram);
-    QTest::newRow("media below the program") << "music\\歌.MP3" << play << "/prog/music/歌.MP3" << "";
-    QTest::newRow("media elsewhere") << "/home/u/a.wav" << play << "/home/u/a.wav" << "";
-    QTest::newRow("web address") << " http://localhost/ " << address << "http://localhost/" << "";
-    QTest::newRow("www address") << "www.example.com" << address << "http://www.example.com" << "";
-    QTest::newRow("mail address") << "mailto:a@b.cn" << address << "mailto:a@b.cn" << "";
-    QTest::newRow("document below the program") << "doc\\手册.doc" << file << "/prog/doc/手册.doc" << "";
-    QTest::newRow("folder") << "/home/u" << file << "/home/u" << "";
-    QTest::newRow("program of this system") << "/usr/bin/tool" << run << "/usr/bin/tool" << "/usr/bin/";
-    QTest::newRow("windows program") << "bin\\calc.exe" << int(ExternalStart::Refused) << "/prog/bin/calc.exe" << "";
-    QTest::newRow("desktop launcher") << "/home/u/x.desktop" << int(ExternalStart::Refused) << "/home/u/x.desktop" << "";
-    QTest::newRow("missing file") << "c:\\no\\such.doc" << int(ExternalStart::Missing) << "c:/no/such.doc" << "";
-    QTest::newRow("nothing stored") << "  " << int(ExternalStart::Nothing) << "" << "";
+    QTest::newRow("media below the program") << "music\\歌.MP3" << play << "/prog/music/歌.MP3"
+                                             << "";
+    QTest::newRow("media elsewhere") << "/home/u/a.wav" << play << "/home/u/a.wav"
+                                     << "";
+    QTest::newRow("web address") << " http://localhost/ " << address << "http://localhost/"
+                                 << "";
+    QTest::newRow("www address") << "www.example.com" << address << "http://www.example.com"
+                                 << "";
+    QTest::newRow("mail address") << "mailto:a@b.cn" << address << "mailto:a@b.cn"
+                                  << "";
+    QTest::newRow("document below the program") << "doc\\手册.doc" << file << "/prog/doc/手册.doc"
+                                                << "";
+    QTest::newRow("folder") << "/home/u" << file << "/home/u"
+                            << "";
+    QTest::newRow("program of this system") << "/usr/bin/tool" << run << "/usr/bin/tool"
+                                            << "/usr/bin/";
+    QTest::newRow("windows program") << "bin\\calc.exe" << int(ExternalStart::Refused) << "/prog/bin/calc.exe"
+                                     << "";
+    QTest::newRow("desktop launcher") << "/home/u/x.desktop" << int(ExternalStart::Refused) << "/home/u/x.desktop"
+                                      << "";
+    QTest::newRow("missing file") << "c:\\no\\such.doc" << int(ExternalStart::Missing) << "c:/no/such.doc"
+                                  << "";
+    QTest::newRow("nothing stored") << "  " << int(ExternalStart::Nothing) << ""
+                                    << "";
 }
 
 void LaunchRulesTest::externalStart()
@@ -417,7 +746,12 @@ void LaunchRulesTest::executableKinds()
         f.setPermissions(p);
         return path;
     };
-    QCOMPARE(FileExecutableKind(make("prog", QByteArray("\x7f" "ELF\x02\x01", 6), true)), ExecutableKind::Native);
+    QCOMPARE(FileExecutableKind(make("prog",
+                                     QByteArray("\x7f"
+                                                "ELF\x02\x01",
+                                                6),
+                                     true)),
+             ExecutableKind::Native);
     QCOMPARE(FileExecutableKind(make("run.sh", "#!/bin/sh\necho\n", true)), ExecutableKind::Native);
     // A script that is not marked executable, and a document that is (as on a FAT drive).
     QCOMPARE(FileExecutableKind(make("plain.sh", "#!/bin/sh\n", false)), ExecutableKind::None);

@@ -5,22 +5,22 @@
 
 #include "shell/mainwindow/MainFixture.h"
 
+#include "definition/TfrmTJWizard.h"
+#include "library/core/Session.h"
 #include "library/directory/NavigatorEditing.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/StandInWindow.h"
-#include "definition/TfrmTJWizard.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "shell/DesktopLaunch.h"
 #include "shell/NavigatorModel.h"
 #include "shell/NavigatorTree.h"
 #include "shell/PortalView.h"
-#include "platform/ui/DataSource.h"
 #include "tablewindow/TableWindow.h"
 #include "tablewindow/TfrmDBGrid.h"
-#include "library/core/Session.h"
 
 #include <QAction>
 #include <QFile>
@@ -340,7 +340,8 @@ void LauncherTest::tableCommandsNeedTheWindow()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
-    const QStringList windowCommands{"Action19", "StatList", "Relation", "N37", "Print", "preview", "SetGrid1", "SetGrid5"};
+    const QStringList windowCommands{"Action19", "StatList", "Relation", "N37",
+                                     "Print",    "preview",  "SetGrid1", "SetGrid5"};
     const QStringList recordCommands{"AddRecord", "InsertRecord", "DelRecord", "Cancel"};
     QCOMPARE(enabledOf(main, windowCommands + recordCommands), QStringList());
     // 打印设置 stays: without a table window or the portal page in view it says why it prints nothing.
@@ -673,16 +674,18 @@ void LauncherTest::failedDesktopStartsAreReported()
     desktop.refuse = true;
     main.OutLookItemClick(QStringLiteral("单位网站"), -1);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].text, QStringLiteral("没能打开“http://localhost/”。\n已试过：交给桌面的默认浏览器打开，"
-                                              "但桌面没有设定浏览器，或浏览器没有启动。"));
+    QCOMPARE(messages[0].text,
+             QStringLiteral("没能打开“http://localhost/”。\n已试过：交给桌面的默认浏览器打开，"
+                            "但桌面没有设定浏览器，或浏览器没有启动。"));
     QCOMPARE(messages[0].caption, QStringLiteral("系统提示"));
 
     messages.clear();
     main.action(QStringLiteral("Computer"))->trigger(); // 我的电脑: the root folder
     QCOMPARE(desktop.opened.last(), QStringLiteral("file:///"));
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].text, QStringLiteral("没能打开文件夹“/”。\n已试过：交给桌面的文件管理器打开，"
-                                              "但桌面没有设定文件管理器，或它没有启动。"));
+    QCOMPARE(messages[0].text,
+             QStringLiteral("没能打开文件夹“/”。\n已试过：交给桌面的文件管理器打开，"
+                            "但桌面没有设定文件管理器，或它没有启动。"));
 
     messages.clear();
     DesktopProgram editor;
@@ -702,9 +705,11 @@ void LauncherTest::libreOfficeWithoutWindowIsReported()
     DesktopProgram office;
     office.program = dir.filePath(QStringLiteral("soffice"));
     office.arguments = QStringList{QStringLiteral("--writer")};
-    writeScript(office.program, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\necho 'Failed to open display' >&2\nexit 1\n");
+    writeScript(office.program,
+                "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\necho 'Failed to open display' >&2\nexit 1\n");
     const QString failure = QStringLiteral("启动Microsoft Word失败!");
-    const QString tried = failure + QStringLiteral("\n已试过：启动“") + office.program + QStringLiteral(" --writer”。\n");
+    const QString tried = failure + QStringLiteral("\n已试过：启动“") + office.program
+        + QStringLiteral(" --writer”。\n");
 
     // A LibreOffice without a desktop plug-in shows no window: it is not started.
     QVERIFY(!StartDesktopProgram(office, failure));
@@ -764,7 +769,8 @@ void LauncherTest::missingHelpFile()
     DesktopRecorder desktop;
     main.action(QStringLiteral("HelpDoc"))->trigger();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].text, QStringLiteral("帮助文件\"") + ProgramDir + QStringLiteral("泽尔用户手册.doc\"不存在！"));
+    QCOMPARE(messages[0].text,
+             QStringLiteral("帮助文件\"") + ProgramDir + QStringLiteral("泽尔用户手册.doc\"不存在！"));
     QVERIFY(desktop.opened.isEmpty());
 
     QFile help(f.programFile(QStringLiteral("泽尔用户手册.doc")));
@@ -998,8 +1004,9 @@ void LauncherTest::mainToolBarAndMenus()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(libraryRows);
-    const std::pair<const char*, const char*> buttons[] = {
-        {"btnDict", "Dictonary"}, {"btnMenu", "UserMenu"}, {"btnWindowList", "ResourceList"}};
+    const std::pair<const char*, const char*> buttons[] = {{"btnDict", "Dictonary"},
+                                                           {"btnMenu", "UserMenu"},
+                                                           {"btnWindowList", "ResourceList"}};
     for (const auto& [button, command] : buttons) {
         auto* b = main.CoolBar2->findChild<QToolButton*>(QString::fromLatin1(button));
         QVERIFY2(b, button);
@@ -1037,8 +1044,9 @@ void LauncherTest::treeEditing()
     main.mkCDIRExecute();
     QTreeWidgetItem* sub = tree->currentItem();
     QCOMPARE(sub->parent(), top);
-    QCOMPARE(registryValue(QStringLiteral("select Parent from usys_system where id=%1").arg(NavigatorTree::nodeId(sub))),
-             registryValue(QStringLiteral("select child from usys_system where id=%1").arg(NavigatorTree::nodeId(top))));
+    QCOMPARE(
+        registryValue(QStringLiteral("select Parent from usys_system where id=%1").arg(NavigatorTree::nodeId(sub))),
+        registryValue(QStringLiteral("select child from usys_system where id=%1").arg(NavigatorTree::nodeId(top))));
 
     // Renaming in place: a title in use is refused and the node keeps its name.
     tree->setCurrentItem(top);
@@ -1047,7 +1055,8 @@ void LauncherTest::treeEditing()
     QCOMPARE(messages[0].text, QStringLiteral("应用已经存在,修改错误!"));
     QCOMPARE(top->text(0), QStringLiteral("新目录"));
     top->setText(0, QStringLiteral("资料"));
-    QCOMPARE(registryValue(QStringLiteral("select AppTitle from usys_system where id=%1").arg(NavigatorTree::nodeId(top))),
+    QCOMPARE(registryValue(
+                 QStringLiteral("select AppTitle from usys_system where id=%1").arg(NavigatorTree::nodeId(top))),
              QStringLiteral("资料"));
 
     // A folder never moves into its own subtree, and never onto an application: no question.
@@ -1066,7 +1075,8 @@ void LauncherTest::treeEditing()
     QCOMPARE(question, QStringLiteral("是否确认要移动该节点?"));
     QCOMPARE(app->parent(), sub);
     QCOMPARE(registryValue(QStringLiteral("select Parent from usys_system where AppTitle='通讯录'")),
-             registryValue(QStringLiteral("select child from usys_system where id=%1").arg(NavigatorTree::nodeId(sub))));
+             registryValue(
+                 QStringLiteral("select child from usys_system where id=%1").arg(NavigatorTree::nodeId(sub))));
 
     // A folder with entries is not deleted; an application is, after its question.
     messages.clear();
@@ -1082,7 +1092,8 @@ void LauncherTest::treeEditing()
     answerBox(QMessageBox::Yes);
     main.deleteNodeExecute();
     QVERIFY(!node(tree, QStringLiteral("通讯录")));
-    QCOMPARE(registryValue(QStringLiteral("select count(*) from usys_system where AppTitle='通讯录'")), QStringLiteral("0"));
+    QCOMPARE(registryValue(QStringLiteral("select count(*) from usys_system where AppTitle='通讯录'")),
+             QStringLiteral("0"));
 
     // Back to the outlook bar: the navigator is rebuilt with the changes.
     QVERIFY(main.NavigatorChanged);
@@ -1099,8 +1110,7 @@ void LauncherTest::treeOpenerRepointsInExternalSourceMode()
 {
     MainFixture f;
     TfrmMain& main = f.createWithDefaultLibrary(
-        libraryRows
-        + QStringList{"update usys_system set Flag='1' where AppTitle='通讯录'"});
+        libraryRows + QStringList{"update usys_system set Flag='1' where AppTitle='通讯录'"});
     main.btnTreeClick();
     session().ExternalSourceMode = true;
     QTreeWidget* tree = main.TreeView1;

@@ -4,10 +4,10 @@
 
 #include "../../library/LibraryFixture.h"
 
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "shell/MessagePoll.h"
-#include "library/core/Session.h"
 
 #include <QTest>
 #include <QTimer>

@@ -6,8 +6,8 @@
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
-#include "library/store/SystemTables.h"
 #include "library/directory/Users.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/text/IniFile.h"
 #include "shell/Login.h"
@@ -46,8 +46,8 @@ void recordTermination()
     ++terminations;
 }
 
-const QString WrongTyped = QStringLiteral(
-    "系统无法让您登录。用户名及密码错误，或该用户已被停用。密码必须使用正确的大小写。请确定是否因为疏忽而按下了Caps Lock。");
+const QString WrongTyped = QStringLiteral("系统无法让您登录。用户名及密码错误，或该用户已被停用。密码必须使用正确的大小"
+                                          "写。请确定是否因为疏忽而按下了Caps Lock。");
 const QString WrongListed = QStringLiteral(
     "系统无法让您登录。请确认用户名和密码错误。密码必须使用正确的大小写。请确定是否因为疏忽而按下了Caps Lock。");
 const QString WrongUnlock = QStringLiteral(
@@ -76,8 +76,8 @@ public:
         TerminateApplicationHook = recordTermination;
     }
 
-    void addUser(const char* id, const QByteArray& pwd, const char* level, const QString& name,
-                 const QString& group, const QString& state)
+    void addUser(const char* id, const QByteArray& pwd, const char* level, const QString& name, const QString& group,
+                 const QString& state)
     {
         db().execute(QStringLiteral("insert into usys_users(uid,pwd,ulevel,username,ugroup,state) "
                                     "values(:id,:pwd,:level,:name,:grp,:state)"),
@@ -91,8 +91,7 @@ public:
 
     void setting(const char* section, const char* key, const QString& value)
     {
-        IniFile(settings::programFilePath())
-            .writeString(QString::fromUtf8(section), QString::fromUtf8(key), value);
+        IniFile(settings::programFilePath()).writeString(QString::fromUtf8(section), QString::fromUtf8(key), value);
     }
     QString setting(const char* section, const char* key)
     {
@@ -111,7 +110,8 @@ public:
 
     QVariant online(const QString& user)
     {
-        return db().scalar(QStringLiteral("select 在线情况 from usys_online where 用户=:u"), {{QStringLiteral("u"), user}});
+        return db().scalar(QStringLiteral("select 在线情况 from usys_online where 用户=:u"),
+                           {{QStringLiteral("u"), user}});
     }
 
     QTemporaryDir programDir;
@@ -167,7 +167,8 @@ void LoginTest::rightPassword_data()
     QTest::addColumn<int>("level");
     QTest::newRow("typed id, shift form") << false << "zhang" << QStringLiteral("密码1") << 1;
     QTest::newRow("listed id, shift form") << true << "zhang" << QStringLiteral("密码1") << 1;
-    QTest::newRow("listed id, xor form") << true << "li" << "lipw" << 2;
+    QTest::newRow("listed id, xor form") << true << "li"
+                                         << "lipw" << 2;
 }
 
 void LoginTest::rightPassword()
@@ -211,9 +212,12 @@ void LoginTest::wrongPassword_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
-    QTest::newRow("typed id") << false << "zhang" << "wrong" << WrongTyped;
-    QTest::newRow("listed id") << true << "zhang" << "wrong" << WrongListed;
-    QTest::newRow("inactive user") << false << "zhao" << "x" << WrongTyped;
+    QTest::newRow("typed id") << false << "zhang"
+                              << "wrong" << WrongTyped;
+    QTest::newRow("listed id") << true << "zhang"
+                               << "wrong" << WrongListed;
+    QTest::newRow("inactive user") << false << "zhao"
+                                   << "x" << WrongTyped;
     QTest::newRow("id in other case") << false << "ZHANG" << QStringLiteral("密码1") << WrongTyped;
 }
 
@@ -249,8 +253,10 @@ void LoginTest::failuresUpToTheLimit_data()
     QTest::addColumn<int>("attempts");
     QTest::addColumn<int>("terminated");
     QTest::newRow("default three") << QString() << QString() << 3 << 0;
-    QTest::newRow("one") << "1" << "0" << 1 << 0;
-    QTest::newRow("three, cancel ends the program") << "3" << "1" << 3 << 1;
+    QTest::newRow("one") << "1"
+                         << "0" << 1 << 0;
+    QTest::newRow("three, cancel ends the program") << "3"
+                                                    << "1" << 3 << 1;
 }
 
 void LoginTest::failuresUpToTheLimit()
@@ -376,11 +382,16 @@ void LoginTest::changePasswordButton_data()
     QTest::addColumn<bool>("userList");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("message"); // empty: the change-password dialog opens
-    QTest::newRow("list, nothing chosen") << true << "nobody" << "选择用户名!";
-    QTest::newRow("no list, empty name") << false << "" << "输入用户名!";
-    QTest::newRow("unknown user") << false << "nobody" << "非法用户名或口令!";
-    QTest::newRow("existing user") << false << "li" << "";
-    QTest::newRow("listed user") << true << "zhang" << "";
+    QTest::newRow("list, nothing chosen") << true << "nobody"
+                                          << "选择用户名!";
+    QTest::newRow("no list, empty name") << false << ""
+                                         << "输入用户名!";
+    QTest::newRow("unknown user") << false << "nobody"
+                                  << "非法用户名或口令!";
+    QTest::newRow("existing user") << false << "li"
+                                   << "";
+    QTest::newRow("listed user") << true << "zhang"
+                                 << "";
 }
 
 void LoginTest::changePasswordButton()
@@ -543,7 +554,8 @@ void LoginTest::changePasswordThenLogIn()
     QCOMPARE(session().CurrentUserName, QStringLiteral("li"));
     QCOMPARE(session().CurrentUserGroup, QStringLiteral("车间"));
     // The new password is stored in the XOR form.
-    QCOMPARE(PasswordColumnBytes(f.db().scalar(QStringLiteral("select pwd from usys_users where uid='zhang'")), f.db().kind()),
+    QCOMPARE(PasswordColumnBytes(f.db().scalar(QStringLiteral("select pwd from usys_users where uid='zhang'")),
+                                 f.db().kind()),
              EncodePasswordXor(QStringLiteral("新密码")));
 
     f.setting("Control", "UserList", "0");

@@ -7,8 +7,8 @@
 #include "library/directory/AppContext.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
-#include "shell/TfrmMain.h"
 #include "platform/ui/DataSource.h"
+#include "shell/TfrmMain.h"
 #include "tablewindow/TfrmDBGrid.h"
 
 #include "shell/mainwindow/MainFixture.h"
@@ -67,7 +67,10 @@ public:
     void findRecord() override { calls << QStringLiteral("find"); }
     void replaceValues() override { calls << QStringLiteral("replace"); }
     void queryRecords() override { calls << QStringLiteral("query"); }
-    void printRecords(bool preview) override { calls << (preview ? QStringLiteral("preview") : QStringLiteral("print")); }
+    void printRecords(bool preview) override
+    {
+        calls << (preview ? QStringLiteral("preview") : QStringLiteral("print"));
+    }
 
     QStringList calls;
 

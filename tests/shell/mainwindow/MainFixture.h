@@ -3,10 +3,10 @@
 // its dialogs: the login as "admin", answers to message boxes and file dialogs.
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
@@ -166,10 +166,12 @@ public:
         CreateSystemTables();
         DModule = saved;
         zel::db::Connection& c = *scratch.ADOConnection;
-        c.execute(QStringLiteral("insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
-                                 "values('0','1','人事管理','','',1,'admin',false)"));
-        c.execute(QStringLiteral("insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
-                                 "values('1','2','人员档案','人员档案','1',1,'admin',true)"));
+        c.execute(
+            QStringLiteral("insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+                           "values('0','1','人事管理','','',1,'admin',false)"));
+        c.execute(
+            QStringLiteral("insert into usys_system(Parent,child,AppTitle,FirstTable,Flag,dispID,Owner,ShareFlag) "
+                           "values('1','2','人员档案','人员档案','1',1,'admin',true)"));
         c.execute(QStringLiteral("insert into usys_setup(title) values(:t)"), {{QStringLiteral("t"), title}});
         for (const QString& sql : statements)
             c.execute(sql);

@@ -5,17 +5,20 @@
 // ends.
 
 #include "library/core/Globals.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "office/OfficeServices.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/StandInWindow.h"
 #include "shell/LibraryOpening.h"
@@ -24,10 +27,7 @@
 #include "shell/TfrmExit.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmMain.h"
-#include "platform/db/Field.h"
-#include "platform/db/Query.h"
 #include "tablewindow/TfrmDBGrid.h"
-#include "platform/ui/DataGrid.h"
 
 #include "shell/mainwindow/MainFixture.h"
 #include "support/ModalDialogs.h"
@@ -150,11 +150,21 @@ void MainWindowTest::recentPaths_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("after");
-    QTest::newRow("first") << "" << "/a.zel" << "/a.zel";
-    QTest::newRow("new file first") << "/a.zel|/b.zel" << "/c.zel" << "/c.zel|/a.zel|/b.zel";
-    QTest::newRow("listed file moves up") << "/a.zel|/b.zel|/c.zel" << "/c.zel" << "/c.zel|/a.zel|/b.zel";
-    QTest::newRow("letter case ignored") << "/a.zel|/B.zel" << "/b.zel" << "/b.zel|/a.zel";
-    QTest::newRow("blank-padded duplicates merged") << "/a.zel| /a.zel |/b.zel" << "/c.zel" << "/c.zel|/a.zel|/b.zel";
+    QTest::newRow("first") << ""
+                           << "/a.zel"
+                           << "/a.zel";
+    QTest::newRow("new file first") << "/a.zel|/b.zel"
+                                    << "/c.zel"
+                                    << "/c.zel|/a.zel|/b.zel";
+    QTest::newRow("listed file moves up") << "/a.zel|/b.zel|/c.zel"
+                                          << "/c.zel"
+                                          << "/c.zel|/a.zel|/b.zel";
+    QTest::newRow("letter case ignored") << "/a.zel|/B.zel"
+                                         << "/b.zel"
+                                         << "/b.zel|/a.zel";
+    QTest::newRow("blank-padded duplicates merged") << "/a.zel| /a.zel |/b.zel"
+                                                    << "/c.zel"
+                                                    << "/c.zel|/a.zel|/b.zel";
 
     QStringList twenty;
     for (int i = 1; i <= 20; ++i)
@@ -175,7 +185,8 @@ void MainWindowTest::recentPaths()
     QCOMPARE(AddRecentPath(split(before), opened), split(after));
 
     // A duplicate keeps its number from being given to the next file.
-    const QList<RecentFileItem> items = RecentFileItems({QStringLiteral("/a"), QStringLiteral(" /a"), QStringLiteral("/b")});
+    const QList<RecentFileItem> items = RecentFileItems(
+        {QStringLiteral("/a"), QStringLiteral(" /a"), QStringLiteral("/b")});
     QCOMPARE(items, (QList<RecentFileItem>{{1, QStringLiteral("/a")}, {3, QStringLiteral("/b")}}));
     QCOMPARE(RecentFileCaption(items[1]), QStringLiteral("3. /b"));
     QCOMPARE(PathOfRecentCaption(QStringLiteral("12. /x/y. z.zel ")), QStringLiteral("/x/y. z.zel"));
@@ -202,9 +213,10 @@ void MainWindowTest::recentFilesInSettings()
     QStringList captions;
     for (QAction* a : main.OpenFile->actions())
         captions << a->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("1. ") + f.programFile(QStringLiteral("new.zel")),
-                                    QStringLiteral("2. ") + f.programFile(QStringLiteral("data/人事.zel")),
-                                    QStringLiteral("3. /srv/other.zel"), QStringLiteral("4. /srv/late.zel")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("1. ") + f.programFile(QStringLiteral("new.zel")),
+                          QStringLiteral("2. ") + f.programFile(QStringLiteral("data/人事.zel")),
+                          QStringLiteral("3. /srv/other.zel"), QStringLiteral("4. /srv/late.zel")}));
 
     // Reopening a listed file moves it up; the list does not grow.
     main.AddRecentFile(QStringLiteral("/srv/other.zel"));
@@ -225,8 +237,9 @@ void MainWindowTest::recentFilesInSettings()
         files << root->child(i)->text(0);
         QCOMPARE(root->child(i)->data(0, Qt::UserRole).toInt(), 1);
     }
-    QCOMPARE(files, (QStringList{QStringLiteral("/srv/other.zel"), f.programFile(QStringLiteral("new.zel")),
-                                 f.programFile(QStringLiteral("data/人事.zel")), QStringLiteral("/srv/late.zel")}));
+    QCOMPARE(files,
+             (QStringList{QStringLiteral("/srv/other.zel"), f.programFile(QStringLiteral("new.zel")),
+                          f.programFile(QStringLiteral("data/人事.zel")), QStringLiteral("/srv/late.zel")}));
 }
 
 void MainWindowTest::titles_data()
@@ -234,14 +247,30 @@ void MainWindowTest::titles_data()
     QTest::addColumn<QString>("systemTitle");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("default below the program folder") << "人事系统" << "/opt/zel/data/vobn.zel" << "人事系统";
-    QTest::newRow("default relative") << "人事系统" << "data/vobn.zel" << "人事系统";
-    QTest::newRow("default stored form") << "人事系统" << "data\\vobn.zel" << "人事系统";
-    QTest::newRow("working folder") << "人事系统" << "vobn.zel" << "人事系统";
-    QTest::newRow("other library") << "人事系统" << "/srv/人事.zel" << "人事系统-/srv/人事.zel";
-    QTest::newRow("default name elsewhere") << "人事系统" << "/srv/data/vobn.zel" << "人事系统-/srv/data/vobn.zel";
-    QTest::newRow("no title") << "" << "/srv/Hr.Zel" << "Hr-/srv/Hr.Zel";
-    QTest::newRow("no title, default") << " " << "vobn.zel" << "vobn";
+    QTest::newRow("default below the program folder") << "人事系统"
+                                                      << "/opt/zel/data/vobn.zel"
+                                                      << "人事系统";
+    QTest::newRow("default relative") << "人事系统"
+                                      << "data/vobn.zel"
+                                      << "人事系统";
+    QTest::newRow("default stored form") << "人事系统"
+                                         << "data\\vobn.zel"
+                                         << "人事系统";
+    QTest::newRow("working folder") << "人事系统"
+                                    << "vobn.zel"
+                                    << "人事系统";
+    QTest::newRow("other library") << "人事系统"
+                                   << "/srv/人事.zel"
+                                   << "人事系统-/srv/人事.zel";
+    QTest::newRow("default name elsewhere") << "人事系统"
+                                            << "/srv/data/vobn.zel"
+                                            << "人事系统-/srv/data/vobn.zel";
+    QTest::newRow("no title") << ""
+                              << "/srv/Hr.Zel"
+                              << "Hr-/srv/Hr.Zel";
+    QTest::newRow("no title, default") << " "
+                                       << "vobn.zel"
+                                       << "vobn";
 }
 
 void MainWindowTest::titles()
@@ -284,19 +313,29 @@ void MainWindowTest::sourceKinds()
 
 void MainWindowTest::firstActivation_data()
 {
-    QTest::addColumn<QString>("files");      // libraries in the working folder
+    QTest::addColumn<QString>("files"); // libraries in the working folder
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<bool>("startOpen");
-    QTest::addColumn<QString>("opened");     // empty: nothing opened
+    QTest::addColumn<QString>("opened"); // empty: nothing opened
     QTest::addColumn<QString>("title");
-    QTest::newRow("data folder") << "data/vobn.zel|vobn.zel" << "" << true << "data/vobn.zel" << "测试系统";
-    QTest::newRow("working folder") << "vobn.zel" << "" << true << "vobn.zel" << "测试系统";
-    QTest::newRow("first parameter, mixed case") << "hr.ZeL|data/vobn.zel" << "hr.ZeL" << true << "hr.ZeL"
+    QTest::newRow("data folder") << "data/vobn.zel|vobn.zel"
+                                 << "" << true << "data/vobn.zel"
+                                 << "测试系统";
+    QTest::newRow("working folder") << "vobn.zel"
+                                    << "" << true << "vobn.zel"
+                                    << "测试系统";
+    QTest::newRow("first parameter, mixed case") << "hr.ZeL|data/vobn.zel"
+                                                 << "hr.ZeL" << true << "hr.ZeL"
                                                  << "测试系统-hr.ZeL";
-    QTest::newRow("first parameter of another kind") << "data/vobn.zel" << "web.txt" << true << "data/vobn.zel"
+    QTest::newRow("first parameter of another kind") << "data/vobn.zel"
+                                                     << "web.txt" << true << "data/vobn.zel"
                                                      << "测试系统";
-    QTest::newRow("no default library") << "" << "" << true << "" << "";
-    QTest::newRow("start-up open off") << "data/vobn.zel" << "" << false << "" << "";
+    QTest::newRow("no default library") << ""
+                                        << "" << true << ""
+                                        << "";
+    QTest::newRow("start-up open off") << "data/vobn.zel"
+                                       << "" << false << ""
+                                       << "";
 }
 
 void MainWindowTest::firstActivation()
@@ -386,9 +425,12 @@ void MainWindowTest::openFailureLeavesNothingOpen_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("cause"); // what the message says after its first line
-    QTest::newRow("missing file") << "missing" << "不存在。";
-    QTest::newRow("database without system tables") << "plain" << "不是资源库文件（没有资源库的系统表）。";
-    QTest::newRow("not a database") << "text" << "不是资源库文件。";
+    QTest::newRow("missing file") << "missing"
+                                  << "不存在。";
+    QTest::newRow("database without system tables") << "plain"
+                                                    << "不是资源库文件（没有资源库的系统表）。";
+    QTest::newRow("not a database") << "text"
+                                    << "不是资源库文件。";
 }
 
 void MainWindowTest::openFailureLeavesNothingOpen()
@@ -429,7 +471,8 @@ void MainWindowTest::openFailureLeavesNothingOpen()
     QCOMPARE(login.count, 0);
     QCOMPARE(messages.size(), 1);
     // The message names the file and the cause.
-    QCOMPARE(messages[0].text, QStringLiteral("打开资源库文件失败!\n文件“%1”").arg(QDir::toNativeSeparators(file)) + cause);
+    QCOMPARE(messages[0].text,
+             QStringLiteral("打开资源库文件失败!\n文件“%1”").arg(QDir::toNativeSeparators(file)) + cause);
     QCOMPARE(messages[0].icon, MessageIcon::Error);
     verifyNothingOpen(main);
     QVERIFY(!session().ExternalSourceMode);
@@ -707,8 +750,8 @@ void MainWindowTest::sampleLibraryNeedsNoUpgrade()
     QVERIFY(QFile::link(QDir(qEnvironmentVariable("ZEL_BIN_DIR")).filePath(QStringLiteral("zelsql")),
                         f.work.filePath(QStringLiteral("zelsql"))));
     QProcess layout;
-    layout.start(QStringLiteral("bash"), {QStringLiteral(ZEL_SOURCE_DIR "/scripts/layout.sh"),
-                                          QStringLiteral(ZEL_SOURCE_DIR), f.work.path()});
+    layout.start(QStringLiteral("bash"),
+                 {QStringLiteral(ZEL_SOURCE_DIR "/scripts/layout.sh"), QStringLiteral(ZEL_SOURCE_DIR), f.work.path()});
     QVERIFY(layout.waitForFinished(60000));
     QVERIFY2(layout.exitCode() == 0, layout.readAllStandardError().constData());
 
@@ -736,11 +779,16 @@ void MainWindowTest::systemCommands_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("modal");
-    QTest::newRow("users") << "UserManage" << "用户管理" << true;
-    QTest::newRow("online users") << "Online" << "在线用户" << true;
-    QTest::newRow("operation log") << "log" << "系统操作日志" << true;
-    QTest::newRow("publish") << "Publish" << "消息发送" << true;
-    QTest::newRow("history") << "History" << "系统信息" << false;
+    QTest::newRow("users") << "UserManage"
+                           << "用户管理" << true;
+    QTest::newRow("online users") << "Online"
+                                  << "在线用户" << true;
+    QTest::newRow("operation log") << "log"
+                                   << "系统操作日志" << true;
+    QTest::newRow("publish") << "Publish"
+                             << "消息发送" << true;
+    QTest::newRow("history") << "History"
+                             << "系统信息" << false;
 }
 
 void MainWindowTest::systemCommands()
@@ -886,7 +934,8 @@ void MainWindowTest::exitCleanUp()
     zel::db::Connection& c = *DModule->ADOConnection;
     c.execute(QStringLiteral("create table 草稿 (内容 memo)"));
     for (int i = 0; i < 200; ++i)
-        c.execute(QStringLiteral("insert into 草稿 (内容) values (:v)"), {{QStringLiteral("v"), QString(2000, QLatin1Char('x'))}});
+        c.execute(QStringLiteral("insert into 草稿 (内容) values (:v)"),
+                  {{QStringLiteral("v"), QString(2000, QLatin1Char('x'))}});
     c.execute(QStringLiteral("delete from 草稿"));
     const qint64 before = QFileInfo(library).size();
 
@@ -916,21 +965,22 @@ void MainWindowTest::programEnds_data()
     QTest::addColumn<QString>("states"); // the window after each step that the program survives
     QTest::addColumn<bool>("ends");      // the last step ends the program
     QTest::addColumn<bool>("closed");    // through the main window's close
-    QTest::newRow("re-login, then the exit dialog") << "login|relogin|exit dialog" << "ready|ready" << true << true;
-    QTest::newRow("re-login, then re-login cancelled") << "login|relogin|relogin cancelled" << "ready|ready|none"
-                                                       << false << false;
-    QTest::newRow("login cancelled, then the close question") << "login cancelled|close question" << "none" << true
-                                                              << true;
-    QTest::newRow("login cancelled, cancel ends the program") << "userCancel|login cancelled" << "none" << true
-                                                              << false;
-    QTest::newRow("attempts used up, cancel ends the program") << "userCancel|login failed" << "none" << true
-                                                               << false;
+    QTest::newRow("re-login, then the exit dialog") << "login|relogin|exit dialog"
+                                                    << "ready|ready" << true << true;
+    QTest::newRow("re-login, then re-login cancelled") << "login|relogin|relogin cancelled"
+                                                       << "ready|ready|none" << false << false;
+    QTest::newRow("login cancelled, then the close question") << "login cancelled|close question"
+                                                              << "none" << true << true;
+    QTest::newRow("login cancelled, cancel ends the program") << "userCancel|login cancelled"
+                                                              << "none" << true << false;
+    QTest::newRow("attempts used up, cancel ends the program") << "userCancel|login failed"
+                                                               << "none" << true << false;
 }
 
 namespace {
 
-bool endRequested = false;       // the program was told to end in the current case
-void (*endProgram)() = nullptr;  // the hook that ends it
+bool endRequested = false;      // the program was told to end in the current case
+void (*endProgram)() = nullptr; // the hook that ends it
 
 void noteEnd()
 {
@@ -985,9 +1035,9 @@ void MainWindowTest::programEnds()
         if (endRequested || closeSignalled)
             return;
         if (done > 0)
-            seen << (!main.isVisible() ? QStringLiteral("hidden")
-                     : session().LibraryReady    ? QStringLiteral("ready")
-                                       : QStringLiteral("none"));
+            seen << (!main.isVisible()            ? QStringLiteral("hidden")
+                         : session().LibraryReady ? QStringLiteral("ready")
+                                                  : QStringLiteral("none"));
         if (done == int(steps.size())) {
             QCoreApplication::exit(2); // the program still runs: the test leaves the loop
             return;

@@ -4,9 +4,9 @@
 
 #include "RegistryFixture.h"
 
+#include "library/core/Session.h"
 #include "library/directory/AppRegistry.h"
 #include "library/directory/NavigatorEditing.h"
-#include "library/core/Session.h"
 
 #include <QDate>
 #include <QTest>
@@ -67,7 +67,8 @@ void NavigatorEditingTest::newEntries()
     QCOMPARE(column(*lib, "Parent", sub), code);
     QVERIFY(column(*lib, "child", sub) != code);
 
-    const int web = InsertProgramEntryId(QStringLiteral("http://localhost/"), QStringLiteral("网站"), code, NextChildCode());
+    const int web = InsertProgramEntryId(QStringLiteral("http://localhost/"), QStringLiteral("网站"), code,
+                                         NextChildCode());
     QCOMPARE(column(*lib, "Flag", web), QStringLiteral("2"));
     QCOMPARE(column(*lib, "ExeFileName", web), QStringLiteral("http://localhost/"));
 

@@ -16,8 +16,8 @@ using namespace zel;
 
 namespace {
 
-const NavigatorMenuEntry* findEntry(const NavigatorPlan& plan, const QString& caption, const QString& parentName = QString(),
-                                    bool anyParent = true)
+const NavigatorMenuEntry* findEntry(const NavigatorPlan& plan, const QString& caption,
+                                    const QString& parentName = QString(), bool anyParent = true)
 {
     for (const NavigatorMenuEntry& e : plan.menu) {
         if (e.caption == caption && (anyParent || e.parentName == parentName))
@@ -79,18 +79,42 @@ void NavigatorModelTest::kindsAndPictures_data()
     QTest::addColumn<int>("tag");
     QTest::addColumn<QString>("buttonKind");
 
-    QTest::newRow("table window") << "人员档案" << "1" << "" << PictureTableWindow << true << 0 << "";
-    QTest::newRow("tool") << "" << "3" << "" << PictureTool << true << 0 << "";
-    QTest::newRow("tool with a table") << "某表" << "3" << "" << PictureTool << true << 0 << "";
-    QTest::newRow("no table, other flag") << "" << "1" << "" << PictureFolder << false << 0 << "";
-    QTest::newRow("unknown flag") << "某表" << "7" << "" << PictureNone << true << 0 << "";
-    QTest::newRow("web address") << "" << "2" << "http://example.com/" << PictureWeb << true << -1 << "";
-    QTest::newRow("www address") << "" << "2" << "WWW.example.com" << PictureWeb << true << -1 << "";
-    QTest::newRow("page file") << "" << "2" << " doc\\readme.Html " << PictureWeb << true << -1 << "";
-    QTest::newRow("mht page") << "" << "2" << "doc\\saved.mht" << PictureWeb << true << -1 << "";
-    QTest::newRow("missing program") << "" << "2" << "nosuch.exe" << PictureProgram << true << -1 << "";
-    QTest::newRow("existing program") << "" << "2" << "tools\\calc.sh" << PictureOfFile << true << -1 << "";
-    QTest::newRow("dot in a folder name only") << "" << "2" << "a.htm\\prog" << PictureProgram << true << -1 << "";
+    QTest::newRow("table window") << "人员档案"
+                                  << "1"
+                                  << "" << PictureTableWindow << true << 0 << "";
+    QTest::newRow("tool") << ""
+                          << "3"
+                          << "" << PictureTool << true << 0 << "";
+    QTest::newRow("tool with a table") << "某表"
+                                       << "3"
+                                       << "" << PictureTool << true << 0 << "";
+    QTest::newRow("no table, other flag") << ""
+                                          << "1"
+                                          << "" << PictureFolder << false << 0 << "";
+    QTest::newRow("unknown flag") << "某表"
+                                  << "7"
+                                  << "" << PictureNone << true << 0 << "";
+    QTest::newRow("web address") << ""
+                                 << "2"
+                                 << "http://example.com/" << PictureWeb << true << -1 << "";
+    QTest::newRow("www address") << ""
+                                 << "2"
+                                 << "WWW.example.com" << PictureWeb << true << -1 << "";
+    QTest::newRow("page file") << ""
+                               << "2"
+                               << " doc\\readme.Html " << PictureWeb << true << -1 << "";
+    QTest::newRow("mht page") << ""
+                              << "2"
+                              << "doc\\saved.mht" << PictureWeb << true << -1 << "";
+    QTest::newRow("missing program") << ""
+                                     << "2"
+                                     << "nosuch.exe" << PictureProgram << true << -1 << "";
+    QTest::newRow("existing program") << ""
+                                      << "2"
+                                      << "tools\\calc.sh" << PictureOfFile << true << -1 << "";
+    QTest::newRow("dot in a folder name only") << ""
+                                               << "2"
+                                               << "a.htm\\prog" << PictureProgram << true << -1 << "";
 }
 
 void NavigatorModelTest::kindsAndPictures()
@@ -290,8 +314,8 @@ void NavigatorModelTest::cycleInTreeCodes()
     session().UserLevel = 0;
     lib.folder("0", "1", "甲");
     lib.folder("1", "2", "乙");
-    lib.app("2", "1", "回到甲", "表", "1");     // its code is the code of 甲
-    lib.app("2", "0", "回到顶层", "表", "1");   // its code is the root's
+    lib.app("2", "1", "回到甲", "表", "1");   // its code is the code of 甲
+    lib.app("2", "0", "回到顶层", "表", "1"); // its code is the root's
     lib.app("2", "x", "自身", "表", "1");
     lib.app("x", "X ", "自环", "表", "1"); // the code of its parent, in other case and with a trailing blank
 
@@ -308,8 +332,15 @@ void NavigatorModelTest::moduleRights()
 {
     RegistryFixture lib;
     session().LoggedInUser = QStringLiteral("login1");
-    lib.insert("usys_displist", {{"Appid", 7}, {"UserID", "login1"}, {"addRight", true}, {"deleteRight", false},
-                                 {"browseRight", true}, {"updateRight", QVariant()}, {"printRight", true}, {"exportRight", false}});
+    lib.insert("usys_displist",
+               {{"Appid", 7},
+                {"UserID", "login1"},
+                {"addRight", true},
+                {"deleteRight", false},
+                {"browseRight", true},
+                {"updateRight", QVariant()},
+                {"printRight", true},
+                {"exportRight", false}});
 
     TAppRights rights;
     rights.Update = rights.Delete = rights.Export = true;
@@ -337,7 +368,8 @@ void NavigatorModelTest::iconIndex()
     QCOMPARE(ReadIconIndex("有图", 5), 12);
     QCOMPARE(ReadIconIndex("无图", 5), 0);
     QCOMPARE(ReadIconIndex("没有此应用", 5), 5);
-    QCOMPARE(ChildCodeOfId(lib.db().scalar("select id from usys_system where AppTitle='无图'").toInt()), QStringLiteral("2"));
+    QCOMPARE(ChildCodeOfId(lib.db().scalar("select id from usys_system where AppTitle='无图'").toInt()),
+             QStringLiteral("2"));
     QCOMPARE(ChildCodeOfId(9999), QString());
 
     // Headers and buttons take the stored index, else the picture of their kind: a folder for a

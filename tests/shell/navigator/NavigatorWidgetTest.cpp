@@ -62,8 +62,7 @@ struct Window {
     int classicMenu = 0;
     NavigatorTargets targets;
 
-    explicit Window(const QString& iniFile)
-        : ini(std::make_unique<zel::text::IniFile>(iniFile))
+    explicit Window(const QString& iniFile) : ini(std::make_unique<zel::text::IniFile>(iniFile))
     {
         outlook.resize(220, 700);
         outlook.show();
@@ -208,11 +207,16 @@ void NavigatorWidgetTest::lookFromSettings_data()
     QTest::addColumn<int>("look");
     QTest::addColumn<QColor>("navigatorColor");
 
-    QTest::newRow("defaults") << "" << "" << 8 << QColor(0xC0, 0xC0, 0xC0);
-    QTest::newRow("explorer XP") << "9" << "$FF0000" << 9 << QColor(0, 0, 0xFF);
-    QTest::newRow("unknown style") << "3" << "255" << 8 << QColor(0xFF, 0, 0);
-    QTest::newRow("Outlook keeps its colours") << "2" << "255" << 2 << QColor();
-    QTest::newRow("Office 2000 keeps its colours") << "5" << "255" << 5 << QColor();
+    QTest::newRow("defaults") << ""
+                              << "" << 8 << QColor(0xC0, 0xC0, 0xC0);
+    QTest::newRow("explorer XP") << "9"
+                                 << "$FF0000" << 9 << QColor(0, 0, 0xFF);
+    QTest::newRow("unknown style") << "3"
+                                   << "255" << 8 << QColor(0xFF, 0, 0);
+    QTest::newRow("Outlook keeps its colours") << "2"
+                                               << "255" << 2 << QColor();
+    QTest::newRow("Office 2000 keeps its colours") << "5"
+                                                   << "255" << 5 << QColor();
 }
 
 void NavigatorWidgetTest::lookFromSettings()

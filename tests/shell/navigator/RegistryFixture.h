@@ -51,17 +51,20 @@ public:
     }
 
     // A directory (no table, no flag).
-    int folder(const QString& parent, const QString& child, const QString& title)
-    {
-        return app(parent, child, title);
-    }
+    int folder(const QString& parent, const QString& child, const QString& title) { return app(parent, child, title); }
 
     // A rights row; browse and update as given, the other four rights granted.
     void rights(int appId, const QString& user, bool browse, bool update)
     {
         insert(QStringLiteral("usys_displist"),
-               {{"Appid", appId}, {"UserID", user}, {"browseRight", browse}, {"updateRight", update}, {"addRight", true},
-                {"deleteRight", true}, {"printRight", true}, {"exportRight", true}});
+               {{"Appid", appId},
+                {"UserID", user},
+                {"browseRight", browse},
+                {"updateRight", update},
+                {"addRight", true},
+                {"deleteRight", true},
+                {"printRight", true},
+                {"exportRight", true}});
     }
 
 private:

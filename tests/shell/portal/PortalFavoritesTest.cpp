@@ -14,14 +14,22 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("key");
-        QTest::newRow("title") << "资源中心" << "file:///opt/zel/webindex.htm" << QStringList{} << "资源中心";
-        QTest::newRow("no title: the file name") << "" << "/opt/zel/web/index.htm" << QStringList{} << "index.htm";
-        QTest::newRow("no title: the site") << " " << "http://example.org/" << QStringList{} << "http://example.org/";
-        QTest::newRow("taken, another case") << "Home" << "http://a/" << QStringList{"home", "Home (2)"} << "Home (3)";
-        QTest::newRow("equals sign and folder mark") << "a=b\\c" << "http://a/" << QStringList{} << "a-b-c";
-        QTest::newRow("line break, tab, leading bracket") << "[ 报表\r\n\t月度 " << "http://a/" << QStringList{} << "报表 月度";
-        QTest::newRow("no GBK code") << "Tea \U0001F375" << "http://a/" << QStringList{} << "Tea ?";
-        QTest::newRow("nothing usable") << ";;" << "" << QStringList{} << "收藏";
+        QTest::newRow("title") << "资源中心"
+                               << "file:///opt/zel/webindex.htm" << QStringList{} << "资源中心";
+        QTest::newRow("no title: the file name") << ""
+                                                 << "/opt/zel/web/index.htm" << QStringList{} << "index.htm";
+        QTest::newRow("no title: the site") << " "
+                                            << "http://example.org/" << QStringList{} << "http://example.org/";
+        QTest::newRow("taken, another case") << "Home"
+                                             << "http://a/" << QStringList{"home", "Home (2)"} << "Home (3)";
+        QTest::newRow("equals sign and folder mark") << "a=b\\c"
+                                                     << "http://a/" << QStringList{} << "a-b-c";
+        QTest::newRow("line break, tab, leading bracket") << "[ 报表\r\n\t月度 "
+                                                          << "http://a/" << QStringList{} << "报表 月度";
+        QTest::newRow("no GBK code") << "Tea \U0001F375"
+                                     << "http://a/" << QStringList{} << "Tea ?";
+        QTest::newRow("nothing usable") << ";;"
+                                        << "" << QStringList{} << "收藏";
     }
     void newKey()
     {
@@ -41,9 +49,10 @@ private slots:
 
     void foldersFirst()
     {
-        const FavoriteFolder root = ArrangeFavorites(
-            {QStringLiteral("首页"), QStringLiteral("工作\\日报"), QStringLiteral("新闻"), QStringLiteral("工作\\周报\\第一周"),
-             QStringLiteral("个人\\相册"), QStringLiteral("工作\\月报"), QStringLiteral("空\\")});
+        const FavoriteFolder root = ArrangeFavorites({QStringLiteral("首页"), QStringLiteral("工作\\日报"),
+                                                      QStringLiteral("新闻"), QStringLiteral("工作\\周报\\第一周"),
+                                                      QStringLiteral("个人\\相册"), QStringLiteral("工作\\月报"),
+                                                      QStringLiteral("空\\")});
         QCOMPARE(root.captions, (QStringList{QStringLiteral("首页"), QStringLiteral("新闻")}));
         QCOMPARE(root.folders.size(), 3);
         QCOMPARE(root.folders.at(0).name, QStringLiteral("工作"));

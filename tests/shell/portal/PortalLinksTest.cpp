@@ -54,28 +54,28 @@ private slots:
                                                 << false << PortalAction::Cancel << "" << qint64(-1) << "";
         QTest::newRow("record, R with a fraction") << Local + "x.htm?appid=设备台帐&rowid=1.5" << true << true << ""
                                                    << false << PortalAction::Cancel << "" << qint64(-1) << "";
-        QTest::newRow("appid without rowid, logged in") << Local + "x.htm?appid=设备台帐" << true << true << ""
-                                                        << false << PortalAction::Navigate << "" << qint64(-1) << "";
+        QTest::newRow("appid without rowid, logged in") << Local + "x.htm?appid=设备台帐" << true << true << "" << false
+                                                        << PortalAction::Navigate << "" << qint64(-1) << "";
         QTest::newRow("remote page cannot run a command") << "http://evil.example/系统设置" << false << true << ""
                                                           << false << PortalAction::Navigate << "" << qint64(-1) << "";
-        QTest::newRow("remote link from a local page") << "http://evil.example/用户管理" << true << true << ""
-                                                       << false << PortalAction::Navigate << "" << qint64(-1) << "";
+        QTest::newRow("remote link from a local page") << "http://evil.example/用户管理" << true << true << "" << false
+                                                       << PortalAction::Navigate << "" << qint64(-1) << "";
         QTest::newRow("remote page, permitted title") << "http://evil.example/设备台帐-1" << false << true << ""
                                                       << false << PortalAction::Navigate << "" << qint64(-1) << "";
-        QTest::newRow("extension navigates") << Local + "help.htm" << true << true << "" << false
-                                             << PortalAction::Navigate << "" << qint64(-1) << "";
-        QTest::newRow("question mark navigates") << Local + "abc?x" << true << true << "" << false
-                                                 << PortalAction::Navigate << "" << qint64(-1) << "";
-        QTest::newRow("at sign navigates") << Local + "mail@x" << true << true << "" << false
-                                           << PortalAction::Navigate << "" << qint64(-1) << "";
-        QTest::newRow("typed name runs as a command") << "http://search.example/?q=x" << false << true << "系统设置"
-                                                      << true << PortalAction::Command << "系统设置" << qint64(-1)
-                                                      << "1";
-        QTest::newRow("typed web address navigates") << "http://www.example.org/" << false << true
-                                                     << "http://www.example.org/" << true << PortalAction::Navigate
-                                                     << "" << qint64(-1) << "";
-        QTest::newRow("existing file navigates") << Local + "readme" << true << true << "" << false
-                                                 << PortalAction::Navigate << "" << qint64(-1) << "";
+        QTest::newRow("extension navigates")
+            << Local + "help.htm" << true << true << "" << false << PortalAction::Navigate << "" << qint64(-1) << "";
+        QTest::newRow("question mark navigates")
+            << Local + "abc?x" << true << true << "" << false << PortalAction::Navigate << "" << qint64(-1) << "";
+        QTest::newRow("at sign navigates")
+            << Local + "mail@x" << true << true << "" << false << PortalAction::Navigate << "" << qint64(-1) << "";
+        QTest::newRow("typed name runs as a command")
+            << "http://search.example/?q=x" << false << true << "系统设置" << true << PortalAction::Command
+            << "系统设置" << qint64(-1) << "1";
+        QTest::newRow("typed web address navigates")
+            << "http://www.example.org/" << false << true << "http://www.example.org/" << true << PortalAction::Navigate
+            << "" << qint64(-1) << "";
+        QTest::newRow("existing file navigates")
+            << Local + "readme" << true << true << "" << false << PortalAction::Navigate << "" << qint64(-1) << "";
     }
     void decide()
     {
@@ -151,9 +151,11 @@ private slots:
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
             "<Head><Center>资源中心</Head></Center>",
             "<body background=\"back.jpg\">",
-            "<center><p align=\"center\"><font size=\"2\"><img border=\"0\" src=\"top.gif\" width=\"671\" height=\"68\"></font></p>",
+            "<center><p align=\"center\"><font size=\"2\"><img border=\"0\" src=\"top.gif\" width=\"671\" "
+            "height=\"68\"></font></p>",
             "<table border=\"0\" width=\"677\" bordercolordark=\"#FFFFFF\"><tr><td width=\"1327\" align=\"center\">",
-            "<p align=\"right\"><font face=\"宋体\" color=\"#cc3300\" size=\"2\">欢迎使用ZEL2000XP管理平台!</font><font size=\"2\"></font></td>  </tr></table></center>",
+            "<p align=\"right\"><font face=\"宋体\" color=\"#cc3300\" "
+            "size=\"2\">欢迎使用ZEL2000XP管理平台!</font><font size=\"2\"></font></td>  </tr></table></center>",
             "<div align=\"center\"><center>",
             "<table border=\"0\" width=\"677\" cellspacing=\"0\" cellpadding=\"0\">",
             "<TR><td width=\"20%\">",
@@ -182,7 +184,8 @@ private slots:
             "<table border=\"1\" width=\"677\" bordercolordark=\"#FFFFFF\">",
             "<tr>",
             "<td width=\"224\" align=\"center\"><font size=\"2\"><a href=\"版本检查\">版本检查</a></font></td>",
-            "<td width=\"224\" align=\"center\"><font size=\"2\"><a href=\"http://www.zel2000.com/\">软件主页</a></font></td>",
+            "<td width=\"224\" align=\"center\"><font size=\"2\"><a "
+            "href=\"http://www.zel2000.com/\">软件主页</a></font></td>",
             "    <td width=\"224\" align=\"center\"><font size=\"2\"><a href=\"系统帮助\">系统帮助</a></font></td>",
             "    <td width=\"224\" align=\"center\"><font size=\"2\"><a href=\"在线用户\">在线用户</a></font></td>",
             "    <td width=\"224\" align=\"center\"><font size=\"2\"><a href=\"操作日志\">操作日志</a></font></td>",

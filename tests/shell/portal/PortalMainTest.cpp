@@ -4,19 +4,19 @@
 
 #include "../mainwindow/MainFixture.h"
 
+#include "library/core/Session.h"
 #include "platform/text/GbkCodec.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "shell/PortalView.h"
 #include "shell/TfrmSysSet.h"
 #include "tablewindow/TfrmDBGrid.h"
-#include "library/core/Session.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
-#include <QLineEdit>
 #include <QtTest>
 
 using namespace zel;
@@ -44,8 +44,9 @@ private slots:
         QVERIFY(secret > 0);
         QVERIFY(staff > secret);
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.first().text, QStringLiteral("Web页控制文件") + f.programFile(QStringLiteral("webindex.htm"))
-                                            + QStringLiteral("已生成!"));
+        QCOMPARE(messages.first().text,
+                 QStringLiteral("Web页控制文件") + f.programFile(QStringLiteral("webindex.htm"))
+                     + QStringLiteral("已生成!"));
     }
 
     void typedNameRunsTheCommand()
@@ -136,8 +137,12 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("file");
-        QTest::newRow("HTML") << "HTML1" << "HTML文件(*.htm;*.html)|*.htm;*.html" << "page.html";
-        QTest::newRow("XML") << "XML1" << "XML文件(*.XML)|*.XML" << "data.xml";
+        QTest::newRow("HTML") << "HTML1"
+                              << "HTML文件(*.htm;*.html)|*.htm;*.html"
+                              << "page.html";
+        QTest::newRow("XML") << "XML1"
+                             << "XML文件(*.XML)|*.XML"
+                             << "data.xml";
     }
     void webFilesOfDataSourceMenu()
     {
@@ -267,7 +272,8 @@ private slots:
             }
         });
         watch.start(5);
-        QVERIFY(!main.WebBrowser1BeforeNavigate(QUrl(QStringLiteral("file:///x/a.htm?appid=人员档案&rowid=12")), false));
+        QVERIFY(
+            !main.WebBrowser1BeforeNavigate(QUrl(QStringLiteral("file:///x/a.htm?appid=人员档案&rowid=12")), false));
         QTRY_VERIFY(shown);
         QCOMPARE(shown->title, QStringLiteral("人员档案"));
         QCOMPARE(shown->pageCount, 2); // the form is given the application's own pages

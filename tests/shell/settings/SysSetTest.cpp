@@ -4,12 +4,12 @@
 #include "shell/Skins.h"
 #include "shell/TfrmSysSet.h"
 
+#include "../../library/LibraryFixture.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "platform/text/IniFile.h"
-#include "../../library/LibraryFixture.h"
 #include "support/FakeDesktop.h"
 #include "support/RecordedMessages.h"
 
@@ -96,7 +96,9 @@ private slots:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         zel::text::IniFile ini(iniPath());
-        auto text = [&](const char* s, const char* k) { return ini.readString(QString::fromLatin1(s), QString::fromLatin1(k)); };
+        auto text = [&](const char* s, const char* k) {
+            return ini.readString(QString::fromLatin1(s), QString::fromLatin1(k));
+        };
         QCOMPARE(text("Control", "Exit"), QStringLiteral("1"));
         QCOMPARE(text("Control", "LoginCount"), QStringLiteral("9"));
         QCOMPARE(text("OutLook", "style"), QStringLiteral("8"));
@@ -105,11 +107,11 @@ private slots:
         QCOMPARE(text("Splash", "Height"), QStringLiteral("300"));
         QCOMPARE(text("Splash", "FileName"), QString());
         QCOMPARE(text("Control", "music"), QStringLiteral("music\\a.mp3"));
-        QCOMPARE(text("Control", "Navigator"), QStringLiteral("1")); // written back as read
-        QVERIFY(!ini.readSection(QStringLiteral("Control")).contains(QStringLiteral("icon"))); // no such file
+        QCOMPARE(text("Control", "Navigator"), QStringLiteral("1"));                            // written back as read
+        QVERIFY(!ini.readSection(QStringLiteral("Control")).contains(QStringLiteral("icon")));  // no such file
         QVERIFY(!ini.readSection(QStringLiteral("Control")).contains(QStringLiteral("color"))); // not changed
-        for (const char* key : {"AppTitle", "RepeatMusic", "StartMusic", "Mutex", "WebOpen", "UserList",
-                                "UserCancel", "modifypass", "menu", "address"})
+        for (const char* key : {"AppTitle", "RepeatMusic", "StartMusic", "Mutex", "WebOpen", "UserList", "UserCancel",
+                                "modifypass", "menu", "address"})
             QVERIFY2(ini.readSection(QStringLiteral("Control")).contains(QString::fromLatin1(key)), key);
         QVERIFY(messages.isEmpty()); // not the administrator: the library's title is not touched
     }
@@ -226,7 +228,8 @@ private slots:
         }
         testsupport::FakeDesktop desktop("XFCE");
         const QString wallpaper = desktop.picture(QStringLiteral("xfce-blue.png"), Qt::blue);
-        testsupport::FakeDesktop::write(desktop.config.filePath(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml")),
+        testsupport::FakeDesktop::write(desktop.config.filePath(
+                                            QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml")),
                                         "<channel name=\"xfce4-desktop\"><property name=\"backdrop\" type=\"empty\">"
                                         "<property name=\"last-image\" type=\"string\" value=\""
                                             + wallpaper.toUtf8() + "\"/></property></channel>");

@@ -3,12 +3,12 @@
 
 #include "../../library/LibraryFixture.h"
 
+#include "library/core/Session.h"
 #include "library/maintenance/LibraryExchange.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "shell/BackupWindows.h"
 #include "support/RecordedMessages.h"
-#include "library/core/Session.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -59,8 +59,9 @@ private slots:
         BackupQuestionHook = [answer](const QString&) { return answer; };
 
         Tfrmbfhf window;
-        window.Edit2->setText(file == u"backup" ? backup : file == u"text" ? backup + QStringLiteral(".txt")
-                                                                              : backup + QStringLiteral(".none"));
+        window.Edit2->setText(file == u"backup"     ? backup
+                                  : file == u"text" ? backup + QStringLiteral(".txt")
+                                                    : backup + QStringLiteral(".none"));
         window.RestoreClick();
         QCOMPARE(ended, message.startsWith(QStringLiteral("恢复成功")));
         if (message.isEmpty())

@@ -3,22 +3,22 @@
 // opened in the main window, its tables listed and one shown in the table window; and the
 // connection strings built from a driver's fields.
 
+#include "../mainwindow/MainFixture.h"
 #include "support/FakeGio.h"
 #include "support/OdbcTestDsn.h"
-#include "../mainwindow/MainFixture.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
-#include "platform/db/Field.h"
-#include "platform/db/Query.h"
-#include "shell/TfrmConnectdb.h"
-#include "shell/ExternalSourceSession.h"
+#include "library/directory/Users.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/sources/OdbcSource.h"
-#include "library/directory/Users.h"
 #include "platform/text/IniFile.h"
+#include "shell/ExternalSourceSession.h"
+#include "shell/TfrmConnectdb.h"
 #include "shell/TfrmMain.h"
 #include "support/RecordedMessages.h"
 #include "tablewindow/TfrmDBGrid.h"
@@ -33,8 +33,7 @@
 
 using namespace zel;
 
-namespace {
-}
+namespace {}
 
 class OdbcConnectionTest : public QObject {
     Q_OBJECT
@@ -257,11 +256,23 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "FreeTDS" << "10.0.0.5" << "zel" << "sa" << "pw"
+        QTest::newRow("plain") << "FreeTDS"
+                               << "10.0.0.5"
+                               << "zel"
+                               << "sa"
+                               << "pw"
                                << "DRIVER={FreeTDS};SERVER=10.0.0.5;DATABASE=zel;UID=sa;PWD=pw";
-        QTest::newRow("empty fields left out") << "SQLite3" << "" << "/data/a.db" << "" << ""
+        QTest::newRow("empty fields left out") << "SQLite3"
+                                               << ""
+                                               << "/data/a.db"
+                                               << ""
+                                               << ""
                                                << "DRIVER={SQLite3};DATABASE=/data/a.db";
-        QTest::newRow("a password with ; and }") << "FreeTDS" << "h" << "d" << "u" << "a;b}c"
+        QTest::newRow("a password with ; and }") << "FreeTDS"
+                                                 << "h"
+                                                 << "d"
+                                                 << "u"
+                                                 << "a;b}c"
                                                  << "DRIVER={FreeTDS};SERVER=h;DATABASE=d;UID=u;PWD={a;b}}c}";
     }
     void connectionStrings()

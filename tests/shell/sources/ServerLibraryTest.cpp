@@ -11,16 +11,16 @@
 #include "shell/LibraryOpening.h"
 #include "shell/TfrmConnectdb.h"
 
+#include "library/core/Session.h"
 #include "library/store/SystemTables.h"
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
-#include "library/core/Session.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QComboBox>
 #include <QLineEdit>
 
 using namespace zel;
@@ -137,12 +137,24 @@ private slots:
         QTest::addColumn<QString>("database");
         QTest::addColumn<bool>("connects"); // what the connect function answers
         QTest::addColumn<QString>("message");
-        QTest::newRow("no server") << " " << "5432" << "vobn" << true << "服务器";
-        QTest::newRow("port not a number") << "h" << "54a" << "vobn" << true << "端口";
-        QTest::newRow("port 0") << "h" << "0" << "vobn" << true << "端口";
-        QTest::newRow("port too high") << "h" << "65536" << "vobn" << true << "端口";
-        QTest::newRow("no database") << "h" << "5432" << "" << true << "数据库";
-        QTest::newRow("connection failed") << "h" << "5432" << "vobn" << false << "";
+        QTest::newRow("no server") << " "
+                                   << "5432"
+                                   << "vobn" << true << "服务器";
+        QTest::newRow("port not a number") << "h"
+                                           << "54a"
+                                           << "vobn" << true << "端口";
+        QTest::newRow("port 0") << "h"
+                                << "0"
+                                << "vobn" << true << "端口";
+        QTest::newRow("port too high") << "h"
+                                       << "65536"
+                                       << "vobn" << true << "端口";
+        QTest::newRow("no database") << "h"
+                                     << "5432"
+                                     << "" << true << "数据库";
+        QTest::newRow("connection failed") << "h"
+                                           << "5432"
+                                           << "vobn" << false << "";
     }
     void serverEntryRefused()
     {
@@ -179,7 +191,8 @@ private slots:
         QTest::addColumn<QStringList>("keys"); // "key=value"
         QTest::addColumn<bool>("chosen");
         QTest::addColumn<ServerConnection>("server");
-        ServerConnection defaults{QStringLiteral("127.0.0.1"), 5432, QString(), QStringLiteral("sa"), QStringLiteral("804297")};
+        ServerConnection defaults{QStringLiteral("127.0.0.1"), 5432, QString(), QStringLiteral("sa"),
+                                  QStringLiteral("804297")};
         defaults.connectTimeout = 2;
         QTest::newRow("no keys") << QStringList() << false << defaults;
         QTest::newRow("SQL Server chosen before") << QStringList{QStringLiteral("ServerId=0")} << false << defaults;
@@ -282,7 +295,8 @@ private slots:
         messages.clear();
         QVERIFY(FileBackupRefused());
         QCOMPARE(messages.size(), 1);
-        QVERIFY(messages[0].text.contains(QStringLiteral("pg_dump")) && messages[0].text.contains(QStringLiteral("pg_restore")));
+        QVERIFY(messages[0].text.contains(QStringLiteral("pg_dump"))
+                && messages[0].text.contains(QStringLiteral("pg_restore")));
         QCOMPARE(messages[0].icon, MessageIcon::Information);
     }
 

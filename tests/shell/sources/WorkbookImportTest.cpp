@@ -61,8 +61,9 @@ private slots:
 
         QCOMPARE(WorkbookModuleTitles(*book, f.db()), (QStringList{"人员档案", "设备管理"}));
         QCOMPARE(GetModuleTable(f.db(), QStringLiteral("人员档案")), QStringLiteral("人员"));
-        const QStringList failed =
-            ImportCheckedModules(*book, f.db(), {QStringLiteral("设备管理"), QStringLiteral("人员档案")}, deleteFirst);
+        const QStringList failed = ImportCheckedModules(*book, f.db(),
+                                                        {QStringLiteral("设备管理"), QStringLiteral("人员档案")},
+                                                        deleteFirst);
         QCOMPARE(failed.size(), 1);
         QVERIFY(failed[0].startsWith(QStringLiteral("设备管理：")));
         QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 人员")).toInt(), rows);
@@ -107,9 +108,12 @@ private slots:
             return false;
         };
         QVERIFY(ImportCheckedModules(*book, f.db(), {QStringLiteral("人员档案")}, false, {}, &files).isEmpty());
-        QCOMPARE(asked, (QStringList{QStringLiteral("1 ") + f.dir.filePath(QStringLiteral("secret.txt")), QStringLiteral("0")}));
+        QCOMPARE(asked,
+                 (QStringList{QStringLiteral("1 ") + f.dir.filePath(QStringLiteral("secret.txt")),
+                              QStringLiteral("0")}));
         QCOMPARE(files.read, QStringList{folder + QStringLiteral("/甲.bin")});
-        QCOMPARE(f.db().scalar(QStringLiteral("select 照片 from 人员 where 姓名='甲'")).toByteArray(), QByteArray("甲.bin"));
+        QCOMPARE(f.db().scalar(QStringLiteral("select 照片 from 人员 where 姓名='甲'")).toByteArray(),
+                 QByteArray("甲.bin"));
         QVERIFY(f.db().scalar(QStringLiteral("select 照片 from 人员 where 姓名='乙'")).isNull());
     }
 
@@ -119,7 +123,8 @@ private slots:
         LibraryFixture f;
         CreateSystemTables();
         f.db().execute(QStringLiteral("insert into usys_system (AppTitle, FirstTable) values ('人员档案', '人员')"));
-        f.db().execute(QStringLiteral("create table 人员 (ID COUNTER PRIMARY KEY, 姓名 VARCHAR(20) NOT NULL, 工资 DOUBLE)"));
+        f.db().execute(
+            QStringLiteral("create table 人员 (ID COUNTER PRIMARY KEY, 姓名 VARCHAR(20) NOT NULL, 工资 DOUBLE)"));
         f.db().execute(QStringLiteral("insert into 人员 (姓名, 工资) values ('旧', 1)"));
         const QString path = f.dir.filePath(QStringLiteral("bad.xlsx"));
         {

@@ -72,11 +72,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "x<ver>1.2.3.4</ver>y" << "1.2.3.4";
-        QTest::newRow("first of each") << "<ver>a</ver><ver>b</ver>" << "a";
-        QTest::newRow("no open") << "1.2.3.4</ver>" << "";
-        QTest::newRow("no close") << "<ver>1.2.3.4" << "";
-        QTest::newRow("close before open") << "</ver><ver>1" << "";
+        QTest::newRow("plain") << "x<ver>1.2.3.4</ver>y"
+                               << "1.2.3.4";
+        QTest::newRow("first of each") << "<ver>a</ver><ver>b</ver>"
+                                       << "a";
+        QTest::newRow("no open") << "1.2.3.4</ver>"
+                                 << "";
+        QTest::newRow("no close") << "<ver>1.2.3.4"
+                                  << "";
+        QTest::newRow("close before open") << "</ver><ver>1"
+                                           << "";
     }
     void textBetween()
     {
@@ -127,9 +132,9 @@ private slots:
     {
         TUpdate u;
         const QString longUrl(300, QLatin1Char('u'));
-        QVERIFY(ParseUpdateText(QStringLiteral("x<update><ver>2018.9.18.1</ver><date>2018-10-1</date><url>%1</url></update>")
-                                    .arg(longUrl),
-                                u));
+        QVERIFY(ParseUpdateText(
+            QStringLiteral("x<update><ver>2018.9.18.1</ver><date>2018-10-1</date><url>%1</url></update>").arg(longUrl),
+            u));
         QCOMPARE(u.VersionText, QStringLiteral("2018.9.18.1"));
         QCOMPARE(u.Date.date(), QDate(2018, 10, 1));
         QCOMPARE(u.Url, longUrl.left(255));
@@ -167,8 +172,8 @@ private slots:
                                << QStringLiteral("已经是最新版本，不需要升级!") << false;
         QTest::newRow("malformed version") << description(QStringLiteral("2018.9.18")) << true
                                            << int(UpdateOutcome::Failed) << QStringLiteral("网络连接失败!") << false;
-        QTest::newRow("no update part") << QByteArray("<html>not found</html>") << true
-                                        << int(UpdateOutcome::Failed) << QStringLiteral("网络连接失败!") << false;
+        QTest::newRow("no update part") << QByteArray("<html>not found</html>") << true << int(UpdateOutcome::Failed)
+                                        << QStringLiteral("网络连接失败!") << false;
         QTest::newRow("time-out") << QByteArray() << false << int(UpdateOutcome::Failed)
                                   << QStringLiteral("网络连接失败!") << false;
     }

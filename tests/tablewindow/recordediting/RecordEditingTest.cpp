@@ -6,11 +6,11 @@
 
 #include "library/core/OfficeHooks.h"
 #include "library/core/Session.h"
+#include "library/records/CarryFields.h"
 #include "library/records/RecordRules.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
-#include "library/records/CarryFields.h"
 #include "platform/ui/DataSource.h"
 #include "tablewindow/RecordEditing.h"
 #include "tablewindow/TableWindow.h"
@@ -107,7 +107,8 @@ private Q_SLOTS:
         f.run("btnSave");
         QCOMPARE(ds->state(), zel::db::DataSet::State::Browse);
         QCOMPARE(f.rows(), 3);
-        QCOMPARE(f.db().scalar(QStringLiteral("select 编号 from 人员 where 姓名='丙'")).toString(), QStringLiteral("102"));
+        QCOMPARE(f.db().scalar(QStringLiteral("select 编号 from 人员 where 姓名='丙'")).toString(),
+                 QStringLiteral("102"));
     }
 
     // A change typed into a cell of a saved record puts the record in the edit state, as 修改
@@ -217,8 +218,9 @@ private Q_SLOTS:
         f.run("N36");
         AskYesNoHook = oldAsk;
         const int question = int(MessageIcon::Question);
-        QCOMPARE(asked, (QStringList{QStringLiteral("确定要删除这条数据吗?|系统提示|%1").arg(question),
-                                     QStringLiteral("是否要删除当前选择的2条数据记录?|系统提示|%1").arg(question)}));
+        QCOMPARE(asked,
+                 (QStringList{QStringLiteral("确定要删除这条数据吗?|系统提示|%1").arg(question),
+                              QStringLiteral("是否要删除当前选择的2条数据记录?|系统提示|%1").arg(question)}));
         QCOMPARE(f.rows(), 2);
     }
 

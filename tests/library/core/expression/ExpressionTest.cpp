@@ -24,11 +24,15 @@ private slots:
     void initTestCase()
     {
         lib = std::make_unique<LibraryFixture>();
-        RunSqlScript(lib->db(), QStringLiteral(
-            "create table 货品 (单价 float, 数量 integer, xh integer, zj float, x integer, a integer, b integer, c integer,"
-            " d integer, 名称 varchar(20), 备注 varchar(20), [单 位] integer, 入库日期 datetime, 出库日期 datetime, 空 float);\n"
-            "insert into 货品 values (2.5, 4, 7, 3, 10, 2, 3, 4, 5, '12', 'abc', 6, #2018-01-01#, #2018-03-01 12:00:00#, null);\n"
-            "insert into 货品 values (1.5, 0, 1, 0, 0, 1, 1, 1, 1, ' 1.5 ', '', 1, #2020-02-28#, #2020-03-01#, null);"));
+        RunSqlScript(lib->db(),
+                     QStringLiteral("create table 货品 (单价 float, 数量 integer, xh integer, zj float, x integer, a "
+                                    "integer, b integer, c integer,"
+                                    " d integer, 名称 varchar(20), 备注 varchar(20), [单 位] integer, 入库日期 "
+                                    "datetime, 出库日期 datetime, 空 float);\n"
+                                    "insert into 货品 values (2.5, 4, 7, 3, 10, 2, 3, 4, 5, '12', 'abc', 6, "
+                                    "#2018-01-01#, #2018-03-01 12:00:00#, null);\n"
+                                    "insert into 货品 values (1.5, 0, 1, 0, 0, 1, 1, 1, 1, ' 1.5 ', '', 1, "
+                                    "#2020-02-28#, #2020-03-01#, null);"));
         records = std::make_unique<zel::db::Query>(&lib->db());
         records->setSql(QStringLiteral("select * from 货品"));
         records->open();
@@ -121,26 +125,46 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "syntax error";
-        QTest::newRow("blank") << "   " << "syntax error";
-        QTest::newRow("operator at the end") << "1+" << "syntax error";
-        QTest::newRow("two operators") << "2**3" << "syntax error";
-        QTest::newRow("open bracket") << "(1+2" << "missing ')'";
-        QTest::newRow("function without close") << "sin(1" << "missing ')'";
-        QTest::newRow("close without open") << "1+2)" << "syntax error";
-        QTest::newRow("empty brackets") << "()" << "syntax error";
-        QTest::newRow("unknown function") << "abs(1)" << "unknown function abs";
-        QTest::newRow("number before a bracket") << "2(3)" << "unknown function 2";
-        QTest::newRow("division by zero") << "1/0" << "division by zero";
-        QTest::newRow("division by an expression that is zero") << "1/(y-1)" << "division by zero";
-        QTest::newRow("logarithm of zero") << "ln(0)" << "invalid floating point operation";
-        QTest::newRow("log of a negative number") << "log(-1)" << "invalid floating point operation";
-        QTest::newRow("root of a negative number") << "sqrt(-1)" << "invalid floating point operation";
-        QTest::newRow("odd root of a negative number") << "(-8)^(1/3)" << "invalid floating point operation";
-        QTest::newRow("overflow") << "exp(1000)" << "invalid floating point operation";
-        QTest::newRow("number too large for a double") << "1e400-1" << "invalid floating point operation";
-        QTest::newRow("too deep") << QString(1000, QLatin1Char('(')) + "1" + QString(1000, QLatin1Char(')')) << "nested deeper";
-        QTest::newRow("too many signs") << QString(1000, QLatin1Char('-')) + "1" << "nested deeper";
+        QTest::newRow("empty") << ""
+                               << "syntax error";
+        QTest::newRow("blank") << "   "
+                               << "syntax error";
+        QTest::newRow("operator at the end") << "1+"
+                                             << "syntax error";
+        QTest::newRow("two operators") << "2**3"
+                                       << "syntax error";
+        QTest::newRow("open bracket") << "(1+2"
+                                      << "missing ')'";
+        QTest::newRow("function without close") << "sin(1"
+                                                << "missing ')'";
+        QTest::newRow("close without open") << "1+2)"
+                                            << "syntax error";
+        QTest::newRow("empty brackets") << "()"
+                                        << "syntax error";
+        QTest::newRow("unknown function") << "abs(1)"
+                                          << "unknown function abs";
+        QTest::newRow("number before a bracket") << "2(3)"
+                                                 << "unknown function 2";
+        QTest::newRow("division by zero") << "1/0"
+                                          << "division by zero";
+        QTest::newRow("division by an expression that is zero") << "1/(y-1)"
+                                                                << "division by zero";
+        QTest::newRow("logarithm of zero") << "ln(0)"
+                                           << "invalid floating point operation";
+        QTest::newRow("log of a negative number") << "log(-1)"
+                                                  << "invalid floating point operation";
+        QTest::newRow("root of a negative number") << "sqrt(-1)"
+                                                   << "invalid floating point operation";
+        QTest::newRow("odd root of a negative number") << "(-8)^(1/3)"
+                                                       << "invalid floating point operation";
+        QTest::newRow("overflow") << "exp(1000)"
+                                  << "invalid floating point operation";
+        QTest::newRow("number too large for a double") << "1e400-1"
+                                                       << "invalid floating point operation";
+        QTest::newRow("too deep") << QString(1000, QLatin1Char('(')) + "1" + QString(1000, QLatin1Char(')'))
+                                  << "nested deeper";
+        QTest::newRow("too many signs") << QString(1000, QLatin1Char('-')) + "1"
+                                        << "nested deeper";
     }
     void faults()
     {

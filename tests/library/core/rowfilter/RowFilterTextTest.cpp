@@ -24,20 +24,32 @@ void RowFilterTextTest::rewrite_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("IS NULL") << "姓名 IS NULL" << "姓名 = NULL";
-    QTest::newRow("IS NOT NULL, any case") << "姓名 is  Not null" << "姓名 <> null";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("IS NULL") << "姓名 IS NULL"
+                             << "姓名 = NULL";
+    QTest::newRow("IS NOT NULL, any case") << "姓名 is  Not null"
+                                           << "姓名 <> null";
     QTest::newRow("second IS") << "姓名 IS NULL AND (备注 Is Not Null OR 编号 IS NULL)"
                                << "姓名 = NULL AND (备注 <> Null OR 编号 = NULL)";
-    QTest::newRow("after a bracketed name") << "[出生 日期] IS NULL" << "[出生 日期] = NULL";
-    QTest::newRow("IS inside names") << "ISBN = 'x' AND [IS] IS NULL" << "ISBN = 'x' AND [IS] = NULL";
-    QTest::newRow("NOW standalone") << "日期<NOW" << "日期<2024-05-06";
-    QTest::newRow("NOW() in lower case") << "日期 >= now( )" << "日期 >= 2024-05-06";
-    QTest::newRow("NOW inside KNOWN") << "KNOWN = 'x' OR NOWADAYS = 1" << "KNOWN = 'x' OR NOWADAYS = 1";
-    QTest::newRow("NOW in quoted texts") << "备注 = 'NOW' OR 备注 = \"it is NOW\"" << "备注 = 'NOW' OR 备注 = \"it is NOW\"";
-    QTest::newRow("doubled quote") << "备注 = 'it''s NOW' OR 日期 = NOW" << "备注 = 'it''s NOW' OR 日期 = 2024-05-06";
-    QTest::newRow("bracketed NOW is a name") << "[NOW] IS NULL" << "[NOW] = NULL";
-    QTest::newRow("date literal") << "日期 > #2024-01-01# AND 日期 <= NOW" << "日期 > #2024-01-01# AND 日期 <= 2024-05-06";
+    QTest::newRow("after a bracketed name") << "[出生 日期] IS NULL"
+                                            << "[出生 日期] = NULL";
+    QTest::newRow("IS inside names") << "ISBN = 'x' AND [IS] IS NULL"
+                                     << "ISBN = 'x' AND [IS] = NULL";
+    QTest::newRow("NOW standalone") << "日期<NOW"
+                                    << "日期<2024-05-06";
+    QTest::newRow("NOW() in lower case") << "日期 >= now( )"
+                                         << "日期 >= 2024-05-06";
+    QTest::newRow("NOW inside KNOWN") << "KNOWN = 'x' OR NOWADAYS = 1"
+                                      << "KNOWN = 'x' OR NOWADAYS = 1";
+    QTest::newRow("NOW in quoted texts") << "备注 = 'NOW' OR 备注 = \"it is NOW\""
+                                         << "备注 = 'NOW' OR 备注 = \"it is NOW\"";
+    QTest::newRow("doubled quote") << "备注 = 'it''s NOW' OR 日期 = NOW"
+                                   << "备注 = 'it''s NOW' OR 日期 = 2024-05-06";
+    QTest::newRow("bracketed NOW is a name") << "[NOW] IS NULL"
+                                             << "[NOW] = NULL";
+    QTest::newRow("date literal") << "日期 > #2024-01-01# AND 日期 <= NOW"
+                                  << "日期 > #2024-01-01# AND 日期 <= 2024-05-06";
 }
 
 void RowFilterTextTest::rewrite()
@@ -49,11 +61,11 @@ void RowFilterTextTest::rewrite()
     QCOMPARE(result, expected);
 
     const QHash<QString, FieldType> fields{
-        {QStringLiteral("姓名"), FieldType::String},     {QStringLiteral("备注"), FieldType::Memo},
-        {QStringLiteral("编号"), FieldType::Integer},    {QStringLiteral("日期"), FieldType::Date},
-        {QStringLiteral("出生 日期"), FieldType::Date},  {QStringLiteral("KNOWN"), FieldType::String},
+        {QStringLiteral("姓名"), FieldType::String},      {QStringLiteral("备注"), FieldType::Memo},
+        {QStringLiteral("编号"), FieldType::Integer},     {QStringLiteral("日期"), FieldType::Date},
+        {QStringLiteral("出生 日期"), FieldType::Date},   {QStringLiteral("KNOWN"), FieldType::String},
         {QStringLiteral("NOWADAYS"), FieldType::Integer}, {QStringLiteral("ISBN"), FieldType::String},
-        {QStringLiteral("IS"), FieldType::String},       {QStringLiteral("NOW"), FieldType::Date},
+        {QStringLiteral("IS"), FieldType::String},        {QStringLiteral("NOW"), FieldType::Date},
     };
     int column = 0;
     QHash<QString, int> columns;

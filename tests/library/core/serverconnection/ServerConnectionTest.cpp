@@ -29,25 +29,31 @@ void TestServerConnection::roundTrip_data()
                                                QStringLiteral("zel"), QStringLiteral("804297")}
                            << QStringLiteral("Provider=PostgreSQL;Data Source=db.office;Port=5433;Initial Catalog=vobn;"
                                              "User ID=zel;Password=804297");
-    QTest::newRow("semicolon and equals") << ServerConnection{QStringLiteral("h"), 5432, QStringLiteral("库;1"),
-                                                              QStringLiteral("u=v"), QStringLiteral("a;b=c")}
-                                          << QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=5432;Initial Catalog=\"库;1\";"
-                                                            "User ID=\"u=v\";Password=\"a;b=c\"");
+    QTest::newRow("semicolon and equals")
+        << ServerConnection{QStringLiteral("h"), 5432, QStringLiteral("库;1"), QStringLiteral("u=v"),
+                            QStringLiteral("a;b=c")}
+        << QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=5432;Initial Catalog=\"库;1\";"
+                          "User ID=\"u=v\";Password=\"a;b=c\"");
     QTest::newRow("double quote in single quotes")
-        << ServerConnection{QStringLiteral("h"), 5432, QStringLiteral("d"), QStringLiteral("u"), QStringLiteral("say \"hi\"")}
-        << QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=5432;Initial Catalog=d;User ID=u;Password='say \"hi\"'");
+        << ServerConnection{QStringLiteral("h"), 5432, QStringLiteral("d"), QStringLiteral("u"),
+                            QStringLiteral("say \"hi\"")}
+        << QStringLiteral(
+               "Provider=PostgreSQL;Data Source=h;Port=5432;Initial Catalog=d;User ID=u;Password='say \"hi\"'");
     QTest::newRow("both quotes doubled")
-        << ServerConnection{QStringLiteral("h"), 5432, QStringLiteral("d"), QStringLiteral("o'n"), QStringLiteral("'\";")}
-        << QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=5432;Initial Catalog=d;User ID=\"o'n\";Password=\"'\"\";\"");
-    QTest::newRow("blanks kept") << ServerConnection{QStringLiteral("h"), 5432, QStringLiteral("d"), QStringLiteral("u"),
-                                                     QStringLiteral(" pw ")}
-                                 << QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=5432;Initial Catalog=d;User ID=u;Password=\" pw \"");
+        << ServerConnection{QStringLiteral("h"), 5432, QStringLiteral("d"), QStringLiteral("o'n"),
+                            QStringLiteral("'\";")}
+        << QStringLiteral(
+               "Provider=PostgreSQL;Data Source=h;Port=5432;Initial Catalog=d;User ID=\"o'n\";Password=\"'\"\";\"");
+    QTest::newRow("blanks kept")
+        << ServerConnection{QStringLiteral("h"), 5432, QStringLiteral("d"), QStringLiteral("u"), QStringLiteral(" pw ")}
+        << QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=5432;Initial Catalog=d;User ID=u;Password=\" pw \"");
     ServerConnection timed{QStringLiteral("127.0.0.1"), 5432, QStringLiteral("vobn"), QStringLiteral("sa"), QString()};
     timed.connectTimeout = 2;
     QTest::newRow("empty password, time-out")
         << timed
-        << QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=5432;Initial Catalog=vobn;User ID=sa;Password=;"
-                          "Connect Timeout=2");
+        << QStringLiteral(
+               "Provider=PostgreSQL;Data Source=127.0.0.1;Port=5432;Initial Catalog=vobn;User ID=sa;Password=;"
+               "Connect Timeout=2");
 }
 
 void TestServerConnection::roundTrip()
@@ -65,14 +71,17 @@ void TestServerConnection::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<ServerConnection>("parts");
-    const ServerConnection defaultPort{QStringLiteral("srv"), 5432, QStringLiteral("vobn"), QStringLiteral("sa"), QStringLiteral("x")};
+    const ServerConnection defaultPort{QStringLiteral("srv"), 5432, QStringLiteral("vobn"), QStringLiteral("sa"),
+                                       QStringLiteral("x")};
     QTest::newRow("keys in any case and order, port missing")
         << QStringLiteral("password=x; user id = sa ;INITIAL CATALOG=vobn;data source=srv;provider=postgresql")
         << defaultPort;
     QTest::newRow("blank parts and a trailing semicolon")
-        << QStringLiteral(";Provider=PostgreSQL;;Data Source=srv;Initial Catalog=vobn;User ID=sa;Password=x;") << defaultPort;
+        << QStringLiteral(";Provider=PostgreSQL;;Data Source=srv;Initial Catalog=vobn;User ID=sa;Password=x;")
+        << defaultPort;
     QTest::newRow("blanks around a quoted value")
-        << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Initial Catalog= 'vobn' ;User ID=sa;Password=x") << defaultPort;
+        << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Initial Catalog= 'vobn' ;User ID=sa;Password=x")
+        << defaultPort;
 }
 
 void TestServerConnection::parse()
@@ -91,13 +100,18 @@ void TestServerConnection::refused_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("file library") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=data/vobn.zel");
     QTest::newRow("no provider") << QStringLiteral("Data Source=srv;Initial Catalog=vobn");
-    QTest::newRow("quote left open") << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Initial Catalog=vobn;Password=\"abc");
-    QTest::newRow("text after the quote") << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Initial Catalog=\"vo\"bn");
-    QTest::newRow("port not a number") << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Port=54x;Initial Catalog=vobn");
-    QTest::newRow("port out of range") << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Port=70000;Initial Catalog=vobn");
+    QTest::newRow("quote left open") << QStringLiteral(
+        "Provider=PostgreSQL;Data Source=srv;Initial Catalog=vobn;Password=\"abc");
+    QTest::newRow("text after the quote")
+        << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Initial Catalog=\"vo\"bn");
+    QTest::newRow("port not a number") << QStringLiteral(
+        "Provider=PostgreSQL;Data Source=srv;Port=54x;Initial Catalog=vobn");
+    QTest::newRow("port out of range") << QStringLiteral(
+        "Provider=PostgreSQL;Data Source=srv;Port=70000;Initial Catalog=vobn");
     QTest::newRow("no host") << QStringLiteral("Provider=PostgreSQL;Initial Catalog=vobn");
     QTest::newRow("no database") << QStringLiteral("Provider=PostgreSQL;Data Source=srv");
-    QTest::newRow("part without a value") << QStringLiteral("Provider=PostgreSQL;Data Source=srv;vobn;Initial Catalog=vobn");
+    QTest::newRow("part without a value")
+        << QStringLiteral("Provider=PostgreSQL;Data Source=srv;vobn;Initial Catalog=vobn");
 }
 
 void TestServerConnection::refused()

@@ -73,21 +73,16 @@ void TestTextUtils::splitString_data()
     QTest::addColumn<QStringList>("items");
 
     const QChar comma(u',');
-    QTest::newRow("leading and single trailing") << u",a,b,"_qs << comma
-                                                 << QStringList{u"a"_qs, u"b"_qs, QString()};
-    QTest::newRow("repeated in the middle") << u"a,,b"_qs << comma
-                                            << QStringList{u"a"_qs, u"b"_qs};
+    QTest::newRow("leading and single trailing") << u",a,b,"_qs << comma << QStringList{u"a"_qs, u"b"_qs, QString()};
+    QTest::newRow("repeated in the middle") << u"a,,b"_qs << comma << QStringList{u"a"_qs, u"b"_qs};
     QTest::newRow("two trailing") << u"a,,"_qs << comma << QStringList{u"a"_qs};
-    QTest::newRow("only the last trimmed") << u" a , b "_qs << comma
-                                           << QStringList{u" a "_qs, u"b"_qs};
-    QTest::newRow("last trims to empty") << u"a,b, "_qs << comma
-                                         << QStringList{u"a"_qs, u"b"_qs, QString()};
+    QTest::newRow("only the last trimmed") << u" a , b "_qs << comma << QStringList{u" a "_qs, u"b"_qs};
+    QTest::newRow("last trims to empty") << u"a,b, "_qs << comma << QStringList{u"a"_qs, u"b"_qs, QString()};
     QTest::newRow("empty") << QString() << comma << QStringList();
     QTest::newRow("separators only") << u",,,"_qs << comma << QStringList();
     QTest::newRow("one item") << u"  a\t"_qs << comma << QStringList{u"a"_qs};
     QTest::newRow("chinese, other separator")
-        << u"姓名*性别*出生日期"_qs << QChar(u'*')
-        << QStringList{u"姓名"_qs, u"性别"_qs, u"出生日期"_qs};
+        << u"姓名*性别*出生日期"_qs << QChar(u'*') << QStringList{u"姓名"_qs, u"性别"_qs, u"出生日期"_qs};
 }
 
 void TestTextUtils::splitString()
@@ -123,8 +118,7 @@ void TestTextUtils::incrementCode_data()
     // Beyond 64-bit numbers the code still counts on.
     QTest::newRow("largest 64-bit") << u"9223372036854775807"_qs << u"9223372036854775808"_qs;
     QTest::newRow("twenty nines") << u"99999999999999999999"_qs << u"100000000000000000000"_qs;
-    QTest::newRow("long run after a prefix")
-        << u"X99999999999999999999"_qs << u"X100000000000000000000"_qs;
+    QTest::newRow("long run after a prefix") << u"X99999999999999999999"_qs << u"X100000000000000000000"_qs;
     QTest::newRow("negative") << u"-5"_qs << u"-4"_qs;
 }
 
@@ -246,11 +240,10 @@ void TestTextUtils::fontToStringPointSize()
 void TestTextUtils::compareControlPosition()
 {
     // Top to bottom, then left to right, whatever the sizes.
-    QList<QRect> rects{QRect(200, 40, 10, 10), QRect(10, 40, 500, 30), QRect(300, 5, 10, 10),
-                       QRect(0, 100, 10, 10), QRect(50, 40, 10, 10)};
-    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
-        return CompareControlPosition(a, b) < 0;
-    });
+    QList<QRect> rects{QRect(200, 40, 10, 10), QRect(10, 40, 500, 30), QRect(300, 5, 10, 10), QRect(0, 100, 10, 10),
+                       QRect(50, 40, 10, 10)};
+    std::sort(rects.begin(), rects.end(),
+              [](const QRect& a, const QRect& b) { return CompareControlPosition(a, b) < 0; });
     const QList<QPoint> order{{300, 5}, {10, 40}, {50, 40}, {200, 40}, {0, 100}};
     for (int i = 0; i < order.size(); ++i)
         QCOMPARE(rects[i].topLeft(), order[i]);
@@ -324,22 +317,18 @@ void TestTextUtils::filterByPinyinInitials_data()
     const QStringList names{u"张三"_qs, u"李四"_qs, u"赵六"_qs};
     QTest::newRow("Z?") << names << u"Z?"_qs << QStringList{u"张三"_qs, u"赵六"_qs};
     QTest::newRow("lower case") << names << u"zl"_qs << QStringList{u"赵六"_qs};
-    QTest::newRow("blank matches any") << names << u" S"_qs
-                                       << QStringList{u"张三"_qs, u"李四"_qs};
+    QTest::newRow("blank matches any") << names << u" S"_qs << QStringList{u"张三"_qs, u"李四"_qs};
     QTest::newRow("empty pattern keeps all") << names << QString() << names;
     QTest::newRow("no match") << names << u"W"_qs << QStringList();
-    QTest::newRow("beyond the end fails")
-        << QStringList{u"张"_qs, u"张三"_qs} << u"ZS"_qs << QStringList{u"张三"_qs};
+    QTest::newRow("beyond the end fails") << QStringList{u"张"_qs, u"张三"_qs} << u"ZS"_qs << QStringList{u"张三"_qs};
     QTest::newRow("blank strings always kept")
-        << QStringList{QString(), u"  "_qs, u"李四"_qs} << u"Z"_qs
-        << QStringList{QString(), u"  "_qs};
+        << QStringList{QString(), u"  "_qs, u"李四"_qs} << u"Z"_qs << QStringList{QString(), u"  "_qs};
     // Characters, not byte pairs: a Latin letter in front keeps the Chinese ones aligned.
     QTest::newRow("mixed") << QStringList{u"A张三"_qs, u"b赵六"_qs, u"1号楼"_qs} << u"?Z"_qs
                            << QStringList{u"A张三"_qs, u"b赵六"_qs};
     QTest::newRow("latin letter, either case")
         << QStringList{u"A张三"_qs, u"b赵六"_qs} << u"b"_qs << QStringList{u"b赵六"_qs};
-    QTest::newRow("level 2") << QStringList{u"琪琪"_qs, u"鑫源"_qs} << u"XY"_qs
-                             << QStringList{u"鑫源"_qs};
+    QTest::newRow("level 2") << QStringList{u"琪琪"_qs, u"鑫源"_qs} << u"XY"_qs << QStringList{u"鑫源"_qs};
 }
 
 void TestTextUtils::filterByPinyinInitials()
@@ -384,8 +373,7 @@ void TestTextUtils::moneyInWords_data()
     QTest::newRow("twenty digits")
         << u"12345678901234567890"_qs
         << u"壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰亿叁仟肆佰伍拾陆万柒仟捌佰玖拾圆整"_qs;
-    QTest::newRow("leading zeros do not count to twenty")
-        << u"0000000000000000000001"_qs << u"壹圆整"_qs;
+    QTest::newRow("leading zeros do not count to twenty") << u"0000000000000000000001"_qs << u"壹圆整"_qs;
 }
 
 void TestTextUtils::moneyInWords()
@@ -458,17 +446,16 @@ void TestTextUtils::chineseDateInvalid()
 
 void TestTextUtils::numberAndYearInWords()
 {
-    const QList<QPair<int, QString>> numbers{{0, u"〇"_qs},   {9, u"九"_qs},     {10, u"十"_qs},
-                                             {11, u"十一"_qs}, {19, u"十九"_qs}, {20, u"二十"_qs},
+    const QList<QPair<int, QString>> numbers{{0, u"〇"_qs},      {9, u"九"_qs},     {10, u"十"_qs},
+                                             {11, u"十一"_qs},   {19, u"十九"_qs},  {20, u"二十"_qs},
                                              {31, u"三十一"_qs}, {99, u"九十九"_qs}};
     for (const auto& [n, words] : numbers)
         QCOMPARE(NumberInWords(n), words);
     QVERIFY_THROWS_EXCEPTION(ConversionError, NumberInWords(100));
     QVERIFY_THROWS_EXCEPTION(ConversionError, NumberInWords(-1));
 
-    const QList<QPair<int, QString>> years{{2018, u"二〇一八"_qs}, {1900, u"一九〇〇"_qs},
-                                           {10, u"一〇"_qs},       {5, u"五"_qs},
-                                           {0, u"〇"_qs}};
+    const QList<QPair<int, QString>> years{
+        {2018, u"二〇一八"_qs}, {1900, u"一九〇〇"_qs}, {10, u"一〇"_qs}, {5, u"五"_qs}, {0, u"〇"_qs}};
     for (const auto& [year, words] : years)
         QCOMPARE(YearInWords(year), words);
     QVERIFY_THROWS_EXCEPTION(ConversionError, YearInWords(10000));

@@ -4,12 +4,12 @@
 
 #include "../../LibraryFixture.h"
 
-#include "library/directory/Dictionary.h"
-#include "library/directory/OrgTree.h"
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
-#include "library/store/SystemTables.h"
 #include "library/core/TextUtils.h"
+#include "library/directory/Dictionary.h"
+#include "library/directory/OrgTree.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
 #include "platform/text/IniFile.h"
 
@@ -36,7 +36,9 @@ void dict(zel::db::Connection& db, const QVariantMap& row)
         markers << QLatin1Char(':') + it.key();
         params << qMakePair(it.key(), it.value());
     }
-    db.execute(QStringLiteral("insert into usys_dict (%1) values (%2)").arg(names.join(QLatin1Char(',')), markers.join(',')), params);
+    db.execute(
+        QStringLiteral("insert into usys_dict (%1) values (%2)").arg(names.join(QLatin1Char(',')), markers.join(',')),
+        params);
 }
 
 void buildDictionary(zel::db::Connection& db)
@@ -46,11 +48,33 @@ void buildDictionary(zel::db::Connection& db)
     const QVariant null;
     // Required, unique and auto-number rules of the application, a public attribute and another
     // application.
-    dict(db, {{"TableName", App}, {"EField", "编号"}, {"CField", ""}, {"IsNull", true}, {"isUnique", true}, {"AutoAdd", true}});
-    dict(db, {{"TableName", App}, {"EField", "姓名"}, {"CField", "职工姓名"}, {"IsNull", true}, {"GridTitleCaption", "姓名|全称"}});
-    dict(db, {{"TableName", null}, {"EField", "备注"}, {"CField", "说明"}, {"IsNull", true}, {"isUnique", true}, {"AutoAdd", true}});
-    dict(db, {{"TableName", "设备管理"}, {"EField", "型号"}, {"IsNull", true}, {"isUnique", true}, {"AutoAdd", true},
-              {"DefaultValue", "X1"}});
+    dict(db,
+         {{"TableName", App},
+          {"EField", "编号"},
+          {"CField", ""},
+          {"IsNull", true},
+          {"isUnique", true},
+          {"AutoAdd", true}});
+    dict(db,
+         {{"TableName", App},
+          {"EField", "姓名"},
+          {"CField", "职工姓名"},
+          {"IsNull", true},
+          {"GridTitleCaption", "姓名|全称"}});
+    dict(db,
+         {{"TableName", null},
+          {"EField", "备注"},
+          {"CField", "说明"},
+          {"IsNull", true},
+          {"isUnique", true},
+          {"AutoAdd", true}});
+    dict(db,
+         {{"TableName", "设备管理"},
+          {"EField", "型号"},
+          {"IsNull", true},
+          {"isUnique", true},
+          {"AutoAdd", true},
+          {"DefaultValue", "X1"}});
     // Defaults.
     dict(db, {{"TableName", App}, {"EField", "录入人"}, {"DefaultValue", "userid"}});
     dict(db, {{"TableName", App}, {"EField", "部门"}, {"DefaultValue", "DEPTID"}});
@@ -61,17 +85,50 @@ void buildDictionary(zel::db::Connection& db)
     dict(db, {{"TableName", App}, {"EField", "类别"}, {"DefaultValue", " 甲类 "}, {"CField", "类别"}});
     dict(db, {{"TableName", null}, {"EField", "国籍"}, {"DefaultValue", "中国"}});
     // Captions and grid titles.
-    dict(db, {{"TableName", App}, {"EField", "附件"}, {"CField", "附件KZM"}, {"DocFile", true}, {"chooseWindow", true}});
+    dict(db,
+         {{"TableName", App}, {"EField", "附件"}, {"CField", "附件KZM"}, {"DocFile", true}, {"chooseWindow", true}});
     dict(db, {{"TableName", App}, {"EField", "前缀"}, {"CField", "KZM前缀"}});
     // Value help.
-    dict(db, {{"TableName", App}, {"EField", "性别"}, {"IsDefine", 1}, {"Range", "男\r\n女"}, {"ChooseInput", true},
-              {"Radio", true}, {"readonly", true}, {"Event", true}});
-    dict(db, {{"TableName", App}, {"EField", "年龄"}, {"IsDefine", 2}, {"Minvalue", 18}, {"Maxvalue", 60}, {"Radio", true},
-              {"CountFlag", true}, {"Type", "日期时间"}, {"Range", "18-35岁"}, {"fvtAvg", true}});
-    dict(db, {{"TableName", App}, {"EField", "身高"}, {"IsDefine", 2}, {"Minvalue", 200}, {"Maxvalue", 100},
-              {"CountFlag", true}, {"Range", "60岁以上"}, {"fvtSum", true}, {"fvtCount", true}});
-    dict(db, {{"TableName", App}, {"EField", "职称"}, {"IsDefine", 0}, {"FromTable", "职称表 "}, {"FromFieldName", "职称"},
-              {"FromTableSQL", "where 类别<>'x' order by 职称"}, {"choosegrid", true}, {"CountFlag", true}, {"CField", "职称名"}});
+    dict(db,
+         {{"TableName", App},
+          {"EField", "性别"},
+          {"IsDefine", 1},
+          {"Range", "男\r\n女"},
+          {"ChooseInput", true},
+          {"Radio", true},
+          {"readonly", true},
+          {"Event", true}});
+    dict(db,
+         {{"TableName", App},
+          {"EField", "年龄"},
+          {"IsDefine", 2},
+          {"Minvalue", 18},
+          {"Maxvalue", 60},
+          {"Radio", true},
+          {"CountFlag", true},
+          {"Type", "日期时间"},
+          {"Range", "18-35岁"},
+          {"fvtAvg", true}});
+    dict(db,
+         {{"TableName", App},
+          {"EField", "身高"},
+          {"IsDefine", 2},
+          {"Minvalue", 200},
+          {"Maxvalue", 100},
+          {"CountFlag", true},
+          {"Range", "60岁以上"},
+          {"fvtSum", true},
+          {"fvtCount", true}});
+    dict(db,
+         {{"TableName", App},
+          {"EField", "职称"},
+          {"IsDefine", 0},
+          {"FromTable", "职称表 "},
+          {"FromFieldName", "职称"},
+          {"FromTableSQL", "where 类别<>'x' order by 职称"},
+          {"choosegrid", true},
+          {"CountFlag", true},
+          {"CField", "职称名"}});
     // Display formats.
     dict(db, {{"TableName", App}, {"EField", "工资"}, {"DisplayFormat", "$123,456,789"}, {"Digit", "2"}});
     dict(db, {{"TableName", App}, {"EField", "奖金"}, {"DisplayFormat", "￥12,34,56,789"}, {"Digit", "2"}});
@@ -119,17 +176,28 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<bool>("member");
         QTest::addColumn<bool>("memberWithoutStar");
-        QTest::newRow("whole item") << "编号" << "名称,编号" << true << true;
-        QTest::newRow("part of a name") << "号" << "名称,编号" << false << false;
-        QTest::newRow("longer name first") << "编号" << "编号名,编号" << true << true;
-        QTest::newRow("only a longer name") << "编号" << "编号名,名称" << false << false;
-        QTest::newRow("list is the name") << "编号" << "编号" << true << true;
-        QTest::newRow("star takes any occurrence") << "编" << "名称,编号,*" << true << false;
-        QTest::newRow("star alone names nothing") << "编号" << " * " << false << false;
-        QTest::newRow("quoted items") << "编号" << "\"名称\",\"编号\"" << true << true;
-        QTest::newRow("bracketed and spaced items") << "编号" << "[名称], [编号] " << true << true;
-        QTest::newRow("letter case") << "Name" << "id,NAME" << true << true;
-        QTest::newRow("empty field") << "" << "a,,b" << false << false;
+        QTest::newRow("whole item") << "编号"
+                                    << "名称,编号" << true << true;
+        QTest::newRow("part of a name") << "号"
+                                        << "名称,编号" << false << false;
+        QTest::newRow("longer name first") << "编号"
+                                           << "编号名,编号" << true << true;
+        QTest::newRow("only a longer name") << "编号"
+                                            << "编号名,名称" << false << false;
+        QTest::newRow("list is the name") << "编号"
+                                          << "编号" << true << true;
+        QTest::newRow("star takes any occurrence") << "编"
+                                                   << "名称,编号,*" << true << false;
+        QTest::newRow("star alone names nothing") << "编号"
+                                                  << " * " << false << false;
+        QTest::newRow("quoted items") << "编号"
+                                      << "\"名称\",\"编号\"" << true << true;
+        QTest::newRow("bracketed and spaced items") << "编号"
+                                                    << "[名称], [编号] " << true << true;
+        QTest::newRow("letter case") << "Name"
+                                     << "id,NAME" << true << true;
+        QTest::newRow("empty field") << ""
+                                     << "a,,b" << false << false;
     }
     void membership()
     {
@@ -149,15 +217,33 @@ private slots:
         QTest::addColumn<QString>("requiredCaptions");
         QTest::addColumn<QString>("unique");
         QTest::addColumn<QString>("autoAdd");
-        QTest::newRow("application and public rows")
-            << App << "编号,姓名,备注,型号" << "编号\r\n姓名\r\n备注" << "编号\r\n职工姓名\r\n说明" << "编号\r\n备注"
-            << "编号\r\n备注";
-        QTest::newRow("public row not in the list") << App << "姓名" << "姓名" << "职工姓名" << "" << "";
-        QTest::newRow("star: unique fields need a whole item")
-            << App << "编号名,*" << "编号" << "编号" << "" << "编号";
-        QTest::newRow("other application") << "设备管理" << "型号,备注" << "备注\r\n型号" << "说明\r\n型号"
-                                           << "备注\r\n型号" << "备注\r\n型号";
-        QTest::newRow("key with a quote") << "O'Brien" << "备注" << "备注" << "说明" << "备注" << "备注";
+        QTest::newRow("application and public rows") << App << "编号,姓名,备注,型号"
+                                                     << "编号\r\n姓名\r\n备注"
+                                                     << "编号\r\n职工姓名\r\n说明"
+                                                     << "编号\r\n备注"
+                                                     << "编号\r\n备注";
+        QTest::newRow("public row not in the list") << App << "姓名"
+                                                    << "姓名"
+                                                    << "职工姓名"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("star: unique fields need a whole item") << App << "编号名,*"
+                                                               << "编号"
+                                                               << "编号"
+                                                               << ""
+                                                               << "编号";
+        QTest::newRow("other application") << "设备管理"
+                                           << "型号,备注"
+                                           << "备注\r\n型号"
+                                           << "说明\r\n型号"
+                                           << "备注\r\n型号"
+                                           << "备注\r\n型号";
+        QTest::newRow("key with a quote") << "O'Brien"
+                                          << "备注"
+                                          << "备注"
+                                          << "说明"
+                                          << "备注"
+                                          << "备注";
     }
     void requiredUniqueAutoAdd()
     {
@@ -204,8 +290,8 @@ private slots:
         QString text;
         GetDefaultValues(App, QStringLiteral("录入人,部门,入职日期,工龄,金额,序号,类别,国籍,型号"), text);
         QCOMPARE(text.split(QStringLiteral("\r\n")),
-                 (QStringList{"录入人", "张三", "部门", "财务处", "入职日期", "2018-01-01", "工龄", "-5", "序号", "序号",
-                              "类别", "甲类", "国籍", "中国"}));
+                 (QStringList{"录入人", "张三", "部门", "财务处", "入职日期", "2018-01-01", "工龄", "-5", "序号",
+                              "序号", "类别", "甲类", "国籍", "中国"}));
         GetDefaultValues(App, QStringLiteral("编号"), text);
         QCOMPARE(text, QString());
 
@@ -227,7 +313,7 @@ private slots:
     {
         QTemporaryDir programDir;
         ProgramDir = programDir.path() + QLatin1Char('/'); // without its ini folder
-        for (int field = 0; field < 2; ++field) // 金额 and 序号
+        for (int field = 0; field < 2; ++field)            // 金额 and 序号
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write")));
         QStringList written{QStringLiteral("before")};
         WriteComputedDefaults(App, written);
@@ -239,11 +325,21 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("gridTitle");
-        QTest::newRow("caption and grid title") << "姓名" << "职工姓名" << "姓名|全称";
-        QTest::newRow("empty caption") << "编号" << "编号" << "编号";
-        QTest::newRow("KZM at the end") << "附件" << "附件KZM" << "附件扩展名";
-        QTest::newRow("KZM at the start") << "前缀" << "KZM前缀" << "KZM前缀";
-        QTest::newRow("no row") << " 无此字段 " << " 无此字段 " << "无此字段";
+        QTest::newRow("caption and grid title") << "姓名"
+                                                << "职工姓名"
+                                                << "姓名|全称";
+        QTest::newRow("empty caption") << "编号"
+                                       << "编号"
+                                       << "编号";
+        QTest::newRow("KZM at the end") << "附件"
+                                        << "附件KZM"
+                                        << "附件扩展名";
+        QTest::newRow("KZM at the start") << "前缀"
+                                          << "KZM前缀"
+                                          << "KZM前缀";
+        QTest::newRow("no row") << " 无此字段 "
+                                << " 无此字段 "
+                                << "无此字段";
     }
     void captions()
     {
@@ -337,12 +433,13 @@ private slots:
         db().execute(QStringLiteral("insert into 规格表 values ('A1', '台'), ('a1', '件'), ('长型号', '套')"));
         const LookupApp app{App, QStringLiteral("1")};
         QString text;
-        QVERIFY(LookupValueList(QStringLiteral("规格(型号),单位/部门"), QStringLiteral("规格表"), QString(), app, false, text));
+        QVERIFY(LookupValueList(QStringLiteral("规格(型号),单位/部门"), QStringLiteral("规格表"), QString(), app, false,
+                                text));
         QCOMPARE(text, QStringLiteral("A1    |台\r\n长型号|套"));
 
         // A condition that does not run is dropped; a source that does not open gives nothing.
-        QVERIFY(LookupValueList(QStringLiteral("规格(型号)"), QStringLiteral("规格表"), QStringLiteral("where 无此列=1"),
-                                app, false, text));
+        QVERIFY(LookupValueList(QStringLiteral("规格(型号)"), QStringLiteral("规格表"),
+                                QStringLiteral("where 无此列=1"), app, false, text));
         QCOMPARE(text, QStringLiteral("A1\r\n长型号"));
         text = QStringLiteral("old");
         QVERIFY(!LookupValueList(QStringLiteral("x"), QStringLiteral("无此表"), QString(), app, false, text));
@@ -378,11 +475,16 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("result");
-        QTest::newRow("department user") << 2 << "select * from t where deptid=1 Order by x" << "where '财务''处'=1";
-        QTest::newRow("manager with DEPTID") << 1 << "where 部门=DEPTID" << "";
-        QTest::newRow("administrator without DEPTID") << 0 << " where a=1 " << "where a=1";
-        QTest::newRow("no where") << 2 << "a=1" << "a=1";
-        QTest::newRow("blank") << 2 << "   " << "";
+        QTest::newRow("department user") << 2 << "select * from t where deptid=1 Order by x"
+                                         << "where '财务''处'=1";
+        QTest::newRow("manager with DEPTID") << 1 << "where 部门=DEPTID"
+                                             << "";
+        QTest::newRow("administrator without DEPTID") << 0 << " where a=1 "
+                                                      << "where a=1";
+        QTest::newRow("no where") << 2 << "a=1"
+                                  << "a=1";
+        QTest::newRow("blank") << 2 << "   "
+                               << "";
     }
     void userWhereClause()
     {
@@ -438,19 +540,45 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("digit");
         QTest::addColumn<QString>("mask");
-        QTest::newRow("thousands") << "123,456,789" << "2" << "###,###,###.00";
-        QTest::newRow("dollar first") << "$123,456,789" << "2" << "$###,###,###.00";
-        QTest::newRow("dollar last") << "123,456,789$" << "1" << "###,###,###.0$";
-        QTest::newRow("dollar first, lakh: no decimals") << "$12,34,56,789" << "2" << "$##,##,##,###";
-        QTest::newRow("dollar last, lakh") << "12,34,56,789$" << "2" << "##,##,##,###.00$";
-        QTest::newRow("yuan first: no decimals") << "￥123,456,789" << "2" << "￥###,###,###";
-        QTest::newRow("yuan last") << "123,456,789￥" << "3" << "###,###,###.000￥";
-        QTest::newRow("yuan first, lakh") << "￥12,34,56,789" << "2" << "￥##,##,##,###";
-        QTest::newRow("yuan last, lakh") << "12,34,56,789￥" << "2" << "##,##,##,###.00￥";
-        QTest::newRow("own mask") << "0.0%" << "2" << "0.0%";
-        QTest::newRow("none") << "" << "" << "#";
-        QTest::newRow("none, decimals") << " " << "2" << "#.00";
-        QTest::newRow("zero decimals") << "123,456,789" << "0" << "###,###,###";
+        QTest::newRow("thousands") << "123,456,789"
+                                   << "2"
+                                   << "###,###,###.00";
+        QTest::newRow("dollar first") << "$123,456,789"
+                                      << "2"
+                                      << "$###,###,###.00";
+        QTest::newRow("dollar last") << "123,456,789$"
+                                     << "1"
+                                     << "###,###,###.0$";
+        QTest::newRow("dollar first, lakh: no decimals") << "$12,34,56,789"
+                                                         << "2"
+                                                         << "$##,##,##,###";
+        QTest::newRow("dollar last, lakh") << "12,34,56,789$"
+                                           << "2"
+                                           << "##,##,##,###.00$";
+        QTest::newRow("yuan first: no decimals") << "￥123,456,789"
+                                                 << "2"
+                                                 << "￥###,###,###";
+        QTest::newRow("yuan last") << "123,456,789￥"
+                                   << "3"
+                                   << "###,###,###.000￥";
+        QTest::newRow("yuan first, lakh") << "￥12,34,56,789"
+                                          << "2"
+                                          << "￥##,##,##,###";
+        QTest::newRow("yuan last, lakh") << "12,34,56,789￥"
+                                         << "2"
+                                         << "##,##,##,###.00￥";
+        QTest::newRow("own mask") << "0.0%"
+                                  << "2"
+                                  << "0.0%";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "#";
+        QTest::newRow("none, decimals") << " "
+                                        << "2"
+                                        << "#.00";
+        QTest::newRow("zero decimals") << "123,456,789"
+                                       << "0"
+                                       << "###,###,###";
     }
     void displayMask()
     {
@@ -466,7 +594,8 @@ private slots:
         db().execute(QStringLiteral("insert into 工资表 values ('a', 1234567.5, 1234567, 0, 0)"));
         zel::db::Query q(&db());
         q.setSql(QStringLiteral("select * from 工资表"));
-        q.addCalculatedField(QStringLiteral("计算"), [](zel::db::Field&) { return QString(); }, zel::db::FieldType::Float);
+        q.addCalculatedField(
+            QStringLiteral("计算"), [](zel::db::Field&) { return QString(); }, zel::db::FieldType::Float);
         q.open();
         ApplyDisplayFormats(&q, App);
         QCOMPARE(q.fieldByName(QStringLiteral("工资"))->displayText(), QStringLiteral("$1,234,567.50"));
@@ -574,7 +703,8 @@ private slots:
     {
         db().execute(QStringLiteral("create table 备忘 (id integer, 内容 memo, 数据 longbinary)"));
         db().execute(QStringLiteral("insert into 备忘 values (1, :a, :b), (2, '普通文字', null)"),
-                     {{"a", QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 宋体;}}\\f0 第一行\\par \\'b5\\'da二行\\par}")},
+                     {{"a",
+                       QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 宋体;}}\\f0 第一行\\par \\'b5\\'da二行\\par}")},
                       {"b", QByteArray("{\\rtf1 \\'d6\\'d0}")}});
         zel::db::Query q(&db());
         q.setSql(QStringLiteral("select * from 备忘 order by id"));

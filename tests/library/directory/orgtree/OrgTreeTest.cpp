@@ -8,10 +8,10 @@
 #include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
 
+#include "library/core/Session.h"
+#include "platform/db/NativeHandle.h"
 #include <QStandardItemModel>
 #include <QTest>
-#include "platform/db/NativeHandle.h"
-#include "library/core/Session.h"
 
 #include <sqlite3.h>
 
@@ -37,10 +37,11 @@ void buildOrganisation(zel::db::Connection& db)
         db.execute(QStringLiteral("insert into usys_org (Parent, child, NAME, orderid) values (:p, :c, :n, :o)"),
                    {{"p", n[0]}, {"c", n[1]}, {"n", n[2]}, {"o", n[3].toInt()}});
     for (const char* level : {"部门", "二级部门", "三级部门"})
-        db.execute(QStringLiteral("insert into usys_orginfo (字段名称) values (:f)"), {{"f", QString::fromUtf8(level)}});
+        db.execute(QStringLiteral("insert into usys_orginfo (字段名称) values (:f)"),
+                   {{"f", QString::fromUtf8(level)}});
     const QList<QStringList> users{
-        {"deep", "2", "111"}, {"middle", "2", "11"}, {"nopid", "2", ""}, {"lost", "2", "999"},
-        {"looped", "2", "7"}, {"boss", "0", "11"},
+        {"deep", "2", "111"}, {"middle", "2", "11"}, {"nopid", "2", ""},
+        {"lost", "2", "999"}, {"looped", "2", "7"},  {"boss", "0", "11"},
     };
     for (const QStringList& u : users)
         db.execute(QStringLiteral("insert into usys_users (uid, ulevel, pid) values (:u, :l, :p)"),
@@ -134,21 +135,37 @@ private slots:
 
         const QStringList levels{"部门", "二级部门", "三级部门"};
         const QStringList deep{"机构名称", "财务处", "会计科"};
-        QTest::newRow("three levels")
-            << "deep" << "人员档案" << "t3"
-            << "(部门='机构名称'\r\n and 二级部门='财务处'\r\n and 三级部门='会计科'\r\n)" << deep << levels;
+        QTest::newRow("three levels") << "deep"
+                                      << "人员档案"
+                                      << "t3"
+                                      << "(部门='机构名称'\r\n and 二级部门='财务处'\r\n and 三级部门='会计科'\r\n)"
+                                      << deep << levels;
         QTest::newRow("user two levels deep")
-            << "middle" << "人员档案" << "t3" << "(部门='机构名称'\r\n and 二级部门='财务处'\r\n)"
-            << QStringList{"机构名称", "财务处"} << levels;
-        QTest::newRow("table lacks the second level")
-            << "deep" << "人员档案" << "t1" << "(部门='机构名称'\r\n)" << deep << levels;
-        QTest::newRow("table lacks the first level") << "deep" << "人员档案" << "t2" << "" << deep << levels;
-        QTest::newRow("user without department") << "nopid" << "人员档案" << "t3" << "" << QStringList{} << levels;
-        QTest::newRow("single management level")
-            << "deep" << "遗属精简人员" << "tm" << "(管理部门='机构名称'\r\n)" << deep << QStringList{"管理部门"};
+            << "middle"
+            << "人员档案"
+            << "t3"
+            << "(部门='机构名称'\r\n and 二级部门='财务处'\r\n)" << QStringList{"机构名称", "财务处"} << levels;
+        QTest::newRow("table lacks the second level") << "deep"
+                                                      << "人员档案"
+                                                      << "t1"
+                                                      << "(部门='机构名称'\r\n)" << deep << levels;
+        QTest::newRow("table lacks the first level") << "deep"
+                                                     << "人员档案"
+                                                     << "t2"
+                                                     << "" << deep << levels;
+        QTest::newRow("user without department") << "nopid"
+                                                 << "人员档案"
+                                                 << "t3"
+                                                 << "" << QStringList{} << levels;
+        QTest::newRow("single management level") << "deep"
+                                                 << "遗属精简人员"
+                                                 << "tm"
+                                                 << "(管理部门='机构名称'\r\n)" << deep << QStringList{"管理部门"};
         QTest::newRow("other single-level application")
-            << "middle" << "二线离休干部" << "tm" << "(管理部门='机构名称'\r\n)" << QStringList{"机构名称", "财务处"}
-            << QStringList{"管理部门"};
+            << "middle"
+            << "二线离休干部"
+            << "tm"
+            << "(管理部门='机构名称'\r\n)" << QStringList{"机构名称", "财务处"} << QStringList{"管理部门"};
     }
     void deptFilter()
     {
@@ -185,7 +202,8 @@ private slots:
         BuildDeptFilter(QString(), QStringLiteral("t3"), filter);
 
         zel::db::Query sql(&lib->db());
-        sql.setSql(QStringLiteral("select 名称 from t3 where ") + filter + QStringLiteral(" and (名称='a' or 名称='c')"));
+        sql.setSql(QStringLiteral("select 名称 from t3 where ") + filter
+                   + QStringLiteral(" and (名称='a' or 名称='c')"));
         sql.open();
         QCOMPARE(sql.recordCount(), 1);
         QCOMPARE(sql.fieldByName(QStringLiteral("名称"))->asString(), QStringLiteral("a"));
@@ -248,27 +266,33 @@ private slots:
             zel::TDModule* module;
             ~Back() { DModule = module; }
         } back{previous};
-        module.ADOConnection->open(QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
-                                       .arg(server.host())
-                                       .arg(server.port())
-                                       .arg(server.database(), server.user()));
+        module.ADOConnection->open(
+            QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+                .arg(server.host())
+                .arg(server.port())
+                .arg(server.database(), server.user()));
         module.ADOConnection->execute(QStringLiteral("create table 人员档案 (姓名 varchar(20), 部门 varchar(20))"));
         QVERIFY(DetectDeptLevels(QStringLiteral("人员档案")));
         QCOMPARE(session().OrgLevelCount, 1);
         QVERIFY(!ColumnSelectable(QStringLiteral("人员档案"), QStringLiteral("部门,二级部门")));
         QVERIFY(ColumnSelectable(QStringLiteral("人员档案"), QStringLiteral("姓名,部门")));
         const QString log = QString::fromUtf8(server.log());
-        QVERIFY2(!log.contains(QStringLiteral("二级部门")) && !log.contains(QStringLiteral("三级部门")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("二级部门")) && !log.contains(QStringLiteral("三级部门")),
+                 qPrintable(log));
     }
 
     void userOrgCode_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("code");
-        QTest::newRow("department user") << "middle" << "11";
-        QTest::newRow("administrator with department") << "boss" << "00";
-        QTest::newRow("no department") << "nopid" << "00";
-        QTest::newRow("unknown user") << "nobody" << "00";
+        QTest::newRow("department user") << "middle"
+                                         << "11";
+        QTest::newRow("administrator with department") << "boss"
+                                                       << "00";
+        QTest::newRow("no department") << "nopid"
+                                       << "00";
+        QTest::newRow("unknown user") << "nobody"
+                                      << "00";
     }
     void userOrgCode()
     {
@@ -286,15 +310,24 @@ private slots:
         QTest::addColumn<QString>("tree");
         // Two top-level departments, in orderid order (装备处 was added after 财务处 but sorts
         // first once its orderid is lowered), each with children and one with a grandchild.
-        QTest::newRow("three: any depth") << 3 << "1" << "装备处(器材科),财务处(会计科(档案组))";
-        QTest::newRow("two: direct children only") << 2 << "1" << "装备处(器材科),财务处(会计科)";
-        QTest::newRow("one: no children") << 1 << "1" << "装备处,财务处";
-        QTest::newRow("none: no children") << 0 << "1" << "装备处,财务处";
-        QTest::newRow("from the root") << 3 << "00" << "机构名称(装备处(器材科),财务处(会计科(档案组)))";
-        QTest::newRow("loop is not expanded twice") << 3 << "7" << "乙(甲)";
-        QTest::newRow("own parent") << 3 << "5" << "丙";
-        QTest::newRow("leaf") << 3 << "111" << "档案组";
-        QTest::newRow("unknown code") << 3 << "42" << "";
+        QTest::newRow("three: any depth") << 3 << "1"
+                                          << "装备处(器材科),财务处(会计科(档案组))";
+        QTest::newRow("two: direct children only") << 2 << "1"
+                                                   << "装备处(器材科),财务处(会计科)";
+        QTest::newRow("one: no children") << 1 << "1"
+                                          << "装备处,财务处";
+        QTest::newRow("none: no children") << 0 << "1"
+                                           << "装备处,财务处";
+        QTest::newRow("from the root") << 3 << "00"
+                                       << "机构名称(装备处(器材科),财务处(会计科(档案组)))";
+        QTest::newRow("loop is not expanded twice") << 3 << "7"
+                                                    << "乙(甲)";
+        QTest::newRow("own parent") << 3 << "5"
+                                    << "丙";
+        QTest::newRow("leaf") << 3 << "111"
+                              << "档案组";
+        QTest::newRow("unknown code") << 3 << "42"
+                                      << "";
     }
     void orgTree()
     {
@@ -314,7 +347,8 @@ private slots:
         if (top->rowCount() > 0) {
             const QStandardItem* first = top->child(0);
             QCOMPARE(first->data(OrgIdRole).toLongLong(),
-                     lib->db().scalar(QStringLiteral("select ID from usys_org where NAME=:n"), {{"n", first->text()}})
+                     lib->db()
+                         .scalar(QStringLiteral("select ID from usys_org where NAME=:n"), {{"n", first->text()}})
                          .toLongLong());
             QCOMPARE(first->data(OrgImageRole).toInt(), 0);
             QCOMPARE(first->data(OrgSelectedImageRole).toInt(), 1);
@@ -354,7 +388,8 @@ private slots:
         db.execute(QStringLiteral("update usys_org set orderid=0"));
         db.execute(QStringLiteral("update usys_org set bmid='x' where child='112'"));
         AssignDeptCodes();
-        QCOMPARE(db.scalar(QStringLiteral("select bmid from usys_org where child='112'")).toString(), QStringLiteral("x"));
+        QCOMPARE(db.scalar(QStringLiteral("select bmid from usys_org where child='112'")).toString(),
+                 QStringLiteral("x"));
 
         db.execute(QStringLiteral("update usys_org set bmid='05' where child='112'"));
         NextDeptCode(next);
@@ -376,8 +411,9 @@ private slots:
     {
         auto& db = lib->db();
         sqlite3* handle = zel::db::nativeHandle(db);
-        QCOMPARE(sqlite3_exec(handle, "create trigger refuse before update on usys_org "
-                                      "begin select raise(abort, 'refused'); end",
+        QCOMPARE(sqlite3_exec(handle,
+                              "create trigger refuse before update on usys_org "
+                              "begin select raise(abort, 'refused'); end",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         AssignDeptCodes();

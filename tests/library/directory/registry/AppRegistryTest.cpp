@@ -10,9 +10,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
-#include <QTest>
-#include "platform/db/NativeHandle.h"
 #include "library/core/Session.h"
+#include "platform/db/NativeHandle.h"
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -37,16 +37,17 @@ void insert(const QString& table, const Params& values)
         columns << column;
         names << QLatin1Char(':') + column;
     }
-    library().execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), names.join(u',')),
-                 values);
+    library().execute(
+        QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), names.join(u',')), values);
 }
 
 void addApp(int id, const QString& title, const QString& parent, const QString& child)
 {
-    insert(QStringLiteral("usys_system"), {{QStringLiteral("id"), id},
-                                           {QStringLiteral("AppTitle"), title},
-                                           {QStringLiteral("parent"), parent},
-                                           {QStringLiteral("child"), child}});
+    insert(QStringLiteral("usys_system"),
+           {{QStringLiteral("id"), id},
+            {QStringLiteral("AppTitle"), title},
+            {QStringLiteral("parent"), parent},
+            {QStringLiteral("child"), child}});
 }
 
 QString column(int id, const QString& name)
@@ -223,7 +224,8 @@ private slots:
         QCOMPARE(MaxSystemId(), 0);
         QCOMPARE(NextInformId(), 1);
         buildTree();
-        insert(QStringLiteral("usys_inform"), {{QStringLiteral("ID"), 7}, {QStringLiteral("Title"), QStringLiteral("通知")}});
+        insert(QStringLiteral("usys_inform"),
+               {{QStringLiteral("ID"), 7}, {QStringLiteral("Title"), QStringLiteral("通知")}});
         QCOMPARE(NextAppId(), 5);
         QCOMPARE(MaxSystemId(), 4);
         QCOMPARE(NextInformId(), 8);
@@ -235,15 +237,19 @@ private slots:
         const QString oldTitle = QStringLiteral("设备台帐");
         const QString newTitle = QStringLiteral("设备台帐'2024"); // a quote must reach the rows as it is
         for (const QString& t : {oldTitle, oldTitle, QStringLiteral("设备台帐A")})
-            insert(QStringLiteral("usys_dict"), {{QStringLiteral("TableName"), t}, {QStringLiteral("EField"), QStringLiteral("f")}});
+            insert(QStringLiteral("usys_dict"),
+                   {{QStringLiteral("TableName"), t}, {QStringLiteral("EField"), QStringLiteral("f")}});
         insert(QStringLiteral("usys_dict"), {{QStringLiteral("EField"), QStringLiteral("公共")}}); // public attribute
         for (const QString& table : {QStringLiteral("usys_dotab"), QStringLiteral("usys_xlstab")}) {
-            insert(table, {{QStringLiteral("AppName"), oldTitle}, {QStringLiteral("TableName"), QStringLiteral("sbtz")}});
-            insert(table, {{QStringLiteral("AppName"), QStringLiteral("人事")}, {QStringLiteral("TableName"), oldTitle}});
+            insert(table,
+                   {{QStringLiteral("AppName"), oldTitle}, {QStringLiteral("TableName"), QStringLiteral("sbtz")}});
+            insert(table,
+                   {{QStringLiteral("AppName"), QStringLiteral("人事")}, {QStringLiteral("TableName"), oldTitle}});
         }
-        insert(QStringLiteral("usys_displist"), {{QStringLiteral("Appid"), 3},
-                                                 {QStringLiteral("UserID"), QStringLiteral("zhang")},
-                                                 {QStringLiteral("browseRight"), -1}});
+        insert(QStringLiteral("usys_displist"),
+               {{QStringLiteral("Appid"), 3},
+                {QStringLiteral("UserID"), QStringLiteral("zhang")},
+                {QStringLiteral("browseRight"), -1}});
 
         RenameApplication(3, newTitle);
         RenameTableNameRefs(QStringLiteral("usys_dict"), oldTitle, newTitle);
@@ -271,7 +277,8 @@ private slots:
 
     void renameApplicationFile()
     {
-        InsertProgramEntry(QStringLiteral("calc.exe"), QStringLiteral("计算器"), QStringLiteral("0"), QStringLiteral("1"));
+        InsertProgramEntry(QStringLiteral("calc.exe"), QStringLiteral("计算器"), QStringLiteral("0"),
+                           QStringLiteral("1"));
         RenameApplicationFile(1, QStringLiteral("记事本"), QStringLiteral("notepad.exe"));
         QCOMPARE(column(1, QStringLiteral("AppTitle")), QStringLiteral("记事本"));
         QCOMPARE(column(1, QStringLiteral("ExeFileName")), QStringLiteral("notepad.exe"));
@@ -340,7 +347,8 @@ private slots:
     void deleteApplication()
     {
         buildTree();
-        insert(QStringLiteral("usys_displist"), {{QStringLiteral("Appid"), 2}, {QStringLiteral("UserID"), QStringLiteral("zhang")}});
+        insert(QStringLiteral("usys_displist"),
+               {{QStringLiteral("Appid"), 2}, {QStringLiteral("UserID"), QStringLiteral("zhang")}});
         DeleteApplication(2);
         QCOMPARE(count(QStringLiteral("select count(*) from usys_system where id=2")), 0);
         QCOMPARE(count(QStringLiteral("select count(*) from usys_system")), 3);

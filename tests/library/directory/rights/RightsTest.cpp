@@ -3,11 +3,11 @@
 
 #include "../../LibraryFixture.h"
 
+#include "library/core/Session.h"
 #include "library/directory/AppRegistry.h"
 #include "library/directory/Rights.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
-#include "library/core/Session.h"
 
 #include <QTest>
 
@@ -46,25 +46,35 @@ void addRightsRow(int appId, const QString& user, const QVariantList& v)
     DModule->ADOConnection->execute(
         QStringLiteral("insert into usys_displist (Appid, UserID, browseRight, updateRight, addRight, deleteRight, "
                        "printRight, exportRight) values (:a, :u, :b, :up, :ad, :d, :p, :e)"),
-        Params{{QStringLiteral("a"), appId}, {QStringLiteral("u"), user}, {QStringLiteral("b"), v[0]},
-               {QStringLiteral("up"), v[1]}, {QStringLiteral("ad"), v[2]}, {QStringLiteral("d"), v[3]},
-               {QStringLiteral("p"), v[4]}, {QStringLiteral("e"), v[5]}});
+        Params{{QStringLiteral("a"), appId},
+               {QStringLiteral("u"), user},
+               {QStringLiteral("b"), v[0]},
+               {QStringLiteral("up"), v[1]},
+               {QStringLiteral("ad"), v[2]},
+               {QStringLiteral("d"), v[3]},
+               {QStringLiteral("p"), v[4]},
+               {QStringLiteral("e"), v[5]}});
 }
 
 void addFieldRow(const QString& user, int tableId, const QString& field, const QVariant& write, const QVariant& read)
 {
-    DModule->ADOConnection->execute(
-        QStringLiteral("insert into usys_dispfield (Uid, TableID, FieldName, WriteRight, ReadRight) "
-                       "values (:u, :t, :f, :w, :r)"),
-        Params{{QStringLiteral("u"), user}, {QStringLiteral("t"), tableId}, {QStringLiteral("f"), field},
-               {QStringLiteral("w"), write}, {QStringLiteral("r"), read}});
+    DModule->ADOConnection->execute(QStringLiteral(
+                                        "insert into usys_dispfield (Uid, TableID, FieldName, WriteRight, ReadRight) "
+                                        "values (:u, :t, :f, :w, :r)"),
+                                    Params{{QStringLiteral("u"), user},
+                                           {QStringLiteral("t"), tableId},
+                                           {QStringLiteral("f"), field},
+                                           {QStringLiteral("w"), write},
+                                           {QStringLiteral("r"), read}});
 }
 
 void addApp(int id, const QString& title, const QString& owner, const QVariant& shareFlag)
 {
     DModule->ADOConnection->execute(
         QStringLiteral("insert into usys_system (id, AppTitle, Owner, ShareFlag) values (:id, :t, :o, :s)"),
-        Params{{QStringLiteral("id"), id}, {QStringLiteral("t"), title}, {QStringLiteral("o"), owner},
+        Params{{QStringLiteral("id"), id},
+               {QStringLiteral("t"), title},
+               {QStringLiteral("o"), owner},
                {QStringLiteral("s"), shareFlag}});
 }
 
@@ -100,14 +110,12 @@ private slots:
         // Jet stores True as -1, SQL Server as 1.
         QTest::newRow("every right") << QVariantList{-1, -1, -1, -1, -1, -1} << false
                                      << "add delete browse update print export";
-        QTest::newRow("each right from its column")
-            << QVariantList{-1, 0, 1, 0, 0, -1} << false << "add browse export";
-        QTest::newRow("null rights read as False") << QVariantList{null, -1, null, null, null, null} << false
-                                                   << "update";
-        QTest::newRow("row of a shared application decides")
-            << QVariantList{-1, 0, 0, 0, 0, 0} << true << "browse";
-        QTest::newRow("no row, shared: every right") << QVariantList{} << true
-                                                     << "add delete browse update print export";
+        QTest::newRow("each right from its column") << QVariantList{-1, 0, 1, 0, 0, -1} << false << "add browse export";
+        QTest::newRow("null rights read as False")
+            << QVariantList{null, -1, null, null, null, null} << false << "update";
+        QTest::newRow("row of a shared application decides") << QVariantList{-1, 0, 0, 0, 0, 0} << true << "browse";
+        QTest::newRow("no row, shared: every right")
+            << QVariantList{} << true << "add delete browse update print export";
         QTest::newRow("no row, not shared: record unchanged") << QVariantList{} << false << "print";
     }
     void applicationRights()
@@ -126,8 +134,7 @@ private slots:
         GetApplicationRights(QStringLiteral("1"), shared, rights);
         QCOMPARE(granted(rights), expected);
         // No repair of the table for a null: the rows are as they were.
-        QCOMPARE(lib->db().scalar(QStringLiteral("select count(*) from usys_displist")).toInt(),
-                 row.isEmpty() ? 2 : 3);
+        QCOMPARE(lib->db().scalar(QStringLiteral("select count(*) from usys_displist")).toInt(), row.isEmpty() ? 2 : 3);
     }
 
     void rightsTableCreatedWhenMissing()
@@ -202,7 +209,7 @@ private slots:
 
     void fieldRights_data()
     {
-        QTest::addColumn<QString>("user");    // whose row is stored; empty: none
+        QTest::addColumn<QString>("user"); // whose row is stored; empty: none
         QTest::addColumn<int>("tableId");
         QTest::addColumn<QVariant>("write");
         QTest::addColumn<QVariant>("read");
@@ -250,8 +257,8 @@ private slots:
         QTest::addColumn<bool>("oracle");
         QTest::addColumn<QString>("sql");
 
-        const QString plain = QStringLiteral(
-            "Select WriteRight FROM  usys_dispField where uId=:hostUid and Tableid=:hostTableID and FieldName=:HostFieldName");
+        const QString plain = QStringLiteral("Select WriteRight FROM  usys_dispField where uId=:hostUid and "
+                                             "Tableid=:hostTableID and FieldName=:HostFieldName");
         QTest::newRow("Jet") << false << false << plain;
         QTest::newRow("SQL Server") << true << false << plain;
         QTest::newRow("Oracle") << false << true

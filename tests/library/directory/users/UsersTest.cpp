@@ -5,8 +5,8 @@
 
 #include "library/core/Session.h"
 #include "library/core/Settings.h"
-#include "library/store/SystemTables.h"
 #include "library/directory/Users.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
@@ -58,7 +58,9 @@ public:
     void addUser(const QString& id, const QVariant& pwd, const QString& level, const QString& name = {},
                  const QString& group = {}, const QString& state = QStringLiteral("正常"))
     {
-        const QVariant stored = pwd.typeId() == QMetaType::QByteArray ? PasswordColumnValue(pwd.toByteArray(), db().kind()) : pwd;
+        const QVariant stored = pwd.typeId() == QMetaType::QByteArray
+            ? PasswordColumnValue(pwd.toByteArray(), db().kind())
+            : pwd;
         db().execute(QStringLiteral("insert into usys_users(uid,pwd,ulevel,username,ugroup,state) "
                                     "values(:id,:pwd,:level,:name,:grp,:state)"),
                      {{QStringLiteral("id"), id},
@@ -140,7 +142,9 @@ void UsersTest::passwordForms_data()
     QTest::newRow("chinese and digits") << QStringLiteral("密码123") << hex("3e573d66acadae") << hex("c2dec1ef343434");
     // 皡 is B0 85: 0x85 + 123 is 256, a NUL byte in the shift form.
     QTest::newRow("shift gives NUL") << QStringLiteral("皡") << hex("2b00") << hex("b187");
-    QTest::newRow("xor gives NUL") << QStringLiteral("\x01" "a") << hex("7cdc") << hex("0063");
+    QTest::newRow("xor gives NUL") << QStringLiteral("\x01"
+                                                     "a")
+                                   << hex("7cdc") << hex("0063");
 }
 
 void UsersTest::passwordForms()
@@ -170,7 +174,8 @@ void UsersTest::everyByteRoundTripsInTheLibrary()
 
     // An empty form stays the empty text, which older statements look for.
     lib.addUser(QStringLiteral("empty"), QByteArray(), QStringLiteral("2"));
-    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from usys_users where uid='empty' and pwd=''")).toInt(), 1);
+    QCOMPARE(lib.db().scalar(QStringLiteral("select count(*) from usys_users where uid='empty' and pwd=''")).toInt(),
+             1);
 }
 
 void UsersTest::everyByteRoundTripsInIniFiles()
@@ -218,24 +223,54 @@ void UsersTest::checkLogin_data()
     QTest::addColumn<QString>("group");
 
     const QString pw = QStringLiteral("密码1");
-    QTest::newRow("shift form") << "zhang" << pw << true << 1 << "张三" << "办公室";
-    QTest::newRow("xor form, id as name") << "li" << pw << true << 2 << "li" << "";
-    QTest::newRow("wrong password") << "zhang" << QStringLiteral("密码2") << false << 0 << "" << "";
-    QTest::newRow("password prefix") << "zhang" << QStringLiteral("密码") << false << 0 << "" << "";
-    QTest::newRow("id in other case") << "ZHANG" << pw << false << 0 << "" << "";
-    QTest::newRow("admin in other case") << "ADMIN" << "" << false << 0 << "" << "";
-    QTest::newRow("empty stored text") << "admin" << "" << true << 0 << "admin" << "";
-    QTest::newRow("empty stored text, password typed") << "admin" << "x" << false << 0 << "" << "";
-    QTest::newRow("null stored") << "wang" << "" << true << 2 << "wang" << "";
-    QTest::newRow("null stored, password typed") << "wang" << "x" << false << 0 << "" << "";
-    QTest::newRow("inactive user") << "zhao" << "x" << false << 0 << "" << "";
-    QTest::newRow("empty id") << "" << "" << false << 0 << "" << "";
-    QTest::newRow("unknown id") << "nobody" << "" << false << 0 << "" << "";
-    QTest::newRow("old text row") << "old" << "ab" << true << 2 << "old" << "";
-    QTest::newRow("old text row, other case") << "old" << "AB" << false << 0 << "" << "";
-    QTest::newRow("form with NUL") << "nul" << QStringLiteral("皡") << true << 2 << "nul" << "";
-    QTest::newRow("form with NUL, empty typed") << "nul" << "" << false << 0 << "" << "";
-    QTest::newRow("level no number") << "odd" << "p" << true << 2 << "odd" << "";
+    QTest::newRow("shift form") << "zhang" << pw << true << 1 << "张三"
+                                << "办公室";
+    QTest::newRow("xor form, id as name") << "li" << pw << true << 2 << "li"
+                                          << "";
+    QTest::newRow("wrong password") << "zhang" << QStringLiteral("密码2") << false << 0 << ""
+                                    << "";
+    QTest::newRow("password prefix") << "zhang" << QStringLiteral("密码") << false << 0 << ""
+                                     << "";
+    QTest::newRow("id in other case") << "ZHANG" << pw << false << 0 << ""
+                                      << "";
+    QTest::newRow("admin in other case") << "ADMIN"
+                                         << "" << false << 0 << ""
+                                         << "";
+    QTest::newRow("empty stored text") << "admin"
+                                       << "" << true << 0 << "admin"
+                                       << "";
+    QTest::newRow("empty stored text, password typed") << "admin"
+                                                       << "x" << false << 0 << ""
+                                                       << "";
+    QTest::newRow("null stored") << "wang"
+                                 << "" << true << 2 << "wang"
+                                 << "";
+    QTest::newRow("null stored, password typed") << "wang"
+                                                 << "x" << false << 0 << ""
+                                                 << "";
+    QTest::newRow("inactive user") << "zhao"
+                                   << "x" << false << 0 << ""
+                                   << "";
+    QTest::newRow("empty id") << ""
+                              << "" << false << 0 << ""
+                              << "";
+    QTest::newRow("unknown id") << "nobody"
+                                << "" << false << 0 << ""
+                                << "";
+    QTest::newRow("old text row") << "old"
+                                  << "ab" << true << 2 << "old"
+                                  << "";
+    QTest::newRow("old text row, other case") << "old"
+                                              << "AB" << false << 0 << ""
+                                              << "";
+    QTest::newRow("form with NUL") << "nul" << QStringLiteral("皡") << true << 2 << "nul"
+                                   << "";
+    QTest::newRow("form with NUL, empty typed") << "nul"
+                                                << "" << false << 0 << ""
+                                                << "";
+    QTest::newRow("level no number") << "odd"
+                                     << "p" << true << 2 << "odd"
+                                     << "";
 }
 
 void UsersTest::checkLogin()
@@ -270,7 +305,8 @@ void UsersTest::checkLoginUpgradesOldUsersTable()
     LibraryFixture lib;
     CreateSystemTables();
     lib.db().execute(QStringLiteral("insert into usys_users(uid,pwd,ulevel) values('user',:pwd,'1')"),
-                     {{QStringLiteral("pwd"), PasswordColumnValue(EncodePasswordShift(QStringLiteral("u")), lib.db().kind())}});
+                     {{QStringLiteral("pwd"),
+                       PasswordColumnValue(EncodePasswordShift(QStringLiteral("u")), lib.db().kind())}});
     QVERIFY(!lib.db().columnExists(QStringLiteral("usys_users"), QStringLiteral("state")));
 
     QVERIFY(CheckLogin(QStringLiteral("user"), QStringLiteral("u")));
@@ -325,8 +361,9 @@ void UsersTest::userExistsAndActiveIds()
     QVERIFY(UserExists(QStringLiteral("zhao"))); // inactive users exist too
     QVERIFY(!UserExists(QStringLiteral("nobody")));
     QCOMPARE(GetActiveUserIds(),
-             (QStringList{QStringLiteral("admin"), QStringLiteral("zhang"), QStringLiteral("li"), QStringLiteral("wang"),
-                          QStringLiteral("old"), QStringLiteral("nul"), QStringLiteral("odd")}));
+             (QStringList{QStringLiteral("admin"), QStringLiteral("zhang"), QStringLiteral("li"),
+                          QStringLiteral("wang"), QStringLiteral("old"), QStringLiteral("nul"),
+                          QStringLiteral("odd")}));
 }
 
 void UsersTest::onlineRows()
@@ -347,7 +384,8 @@ void UsersTest::onlineRows()
 
     MarkUserOffline();
     QCOMPARE(value("在线情况").toBool(), false);
-    QVERIFY(QDateTime::fromString(value("最后一次在线时间").toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+    QVERIFY(
+        QDateTime::fromString(value("最后一次在线时间").toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
 
     MarkUserOnline();
     QCOMPARE(value("登录次数").toInt(), 2);

@@ -4,10 +4,10 @@
 
 #include "../../LibraryFixture.h"
 
-#include "library/maintenance/LibraryExchange.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/maintenance/LibraryExchange.h"
+#include "library/maintenance/LibraryFiles.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "support/RecordedMessages.h"
@@ -82,7 +82,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         QTest::newRow("not a database") << QByteArray("hello") << QStringLiteral("无效的数据库格式，请确认!");
-        QTest::newRow("a database without system tables") << QByteArray() << QStringLiteral("无效的数据库格式，请确认!");
+        QTest::newRow("a database without system tables")
+            << QByteArray() << QStringLiteral("无效的数据库格式，请确认!");
         QTest::newRow("missing") << QByteArray("-") << QStringLiteral("无效的数据库格式，请确认!");
     }
     void restoreRefused()

@@ -3,10 +3,10 @@
 
 #include "../../LibraryFixture.h"
 
-#include "library/store/FileUtils.h"
-#include "library/maintenance/LibraryFiles.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
+#include "library/maintenance/LibraryFiles.h"
+#include "library/store/FileUtils.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 
@@ -79,11 +79,16 @@ void LibraryFilesTest::backupName_data()
 {
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("relative") << "data/vobn.zel" << "vobn1903031405.zel";
-    QTest::newRow("stored separators") << "data\\vobn.zel" << "vobn1903031405.zel";
-    QTest::newRow("absolute") << "/srv/库/人事.ZEL" << "人事1903031405.ZEL";
-    QTest::newRow("extension twice") << "a.zel.zel" << "a.zel1903031405.zel";
-    QTest::newRow("no extension") << "/tmp/lib" << "lib1903031405";
+    QTest::newRow("relative") << "data/vobn.zel"
+                              << "vobn1903031405.zel";
+    QTest::newRow("stored separators") << "data\\vobn.zel"
+                                       << "vobn1903031405.zel";
+    QTest::newRow("absolute") << "/srv/库/人事.ZEL"
+                              << "人事1903031405.ZEL";
+    QTest::newRow("extension twice") << "a.zel.zel"
+                                     << "a.zel1903031405.zel";
+    QTest::newRow("no extension") << "/tmp/lib"
+                                  << "lib1903031405";
 }
 
 void LibraryFilesTest::backupName()
@@ -131,8 +136,9 @@ void LibraryFilesTest::backupToFolder()
     QVERIFY(entries[0].startsWith(QStringLiteral("test")));
     QVERIFY(entries[0].endsWith(QStringLiteral(".zel")));
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].text, QStringLiteral("数据库文件") + ProgramDir + QStringLiteral("backup/") + entries[0]
-                                   + QStringLiteral("备份成功！"));
+    QCOMPARE(messages[0].text,
+             QStringLiteral("数据库文件") + ProgramDir + QStringLiteral("backup/") + entries[0]
+                 + QStringLiteral("备份成功！"));
 
     // The copy is a library with the same rows.
     zel::db::Connection copy;
@@ -144,8 +150,9 @@ void LibraryFilesTest::backupToFolder()
     // minute turned in between, when it makes a second, equally valid copy).
     const bool second = BackupLibraryToFolder();
     if (!second) {
-        QCOMPARE(messages.last().text, QStringLiteral("数据库文件") + ProgramDir + QStringLiteral("backup/")
-                                           + entries[0] + QStringLiteral("已经存在！"));
+        QCOMPARE(messages.last().text,
+                 QStringLiteral("数据库文件") + ProgramDir + QStringLiteral("backup/") + entries[0]
+                     + QStringLiteral("已经存在！"));
         QCOMPARE(backupFolderEntries().size(), 1);
     }
 
@@ -256,9 +263,12 @@ void LibraryFilesTest::newLibraryRefused_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("message");
     QTest::newRow("cancelled") << QString() << QString();
-    QTest::newRow("existing file") << "old.ZEL" << "数据库资源文件已经存在，请选择其他文件名!";
-    QTest::newRow("existing without extension") << "old" << "数据库资源文件已经存在，请选择其他文件名!";
-    QTest::newRow("no such folder") << "nowhere/new.zel" << "数据库资源库文件文件创建失败!";
+    QTest::newRow("existing file") << "old.ZEL"
+                                   << "数据库资源文件已经存在，请选择其他文件名!";
+    QTest::newRow("existing without extension") << "old"
+                                                << "数据库资源文件已经存在，请选择其他文件名!";
+    QTest::newRow("no such folder") << "nowhere/new.zel"
+                                    << "数据库资源库文件文件创建失败!";
 }
 
 void LibraryFilesTest::newLibraryRefused()

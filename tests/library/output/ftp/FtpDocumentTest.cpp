@@ -60,7 +60,7 @@ public:
             args << folder;
         // The Debian package serves the system's Python.
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                : QStringLiteral("python3");
+                                                                                 : QStringLiteral("python3");
         process_.start(python, args);
         if (process_.waitForStarted(10000) && process_.waitForReadyRead(20000))
             port_ = QString::fromLatin1(process_.readLine()).trimmed();
@@ -154,9 +154,18 @@ void FtpDocumentTest::failuresLeaveNoFile_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing file") << "无此文件.doc" << "secret" << "" << "没有该文件";
-    QTest::newRow("refused login") << "a.doc" << "wrong" << "" << "拒绝登录";
-    QTest::newRow("port not a number") << "a.doc" << "secret" << "21x" << "不是有效的端口号";
+    QTest::newRow("missing file") << "无此文件.doc"
+                                  << "secret"
+                                  << ""
+                                  << "没有该文件";
+    QTest::newRow("refused login") << "a.doc"
+                                   << "wrong"
+                                   << ""
+                                   << "拒绝登录";
+    QTest::newRow("port not a number") << "a.doc"
+                                       << "secret"
+                                       << "21x"
+                                       << "不是有效的端口号";
 }
 
 void FtpDocumentTest::failuresLeaveNoFile()
@@ -189,8 +198,8 @@ void FtpDocumentTest::silentServerTimesOut()
     options.stallTimeoutMs = 1000;
     QElapsedTimer clock;
     clock.start();
-    const FtpResult r = FtpDownload(account(server.port()), QStringLiteral("a.doc"), local.filePath(QStringLiteral("a.doc")),
-                                    options);
+    const FtpResult r = FtpDownload(account(server.port()), QStringLiteral("a.doc"),
+                                    local.filePath(QStringLiteral("a.doc")), options);
     QVERIFY(!r.ok);
     QVERIFY2(r.error.contains(QStringLiteral("超时")), qPrintable(r.error));
     QVERIFY(clock.elapsed() < 20000);

@@ -96,9 +96,10 @@ void CsvExchangeTest::exportThenImportGivesTheSameRecords()
     QVERIFY(bytes.contains("\x86\xB4")); // 喆
     QVERIFY(bytes.endsWith("\r\n"));
 
-    lib.db().execute(QStringLiteral("create table 人员2 (ID counter, 姓名 varchar(20), 性别 varchar(2), 出生年月 datetime,"
-                                    " 部门 varchar(20), 职务 varchar(20), 身份证号 varchar(18), 工资 double, 单价 double,"
-                                    " 数量 double, 备注 memo, 照片 image, 照片kzm varchar(10))"));
+    lib.db().execute(
+        QStringLiteral("create table 人员2 (ID counter, 姓名 varchar(20), 性别 varchar(2), 出生年月 datetime,"
+                       " 部门 varchar(20), 职务 varchar(20), 身份证号 varchar(18), 工资 double, 单价 double,"
+                       " 数量 double, 备注 memo, 照片 image, 照片kzm varchar(10))"));
     auto copy = lib.people(QStringLiteral("select * from 人员2"));
     copy->fieldByName(QStringLiteral("部门"))->setDisplayLabel(QStringLiteral("所在部门"));
     QVERIFY(ImportCsv(file, copy.get()));
@@ -155,12 +156,12 @@ void CsvExchangeTest::importMatchesTitlesAndReadsOlderFiles()
     OfficeLibrary lib;
     auto people = lib.people();
     const QString file = lib.dir.filePath(QStringLiteral("in.csv"));
-    writeFile(file, zel::text::Gbk::encode(QStringLiteral(
-                        "姓名,籍贯,部门,备注\r\n"
-                        "张三,湖南,办公室,一行#二行\r\n"
-                        "\r\n"
-                        "\"王,五\",湖北,\"财务科\",\"3#楼\",多余\r\n"
-                        "赵六,,人事科\r\n")));
+    writeFile(file,
+              zel::text::Gbk::encode(QStringLiteral("姓名,籍贯,部门,备注\r\n"
+                                                    "张三,湖南,办公室,一行#二行\r\n"
+                                                    "\r\n"
+                                                    "\"王,五\",湖北,\"财务科\",\"3#楼\",多余\r\n"
+                                                    "赵六,,人事科\r\n")));
     QVERIFY(ImportCsv(file, people.get()));
     QVERIFY(messages.isEmpty());
     auto reread = lib.people();
@@ -242,8 +243,8 @@ void CsvExchangeTest::importRefusesWhatIsNotGbk_data()
     const QByteArray row = zel::text::Gbk::encode(QStringLiteral("张三,办公室\r\n"));
     for (int i = 0; i < 100000; ++i) // 1.3 MB: the bad line lies in the second block
         large += row;
-    QTest::newRow("no GBK character far down") << large + QByteArray("\xFF\r\n")
-                                               << QStringLiteral("的第100002行不是GBK（代码页936）文字");
+    QTest::newRow("no GBK character far down")
+        << large + QByteArray("\xFF\r\n") << QStringLiteral("的第100002行不是GBK（代码页936）文字");
 }
 
 void CsvExchangeTest::importRefusesWhatIsNotGbk()
@@ -275,20 +276,21 @@ void CsvExchangeTest::importPostsThroughTheAttachedRules_data()
     QTest::newRow("the file's value over the default")
         << QStringLiteral("姓名,职务\r\n张三,科长\r\n") << true << QList<QStringList>{{"张三", "科长", "", "A002"}}
         << QStringList{};
-    QTest::newRow("an empty line")
-        << QStringLiteral("姓名\r\n张三\r\n\r\n李四\r\n") << true
-        << QList<QStringList>{{"张三", "职员", "", "A002"}, {"", "职员", "", "A003"}, {"李四", "职员", "", "A004"}}
-        << QStringList{};
+    QTest::newRow("an empty line") << QStringLiteral("姓名\r\n张三\r\n\r\n李四\r\n") << true
+                                   << QList<QStringList>{{"张三", "职员", "", "A002"},
+                                                         {"", "职员", "", "A003"},
+                                                         {"李四", "职员", "", "A004"}}
+                                   << QStringList{};
     QTest::newRow("a quoted memo")
         << QStringLiteral("姓名,备注\r\n张三,\"一行\r\n二行, \"\"引\"\"#\"\r\n李四,三#四\r\n") << true
         << QList<QStringList>{{"张三", "职员", "一行\r\n二行, \"引\"#", "A002"}, {"李四", "职员", "三\r\n四", "A003"}}
         << QStringList{};
     const QStringList refused = {QStringLiteral("【姓名】字段内容不能重复,请检查!"),
                                  QStringLiteral("导入失败，没有导入任何记录：第 2 条记录不能保存。")};
-    QTest::newRow("a value the table holds") << QStringLiteral("姓名\r\n张三\r\n王五\r\n李四\r\n") << false
-                                             << QList<QStringList>{} << refused;
-    QTest::newRow("a value repeated in the file") << QStringLiteral("姓名\r\n张三\r\n张三\r\n") << false
-                                                  << QList<QStringList>{} << refused;
+    QTest::newRow("a value the table holds")
+        << QStringLiteral("姓名\r\n张三\r\n王五\r\n李四\r\n") << false << QList<QStringList>{} << refused;
+    QTest::newRow("a value repeated in the file")
+        << QStringLiteral("姓名\r\n张三\r\n张三\r\n") << false << QList<QStringList>{} << refused;
 }
 
 void CsvExchangeTest::importPostsThroughTheAttachedRules()
@@ -406,7 +408,8 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
     const QString all = QStringLiteral("select * from 数值");
     auto values = lib.people(all);
     const QString file = lib.dir.filePath(QStringLiteral("number.csv"));
-    writeFile(file, zel::text::Gbk::encode(QStringLiteral("工资,在用\r\n") + text + u',' + text + QStringLiteral("\r\n")));
+    writeFile(file,
+              zel::text::Gbk::encode(QStringLiteral("工资,在用\r\n") + text + u',' + text + QStringLiteral("\r\n")));
     QVERIFY(ImportCsv(file, values.get()));
 
     // The same text typed into the fields (as the file gives it: unquoted and trimmed).
@@ -432,7 +435,8 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
     // A text the fields refuse is told of.
     QCOMPARE(messages.size(), refused > 0 ? 1 : 0);
     if (refused > 0)
-        QVERIFY2(messages[0].text.contains(QStringLiteral("有%1个值不能存入对应的字段").arg(refused)), qPrintable(messages[0].text));
+        QVERIFY2(messages[0].text.contains(QStringLiteral("有%1个值不能存入对应的字段").arg(refused)),
+                 qPrintable(messages[0].text));
 }
 
 // Values the fields cannot take are left empty, and the import says how many and where (the
@@ -450,17 +454,19 @@ void CsvExchangeTest::valuesLeftOutAreTold_data()
     for (int i = 1; i <= 6; ++i)
         many += QStringLiteral("人%1,多,高\r\n").arg(i);
     QTest::newRow("more than ten") << many
-                                   << QStringLiteral("共导入数据6条\r\n有12个值不能存入对应的字段，没有导入："
-                                                     "第1条记录的“数量”、第1条记录的“工资”、第2条记录的“数量”、第2条记录的“工资”、"
-                                                     "第3条记录的“数量”、第3条记录的“工资”、第4条记录的“数量”、第4条记录的“工资”、"
-                                                     "第5条记录的“数量”、第5条记录的“工资”等。")
+                                   << QStringLiteral(
+                                          "共导入数据6条\r\n有12个值不能存入对应的字段，没有导入："
+                                          "第1条记录的“数量”、第1条记录的“工资”、第2条记录的“数量”、第2条记录的“工资”、"
+                                          "第3条记录的“数量”、第3条记录的“工资”、第4条记录的“数量”、第4条记录的“工资”、"
+                                          "第5条记录的“数量”、第5条记录的“工资”等。")
                                    << QStringList(6);
     // Titles beyond the 1,023 columns an import maps are said, never dropped unseen.
     QString wide = QStringLiteral("姓名,数量");
     for (int i = 3; i <= 1025; ++i)
         wide += QStringLiteral(",列%1").arg(i);
     QTest::newRow("1025 columns") << wide + QStringLiteral("\r\n甲,5\r\n")
-                                  << QStringLiteral("共导入数据1条\r\n文件有1025列，最多导入1023列：第1024列起的2列没有导入。")
+                                  << QStringLiteral(
+                                         "共导入数据1条\r\n文件有1025列，最多导入1023列：第1024列起的2列没有导入。")
                                   << QStringList{"5"};
 }
 
@@ -529,9 +535,9 @@ void CsvExchangeTest::importReadsValuesAsTheReaderDoes_data()
     for (int i = 0; i < 40000; ++i)
         many += QStringLiteral("中文%1,\"多行\r\n值, %1\",x%1\r\n").arg(i);
     QTest::newRow("records across blocks") << many;
-    QTest::newRow("a value longer than a block")
-        << QStringLiteral("\"") + QString(700000, u'长') + QStringLiteral("\r\n") + QString(300000, u'x')
-               + QStringLiteral("\",b,c\r\n") + QString(1200000, u'y') + QStringLiteral(",d,e\r\nf,g,h\r\n");
+    QTest::newRow("a value longer than a block") << QStringLiteral("\"") + QString(700000, u'长')
+            + QStringLiteral("\r\n") + QString(300000, u'x') + QStringLiteral("\",b,c\r\n") + QString(1200000, u'y')
+            + QStringLiteral(",d,e\r\nf,g,h\r\n");
 }
 
 void CsvExchangeTest::importReadsValuesAsTheReaderDoes()

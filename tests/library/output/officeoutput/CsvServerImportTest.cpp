@@ -64,7 +64,11 @@ private slots:
         const int rows = 5000;
         QString csv = QStringLiteral("编号,姓名,单价,日期,在职,备注\r\n");
         for (int i = 1; i <= rows; ++i)
-            csv += QStringLiteral("%1,人%1,%2,2024-02-%3,%4,普通\r\n").arg(i).arg(i / 4.0).arg(1 + i % 28).arg(i % 2 ? -1 : 0);
+            csv += QStringLiteral("%1,人%1,%2,2024-02-%3,%4,普通\r\n")
+                       .arg(i)
+                       .arg(i / 4.0)
+                       .arg(1 + i % 28)
+                       .arg(i % 2 ? -1 : 0);
         csv += QStringLiteral("%1,\"a\tb\\c\\N\",0.1,2024-02-29 13:45:10,0,\"两行\r\n文字\"\r\n").arg(rows + 1);
         csv += QStringLiteral("%1,,,,,\r\n").arg(rows + 2);
         const QString file = dir_.filePath(QStringLiteral("many.csv"));
@@ -80,7 +84,8 @@ private slots:
         QCOMPARE(db_.scalar(QStringLiteral("select 单价 from 导入 where 编号 = 3")).toDouble(), 0.75);
         QCOMPARE(db_.scalar(QStringLiteral("select 日期 from 导入 where 编号 = 3")).toDate(), QDate(2024, 2, 4));
         auto cell = [this](const char* column, int number) {
-            return db_.scalar(QStringLiteral("select %1 from 导入 where 编号 = :n").arg(QString::fromUtf8(column)), {{"n", number}});
+            return db_.scalar(QStringLiteral("select %1 from 导入 where 编号 = :n").arg(QString::fromUtf8(column)),
+                              {{"n", number}});
         };
         QCOMPARE(cell("姓名", rows + 1).toString(), QStringLiteral("a\tb\\c\\N"));
         QCOMPARE(cell("日期", rows + 1).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10)));
@@ -142,7 +147,8 @@ private slots:
         t.open();
         QVERIFY(!ImportCsv(file, &t));
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].text.startsWith(QStringLiteral("导入失败，没有导入任何记录")), qPrintable(messages[0].text));
+        QVERIFY2(messages[0].text.startsWith(QStringLiteral("导入失败，没有导入任何记录")),
+                 qPrintable(messages[0].text));
         QCOMPARE(db_.scalar(QStringLiteral("select count(*) from 导入")).toInt(), 1);
         QCOMPARE(t.recordCount(), 1);
         // The library takes the next write as before.

@@ -70,16 +70,16 @@ void OfficeExportTest::savedWorkbookWithPictures()
     // The pictures: a name from the data cannot leave the download folder, an odd extension is
     // not taken: the picture is then named by what it holds (a PNG), never ".bmp".
     const QString download = lib.program.filePath(QStringLiteral("download"));
-    QCOMPARE(QDir(download).entryList(QDir::Files),
-             (QStringList{"____李娜_照片2.png", "张三_照片3.jpg"}));
+    QCOMPARE(QDir(download).entryList(QDir::Files), (QStringList{"____李娜_照片2.png", "张三_照片3.jpg"}));
     QCOMPARE(QFile(download + QStringLiteral("/张三_照片3.jpg")).size(), testsupport::pictureBytes("JPEG").size());
 
     XlsxDocument doc = XlsxDocument::load(written);
     QCOMPARE(doc.sheetNames(), QStringList{QStringLiteral("人员档案")});
     const QList<QStringList> rows = doc.rows(0);
     // No column for the auto-increment ID: 姓名 is column A.
-    QCOMPARE(rows[0], (QStringList{"姓名", "性别", "出生年月", "部门", "职务", "身份证号", "工资", "单价", "数量", "备注",
-                                   "照片", "照片kzm"}));
+    QCOMPARE(rows[0],
+             (QStringList{"姓名", "性别", "出生年月", "部门", "职务", "身份证号", "工资", "单价", "数量", "备注",
+                          "照片", "照片kzm"}));
     QCOMPARE(rows[1].value(5), QStringLiteral("110105198502030011"));
     QCOMPARE(rows[3].value(10), QStringLiteral("download\\张三_照片3.jpg"));
     QCOMPARE(rows[2].value(10), QStringLiteral("download\\____李娜_照片2.png"));
@@ -88,7 +88,8 @@ void OfficeExportTest::savedWorkbookWithPictures()
         QSKIP("LibreOffice is not installed");
     const QList<QStringList> shown = testsupport::libreOfficeCsv(written);
     QCOMPARE(shown.size(), 4);
-    QCOMPARE(shown[1].mid(0, 7), (QStringList{"刘洋", "男", "1985-02-03", "办公室", "", "110105198502030011", "5200.5"}));
+    QCOMPARE(shown[1].mid(0, 7),
+             (QStringList{"刘洋", "男", "1985-02-03", "办公室", "", "110105198502030011", "5200.5"}));
     QCOMPARE(shown[2].value(5), QStringLiteral("11010519800501002X"));
     QCOMPARE(shown[3].value(5), QStringLiteral("073184123456"));
     QCOMPARE(shown[3].value(9), QStringLiteral("第一行\n第二行"));
@@ -132,7 +133,8 @@ void OfficeExportTest::newWorkbookIsShown()
     QVERIFY(openedDocuments[0].endsWith(QStringLiteral("人员档案.xlsx")));
     // The desktop's program may still have it open when this program ends: it is written to the
     // documents folder, which outlives the program's temporary folder.
-    QVERIFY2(openedDocuments[0].startsWith(zel::sys::documentsDir() + QLatin1Char('/')), qPrintable(openedDocuments[0]));
+    QVERIFY2(openedDocuments[0].startsWith(zel::sys::documentsDir() + QLatin1Char('/')),
+             qPrintable(openedDocuments[0]));
     XlsxDocument doc = XlsxDocument::load(openedDocuments[0]);
     QList<QStringList> rows = doc.rows(0);
     QCOMPARE(rows[0].mid(0, 3), (QStringList{"ID", "姓名", "性别"}));
@@ -158,8 +160,9 @@ void OfficeExportTest::importTemplateHoldsFieldNames()
     QVERIFY(OpenExcelImportTemplate(QStringLiteral("人员"), people.get()));
     QCOMPARE(openedDocuments.size(), 1);
     XlsxDocument doc = XlsxDocument::load(openedDocuments[0]);
-    QCOMPARE(doc.rows(0), (QList<QStringList>{{"姓名", "性别", "出生年月", "部门", "职务", "身份证号", "工资", "单价",
-                                               "数量", "备注", "照片", "照片kzm"}}));
+    QCOMPARE(doc.rows(0),
+             (QList<QStringList>{{"姓名", "性别", "出生年月", "部门", "职务", "身份证号", "工资", "单价", "数量",
+                                  "备注", "照片", "照片kzm"}}));
 }
 
 void OfficeExportTest::gridToWordKeepsCellsWhole()
@@ -167,14 +170,18 @@ void OfficeExportTest::gridToWordKeepsCellsWhole()
     OfficeLibrary lib;
     fillPeople(lib);
     auto people = lib.people();
-    const QList<GridColumnInfo> columns = {{"姓名", "姓名"}, {"身份证", "身份证号"}, {"备注", "备注"}, {"照片", "照片"}};
+    const QList<GridColumnInfo> columns = {{"姓名", "姓名"},
+                                           {"身份证", "身份证号"},
+                                           {"备注", "备注"},
+                                           {"照片", "照片"}};
     QVERIFY(ExportGridToWord(columns, people.get(), {QStringLiteral("身份证号")}));
     QCOMPARE(openedDocuments.size(), 1);
     DocxDocument doc = DocxDocument::load(openedDocuments[0]);
-    QCOMPARE(doc.tableText(0), (QList<QStringList>{{"姓名", "身份证", "备注", "照片"},
-                                                   {"刘洋", "", "党员,优秀员工", "图象"},
-                                                   {"../../李娜", "", "", "图象"},
-                                                   {"张三", "", "第一行\n第二行", "图象"}}));
+    QCOMPARE(doc.tableText(0),
+             (QList<QStringList>{{"姓名", "身份证", "备注", "照片"},
+                                 {"刘洋", "", "党员,优秀员工", "图象"},
+                                 {"../../李娜", "", "", "图象"},
+                                 {"张三", "", "第一行\n第二行", "图象"}}));
 
     if (!zel::office::LibreOffice::isInstalled())
         QSKIP("LibreOffice is not installed");
@@ -185,8 +192,9 @@ void OfficeExportTest::gridToWordKeepsCellsWhole()
 void OfficeExportTest::excelTemplateRow()
 {
     OfficeLibrary lib;
-    lib.db().execute(QStringLiteral("insert into usys_xlstab (TableName, AppName, xlsFileName, Firstrow, sheetname,"
-                                    " reportname) values ('人员', '人员档案', '模板\\人员名册.xlsx', 3, '人员名册', '名册')"));
+    lib.db().execute(
+        QStringLiteral("insert into usys_xlstab (TableName, AppName, xlsFileName, Firstrow, sheetname,"
+                       " reportname) values ('人员', '人员档案', '模板\\人员名册.xlsx', 3, '人员名册', '名册')"));
     lib.db().execute(QStringLiteral("insert into usys_xlstab (TableName, AppName, xlsFileName, Firstrow, sheetname,"
                                     " reportname) values ('设备', '设备管理', 'x.xlsx', 2, 'S', 'R')"));
     QString file;

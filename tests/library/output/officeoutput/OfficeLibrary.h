@@ -77,11 +77,19 @@ public:
                    const QVariant& price = QVariant(), const QVariant& count = QVariant(),
                    const QString& title = QString())
     {
-        db().execute(QStringLiteral("insert into 人员 (姓名, 性别, 出生年月, 部门, 职务, 身份证号, 工资, 单价, 数量, 备注, 照片,"
-                                    " 照片kzm) values (:a, :b, :c, :d, :t, :e, :f, :p, :q, :g, :h, :i)"),
-                     {{"a", name}, {"b", sex}, {"c", born.isEmpty() ? QVariant() : QVariant(born)},
-                      {"d", department}, {"t", title.isEmpty() ? QVariant() : QVariant(title)}, {"e", idNumber},
-                      {"f", pay}, {"p", price}, {"q", count}, {"g", note.isEmpty() ? QVariant() : QVariant(note)},
+        db().execute(QStringLiteral(
+                         "insert into 人员 (姓名, 性别, 出生年月, 部门, 职务, 身份证号, 工资, 单价, 数量, 备注, 照片,"
+                         " 照片kzm) values (:a, :b, :c, :d, :t, :e, :f, :p, :q, :g, :h, :i)"),
+                     {{"a", name},
+                      {"b", sex},
+                      {"c", born.isEmpty() ? QVariant() : QVariant(born)},
+                      {"d", department},
+                      {"t", title.isEmpty() ? QVariant() : QVariant(title)},
+                      {"e", idNumber},
+                      {"f", pay},
+                      {"p", price},
+                      {"q", count},
+                      {"g", note.isEmpty() ? QVariant() : QVariant(note)},
                       {"h", picture.isEmpty() ? QVariant() : QVariant(picture)},
                       {"i", extension.isEmpty() ? QVariant() : QVariant(extension)}});
     }

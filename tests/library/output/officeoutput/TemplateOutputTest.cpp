@@ -63,8 +63,14 @@ public:
 };
 
 const QList<std::pair<QString, QString>> StandardRules = {
-    {"姓名", "姓名"},     {"性别", "性别"},       {"出生年月", "出生年月,1,7"}, {"部门", "部门"},
-    {"身份证号", "身份证号,7,8"}, {"出生年月", "日期大写,日期大写"}, {"照片", "照片"}, {"@GRID1", "@GRID1"},
+    {"姓名", "姓名"},
+    {"性别", "性别"},
+    {"出生年月", "出生年月,1,7"},
+    {"部门", "部门"},
+    {"身份证号", "身份证号,7,8"},
+    {"出生年月", "日期大写,日期大写"},
+    {"照片", "照片"},
+    {"@GRID1", "@GRID1"},
 };
 
 void addThreePeople(OfficeLibrary& lib)
@@ -144,7 +150,8 @@ void TemplateOutputTest::bookmarkSetting_data()
                                 << QStringLiteral("阳修");
     QTest::newRow("first four") << QStringLiteral("年,1,4") << QStringLiteral("2018-05-01") << QStringLiteral("年")
                                 << QStringLiteral("2018");
-    QTest::newRow("past the end") << QStringLiteral("x,9,3") << QStringLiteral("abc") << QStringLiteral("x") << QString();
+    QTest::newRow("past the end") << QStringLiteral("x,9,3") << QStringLiteral("abc") << QStringLiteral("x")
+                                  << QString();
     QTest::newRow("Chinese date") << QStringLiteral("出生日期,日期大写") << QStringLiteral("1980-05-01")
                                   << QStringLiteral("出生日期") << QStringLiteral("一九八〇年五月一日");
     QTest::newRow("Chinese date with time") << QStringLiteral("d,日期大写") << QStringLiteral("2018-09-18 10:30:00")
@@ -181,7 +188,8 @@ void TemplateOutputTest::badSettingIsRefused()
     if (!lib.haveFixtures())
         QSKIP("shared fixtures not present");
     addThreePeople(lib);
-    const int id = lib.addWordTemplate(QStringLiteral("模板\\人员登记表.docx"), {{"姓名", "姓名"}, {"身份证号", "身份证号,七"}});
+    const int id = lib.addWordTemplate(QStringLiteral("模板\\人员登记表.docx"),
+                                       {{"姓名", "姓名"}, {"身份证号", "身份证号,七"}});
     auto people = lib.people();
     DataSetRecordSource source(*people);
     QVERIFY(!WordTemplateOutput(id, QStringLiteral("模板\\人员登记表.docx"), source, {}));
@@ -294,7 +302,7 @@ void TemplateOutputTest::wordMergeOfAllRecords()
     QCOMPARE(second.pictureCount(), 1);
     DocxDocument third = DocxDocument::load(openedDocuments[2]);
     QCOMPARE(third.bookmarkText(QStringLiteral("日期大写")), QString()); // 不详 is no date
-    QCOMPARE(third.pictureCount(), 1); // a JPEG picture
+    QCOMPARE(third.pictureCount(), 1);                                   // a JPEG picture
     QCOMPARE(third.tableText(1).value(2), (QStringList{"母亲", "张三母", "退休"}));
 
     if (!LibreOffice::isInstalled())
@@ -352,7 +360,8 @@ void TemplateOutputTest::wordTemplateWithoutRules()
     addThreePeople(lib);
     const int id = lib.addWordTemplate(QStringLiteral("人员登记表.docx"), {});
     // A bare name lies in the program folder.
-    QFile::copy(lib.templates() + QStringLiteral("/人员登记表.docx"), lib.program.filePath(QStringLiteral("人员登记表.docx")));
+    QFile::copy(lib.templates() + QStringLiteral("/人员登记表.docx"),
+                lib.program.filePath(QStringLiteral("人员登记表.docx")));
     auto people = lib.people();
     people->setRecNo(2);
     DataSetRecordSource source(*people);
@@ -521,9 +530,10 @@ void TemplateOutputTest::wpsVariant()
     // A choice of 部门 ticks the bookmark named like it and leaves 部门 empty.
     DocxDocument choices = DocxDocument::load(lib.templates() + QStringLiteral("/人员登记表.docx"));
     choices.xml().root()->forEachElement([](zel::office::XmlNode* n) {
-        if (n->localName() == QLatin1String("bookmarkStart") && n->attribute(n->namespaceUri(), u"name") == QStringLiteral("性别"))
-            n->setAttribute(n->qualifiedName().section(QLatin1Char(':'), 0, 0) + QStringLiteral(":name"), n->namespaceUri(),
-                            QStringLiteral("局"));
+        if (n->localName() == QLatin1String("bookmarkStart")
+            && n->attribute(n->namespaceUri(), u"name") == QStringLiteral("性别"))
+            n->setAttribute(n->qualifiedName().section(QLatin1Char(':'), 0, 0) + QStringLiteral(":name"),
+                            n->namespaceUri(), QStringLiteral("局"));
         return true;
     });
     choices.save(lib.templates() + QStringLiteral("/发文.docx"));
@@ -567,8 +577,7 @@ void TemplateOutputTest::excelMerge()
         QVERIFY(ExcelTemplateOutput(lib.appTitle, id, source, hooks));
     }
     QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages[0].text));
-    QCOMPARE(status,
-             QStringList{QStringLiteral("报表输出完成，共输出数据12条，文件保存在“%1”").arg(savedFolder())});
+    QCOMPARE(status, QStringList{QStringLiteral("报表输出完成，共输出数据12条，文件保存在“%1”").arg(savedFolder())});
     QCOMPARE(people->recNo(), 7);
     QCOMPARE(openedDocuments.size(), 1);
     QCOMPARE(openedDocuments[0], QDir(savedFolder()).filePath(QStringLiteral("人员名册.xlsx")));
@@ -616,16 +625,19 @@ void TemplateOutputTest::excelMergeMessages()
     // An empty table is said, and the output goes on.
     QCOMPARE(messages.first().text, QStringLiteral("当前的数据记录为空!"));
 
-    const int noFile = lib.addExcelTemplate(QStringLiteral("模板\\无.xlsx"), QStringLiteral("人员名册"), 3, {{"姓名", 2}});
+    const int noFile = lib.addExcelTemplate(QStringLiteral("模板\\无.xlsx"), QStringLiteral("人员名册"), 3,
+                                            {{"姓名", 2}});
     QVERIFY(!run(noFile));
     QCOMPARE(messages.last().text, QStringLiteral("未指定模板文件或模板文件没找到!"));
 
-    const int noSheet = lib.addExcelTemplate(QStringLiteral("模板\\人员名册.xlsx"), QStringLiteral("名单"), 3, {{"姓名", 2}});
+    const int noSheet = lib.addExcelTemplate(QStringLiteral("模板\\人员名册.xlsx"), QStringLiteral("名单"), 3,
+                                             {{"姓名", 2}});
     QVERIFY(!run(noSheet));
     QCOMPARE(messages.last().text, QStringLiteral("指定的Sheet名:名单未发现，请检查！"));
     QCOMPARE(messages.last().icon, MessageIcon::Error);
 
-    const int empty = lib.addExcelTemplate(QStringLiteral("模板\\人员名册.xlsx"), QStringLiteral("人员名册"), 3, {{"姓名", 2}});
+    const int empty = lib.addExcelTemplate(QStringLiteral("模板\\人员名册.xlsx"), QStringLiteral("人员名册"), 3,
+                                           {{"姓名", 2}});
     QVERIFY(run(empty));
     QCOMPARE(openedDocuments.size(), 1);
 

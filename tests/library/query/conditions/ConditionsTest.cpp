@@ -5,10 +5,10 @@
 #include "../../LibraryFixture.h"
 #include "../../SqlScript.h"
 
+#include "library/core/Session.h"
 #include "library/query/Conditions.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
-#include "library/core/Session.h"
 
 #include <QTest>
 
@@ -127,8 +127,8 @@ private slots:
         QTest::newRow("across months") << day("2024-07-31") << 0
                                        << D{{7, 29}, {7, 30}, {7, 31}, {8, 1}, {8, 2}, {8, 3}, {8, 4}};
         // A short first week: the six days from 1 January reach into the next week, then its Sunday.
-        QTest::newRow("short first week") << day("2021-01-02") << 0
-                                          << D{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 3}};
+        QTest::newRow("short first week")
+            << day("2021-01-02") << 0 << D{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 3}};
         QTest::newRow("last week of the year")
             << day("2021-12-31") << 0 << D{{12, 27}, {12, 28}, {12, 29}, {12, 30}, {12, 31}, {1, 1}, {1, 2}};
         QTest::newRow("next week in the next year")
@@ -151,15 +151,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expanded");
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        QTest::newRow("user and date") << "张三" << "部门=UserName and 日期<=&Now"
+        QTest::newRow("user and date") << "张三"
+                                       << "部门=UserName and 日期<=&Now"
                                        << "部门='张三' and 日期<=" + today;
-        QTest::newRow("name holding the macro is put in once") << "UserName" << "a=UserName or b=UserName"
-                                                              << "a='UserName' or b='UserName'";
-        QTest::newRow("quote in the name") << "O'Neil" << "经办人=UserName" << "经办人='O''Neil'";
-        QTest::newRow("other letter case only") << "张三" << "a=username and d=&NOW" << "a=username and d=&NOW";
-        QTest::newRow("first occurrence in any case") << "张三" << "a=username and b=UserName"
+        QTest::newRow("name holding the macro is put in once") << "UserName"
+                                                               << "a=UserName or b=UserName"
+                                                               << "a='UserName' or b='UserName'";
+        QTest::newRow("quote in the name") << "O'Neil"
+                                           << "经办人=UserName"
+                                           << "经办人='O''Neil'";
+        QTest::newRow("other letter case only") << "张三"
+                                                << "a=username and d=&NOW"
+                                                << "a=username and d=&NOW";
+        QTest::newRow("first occurrence in any case") << "张三"
+                                                      << "a=username and b=UserName"
                                                       << "a='张三' and b='张三'";
-        QTest::newRow("nothing to expand") << "张三" << "" << "";
+        QTest::newRow("nothing to expand") << "张三"
+                                           << ""
+                                           << "";
     }
     void macros()
     {
@@ -176,24 +185,42 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("year") << "2018" << "1/1/2018";
-        QTest::newRow("year and month") << "2018-9" << "9/1/2018";
-        QTest::newRow("year and two-digit month") << "2018-09" << "9/1/2018";
-        QTest::newRow("full date") << "2018-09-18" << "9/18/2018";
-        QTest::newRow("slashes") << "2018/9/18" << "9/18/2018";
-        QTest::newRow("four-digit year after 2020 stays") << "2021-03-05" << "3/5/2021";
-        QTest::newRow("future four-digit year stays") << "2030-5-1" << "5/1/2030";
-        QTest::newRow("old four-digit year stays") << "1921-5-1" << "5/1/1921";
-        QTest::newRow("two-digit year, recent") << "18-09-01" << "9/1/2018";
-        QTest::newRow("two-digit year, decades ago") << "80-01-02" << "1/2/1980";
-        QTest::newRow("two-digit year, window's start") << "75-01-01" << "1/1/1975";
-        QTest::newRow("two-digit year, window's end") << "74-01-01" << "1/1/2074";
-        QTest::newRow("leap day") << "2020-02-29" << "2/29/2020";
-        QTest::newRow("no leap day") << "2021-02-29" << "01/01/00";
-        QTest::newRow("month 13") << "2018-13-01" << "01/01/00";
-        QTest::newRow("words") << "abcd" << "01/01/00";
-        QTest::newRow("empty") << "" << "01/01/00";
-        QTest::newRow("time appended") << "2018-09-18 10:00" << "01/01/00";
+        QTest::newRow("year") << "2018"
+                              << "1/1/2018";
+        QTest::newRow("year and month") << "2018-9"
+                                        << "9/1/2018";
+        QTest::newRow("year and two-digit month") << "2018-09"
+                                                  << "9/1/2018";
+        QTest::newRow("full date") << "2018-09-18"
+                                   << "9/18/2018";
+        QTest::newRow("slashes") << "2018/9/18"
+                                 << "9/18/2018";
+        QTest::newRow("four-digit year after 2020 stays") << "2021-03-05"
+                                                          << "3/5/2021";
+        QTest::newRow("future four-digit year stays") << "2030-5-1"
+                                                      << "5/1/2030";
+        QTest::newRow("old four-digit year stays") << "1921-5-1"
+                                                   << "5/1/1921";
+        QTest::newRow("two-digit year, recent") << "18-09-01"
+                                                << "9/1/2018";
+        QTest::newRow("two-digit year, decades ago") << "80-01-02"
+                                                     << "1/2/1980";
+        QTest::newRow("two-digit year, window's start") << "75-01-01"
+                                                        << "1/1/1975";
+        QTest::newRow("two-digit year, window's end") << "74-01-01"
+                                                      << "1/1/2074";
+        QTest::newRow("leap day") << "2020-02-29"
+                                  << "2/29/2020";
+        QTest::newRow("no leap day") << "2021-02-29"
+                                     << "01/01/00";
+        QTest::newRow("month 13") << "2018-13-01"
+                                  << "01/01/00";
+        QTest::newRow("words") << "abcd"
+                               << "01/01/00";
+        QTest::newRow("empty") << ""
+                               << "01/01/00";
+        QTest::newRow("time appended") << "2018-09-18 10:00"
+                                       << "01/01/00";
     }
     void dateText()
     {
@@ -209,13 +236,27 @@ private slots:
         QTest::addColumn<QString>("term");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("quoted") << "[性别]='男'" << "性别" << "男";
-        QTest::newRow("doubled quote") << "[姓名]='O''Brien'" << "姓名" << "O'Brien";
-        QTest::newRow("blanks around") << " [a] = 'x y' " << "a" << "x y";
-        QTest::newRow("without brackets") << "a='1'" << "a" << "1";
-        QTest::newRow("number") << "[n]=12" << "n" << "12";
-        QTest::newRow("in brackets") << "([性别]='男')" << "性别" << "男";
-        QTest::newRow("equals sign in the value") << "[式]='a=b'" << "式" << "a=b";
+        QTest::newRow("quoted") << "[性别]='男'"
+                                << "性别"
+                                << "男";
+        QTest::newRow("doubled quote") << "[姓名]='O''Brien'"
+                                       << "姓名"
+                                       << "O'Brien";
+        QTest::newRow("blanks around") << " [a] = 'x y' "
+                                       << "a"
+                                       << "x y";
+        QTest::newRow("without brackets") << "a='1'"
+                                          << "a"
+                                          << "1";
+        QTest::newRow("number") << "[n]=12"
+                                << "n"
+                                << "12";
+        QTest::newRow("in brackets") << "([性别]='男')"
+                                     << "性别"
+                                     << "男";
+        QTest::newRow("equals sign in the value") << "[式]='a=b'"
+                                                  << "式"
+                                                  << "a=b";
     }
     void splitFieldValue()
     {
@@ -252,14 +293,14 @@ private slots:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("values"); // a, b, c, d after the fill ("-" for Null)
-        QTest::newRow("first three terms") << "[a]='1' and [b]='2' and [c]='3' and [d]='4'"
-                                           << QStringList{"1", "2", "3", "-"};
-        QTest::newRow("and inside a value and a word") << "[a]='Brand and Co' and [b]='sandy'"
-                                                       << QStringList{"Brand and Co", "sandy", "-", "-"};
+        QTest::newRow("first three terms")
+            << "[a]='1' and [b]='2' and [c]='3' and [d]='4'" << QStringList{"1", "2", "3", "-"};
+        QTest::newRow("and inside a value and a word")
+            << "[a]='Brand and Co' and [b]='sandy'" << QStringList{"Brand and Co", "sandy", "-", "-"};
         QTest::newRow("doubled quote") << "[a]='O''Brien'" << QStringList{"O'Brien", "-", "-", "-"};
         QTest::newRow("tree condition") << "([a]='男') and ([b]='党员')" << QStringList{"男", "党员", "-", "-"};
-        QTest::newRow("alternatives are skipped") << "([a]='男' or [a]='女') and ([b]='党员')"
-                                                  << QStringList{"-", "党员", "-", "-"};
+        QTest::newRow("alternatives are skipped")
+            << "([a]='男' or [a]='女') and ([b]='党员')" << QStringList{"-", "党员", "-", "-"};
         QTest::newRow("null is skipped") << "[a]=null and [b]='2'" << QStringList{"-", "2", "-", "-"};
         QTest::newRow("upper-case AND") << "[a]='1' AND [b]='2'" << QStringList{"1", "2", "-", "-"};
         QTest::newRow("unknown field ends it") << "[a]='1' and [zz]='2' and [c]='3'" << QStringList{"1", "-", "-", "-"};
@@ -270,7 +311,9 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QStringList, values);
         LibraryFixture lib;
-        RunSqlScript(lib.db(), QStringLiteral("create table t (a varchar(20), b varchar(20), c varchar(20), d varchar(20), n integer);"));
+        RunSqlScript(lib.db(),
+                     QStringLiteral(
+                         "create table t (a varchar(20), b varchar(20), c varchar(20), d varchar(20), n integer);"));
         zel::db::Query q(&lib.db());
         q.setSql(QStringLiteral("select * from t"));
         q.open();
@@ -289,9 +332,10 @@ private slots:
     void execParamSql()
     {
         LibraryFixture lib;
-        RunSqlScript(lib.db(), QStringLiteral("create table t (a varchar(20), b varchar(20));\n"
-                                              "insert into t values ('1', 'x');\n"
-                                              "insert into t values ('2', 'y');"));
+        RunSqlScript(lib.db(),
+                     QStringLiteral("create table t (a varchar(20), b varchar(20));\n"
+                                    "insert into t values ('1', 'x');\n"
+                                    "insert into t values ('2', 'y');"));
         QVERIFY(ExecParamSql(QStringLiteral("update t set a=:新值 where b=:键"), {"新值", "键"}, {"O'Brien", "x"}));
         QCOMPARE(lib.db().scalar(QStringLiteral("select a from t where b='x'")).toString(), QStringLiteral("O'Brien"));
         QCOMPARE(lib.db().scalar(QStringLiteral("select a from t where b='y'")).toString(), QStringLiteral("2"));
@@ -304,15 +348,15 @@ private slots:
     {
         LibraryFixture lib;
         CreateSystemTables();
-        RunSqlScript(lib.db(), QStringLiteral(
-                                   "create table t (a varchar(20), [b c] integer);\n"
-                                   "insert into t values ('x', 1);\n"
-                                   "insert into t values ('', 2);\n"
-                                   "insert into t values (null, 2);\n"
-                                   "insert into t values ('x', 3);\n"
-                                   "insert into usys_dict (TableName, EField, Range) values ('甲', 'a', '男');\n"
-                                   "insert into usys_dict (TableName, EField, FromTable) values ('乙', '', '表');\n"
-                                   "insert into usys_dict (TableName, EField, FromTable) values ('丙', 'a', '表');"));
+        RunSqlScript(lib.db(),
+                     QStringLiteral("create table t (a varchar(20), [b c] integer);\n"
+                                    "insert into t values ('x', 1);\n"
+                                    "insert into t values ('', 2);\n"
+                                    "insert into t values (null, 2);\n"
+                                    "insert into t values ('x', 3);\n"
+                                    "insert into usys_dict (TableName, EField, Range) values ('甲', 'a', '男');\n"
+                                    "insert into usys_dict (TableName, EField, FromTable) values ('乙', '', '表');\n"
+                                    "insert into usys_dict (TableName, EField, FromTable) values ('丙', 'a', '表');"));
         QVERIFY(ColumnUsable(QStringLiteral("t"), QStringLiteral("a")));
         QVERIFY(ColumnUsable(QStringLiteral("t"), QStringLiteral("b c")));
         QVERIFY(!ColumnUsable(QStringLiteral("t"), QStringLiteral("部门")));
@@ -335,7 +379,8 @@ private slots:
         GetDistinctValues(QStringLiteral("t"), QStringLiteral("b c"), numbers);
         numbers.sort();
         QCOMPARE(numbers, (QStringList{"1", "2", "3"}));
-        QVERIFY_THROWS_EXCEPTION(zel::db::DbError, GetDistinctValues(QStringLiteral("无表"), QStringLiteral("a"), values));
+        QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
+                                 GetDistinctValues(QStringLiteral("无表"), QStringLiteral("a"), values));
 
         lib.db().execute(QStringLiteral("drop table usys_dict"));
         QVERIFY(!HasValueLists(QStringLiteral("甲")));

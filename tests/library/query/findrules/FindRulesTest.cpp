@@ -1,7 +1,7 @@
-#include "../../LibraryFixture.h"
-#include "library/query/Conditions.h"
 #include "library/query/FindRules.h"
+#include "../../LibraryFixture.h"
 #include "library/core/TextUtils.h"
+#include "library/query/Conditions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -29,19 +29,18 @@ private slots:
         QTest::newRow("integer greater") << I << QueryOperator::Greater << "5" << true << true << "[f]>5 ";
         QTest::newRow("integer less, or") << I << QueryOperator::Less << "5" << false << true << " Or [f]< 5 ";
         QTest::newRow("empty is null") << I << QueryOperator::Equal << "" << true << true << "[f]is null";
-        QTest::newRow("text equal quoted") << S << QueryOperator::Equal << "O'Neil" << true << true
-                                           << "[f]='O''Neil' ";
+        QTest::newRow("text equal quoted") << S << QueryOperator::Equal << "O'Neil" << true << true << "[f]='O''Neil' ";
         QTest::newRow("text starts") << S << QueryOperator::StartsWith << "zh" << true << true << "[f] LIKE 'zh%' ";
-        QTest::newRow("text contains wildcards") << S << QueryOperator::Contains << "5%_[x]" << true << true
-                                                 << "[f] LIKE '%5[%][_][[]x]%' ";
+        QTest::newRow("text contains wildcards")
+            << S << QueryOperator::Contains << "5%_[x]" << true << true << "[f] LIKE '%5[%][_][[]x]%' ";
         QTest::newRow("year jet") << D << QueryOperator::Equal << "2018" << true << true
                                   << "[f]>=#1/1/2018# and [f]<=#12/31/2018#";
-        QTest::newRow("year other dialect") << D << QueryOperator::Equal << "2018" << true << false
-                                            << "[f]>='1/1/2018' and [f]<='12/31/2018'";
+        QTest::newRow("year other dialect")
+            << D << QueryOperator::Equal << "2018" << true << false << "[f]>='1/1/2018' and [f]<='12/31/2018'";
         QTest::newRow("date jet") << D << QueryOperator::GreaterEqual << "2018-9-1" << true << true
                                   << "[f]>=#9/1/2018# ";
-        QTest::newRow("date other dialect") << D << QueryOperator::NotEqual << "2018-09-01" << true << false
-                                            << "[f]<>'9/1/2018' ";
+        QTest::newRow("date other dialect")
+            << D << QueryOperator::NotEqual << "2018-09-01" << true << false << "[f]<>'9/1/2018' ";
     }
     void buildCondition()
     {
@@ -61,30 +60,49 @@ private slots:
     {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("refused"); // a part of the message; empty: accepted
-        QTest::newRow("built lines") << "[姓名] LIKE '%5[%][_][[]x]%'  Or [出生日期]>=#1/1/2018# and [出生日期]<=#12/31/2018# "
-                                        "And [数量]is null Or [数量]< 5 " << "";
-        QTest::newRow("other dialect, bare names") << "姓名='O''Neil' and 出生日期<>'9/1/2018'" << "";
-        QTest::newRow("functions, alias, arithmetic") << "Year(T.[出生日期]) = 2018 and ([数量]*2 + 1) Mod 3 <> 0 and "
-                                                         "Left(Trim(姓名), 1) & \"x\" In ('张x', '李x') and not 数量 between 1 and 2.5e1" << "";
+        QTest::newRow("built lines")
+            << "[姓名] LIKE '%5[%][_][[]x]%'  Or [出生日期]>=#1/1/2018# and [出生日期]<=#12/31/2018# "
+               "And [数量]is null Or [数量]< 5 "
+            << "";
+        QTest::newRow("other dialect, bare names") << "姓名='O''Neil' and 出生日期<>'9/1/2018'"
+                                                   << "";
+        QTest::newRow("functions, alias, arithmetic")
+            << "Year(T.[出生日期]) = 2018 and ([数量]*2 + 1) Mod 3 <> 0 and "
+               "Left(Trim(姓名), 1) & \"x\" In ('张x', '李x') and not 数量 between 1 and 2.5e1"
+            << "";
         QTest::newRow("subquery probing another table")
-            << "exists (select 1 from usys_users where uid='admin' and ulevel='0')" << "子查询";
-        QTest::newRow("other table's column") << "[姓名] = usys_users.upass" << "“usys_users”不是本应用的字段";
-        QTest::newRow("bracketed unknown column") << "[密码] = '1'" << "“密码”不是本应用的字段";
-        QTest::newRow("word that is no function") << "sqlite_version() > '1'" << "“sqlite_version”";
-        QTest::newRow("function name as a column") << "[姓名] = year" << "“year”";
-        QTest::newRow("statement separator") << "[数量] = 1; delete from 人员" << "语句分隔符";
-        QTest::newRow("line comment") << "[数量] = 1 -- and [姓名]='x'" << "注释";
-        QTest::newRow("block comment") << "[数量] = 1 /* x */" << "注释";
-        QTest::newRow("parameter") << "[数量] = :p" << "参数";
-        QTest::newRow("text without its end") << "[姓名] = 'x" << "引号";
-        QTest::newRow("unbalanced parenthesis") << "([数量] = 1" << "括号";
-        QTest::newRow("bad date") << "[出生日期] = #2018-13-45#" << "日期";
+            << "exists (select 1 from usys_users where uid='admin' and ulevel='0')"
+            << "子查询";
+        QTest::newRow("other table's column") << "[姓名] = usys_users.upass"
+                                              << "“usys_users”不是本应用的字段";
+        QTest::newRow("bracketed unknown column") << "[密码] = '1'"
+                                                  << "“密码”不是本应用的字段";
+        QTest::newRow("word that is no function") << "sqlite_version() > '1'"
+                                                  << "“sqlite_version”";
+        QTest::newRow("function name as a column") << "[姓名] = year"
+                                                   << "“year”";
+        QTest::newRow("statement separator") << "[数量] = 1; delete from 人员"
+                                             << "语句分隔符";
+        QTest::newRow("line comment") << "[数量] = 1 -- and [姓名]='x'"
+                                      << "注释";
+        QTest::newRow("block comment") << "[数量] = 1 /* x */"
+                                       << "注释";
+        QTest::newRow("parameter") << "[数量] = :p"
+                                   << "参数";
+        QTest::newRow("text without its end") << "[姓名] = 'x"
+                                              << "引号";
+        QTest::newRow("unbalanced parenthesis") << "([数量] = 1"
+                                                << "括号";
+        QTest::newRow("bad date") << "[出生日期] = #2018-13-45#"
+                                  << "日期";
     }
     void typedConditionRefusal()
     {
         QFETCH(QString, condition);
         QFETCH(QString, refused);
-        const QString got = TypedConditionRefusal(condition, {QStringLiteral("姓名"), QStringLiteral("出生日期"), QStringLiteral("数量")});
+        const QString got = TypedConditionRefusal(condition,
+                                                  {QStringLiteral("姓名"), QStringLiteral("出生日期"),
+                                                   QStringLiteral("数量")});
         if (refused.isEmpty())
             QVERIFY2(got.isEmpty(), qPrintable(got));
         else
@@ -100,7 +118,8 @@ private slots:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no where") << "select * from t" << "select * from t\n where ([x]=1)";
+        QTest::newRow("no where") << "select * from t"
+                                  << "select * from t\n where ([x]=1)";
         QTest::newRow("own or stays bound") << "select * from t where a=1 or b=2"
                                             << "select * from t where (a=1 or b=2)\n and ([x]=1)";
         QTest::newRow("order by stays last") << "select * from t where a=1 order by id"
@@ -137,14 +156,22 @@ private slots:
         QTest::addColumn<QString>("expected");
         const FieldType S = FieldType::String, I = FieldType::Integer, D = FieldType::Date;
         const auto E = QueryOperator::Equal;
-        QTest::newRow("library") << true << false << S << E << "a" << "[单价]='a' ";
-        QTest::newRow("SQL Server") << false << false << I << E << "5" << "[单价]=5 ";
-        QTest::newRow("xBase") << false << false << S << QueryOperator::Contains << "a" << "[单价] LIKE '%a%' ";
-        QTest::newRow("Oracle text") << false << true << S << E << "a" << "单价='a' ";
-        QTest::newRow("Oracle number") << false << true << I << QueryOperator::Greater << "5" << "单价>5 ";
-        QTest::newRow("Oracle like") << false << true << S << QueryOperator::StartsWith << "a" << "单价 LIKE 'a%' ";
-        QTest::newRow("Oracle null") << false << true << S << E << "" << "单价is null";
-        QTest::newRow("Oracle date") << false << true << D << E << "2018-9-1" << "单价='9/1/2018' ";
+        QTest::newRow("library") << true << false << S << E << "a"
+                                 << "[单价]='a' ";
+        QTest::newRow("SQL Server") << false << false << I << E << "5"
+                                    << "[单价]=5 ";
+        QTest::newRow("xBase") << false << false << S << QueryOperator::Contains << "a"
+                               << "[单价] LIKE '%a%' ";
+        QTest::newRow("Oracle text") << false << true << S << E << "a"
+                                     << "单价='a' ";
+        QTest::newRow("Oracle number") << false << true << I << QueryOperator::Greater << "5"
+                                       << "单价>5 ";
+        QTest::newRow("Oracle like") << false << true << S << QueryOperator::StartsWith << "a"
+                                     << "单价 LIKE 'a%' ";
+        QTest::newRow("Oracle null") << false << true << S << E << ""
+                                     << "单价is null";
+        QTest::newRow("Oracle date") << false << true << D << E << "2018-9-1"
+                                     << "单价='9/1/2018' ";
         QTest::newRow("Oracle year") << false << true << D << E << "2018"
                                      << "单价>='1/1/2018' and 单价<='12/31/2018'";
     }
@@ -199,12 +226,16 @@ private slots:
 
     void panelLayout()
     {
-        const QList<FindField> fields = {{"NAME", FieldType::String}, {"AGE", FieldType::Integer},
+        const QList<FindField> fields = {{"NAME", FieldType::String},       {"AGE", FieldType::Integer},
                                          {"BIRTHDAY", FieldType::DateTime}, {"A", FieldType::String},
-                                         {"B", FieldType::String}, {"C", FieldType::String}};
+                                         {"B", FieldType::String},          {"C", FieldType::String}};
         const auto s = QueryPanelLayout(fields);
-        struct E { int left, top, tag; bool browse; const char* label; };
-        const E expected[] = {{140, 8, 0, true, ""},   {140, 38, 1, false, ""}, {450, 38, 2, false, "小于等于:"},
+        struct E {
+            int left, top, tag;
+            bool browse;
+            const char* label;
+        };
+        const E expected[] = {{140, 8, 0, true, ""},   {140, 38, 1, false, ""},    {450, 38, 2, false, "小于等于:"},
                               {140, 68, 3, false, ""}, {450, 68, 4, false, "至:"}, {140, 98, 0, true, ""},
                               {450, 98, 0, true, ""},  {140, 128, 0, true, ""}};
         QCOMPARE(s.size(), qsizetype(std::size(expected)));
@@ -236,8 +267,8 @@ private slots:
     {
         QFETCH(QStringList, texts);
         QFETCH(QString, expected);
-        const auto s = QueryPanelLayout({{"NAME", FieldType::String}, {"AGE", FieldType::Integer},
-                                         {"BIRTHDAY", FieldType::Date}});
+        const auto s = QueryPanelLayout(
+            {{"NAME", FieldType::String}, {"AGE", FieldType::Integer}, {"BIRTHDAY", FieldType::Date}});
         QCOMPARE(QueryPanelCondition(s, texts, true, false), expected);
     }
     void panelConditionRefusesBadDate()
@@ -253,11 +284,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("all, date") << -1 << "2018-01-01"
                                    << "[N] like '%2018-01-01%' or [D] =#2018-01-01# or [I] like '%2018-01-01%'";
-        QTest::newRow("all, integer") << -1 << "12" << "[N] like '%12%' or [D] like '%12%' or [I] =12 or [B] =12";
-        QTest::newRow("all, BCD stops") << -1 << "x" << "[N] like '%x%' or [D] like '%x%' or [I] like '%x%'";
-        QTest::newRow("one, empty") << 0 << "" << "[N] is null";
-        QTest::newRow("all, empty") << -1 << "" << "";
-        QTest::newRow("one, quote and star") << 0 << "a'*" << "[N] like '%a''[*]%'";
+        QTest::newRow("all, integer") << -1 << "12"
+                                      << "[N] like '%12%' or [D] like '%12%' or [I] =12 or [B] =12";
+        QTest::newRow("all, BCD stops") << -1 << "x"
+                                        << "[N] like '%x%' or [D] like '%x%' or [I] like '%x%'";
+        QTest::newRow("one, empty") << 0 << ""
+                                    << "[N] is null";
+        QTest::newRow("all, empty") << -1 << ""
+                                    << "";
+        QTest::newRow("one, quote and star") << 0 << "a'*"
+                                             << "[N] like '%a''[*]%'";
     }
     void fuzzyCondition()
     {
@@ -265,8 +301,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         const QList<FindField> fields = {{"N", FieldType::String}, {"书报费", FieldType::Integer},
-                                         {"D", FieldType::Date}, {"I", FieldType::Integer},
-                                         {"B", FieldType::BCD}, {"Z", FieldType::String}};
+                                         {"D", FieldType::Date},   {"I", FieldType::Integer},
+                                         {"B", FieldType::BCD},    {"Z", FieldType::String}};
         QString got = FuzzyQueryCondition(fields, chosen, text, true);
         if (chosen < 0 && text == QLatin1String("12"))
             expected += QStringLiteral(" or [Z] like '%12%'");
@@ -279,11 +315,16 @@ private slots:
         QTest::addColumn<FindComparison>("cmp");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << FieldType::String << FindComparison::Equal << "" << "[f]=null";
-        QTest::newRow("fuzzy text") << FieldType::String << FindComparison::Fuzzy << "abc" << "[f] LIKE 'abc*'";
-        QTest::newRow("fuzzy integer") << FieldType::Integer << FindComparison::Fuzzy << "5" << "[f]='5'";
-        QTest::newRow("quote") << FieldType::String << FindComparison::Greater << "O'N" << "[f]>'O''N'";
-        QTest::newRow("fuzzy star") << FieldType::String << FindComparison::Fuzzy << "a*" << "[f]='a*b' or [f]='A*'";
+        QTest::newRow("empty") << FieldType::String << FindComparison::Equal << ""
+                               << "[f]=null";
+        QTest::newRow("fuzzy text") << FieldType::String << FindComparison::Fuzzy << "abc"
+                                    << "[f] LIKE 'abc*'";
+        QTest::newRow("fuzzy integer") << FieldType::Integer << FindComparison::Fuzzy << "5"
+                                       << "[f]='5'";
+        QTest::newRow("quote") << FieldType::String << FindComparison::Greater << "O'N"
+                               << "[f]>'O''N'";
+        QTest::newRow("fuzzy star") << FieldType::String << FindComparison::Fuzzy << "a*"
+                                    << "[f]='a*b' or [f]='A*'";
         QTest::newRow("fuzzy star none") << FieldType::String << FindComparison::Fuzzy << "q%"
                                          << "[f] = null and [f] <> null";
     }
@@ -342,7 +383,16 @@ private slots:
             for (const char* g : {"三", "四", "芳", "伟", "峰", "丽", "x*", "X%"})
                 for (const char* h : {"", "明", "方"})
                     values << QString::fromUtf8(f) + QString::fromUtf8(g) + QString::fromUtf8(h);
-        values << "zz" << "Zy" << "z'q" << "" << "Éa1" << "éa2" << "𠮷野1" << "𠮷野2" << "q_" << "Q%";
+        values << "zz"
+               << "Zy"
+               << "z'q"
+               << ""
+               << "Éa1"
+               << "éa2"
+               << "𠮷野1"
+               << "𠮷野2"
+               << "q_"
+               << "Q%";
         {
             zel::db::Transaction tr(db);
             for (const QString& v : values)
@@ -413,11 +463,16 @@ private slots:
         QTest::addColumn<bool>("prefix");
         QTest::addColumn<bool>("located");
         QTest::addColumn<bool>("replaceable");
-        QTest::newRow("prefix") << "张三" << "张" << false << true << true << false;
-        QTest::newRow("whole only: part") << "张" << "张三" << false << false << false << false;
-        QTest::newRow("whole only: same") << "张三" << "张三" << false << false << true << true;
-        QTest::newRow("fuzzy anywhere") << "xAbCy" << "ab" << true << false << true << true;
-        QTest::newRow("fuzzy: text longer") << "ab" << "xAbCy" << true << false << false << false;
+        QTest::newRow("prefix") << "张三"
+                                << "张" << false << true << true << false;
+        QTest::newRow("whole only: part") << "张"
+                                          << "张三" << false << false << false << false;
+        QTest::newRow("whole only: same") << "张三"
+                                          << "张三" << false << false << true << true;
+        QTest::newRow("fuzzy anywhere") << "xAbCy"
+                                        << "ab" << true << false << true << true;
+        QTest::newRow("fuzzy: text longer") << "ab"
+                                            << "xAbCy" << true << false << false << false;
     }
     void locateAndReplace()
     {
@@ -455,13 +510,20 @@ private slots:
     {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("product") << "单价*数量" << "7.5";
-        QTest::newRow("constant factor") << "单价*1.05" << "2.625";
-        QTest::newRow("precedence") << "数量+单价*2" << "8";
-        QTest::newRow("division by zero") << "单价/0" << "";
-        QTest::newRow("texts joined") << "姓名+职务" << "张三 科长";
-        QTest::newRow("text minus") << "姓名+职务-张三" << " 科长";
-        QTest::newRow("text times") << "姓名*2" << "";
+        QTest::newRow("product") << "单价*数量"
+                                 << "7.5";
+        QTest::newRow("constant factor") << "单价*1.05"
+                                         << "2.625";
+        QTest::newRow("precedence") << "数量+单价*2"
+                                    << "8";
+        QTest::newRow("division by zero") << "单价/0"
+                                          << "";
+        QTest::newRow("texts joined") << "姓名+职务"
+                                      << "张三 科长";
+        QTest::newRow("text minus") << "姓名+职务-张三"
+                                    << " 科长";
+        QTest::newRow("text times") << "姓名*2"
+                                    << "";
     }
     void fieldExpression()
     {
@@ -510,8 +572,9 @@ private slots:
         }
         const QString fuzzy = FuzzyQueryCondition({{"n", FieldType::String}}, 0, value, true);
         QCOMPARE(db.scalar("select count(*) from t where " + fuzzy).toInt(), containing);
-        QCOMPARE(db.scalar("select count(*) from t where "
-                           + BuildCondition({"n", FieldType::String}, QueryOperator::Equal, value, true, true, true, false))
+        QCOMPARE(db.scalar(
+                       "select count(*) from t where "
+                       + BuildCondition({"n", FieldType::String}, QueryOperator::Equal, value, true, true, true, false))
                      .toInt(),
                  1);
         zel::db::Query q(&db);

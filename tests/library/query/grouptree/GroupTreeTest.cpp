@@ -7,12 +7,12 @@
 #include "../../LibraryFixture.h"
 #include "../../SqlScript.h"
 
-#include "library/query/GroupTree.h"
-#include "library/query/GroupTreeItems.h"
-#include "library/store/SystemTables.h"
 #include "library/core/Session.h"
 #include "library/core/TextUtils.h"
+#include "library/query/GroupTree.h"
+#include "library/query/GroupTreeItems.h"
 #include "library/query/TreeConditions.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Query.h"
 
 #include <QAbstractItemModelTester>
@@ -56,8 +56,8 @@ insert into 日志 values (#2017-12-31 12:00:00#);
 )";
 
 // Values next to values that a wildcard or a broken quote would also select.
-const QStringList Special{"O'Brien", "O''Brien", "OBrien", "a*b", "axxb", "a%b", "a_b", "acb", "a?b", "[ab]",
-                          "a", "b", "a#b", "a1b", "50%", "5050%", "a\"b", "x or 1=1", "'"};
+const QStringList Special{"O'Brien", "O''Brien", "OBrien", "a*b", "axxb", "a%b",   "a_b",  "acb",      "a?b", "[ab]",
+                          "a",       "b",        "a#b",    "a1b", "50%",  "5050%", "a\"b", "x or 1=1", "'"};
 
 // The tree (or the nodes below one) as text: "a(b,c(d)),e".
 QString shape(const std::vector<std::unique_ptr<GroupNode>>& nodes)
@@ -144,27 +144,57 @@ private slots:
         QTest::addColumn<int>("userLevel");
         QTest::addColumn<QString>("rowFilter");
         QTest::addColumn<QString>("tree");
-        QTest::newRow("values, equal ones together, blanks left out")
-            << "部门" << "" << "" << "" << false << 0 << "" << "全部(Lab,销售部,研发部)";
-        QTest::newRow("caption of the field") << "所在部门" << "" << "" << "" << true << 0 << ""
+        QTest::newRow("values, equal ones together, blanks left out") << "部门"
+                                                                      << ""
+                                                                      << ""
+                                                                      << "" << false << 0 << ""
+                                                                      << "全部(Lab,销售部,研发部)";
+        QTest::newRow("caption of the field") << "所在部门"
+                                              << ""
+                                              << ""
+                                              << "" << true << 0 << ""
                                               << "全部(Lab(2),销售部(2),研发部(3))";
         QTest::newRow("three levels with counts")
-            << "部门" << "科室" << "组" << "" << true << 0 << ""
+            << "部门"
+            << "科室"
+            << "组"
+            << "" << true << 0 << ""
             << "全部(Lab(2)(一科(2)(A(1),B(1))),销售部(2)(一科(1)(A(1))),研发部(3)(二科(1)(A(1)),一科(2)(A(1),B(1))))";
-        QTest::newRow("numbers in their order") << "工资" << "" << "" << "" << false << 0 << ""
+        QTest::newRow("numbers in their order") << "工资"
+                                                << ""
+                                                << ""
+                                                << "" << false << 0 << ""
                                                 << "全部(10,20,50,100,200,300)";
-        QTest::newRow("field node first") << "部门" << "" << "" << "0" << false << 0 << ""
+        QTest::newRow("field node first") << "部门"
+                                          << ""
+                                          << ""
+                                          << "0" << false << 0 << ""
                                           << "全部(部门(Lab,销售部,研发部))";
-        QTest::newRow("value list first, real counts") << "性别" << "" << "" << "" << true << 0 << ""
+        QTest::newRow("value list first, real counts") << "性别"
+                                                       << ""
+                                                       << ""
+                                                       << "" << true << 0 << ""
                                                        << "全部(男(4),女(4),未知(0))";
-        QTest::newRow("value list without the more-choices entry")
-            << "政治面貌" << "" << "" << "" << false << 0 << "" << "全部(党员,团员,群众)";
-        QTest::newRow("row filter restricts a user's values")
-            << "部门" << "科室" << "" << "" << true << 2 << "部门='研发部'" << "全部(研发部(3)(二科(1),一科(2)))";
-        QTest::newRow("administrator sees all values, counts the filter's rows")
-            << "部门" << "" << "" << "" << true << 0 << "部门='研发部'" << "全部(Lab(0),销售部(0),研发部(3))";
-        QTest::newRow("an unreadable sub-level costs only the sub-levels")
-            << "部门" << "无此列" << "" << "" << false << 0 << "" << "全部(Lab,销售部,研发部)";
+        QTest::newRow("value list without the more-choices entry") << "政治面貌"
+                                                                   << ""
+                                                                   << ""
+                                                                   << "" << false << 0 << ""
+                                                                   << "全部(党员,团员,群众)";
+        QTest::newRow("row filter restricts a user's values") << "部门"
+                                                              << "科室"
+                                                              << ""
+                                                              << "" << true << 2 << "部门='研发部'"
+                                                              << "全部(研发部(3)(二科(1),一科(2)))";
+        QTest::newRow("administrator sees all values, counts the filter's rows") << "部门"
+                                                                                 << ""
+                                                                                 << ""
+                                                                                 << "" << true << 0 << "部门='研发部'"
+                                                                                 << "全部(Lab(0),销售部(0),研发部(3))";
+        QTest::newRow("an unreadable sub-level costs only the sub-levels") << "部门"
+                                                                           << "无此列"
+                                                                           << ""
+                                                                           << "" << false << 0 << ""
+                                                                           << "全部(Lab,销售部,研发部)";
     }
     void classTree()
     {
@@ -189,7 +219,8 @@ private slots:
     void classTreeImages()
     {
         GroupTree t;
-        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(), QString());
+        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(),
+                       QString());
         const GroupNode* value = find(t, {"全部", "研发部"});
         QVERIFY(value);
         QCOMPARE(value->kind, GroupNodeKind::Value);
@@ -201,8 +232,9 @@ private slots:
         BuildClassTree(flat, app, QStringLiteral("人员"), QStringLiteral("部门"), QString(), QString(), QString());
         QCOMPARE(find(flat, {"全部", "研发部"})->image, GroupImageValue);
         // The table stays as it was when the field cannot be read.
-        QVERIFY_THROWS_EXCEPTION(zel::db::DbError, BuildClassTree(flat, app, QStringLiteral("人员"), QStringLiteral("无此列"),
-                                                                  QString(), QString(), QStringLiteral("0")));
+        QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
+                                 BuildClassTree(flat, app, QStringLiteral("人员"), QStringLiteral("无此列"), QString(),
+                                                QString(), QStringLiteral("0")));
         QCOMPARE(shape(flat.topLevel()), QStringLiteral("全部(Lab,销售部,研发部)"));
     }
 
@@ -221,8 +253,9 @@ private slots:
         GroupTree t;
         t.dateGrouping = grouping;
         t.showCounts = true; // date entries carry no counts
-        QVERIFY(BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("出生日期"), QString(), QString(), QString())
-                    .hasDateLevel);
+        QVERIFY(
+            BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("出生日期"), QString(), QString(), QString())
+                .hasDateLevel);
         QCOMPARE(shape(t.topLevel()), tree);
         const GroupNode* first = t.firstNode()->children.front().get();
         QCOMPARE(first->kind, GroupNodeKind::Date);
@@ -234,10 +267,12 @@ private slots:
     {
         GroupTree two;
         two.tag = 1;
-        const GroupTreeBuilt built = BuildFieldGroupTree(two, app, QStringLiteral("人员"), {"性别", "无此字段", "政治面貌", "出生日期"});
+        const GroupTreeBuilt built = BuildFieldGroupTree(two, app, QStringLiteral("人员"),
+                                                         {"性别", "无此字段", "政治面貌", "出生日期"});
         QCOMPARE(shape(two.topLevel()),
-                 QStringLiteral("全部(性别(男,女,未知),政治面貌(党员,团员,群众),出生日期(1980-05-01,1985-12-31,1990-01-01,"
-                                "1990-01-15,2000-02-29,2000-03-01))"));
+                 QStringLiteral(
+                     "全部(性别(男,女,未知),政治面貌(党员,团员,群众),出生日期(1980-05-01,1985-12-31,1990-01-01,"
+                     "1990-01-15,2000-02-29,2000-03-01))"));
         QCOMPARE(find(two, {"全部", "性别", "男"})->image, GroupImageValue);
         QCOMPARE(find(two, {"全部", "性别", "未知"})->image, GroupImageUnusedEntry);
         QCOMPARE(find(two, {"全部", "性别", "未知"})->selectedImage, GroupImageUnusedEntry);
@@ -269,7 +304,8 @@ private slots:
         app.appRowFilter = QStringLiteral("工资>=100");
         BuildValueTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"));
         QCOMPARE(shape(t.topLevel()), QStringLiteral("全部(4)(销售部(1),研发部(3))"));
-        QVERIFY_THROWS_EXCEPTION(zel::db::DbError, BuildValueTree(t, app, QStringLiteral("人员"), QStringLiteral("无此列")));
+        QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
+                                 BuildValueTree(t, app, QStringLiteral("人员"), QStringLiteral("无此列")));
         QCOMPARE(shape(t.topLevel()), QStringLiteral("全部(4)(销售部(1),研发部(3))"));
     }
 
@@ -296,8 +332,8 @@ private slots:
             << P{{"全部", "出生年", "1985"}} << "([出生日期]>=#1985-01-01# and [出生日期]<#1986-01-01#)" << 2;
         QTest::newRow("day holds its date-times")
             << P{{"全部", "出生日", "1985-12-31"}} << "([出生日期]>=#1985-12-31# and [出生日期]<#1986-01-01#)" << 2;
-        QTest::newRow("leap month")
-            << P{{"全部", "出生月", "2000-02"}} << "([出生日期]>=#2000-02-01# and [出生日期]<#2000-03-01#)" << 1;
+        QTest::newRow("leap month") << P{{"全部", "出生月", "2000-02"}}
+                                    << "([出生日期]>=#2000-02-01# and [出生日期]<#2000-03-01#)" << 1;
         QTest::newRow("sub-level stands for its path")
             << P{{"全部", "部门", "研发部", "一科"}} << "([部门]='研发部' and [科室]='一科')" << 2;
         QTest::newRow("two sub-levels of one field")
@@ -368,7 +404,8 @@ private slots:
     void exactValues_data()
     {
         QTest::addColumn<QString>("value");
-        for (const char* v : {"O'Brien", "O''Brien", "a*b", "a%b", "a_b", "a?b", "[ab]", "a#b", "50%", "a\"b", "x or 1=1", "'"})
+        for (const char* v :
+             {"O'Brien", "O''Brien", "a*b", "a%b", "a_b", "a?b", "[ab]", "a#b", "50%", "a\"b", "x or 1=1", "'"})
             QTest::newRow(v) << QString::fromUtf8(v);
     }
     void exactValues()
@@ -415,9 +452,12 @@ private slots:
         QTest::addColumn<QString>("rowFilter");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<int>("rows");
-        QTest::newRow("root gives the row filter") << QStringList{"全部"} << "[工资]>=100" << "[工资]>=100" << 4;
-        QTest::newRow("first level") << QStringList{"全部", "研发部"} << "" << "[部门]='研发部'" << 3;
-        QTest::newRow("second level") << QStringList{"全部", "研发部", "一科"} << "" << "[部门]='研发部' and [科室]='一科'" << 2;
+        QTest::newRow("root gives the row filter") << QStringList{"全部"} << "[工资]>=100"
+                                                   << "[工资]>=100" << 4;
+        QTest::newRow("first level") << QStringList{"全部", "研发部"} << ""
+                                     << "[部门]='研发部'" << 3;
+        QTest::newRow("second level") << QStringList{"全部", "研发部", "一科"} << ""
+                                      << "[部门]='研发部' and [科室]='一科'" << 2;
         QTest::newRow("third level") << QStringList{"全部", "研发部", "一科", "B"} << ""
                                      << "[部门]='研发部' and [科室]='一科' and [组]='B'" << 1;
         QTest::newRow("row filter in brackets") << QStringList{"全部", "研发部"} << "[性别]='男' or [性别]='女'"
@@ -430,7 +470,8 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(int, rows);
         GroupTree t;
-        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QStringLiteral("组"), QString());
+        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"),
+                       QStringLiteral("组"), QString());
         QString result;
         QVERIFY(NodeFilter(*find(t, path), rowFilter, staff.get(), result));
         QCOMPARE(result, filter);
@@ -471,37 +512,109 @@ private slots:
         QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("text");
-        QTest::newRow("year, Jet") << "period" << "jet" << "2018" << "([f]>=#2018-01-01# and [f]<#2019-01-01#)";
-        QTest::newRow("month, Jet") << "period" << "jet" << "2016-02" << "([f]>=#2016-02-01# and [f]<#2016-03-01#)";
-        QTest::newRow("December, Jet") << "period" << "jet" << "2018-12" << "([f]>=#2018-12-01# and [f]<#2019-01-01#)";
-        QTest::newRow("year, other") << "period" << "ansi" << "2018" << "([f]>='2018-01-01' and [f]<'2019-01-01')";
-        QTest::newRow("month, xBase") << "period" << "xbase" << "2016-02"
+        QTest::newRow("year, Jet") << "period"
+                                   << "jet"
+                                   << "2018"
+                                   << "([f]>=#2018-01-01# and [f]<#2019-01-01#)";
+        QTest::newRow("month, Jet") << "period"
+                                    << "jet"
+                                    << "2016-02"
+                                    << "([f]>=#2016-02-01# and [f]<#2016-03-01#)";
+        QTest::newRow("December, Jet") << "period"
+                                       << "jet"
+                                       << "2018-12"
+                                       << "([f]>=#2018-12-01# and [f]<#2019-01-01#)";
+        QTest::newRow("year, other") << "period"
+                                     << "ansi"
+                                     << "2018"
+                                     << "([f]>='2018-01-01' and [f]<'2019-01-01')";
+        QTest::newRow("month, xBase") << "period"
+                                      << "xbase"
+                                      << "2016-02"
                                       << "(dtoc([f])>='2016-02-01' and dtoc([f])<='2016-02-29')";
-        QTest::newRow("year, xBase") << "period" << "xbase" << "2018" << "(dtoc([f])>='2018-01-01' and dtoc([f])<='2018-12-31')";
-        QTest::newRow("day, Jet") << "day" << "jet" << "2018-12-31" << "([f]>=#2018-12-31# and [f]<#2019-01-01#)";
-        QTest::newRow("leap day, other") << "day" << "ansi" << "2016-02-29" << "([f]>='2016-02-29' and [f]<'2016-03-01')";
-        QTest::newRow("day, xBase") << "day" << "xbase" << "2018-09-01" << "([f]>=ctod('2018-09-01') and [f]<ctod('2018-09-02'))";
-        QTest::newRow("below, Jet") << "range" << "jet" << "30岁以下" << " DateDiff(\"yyyy\", [f],Now())<30";
-        QTest::newRow("below, network") << "range" << "network" << "30岁以下" << " DateDiff(\"yyyy\", [f],getdate())<=30";
-        QTest::newRow("above, Jet") << "range" << "jet" << "60岁以上" << " DateDiff(\"d\", [f],Now()) /365 >60";
-        QTest::newRow("above, network") << "range" << "network" << "5年以上" << " DateDiff(\"yyyy\", [f],getdate())>=5";
-        QTest::newRow("between, Jet") << "range" << "jet" << "20-30岁"
+        QTest::newRow("year, xBase") << "period"
+                                     << "xbase"
+                                     << "2018"
+                                     << "(dtoc([f])>='2018-01-01' and dtoc([f])<='2018-12-31')";
+        QTest::newRow("day, Jet") << "day"
+                                  << "jet"
+                                  << "2018-12-31"
+                                  << "([f]>=#2018-12-31# and [f]<#2019-01-01#)";
+        QTest::newRow("leap day, other") << "day"
+                                         << "ansi"
+                                         << "2016-02-29"
+                                         << "([f]>='2016-02-29' and [f]<'2016-03-01')";
+        QTest::newRow("day, xBase") << "day"
+                                    << "xbase"
+                                    << "2018-09-01"
+                                    << "([f]>=ctod('2018-09-01') and [f]<ctod('2018-09-02'))";
+        QTest::newRow("below, Jet") << "range"
+                                    << "jet"
+                                    << "30岁以下"
+                                    << " DateDiff(\"yyyy\", [f],Now())<30";
+        QTest::newRow("below, network") << "range"
+                                        << "network"
+                                        << "30岁以下"
+                                        << " DateDiff(\"yyyy\", [f],getdate())<=30";
+        QTest::newRow("above, Jet") << "range"
+                                    << "jet"
+                                    << "60岁以上"
+                                    << " DateDiff(\"d\", [f],Now()) /365 >60";
+        QTest::newRow("above, network") << "range"
+                                        << "network"
+                                        << "5年以上"
+                                        << " DateDiff(\"yyyy\", [f],getdate())>=5";
+        QTest::newRow("between, Jet") << "range"
+                                      << "jet"
+                                      << "20-30岁"
                                       << " DateDiff(\"yyyy\", [f],Now())>=20 and  DateDiff(\"yyyy\", [f],Now())<=30";
-        QTest::newRow("between, network") << "range" << "network" << "20-30年"
-                                          << " DateDiff(\"yyyy\", [f],getdate())>=20 and  DateDiff(\"yyyy\", [f],getdate())<=30";
-        QTest::newRow("low number not a number") << "range" << "jet" << "x-30岁"
-                                                 << " DateDiff(\"yyyy\", [f],Now())>=0 and  DateDiff(\"yyyy\", [f],Now())<=0";
-        QTest::newRow("plain number") << "range" << "jet" << "35"
+        QTest::newRow("between, network")
+            << "range"
+            << "network"
+            << "20-30年"
+            << " DateDiff(\"yyyy\", [f],getdate())>=20 and  DateDiff(\"yyyy\", [f],getdate())<=30";
+        QTest::newRow("low number not a number")
+            << "range"
+            << "jet"
+            << "x-30岁"
+            << " DateDiff(\"yyyy\", [f],Now())>=0 and  DateDiff(\"yyyy\", [f],Now())<=0";
+        QTest::newRow("plain number") << "range"
+                                      << "jet"
+                                      << "35"
                                       << " DateDiff(\"yyyy\", [f],Now())>=35 and  DateDiff(\"yyyy\", [f],Now())<=35";
         // Names in brackets in every dialect but Oracle's, which cannot read them.
-        QTest::newRow("value, Jet") << "value" << "jet" << "男" << "[f]='男'";
-        QTest::newRow("value, network") << "value" << "network" << "男" << "[f]='男'";
-        QTest::newRow("value, xBase") << "value" << "xbase" << "男" << "[f]='男'";
-        QTest::newRow("value, Oracle") << "value" << "oracle" << "男" << "f='男'";
-        QTest::newRow("empty value, Oracle") << "value" << "oracle" << "" << "(f is null or f='')";
-        QTest::newRow("year, Oracle") << "period" << "oracle" << "2018" << "(f>='2018-01-01' and f<'2019-01-01')";
-        QTest::newRow("day, Oracle") << "day" << "oracle" << "2018-09-01" << "(f>='2018-09-01' and f<'2018-09-02')";
-        QTest::newRow("below, Oracle") << "range" << "oracle" << "30岁以下" << " DateDiff(\"yyyy\", f,Now())<30";
+        QTest::newRow("value, Jet") << "value"
+                                    << "jet"
+                                    << "男"
+                                    << "[f]='男'";
+        QTest::newRow("value, network") << "value"
+                                        << "network"
+                                        << "男"
+                                        << "[f]='男'";
+        QTest::newRow("value, xBase") << "value"
+                                      << "xbase"
+                                      << "男"
+                                      << "[f]='男'";
+        QTest::newRow("value, Oracle") << "value"
+                                       << "oracle"
+                                       << "男"
+                                       << "f='男'";
+        QTest::newRow("empty value, Oracle") << "value"
+                                             << "oracle"
+                                             << ""
+                                             << "(f is null or f='')";
+        QTest::newRow("year, Oracle") << "period"
+                                      << "oracle"
+                                      << "2018"
+                                      << "(f>='2018-01-01' and f<'2019-01-01')";
+        QTest::newRow("day, Oracle") << "day"
+                                     << "oracle"
+                                     << "2018-09-01"
+                                     << "(f>='2018-09-01' and f<'2018-09-02')";
+        QTest::newRow("below, Oracle") << "range"
+                                       << "oracle"
+                                       << "30岁以下"
+                                       << " DateDiff(\"yyyy\", f,Now())<30";
     }
     void dialectConditions()
     {
@@ -532,10 +645,13 @@ private slots:
         const QString archive = QStringLiteral("人员档案");
         QString result;
         RangeCondition(archive, QStringLiteral("出生年月"), QStringLiteral("30岁以下"), result);
-        QCOMPARE(result, QStringLiteral(" DateDiff(\"yyyy\", cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())<=30"));
+        QCOMPARE(result,
+                 QStringLiteral(" DateDiff(\"yyyy\", cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())<=30"));
         RangeCondition(archive, QStringLiteral("出生年月"), QStringLiteral("20-30岁"), result);
-        QCOMPARE(result, QStringLiteral(" DateDiff(\"yyyy\",cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())>=20 and  "
-                                        "DateDiff(\"yyyy\",cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())<=30"));
+        QCOMPARE(result,
+                 QStringLiteral(
+                     " DateDiff(\"yyyy\",cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())>=20 and  "
+                     "DateDiff(\"yyyy\",cdate(left(出生年月,4)+'-'+right(出生年月,2)+'-01'),Now())<=30"));
 
         // In another application the column of that name is a date.
         RangeCondition(App, QStringLiteral("出生年月"), QStringLiteral("30岁以下"), result);
@@ -559,7 +675,8 @@ private slots:
         DayCondition(QStringLiteral("时间"), QStringLiteral("2017-12-31"), c);
         QCOMPARE(count(c), 1);
         QVERIFY_THROWS_EXCEPTION(ConversionError, PeriodCondition(QStringLiteral("时间"), QStringLiteral("18年"), c));
-        QVERIFY_THROWS_EXCEPTION(ConversionError, DayCondition(QStringLiteral("时间"), QStringLiteral("2018-02-30"), c));
+        QVERIFY_THROWS_EXCEPTION(ConversionError,
+                                 DayCondition(QStringLiteral("时间"), QStringLiteral("2018-02-30"), c));
         QCOMPARE(MonthLength(2016, 2), 29);
         QCOMPARE(MonthLength(2018, 2), 28);
         QCOMPARE(MonthLength(2018, 12), 31);
@@ -571,14 +688,22 @@ private slots:
         QTest::addColumn<bool>("counts");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stripped");
-        QTest::newRow("count") << true << "男(12)" << "男";
-        QTest::newRow("bracket in the value") << true << "设备(旧)(3)" << "设备(旧)";
-        QTest::newRow("blank before the count") << true << "设备 (3)" << "设备";
-        QTest::newRow("no count") << true << "设备(旧)" << "设备(旧)";
-        QTest::newRow("zero") << true << "未知(0)" << "未知";
-        QTest::newRow("not at the end") << true << "a(3)b" << "a(3)b";
-        QTest::newRow("empty value") << true << "(2)" << "";
-        QTest::newRow("counts not shown") << false << "型号(2)" << "型号(2)";
+        QTest::newRow("count") << true << "男(12)"
+                               << "男";
+        QTest::newRow("bracket in the value") << true << "设备(旧)(3)"
+                                              << "设备(旧)";
+        QTest::newRow("blank before the count") << true << "设备 (3)"
+                                                << "设备";
+        QTest::newRow("no count") << true << "设备(旧)"
+                                  << "设备(旧)";
+        QTest::newRow("zero") << true << "未知(0)"
+                              << "未知";
+        QTest::newRow("not at the end") << true << "a(3)b"
+                                        << "a(3)b";
+        QTest::newRow("empty value") << true << "(2)"
+                                     << "";
+        QTest::newRow("counts not shown") << false << "型号(2)"
+                                          << "型号(2)";
     }
     void stripCountSuffix()
     {
@@ -594,7 +719,8 @@ private slots:
     {
         GroupTree t;
         t.showCounts = true;
-        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(), QString());
+        BuildClassTree(t, app, QStringLiteral("人员"), QStringLiteral("部门"), QStringLiteral("科室"), QString(),
+                       QString());
         QStandardItemModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         FillGroupItems(t, model);

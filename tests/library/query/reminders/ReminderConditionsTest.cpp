@@ -64,20 +64,19 @@ void ReminderConditionsTest::conditions_data()
     // Date ranges on the library: half-open, bound.
     QTest::newRow("jet today") << Choice::Today << Mode::DateRange << Dialect::Jet << mon << Range
                                << L{mon, day("2026-12-15")};
-    QTest::newRow("jet this month, December") << Choice::ThisMonth << Mode::DateRange << Dialect::Jet << mon
-                                              << Range << L{day("2026-12-01"), day("2027-01-01")};
-    QTest::newRow("jet next month, December") << Choice::NextMonth << Mode::DateRange << Dialect::Jet << mon
-                                              << Range << L{day("2027-01-01"), day("2027-02-01")};
+    QTest::newRow("jet this month, December") << Choice::ThisMonth << Mode::DateRange << Dialect::Jet << mon << Range
+                                              << L{day("2026-12-01"), day("2027-01-01")};
+    QTest::newRow("jet next month, December") << Choice::NextMonth << Mode::DateRange << Dialect::Jet << mon << Range
+                                              << L{day("2027-01-01"), day("2027-02-01")};
     QTest::newRow("jet last month, January") << Choice::LastMonth << Mode::DateRange << Dialect::Jet
-                                             << day("2027-01-31") << Range
-                                             << L{day("2026-12-01"), day("2027-01-01")};
-    QTest::newRow("jet this week, Monday") << Choice::ThisWeek << Mode::DateRange << Dialect::Jet << mon << Range
-                                           << L{mon, day("2026-12-21")};
-    QTest::newRow("jet this week, Sunday") << Choice::ThisWeek << Mode::DateRange << Dialect::Jet
-                                           << day("2026-12-20") << Range << L{mon, day("2026-12-21")};
-    QTest::newRow("jet this week across the year") << Choice::ThisWeek << Mode::DateRange << Dialect::Jet
-                                                   << day("2027-01-02") << Range
-                                                   << L{day("2026-12-28"), day("2027-01-04")};
+                                             << day("2027-01-31") << Range << L{day("2026-12-01"), day("2027-01-01")};
+    QTest::newRow("jet this week, Monday")
+        << Choice::ThisWeek << Mode::DateRange << Dialect::Jet << mon << Range << L{mon, day("2026-12-21")};
+    QTest::newRow("jet this week, Sunday") << Choice::ThisWeek << Mode::DateRange << Dialect::Jet << day("2026-12-20")
+                                           << Range << L{mon, day("2026-12-21")};
+    QTest::newRow("jet this week across the year")
+        << Choice::ThisWeek << Mode::DateRange << Dialect::Jet << day("2027-01-02") << Range
+        << L{day("2026-12-28"), day("2027-01-04")};
     QTest::newRow("jet last week from the first days of January")
         << Choice::LastWeek << Mode::DateRange << Dialect::Jet << day("2027-01-01") << Range
         << L{day("2026-12-21"), day("2026-12-28")};
@@ -91,14 +90,12 @@ void ReminderConditionsTest::conditions_data()
 
     // SQL Server and Oracle: the weeks and today bound and half-open too, the months by the
     // server's date.
-    QTest::newRow("sql server this week") << Choice::ThisWeek << Mode::DateRange << Dialect::SqlServer << mon
-                                          << Range << L{mon, day("2026-12-21")};
-    QTest::newRow("sql server this month")
-        << Choice::ThisMonth << Mode::DateRange << Dialect::SqlServer << mon
-        << "Year(f)=Year(getdate())  and month(f)=month(getdate()) " << L{};
-    QTest::newRow("sql server next month, December")
-        << Choice::NextMonth << Mode::DateRange << Dialect::SqlServer << mon
-        << "Year(f)=Year(getdate())+1 and month(f)=01" << L{};
+    QTest::newRow("sql server this week")
+        << Choice::ThisWeek << Mode::DateRange << Dialect::SqlServer << mon << Range << L{mon, day("2026-12-21")};
+    QTest::newRow("sql server this month") << Choice::ThisMonth << Mode::DateRange << Dialect::SqlServer << mon
+                                           << "Year(f)=Year(getdate())  and month(f)=month(getdate()) " << L{};
+    QTest::newRow("sql server next month, December") << Choice::NextMonth << Mode::DateRange << Dialect::SqlServer
+                                                     << mon << "Year(f)=Year(getdate())+1 and month(f)=01" << L{};
     QTest::newRow("sql server next month, November")
         << Choice::NextMonth << Mode::DateRange << Dialect::SqlServer << day("2026-11-30")
         << "Year(f)=Year(getdate())  and month(f)=month(getdate())+1 " << L{};
@@ -122,17 +119,18 @@ void ReminderConditionsTest::conditions_data()
     // Anniversaries: month and day only; on the library with today's numbers.
     QTest::newRow("jet birthdays today") << Choice::Today << Mode::Anniversary << Dialect::Jet << mon
                                          << "month(f)=12 and day(f)=14" << L{};
-    QTest::newRow("jet birthdays next month, December") << Choice::NextMonth << Mode::Anniversary << Dialect::Jet
-                                                        << mon << "month(f)=1" << L{};
-    QTest::newRow("jet birthdays last month, January") << Choice::LastMonth << Mode::Anniversary << Dialect::Jet
-                                                       << day("2027-01-20") << "month(f)=12" << L{};
-    QTest::newRow("jet birthdays this month") << Choice::ThisMonth << Mode::Anniversary << Dialect::Jet << mon
-                                              << "month(f)=12" << L{};
+    QTest::newRow("jet birthdays next month, December")
+        << Choice::NextMonth << Mode::Anniversary << Dialect::Jet << mon << "month(f)=1" << L{};
+    QTest::newRow("jet birthdays last month, January")
+        << Choice::LastMonth << Mode::Anniversary << Dialect::Jet << day("2027-01-20") << "month(f)=12" << L{};
+    QTest::newRow("jet birthdays this month")
+        << Choice::ThisMonth << Mode::Anniversary << Dialect::Jet << mon << "month(f)=12" << L{};
     QTest::newRow("jet birthdays this week across the year")
         << Choice::ThisWeek << Mode::Anniversary << Dialect::Jet << day("2027-01-02")
         << "(month(f)=12 and day(f) in (28,29,30,31)) or (month(f)=1 and day(f) in (1,2,3))" << L{};
-    QTest::newRow("jet birthdays this week") << Choice::ThisWeek << Mode::Anniversary << Dialect::Jet << day("2026-12-16")
-                                             << "(month(f)=12 and day(f) in (14,15,16,17,18,19,20))" << L{};
+    QTest::newRow("jet birthdays this week")
+        << Choice::ThisWeek << Mode::Anniversary << Dialect::Jet << day("2026-12-16")
+        << "(month(f)=12 and day(f) in (14,15,16,17,18,19,20))" << L{};
     QTest::newRow("birthdays next week, Sunday, sql server")
         << Choice::NextWeek << Mode::Anniversary << Dialect::SqlServer << day("2026-12-27")
         << anniversaries({{12, 28}, {12, 29}, {12, 30}, {12, 31}, {1, 1}, {1, 2}, {1, 3}}) << L{};
@@ -145,13 +143,12 @@ void ReminderConditionsTest::conditions_data()
         << "extract(month from f)=extract(month from sysdate) -1" << L{};
     QTest::newRow("oracle birthdays today")
         << Choice::Today << Mode::Anniversary << Dialect::Oracle << mon
-        << "extract(month from f)=extract(month from sysdate) and extract(day from f)=extract(day from sysdate)"
-        << L{};
+        << "extract(month from f)=extract(month from sysdate) and extract(day from f)=extract(day from sysdate)" << L{};
 
     // A list ignores the period.
     QTest::newRow("list, this week") << Choice::ThisWeek << Mode::List << Dialect::Jet << mon << QString() << L{};
-    QTest::newRow("list, last month, oracle") << Choice::LastMonth << Mode::List << Dialect::Oracle << mon
-                                              << QString() << L{};
+    QTest::newRow("list, last month, oracle")
+        << Choice::LastMonth << Mode::List << Dialect::Oracle << mon << QString() << L{};
 }
 
 void ReminderConditionsTest::conditions()
@@ -190,10 +187,14 @@ void ReminderConditionsTest::modes_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<Mode>("mode");
-    QTest::newRow("date field") << "合同到期" << "到期日期" << Mode::DateRange;
-    QTest::newRow("birthday, padded") << "生日" << " 出生日期 " << Mode::Anniversary;
-    QTest::newRow("list") << "设备列表" << "购置日期" << Mode::List;
-    QTest::newRow("list over a birthday field") << "人员列表" << "出生日期" << Mode::List;
+    QTest::newRow("date field") << "合同到期"
+                                << "到期日期" << Mode::DateRange;
+    QTest::newRow("birthday, padded") << "生日"
+                                      << " 出生日期 " << Mode::Anniversary;
+    QTest::newRow("list") << "设备列表"
+                          << "购置日期" << Mode::List;
+    QTest::newRow("list over a birthday field") << "人员列表"
+                                                << "出生日期" << Mode::List;
 }
 
 void ReminderConditionsTest::modes()
@@ -211,16 +212,20 @@ void ReminderConditionsTest::rangesSelectTheMonthsRows()
     LibraryFixture lib;
     zel::db::Connection& db = lib.db();
     db.execute(QStringLiteral("create table t (id integer, f datetime)"));
-    const QStringList values{"2026-11-30 23:59:59", "2026-12-01", "2026-12-14", "2026-12-20 23:00:00",
-                             "2026-12-21", "2026-12-31 23:59:00", "2027-01-01", "2025-12-15"};
+    const QStringList values{"2026-11-30 23:59:59", "2026-12-01",          "2026-12-14", "2026-12-20 23:00:00",
+                             "2026-12-21",          "2026-12-31 23:59:00", "2027-01-01", "2025-12-15"};
     for (int i = 0; i < values.size(); ++i)
         db.execute(QStringLiteral("insert into t (id, f) values (:i, :f)"),
-                   {{QStringLiteral("i"), i}, {QStringLiteral("f"), QDateTime::fromString(values[i], Qt::ISODate).isValid()
-                                                                     ? QVariant(QDateTime::fromString(values[i], Qt::ISODate))
-                                                                     : QVariant(day(qPrintable(values[i])))}});
+                   {{QStringLiteral("i"), i},
+                    {QStringLiteral("f"),
+                     QDateTime::fromString(values[i], Qt::ISODate).isValid()
+                         ? QVariant(QDateTime::fromString(values[i], Qt::ISODate))
+                         : QVariant(day(qPrintable(values[i])))}});
     auto ids = [&](const ReminderCondition& c) {
         QStringList found;
-        zel::db::Statement st = db.prepare(QStringLiteral("select id from t where ") + c.text + QStringLiteral(" order by id"), c.params);
+        zel::db::Statement st = db.prepare(QStringLiteral("select id from t where ") + c.text
+                                               + QStringLiteral(" order by id"),
+                                           c.params);
         while (st.step())
             found << QString::number(st.int64(0));
         return found.join(QLatin1Char(','));
@@ -230,8 +235,10 @@ void ReminderConditionsTest::rangesSelectTheMonthsRows()
         for (Choice choice : {Choice::ThisMonth, Choice::NextMonth, Choice::LastMonth}) {
             QDate first(d.year(), d.month(), 1);
             first = first.addMonths(choice == Choice::NextMonth ? 1 : choice == Choice::LastMonth ? -1 : 0);
-            const QString byFunctions = ids({QStringLiteral("Year(f)=%1 and month(f)=%2").arg(first.year()).arg(first.month()), {}});
-            QCOMPARE(ids(ReminderConditionOf(choice, Mode::DateRange, Dialect::Jet, QStringLiteral("f"), d)), byFunctions);
+            const QString byFunctions = ids(
+                {QStringLiteral("Year(f)=%1 and month(f)=%2").arg(first.year()).arg(first.month()), {}});
+            QCOMPARE(ids(ReminderConditionOf(choice, Mode::DateRange, Dialect::Jet, QStringLiteral("f"), d)),
+                     byFunctions);
         }
     }
     QCOMPARE(ids(ReminderConditionOf(Choice::ThisMonth, Mode::DateRange, Dialect::Jet, QStringLiteral("f"), today)),

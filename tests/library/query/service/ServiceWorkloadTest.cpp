@@ -32,11 +32,21 @@ std::array<QVariant, 7> flagsOf(const char* text)
     std::array<QVariant, 7> flags;
     for (int i = 0; i < 7; ++i) {
         switch (text[i]) {
-        case '1': flags[size_t(i)] = -1; break;
-        case 'T': flags[size_t(i)] = true; break;
-        case 'n': flags[size_t(i)] = QVariant(); break;
-        case 'x': flags[size_t(i)] = QStringLiteral("abc"); break;
-        default: flags[size_t(i)] = 0; break;
+        case '1':
+            flags[size_t(i)] = -1;
+            break;
+        case 'T':
+            flags[size_t(i)] = true;
+            break;
+        case 'n':
+            flags[size_t(i)] = QVariant();
+            break;
+        case 'x':
+            flags[size_t(i)] = QStringLiteral("abc");
+            break;
+        default:
+            flags[size_t(i)] = 0;
+            break;
         }
     }
     return flags;
@@ -77,7 +87,8 @@ struct ServiceLibrary : LibraryFixture {
                        .arg(s.value(1).toInt())
                        .arg(s.value(2).toInt())
                        .arg(s.value(3).toDouble())
-                       .arg(s.value(4).toDate().toString(QStringLiteral("dd")), s.value(5).toString().section(u' ', 0, 0));
+                       .arg(s.value(4).toDate().toString(QStringLiteral("dd")),
+                            s.value(5).toString().section(u' ', 0, 0));
         return out;
     }
 
@@ -125,36 +136,38 @@ void ServiceWorkloadTest::expandOrder_data()
     wholeFebruary2024 << 29;
 
     const QDateTime open = at("2020-01-01"), later = at("2030-12-31");
-    QTest::newRow("from the 10th at 09:00") << at("2026-12-10 09:00:00") << later << "1111111" << QVariant(2) << 2026 << 12
-                                          << tenthOn << 44.0;
-    QTest::newRow("to the 20th") << open << at("2026-12-20") << "1111111" << QVariant(1) << 2026 << 12 << toTwentieth << 20.0;
-    QTest::newRow("to the 20th at 18:00") << open << at("2026-12-20 18:00:00") << "1111111" << QVariant(1) << 2026 << 12
-                                        << toTwentieth << 20.0;
-    QTest::newRow("starts on the 1st at 09:00") << at("2026-12-01 09:00:00") << later << "0000001" << QVariant(1) << 2026
-                                              << 12 << Days{6, 13, 20, 27} << 4.0;
-    QTest::newRow("Mondays only") << open << later << "1000000" << QVariant(1.5) << 2026 << 12 << Days{7, 14, 21, 28} << 6.0;
-    QTest::newRow("Mondays as a truth value") << open << later << "T000000" << QVariant(1) << 2026 << 12
-                                            << Days{7, 14, 21, 28} << 4.0;
-    QTest::newRow("unreadable flags are not set") << open << later << "nxx0000" << QVariant(1) << 2026 << 12 << Days{} << 0.0;
+    QTest::newRow("from the 10th at 09:00")
+        << at("2026-12-10 09:00:00") << later << "1111111" << QVariant(2) << 2026 << 12 << tenthOn << 44.0;
+    QTest::newRow("to the 20th") << open << at("2026-12-20") << "1111111" << QVariant(1) << 2026 << 12 << toTwentieth
+                                 << 20.0;
+    QTest::newRow("to the 20th at 18:00")
+        << open << at("2026-12-20 18:00:00") << "1111111" << QVariant(1) << 2026 << 12 << toTwentieth << 20.0;
+    QTest::newRow("starts on the 1st at 09:00")
+        << at("2026-12-01 09:00:00") << later << "0000001" << QVariant(1) << 2026 << 12 << Days{6, 13, 20, 27} << 4.0;
+    QTest::newRow("Mondays only") << open << later << "1000000" << QVariant(1.5) << 2026 << 12 << Days{7, 14, 21, 28}
+                                  << 6.0;
+    QTest::newRow("Mondays as a truth value")
+        << open << later << "T000000" << QVariant(1) << 2026 << 12 << Days{7, 14, 21, 28} << 4.0;
+    QTest::newRow("unreadable flags are not set")
+        << open << later << "nxx0000" << QVariant(1) << 2026 << 12 << Days{} << 0.0;
     QTest::newRow("no weekday gives 0") << open << later << "0000000" << QVariant(3) << 2026 << 12 << Days{} << 0.0;
-    QTest::newRow("February 1900 has 28 days") << open.addYears(-200) << later << "1111111" << QVariant(1) << 1900 << 2
-                                             << wholeFebruary1900 << 28.0;
-    QTest::newRow("February 2024 has 29 days") << open << later << "1111111" << QVariant(1) << 2024 << 2
-                                             << wholeFebruary2024 << 29.0;
+    QTest::newRow("February 1900 has 28 days")
+        << open.addYears(-200) << later << "1111111" << QVariant(1) << 1900 << 2 << wholeFebruary1900 << 28.0;
+    QTest::newRow("February 2024 has 29 days")
+        << open << later << "1111111" << QVariant(1) << 2024 << 2 << wholeFebruary2024 << 29.0;
     // Rounded at each addition, 0.5 hours would add up to a whole number per visit.
     QTest::newRow("half hours add up exactly") << open << later << "1010100" << QVariant(0.5) << 2026 << 12
-                                             << Days{2, 4, 7, 9, 11, 14, 16, 18, 21, 23, 25, 28, 30} << 6.5;
+                                               << Days{2, 4, 7, 9, 11, 14, 16, 18, 21, 23, 25, 28, 30} << 6.5;
     // Added plainly, 23 tenths give 2.3000000000000007.
-    QTest::newRow("tenths add up without noise") << open << later << "1111100" << QVariant(0.1) << 2026 << 12
-                                               << Days{1, 2, 3, 4, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 21, 22, 23, 24,
-                                                       25, 28, 29, 30, 31}
-                                               << 2.3;
-    QTest::newRow("starts after the month") << at("2027-01-05") << later << "1111111" << QVariant(1) << 2026 << 12 << Days{}
-                                          << 0.0;
-    QTest::newRow("ended before the month") << open << at("2026-11-20") << "1111111" << QVariant(1) << 2026 << 12 << Days{}
-                                          << 0.0;
-    QTest::newRow("no dates: the whole month") << QDateTime() << QDateTime() << "0000001" << QVariant(1) << 2026 << 12
-                                             << Days{6, 13, 20, 27} << 4.0;
+    QTest::newRow("tenths add up without noise")
+        << open << later << "1111100" << QVariant(0.1) << 2026 << 12
+        << Days{1, 2, 3, 4, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 28, 29, 30, 31} << 2.3;
+    QTest::newRow("starts after the month")
+        << at("2027-01-05") << later << "1111111" << QVariant(1) << 2026 << 12 << Days{} << 0.0;
+    QTest::newRow("ended before the month")
+        << open << at("2026-11-20") << "1111111" << QVariant(1) << 2026 << 12 << Days{} << 0.0;
+    QTest::newRow("no dates: the whole month")
+        << QDateTime() << QDateTime() << "0000001" << QVariant(1) << 2026 << 12 << Days{6, 13, 20, 27} << 4.0;
 }
 
 void ServiceWorkloadTest::expandOrder()
@@ -205,7 +218,8 @@ void ServiceWorkloadTest::dueOnDay_data()
     QTest::newRow("Tuesday 1st") << QDate(2026, 12, 1) << QStringList{QStringLiteral("丙"), QStringLiteral("戊")};
     QTest::newRow("Thursday 31st at its start") << QDate(2026, 12, 31) << QStringList{QStringLiteral("丁")};
     QTest::newRow("Monday 30 November") << QDate(2026, 11, 30)
-                                        << QStringList{QStringLiteral("乙"), QStringLiteral("己"), QStringLiteral("戊")};
+                                        << QStringList{QStringLiteral("乙"), QStringLiteral("己"),
+                                                       QStringLiteral("戊")};
 }
 
 void ServiceWorkloadTest::dueOnDay()
@@ -256,15 +270,15 @@ void ServiceWorkloadTest::refillWritesTheMonth()
     monthly.sort();
     QCOMPARE(daily,
              sorted(QStringList{QStringLiteral("李姐 2026-12 1h 31 丁"), QStringLiteral("李姐 2026-12 3h 01 丙"),
-                          QStringLiteral("李姐 2026-12 3h 08 丙"), QStringLiteral("李姐 2026-12 3h 15 丙"),
-                          QStringLiteral("李姐 2026-12 3h 22 丙"), QStringLiteral("李姐 2026-12 3h 29 丙"),
-                          QStringLiteral("王姐 2026-12 1.5h 07 乙"), QStringLiteral("王姐 2026-12 1.5h 14 乙"),
-                          QStringLiteral("张姐 2026-12 1h 01 戊"), QStringLiteral("王姐 2026-12 2h 14 甲"),
-                          QStringLiteral("王姐 2026-12 2h 21 甲"), QStringLiteral("王姐 2026-12 2h 28 甲")}));
+                                QStringLiteral("李姐 2026-12 3h 08 丙"), QStringLiteral("李姐 2026-12 3h 15 丙"),
+                                QStringLiteral("李姐 2026-12 3h 22 丙"), QStringLiteral("李姐 2026-12 3h 29 丙"),
+                                QStringLiteral("王姐 2026-12 1.5h 07 乙"), QStringLiteral("王姐 2026-12 1.5h 14 乙"),
+                                QStringLiteral("张姐 2026-12 1h 01 戊"), QStringLiteral("王姐 2026-12 2h 14 甲"),
+                                QStringLiteral("王姐 2026-12 2h 21 甲"), QStringLiteral("王姐 2026-12 2h 28 甲")}));
     QCOMPARE(monthly,
              sorted(QStringList{QStringLiteral("李姐 2026-12 1h  丁"), QStringLiteral("李姐 2026-12 15h  丙"),
-                          QStringLiteral("王姐 2026-12 3h  乙"), QStringLiteral("张姐 2026-12 1h  戊"),
-                          QStringLiteral("王姐 2026-12 6h  甲")}));
+                                QStringLiteral("王姐 2026-12 3h  乙"), QStringLiteral("张姐 2026-12 1h  戊"),
+                                QStringLiteral("王姐 2026-12 6h  甲")}));
     QVERIFY(!lib.db().inTransaction());
 }
 

@@ -23,8 +23,12 @@ StatisticsSql statBuilder(StatDialect dialect, StatKind kind, const QString& sou
     StatisticsSql b(dialect);
     b.setSource(source);
     switch (kind) {
-    case StatKind::Count: b.setStatistic(kind, QStringLiteral("性别"), QStringLiteral("性 别")); break;
-    case StatKind::Sum: b.setStatistic(kind, QStringLiteral("工资"), QString(), QStringLiteral("部门")); break;
+    case StatKind::Count:
+        b.setStatistic(kind, QStringLiteral("性别"), QStringLiteral("性 别"));
+        break;
+    case StatKind::Sum:
+        b.setStatistic(kind, QStringLiteral("工资"), QString(), QStringLiteral("部门"));
+        break;
     case StatKind::ByYear:
     case StatKind::ByYearMonth:
         b.setStatistic(kind, QStringLiteral("工资"), QString(), QStringLiteral("入职"));
@@ -76,42 +80,61 @@ private slots:
         const QString sel = QStringLiteral("select * from 人员 where 在职=1");
 
         // Count: the caption (with a blank) in the dialect's quotes; no condition at all.
-        QTest::newRow("library count") << L << StatKind::Count << t << "" << "" << 0
-            << "SELECT [性别] AS [性 别], count([性别]) AS 计数 FROM [人员] GROUP BY [性别] ORDER BY 1"
-            << "SELECT count(*) FROM [人员] where [性别] is null" << "";
-        QTest::newRow("sql server count") << M << StatKind::Count << t << "" << "" << 0
-            << "SELECT [性别] AS [性 别], count([性别]) AS 计数 FROM [人员] GROUP BY [性别] ORDER BY 1"
+        QTest::newRow("library count")
+            << L << StatKind::Count << t << ""
+            << "" << 0 << "SELECT [性别] AS [性 别], count([性别]) AS 计数 FROM [人员] GROUP BY [性别] ORDER BY 1"
+            << "SELECT count(*) FROM [人员] where [性别] is null"
+            << "";
+        QTest::newRow("sql server count")
+            << M << StatKind::Count << t << ""
+            << "" << 0 << "SELECT [性别] AS [性 别], count([性别]) AS 计数 FROM [人员] GROUP BY [性别] ORDER BY 1"
             << "SELECT count(*) FROM [人员] where [性别] is null"
             << "SELECT [性别] AS [性 别], count([性别]) AS 计数 INTO #TJTmp FROM [人员] GROUP BY [性别]";
-        QTest::newRow("oracle count") << O << StatKind::Count << t << "" << "" << 0
+        QTest::newRow("oracle count")
+            << O << StatKind::Count << t << ""
+            << "" << 0
             << "SELECT \"性别\" AS \"性 别\", count(\"性别\") AS 计数 FROM \"人员\" GROUP BY \"性别\" ORDER BY 1"
             << "SELECT count(*) FROM \"人员\" where \"性别\" is null"
-            << "CREATE TABLE TJTMP_S1 AS SELECT \"性别\" AS \"性 别\", count(\"性别\") AS 计数 FROM \"人员\" GROUP BY \"性别\"";
+            << "CREATE TABLE TJTMP_S1 AS SELECT \"性别\" AS \"性 别\", count(\"性别\") AS 计数 FROM \"人员\" GROUP BY "
+               "\"性别\"";
 
         // Sum by a group; a caller's "a or b" stays one term before the query's condition.
-        QTest::newRow("library sum, caller and query") << L << StatKind::Sum << t << "a=1 or b=2" << "c=3" << 0
+        QTest::newRow("library sum, caller and query")
+            << L << StatKind::Sum << t << "a=1 or b=2"
+            << "c=3" << 0
             << "SELECT [部门], sum([工资]) AS 求和 FROM [人员] where (a=1 or b=2) and (c=3) GROUP BY [部门] ORDER BY 1"
-            << "SELECT count(*) FROM [人员] where (a=1 or b=2) and (c=3) and [工资] is null" << "";
-        QTest::newRow("oracle sum, query only") << O << StatKind::Sum << t << "" << "c=3" << 0
+            << "SELECT count(*) FROM [人员] where (a=1 or b=2) and (c=3) and [工资] is null"
+            << "";
+        QTest::newRow("oracle sum, query only")
+            << O << StatKind::Sum << t << ""
+            << "c=3" << 0
             << "SELECT \"部门\", sum(\"工资\") AS 求和 FROM \"人员\" where (c=3) GROUP BY \"部门\" ORDER BY 1"
             << "SELECT count(*) FROM \"人员\" where (c=3) and \"工资\" is null"
-            << "CREATE TABLE TJTMP_S1 AS SELECT \"部门\", sum(\"工资\") AS 求和 FROM \"人员\" where (c=3) GROUP BY \"部门\"";
+            << "CREATE TABLE TJTMP_S1 AS SELECT \"部门\", sum(\"工资\") AS 求和 FROM \"人员\" where (c=3) GROUP BY "
+               "\"部门\"";
 
         // By year: a date scope after a query, never "where … where".
-        QTest::newRow("library year, query and scope") << L << StatKind::ByYear << t << "" << "c=3" << 2024
+        QTest::newRow("library year, query and scope")
+            << L << StatKind::ByYear << t << ""
+            << "c=3" << 2024
             << "SELECT Left([入职],4) AS 年度, sum([工资]) AS 求和 FROM [人员] where (c=3) and "
                "([入职] >= #2024-01-01# and [入职] < #2025-01-01#) GROUP BY Left([入职],4) ORDER BY 1"
             << "SELECT count(*) FROM [人员] where (c=3) and ([入职] >= #2024-01-01# and [入职] < #2025-01-01#) and "
                "[工资] is null"
             << "";
-        QTest::newRow("sql server year, scope only") << M << StatKind::ByYear << t << "" << "" << 2024
+        QTest::newRow("sql server year, scope only")
+            << M << StatKind::ByYear << t << ""
+            << "" << 2024
             << "SELECT ltrim(str(Year([入职]))) AS 年度, sum([工资]) AS 求和 FROM [人员] where ([入职] >= '2024-01-01' "
                "and [入职] < '2025-01-01') GROUP BY ltrim(str(Year([入职]))) ORDER BY 1"
             << "SELECT count(*) FROM [人员] where ([入职] >= '2024-01-01' and [入职] < '2025-01-01') and [工资] is null"
             << "SELECT ltrim(str(Year([入职]))) AS 年度, sum([工资]) AS 求和 INTO #TJTmp FROM [人员] where ([入职] >= "
                "'2024-01-01' and [入职] < '2025-01-01') GROUP BY ltrim(str(Year([入职])))";
-        QTest::newRow("oracle year") << O << StatKind::ByYear << t << "a=1" << "" << 2024
-            << "SELECT to_char(\"入职\",'YYYY') AS 年度, sum(\"工资\") AS 求和 FROM \"人员\" where (a=1) and (\"入职\" >= "
+        QTest::newRow("oracle year")
+            << O << StatKind::ByYear << t << "a=1"
+            << "" << 2024
+            << "SELECT to_char(\"入职\",'YYYY') AS 年度, sum(\"工资\") AS 求和 FROM \"人员\" where (a=1) and (\"入职\" "
+               ">= "
                "DATE '2024-01-01' and \"入职\" < DATE '2025-01-01') GROUP BY to_char(\"入职\",'YYYY') ORDER BY 1"
             << "SELECT count(*) FROM \"人员\" where (a=1) and (\"入职\" >= DATE '2024-01-01' and \"入职\" < DATE "
                "'2025-01-01') and \"工资\" is null"
@@ -120,17 +143,25 @@ private slots:
                "to_char(\"入职\",'YYYY')";
 
         // By year and month, from a SELECT source.
-        QTest::newRow("library year-month, select source") << L << StatKind::ByYearMonth << sel << "" << "" << 0
+        QTest::newRow("library year-month, select source")
+            << L << StatKind::ByYearMonth << sel << ""
+            << "" << 0
             << "SELECT Left([入职],7) AS 年度月份, sum([工资]) AS 求和 FROM (select * from 人员 where 在职=1) "
                "AS S GROUP BY Left([入职],7) ORDER BY 1"
-            << "SELECT count(*) FROM (select * from 人员 where 在职=1) AS S where [工资] is null" << "";
-        QTest::newRow("sql server year-month, select source") << M << StatKind::ByYearMonth << sel << "a=1" << "" << 0
+            << "SELECT count(*) FROM (select * from 人员 where 在职=1) AS S where [工资] is null"
+            << "";
+        QTest::newRow("sql server year-month, select source")
+            << M << StatKind::ByYearMonth << sel << "a=1"
+            << "" << 0
             << "SELECT convert(char(7),[入职],120) AS 年度月份, sum([工资]) AS 求和 FROM (select * from 人员 where "
                "在职=1) AS S where (a=1) GROUP BY convert(char(7),[入职],120) ORDER BY 1"
             << "SELECT count(*) FROM (select * from 人员 where 在职=1) AS S where (a=1) and [工资] is null"
-            << "SELECT convert(char(7),[入职],120) AS 年度月份, sum([工资]) AS 求和 INTO #TJTmp FROM (select * from 人员 "
+            << "SELECT convert(char(7),[入职],120) AS 年度月份, sum([工资]) AS 求和 INTO #TJTmp FROM (select * from "
+               "人员 "
                "where 在职=1) AS S where (a=1) GROUP BY convert(char(7),[入职],120)";
-        QTest::newRow("oracle year-month, select source") << O << StatKind::ByYearMonth << sel << "" << "" << 0
+        QTest::newRow("oracle year-month, select source")
+            << O << StatKind::ByYearMonth << sel << ""
+            << "" << 0
             << "SELECT to_char(\"入职\",'YYYY-MM') AS 年度月份, sum(\"工资\") AS 求和 FROM (select * from 人员 where "
                "在职=1) S GROUP BY to_char(\"入职\",'YYYY-MM') ORDER BY 1"
             << "SELECT count(*) FROM (select * from 人员 where 在职=1) S where \"工资\" is null"
@@ -161,10 +192,12 @@ private slots:
     {
         StatisticsSql b(StatDialect::SqlServer);
         b.setSource(QStringLiteral("人员"));
-        b.setStatistic(StatKind::ByYear, QStringLiteral("工资"), QString(), QStringLiteral("入职"), QStringLiteral("部门"));
+        b.setStatistic(StatKind::ByYear, QStringLiteral("工资"), QString(), QStringLiteral("入职"),
+                       QStringLiteral("部门"));
         QCOMPARE(b.grouped().sql,
-                 QStringLiteral("SELECT ltrim(str(Year([入职]))) AS 年度, sum([工资]) AS 求和, [部门] FROM [人员] GROUP BY "
-                                "ltrim(str(Year([入职]))), [部门] ORDER BY 1"));
+                 QStringLiteral(
+                     "SELECT ltrim(str(Year([入职]))) AS 年度, sum([工资]) AS 求和, [部门] FROM [人员] GROUP BY "
+                     "ltrim(str(Year([入职]))), [部门] ORDER BY 1"));
         // A sum without a group field is the count.
         b.setStatistic(StatKind::Sum, QStringLiteral("工资"), QStringLiteral("工资"));
         QVERIFY(b.grouped().sql.startsWith(QStringLiteral("SELECT [工资] AS [工资], count([工资]) AS 计数")));
@@ -183,8 +216,8 @@ private slots:
                                    << "[D] >= #2024-01-01# and [D] < #2025-01-01#";
         QTest::newRow("given year") << int(StatDateScope::Year) << 1998 << QDate() << QDate()
                                     << "[D] >= #1998-01-01# and [D] < #1999-01-01#";
-        QTest::newRow("last year allowed") << int(StatDateScope::Year) << 2098 << QDate() << QDate()
-                                           << "[D] >= #2098-01-01# and [D] < #2099-01-01#";
+        QTest::newRow("last year allowed")
+            << int(StatDateScope::Year) << 2098 << QDate() << QDate() << "[D] >= #2098-01-01# and [D] < #2099-01-01#";
         QTest::newRow("year too small") << int(StatDateScope::Year) << 1899 << QDate() << QDate() << "";
         QTest::newRow("year too large") << int(StatDateScope::Year) << 2099 << QDate() << QDate() << "";
         QTest::newRow("range to the next day") << int(StatDateScope::Range) << 0 << QDate(2024, 2, 1)
@@ -326,8 +359,8 @@ private slots:
         QCOMPARE(statRows(c, b.grouped()), QStringList({"2023|100", "2024|900", "2025|500"}));
 
         b.setStatistic(StatKind::ByYearMonth, QStringLiteral("工资"), QString(), QStringLiteral("入职"));
-        QCOMPARE(statRows(c, b.grouped()), QStringList({"2023-03|100", "2024-01|200", "2024-10|400", "2024-12|300",
-                                                        "2025-01|500"}));
+        QCOMPARE(statRows(c, b.grouped()),
+                 QStringList({"2023-03|100", "2024-01|200", "2024-10|400", "2024-12|300", "2025-01|500"}));
 
         // The year 2024 holds the evening of 31 December and not New Year's midnight; with a
         // query condition and the department of an ordinary user, all bound.
@@ -339,7 +372,8 @@ private slots:
         QCOMPARE(statRows(c, b.grouped()), QStringList({"2024|500"}));
         b.setStatistic(StatKind::Count, QStringLiteral("性别"), QStringLiteral("性别"));
         QCOMPARE(c.scalar(b.unfilledCount().sql, b.unfilledCount().params).toInt(), 0);
-        QVERIFY(b.setDepartment(2, QStringLiteral("销售'部"), c.columnExists(QStringLiteral("人员"), QStringLiteral("部门"))));
+        QVERIFY(b.setDepartment(2, QStringLiteral("销售'部"),
+                                c.columnExists(QStringLiteral("人员"), QStringLiteral("部门"))));
         QCOMPARE(statRows(c, b.grouped()), QStringList({"女|1"}));
         QCOMPARE(statRows(c, b.fieldValues(QStringLiteral("姓名"))), QStringList({"乙"}));
 
@@ -347,7 +381,8 @@ private slots:
         StatisticsSql s;
         s.setSource(QStringLiteral("select * from 人员 where 部门='研发部'"));
         s.setStatistic(StatKind::Count, QStringLiteral("性别"), QStringLiteral("性 别"));
-        QVERIFY(s.setDateScope(QStringLiteral("入职"), StatDateScope::Range, 0, QDate(2024, 1, 1), QDate(2024, 12, 31)));
+        QVERIFY(
+            s.setDateScope(QStringLiteral("入职"), StatDateScope::Range, 0, QDate(2024, 1, 1), QDate(2024, 12, 31)));
         QCOMPARE(statRows(c, s.grouped()), QStringList({"null|0", "男|1"}));
         QCOMPARE(c.scalar(s.unfilledCount().sql, s.unfilledCount().params).toInt(), 1);
 
@@ -361,8 +396,9 @@ private slots:
                  QStringList({"男|2", "女|1", "未填|2", "中'性|0"}));
         r.setStatistic(StatKind::Sum, QStringLiteral("工资"), QString(), QStringLiteral("性别"));
         QCOMPARE(statRows(c, r.result({{QStringLiteral("未填"), 2}})), QStringList({"男|400", "女|200"}));
-        QCOMPARE(statRows(c, r.rowsResult(QStringLiteral("入职分类"), {{QStringLiteral("1-5年"), 3},
-                                                                       {QStringLiteral("x' or 1=1"), 0}})),
+        QCOMPARE(statRows(c,
+                          r.rowsResult(QStringLiteral("入职分类"),
+                                       {{QStringLiteral("1-5年"), 3}, {QStringLiteral("x' or 1=1"), 0}})),
                  QStringList({"1-5年|3", "x' or 1=1|0"}));
         QCOMPARE(statRows(c, r.rowsResult(QStringLiteral("入职分类"), {})), QStringList());
 

@@ -90,7 +90,8 @@ private slots:
         QTest::newRow("next inside the year") << PlanWeek{2026, 52} << 1 << PlanWeek{2026, 53} << QDate(2026, 12, 28);
         QTest::newRow("next after the last week") << PlanWeek{2026, 53} << 1 << PlanWeek{2027, 2} << QDate(2027, 1, 4);
         QTest::newRow("before week 1") << PlanWeek{2026, 1} << -1 << PlanWeek{2025, 52} << QDate(2025, 12, 22);
-        QTest::newRow("back into the shared week") << PlanWeek{2027, 2} << -1 << PlanWeek{2027, 1} << QDate(2026, 12, 28);
+        QTest::newRow("back into the shared week")
+            << PlanWeek{2027, 2} << -1 << PlanWeek{2027, 1} << QDate(2026, 12, 28);
         QTest::newRow("after week 54") << PlanWeek{2012, 54} << 1 << PlanWeek{2013, 2} << QDate(2013, 1, 7);
     }
     void stepAcrossYears()
@@ -124,17 +125,29 @@ private slots:
         QTest::addColumn<bool>("note");
         QTest::addColumn<PlanDayAction>("action");
         // shown/edited: morning|afternoon
-        QTest::newRow("untouched row") << "会议|" << "会议|" << 1 << false << PlanDayAction::None;
-        QTest::newRow("two rows shown empty, untouched") << "|" << "|" << 2 << false << PlanDayAction::None;
-        QTest::newRow("typed into an empty day") << "|" << "|出差" << 0 << false << PlanDayAction::Insert;
-        QTest::newRow("blanks into an empty day") << "|" << "  |\n" << 0 << false << PlanDayAction::None;
-        QTest::newRow("changed row") << "会议|" << "会议|培训" << 1 << false << PlanDayAction::Update;
-        QTest::newRow("typed into a day of two rows") << "|" << "值班|" << 2 << false << PlanDayAction::Update;
-        QTest::newRow("cleared row") << "会议|培训" << "|" << 1 << false << PlanDayAction::Delete;
-        QTest::newRow("cleared to blanks") << "会议|" << " |" << 1 << false << PlanDayAction::Delete;
-        QTest::newRow("cleared row keeps its note") << "会议|" << "|" << 1 << true << PlanDayAction::Clear;
-        QTest::newRow("cleared, row gone meanwhile") << "会议|" << "|" << 0 << false << PlanDayAction::None;
-        QTest::newRow("edited, row gone meanwhile") << "会议|" << "会谈|" << 0 << false << PlanDayAction::Insert;
+        QTest::newRow("untouched row") << "会议|"
+                                       << "会议|" << 1 << false << PlanDayAction::None;
+        QTest::newRow("two rows shown empty, untouched") << "|"
+                                                         << "|" << 2 << false << PlanDayAction::None;
+        QTest::newRow("typed into an empty day") << "|"
+                                                 << "|出差" << 0 << false << PlanDayAction::Insert;
+        QTest::newRow("blanks into an empty day") << "|"
+                                                  << "  |\n"
+                                                  << 0 << false << PlanDayAction::None;
+        QTest::newRow("changed row") << "会议|"
+                                     << "会议|培训" << 1 << false << PlanDayAction::Update;
+        QTest::newRow("typed into a day of two rows") << "|"
+                                                      << "值班|" << 2 << false << PlanDayAction::Update;
+        QTest::newRow("cleared row") << "会议|培训"
+                                     << "|" << 1 << false << PlanDayAction::Delete;
+        QTest::newRow("cleared to blanks") << "会议|"
+                                           << " |" << 1 << false << PlanDayAction::Delete;
+        QTest::newRow("cleared row keeps its note") << "会议|"
+                                                    << "|" << 1 << true << PlanDayAction::Clear;
+        QTest::newRow("cleared, row gone meanwhile") << "会议|"
+                                                     << "|" << 0 << false << PlanDayAction::None;
+        QTest::newRow("edited, row gone meanwhile") << "会议|"
+                                                    << "会谈|" << 0 << false << PlanDayAction::Insert;
     }
     void saveDecision()
     {

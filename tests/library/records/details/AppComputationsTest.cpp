@@ -22,16 +22,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("taxable");
         QTest::addColumn<QString>("tax");
-        QTest::newRow("negative") << "-300" << "0";
-        QTest::newRow("zero") << "0" << "0";
-        QTest::newRow("a cent") << "0.01" << "0.0005";
-        QTest::newRow("first bracket top") << "500" << "25";
-        QTest::newRow("second bracket start") << "500.01" << "25.001";
-        QTest::newRow("second bracket top") << "2000" << "175";
-        QTest::newRow("third bracket") << "3000" << "325";
-        QTest::newRow("third bracket top") << "5000" << "625";
-        QTest::newRow("fourth bracket") << "5000.5" << "625.1";
-        QTest::newRow("large") << "100000" << "19625";
+        QTest::newRow("negative") << "-300"
+                                  << "0";
+        QTest::newRow("zero") << "0"
+                              << "0";
+        QTest::newRow("a cent") << "0.01"
+                                << "0.0005";
+        QTest::newRow("first bracket top") << "500"
+                                           << "25";
+        QTest::newRow("second bracket start") << "500.01"
+                                              << "25.001";
+        QTest::newRow("second bracket top") << "2000"
+                                            << "175";
+        QTest::newRow("third bracket") << "3000"
+                                       << "325";
+        QTest::newRow("third bracket top") << "5000"
+                                           << "625";
+        QTest::newRow("fourth bracket") << "5000.5"
+                                        << "625.1";
+        QTest::newRow("large") << "100000"
+                               << "19625";
     }
     void wageTax()
     {
@@ -72,18 +82,24 @@ private Q_SLOTS:
         QCOMPARE(HospitalDays(QDate(2020, 2, 27), QDate(2020, 3, 2)).value(), qint64(4));
         QVERIFY(!HospitalDays(QDate(), QDate(2020, 3, 2)).has_value());
         QVERIFY(!HospitalDays(QDate(2020, 3, 2), QDate()).has_value());
-        QCOMPARE(FileClassNumber(QStringLiteral("A1"), QStringLiteral("03"), QStringLiteral("12")), QStringLiteral("A103-12"));
+        QCOMPARE(FileClassNumber(QStringLiteral("A1"), QStringLiteral("03"), QStringLiteral("12")),
+                 QStringLiteral("A103-12"));
     }
 
     void capitals_data()
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("words");
-        QTest::newRow("whole") << "101" << "壹佰零壹圆整";
-        QTest::newRow("jiao") << "1010.5" << "壹仟零壹拾圆伍角";
-        QTest::newRow("fen only") << "0.05" << "伍分";
-        QTest::newRow("zero") << "0" << "人民币零圆整";
-        QTest::newRow("rounded to cents") << "1.049" << "壹圆零伍分";
+        QTest::newRow("whole") << "101"
+                               << "壹佰零壹圆整";
+        QTest::newRow("jiao") << "1010.5"
+                              << "壹仟零壹拾圆伍角";
+        QTest::newRow("fen only") << "0.05"
+                                  << "伍分";
+        QTest::newRow("zero") << "0"
+                              << "人民币零圆整";
+        QTest::newRow("rounded to cents") << "1.049"
+                                          << "壹圆零伍分";
     }
     void capitals()
     {
@@ -142,9 +158,9 @@ private Q_SLOTS:
                                     << "month(生日)=month(now) and day(生日)=day(now)";
         QTest::newRow("today, SQL Server") << int(BirthdayRange::Today) << server << june
                                            << "month(生日)=month(getdate()) and day(生日)=day(getdate())";
-        QTest::newRow("today, Oracle")
-            << int(BirthdayRange::Today) << oracle << june
-            << "extract(month from 生日)=extract(month from sysdate) and extract(day from 生日)=extract(day from sysdate)";
+        QTest::newRow("today, Oracle") << int(BirthdayRange::Today) << oracle << june
+                                       << "extract(month from 生日)=extract(month from sysdate) and extract(day from "
+                                          "生日)=extract(day from sysdate)";
         QTest::newRow("this month, Oracle") << int(BirthdayRange::ThisMonth) << oracle << june
                                             << "extract(month from 生日)=extract(month from sysdate) ";
         QTest::newRow("next month") << int(BirthdayRange::NextMonth) << jet << june << "month(生日)=7";
@@ -159,7 +175,8 @@ private Q_SLOTS:
         QFETCH(int, dialect);
         QFETCH(QDate, today);
         QFETCH(QString, condition);
-        QCOMPARE(BirthdayListCondition(BirthdayRange(range), SqlDialect(dialect), QStringLiteral("生日"), today), condition);
+        QCOMPARE(BirthdayListCondition(BirthdayRange(range), SqlDialect(dialect), QStringLiteral("生日"), today),
+                 condition);
     }
 
     void weekBirthdays()
@@ -180,8 +197,8 @@ private Q_SLOTS:
         QVERIFY(!StudentListField(QStringLiteral("当前状态")));
         QVERIFY(StudentListField(QStringLiteral("班级")));
         // The students' own class is not offered; blanks and repeats neither.
-        QCOMPARE(ClassChoices({QStringLiteral("一班 "), QStringLiteral(""), QStringLiteral("二班"), QStringLiteral("一班"),
-                               QStringLiteral("三班")},
+        QCOMPARE(ClassChoices({QStringLiteral("一班 "), QStringLiteral(""), QStringLiteral("二班"),
+                               QStringLiteral("一班"), QStringLiteral("三班")},
                               QStringLiteral("二班")),
                  (QStringList{QStringLiteral("一班"), QStringLiteral("三班")}));
         QCOMPARE(ClassChoices({QStringLiteral("一班")}, QStringLiteral("一班")), QStringList());

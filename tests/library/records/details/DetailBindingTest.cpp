@@ -4,8 +4,8 @@
 
 #include "../../LibraryFixture.h"
 
-#include "library/records/DetailBinding.h"
 #include "library/core/Messages.h"
+#include "library/records/DetailBinding.h"
 #include "library/records/RecordRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -33,7 +33,7 @@ QStringList values(Table& t, const QString& field)
 }
 
 DetailLink makeLink(const QString& m1, const QString& d1, const QString& m2 = {}, const QString& d2 = {},
-                const QString& filter = {})
+                    const QString& filter = {})
 {
     DetailLink l;
     l.number = 1;
@@ -65,8 +65,10 @@ private Q_SLOTS:
     void init()
     {
         lib = std::make_unique<LibraryFixture>();
-        script({QStringLiteral("create table 主表 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(20), 年度 varchar(4), 单位名称 varchar(20))"),
-                QStringLiteral("create table 明细 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(20), 年度 varchar(4), 内容 varchar(20), 单位名称 varchar(20))"),
+        script({QStringLiteral("create table 主表 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(20), 年度 "
+                               "varchar(4), 单位名称 varchar(20))"),
+                QStringLiteral("create table 明细 (ID int IDENTITY(1,1) PRIMARY KEY, 编号 varchar(20), 年度 "
+                               "varchar(4), 内容 varchar(20), 单位名称 varchar(20))"),
                 QStringLiteral("insert into 主表 (编号, 年度, 单位名称) values ('O''Brien', '2020', '一厂')"),
                 QStringLiteral("insert into 主表 (编号, 年度, 单位名称) values ('x'' or ''1''=''1', '2021', '二厂')"),
                 QStringLiteral("insert into 主表 (编号, 年度, 单位名称) values ('A', '2020', '三厂')"),
@@ -84,17 +86,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value1");
         QTest::addColumn<QString>("value2");
         QTest::addColumn<QString>("expected"); // "-" for no filter
-        QTest::newRow("first pair") << makeLink("编号", "编号") << "0001" << "" << "[编号]='0001'";
-        QTest::newRow("quote doubled") << makeLink("编号", "编号") << "O'Brien" << "" << "[编号]='O''Brien'";
-        QTest::newRow("second pair") << makeLink("编号", "人员", "年度", "年") << "1" << "2020"
+        QTest::newRow("first pair") << makeLink("编号", "编号") << "0001"
+                                    << ""
+                                    << "[编号]='0001'";
+        QTest::newRow("quote doubled") << makeLink("编号", "编号") << "O'Brien"
+                                       << ""
+                                       << "[编号]='O''Brien'";
+        QTest::newRow("second pair") << makeLink("编号", "人员", "年度", "年") << "1"
+                                     << "2020"
                                      << "[人员]='1' and [年]='2020'";
-        QTest::newRow("second pair alone is ignored") << makeLink("", "", "年度", "年") << "1" << "2020" << "-";
-        QTest::newRow("own filter joined") << makeLink("编号", "编号", "", "", "a=1 or b=2") << "1" << ""
+        QTest::newRow("second pair alone is ignored") << makeLink("", "", "年度", "年") << "1"
+                                                      << "2020"
+                                                      << "-";
+        QTest::newRow("own filter joined") << makeLink("编号", "编号", "", "", "a=1 or b=2") << "1"
+                                           << ""
                                            << "[编号]='1' and (a=1 or b=2)";
-        QTest::newRow("no first link") << makeLink("编号", "") << "1" << "" << "-";
-        QTest::newRow("empty master value matches no row") << makeLink("编号", "编号") << " " << ""
+        QTest::newRow("no first link") << makeLink("编号", "") << "1"
+                                       << ""
+                                       << "-";
+        QTest::newRow("empty master value matches no row") << makeLink("编号", "编号") << " "
+                                                           << ""
                                                            << "[编号] IS NULL and [编号] IS NOT NULL";
-        QTest::newRow("empty second value matches no row") << makeLink("编号", "人员", "年度", "年") << "1" << ""
+        QTest::newRow("empty second value matches no row") << makeLink("编号", "人员", "年度", "年") << "1"
+                                                           << ""
                                                            << "[人员] IS NULL and [人员] IS NOT NULL";
     }
     void filterText()
@@ -128,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(values(detail, QStringLiteral("内容")), QStringList());
 
         const DetailLink two = makeLink(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("年度"),
-                                    QStringLiteral("年度"));
+                                        QStringLiteral("年度"));
         QVERIFY(master.locate(QStringLiteral("编号"), {QStringLiteral("O'Brien")}));
         QCOMPARE(RefilterDetail(two, master, detail), QString());
         QCOMPARE(values(detail, QStringLiteral("内容")), QStringList{"q1"});
@@ -150,10 +164,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("ownFilter");
         QTest::addColumn<QString>("masterField");
-        QTest::newRow("bad own filter") << "明细" << "没有的字段='1'" << "编号";
-        QTest::newRow("malformed own filter") << "明细" << "内容 = = '" << "编号";
-        QTest::newRow("missing table") << "没有的表" << "" << "编号";
-        QTest::newRow("master field missing") << "明细" << "" << "没有的字段";
+        QTest::newRow("bad own filter") << "明细"
+                                        << "没有的字段='1'"
+                                        << "编号";
+        QTest::newRow("malformed own filter") << "明细"
+                                              << "内容 = = '"
+                                              << "编号";
+        QTest::newRow("missing table") << "没有的表"
+                                       << ""
+                                       << "编号";
+        QTest::newRow("master field missing") << "明细"
+                                              << ""
+                                              << "没有的字段";
     }
     void failingDetailShowsNoRows()
     {
@@ -170,7 +192,8 @@ private Q_SLOTS:
         l.table = table;
         // The detail showed a master's rows before.
         if (table == QStringLiteral("明细")) {
-            QCOMPARE(RefilterDetail(makeLink(QStringLiteral("编号"), QStringLiteral("编号")), master, detail), QString());
+            QCOMPARE(RefilterDetail(makeLink(QStringLiteral("编号"), QStringLiteral("编号")), master, detail),
+                     QString());
             QCOMPARE(values(detail, QStringLiteral("内容")).size(), 2);
         }
         const QString reason = RefilterDetail(l, master, detail);
@@ -203,7 +226,8 @@ private Q_SLOTS:
         QVERIFY(master.locate(QStringLiteral("编号"), {QStringLiteral("O'Brien")}));
         Table detail(&lib->db());
         detail.setTableName(QStringLiteral("明细"));
-        const DetailLink firstOnly = makeLink(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("年度"), QString());
+        const DetailLink firstOnly = makeLink(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("年度"),
+                                              QString());
         detail.onNewRecord.add(this, [&](zel::db::DataSet& ds) { FillDetailKeys(firstOnly, master, ds); });
         QCOMPARE(RefilterDetail(firstOnly, master, detail), QString());
         detail.append();
@@ -216,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(detail.fieldByName(QStringLiteral("单位名称"))->asString(), QStringLiteral("一厂"));
 
         const DetailLink both = makeLink(QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("年度"),
-                                     QStringLiteral("年度"));
+                                         QStringLiteral("年度"));
         Table other(&lib->db());
         other.setTableName(QStringLiteral("明细"));
         other.open();
@@ -245,8 +269,7 @@ private Q_SLOTS:
         const ShowMessageFn oldHook = ShowMessageHook;
         ShowMessageHook = [](const QString& text, const QString&, MessageIcon) { messages << text; };
         script({QStringLiteral("alter table 主表 add column 合计 integer"),
-                QStringLiteral("alter table 明细 add column 数量 integer"),
-                QStringLiteral("update 明细 set 数量=2")});
+                QStringLiteral("alter table 明细 add column 数量 integer"), QStringLiteral("update 明细 set 数量=2")});
 
         zel::db::Query master(&lib->db());
         master.setSql(QStringLiteral("select * from 主表 where 编号='A'"));
@@ -308,13 +331,21 @@ private Q_SLOTS:
 
     void readLinks()
     {
-        script({QStringLiteral("create table usys_mastdetail (ID integer, MField1 varchar(40), MField2 varchar(40), SecondTable varchar(100), FieldList text, DetailId integer, FormData text, DField1 varchar(40), DField2 varchar(40), DetailTitle varchar(50), sFilter varchar(80))"),
-                QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, DField1) values (7, 2, '明细', '第二', '编号', '编号')"),
-                QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle) values (7, 1, '', '空')"),
-                QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle) values (7, 0, '甲', '第一')"),
-                QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle) values (8, 0, '乙', '别的')")});
+        script(
+            {QStringLiteral("create table usys_mastdetail (ID integer, MField1 varchar(40), MField2 varchar(40), "
+                            "SecondTable varchar(100), FieldList text, DetailId integer, FormData text, DField1 "
+                            "varchar(40), DField2 varchar(40), DetailTitle varchar(50), sFilter varchar(80))"),
+             QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle, MField1, DField1) "
+                            "values (7, 2, '明细', '第二', '编号', '编号')"),
+             QStringLiteral(
+                 "insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle) values (7, 1, '', '空')"),
+             QStringLiteral(
+                 "insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle) values (7, 0, '甲', '第一')"),
+             QStringLiteral(
+                 "insert into usys_mastdetail (ID, DetailId, SecondTable, DetailTitle) values (8, 0, '乙', '别的')")});
         for (int i = 0; i < 12; ++i)
-            lib->db().execute(QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable) values (9, %1, 'T')").arg(i));
+            lib->db().execute(
+                QStringLiteral("insert into usys_mastdetail (ID, DetailId, SecondTable) values (9, %1, 'T')").arg(i));
         const QList<DetailLink> links = ReadDetailLinks(7);
         QCOMPARE(links.size(), 2);
         QCOMPARE(links[0].title, QStringLiteral("第一"));
@@ -333,20 +364,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("all fields") << "" << "人员档案" << QStringList{"内容", "附件", "照片", "说明kzm"};
-        QTest::newRow("saved list") << " 内容 , 编号,单位名称" << "人员档案" << QStringList{"内容"};
-        QTest::newRow("training keeps links") << "内容,编号" << "培训资源" << QStringList{"内容", "编号"};
+        QTest::newRow("all fields") << ""
+                                    << "人员档案" << QStringList{"内容", "附件", "照片", "说明kzm"};
+        QTest::newRow("saved list") << " 内容 , 编号,单位名称"
+                                    << "人员档案" << QStringList{"内容"};
+        QTest::newRow("training keeps links") << "内容,编号"
+                                              << "培训资源" << QStringList{"内容", "编号"};
     }
     void columns()
     {
         QFETCH(QString, saved);
         QFETCH(QString, caption);
         QFETCH(QStringList, expected);
-        const QList<DetailFieldInfo> fields{{"ID", true, false},      {"编号", false, false},
-                                            {"内容", false, false},   {"附件", false, false},
+        const QList<DetailFieldInfo> fields{{"ID", true, false},       {"编号", false, false},
+                                            {"内容", false, false},    {"附件", false, false},
                                             {"附件KZM", false, false}, {"照片", false, false},
                                             {"说明kzm", false, false}, {"ShareMemo", false, false},
-                                            {"userid", false, false}, {"合计", false, true},
+                                            {"userid", false, false},  {"合计", false, true},
                                             {"二级单位", false, false}};
         QCOMPARE(DetailColumnFields(saved, fields, makeLink("编号", "编号"), caption), expected);
     }

@@ -64,7 +64,8 @@ private Q_SLOTS:
     {
         lib = std::make_unique<LibraryFixture>();
         ProgramDir = lib->dir.path() + QLatin1Char('/'); // no settings file: the limit is 100 KB
-        lib->db().execute(QStringLiteral("create table 档案 (ID int IDENTITY(1,1) PRIMARY KEY, 附件 image, 附件kzm varchar(10), 附件名称 varchar(100), 照片 image)"));
+        lib->db().execute(QStringLiteral("create table 档案 (ID int IDENTITY(1,1) PRIMARY KEY, 附件 image, 附件kzm "
+                                         "varchar(10), 附件名称 varchar(100), 照片 image)"));
         lib->db().execute(QStringLiteral("insert into 档案 (附件名称) values ('')"));
         table = std::make_unique<Table>(&lib->db());
         table->setTableName(QStringLiteral("档案"));
@@ -108,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(int(DetectPictureFormat(bytes)), format);
         const QImage image = DecodePicture(bytes);
         const QByteArray tag = QTest::currentDataTag();
-        const bool whole = format != int(PictureFormat::None) && tag != "truncated png" && tag != "gif claiming 65280x255";
+        const bool whole = format != int(PictureFormat::None) && tag != "truncated png"
+            && tag != "gif claiming 65280x255";
         QCOMPARE(!image.isNull(), whole);
     }
 
@@ -117,9 +119,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("content");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("text");
-        QTest::newRow("document") << true << ".doc" << "包含附件:(.doc)";
-        QTest::newRow("no extension") << true << "" << "包含附件:";
-        QTest::newRow("empty") << false << ".doc" << "无附件";
+        QTest::newRow("document") << true << ".doc"
+                                  << "包含附件:(.doc)";
+        QTest::newRow("no extension") << true << ""
+                                      << "包含附件:";
+        QTest::newRow("empty") << false << ".doc"
+                               << "无附件";
     }
     void cellTexts()
     {
@@ -194,7 +199,9 @@ private Q_SLOTS:
         QTest::newRow("windows program") << "setup.exe" << QByteArray("MZ\x90\x00", 4);
         QTest::newRow("script by extension") << "run.sh" << QByteArray("echo hi");
         QTest::newRow("script by content") << "notes.doc" << QByteArray("#!/bin/sh\nrm -rf ~\n");
-        QTest::newRow("elf by content") << "picture.txt" << QByteArray("\x7f" "ELF\x02\x01\x01");
+        QTest::newRow("elf by content") << "picture.txt"
+                                        << QByteArray("\x7f"
+                                                      "ELF\x02\x01\x01");
     }
     void executableRefused()
     {
@@ -220,13 +227,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("clean");
-        QTest::newRow("with dot") << ".docx" << ".docx";
-        QTest::newRow("without dot") << "pdf" << ".pdf";
-        QTest::newRow("climbing") << "../x.sh" << "";
-        QTest::newRow("two dots") << ".tar.gz" << "";
-        QTest::newRow("too long") << ".abcdefghijk" << "";
-        QTest::newRow("space") << ".d oc" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("with dot") << ".docx"
+                                  << ".docx";
+        QTest::newRow("without dot") << "pdf"
+                                     << ".pdf";
+        QTest::newRow("climbing") << "../x.sh"
+                                  << "";
+        QTest::newRow("two dots") << ".tar.gz"
+                                  << "";
+        QTest::newRow("too long") << ".abcdefghijk"
+                                  << "";
+        QTest::newRow("space") << ".d oc"
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void cleanExtensions()
     {
@@ -301,17 +315,29 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("empty") << "  " << int(DocumentTarget::None) << "" << "";
-        QTest::newRow("web") << "见 http://example.com/a" << int(DocumentTarget::Address) << "见 http://example.com/a" << "";
-        QTest::newRow("mail") << "zhang@example.com" << int(DocumentTarget::Address) << "mailto:zhang@example.com" << "";
-        QTest::newRow("bare name") << "合同.doc" << int(DocumentTarget::File) << "/prog/合同.doc" << "/prog/";
-        QTest::newRow("full path") << "/data/docs/合同.doc" << int(DocumentTarget::File) << "/data/docs/合同.doc" << "/data/docs";
-        QTest::newRow("windows path") << "d:\\docs\\a.xls" << int(DocumentTarget::File) << "d:/docs/a.xls" << "d:/docs";
-        QTest::newRow("https") << "https://example.com/x?a=1" << int(DocumentTarget::Address) << "https://example.com/x?a=1" << "";
-        QTest::newRow("other scheme") << "ftp://files.example.com/a.zip" << int(DocumentTarget::Address) << "ftp://files.example.com/a.zip" << "";
-        QTest::newRow("folder") << "/data/docs" << int(DocumentTarget::File) << "/data/docs" << "/data";
-        QTest::newRow("file address is a file") << "file:///data/docs/run.sh" << int(DocumentTarget::File)
-                                                << "/data/docs/run.sh" << "/data/docs";
+        QTest::newRow("empty") << "  " << int(DocumentTarget::None) << ""
+                               << "";
+        QTest::newRow("web") << "见 http://example.com/a" << int(DocumentTarget::Address) << "见 http://example.com/a"
+                             << "";
+        QTest::newRow("mail") << "zhang@example.com" << int(DocumentTarget::Address) << "mailto:zhang@example.com"
+                              << "";
+        QTest::newRow("bare name") << "合同.doc" << int(DocumentTarget::File) << "/prog/合同.doc"
+                                   << "/prog/";
+        QTest::newRow("full path") << "/data/docs/合同.doc" << int(DocumentTarget::File) << "/data/docs/合同.doc"
+                                   << "/data/docs";
+        QTest::newRow("windows path") << "d:\\docs\\a.xls" << int(DocumentTarget::File) << "d:/docs/a.xls"
+                                      << "d:/docs";
+        QTest::newRow("https") << "https://example.com/x?a=1" << int(DocumentTarget::Address)
+                               << "https://example.com/x?a=1"
+                               << "";
+        QTest::newRow("other scheme") << "ftp://files.example.com/a.zip" << int(DocumentTarget::Address)
+                                      << "ftp://files.example.com/a.zip"
+                                      << "";
+        QTest::newRow("folder") << "/data/docs" << int(DocumentTarget::File) << "/data/docs"
+                                << "/data";
+        QTest::newRow("file address is a file")
+            << "file:///data/docs/run.sh" << int(DocumentTarget::File) << "/data/docs/run.sh"
+            << "/data/docs";
     }
     void documentTargets()
     {

@@ -85,19 +85,54 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("message"); // empty: allowed
         QTest::addColumn<QString>("storedName");
-        QTest::newRow("0") << "茶叶" << "0" << "出库数量应该是大于0，小于10" << "茶叶";
-        QTest::newRow("1") << "茶叶" << "1" << "" << "茶叶";
-        QTest::newRow("the stock") << "茶叶" << "10" << "" << "茶叶";
-        QTest::newRow("stock + 1") << "茶叶" << "11" << "出库数量应该是大于0，小于10" << "茶叶";
-        QTest::newRow("a decimal within") << "茶叶" << "2.5" << "" << "茶叶";
-        QTest::newRow("negative") << "茶叶" << "-1" << "出库数量应该是大于0，小于10" << "茶叶";
-        QTest::newRow("name with its part in brackets") << "茶叶 (礼盒装)" << "3" << "" << "茶叶";
-        QTest::newRow("refused name keeps its brackets") << "茶叶(礼盒装)" << "30" << "出库数量应该是大于0，小于10"
-                                                        << "茶叶(礼盒装)";
-        QTest::newRow("decimal stock") << "保温杯" << "1.5" << "" << "保温杯";
-        QTest::newRow("above a decimal stock") << "保温杯" << "1.75" << "出库数量应该是大于0，小于1.5" << "保温杯";
-        QTest::newRow("no stock row") << "雨伞" << "1" << "出库数量应该是大于0，小于0" << "雨伞";
-        QTest::newRow("a quote in the name") << "O'Tea" << "1" << "" << "O'Tea";
+        QTest::newRow("0") << "茶叶"
+                           << "0"
+                           << "出库数量应该是大于0，小于10"
+                           << "茶叶";
+        QTest::newRow("1") << "茶叶"
+                           << "1"
+                           << ""
+                           << "茶叶";
+        QTest::newRow("the stock") << "茶叶"
+                                   << "10"
+                                   << ""
+                                   << "茶叶";
+        QTest::newRow("stock + 1") << "茶叶"
+                                   << "11"
+                                   << "出库数量应该是大于0，小于10"
+                                   << "茶叶";
+        QTest::newRow("a decimal within") << "茶叶"
+                                          << "2.5"
+                                          << ""
+                                          << "茶叶";
+        QTest::newRow("negative") << "茶叶"
+                                  << "-1"
+                                  << "出库数量应该是大于0，小于10"
+                                  << "茶叶";
+        QTest::newRow("name with its part in brackets") << "茶叶 (礼盒装)"
+                                                        << "3"
+                                                        << ""
+                                                        << "茶叶";
+        QTest::newRow("refused name keeps its brackets") << "茶叶(礼盒装)"
+                                                         << "30"
+                                                         << "出库数量应该是大于0，小于10"
+                                                         << "茶叶(礼盒装)";
+        QTest::newRow("decimal stock") << "保温杯"
+                                       << "1.5"
+                                       << ""
+                                       << "保温杯";
+        QTest::newRow("above a decimal stock") << "保温杯"
+                                               << "1.75"
+                                               << "出库数量应该是大于0，小于1.5"
+                                               << "保温杯";
+        QTest::newRow("no stock row") << "雨伞"
+                                      << "1"
+                                      << "出库数量应该是大于0，小于0"
+                                      << "雨伞";
+        QTest::newRow("a quote in the name") << "O'Tea"
+                                             << "1"
+                                             << ""
+                                             << "O'Tea";
     }
     void giftIssue()
     {
@@ -127,10 +162,14 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("base");
-        QTest::newRow("plain") << "茶叶" << "茶叶";
-        QTest::newRow("bracket") << "茶叶(绿)" << "茶叶";
-        QTest::newRow("blank before it") << "茶叶  (绿)(大)" << "茶叶";
-        QTest::newRow("only a bracket") << "(绿)" << "";
+        QTest::newRow("plain") << "茶叶"
+                               << "茶叶";
+        QTest::newRow("bracket") << "茶叶(绿)"
+                                 << "茶叶";
+        QTest::newRow("blank before it") << "茶叶  (绿)(大)"
+                                         << "茶叶";
+        QTest::newRow("only a bracket") << "(绿)"
+                                        << "";
     }
     void giftBaseName()
     {
@@ -189,11 +228,21 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("all empty: the type first") << "" << true << "" << "" << "异动类型不能为空!";
-        QTest::newRow("field before value") << "变更信息" << true << "" << "" << "变更字段不能为空!";
-        QTest::newRow("value") << "变更信息" << true << "姓名" << "" << "变更后信息不能为空!";
-        QTest::newRow("complete") << "变更信息" << true << "姓名" << "x" << "";
-        QTest::newRow("death needs no field") << "死亡" << false << "" << "" << "";
+        QTest::newRow("all empty: the type first") << "" << true << ""
+                                                   << ""
+                                                   << "异动类型不能为空!";
+        QTest::newRow("field before value") << "变更信息" << true << ""
+                                            << ""
+                                            << "变更字段不能为空!";
+        QTest::newRow("value") << "变更信息" << true << "姓名"
+                               << ""
+                               << "变更后信息不能为空!";
+        QTest::newRow("complete") << "变更信息" << true << "姓名"
+                                  << "x"
+                                  << "";
+        QTest::newRow("death needs no field") << "死亡" << false << ""
+                                              << ""
+                                              << "";
     }
     void panelChecks()
     {
@@ -210,9 +259,15 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
         QTest::addColumn<QString>("old");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("result");
-        QTest::newRow("empty field") << "" << "  春游  " << "春游";
-        QTest::newRow("one entry") << "春游" << "慰问" << "春游\r\n慰问";
-        QTest::newRow("blank entry after one") << "春游" << "   " << "春游\r\n";
+        QTest::newRow("empty field") << ""
+                                     << "  春游  "
+                                     << "春游";
+        QTest::newRow("one entry") << "春游"
+                                   << "慰问"
+                                   << "春游\r\n慰问";
+        QTest::newRow("blank entry after one") << "春游"
+                                               << "   "
+                                               << "春游\r\n";
     }
     void runningRecord()
     {
@@ -229,11 +284,16 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("field");
-        QTest::newRow("caption differs from the name") << "电话号码" << "联系电话";
-        QTest::newRow("caption is the name") << "姓名" << "姓名";
-        QTest::newRow("a memo listed by name") << "活动情况" << "活动情况";
-        QTest::newRow("unknown") << "年龄" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("caption differs from the name") << "电话号码"
+                                                       << "联系电话";
+        QTest::newRow("caption is the name") << "姓名"
+                                             << "姓名";
+        QTest::newRow("a memo listed by name") << "活动情况"
+                                               << "活动情况";
+        QTest::newRow("unknown") << "年龄"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void changeFieldOfEntry()
     {
@@ -249,13 +309,16 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
     {
         RetireeLibrary f;
         auto& [lib, rules, master] = f;
-        const RetireeChange change{QStringLiteral("变更信息"), true, QStringLiteral("电话号码"), QStringLiteral("62345678"),
+        const RetireeChange change{QStringLiteral("变更信息"),    true,
+                                   QStringLiteral("电话号码"),    QStringLiteral("62345678"),
                                    QStringLiteral("13900000000"), QStringLiteral("2026-12-14")};
         QVERIFY(RegisterRetireeChange(master, rules, QStringLiteral("联系电话"), change.after, change));
         QCOMPARE(master.state(), DataSet::State::Browse);
         QCOMPARE(stored(lib.db(), QStringLiteral("select 联系电话 from 退休在册人员")), QStringLiteral("13900000000"));
-        QCOMPARE(stored(lib.db(), QStringLiteral("select 姓名 & '|' & 参保编号 & '|' & 管理部门 & '|' & 异动类型 & '|' & "
-                                                 "变更字段 & '|' & 变更前信息 & '|' & 变更后信息 & '|' & 异动时间 from 异动情况")),
+        QCOMPARE(stored(lib.db(),
+                        QStringLiteral(
+                            "select 姓名 & '|' & 参保编号 & '|' & 管理部门 & '|' & 异动类型 & '|' & "
+                            "变更字段 & '|' & 变更前信息 & '|' & 变更后信息 & '|' & 异动时间 from 异动情况")),
                  QStringLiteral("O'Hara 王|CB01|老干部科|变更信息|电话号码|62345678|13900000000|2026-12-14"));
     }
 
@@ -264,16 +327,19 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
     {
         RetireeLibrary f;
         auto& [lib, rules, master] = f;
-        const RetireeChange badDate{QStringLiteral("变更信息"), true, QStringLiteral("退休日期"), QString(),
+        const RetireeChange badDate{QStringLiteral("变更信息"),   true,
+                                    QStringLiteral("退休日期"),   QString(),
                                     QStringLiteral("2020-13-45"), QStringLiteral("2026-12-14")};
         QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
-                                 RegisterRetireeChange(master, rules, QStringLiteral("退休日期"), badDate.after, badDate));
+                                 RegisterRetireeChange(master, rules, QStringLiteral("退休日期"), badDate.after,
+                                                       badDate));
         QCOMPARE(master.state(), DataSet::State::Browse);
         QCOMPARE(count(lib.db(), QStringLiteral("异动情况")), 0);
 
         lib.db().execute(QStringLiteral("drop table 异动情况"));
-        const RetireeChange phone{QStringLiteral("变更信息"), true, QStringLiteral("联系电话"), QString(),
-                                  QStringLiteral("139"), QStringLiteral("2026-12-14")};
+        const RetireeChange phone{QStringLiteral("变更信息"), true,
+                                  QStringLiteral("联系电话"), QString(),
+                                  QStringLiteral("139"),      QStringLiteral("2026-12-14")};
         QVERIFY(!RegisterRetireeChange(master, rules, QStringLiteral("联系电话"), phone.after, phone));
         QCOMPARE(master.state(), DataSet::State::Browse);
         QCOMPARE(master.fieldByName(QStringLiteral("联系电话"))->asString(), QStringLiteral("62345678"));
@@ -288,16 +354,17 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
         RetireeLibrary f;
         auto& [lib, rules, master] = f;
         lib.db().execute(QStringLiteral("insert into 死亡人员 (姓名) values ('earlier')"));
-        const RetireeChange change{QStringLiteral("死亡"), false, QString(), QString(), QString(),
+        const RetireeChange change{QStringLiteral("死亡"),      false, QString(), QString(), QString(),
                                    QStringLiteral("2026-12-14")};
         QVERIFY(RegisterRetireeDeath(master, rules, change, QDateTime(QDate(2026, 12, 1), QTime(8, 30))));
         QVERIFY(master.isEmpty());
         QCOMPARE(count(lib.db(), QStringLiteral("退休在册人员")), 0);
         QCOMPARE(stored(lib.db(), QStringLiteral("select 异动类型 & '|' & 姓名 & '|' & 异动时间 from 异动情况")),
                  QStringLiteral("死亡|O'Hara 王|2026-12-14"));
-        QCOMPARE(stored(lib.db(), QStringLiteral("select ID & '|' & 姓名 & '|' & 身份证号 & '|' & Format(退休日期, 'yyyy-mm-dd') "
-                                                 "& '|' & Format(死亡时间, 'yyyy-mm-dd hh:nn') & '|' & 异动时间 "
-                                                 "from 死亡人员 where 姓名<>'earlier'")),
+        QCOMPARE(stored(lib.db(),
+                        QStringLiteral("select ID & '|' & 姓名 & '|' & 身份证号 & '|' & Format(退休日期, 'yyyy-mm-dd') "
+                                       "& '|' & Format(死亡时间, 'yyyy-mm-dd hh:nn') & '|' & 异动时间 "
+                                       "from 死亡人员 where 姓名<>'earlier'")),
                  QStringLiteral("2|O'Hara 王|110101195001010000|2010-05-01|2026-12-01 08:30|2026-12-14"));
     }
 
@@ -309,7 +376,7 @@ insert into 可用库存信息 (礼品名称, 库存总数) values ('O''Tea', 4)
         auto& [lib, rules, master] = f;
         lib.db().execute(QStringLiteral("create unique index 死亡人员_姓名 on 死亡人员 (姓名)"));
         lib.db().execute(QStringLiteral("insert into 死亡人员 (姓名) values ('O''Hara 王')"));
-        const RetireeChange change{QStringLiteral("死亡"), false, QString(), QString(), QString(),
+        const RetireeChange change{QStringLiteral("死亡"),      false, QString(), QString(), QString(),
                                    QStringLiteral("2026-12-14")};
         QVERIFY_THROWS_EXCEPTION(zel::db::DbError,
                                  RegisterRetireeDeath(master, rules, change, QDateTime(QDate(2026, 12, 1), QTime())));

@@ -2,10 +2,10 @@
 // "ok") and holds either every imported row or none. The test runs itself as the importing child
 // ("--import <library> <csv>"), which says "start" right before the import and "done" after it.
 
+#include "library/records/ImportRows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/sources/ExternalTable.h"
-#include "library/records/ImportRows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
+#include "library/records/ImportRows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sources/MemoryTable.h"
-#include "library/records/ImportRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,9 +100,8 @@ private slots:
         QTest::addColumn<int>("updated");
         QTest::addColumn<QString>("summary");
         // The source: A001 (in the table) with a new salary, A002 (new).
-        QTest::newRow("append") << 0 << QString()
-                                << QStringList{"A001|张三|100", "A002|李四|300", "A003|王五|400"} << 2 << 0
-                                << QStringLiteral("共导入数据2条");
+        QTest::newRow("append") << 0 << QString() << QStringList{"A001|张三|100", "A002|李四|300", "A003|王五|400"} << 2
+                                << 0 << QStringLiteral("共导入数据2条");
         QTest::newRow("append and update")
             << 1 << QStringLiteral("编号") << QStringList{"A001|张三|200", "A002|李四|300"} << 2 << 1
             << QStringLiteral("导入数据1条,更新数据1条");
@@ -137,8 +136,8 @@ private slots:
         QTest::addColumn<bool>("differ");
         QTest::newRow("same") << QStringList{"ID", "a", "b"} << QStringList{"ID", "a", "b"} << false;
         QTest::newRow("ID in any case is skipped") << QStringList{"id", "a"} << QStringList{"x", "a"} << false;
-        QTest::newRow("extra source columns beyond the target") << QStringList{"ID", "a", "z"} << QStringList{"ID", "a"}
-                                                                << false;
+        QTest::newRow("extra source columns beyond the target")
+            << QStringList{"ID", "a", "z"} << QStringList{"ID", "a"} << false;
         QTest::newRow("names compared exactly") << QStringList{"ID", "A"} << QStringList{"ID", "a"} << true;
         QTest::newRow("shifted") << QStringList{"a", "b"} << QStringList{"ID", "a", "b"} << true;
     }
@@ -200,7 +199,8 @@ private slots:
         QCOMPARE(int(r.outcome), int(ImportResult::Outcome::Done));
         QCOMPARE(r.imported, 3);
         QCOMPARE(ImportSummary(r, QString()),
-                 QStringLiteral("共导入数据3条\r\n有2个值不能存入对应的字段，没有导入：第1条记录的“工资”、第3条记录的“工资”。"));
+                 QStringLiteral(
+                     "共导入数据3条\r\n有2个值不能存入对应的字段，没有导入：第1条记录的“工资”、第3条记录的“工资”。"));
         QCOMPARE(staff(), (QStringList{"A001|张三|100", "E001|甲|", "E002|乙|300", "E003|丙|"}));
     }
 
@@ -276,8 +276,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("done");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("changed by another user") << "update 人员 set 工资=999 where 编号='A001'" << "张三丰" << true
-                                                 << "A001|张三丰|999";
+        QTest::newRow("changed by another user") << "update 人员 set 工资=999 where 编号='A001'"
+                                                 << "张三丰" << true << "A001|张三丰|999";
         QTest::newRow("longer than its column") << "" << QString(21, u'长') << false << "A001|张三|100";
     }
     void updatesMeetTheLibraryAsItIs()
@@ -313,17 +313,18 @@ private slots:
     // department; 数量 0 and an empty number add nothing.
     void stockIn()
     {
-        lib->db().execute(QStringLiteral("create table 设备管理 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 名称 VARCHAR(20), "
-                                         "数量 DOUBLE, 部门 VARCHAR(20), 二级部门 VARCHAR(20), 使用情况 VARCHAR(20))"));
+        lib->db().execute(
+            QStringLiteral("create table 设备管理 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 名称 VARCHAR(20), "
+                           "数量 DOUBLE, 部门 VARCHAR(20), 二级部门 VARCHAR(20), 使用情况 VARCHAR(20))"));
         zel::db::Query t(&lib->db());
         t.setSql(QStringLiteral("select * from 设备管理"));
         t.open();
         session().UserDeptChain = QStringList{QStringLiteral("设备科"), QStringLiteral("维修组")};
         QList<ExternalColumn> columns{ExternalColumn{QStringLiteral("名称")},
                                       ExternalColumn{QStringLiteral("数量"), zel::db::FieldType::Float}};
-        auto src = std::make_shared<MemoryTable>(QStringLiteral("s"), columns,
-                                                 QList<QVariantList>{{"电脑", 3.0}, {"打印机", 0.0}, {"扫描仪", QVariant()}},
-                                                 QString());
+        auto src = std::make_shared<MemoryTable>(
+            QStringLiteral("s"), columns, QList<QVariantList>{{"电脑", 3.0}, {"打印机", 0.0}, {"扫描仪", QVariant()}},
+            QString());
         ImportOptions o;
         o.title = QStringLiteral("装备入库");
         const ImportResult r = ImportStockInRows(*src, t, o);
@@ -337,19 +338,22 @@ private slots:
             rows << QStringList{q.field(0)->asString(), q.field(1)->asString(), q.field(2)->asString(),
                                 q.field(3)->asString(), q.field(4)->asString()}
                         .join(u'|');
-        QCOMPARE(rows, (QStringList{"WXZ-00001|电脑|设备科|维修组|库存，未使用", "WXZ-00002|电脑|设备科|维修组|库存，未使用",
-                                    "WXZ-00003|电脑|设备科|维修组|库存，未使用"}));
+        QCOMPARE(rows,
+                 (QStringList{"WXZ-00001|电脑|设备科|维修组|库存，未使用", "WXZ-00002|电脑|设备科|维修组|库存，未使用",
+                              "WXZ-00003|电脑|设备科|维修组|库存，未使用"}));
         session().UserDeptChain.clear();
     }
 
     // Scrapping: the register's data of the device is copied, the date and the clerk filled.
     void scrapping()
     {
-        lib->db().execute(QStringLiteral("create table 设备管理 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 类别 VARCHAR(20), "
-                                         "名称别 VARCHAR(20))"));
+        lib->db().execute(
+            QStringLiteral("create table 设备管理 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 类别 VARCHAR(20), "
+                           "名称别 VARCHAR(20))"));
         lib->db().execute(QStringLiteral("insert into 设备管理 (编号, 类别, 名称别) values ('S1', '电脑', '台式机')"));
-        lib->db().execute(QStringLiteral("create table 设备报废 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 类别 VARCHAR(20), "
-                                         "名称 VARCHAR(20), 报废时间 DATETIME, 登记人 VARCHAR(20))"));
+        lib->db().execute(
+            QStringLiteral("create table 设备报废 (ID COUNTER PRIMARY KEY, 编号 VARCHAR(20), 类别 VARCHAR(20), "
+                           "名称 VARCHAR(20), 报废时间 DATETIME, 登记人 VARCHAR(20))"));
         session().CurrentUserName = QStringLiteral("张工");
         zel::db::Query t(&lib->db());
         t.setSql(QStringLiteral("select * from 设备报废"));
@@ -475,16 +479,36 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("probe"); // a text that must arrive
-        QTest::newRow("xls") << "人员档案.xls" << "人员档案" << "李娜";
-        QTest::newRow("xlsx") << "人员档案.xlsx" << "人员档案" << "李娜";
-        QTest::newRow("xls, second sheet") << "多表.xls" << "设备" << "";
-        QTest::newRow("csv") << "通讯录.csv" << "通讯录" << "胡喆";
-        QTest::newRow("dbf") << "设备管理.dbf" << "设备管理" << "";
-        QTest::newRow("dbf without code page") << "设备管理-无代码页.dbf" << "设备管理-无代码页" << "";
-        QTest::newRow("dbf with a deleted row") << "设备管理-已删除.dbf" << "设备管理-已删除" << "";
-        QTest::newRow("mdb") << "access/testV2000.mdb" << "Table1" << "abcdefg";
-        QTest::newRow("mdb unicode") << "access/testUnicodeCompV2003.mdb" << "Table" << "漢字仮名交じり文";
-        QTest::newRow("paradox") << "paradox/GENERAL.DB" << "GENERAL" << "Elizabet";
+        QTest::newRow("xls") << "人员档案.xls"
+                             << "人员档案"
+                             << "李娜";
+        QTest::newRow("xlsx") << "人员档案.xlsx"
+                              << "人员档案"
+                              << "李娜";
+        QTest::newRow("xls, second sheet") << "多表.xls"
+                                           << "设备"
+                                           << "";
+        QTest::newRow("csv") << "通讯录.csv"
+                             << "通讯录"
+                             << "胡喆";
+        QTest::newRow("dbf") << "设备管理.dbf"
+                             << "设备管理"
+                             << "";
+        QTest::newRow("dbf without code page") << "设备管理-无代码页.dbf"
+                                               << "设备管理-无代码页"
+                                               << "";
+        QTest::newRow("dbf with a deleted row") << "设备管理-已删除.dbf"
+                                                << "设备管理-已删除"
+                                                << "";
+        QTest::newRow("mdb") << "access/testV2000.mdb"
+                             << "Table1"
+                             << "abcdefg";
+        QTest::newRow("mdb unicode") << "access/testUnicodeCompV2003.mdb"
+                                     << "Table"
+                                     << "漢字仮名交じり文";
+        QTest::newRow("paradox") << "paradox/GENERAL.DB"
+                                 << "GENERAL"
+                                 << "Elizabet";
     }
     void fixtureFiles()
     {

@@ -9,10 +9,10 @@
 
 #include "library/core/Clock.h"
 #include "library/core/Session.h"
-#include "library/records/Numbering.h"
-#include "library/directory/OrgTree.h"
-#include "library/store/SystemTables.h"
 #include "library/core/TextUtils.h"
+#include "library/directory/OrgTree.h"
+#include "library/records/Numbering.h"
+#include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NativeHandle.h"
 
@@ -38,7 +38,9 @@ void buildOrganisation(Connection& db)
 {
     CreateSystemTables();
     CreateOrgTables();
-    const QList<QStringList> nodes{{"1", "11", "信息处", "1"}, {"11", "111", "网络中心", "2"}, {"1", "12", "财务处", "3"}};
+    const QList<QStringList> nodes{{"1", "11", "信息处", "1"},
+                                   {"11", "111", "网络中心", "2"},
+                                   {"1", "12", "财务处", "3"}};
     for (const QStringList& n : nodes)
         db.execute(QStringLiteral("insert into usys_org (Parent, child, NAME, orderid) values (:p, :c, :n, :o)"),
                    {{"p", n[0]}, {"c", n[1]}, {"n", n[2]}, {"o", n[3].toInt()}});
@@ -208,9 +210,9 @@ private slots:
     void routines_data()
     {
         QTest::addColumn<QDate>("today");
-        QTest::addColumn<QString>("rows");       // statements run before the call
-        QTest::addColumn<QStringList>("chain");  // UserDeptChain, top first
-        QTest::addColumn<QString>("deptField");  // the application's department column
+        QTest::addColumn<QString>("rows");      // statements run before the call
+        QTest::addColumn<QStringList>("chain"); // UserDeptChain, top first
+        QTest::addColumn<QString>("deptField"); // the application's department column
         QTest::addColumn<QString>("routine");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
@@ -222,10 +224,12 @@ private slots:
         const QString add = QStringLiteral("insert into 登记表 (编号, 分类, 部门) values ");
 
         // MaxAutoNumber: condition field, table, number field, condition value, extra condition.
-        QTest::newRow("highest, whole table") << sep18 << add + "('0007', 'A', '')" + ";" + add + "('0012', 'B', '')"
-                                              << none << "" << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "0012";
-        QTest::newRow("highest of the category") << sep18 << add + "('0007', 'A', '')" + ";" + add + "('0012', 'B', '')"
-                                                 << none << "" << "MaxAutoNumber" << QStringList{"分类", t, "编号", "A", ""} << "0007";
+        QTest::newRow("highest, whole table")
+            << sep18 << add + "('0007', 'A', '')" + ";" + add + "('0012', 'B', '')" << none << ""
+            << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "0012";
+        QTest::newRow("highest of the category")
+            << sep18 << add + "('0007', 'A', '')" + ";" + add + "('0012', 'B', '')" << none << ""
+            << "MaxAutoNumber" << QStringList{"分类", t, "编号", "A", ""} << "0007";
         QTest::newRow("category and extra condition")
             << sep18 << add + "('0007', 'A', '财务处')" + ";" + add + "('0009', 'A', '信息处')" << none << ""
             << "MaxAutoNumber" << QStringList{"分类", t, "编号", "A", "部门='财务处' or 部门='人事处'"} << "0007";
@@ -239,44 +243,52 @@ private slots:
             << sep18 << add + "('0003', '', '网络中心')" + ";" + add + "('0008', '', '财务处')" << none << "部门"
             << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "0008";
         QTest::newRow("first number with department code")
-            << sep18 << "" << netCentre << "" << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "WLZX-03-00001";
+            << sep18 << "" << netCentre << ""
+            << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "WLZX-03-00001";
         QTest::newRow("first number continues the register")
-            << sep18 << "insert into 设备管理 (编号) values ('WLZX-03-00004');insert into 设备管理 (编号) values ('CWC-04-00009')"
-            << netCentre << "" << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "WLZX-03-00005";
-        QTest::newRow("first number without a department") << sep18 << "" << none << "" << "MaxAutoNumber"
-                                                           << QStringList{"", t, "编号", "", ""} << "-00001";
-        QTest::newRow("no row and no register") << sep18 << "drop table 设备管理" << netCentre << "" << "MaxAutoNumber"
-                                                << QStringList{"", t, "编号", "", ""} << "";
+            << sep18
+            << "insert into 设备管理 (编号) values ('WLZX-03-00004');insert into 设备管理 (编号) values "
+               "('CWC-04-00009')"
+            << netCentre << ""
+            << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "WLZX-03-00005";
+        QTest::newRow("first number without a department")
+            << sep18 << "" << none << ""
+            << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "-00001";
+        QTest::newRow("no row and no register") << sep18 << "drop table 设备管理" << netCentre << ""
+                                                << "MaxAutoNumber" << QStringList{"", t, "编号", "", ""} << "";
         QTest::newRow("装备入库 counts in the register")
-            << sep18 << "insert into 设备管理 (编号) values ('SB-0031')" << none << "" << "MaxAutoNumber"
-            << QStringList{"", "装备入库", "编号", "", ""} << "SB-0031";
+            << sep18 << "insert into 设备管理 (编号) values ('SB-0031')" << none << ""
+            << "MaxAutoNumber" << QStringList{"", "装备入库", "编号", "", ""} << "SB-0031";
 
         // NextDatedNumber: field, table.
         QTest::newRow("dated, first of the day") << sep18 << add + "('20180917009', '', '')" << none << ""
                                                  << "NextDatedNumber" << QStringList{"编号", t} << "20180918001";
         QTest::newRow("dated, next") << sep18 << add + "('20180918007', '', '')" + ";" + add + "('20180917009', '', '')"
-                                     << none << "" << "NextDatedNumber" << QStringList{"编号", t} << "20180918008";
+                                     << none << ""
+                                     << "NextDatedNumber" << QStringList{"编号", t} << "20180918008";
 
         // NextDayNumber: field, table.
-        QTest::newRow("daily, first of the day") << sep18 << "" << none << "" << "NextDayNumber"
-                                                 << QStringList{"编号", t} << "20180918010001";
-        QTest::newRow("daily, next") << sep18 << add + "('20180918010041', '', '')" << none << "" << "NextDayNumber"
-                                     << QStringList{"编号", t} << "20180918010042";
-        QTest::newRow("daily, missing table") << sep18 << "" << none << "" << "NextDayNumber"
-                                              << QStringList{"编号", "无此表"} << "20180918010001";
+        QTest::newRow("daily, first of the day") << sep18 << "" << none << ""
+                                                 << "NextDayNumber" << QStringList{"编号", t} << "20180918010001";
+        QTest::newRow("daily, next") << sep18 << add + "('20180918010041', '', '')" << none << ""
+                                     << "NextDayNumber" << QStringList{"编号", t} << "20180918010042";
+        QTest::newRow("daily, missing table") << sep18 << "" << none << ""
+                                              << "NextDayNumber" << QStringList{"编号", "无此表"} << "20180918010001";
 
         // NextMonthlySerial: table.
         const QString serial = QStringLiteral("insert into 登记表 (序号, 填表日期) values ");
-        QTest::newRow("monthly, 9 gives 10") << sep18 << serial + "('09', #2018-09-03#);" + serial + "('12', #2018-08-30#)"
-                                             << none << "" << "NextMonthlySerial" << QStringList{t} << "10";
+        QTest::newRow("monthly, 9 gives 10")
+            << sep18 << serial + "('09', #2018-09-03#);" + serial + "('12', #2018-08-30#)" << none << ""
+            << "NextMonthlySerial" << QStringList{t} << "10";
         QTest::newRow("monthly, 3 gives 04") << sep18 << serial + "('03', #2018-09-01#)" << none << ""
                                              << "NextMonthlySerial" << QStringList{t} << "04";
-        QTest::newRow("monthly, past 99") << sep18 << serial + "('99', #2018-09-01#);" + serial + "('100', #2018-09-02#)"
-                                          << none << "" << "NextMonthlySerial" << QStringList{t} << "101";
+        QTest::newRow("monthly, past 99")
+            << sep18 << serial + "('99', #2018-09-01#);" + serial + "('100', #2018-09-02#)" << none << ""
+            << "NextMonthlySerial" << QStringList{t} << "101";
         QTest::newRow("monthly, none this month") << sep18 << serial + "('12', #2018-08-30#)" << none << ""
                                                   << "NextMonthlySerial" << QStringList{t} << "01";
-        QTest::newRow("monthly, missing table") << sep18 << "" << none << "" << "NextMonthlySerial"
-                                                << QStringList{"无此表"} << "01";
+        QTest::newRow("monthly, missing table") << sep18 << "" << none << ""
+                                                << "NextMonthlySerial" << QStringList{"无此表"} << "01";
 
         // LastCaseNumber: prefix, table.
         const QDate mar5(2018, 3, 5);
@@ -288,11 +300,11 @@ private slots:
             << "LastCaseNumber" << QStringList{"LF", t} << "LF0305003";
 
         // NextEquipmentNumber: prefix.
-        QTest::newRow("equipment, first") << sep18 << "" << none << "" << "NextEquipmentNumber" << QStringList{"SB-"}
-                                          << "SB-00001";
+        QTest::newRow("equipment, first") << sep18 << "" << none << ""
+                                          << "NextEquipmentNumber" << QStringList{"SB-"} << "SB-00001";
         QTest::newRow("equipment, wildcards in the prefix are plain")
-            << sep18 << "insert into 设备管理 (编号) values ('AXB-00009')" << none << "" << "NextEquipmentNumber"
-            << QStringList{"A_B-"} << "A_B-00001";
+            << sep18 << "insert into 设备管理 (编号) values ('AXB-00009')" << none << ""
+            << "NextEquipmentNumber" << QStringList{"A_B-"} << "A_B-00001";
     }
     void routines()
     {
@@ -372,29 +384,36 @@ private slots:
 
         const int highest = int(NumberRule::Kind::Highest);
         const QString add = QStringLiteral("insert into 登记表 (编号, 分类) values ");
-        QTest::newRow("first number of an empty table") << highest << "" << "" << false << "WLZX-03-00002";
-        QTest::newRow("increment") << highest << add + "('0001', 'A');" + add + "('0002', 'A')" << "" << false << "0003";
-        QTest::newRow("proposed and free") << highest << add + "('0001', 'A')" << "0002" << false << "0002";
-        QTest::newRow("proposed but taken") << highest << add + "('0001', 'A');" + add + "('0002', 'A')" << "0002"
-                                            << false << "0003";
+        QTest::newRow("first number of an empty table") << highest << ""
+                                                        << "" << false << "WLZX-03-00002";
+        QTest::newRow("increment") << highest << add + "('0001', 'A');" + add + "('0002', 'A')"
+                                   << "" << false << "0003";
+        QTest::newRow("proposed and free") << highest << add + "('0001', 'A')"
+                                           << "0002" << false << "0002";
+        QTest::newRow("proposed but taken") << highest << add + "('0001', 'A');" + add + "('0002', 'A')"
+                                            << "0002" << false << "0003";
         QTest::newRow("held above the text maximum")
-            << highest << add + "('9', 'A');" + add + "('BH0001', 'A');" + add + "('BH0002', 'A')" << "" << false
-            << "BH0003";
-        QTest::newRow("other category holds it") << highest << add + "('0005', 'B');" + add + "('0004', 'A')" << "0005"
-                                                 << false << "0005";
+            << highest << add + "('9', 'A');" + add + "('BH0001', 'A');" + add + "('BH0002', 'A')"
+            << "" << false << "BH0003";
+        QTest::newRow("other category holds it") << highest << add + "('0005', 'B');" + add + "('0004', 'A')"
+                                                 << "0005" << false << "0005";
         QTest::newRow("unique in the whole table") << highest << add + "('0005', 'B');" + add + "('0004', 'A')"
                                                    << "0005" << true << "0006";
-        QTest::newRow("dated") << int(NumberRule::Kind::Dated) << add + "('20180918001', 'A')" << "20180918001"
-                               << false << "20180918002";
-        QTest::newRow("daily") << int(NumberRule::Kind::Daily) << "" << "" << false << "20180918010001";
+        QTest::newRow("dated") << int(NumberRule::Kind::Dated) << add + "('20180918001', 'A')"
+                               << "20180918001" << false << "20180918002";
+        QTest::newRow("daily") << int(NumberRule::Kind::Daily) << ""
+                               << "" << false << "20180918010001";
         const QString serial = QStringLiteral("insert into 登记表 (序号, 填表日期) values ");
         QTest::newRow("monthly serial taken this month")
-            << int(NumberRule::Kind::MonthlySerial) << serial + "('04', #2018-09-02#)" << "04" << false << "05";
+            << int(NumberRule::Kind::MonthlySerial) << serial + "('04', #2018-09-02#)"
+            << "04" << false << "05";
         QTest::newRow("case number of last year is held")
             << int(NumberRule::Kind::Case)
-            << "insert into 登记表 (案件编号, 登记日期) values ('LF0918001', #2017-09-18#)" << "" << false << "LF0918002";
+            << "insert into 登记表 (案件编号, 登记日期) values ('LF0918001', #2017-09-18#)"
+            << "" << false << "LF0918002";
         QTest::newRow("monthly serial of last month is free")
-            << int(NumberRule::Kind::MonthlySerial) << serial + "('04', #2018-08-02#)" << "04" << false << "04";
+            << int(NumberRule::Kind::MonthlySerial) << serial + "('04', #2018-08-02#)"
+            << "04" << false << "04";
     }
     void takeNextNumber()
     {
@@ -409,7 +428,7 @@ private slots:
         rule.kind = NumberRule::Kind(kind);
         rule.table = QStringLiteral("登记表");
         rule.field = rule.kind == NumberRule::Kind::MonthlySerial ? QStringLiteral("序号")
-                     : rule.kind == NumberRule::Kind::Case        ? QStringLiteral("案件编号")
+            : rule.kind == NumberRule::Kind::Case                 ? QStringLiteral("案件编号")
                                                                   : QStringLiteral("编号");
         rule.prefix = QStringLiteral("LF");
         rule.conditionField = QStringLiteral("分类");
@@ -445,12 +464,13 @@ private slots:
         QFETCH(bool, wholeTable);
         QFETCH(QString, expected);
 
-        runScript(lib->db(), QStringLiteral("create table 空表 (编号 varchar(30), 分类 varchar(10));"
-                                            "create table 计数 (编号 integer, 分类 varchar(10));"
-                                            "insert into 计数 (编号, 分类) values (9, 'A');"
-                                            "insert into 登记表 (编号, 分类) values ('0009', 'A');"
-                                            "insert into 登记表 (编号, 分类) values ('0010', 'A');"
-                                            "insert into 登记表 (编号, 分类) values ('b12', 'B')"));
+        runScript(lib->db(),
+                  QStringLiteral("create table 空表 (编号 varchar(30), 分类 varchar(10));"
+                                 "create table 计数 (编号 integer, 分类 varchar(10));"
+                                 "insert into 计数 (编号, 分类) values (9, 'A');"
+                                 "insert into 登记表 (编号, 分类) values ('0009', 'A');"
+                                 "insert into 登记表 (编号, 分类) values ('0010', 'A');"
+                                 "insert into 登记表 (编号, 分类) values ('b12', 'B')"));
         NumberRule rule;
         rule.kind = NumberRule::Kind(kind);
         rule.table = table;

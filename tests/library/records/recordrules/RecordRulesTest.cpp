@@ -8,13 +8,14 @@
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
 #include "library/core/Session.h"
-#include "library/records/RecordRules.h"
 #include "library/directory/OrgTree.h"
+#include "library/records/RecordRules.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
+#include "platform/db/NativeHandle.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -23,7 +24,6 @@
 #include <QTest>
 #include <QTextStream>
 #include <memory>
-#include "platform/db/NativeHandle.h"
 
 #include <sqlite3.h>
 
@@ -72,7 +72,8 @@ QString snapshot(Connection& c)
     q.open();
     QStringList rows;
     for (q.first(); !q.eof(); q.next())
-        rows << q.field(0)->asString() + QLatin1Char('/') + q.field(1)->asString() + QLatin1Char('/') + q.field(2)->asString();
+        rows << q.field(0)->asString() + QLatin1Char('/') + q.field(1)->asString() + QLatin1Char('/')
+                + q.field(2)->asString();
     return rows.join(QLatin1Char(';'));
 }
 
@@ -152,7 +153,8 @@ private Q_SLOTS:
     void saveWaitingForAnotherWriter()
     {
         ZEL_START_TEST_SERVER(server_);
-        const QString target = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+        const QString target = QStringLiteral(
+                                   "Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
                                    .arg(server_.host())
                                    .arg(server_.port())
                                    .arg(server_.database(), server_.user());
@@ -198,14 +200,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("defaultText");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("TIME") << "TIME" << "08:05:09";
-        QTest::newRow("DATETIME") << "datetime" << "2024-03-10 08:05:09";
-        QTest::newRow("DATE") << "Date" << "2024-03-10";
-        QTest::newRow("YEAR") << "YEAR" << "2024";
-        QTest::newRow("MONTH") << "MONTH" << "3";
-        QTest::newRow("DAY") << "day" << "10";
-        QTest::newRow("WEEK on a Sunday") << "WEEK" << "星期日";
-        QTest::newRow("plain text") << "甲类" << "甲类";
+        QTest::newRow("TIME") << "TIME"
+                              << "08:05:09";
+        QTest::newRow("DATETIME") << "datetime"
+                                  << "2024-03-10 08:05:09";
+        QTest::newRow("DATE") << "Date"
+                              << "2024-03-10";
+        QTest::newRow("YEAR") << "YEAR"
+                              << "2024";
+        QTest::newRow("MONTH") << "MONTH"
+                               << "3";
+        QTest::newRow("DAY") << "day"
+                             << "10";
+        QTest::newRow("WEEK on a Sunday") << "WEEK"
+                                          << "星期日";
+        QTest::newRow("plain text") << "甲类"
+                                    << "甲类";
     }
     void defaultKeywords()
     {
@@ -364,11 +374,12 @@ private Q_SLOTS:
         QFETCH(int, refused);
         QFETCH(bool, binary);
         if (binary)
-            QCOMPARE(sqlite3_exec(zel::db::nativeHandle(db()),
-                                  "drop table 档案; create table 档案 (id integer primary key autoincrement, 编号 varchar(20), "
-                                  "姓名 varchar(20), 证号 varchar(20), 类别 varchar(10), 备注 varchar(50), 数量 integer, "
-                                  "金额 double, 入职 datetime, 简历 text, 照片 blob, 在职 bit)",
-                                  nullptr, nullptr, nullptr),
+            QCOMPARE(sqlite3_exec(
+                         zel::db::nativeHandle(db()),
+                         "drop table 档案; create table 档案 (id integer primary key autoincrement, 编号 varchar(20), "
+                         "姓名 varchar(20), 证号 varchar(20), 类别 varchar(10), 备注 varchar(50), 数量 integer, "
+                         "金额 double, 入职 datetime, 简历 text, 照片 blob, 在职 bit)",
+                         nullptr, nullptr, nullptr),
                      SQLITE_OK);
         for (const QString& v : stored)
             db().execute(QStringLiteral("insert into 档案 (证号) values (:v)"), {{QStringLiteral("v"), v}});
@@ -509,11 +520,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("category");
-        QTest::newRow("one value") << "[类别]='甲''乙'" << "甲'乙";
-        QTest::newRow("values or-ed") << "([类别]='甲' OR [类别]='乙')" << "";
-        QTest::newRow("fields and-ed") << "[类别]='甲' and [姓名]='张'" << "";
-        QTest::newRow("no selection") << "" << "";
-        QTest::newRow("unknown field") << "[没有]='甲'" << "";
+        QTest::newRow("one value") << "[类别]='甲''乙'"
+                                   << "甲'乙";
+        QTest::newRow("values or-ed") << "([类别]='甲' OR [类别]='乙')"
+                                      << "";
+        QTest::newRow("fields and-ed") << "[类别]='甲' and [姓名]='张'"
+                                       << "";
+        QTest::newRow("no selection") << ""
+                                      << "";
+        QTest::newRow("unknown field") << "[没有]='甲'"
+                                       << "";
     }
     void newRecordTakesTheTreeValue()
     {
@@ -573,11 +589,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field"); // the field set to the value
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message"); // empty: posted
-        QTest::newRow("required, other caption") << false << "证号" << "X9" << "1:姓名(职工姓名)字段不能为空,请检查!";
-        QTest::newRow("required, same caption") << false << "姓名" << "李四" << "0:【证号】字段不能为空,请检查!";
-        QTest::newRow("unique on a new record") << false << "*" << "A1" << "0:【证号】字段内容不能重复,请检查!";
-        QTest::newRow("unique kept while editing") << true << "备注" << "新备注" << "";
-        QTest::newRow("unique changed to another's") << true << "证号" << "A2" << "0:【证号】字段内容不能重复,请检查!";
+        QTest::newRow("required, other caption") << false << "证号"
+                                                 << "X9"
+                                                 << "1:姓名(职工姓名)字段不能为空,请检查!";
+        QTest::newRow("required, same caption") << false << "姓名"
+                                                << "李四"
+                                                << "0:【证号】字段不能为空,请检查!";
+        QTest::newRow("unique on a new record") << false << "*"
+                                                << "A1"
+                                                << "0:【证号】字段内容不能重复,请检查!";
+        QTest::newRow("unique kept while editing") << true << "备注"
+                                                   << "新备注"
+                                                   << "";
+        QTest::newRow("unique changed to another's") << true << "证号"
+                                                     << "A2"
+                                                     << "0:【证号】字段内容不能重复,请检查!";
     }
     void refusals()
     {
@@ -585,7 +611,8 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, message);
-        db().execute(QStringLiteral("insert into 档案 (编号, 姓名, 证号, 备注) values ('1', '张三', 'A1', '旧'), ('2', '王五', 'A2', '旧')"));
+        db().execute(QStringLiteral(
+            "insert into 档案 (编号, 姓名, 证号, 备注) values ('1', '张三', 'A1', '旧'), ('2', '王五', 'A2', '旧')"));
         RecordRulesContext ctx = baseContext();
         ctx.requiredFieldNames = {QStringLiteral("姓名"), QStringLiteral("证号")};
         ctx.requiredFieldCaptions = {QStringLiteral("职工姓名"), QStringLiteral("证号")};
@@ -626,11 +653,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("posted");
         QTest::addColumn<int>("logRows");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("sees the new row") << "档案" << "insert into 日志 (n) select 编号 from 档案 where 证号=:证号" << true << 1 << "1";
-        QTest::newRow("fails") << "档案" << "insert into 没有的表 (n) values (:证号)" << false << 0 << "";
-        QTest::newRow("ok only shows") << "档案" << " ok " << true << 0 << "";
-        QTest::newRow("设备维修 passes 维修完成 as 使用") << "设备维修" << "insert into 日志 (n) values (:备注)" << true << 1 << "使用";
-        QTest::newRow("other titles pass it as it is") << "档案" << "insert into 日志 (n) values (:备注)" << true << 1 << "维修完成";
+        QTest::newRow("sees the new row")
+            << "档案"
+            << "insert into 日志 (n) select 编号 from 档案 where 证号=:证号" << true << 1 << "1";
+        QTest::newRow("fails") << "档案"
+                               << "insert into 没有的表 (n) values (:证号)" << false << 0 << "";
+        QTest::newRow("ok only shows") << "档案"
+                                       << " ok " << true << 0 << "";
+        QTest::newRow("设备维修 passes 维修完成 as 使用")
+            << "设备维修"
+            << "insert into 日志 (n) values (:备注)" << true << 1 << "使用";
+        QTest::newRow("other titles pass it as it is")
+            << "档案"
+            << "insert into 日志 (n) values (:备注)" << true << 1 << "维修完成";
     }
     void postStatement()
     {
@@ -711,14 +746,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("on");
         QTest::addColumn<QString>("off");
         // The table holds A00001; the window's filter shows none of it.
-        QTest::newRow("first number of an empty view") << "firstNumberAsStored" << "编号" << "A00001" << "A00002";
+        QTest::newRow("first number of an empty view") << "firstNumberAsStored"
+                                                       << "编号"
+                                                       << "A00001"
+                                                       << "A00002";
         // The window's filter is the application's own filter: the table window cuts it out.
-        QTest::newRow("values of the whole filter") << "wholeFilterValues" << "类别" << "甲" << "";
-        QTest::newRow("审批日期 stamped at an edit") << "approvalDate" << "审批日期" << "2024-03-10 08:05:09" << "";
-        QTest::newRow("age without an identity number") << "ageAndSeniority" << "年龄" << "25" << "";
-        QTest::newRow("QR picture from memory") << "qrPicture" << "二维码" << "BM-A1" << "";
-        QTest::newRow("a looked-up code without its description")
-            << "moreChoiceFields" << "备注" << "C01" << "C01   |数控机床";
+        QTest::newRow("values of the whole filter") << "wholeFilterValues"
+                                                    << "类别"
+                                                    << "甲"
+                                                    << "";
+        QTest::newRow("审批日期 stamped at an edit") << "approvalDate"
+                                                     << "审批日期"
+                                                     << "2024-03-10 08:05:09"
+                                                     << "";
+        QTest::newRow("age without an identity number") << "ageAndSeniority"
+                                                        << "年龄"
+                                                        << "25"
+                                                        << "";
+        QTest::newRow("QR picture from memory") << "qrPicture"
+                                                << "二维码"
+                                                << "BM-A1"
+                                                << "";
+        QTest::newRow("a looked-up code without its description") << "moreChoiceFields"
+                                                                  << "备注"
+                                                                  << "C01"
+                                                                  << "C01   |数控机床";
     }
     void formOptions()
     {
@@ -791,9 +843,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing changed") << "none" << "A00003";
-        QTest::newRow("another computer added a number") << "other" << "A00011";
-        QTest::newRow("this program added a number") << "own" << "A00011";
+        QTest::newRow("nothing changed") << "none"
+                                         << "A00003";
+        QTest::newRow("another computer added a number") << "other"
+                                                         << "A00011";
+        QTest::newRow("this program added a number") << "own"
+                                                     << "A00011";
     }
     void highestNumberBetweenPosts()
     {
@@ -892,11 +947,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("posted");
         QTest::addColumn<QString>("shown"); // 备注 afterwards, in the record and in the library
         QTest::addColumn<int>("count");     // 数量 in the library afterwards
-        QTest::newRow("statement fails") << "insert into 没有的表 (n) values (:证号)" << "" << false << "旧" << 1;
-        QTest::newRow("another user changed it") << "" << "update 档案 set 备注='他人' where 证号='A1'" << false << "他人" << 1;
-        QTest::newRow("another user changed another field") << "" << "update 档案 set 姓名='他人' where 证号='A1'" << true
-                                                             << "新" << 1;
-        QTest::newRow("statement changes the row") << "update 档案 set 数量=数量+1 where 证号=:证号" << "" << true << "新" << 2;
+        QTest::newRow("statement fails") << "insert into 没有的表 (n) values (:证号)"
+                                         << "" << false << "旧" << 1;
+        QTest::newRow("another user changed it")
+            << ""
+            << "update 档案 set 备注='他人' where 证号='A1'" << false << "他人" << 1;
+        QTest::newRow("another user changed another field")
+            << ""
+            << "update 档案 set 姓名='他人' where 证号='A1'" << true << "新" << 1;
+        QTest::newRow("statement changes the row") << "update 档案 set 数量=数量+1 where 证号=:证号"
+                                                   << "" << true << "新" << 2;
     }
     void editAgainstTheLibrary()
     {
@@ -931,7 +991,8 @@ private Q_SLOTS:
             q->edit();
             q->fieldByName(QStringLiteral("数量"))->setAsInteger(10);
             QVERIFY(rules.post(*q));
-            QVERIFY2(messages.isEmpty() || messages == QStringList{QStringLiteral("2:OK")}, qPrintable(messages.join(u'|')));
+            QVERIFY2(messages.isEmpty() || messages == QStringList{QStringLiteral("2:OK")},
+                     qPrintable(messages.join(u'|')));
         } else {
             QCOMPARE(messages.size(), 1);
             QCOMPARE(db().scalar(QStringLiteral("select 数量 from 档案")).toInt(), count);
@@ -957,8 +1018,9 @@ private Q_SLOTS:
     void copyAndCarry()
     {
         QByteArray blob("\x00\x01\xff\xfe picture", 13);
-        db().execute(QStringLiteral("insert into 档案 (编号, 姓名, 证号, 类别, 备注, 数量, 金额, 入职, 简历, 照片, 在职) "
-                                    "values ('7', '张三', 'A1', '甲', null, 42, 3.25, #2020-05-06 07:08:09#, :m, :b, true)"),
+        db().execute(QStringLiteral(
+                         "insert into 档案 (编号, 姓名, 证号, 类别, 备注, 数量, 金额, 入职, 简历, 照片, 在职) "
+                         "values ('7', '张三', 'A1', '甲', null, 42, 3.25, #2020-05-06 07:08:09#, :m, :b, true)"),
                      {{"m", QStringLiteral("多行\r\n简历")}, {"b", blob}});
         RecordRulesContext ctx = baseContext();
         RecordRules rules(ctx, {});
@@ -968,8 +1030,10 @@ private Q_SLOTS:
         QVERIFY(rules.copyCurrentRecord(*q, false));
         QVERIFY(rules.post(*q));
         QCOMPARE(rowCount(db()), 2);
-        for (const char* name : {"编号", "姓名", "证号", "类别", "备注", "数量", "金额", "入职", "简历", "照片", "在职"}) {
-            const QString sql = QStringLiteral("select count(distinct coalesce(%1, 'null')) from 档案").arg(QString::fromUtf8(name));
+        for (const char* name :
+             {"编号", "姓名", "证号", "类别", "备注", "数量", "金额", "入职", "简历", "照片", "在职"}) {
+            const QString sql = QStringLiteral("select count(distinct coalesce(%1, 'null')) from 档案")
+                                    .arg(QString::fromUtf8(name));
             QVERIFY2(db().scalar(sql).toInt() == 1, name);
         }
         QCOMPARE(db().scalar(QStringLiteral("select count(distinct id) from 档案")).toInt(), 2);
@@ -998,7 +1062,10 @@ private Q_SLOTS:
         // Deleting selected rows asks nothing per row; deleting all empties the record set.
         messages.clear();
         int asked = 0;
-        rules.options().ask = [&asked](const QString&) { ++asked; return true; };
+        rules.options().ask = [&asked](const QString&) {
+            ++asked;
+            return true;
+        };
         QCOMPARE(rules.deleteRecords(*q, {q->bookmarkAt(0), q->bookmarkAt(1)}), 2);
         QCOMPARE(rowCount(db()), 4);
         QCOMPARE(asked, 0);
@@ -1055,7 +1122,9 @@ private Q_SLOTS:
         db().execute(QStringLiteral("insert into 档案 (编号, 姓名, 证号) values ('100000', '起始', '0')"));
         lib->module->ADOConnection->close();
         constexpr int Processes = 8;
-        const int each = qEnvironmentVariableIntValue("ZEL_RULES_EACH") > 0 ? qEnvironmentVariableIntValue("ZEL_RULES_EACH") : 250;
+        const int each = qEnvironmentVariableIntValue("ZEL_RULES_EACH") > 0
+            ? qEnvironmentVariableIntValue("ZEL_RULES_EACH")
+            : 250;
         std::vector<std::unique_ptr<QProcess>> workers;
         for (int i = 0; i < Processes; ++i) {
             auto p = std::make_unique<QProcess>();

@@ -74,12 +74,12 @@ QByteArray encodedPicture(const char* format)
 // Qt writes no GIF: a one-pixel GIF89a whose pixel is colour 0 (red) of a two-colour table.
 QByteArray redGif()
 {
-    static const unsigned char bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, // screen
-        0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF,                                     // colours
-        0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,             // image
-        0x02, 0x02, 0x44, 0x01, 0x00,                                           // LZW data
-        0x3B};
+    static const unsigned char bytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00,
+                                          0x80, 0x00, 0x00,                                           // screen
+                                          0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF,                         // colours
+                                          0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, // image
+                                          0x02, 0x02, 0x44, 0x01, 0x00,                               // LZW data
+                                          0x3B};
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -125,9 +125,11 @@ private Q_SLOTS:
         QTest::newRow("default 100 KB, 100 KB + 1023 bytes") << QString() << qint64(100 * 1024 + 1023) << true << 100;
         QTest::newRow("default 100 KB, 101 KB") << QString() << qint64(101 * 1024) << false << 100;
         const QString size800 = QStringLiteral("[Import]\r\nSize=800\r\n");
-        QTest::newRow("Size 800 capped at 500, 500 KB + 1023 bytes") << size800 << qint64(500 * 1024 + 1023) << true << 500;
+        QTest::newRow("Size 800 capped at 500, 500 KB + 1023 bytes")
+            << size800 << qint64(500 * 1024 + 1023) << true << 500;
         QTest::newRow("Size 800 capped at 500, 501 KB") << size800 << qint64(501 * 1024) << false << 500;
-        QTest::newRow("Size 20, 21 KB") << QStringLiteral("[import]\r\nsize=20\r\n") << qint64(21 * 1024) << false << 20;
+        QTest::newRow("Size 20, 21 KB") << QStringLiteral("[import]\r\nsize=20\r\n") << qint64(21 * 1024) << false
+                                        << 20;
         QTest::newRow("ControlSize off") << QStringLiteral("[Import]\r\nControlSize=0\r\nSize=1\r\n")
                                          << qint64(10 * 1024 * 1024) << true << -7;
     }
@@ -172,11 +174,13 @@ private Q_SLOTS:
 
         const QStringList abc{QStringLiteral("ABC"), QStringLiteral("DEF")};
         QTest::newRow("exact key") << abc << QStringLiteral("编号") << QStringLiteral("DEF") << true << 2;
-        QTest::newRow("key column name in another case") << abc << QStringLiteral("编号") << QStringLiteral("ABC") << true << 1;
-        QTest::newRow("differs in letter case only") << abc << QStringLiteral("编号") << QStringLiteral("abc") << false << 1;
+        QTest::newRow("key column name in another case")
+            << abc << QStringLiteral("编号") << QStringLiteral("ABC") << true << 1;
+        QTest::newRow("differs in letter case only")
+            << abc << QStringLiteral("编号") << QStringLiteral("abc") << false << 1;
         QTest::newRow("exact key after a case variant")
-            << QStringList{QStringLiteral("ABC"), QStringLiteral("x"), QStringLiteral("abc")}
-            << QStringLiteral("编号") << QStringLiteral("abc") << true << 3;
+            << QStringList{QStringLiteral("ABC"), QStringLiteral("x"), QStringLiteral("abc")} << QStringLiteral("编号")
+            << QStringLiteral("abc") << true << 3;
         QTest::newRow("missing key") << abc << QStringLiteral("编号") << QStringLiteral("XYZ") << false << 0;
         QTest::newRow("no such key column") << abc << QStringLiteral("代码") << QStringLiteral("ABC") << false << 0;
         QTest::newRow("empty source") << QStringList() << QStringLiteral("编号") << QStringLiteral("ABC") << false << 0;
@@ -213,8 +217,9 @@ private Q_SLOTS:
         q.open();
         QStringList names{QStringLiteral("before")};
         GetFieldNames(names, q);
-        QCOMPARE(names, (QStringList{QStringLiteral("before"), QStringLiteral("id"), QStringLiteral("名称"),
-                                     QStringLiteral("数量")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("before"), QStringLiteral("id"), QStringLiteral("名称"),
+                              QStringLiteral("数量")}));
 
         QString text = QStringLiteral("stale");
         FieldValueOrEmpty(QStringLiteral("名称"), q, text);
@@ -243,7 +248,8 @@ private Q_SLOTS:
         QTest::newRow("JPEG") << QStringLiteral("a.jpg") << encodedPicture("jpeg") << QSize(2, 1) << false;
         QTest::newRow("GIF") << QStringLiteral("a.gif") << redGif() << QSize(1, 1) << true;
         QTest::newRow("JPEG named .bmp") << QStringLiteral("b.bmp") << encodedPicture("jpeg") << QSize(2, 1) << false;
-        QTest::newRow("PNG without extension") << QStringLiteral("scan") << encodedPicture("png") << QSize(2, 1) << true;
+        QTest::newRow("PNG without extension")
+            << QStringLiteral("scan") << encodedPicture("png") << QSize(2, 1) << true;
     }
 
     void loadPictureField()
@@ -334,9 +340,9 @@ private Q_SLOTS:
 
     void storePictureFile_data()
     {
-        QTest::addColumn<bool>("chosen");       // a file chosen, naming an existing file
-        QTest::addColumn<bool>("handOver");     // tmp.bmp exists
-        QTest::addColumn<QString>("stored");    // "chosen", "handOver" or "old"
+        QTest::addColumn<bool>("chosen");    // a file chosen, naming an existing file
+        QTest::addColumn<bool>("handOver");  // tmp.bmp exists
+        QTest::addColumn<QString>("stored"); // "chosen", "handOver" or "old"
 
         QTest::newRow("chosen file") << true << true << QStringLiteral("chosen");
         QTest::newRow("chosen file, no hand-over file") << true << false << QStringLiteral("chosen");
@@ -364,9 +370,9 @@ private Q_SLOTS:
         q.open();
         StorePictureFile(QStringLiteral("图片"), q, chosen ? chosenFile : QString());
 
-        const QByteArray expected = stored == QLatin1String("chosen")     ? chosenBytes
-                                    : stored == QLatin1String("handOver") ? handOverBytes
-                                                                          : QByteArray("old");
+        const QByteArray expected = stored == QLatin1String("chosen") ? chosenBytes
+            : stored == QLatin1String("handOver")                     ? handOverBytes
+                                                                      : QByteArray("old");
         QCOMPARE(q.state(), stored == QLatin1String("old") ? DataSet::State::Browse : DataSet::State::Edit);
         QCOMPARE(q.fieldByName(QStringLiteral("图片"))->asBytes(), expected);
         QVERIFY(!QFile::exists(prog_ + QStringLiteral("/tmp.bmp")));
@@ -380,7 +386,8 @@ private Q_SLOTS:
         for (const char* n : {"照片", "图片", "图像", "pictuer", "image", "photo"})
             QTest::newRow(n) << QString::fromUtf8(n) << true;
         for (const char* n : {"Photo", "IMAGE", "picture", "照片 ", "相片", ""})
-            QTest::newRow(qPrintable(QStringLiteral("not '%1'").arg(QString::fromUtf8(n)))) << QString::fromUtf8(n) << false;
+            QTest::newRow(qPrintable(QStringLiteral("not '%1'").arg(QString::fromUtf8(n))))
+                << QString::fromUtf8(n) << false;
     }
 
     void isPictureFieldName()
@@ -445,7 +452,8 @@ private Q_SLOTS:
         QTest::newRow("one column missing") << QStringLiteral("设备") << QStringLiteral("名称,型号") << false;
         QTest::newRow("no such table") << QStringLiteral("仪器") << QStringLiteral("名称") << false;
         QTest::newRow("empty list item") << QStringLiteral("设备") << QStringLiteral("名称,") << false;
-        QTest::newRow("SQL in a name") << QStringLiteral("设备") << QStringLiteral("名称 from 设备; drop table 设备 --") << false;
+        QTest::newRow("SQL in a name") << QStringLiteral("设备") << QStringLiteral("名称 from 设备; drop table 设备 --")
+                                       << false;
     }
 
     void columnSelectable()
@@ -509,12 +517,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("attributes");
         QTest::addColumn<QStringList>("names");
 
-        QTest::newRow("*.db, either case") << QStringLiteral("*.db") << 0
+        QTest::newRow("*.db, either case")
+            << QStringLiteral("*.db") << 0
             << QStringList{QStringLiteral("a.db"), QStringLiteral("B.DB"), QStringLiteral("数据 1.db")};
         QTest::newRow("*.db, any file") << QStringLiteral("*.db") << faAnyFile
-            << QStringList{QStringLiteral(".h.db"), QStringLiteral("a.db"), QStringLiteral("B.DB"),
-                           QStringLiteral("d.db"), QStringLiteral("数据 1.db")};
-        QTest::newRow("*.*, names without extension too") << QStringLiteral("*.*") << 0
+                                        << QStringList{QStringLiteral(".h.db"), QStringLiteral("a.db"),
+                                                       QStringLiteral("B.DB"), QStringLiteral("d.db"),
+                                                       QStringLiteral("数据 1.db")};
+        QTest::newRow("*.*, names without extension too")
+            << QStringLiteral("*.*") << 0
             << QStringList{QStringLiteral("a.db"), QStringLiteral("B.DB"), QStringLiteral("c.txt"),
                            QStringLiteral("readme"), QStringLiteral("数据 1.db")};
         QTest::newRow("? and a blank") << QStringLiteral("数据 ?.DB") << 0 << QStringList{QStringLiteral("数据 1.db")};
@@ -549,12 +560,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<QString>("gone"); // checked when deleted
 
-        QTest::newRow("temp folder of the program") << QStringLiteral("{prog}/temp") << true << QStringLiteral("{prog}/temp");
-        QTest::newRow("relative to the current folder") << QStringLiteral("temp") << true << QStringLiteral("{prog}/temp");
-        QTest::newRow("stored separators and case") << QStringLiteral("{prog}\\TEMP\\sub") << true << QStringLiteral("{prog}/temp/sub");
+        QTest::newRow("temp folder of the program")
+            << QStringLiteral("{prog}/temp") << true << QStringLiteral("{prog}/temp");
+        QTest::newRow("relative to the current folder")
+            << QStringLiteral("temp") << true << QStringLiteral("{prog}/temp");
+        QTest::newRow("stored separators and case")
+            << QStringLiteral("{prog}\\TEMP\\sub") << true << QStringLiteral("{prog}/temp/sub");
         QTest::newRow("one file") << QStringLiteral("{prog}/temp/f.txt") << true << QStringLiteral("{prog}/temp/f.txt");
-        QTest::newRow("a link itself, not its folder") << QStringLiteral("{prog}/temp/out-link") << true << QStringLiteral("{prog}/temp/out-link");
-        QTest::newRow("inside the temporary folder") << QStringLiteral("{tmp}/work") << true << QStringLiteral("{tmp}/work");
+        QTest::newRow("a link itself, not its folder")
+            << QStringLiteral("{prog}/temp/out-link") << true << QStringLiteral("{prog}/temp/out-link");
+        QTest::newRow("inside the temporary folder")
+            << QStringLiteral("{tmp}/work") << true << QStringLiteral("{tmp}/work");
 
         QTest::newRow("outside") << QStringLiteral("{out}") << false << QString();
         QTest::newRow("outside, file") << QStringLiteral("{out}/keep.txt") << false << QString();
@@ -591,7 +607,8 @@ private Q_SLOTS:
         QDir::setCurrent(prog);
 
         auto expand = [&](QString p) {
-            return p.replace(QStringLiteral("{prog}"), prog).replace(QStringLiteral("{out}"), out)
+            return p.replace(QStringLiteral("{prog}"), prog)
+                .replace(QStringLiteral("{out}"), out)
                 .replace(QStringLiteral("{tmp}"), tmp);
         };
         const bool result = DeleteFolder(expand(path));

@@ -5,9 +5,9 @@
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 
+#include "platform/db/NativeHandle.h"
 #include <QTest>
 #include <optional>
-#include "platform/db/NativeHandle.h"
 
 #include <sqlite3.h>
 
@@ -59,9 +59,7 @@ void olderLibrary()
                                                    "EField varchar(20) NULL)"));
 }
 
-void noTables()
-{
-}
+void noTables() {}
 
 // A library with every column of the registry.
 void currentLibrary()
@@ -84,8 +82,8 @@ void rawExec(const char* sql)
 QStringList userRows()
 {
     QStringList rows;
-    zel::db::Statement users =
-        DModule->ADOConnection->prepare(QStringLiteral("select uid, ulevel, pwd, descrip from usys_users"));
+    zel::db::Statement users = DModule->ADOConnection->prepare(
+        QStringLiteral("select uid, ulevel, pwd, descrip from usys_users"));
     while (users.step()) {
         QStringList values;
         for (int i = 0; i < users.columnCount(); ++i)
@@ -145,33 +143,46 @@ private slots:
 
         const Routine all = CreateSystemTables;
         QTest::newRow("new library: USYS_SYSTEM") << all << "USYS_SYSTEM" << systemColumns;
-        QTest::newRow("new library: USYS_USERS") << all << "USYS_USERS" << "id uid pwd ulevel ugroup descrip";
+        QTest::newRow("new library: USYS_USERS") << all << "USYS_USERS"
+                                                 << "id uid pwd ulevel ugroup descrip";
         QTest::newRow("new library: USYS_DISPLIST")
-            << all << "USYS_DISPLIST" << "Appid UserID browseRight updateRight addRight deleteRight printRight exportRight";
+            << all << "USYS_DISPLIST"
+            << "Appid UserID browseRight updateRight addRight deleteRight printRight exportRight";
         QTest::newRow("new library: USYS_DICT") << all << "USYS_DICT" << dictColumns;
-        QTest::newRow("new library: USYS_DOTAB") << all << "USYS_DOTAB" << "Tableid TableName AppName DotName";
-        QTest::newRow("new library: USYS_DOTAB1") << all << "USYS_DOTAB1" << "Tableid Field BookMark";
-        QTest::newRow("new library: USYS_DISPFIELD")
-            << all << "USYS_DISPFIELD" << "Uid TableID FieldName WriteRight ReadRight";
+        QTest::newRow("new library: USYS_DOTAB") << all << "USYS_DOTAB"
+                                                 << "Tableid TableName AppName DotName";
+        QTest::newRow("new library: USYS_DOTAB1") << all << "USYS_DOTAB1"
+                                                  << "Tableid Field BookMark";
+        QTest::newRow("new library: USYS_DISPFIELD") << all << "USYS_DISPFIELD"
+                                                     << "Uid TableID FieldName WriteRight ReadRight";
         QTest::newRow("new library: USYS_XLSTAB")
-            << all << "USYS_XLSTAB" << "Tableid TableName AppName xlsFileName Firstrow sheetname reportname";
-        QTest::newRow("new library: USYS_XLSTAB1") << all << "USYS_XLSTAB1" << "Tableid Field col";
+            << all << "USYS_XLSTAB"
+            << "Tableid TableName AppName xlsFileName Firstrow sheetname reportname";
+        QTest::newRow("new library: USYS_XLSTAB1") << all << "USYS_XLSTAB1"
+                                                   << "Tableid Field col";
         QTest::newRow("new library: USYS_MASTDETAIL")
             << all << "USYS_MASTDETAIL"
             << "ID MField1 MField2 SecondTable FieldList DetailId FormData DField1 DField2 DetailTitle sFilter";
-        QTest::newRow("new library: USYS_USERGROUP") << all << "USYS_USERGROUP" << "GroupName";
-        QTest::newRow("new library: USYS_LOG") << all << "USYS_LOG" << "编号 应用名称 类型 用户 日期 时间";
-        QTest::newRow("new library: USYS_ONLINE")
-            << all << "USYS_ONLINE" << "用户 登录时间 登录次数 计算机名称 在线情况 最后一次在线时间";
+        QTest::newRow("new library: USYS_USERGROUP") << all << "USYS_USERGROUP"
+                                                     << "GroupName";
+        QTest::newRow("new library: USYS_LOG") << all << "USYS_LOG"
+                                               << "编号 应用名称 类型 用户 日期 时间";
+        QTest::newRow("new library: USYS_ONLINE") << all << "USYS_ONLINE"
+                                                  << "用户 登录时间 登录次数 计算机名称 在线情况 最后一次在线时间";
         QTest::newRow("new library: USYS_INFORM")
-            << all << "USYS_INFORM" << "ID Title Content Editor InformDate ShareMemo attatch attatchFilename";
-        QTest::newRow("new library: USYS_INFORM1") << all << "USYS_INFORM1" << "ID UserName AlreadyRead";
-        QTest::newRow("new library: USYS_DOWNLOAD") << all << "USYS_DOWNLOAD" << "address port username password";
-        QTest::newRow("new library: USYS_SETUP") << all << "USYS_SETUP" << "title";
-        QTest::newRow("new library: USYS_EVERYDAY") << all << "USYS_EVERYDAY" << "ID hints";
+            << all << "USYS_INFORM"
+            << "ID Title Content Editor InformDate ShareMemo attatch attatchFilename";
+        QTest::newRow("new library: USYS_INFORM1") << all << "USYS_INFORM1"
+                                                   << "ID UserName AlreadyRead";
+        QTest::newRow("new library: USYS_DOWNLOAD") << all << "USYS_DOWNLOAD"
+                                                    << "address port username password";
+        QTest::newRow("new library: USYS_SETUP") << all << "USYS_SETUP"
+                                                 << "title";
+        QTest::newRow("new library: USYS_EVERYDAY") << all << "USYS_EVERYDAY"
+                                                    << "ID hints";
 
-        QTest::newRow("fallback: USYS_USERS")
-            << Routine(CreateUsersTable) << "USYS_USERS" << "id uid pwd ulevel ugroup descrip";
+        QTest::newRow("fallback: USYS_USERS") << Routine(CreateUsersTable) << "USYS_USERS"
+                                              << "id uid pwd ulevel ugroup descrip";
         QTest::newRow("fallback: USYS_DISPLIST")
             << Routine(CreateDispListTable) << "USYS_DISPLIST"
             << "Appid UserID browseRight updateRight addRight deleteRight printRight exportRight";
@@ -180,23 +191,26 @@ private slots:
             << "id EField Type FieldSize Fieldkey Cfield EqualField TableName Range IsNull AutoAdd isUnique readonly "
                "choosegrid IsDefine RField childField DocFile FromTable FromFieldName DefaultValue ChooseInput "
                "Maxvalue Minvalue Radio CountFlag DisplayFormat Digit choosewindow";
-        QTest::newRow("fallback: USYS_DOTAB")
-            << Routine(CreateDotabTable) << "USYS_DOTAB" << "Tableid TableName AppName DotName";
-        QTest::newRow("fallback: USYS_DOTAB1") << Routine(CreateDotab1Table) << "USYS_DOTAB1" << "Tableid Field BookMark";
-        QTest::newRow("fallback: USYS_DISPFIELD")
-            << Routine(CreateDispFieldTable) << "USYS_DISPFIELD" << "Uid TableID FieldName WriteRight ReadRight";
+        QTest::newRow("fallback: USYS_DOTAB") << Routine(CreateDotabTable) << "USYS_DOTAB"
+                                              << "Tableid TableName AppName DotName";
+        QTest::newRow("fallback: USYS_DOTAB1") << Routine(CreateDotab1Table) << "USYS_DOTAB1"
+                                               << "Tableid Field BookMark";
+        QTest::newRow("fallback: USYS_DISPFIELD") << Routine(CreateDispFieldTable) << "USYS_DISPFIELD"
+                                                  << "Uid TableID FieldName WriteRight ReadRight";
         QTest::newRow("fallback: USYS_MASTDETAIL")
             << Routine(CreateMastDetailTable) << "USYS_MASTDETAIL"
             << "ID MField1 MField2 SecondTable FieldList DetailId FormData DField1 DField2 DetailTitle sFilter";
-        QTest::newRow("fallback: USYS_LOG") << Routine(CreateLogTable) << "USYS_LOG" << "编号 应用名称 类型 用户 日期 时间";
+        QTest::newRow("fallback: USYS_LOG") << Routine(CreateLogTable) << "USYS_LOG"
+                                            << "编号 应用名称 类型 用户 日期 时间";
         QTest::newRow("fallback: USYS_INFORM")
             << Routine(CreateInformTable) << "USYS_INFORM"
             << "ID Title Content Editor InformDate ShareMemo attatch attatchFilename";
-        QTest::newRow("fallback: USYS_INFORM1")
-            << Routine(CreateInform1Table) << "USYS_INFORM1" << "ID UserName AlreadyRead";
+        QTest::newRow("fallback: USYS_INFORM1") << Routine(CreateInform1Table) << "USYS_INFORM1"
+                                                << "ID UserName AlreadyRead";
 
         QString recreatedSystem = systemColumns;
-        recreatedSystem.replace(QStringLiteral(" GroupText GroupRecn ExtTable "), QStringLiteral(" ExtTable GroupText GroupRecn "));
+        recreatedSystem.replace(QStringLiteral(" GroupText GroupRecn ExtTable "),
+                                QStringLiteral(" ExtTable GroupText GroupRecn "));
         QTest::newRow("recreated: USYS_SYSTEM") << Routine(recreateSystem) << "USYS_SYSTEM" << recreatedSystem;
         QTest::newRow("recreated: USYS_DICT")
             << Routine(recreateDict) << "USYS_DICT"
@@ -224,23 +238,40 @@ private slots:
         QTest::addColumn<int>("size");
 
         const Routine all = CreateSystemTables;
-        QTest::newRow("identity key") << all << "USYS_SYSTEM" << "id" << FieldType::AutoInc << 0;
-        QTest::newRow("varchar") << all << "USYS_SYSTEM" << "parent" << FieldType::String << 50;
-        QTest::newRow("Text") << all << "USYS_SYSTEM" << "FirstFieldlist" << FieldType::Memo << 0;
-        QTest::newRow("DateTime") << all << "USYS_SYSTEM" << "CreateDate" << FieldType::DateTime << 0;
-        QTest::newRow("bit") << all << "USYS_SYSTEM" << "ShareFlag" << FieldType::Boolean << 0;
-        QTest::newRow("integer") << all << "USYS_SYSTEM" << "dispID" << FieldType::Integer << 0;
-        QTest::newRow("char") << all << "USYS_SYSTEM" << "DDLHint" << FieldType::FixedChar << 30;
-        QTest::newRow("float") << all << "USYS_DICT" << "Maxvalue" << FieldType::Float << 0;
-        QTest::newRow("bracketed identity") << all << "USYS_DOTAB" << "Tableid" << FieldType::AutoInc << 0;
-        QTest::newRow("spaced identity") << all << "USYS_LOG" << "编号" << FieldType::AutoInc << 0;
-        QTest::newRow("image") << all << "USYS_INFORM" << "attatch" << FieldType::Blob << 0;
-        QTest::newRow("AUTOINC") << Routine(CreateDictTable) << "USYS_DICT" << "id" << FieldType::AutoInc << 0;
-        QTest::newRow("BLOB(100,1)") << Routine(CreateDictTable) << "USYS_DICT" << "Range" << FieldType::Memo << 0;
-        QTest::newRow("boolean") << Routine(CreateDictTable) << "USYS_DICT" << "IsNull" << FieldType::Boolean << 0;
-        QTest::newRow("Blob(0)") << Routine(CreateInformTable) << "USYS_INFORM" << "Content" << FieldType::Memo << 0;
-        QTest::newRow("Date") << Routine(CreateLogTable) << "USYS_LOG" << "日期" << FieldType::Date << 0;
-        QTest::newRow("untyped identity") << Routine(recreateDict) << "USYS_DICT" << "id" << FieldType::AutoInc << 0;
+        QTest::newRow("identity key") << all << "USYS_SYSTEM"
+                                      << "id" << FieldType::AutoInc << 0;
+        QTest::newRow("varchar") << all << "USYS_SYSTEM"
+                                 << "parent" << FieldType::String << 50;
+        QTest::newRow("Text") << all << "USYS_SYSTEM"
+                              << "FirstFieldlist" << FieldType::Memo << 0;
+        QTest::newRow("DateTime") << all << "USYS_SYSTEM"
+                                  << "CreateDate" << FieldType::DateTime << 0;
+        QTest::newRow("bit") << all << "USYS_SYSTEM"
+                             << "ShareFlag" << FieldType::Boolean << 0;
+        QTest::newRow("integer") << all << "USYS_SYSTEM"
+                                 << "dispID" << FieldType::Integer << 0;
+        QTest::newRow("char") << all << "USYS_SYSTEM"
+                              << "DDLHint" << FieldType::FixedChar << 30;
+        QTest::newRow("float") << all << "USYS_DICT"
+                               << "Maxvalue" << FieldType::Float << 0;
+        QTest::newRow("bracketed identity") << all << "USYS_DOTAB"
+                                            << "Tableid" << FieldType::AutoInc << 0;
+        QTest::newRow("spaced identity") << all << "USYS_LOG"
+                                         << "编号" << FieldType::AutoInc << 0;
+        QTest::newRow("image") << all << "USYS_INFORM"
+                               << "attatch" << FieldType::Blob << 0;
+        QTest::newRow("AUTOINC") << Routine(CreateDictTable) << "USYS_DICT"
+                                 << "id" << FieldType::AutoInc << 0;
+        QTest::newRow("BLOB(100,1)") << Routine(CreateDictTable) << "USYS_DICT"
+                                     << "Range" << FieldType::Memo << 0;
+        QTest::newRow("boolean") << Routine(CreateDictTable) << "USYS_DICT"
+                                 << "IsNull" << FieldType::Boolean << 0;
+        QTest::newRow("Blob(0)") << Routine(CreateInformTable) << "USYS_INFORM"
+                                 << "Content" << FieldType::Memo << 0;
+        QTest::newRow("Date") << Routine(CreateLogTable) << "USYS_LOG"
+                              << "日期" << FieldType::Date << 0;
+        QTest::newRow("untyped identity") << Routine(recreateDict) << "USYS_DICT"
+                                          << "id" << FieldType::AutoInc << 0;
     }
 
     void columnTypes()
@@ -304,12 +335,10 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("columns");
 
-        QTest::newRow("new library: registry")
-            << Routine(CreateSystemTables) << Upgrade(UpgradeSystemTable) << "usys_system"
-            << systemColumns + QStringLiteral(" GroupField");
-        QTest::newRow("new library: dictionary")
-            << Routine(CreateSystemTables) << Upgrade(UpgradeDictTable) << "usys_dict"
-            << dictColumns + QStringLiteral(" EventField");
+        QTest::newRow("new library: registry") << Routine(CreateSystemTables) << Upgrade(UpgradeSystemTable)
+                                               << "usys_system" << systemColumns + QStringLiteral(" GroupField");
+        QTest::newRow("new library: dictionary") << Routine(CreateSystemTables) << Upgrade(UpgradeDictTable)
+                                                 << "usys_dict" << dictColumns + QStringLiteral(" EventField");
         QTest::newRow("older library: registry")
             << Routine(olderLibrary) << Upgrade(UpgradeSystemTable) << "usys_system"
             << "id AppTitle DDLSQL DDLHint QueryField DeptIDName QueryMode UpdateMode ReportTitle GroupField";
@@ -403,7 +432,8 @@ private slots:
         const QString id = lib->db().scalar(QStringLiteral("select id from usys_system")).toString();
 
         QVERIFY(SetAppGroupField(id, QStringLiteral("部门")));
-        QCOMPARE(lib->db().scalar(QStringLiteral("select GroupField from usys_system")).toString(), QStringLiteral("部门"));
+        QCOMPARE(lib->db().scalar(QStringLiteral("select GroupField from usys_system")).toString(),
+                 QStringLiteral("部门"));
 
         QVERIFY(SetAppReportTitle(id, QStringLiteral("设备'清单'")));
         QCOMPARE(lib->db().scalar(QStringLiteral("select ReportTitle from usys_system")).toString().trimmed(),
@@ -418,10 +448,14 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "设备管理系统" << "设备管理系统";
-        QTest::newRow("single quote") << "张三's 系统" << "张三's 系统";
-        QTest::newRow("quotes and brackets") << "O'Brien \"x\" [y] :z" << "O'Brien \"x\" [y] :z";
-        QTest::newRow("surrounding spaces") << "  学校管理  " << "学校管理";
+        QTest::newRow("plain") << "设备管理系统"
+                               << "设备管理系统";
+        QTest::newRow("single quote") << "张三's 系统"
+                                      << "张三's 系统";
+        QTest::newRow("quotes and brackets") << "O'Brien \"x\" [y] :z"
+                                             << "O'Brien \"x\" [y] :z";
+        QTest::newRow("surrounding spaces") << "  学校管理  "
+                                            << "学校管理";
     }
 
     void systemTitle()

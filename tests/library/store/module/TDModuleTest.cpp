@@ -55,14 +55,16 @@ private slots:
                  QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=d:\\data\\vobn.zel;"
                                 "Persist Security Info=False;Jet OLEDB:Database Password=40918253"));
         QCOMPARE(JetCreateConnectionString(QStringLiteral("a.zel")),
-                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.zel;Jet OLEDB:Database Password=40918253;"));
+                 QStringLiteral(
+                     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.zel;Jet OLEDB:Database Password=40918253;"));
     }
 
     void importTableNamesLeaveOutSystemTables()
     {
         const QString source = lib->dir.filePath(QStringLiteral("source.zel"));
-        makeLibrary(source, {QStringLiteral("设备"), QStringLiteral("usys_dict"), QStringLiteral("Usys_Users"),
-                             QStringLiteral("tjtmp"), QStringLiteral("人员 (在职)")});
+        makeLibrary(source,
+                    {QStringLiteral("设备"), QStringLiteral("usys_dict"), QStringLiteral("Usys_Users"),
+                     QStringLiteral("tjtmp"), QStringLiteral("人员 (在职)")});
         QVERIFY(OpenAccessForImport(source));
         QVERIFY(messages.isEmpty());
         QStringList names = GetImportTableNames();
@@ -187,7 +189,8 @@ private slots:
     {
         CreateSystemTables();
         lib->db().execute(QStringLiteral("create table t (x memo)"));
-        lib->db().execute(QStringLiteral("insert into t values (:x)"), {{QStringLiteral("x"), QString(100000, QChar(u'x'))}});
+        lib->db().execute(QStringLiteral("insert into t values (:x)"),
+                          {{QStringLiteral("x"), QString(100000, QChar(u'x'))}});
         lib->db().execute(QStringLiteral("delete * from t"));
         lib->db().close();
         const qint64 before = QFileInfo(lib->path).size();

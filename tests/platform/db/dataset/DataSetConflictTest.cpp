@@ -78,22 +78,34 @@ void DataSetConflictTest::cleanup()
 
 void DataSetConflictTest::postMeetsAnotherUsersChange_data()
 {
-    QTest::addColumn<QString>("other");   // what the other user runs after we read the row
-    QTest::addColumn<QString>("column");  // the column we change
-    QTest::addColumn<QString>("value");   // to this
+    QTest::addColumn<QString>("other");  // what the other user runs after we read the row
+    QTest::addColumn<QString>("column"); // the column we change
+    QTest::addColumn<QString>("value");  // to this
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("expected"); // the column in the file afterwards
 
-    QTest::newRow("same column") << "update 人员 set 电话='2222' where id=1" << "电话" << "1111" << true << "2222";
-    QTest::newRow("letter case only") << "update 人员 set 备注='ABC' where id=1" << "备注" << "x" << true << "ABC";
-    QTest::newRow("trailing blank only") << "update 人员 set 电话='5550001 ' where id=1" << "电话" << "1111" << true
-                                         << "5550001 ";
-    QTest::newRow("number column") << "update 人员 set 工资=7000 where id=1" << "工资" << "100" << true << "7000";
-    QTest::newRow("date column") << "update 人员 set 生日='1991-01-01' where id=1" << "生日" << "2000-01-01" << true
-                                 << "1991-01-01";
-    QTest::newRow("another column") << "update 人员 set 姓名='张叁' where id=1" << "电话" << "1111" << false << "1111";
-    QTest::newRow("changed and changed back") << "update 人员 set 电话='9' where id=1;update 人员 set 电话='5550001' where id=1"
-                                              << "电话" << "1111" << false << "1111";
+    QTest::newRow("same column") << "update 人员 set 电话='2222' where id=1"
+                                 << "电话"
+                                 << "1111" << true << "2222";
+    QTest::newRow("letter case only") << "update 人员 set 备注='ABC' where id=1"
+                                      << "备注"
+                                      << "x" << true << "ABC";
+    QTest::newRow("trailing blank only") << "update 人员 set 电话='5550001 ' where id=1"
+                                         << "电话"
+                                         << "1111" << true << "5550001 ";
+    QTest::newRow("number column") << "update 人员 set 工资=7000 where id=1"
+                                   << "工资"
+                                   << "100" << true << "7000";
+    QTest::newRow("date column") << "update 人员 set 生日='1991-01-01' where id=1"
+                                 << "生日"
+                                 << "2000-01-01" << true << "1991-01-01";
+    QTest::newRow("another column") << "update 人员 set 姓名='张叁' where id=1"
+                                    << "电话"
+                                    << "1111" << false << "1111";
+    QTest::newRow("changed and changed back")
+        << "update 人员 set 电话='9' where id=1;update 人员 set 电话='5550001' where id=1"
+        << "电话"
+        << "1111" << false << "1111";
 }
 
 void DataSetConflictTest::postMeetsAnotherUsersChange()

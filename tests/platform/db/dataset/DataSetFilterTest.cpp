@@ -78,51 +78,84 @@ void DataSetFilterTest::filter_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("ids");
 
-    QTest::newRow("text equal") << "名称 = '苹果'" << "1";
-    QTest::newRow("bracketed, case and trailing blanks ignored") << "[名称]='APPLE'" << "3,4";
-    QTest::newRow("= null") << "名称 = null" << "5";
-    QTest::newRow("is null") << "名称 IS NULL" << "5";
-    QTest::newRow("<> null") << "名称 <> NULL" << "1,2,3,4,6,7,8,9,10";
-    QTest::newRow("is not null") << "名称 is not null" << "1,2,3,4,6,7,8,9,10";
-    QTest::newRow("null or empty, no parentheses") << "[名称] = null or [名称]=''" << "5,6";
-    QTest::newRow("numbers compare as numbers") << "qty > 9" << "1,3,5";
-    QTest::newRow("quoted number") << "qty >= '10'" << "1,3,5";
-    QTest::newRow("float") << "price < 2" << "2,5";
-    QTest::newRow("date literal") << "day = #2018-01-31#" << "1";
-    QTest::newRow("unquoted dates") << "day >= 2018-01-31 and day < 2018-02-01" << "1,5";
-    QTest::newRow("quoted date with slashes") << "day > '2018/1/31'" << "2,5,6";
-    QTest::newRow("month-first date literal") << "day < #1/1/2018#" << "3";
-    QTest::newRow("boolean true is any non-zero") << "flag = true" << "1,3";
-    QTest::newRow("boolean -1") << "flag = -1" << "1,3";
-    QTest::newRow("boolean false") << "flag = False" << "2,4,6";
-    QTest::newRow("like star") << "名称 like '苹*'" << "1";
-    QTest::newRow("like percent both ends") << "名称 LIKE '%pp%'" << "3,4";
-    QTest::newRow("like underscore is literal") << "名称 like 'a_b'" << "7";
-    QTest::newRow("and or with parentheses")
-        << "(qty > 9 or price > 50) and 名称 <> null" << "1,3,6";
-    QTest::newRow("mixed case keywords")
-        << "qty > 9 AnD (名称 = '苹果' oR 名称 = 'apple')" << "1,3";
-    QTest::newRow("and binds tighter than or") << "qty = 1 or qty = 10 and flag = 0" << "7";
-    QTest::newRow("bracketed name with blank") << "[单 价] > 0" << "1";
-    QTest::newRow("number against text field") << "名称 = 100" << "8";
-    QTest::newRow("gbk order: chinese after ascii") << "名称 > 'z'" << "1,2";
-    QTest::newRow("doubled quote") << "名称 = 'It''s'" << "10";
-    QTest::newRow("double-quoted value") << "名称 = \"香蕉\"" << "2";
-    QTest::newRow("not equal skips null") << "qty <> 10" << "2,3,5,6,7,8,9,10";
-    QTest::newRow("empty filter") << "  " << "1,2,3,4,5,6,7,8,9,10";
+    QTest::newRow("text equal") << "名称 = '苹果'"
+                                << "1";
+    QTest::newRow("bracketed, case and trailing blanks ignored") << "[名称]='APPLE'"
+                                                                 << "3,4";
+    QTest::newRow("= null") << "名称 = null"
+                            << "5";
+    QTest::newRow("is null") << "名称 IS NULL"
+                             << "5";
+    QTest::newRow("<> null") << "名称 <> NULL"
+                             << "1,2,3,4,6,7,8,9,10";
+    QTest::newRow("is not null") << "名称 is not null"
+                                 << "1,2,3,4,6,7,8,9,10";
+    QTest::newRow("null or empty, no parentheses") << "[名称] = null or [名称]=''"
+                                                   << "5,6";
+    QTest::newRow("numbers compare as numbers") << "qty > 9"
+                                                << "1,3,5";
+    QTest::newRow("quoted number") << "qty >= '10'"
+                                   << "1,3,5";
+    QTest::newRow("float") << "price < 2"
+                           << "2,5";
+    QTest::newRow("date literal") << "day = #2018-01-31#"
+                                  << "1";
+    QTest::newRow("unquoted dates") << "day >= 2018-01-31 and day < 2018-02-01"
+                                    << "1,5";
+    QTest::newRow("quoted date with slashes") << "day > '2018/1/31'"
+                                              << "2,5,6";
+    QTest::newRow("month-first date literal") << "day < #1/1/2018#"
+                                              << "3";
+    QTest::newRow("boolean true is any non-zero") << "flag = true"
+                                                  << "1,3";
+    QTest::newRow("boolean -1") << "flag = -1"
+                                << "1,3";
+    QTest::newRow("boolean false") << "flag = False"
+                                   << "2,4,6";
+    QTest::newRow("like star") << "名称 like '苹*'"
+                               << "1";
+    QTest::newRow("like percent both ends") << "名称 LIKE '%pp%'"
+                                            << "3,4";
+    QTest::newRow("like underscore is literal") << "名称 like 'a_b'"
+                                                << "7";
+    QTest::newRow("and or with parentheses") << "(qty > 9 or price > 50) and 名称 <> null"
+                                             << "1,3,6";
+    QTest::newRow("mixed case keywords") << "qty > 9 AnD (名称 = '苹果' oR 名称 = 'apple')"
+                                         << "1,3";
+    QTest::newRow("and binds tighter than or") << "qty = 1 or qty = 10 and flag = 0"
+                                               << "7";
+    QTest::newRow("bracketed name with blank") << "[单 价] > 0"
+                                               << "1";
+    QTest::newRow("number against text field") << "名称 = 100"
+                                               << "8";
+    QTest::newRow("gbk order: chinese after ascii") << "名称 > 'z'"
+                                                    << "1,2";
+    QTest::newRow("doubled quote") << "名称 = 'It''s'"
+                                   << "10";
+    QTest::newRow("double-quoted value") << "名称 = \"香蕉\""
+                                         << "2";
+    QTest::newRow("not equal skips null") << "qty <> 10"
+                                          << "2,3,5,6,7,8,9,10";
+    QTest::newRow("empty filter") << "  "
+                                  << "1,2,3,4,5,6,7,8,9,10";
     // A long or-chain of equalities of one field is looked up as a set, with the same rules.
     QTest::newRow("equality chain: case, blanks, chinese, quote, empty")
-        << "名称 = 'APPLE' or 名称='苹果' or 名称='It''s' or [名称]='' or 名称='无'" << "1,3,4,6,10";
-    QTest::newRow("equality chain: number literal against text")
-        << "名称 = 100 or 名称='x' or 名称='y' or 名称='z'" << "8";
+        << "名称 = 'APPLE' or 名称='苹果' or 名称='It''s' or [名称]='' or 名称='无'"
+        << "1,3,4,6,10";
+    QTest::newRow("equality chain: number literal against text") << "名称 = 100 or 名称='x' or 名称='y' or 名称='z'"
+                                                                 << "8";
     QTest::newRow("equality chain with other terms")
-        << "名称 = null or 名称='x' or qty = 1 or 名称='y' or 名称='香蕉' or 名称 like 'ax*' or 名称='w'" << "2,5,7,9";
+        << "名称 = null or 名称='x' or qty = 1 or 名称='y' or 名称='香蕉' or 名称 like 'ax*' or 名称='w'"
+        << "2,5,7,9";
     QTest::newRow("equality chain inside and")
-        << "qty > 3 and (名称='apple' or 名称='苹果' or 名称='香蕉' or 名称='axb')" << "1,2,3";
+        << "qty > 3 and (名称='apple' or 名称='苹果' or 名称='香蕉' or 名称='axb')"
+        << "1,2,3";
     QTest::newRow("equality chain growing past the set, between other terms")
-        << "名称='x' or qty=1 or 名称='香蕉' or qty=2 or 名称='y' or 名称='苹果' or 名称='axb' or 名称='z'" << "1,2,7,8,9";
+        << "名称='x' or qty=1 or 名称='香蕉' or qty=2 or 名称='y' or 名称='苹果' or 名称='axb' or 名称='z'"
+        << "1,2,7,8,9";
     QTest::newRow("equality chains of two fields")
-        << "名称='apple' or 名称='x' or 名称='y' or 名称='z' or qty=1 or qty=2 or qty=3 or qty=4" << "3,4,7,8,9,10";
+        << "名称='apple' or 名称='x' or 名称='y' or 名称='z' or qty=1 or qty=2 or qty=3 or qty=4"
+        << "3,4,7,8,9,10";
 }
 
 void DataSetFilterTest::filter()
@@ -213,33 +246,34 @@ void DataSetFilterTest::deepNesting_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("ids");   // visible rows when the filter is accepted
     QTest::addColumn<QString>("error"); // part of the message when it is refused
-    auto brackets = [](int depth, const QString& inner) {
-        return QString(depth, u'(') + inner + QString(depth, u')');
-    };
+    auto brackets = [](int depth, const QString& inner) { return QString(depth, u'(') + inner + QString(depth, u')'); };
     // "qty > 9 and (qty > 9 and (...))": each level is a node of its own.
     auto nestedAnd = [](int depth) {
-        return QStringLiteral("qty > 9 and (").repeated(depth) + QStringLiteral("qty > 9")
-            + QString(depth, u')');
+        return QStringLiteral("qty > 9 and (").repeated(depth) + QStringLiteral("qty > 9") + QString(depth, u')');
     };
     const QString tooDeep = QStringLiteral("括号嵌套超过 200 层");
-    QTest::newRow("200 brackets") << brackets(200, QStringLiteral("qty > 9")) << "1,3,5" << "";
+    QTest::newRow("200 brackets") << brackets(200, QStringLiteral("qty > 9")) << "1,3,5"
+                                  << "";
     QTest::newRow("201 brackets") << brackets(201, QStringLiteral("qty > 9")) << "" << tooDeep;
     QTest::newRow("30,000 brackets") << brackets(30000, QStringLiteral("qty > 9")) << "" << tooDeep;
     QTest::newRow("30,000 open brackets") << QString(30000, u'(') << "" << tooDeep;
     QTest::newRow("30,000 brackets after a condition")
         << QStringLiteral("qty > 9 or ") + brackets(30000, QStringLiteral("qty = 1")) << "" << tooDeep;
-    QTest::newRow("200 nested conditions") << nestedAnd(200) << "1,3,5" << "";
+    QTest::newRow("200 nested conditions") << nestedAnd(200) << "1,3,5"
+                                           << "";
     QTest::newRow("30,000 nested conditions") << nestedAnd(30000) << "" << tooDeep;
     QTest::newRow("30,000 NOTs") << QStringLiteral("not ").repeated(30000) + QStringLiteral("qty > 9") << ""
                                  << "字段 'not' 不存在";
-    QTest::newRow("30,000 signs") << QStringLiteral("qty > ") + QStringLiteral("- ").repeated(30000) + u'9'
-                                  << "" << "无法识别的字符 '-'";
+    QTest::newRow("30,000 signs") << QStringLiteral("qty > ") + QStringLiteral("- ").repeated(30000) + u'9' << ""
+                                  << "无法识别的字符 '-'";
     QTest::newRow("30,000 signs unspaced") << QStringLiteral("qty > ") + QString(30000, u'-') + u'9' << ""
                                            << "无法识别的字符 '-'";
-    QTest::newRow("30,000 ORs in a row")
-        << QStringLiteral("qty = 1 or ").repeated(30000) + QStringLiteral("qty > 9") << "1,3,5,7" << "";
+    QTest::newRow("30,000 ORs in a row") << QStringLiteral("qty = 1 or ").repeated(30000) + QStringLiteral("qty > 9")
+                                         << "1,3,5,7"
+                                         << "";
     QTest::newRow("30,000 ANDs in a row")
-        << QStringLiteral("qty > 9 and ").repeated(30000) + QStringLiteral("qty < 50") << "1,3" << "";
+        << QStringLiteral("qty > 9 and ").repeated(30000) + QStringLiteral("qty < 50") << "1,3"
+        << "";
 }
 
 void DataSetFilterTest::deepNesting()

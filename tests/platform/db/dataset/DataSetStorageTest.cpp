@@ -39,13 +39,11 @@ private Q_SLOTS:
 void DataSetStorageTest::storeKeepsEveryValueAcrossChunks()
 {
     RowStore s;
-    s.reset({RowStore::Kind::Integer, RowStore::Kind::Real, RowStore::Kind::Text,
-             RowStore::Kind::Blob});
+    s.reset({RowStore::Kind::Integer, RowStore::Kind::Real, RowStore::Kind::Text, RowStore::Kind::Blob});
     const int n = 10000; // more than two chunks
     for (int i = 0; i < n; ++i) {
         QVariantList row;
-        row << (i % 7 == 0 ? QVariant() : QVariant(qint64(i) * 1000000007LL))
-            << QVariant(i + 0.25)
+        row << (i % 7 == 0 ? QVariant() : QVariant(qint64(i) * 1000000007LL)) << QVariant(i + 0.25)
             << (i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("名称%1").arg(i)))
             << QVariant(QByteArray(i % 3, char(i)));
         QCOMPARE(s.appendRow(row), i);
@@ -71,8 +69,7 @@ void DataSetStorageTest::storeKeepsEveryValueAcrossChunks()
     for (int i : {0, 1, 4095, 4096, 4097, 8191, 8192, n - 1}) {
         QCOMPARE(s.value(i, 0), i % 7 == 0 ? QVariant() : QVariant(qint64(i) * 1000000007LL));
         QCOMPARE(s.value(i, 1), QVariant(i + 0.25));
-        QCOMPARE(s.value(i, 2),
-                 i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("名称%1").arg(i)));
+        QCOMPARE(s.value(i, 2), i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("名称%1").arg(i)));
         QCOMPARE(s.value(i, 3), QVariant(QByteArray(i % 3, char(i))));
     }
     // An empty text is not Null.
@@ -113,8 +110,9 @@ void DataSetStorageTest::storeOverwritesCells()
 // decoded cell stays readable while it lives, and a sort orders the texts as their UTF-8.
 void DataSetStorageTest::storeKeepsTextsByteForByte()
 {
-    const QList<QByteArray> texts = {"设备运行正常", "EQ1000001", "", "€5", "设备😀", "ab\xff", "\xc0\x80",
-                                     "张三  ", "李四", QByteArray("a\0b", 3), "王五", "Zhang"};
+    const QList<QByteArray> texts = {"设备运行正常", "EQ1000001", "",       "€5",   "设备😀",
+                                     "ab\xff",       "\xc0\x80",  "张三  ", "李四", QByteArray("a\0b", 3),
+                                     "王五",         "Zhang"};
     RowStore s;
     s.reset({RowStore::Kind::Text, RowStore::Kind::Integer});
     for (int i = 0; i < 5000; ++i) { // across a chunk boundary
@@ -137,9 +135,9 @@ void DataSetStorageTest::storeKeepsTextsByteForByte()
     auto sized = [](int i) { return i % 97 == 5 ? 70000 : (i % 13 == 0 ? 1500 : i % 7); };
     for (int i = 0; i < 9000; ++i) {
         const QByteArray t(sized(i), char('a' + i % 26));
-        big.appendRow(std::vector<RowStore::Cell>{
-            i % 11 == 0 ? RowStore::Cell() : RowStore::Cell(StorageClass::Text, 0, 0, t),
-            RowStore::Cell(StorageClass::Blob, 0, 0, t)});
+        big.appendRow(
+            std::vector<RowStore::Cell>{i % 11 == 0 ? RowStore::Cell() : RowStore::Cell(StorageClass::Text, 0, 0, t),
+                                        RowStore::Cell(StorageClass::Blob, 0, 0, t)});
     }
     for (int i = 0; i < 9000; ++i) {
         const QByteArray t(sized(i), char('a' + i % 26));
@@ -178,48 +176,37 @@ void DataSetStorageTest::toStored_data()
     QTest::newRow("bool true") << FieldType::Boolean << QVariant(true) << QVariant(qint64(-1));
     QTest::newRow("bool from 5") << FieldType::Boolean << QVariant(5) << QVariant(qint64(-1));
     QTest::newRow("bool from 0") << FieldType::Boolean << QVariant(0) << QVariant(qint64(0));
-    QTest::newRow("bool from text") << FieldType::Boolean << QVariant(QStringLiteral("False"))
-                                    << QVariant(qint64(0));
-    QTest::newRow("bool from 是") << FieldType::Boolean << QVariant(QStringLiteral("是"))
-                                  << QVariant(qint64(-1));
-    QTest::newRow("int from text") << FieldType::Integer << QVariant(QStringLiteral(" 12 "))
-                                   << QVariant(qint64(12));
+    QTest::newRow("bool from text") << FieldType::Boolean << QVariant(QStringLiteral("False")) << QVariant(qint64(0));
+    QTest::newRow("bool from 是") << FieldType::Boolean << QVariant(QStringLiteral("是")) << QVariant(qint64(-1));
+    QTest::newRow("int from text") << FieldType::Integer << QVariant(QStringLiteral(" 12 ")) << QVariant(qint64(12));
     QTest::newRow("int rounds") << FieldType::Integer << QVariant(2.5) << QVariant(qint64(3));
     QTest::newRow("int empty is null") << FieldType::Integer << QVariant(QString()) << QVariant();
-    QTest::newRow("float from text") << FieldType::Float << QVariant(QStringLiteral("1.25"))
-                                     << QVariant(1.25);
+    QTest::newRow("float from text") << FieldType::Float << QVariant(QStringLiteral("1.25")) << QVariant(1.25);
     QTest::newRow("currency from int") << FieldType::Currency << QVariant(3) << QVariant(3.0);
     QTest::newRow("date from QDate") << FieldType::Date << QVariant(QDate(2018, 1, 31))
                                      << QVariant(QStringLiteral("2018-01-31"));
-    QTest::newRow("date drops time")
-        << FieldType::Date << QVariant(QDateTime(QDate(2018, 1, 31), QTime(10, 5)))
-        << QVariant(QStringLiteral("2018-01-31"));
-    QTest::newRow("datetime at midnight")
-        << FieldType::DateTime << QVariant(QDateTime(QDate(2018, 1, 31), QTime(0, 0)))
-        << QVariant(QStringLiteral("2018-01-31"));
-    QTest::newRow("datetime with time")
-        << FieldType::DateTime << QVariant(QDateTime(QDate(2018, 1, 31), QTime(9, 5, 7)))
-        << QVariant(QStringLiteral("2018-01-31 09:05:07"));
-    QTest::newRow("datetime from slashes")
-        << FieldType::DateTime << QVariant(QStringLiteral("2018/1/5 8:30"))
-        << QVariant(QStringLiteral("2018-01-05 08:30:00"));
+    QTest::newRow("date drops time") << FieldType::Date << QVariant(QDateTime(QDate(2018, 1, 31), QTime(10, 5)))
+                                     << QVariant(QStringLiteral("2018-01-31"));
+    QTest::newRow("datetime at midnight") << FieldType::DateTime << QVariant(QDateTime(QDate(2018, 1, 31), QTime(0, 0)))
+                                          << QVariant(QStringLiteral("2018-01-31"));
+    QTest::newRow("datetime with time") << FieldType::DateTime
+                                        << QVariant(QDateTime(QDate(2018, 1, 31), QTime(9, 5, 7)))
+                                        << QVariant(QStringLiteral("2018-01-31 09:05:07"));
+    QTest::newRow("datetime from slashes") << FieldType::DateTime << QVariant(QStringLiteral("2018/1/5 8:30"))
+                                           << QVariant(QStringLiteral("2018-01-05 08:30:00"));
     QTest::newRow("date month first") << FieldType::Date << QVariant(QStringLiteral("1/31/2018"))
                                       << QVariant(QStringLiteral("2018-01-31"));
-    QTest::newRow("date from Delphi number") << FieldType::Date << QVariant(43131.0)
-                                             << QVariant(QStringLiteral("2018-01-31"));
-    QTest::newRow("time") << FieldType::Time << QVariant(QTime(13, 4, 5))
-                          << QVariant(QStringLiteral("13:04:05"));
-    QTest::newRow("text keeps leading zeros") << FieldType::Memo << QVariant(QStringLiteral("00123"))
-                                              << QVariant(QStringLiteral("00123"));
-    QTest::newRow("text from double") << FieldType::String << QVariant(0.1)
-                                      << QVariant(QStringLiteral("0.1"));
+    QTest::newRow("date from Delphi number")
+        << FieldType::Date << QVariant(43131.0) << QVariant(QStringLiteral("2018-01-31"));
+    QTest::newRow("time") << FieldType::Time << QVariant(QTime(13, 4, 5)) << QVariant(QStringLiteral("13:04:05"));
+    QTest::newRow("text keeps leading zeros")
+        << FieldType::Memo << QVariant(QStringLiteral("00123")) << QVariant(QStringLiteral("00123"));
+    QTest::newRow("text from double") << FieldType::String << QVariant(0.1) << QVariant(QStringLiteral("0.1"));
     // Numbers are written as FloatToStr writes them: scientific below 0.0001.
     QTest::newRow("text from 0.0001") << FieldType::String << QVariant(0.0001) << QVariant(QStringLiteral("0.0001"));
     QTest::newRow("text from 0.00001") << FieldType::String << QVariant(0.00001) << QVariant(QStringLiteral("1E-5"));
-    QTest::newRow("text from bool") << FieldType::String << QVariant(true)
-                                    << QVariant(QStringLiteral("True"));
-    QTest::newRow("blob from text") << FieldType::Blob << QVariant(QStringLiteral("ab"))
-                                    << QVariant(QByteArray("ab"));
+    QTest::newRow("text from bool") << FieldType::String << QVariant(true) << QVariant(QStringLiteral("True"));
+    QTest::newRow("blob from text") << FieldType::Blob << QVariant(QStringLiteral("ab")) << QVariant(QByteArray("ab"));
     QTest::newRow("null stays null") << FieldType::String << QVariant() << QVariant();
 }
 
@@ -263,8 +250,7 @@ void DataSetStorageTest::fromStored()
     QCOMPARE(zel::db::fromStored(FieldType::DateTime, QVariant(QStringLiteral("2018-01-31 10:00:00"))),
              QVariant(QDateTime(QDate(2018, 1, 31), QTime(10, 0))));
     // Text that is no date comes back as it is, never as a made-up date.
-    QCOMPARE(zel::db::fromStored(FieldType::Date, QVariant(QStringLiteral("待定"))),
-             QVariant(QStringLiteral("待定")));
+    QCOMPARE(zel::db::fromStored(FieldType::Date, QVariant(QStringLiteral("待定"))), QVariant(QStringLiteral("待定")));
     QCOMPARE(storedToString(FieldType::Float, QVariant(1.0 / 3)), QStringLiteral("0.333333333333333"));
     QCOMPARE(storedToString(FieldType::Float, QVariant(1e20)), QStringLiteral("1E20"));
     QCOMPARE(storedToString(FieldType::Float, QVariant(-2.50)), QStringLiteral("-2.5"));
@@ -275,20 +261,34 @@ void DataSetStorageTest::dateTimeText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored"); // empty: not a date
-    QTest::newRow("iso") << "2018-01-31" << "2018-01-31";
-    QTest::newRow("iso time") << "2018-01-31 23:59:59" << "2018-01-31 23:59:59";
-    QTest::newRow("T") << "2018-01-31T08:00" << "2018-01-31 08:00:00";
-    QTest::newRow("dots") << "2018.1.2" << "2018-01-02";
-    QTest::newRow("month first") << "12/25/2017" << "2017-12-25";
-    QTest::newRow("time alone") << "8:05" << "1899-12-30 08:05:00";
-    QTest::newRow("leap day") << "2016-02-29" << "2016-02-29";
-    QTest::newRow("no leap day") << "2017-02-29" << "";
-    QTest::newRow("bad month") << "2017-13-01" << "";
-    QTest::newRow("bad hour") << "2017-01-01 25:00" << "";
-    QTest::newRow("two-digit year") << "17-01-01" << "";
-    QTest::newRow("trailing junk") << "2017-01-01x" << "";
-    QTest::newRow("mixed separators") << "2017-01/01" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("iso") << "2018-01-31"
+                         << "2018-01-31";
+    QTest::newRow("iso time") << "2018-01-31 23:59:59"
+                              << "2018-01-31 23:59:59";
+    QTest::newRow("T") << "2018-01-31T08:00"
+                       << "2018-01-31 08:00:00";
+    QTest::newRow("dots") << "2018.1.2"
+                          << "2018-01-02";
+    QTest::newRow("month first") << "12/25/2017"
+                                 << "2017-12-25";
+    QTest::newRow("time alone") << "8:05"
+                                << "1899-12-30 08:05:00";
+    QTest::newRow("leap day") << "2016-02-29"
+                              << "2016-02-29";
+    QTest::newRow("no leap day") << "2017-02-29"
+                                 << "";
+    QTest::newRow("bad month") << "2017-13-01"
+                               << "";
+    QTest::newRow("bad hour") << "2017-01-01 25:00"
+                              << "";
+    QTest::newRow("two-digit year") << "17-01-01"
+                                    << "";
+    QTest::newRow("trailing junk") << "2017-01-01x"
+                                   << "";
+    QTest::newRow("mixed separators") << "2017-01/01"
+                                      << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void DataSetStorageTest::dateTimeText()
@@ -311,22 +311,37 @@ void DataSetStorageTest::textOrder_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("sign");
-    QTest::newRow("case ignored") << "Abc" << "aBC" << 0;
-    QTest::newRow("trailing blanks ignored") << "abc  " << "abc" << 0;
-    QTest::newRow("leading blanks count") << " abc" << "abc" << -1;
-    QTest::newRow("prefix first") << "ab" << "abc" << -1;
-    QTest::newRow("underscore before letters") << "_" << "a" << -1;
-    QTest::newRow("ascii before chinese") << "z" << "啊" << -1;
-    QTest::newRow("gbk: li before wang") << "李四" << "王五" << -1;  // Unicode has them the same way
-    QTest::newRow("gbk: wang before zhang") << "王五" << "张三" << -1; // Unicode: 张 before 王
-    QTest::newRow("gbk: a before bu") << "啊" << "不" << -1;
-    QTest::newRow("gbk: level 2 after level 1") << "座" << "亍" << -1;
-    QTest::newRow("empty before all") << "" << "a" << -1;
-    QTest::newRow("blank equals empty") << "  " << "" << 0;
+    QTest::newRow("case ignored") << "Abc"
+                                  << "aBC" << 0;
+    QTest::newRow("trailing blanks ignored") << "abc  "
+                                             << "abc" << 0;
+    QTest::newRow("leading blanks count") << " abc"
+                                          << "abc" << -1;
+    QTest::newRow("prefix first") << "ab"
+                                  << "abc" << -1;
+    QTest::newRow("underscore before letters") << "_"
+                                               << "a" << -1;
+    QTest::newRow("ascii before chinese") << "z"
+                                          << "啊" << -1;
+    QTest::newRow("gbk: li before wang") << "李四"
+                                         << "王五" << -1; // Unicode has them the same way
+    QTest::newRow("gbk: wang before zhang") << "王五"
+                                            << "张三" << -1; // Unicode: 张 before 王
+    QTest::newRow("gbk: a before bu") << "啊"
+                                      << "不" << -1;
+    QTest::newRow("gbk: level 2 after level 1") << "座"
+                                                << "亍" << -1;
+    QTest::newRow("empty before all") << ""
+                                      << "a" << -1;
+    QTest::newRow("blank equals empty") << "  "
+                                        << "" << 0;
     // A character below the blank after the text must not break the order: x = "x " < "x\t".
-    QTest::newRow("tab after text") << "x" << "x\t" << -1;
-    QTest::newRow("tab against blank") << "x " << "x\t" << -1;
-    QTest::newRow("char outside gbk last") << "齄" << "😀" << -1;
+    QTest::newRow("tab after text") << "x"
+                                    << "x\t" << -1;
+    QTest::newRow("tab against blank") << "x "
+                                       << "x\t" << -1;
+    QTest::newRow("char outside gbk last") << "齄"
+                                           << "😀" << -1;
 }
 
 void DataSetStorageTest::textOrder()
@@ -346,21 +361,36 @@ void DataSetStorageTest::likePattern_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("match");
-    QTest::newRow("exact") << "张三" << "张三" << true;
-    QTest::newRow("star end") << "张三丰" << "张*" << true;
-    QTest::newRow("percent start") << "研发部" << "%部" << true;
-    QTest::newRow("middle") << "北京研发中心" << "北京*中心" << true;
-    QTest::newRow("both ends") << "abcdef" << "%cd%" << true;
-    QTest::newRow("case ignored") << "ABC" << "a*" << true;
-    QTest::newRow("trailing blanks") << "abc   " << "abc" << true;
-    QTest::newRow("no match") << "abc" << "b*" << false;
-    QTest::newRow("star matches empty") << "" << "*" << true;
-    QTest::newRow("underscore literal") << "a_c" << "a_c" << true;
-    QTest::newRow("underscore no wildcard") << "abc" << "a_c" << false;
-    QTest::newRow("question literal") << "abc" << "a?c" << false;
-    QTest::newRow("backtracking") << "aaab" << "*ab" << true;
-    QTest::newRow("repeated stars") << "ab" << "**a**b**" << true;
-    QTest::newRow("longer pattern") << "ab" << "abc*" << false;
+    QTest::newRow("exact") << "张三"
+                           << "张三" << true;
+    QTest::newRow("star end") << "张三丰"
+                              << "张*" << true;
+    QTest::newRow("percent start") << "研发部"
+                                   << "%部" << true;
+    QTest::newRow("middle") << "北京研发中心"
+                            << "北京*中心" << true;
+    QTest::newRow("both ends") << "abcdef"
+                               << "%cd%" << true;
+    QTest::newRow("case ignored") << "ABC"
+                                  << "a*" << true;
+    QTest::newRow("trailing blanks") << "abc   "
+                                     << "abc" << true;
+    QTest::newRow("no match") << "abc"
+                              << "b*" << false;
+    QTest::newRow("star matches empty") << ""
+                                        << "*" << true;
+    QTest::newRow("underscore literal") << "a_c"
+                                        << "a_c" << true;
+    QTest::newRow("underscore no wildcard") << "abc"
+                                            << "a_c" << false;
+    QTest::newRow("question literal") << "abc"
+                                      << "a?c" << false;
+    QTest::newRow("backtracking") << "aaab"
+                                  << "*ab" << true;
+    QTest::newRow("repeated stars") << "ab"
+                                    << "**a**b**" << true;
+    QTest::newRow("longer pattern") << "ab"
+                                    << "abc*" << false;
 }
 
 void DataSetStorageTest::likePattern()

@@ -304,7 +304,7 @@ void DataSetTest::appendReadsBackGeneratedValues()
     emp_->post();
     QCOMPARE(emp_->recordCount(), 6);
     QCOMPARE(emp_->recNo(), 6);
-    QCOMPARE(f("id")->asInteger(), 6);             // the auto-number
+    QCOMPARE(f("id")->asInteger(), 6);                         // the auto-number
     QCOMPARE(f("status")->asString(), QStringLiteral("在职")); // the column default
     QCOMPARE(fileValue(QStringLiteral("name"), 6), QVariant(QStringLiteral("钱七")));
 
@@ -325,17 +325,20 @@ void DataSetTest::appendShowsWhatTheLibraryFilledIn_data()
     QTest::addColumn<QStringList>("extras"); // of the two records appended, "" for Null
     const QString plain = QStringLiteral("create table t (id integer primary key, name text, extra text)");
     QTest::newRow("no default") << QStringList{plain} << QStringList{"", ""};
-    QTest::newRow("column default") << QStringList{"create table t (id integer primary key, name text, extra text default 'x')"}
-                                    << QStringList{"x", "x"};
-    QTest::newRow("trigger") << QStringList{plain, "create trigger fill after insert on t begin "
-                                                   "update t set extra = new.name || '!' where id = new.id; end"}
+    QTest::newRow("column default")
+        << QStringList{"create table t (id integer primary key, name text, extra text default 'x')"}
+        << QStringList{"x", "x"};
+    QTest::newRow("trigger") << QStringList{plain,
+                                            "create trigger fill after insert on t begin "
+                                            "update t set extra = new.name || '!' where id = new.id; end"}
                              << QStringList{"甲!", "乙!"};
-    QTest::newRow("temporary trigger") << QStringList{plain, "create temp trigger fill after insert on main.t begin "
-                                                             "update t set extra = new.name || '!' where id = new.id; end"}
+    QTest::newRow("temporary trigger") << QStringList{plain,
+                                                      "create temp trigger fill after insert on main.t begin "
+                                                      "update t set extra = new.name || '!' where id = new.id; end"}
                                        << QStringList{"甲!", "乙!"};
-    QTest::newRow("generated column")
-        << QStringList{"create table t (id integer primary key, name text, extra text generated always as (name || '?'))"}
-        << QStringList{"甲?", "乙?"};
+    QTest::newRow("generated column") << QStringList{"create table t (id integer primary key, name text, extra text "
+                                                     "generated always as (name || '?'))"}
+                                      << QStringList{"甲?", "乙?"};
 }
 
 void DataSetTest::appendShowsWhatTheLibraryFilledIn()
@@ -344,7 +347,8 @@ void DataSetTest::appendShowsWhatTheLibraryFilledIn()
     QFETCH(QStringList, extras);
     ZEL_FILE_LIBRARY_ONLY("SQLite triggers and generated columns through the native handle");
     for (const QString& sql : schema)
-        QCOMPARE(sqlite3_exec(zel::db::nativeHandle(fx_->db), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(zel::db::nativeHandle(fx_->db), sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                 SQLITE_OK);
     Table t(&fx_->db);
     t.setTableName(QStringLiteral("t"));
     t.open();
@@ -402,17 +406,17 @@ void DataSetTest::removeAllDeletesTheVisibleRecords_data()
     QTest::addColumn<QString>("sql"); // empty: the whole table
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("sort");
-    QTest::addColumn<QString>("left");     // names left in the file, by id
-    QTest::addColumn<int>("shownAfter");   // records shown once the filter is off
+    QTest::addColumn<QString>("left");   // names left in the file, by id
+    QTest::addColumn<int>("shownAfter"); // records shown once the filter is off
 
     QTest::newRow("whole table") << QString() << QString() << QString() << QString() << 0;
     QTest::newRow("whole table, sorted") << QString() << QString() << QStringLiteral("name DESC") << QString() << 0;
-    QTest::newRow("filtered, two runs of rows") << QString() << QStringLiteral("dept = '研发部'") << QString()
-                                                << QStringLiteral("李四,赵六,Alice") << 3;
+    QTest::newRow("filtered, two runs of rows")
+        << QString() << QStringLiteral("dept = '研发部'") << QString() << QStringLiteral("李四,赵六,Alice") << 3;
     QTest::newRow("a filtered-out row between the visible ones stays")
         << QString() << QStringLiteral("name <> '王五'") << QString() << QStringLiteral("王五") << 1;
-    QTest::newRow("rows the query does not read stay")
-        << QStringLiteral("select * from emp where id <= 3") << QString() << QString() << QStringLiteral("赵六,Alice") << 0;
+    QTest::newRow("rows the query does not read stay") << QStringLiteral("select * from emp where id <= 3") << QString()
+                                                       << QString() << QStringLiteral("赵六,Alice") << 0;
 }
 
 void DataSetTest::removeAllDeletesTheVisibleRecords()
@@ -554,16 +558,13 @@ void DataSetTest::movingPostsOrDiscards()
     emp_->post();
     QCOMPARE(posts, 1);
     QCOMPARE(emp_->recordCount(), 6);
-    QCOMPARE(fx_->read(QStringLiteral("select dept from emp where id = 6")),
-             QVariant(QStringLiteral("默认部门")));
+    QCOMPARE(fx_->read(QStringLiteral("select dept from emp where id = 6")), QVariant(QStringLiteral("默认部门")));
 }
 
 void DataSetTest::eventOrder()
 {
     QStringList log;
-    auto logger = [&log](const char* name) {
-        return [&log, name](DataSet&) { log << QString::fromLatin1(name); };
-    };
+    auto logger = [&log](const char* name) { return [&log, name](DataSet&) { log << QString::fromLatin1(name); }; };
     emp_->beforeInsert = logger("beforeInsert");
     emp_->onNewRecord = logger("onNewRecord");
     emp_->afterInsert = logger("afterInsert");
@@ -596,9 +597,8 @@ void DataSetTest::eventOrder()
 void DataSetTest::abortChangesNothing_data()
 {
     QTest::addColumn<QString>("event");
-    for (const char* e : {"beforeInsert", "onNewRecord", "beforeEdit", "beforePost",
-                          "beforeDelete", "beforeScroll", "beforeCancel", "onChange",
-                          "beforeClose"})
+    for (const char* e : {"beforeInsert", "onNewRecord", "beforeEdit", "beforePost", "beforeDelete", "beforeScroll",
+                          "beforeCancel", "onChange", "beforeClose"})
         QTest::newRow(e) << QString::fromLatin1(e);
 }
 
@@ -615,8 +615,10 @@ void DataSetTest::abortChangesNothing()
         f("name")->setValue(QStringLiteral("待存"));
     }
     auto snapshot = [&]() {
-        return QStringList{QString::number(int(t.state())), QString::number(t.recNo()),
-                           QString::number(t.recordCount()), f("name")->asString(),
+        return QStringList{QString::number(int(t.state())),
+                           QString::number(t.recNo()),
+                           QString::number(t.recordCount()),
+                           f("name")->asString(),
                            QString::number(t.isActive()),
                            fx_->read(QStringLiteral("select count(*) from emp")).toString(),
                            fileValue(QStringLiteral("name"), 2).toString()}
@@ -687,20 +689,18 @@ void DataSetTest::queryShapes_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("editable");
     QTest::newRow("star") << "select * from emp" << true;
-    QTest::newRow("list, where, order") << "select name, age from emp where age > 20 order by age"
-                                        << true;
+    QTest::newRow("list, where, order") << "select name, age from emp where age > 20 order by age" << true;
     QTest::newRow("top") << "SELECT TOP 3 * FROM [emp] ORDER BY id" << true;
     QTest::newRow("alias") << "select e.name, e.age from emp e where e.age > 1" << true;
     QTest::newRow("alias with as") << "select x.* from emp as x" << true;
     QTest::newRow("expression beside columns") << "select name, age * 2 as twice from emp" << true;
-    QTest::newRow("subquery in where")
-        << "select * from emp where dept in (select dept from emp where age > 30)" << true;
+    QTest::newRow("subquery in where") << "select * from emp where dept in (select dept from emp where age > 30)"
+                                       << true;
     QTest::newRow("distinct") << "select distinct dept from emp" << false;
     QTest::newRow("group by") << "select dept, count(*) as n from emp group by dept" << false;
     QTest::newRow("aggregate") << "select max(age) from emp" << false;
     QTest::newRow("comma join") << "select a.name from emp a, emp b where a.id = b.id" << false;
-    QTest::newRow("inner join") << "select a.name from emp a inner join emp b on a.id = b.id"
-                                << false;
+    QTest::newRow("inner join") << "select a.name from emp a inner join emp b on a.id = b.id" << false;
     QTest::newRow("union") << "select name from emp union select dept from emp" << false;
     QTest::newRow("subquery in from") << "select * from (select * from emp) t" << false;
     QTest::newRow("view") << "select * from v_emp" << false;
@@ -788,7 +788,7 @@ void DataSetTest::bookmarksAcrossFilterAndSort()
     emp_->remove();
     QVERIFY(!emp_->bookmarkValid(b));
     emp_->setFiltered(false);
-    QVERIFY(!emp_->bookmarkValid(b)); // deleted rows stay invalid
+    QVERIFY(!emp_->bookmarkValid(b));                               // deleted rows stay invalid
     QCOMPARE(names(*emp_), QStringLiteral("赵六,张三,李四,Alice")); // and out of the order
     QVERIFY(!emp_->bookmarkValid(12345));
     QVERIFY(!emp_->bookmarkValid(NoBookmark));
@@ -804,32 +804,21 @@ void DataSetTest::locate_data()
     const int ci = DataSet::CaseInsensitive;
     const int pk = DataSet::PartialKey;
     QTest::newRow("text") << "name" << QVariantList{QStringLiteral("王五")} << 0 << "王五";
-    QTest::newRow("case matters by default") << "code" << QVariantList{QStringLiteral("E03")} << 0
-                                             << "";
-    QTest::newRow("case insensitive") << "code" << QVariantList{QStringLiteral("E03")} << ci
-                                      << "王五";
+    QTest::newRow("case matters by default") << "code" << QVariantList{QStringLiteral("E03")} << 0 << "";
+    QTest::newRow("case insensitive") << "code" << QVariantList{QStringLiteral("E03")} << ci << "王五";
     QTest::newRow("partial key") << "code" << QVariantList{QStringLiteral("E0")} << pk << "张三";
-    QTest::newRow("partial key needs the start")
-        << "name" << QVariantList{QStringLiteral("lic")} << pk << "";
-    QTest::newRow("partial and case") << "name" << QVariantList{QStringLiteral("al")} << (ci | pk)
-                                      << "Alice";
-    QTest::newRow("without partial key whole text")
-        << "code" << QVariantList{QStringLiteral("E0")} << 0 << "";
-    QTest::newRow("two fields") << "dept;age" << QVariantList{QStringLiteral("销售部"), 35} << 0
-                                << "Alice";
-    QTest::newRow("two fields, one differs")
-        << "dept; age" << QVariantList{QStringLiteral("销售部"), 41} << 0 << "";
+    QTest::newRow("partial key needs the start") << "name" << QVariantList{QStringLiteral("lic")} << pk << "";
+    QTest::newRow("partial and case") << "name" << QVariantList{QStringLiteral("al")} << (ci | pk) << "Alice";
+    QTest::newRow("without partial key whole text") << "code" << QVariantList{QStringLiteral("E0")} << 0 << "";
+    QTest::newRow("two fields") << "dept;age" << QVariantList{QStringLiteral("销售部"), 35} << 0 << "Alice";
+    QTest::newRow("two fields, one differs") << "dept; age" << QVariantList{QStringLiteral("销售部"), 41} << 0 << "";
     QTest::newRow("number from text") << "age" << QVariantList{QStringLiteral("41")} << 0 << "王五";
     QTest::newRow("float") << "salary" << QVariantList{5000.5} << 0 << "张三";
     QTest::newRow("null finds null") << "dept" << QVariantList{QVariant()} << 0 << "赵六";
     QTest::newRow("date") << "hired" << QVariantList{QDate(2017, 12, 25)} << 0 << "王五";
-    QTest::newRow("date time") << "hired"
-                               << QVariantList{QDateTime(QDate(2019, 6, 1), QTime(8, 30))} << 0
-                               << "李四";
-    QTest::newRow("boolean") << "active;dept" << QVariantList{true, QStringLiteral("销售部")} << 0
-                             << "Alice";
-    QTest::newRow("trailing blanks ignored") << "name" << QVariantList{QStringLiteral("李四  ")}
-                                             << 0 << "李四";
+    QTest::newRow("date time") << "hired" << QVariantList{QDateTime(QDate(2019, 6, 1), QTime(8, 30))} << 0 << "李四";
+    QTest::newRow("boolean") << "active;dept" << QVariantList{true, QStringLiteral("销售部")} << 0 << "Alice";
+    QTest::newRow("trailing blanks ignored") << "name" << QVariantList{QStringLiteral("李四  ")} << 0 << "李四";
 }
 
 void DataSetTest::locate()
@@ -852,25 +841,29 @@ void DataSetTest::lookup()
     const QVariant both = emp_->lookup(QStringLiteral("dept;age"), {QStringLiteral("研发部"), 41},
                                        QStringLiteral("name;hired"));
     QCOMPARE(both.toList(), (QVariantList{QStringLiteral("王五"), QDate(2017, 12, 25).startOfDay()}));
-    QVERIFY(emp_->lookup(QStringLiteral("code"), {QStringLiteral("E99")}, QStringLiteral("name"))
-                .isNull());
-    QVERIFY_THROWS_EXCEPTION(DbError, emp_->lookup(QStringLiteral("code"), {1, 2},
-                                                   QStringLiteral("name")));
-    QVERIFY_THROWS_EXCEPTION(DbError, emp_->lookup(QStringLiteral("nosuch"), {1},
-                                                   QStringLiteral("name")));
+    QVERIFY(emp_->lookup(QStringLiteral("code"), {QStringLiteral("E99")}, QStringLiteral("name")).isNull());
+    QVERIFY_THROWS_EXCEPTION(DbError, emp_->lookup(QStringLiteral("code"), {1, 2}, QStringLiteral("name")));
+    QVERIFY_THROWS_EXCEPTION(DbError, emp_->lookup(QStringLiteral("nosuch"), {1}, QStringLiteral("name")));
 }
 
 void DataSetTest::sortOrder_data()
 {
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QString>("order");
-    QTest::newRow("none") << "" << "张三,李四,王五,赵六,Alice";
-    QTest::newRow("chinese in gbk order") << "name" << "Alice,李四,王五,张三,赵六";
-    QTest::newRow("descending") << "[name] DESC" << "赵六,张三,王五,李四,Alice";
-    QTest::newRow("null first, numbers as numbers") << "age" << "赵六,李四,张三,Alice,王五";
-    QTest::newRow("dates") << "hired desc" << "Alice,李四,张三,王五,赵六";
-    QTest::newRow("two keys") << "dept, age desc" << "赵六,Alice,李四,王五,张三";
-    QTest::newRow("case ignored, ties keep order") << "code" << "张三,李四,王五,赵六,Alice";
+    QTest::newRow("none") << ""
+                          << "张三,李四,王五,赵六,Alice";
+    QTest::newRow("chinese in gbk order") << "name"
+                                          << "Alice,李四,王五,张三,赵六";
+    QTest::newRow("descending") << "[name] DESC"
+                                << "赵六,张三,王五,李四,Alice";
+    QTest::newRow("null first, numbers as numbers") << "age"
+                                                    << "赵六,李四,张三,Alice,王五";
+    QTest::newRow("dates") << "hired desc"
+                           << "Alice,李四,张三,王五,赵六";
+    QTest::newRow("two keys") << "dept, age desc"
+                              << "赵六,Alice,李四,王五,张三";
+    QTest::newRow("case ignored, ties keep order") << "code"
+                                                   << "张三,李四,王五,赵六,Alice";
 }
 
 void DataSetTest::sortOrder()
@@ -913,8 +906,7 @@ void DataSetTest::blobRoundTrip()
     emp_->edit();
     f("photo")->loadFromFile(in);
     emp_->post();
-    QCOMPARE(fx_->read(QStringLiteral("select length(photo) from emp where id = 1")).toInt(),
-             bytes.size());
+    QCOMPARE(fx_->read(QStringLiteral("select length(photo) from emp where id = 1")).toInt(), bytes.size());
 
     Table again(&fx_->db);
     again.setTableName(QStringLiteral("emp"));
@@ -931,8 +923,9 @@ void DataSetTest::blobRoundTrip()
     emp_->edit();
     QVERIFY_THROWS_EXCEPTION(DbError, f("photo")->loadFromFile(fx_->dir.filePath(QStringLiteral("missing.bin"))));
     emp_->cancel();
-    QVERIFY_THROWS_EXCEPTION(DbError, again.fieldByName(QStringLiteral("photo"))
-                                          ->saveToFile(fx_->dir.filePath(QStringLiteral("no/such/dir/x.bin"))));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError,
+        again.fieldByName(QStringLiteral("photo"))->saveToFile(fx_->dir.filePath(QStringLiteral("no/such/dir/x.bin"))));
 }
 
 void DataSetTest::displayFormats_data()
@@ -940,13 +933,27 @@ void DataSetTest::displayFormats_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("text");
-    QTest::newRow("thousands") << "salary" << "###,###,###.00" << "5,000.50";
-    QTest::newRow("currency sign") << "salary" << "￥###,###,###" << "￥5,001";
-    QTest::newRow("integer") << "age" << "000" << "030";
-    QTest::newRow("no mask") << "salary" << "" << "5000.5";
-    QTest::newRow("date") << "hired" << "yyyy年m月d日" << "2018年1月31日";
-    QTest::newRow("date slashes") << "hired" << "yyyy/mm/dd" << "2018-01-31";
-    QTest::newRow("text ignores mask") << "name" << "0.00" << "张三";
+    QTest::newRow("thousands") << "salary"
+                               << "###,###,###.00"
+                               << "5,000.50";
+    QTest::newRow("currency sign") << "salary"
+                                   << "￥###,###,###"
+                                   << "￥5,001";
+    QTest::newRow("integer") << "age"
+                             << "000"
+                             << "030";
+    QTest::newRow("no mask") << "salary"
+                             << ""
+                             << "5000.5";
+    QTest::newRow("date") << "hired"
+                          << "yyyy年m月d日"
+                          << "2018年1月31日";
+    QTest::newRow("date slashes") << "hired"
+                                  << "yyyy/mm/dd"
+                                  << "2018-01-31";
+    QTest::newRow("text ignores mask") << "name"
+                                       << "0.00"
+                                       << "张三";
 }
 
 void DataSetTest::displayFormats()
@@ -985,7 +992,7 @@ void DataSetTest::calculatedField()
     QCOMPARE(label->asString(), QStringLiteral("E02-李斯")); // follows the edit
     QVERIFY_THROWS_EXCEPTION(DbError, label->setValue(QStringLiteral("x")));
     t.cancel();
-    QVERIFY_THROWS_EXCEPTION(DbError, t.setFilter(QStringLiteral("label = 'x'")) , t.setFiltered(true));
+    QVERIFY_THROWS_EXCEPTION(DbError, t.setFilter(QStringLiteral("label = 'x'")), t.setFiltered(true));
     // The field outlives a close; adding one needs the dataset closed.
     t.close();
     QCOMPARE(t.fieldCount(), 1);
@@ -1057,7 +1064,7 @@ void DataSetTest::refreshAndRequery()
     fx_->db.execute(QStringLiteral("delete from emp where id = 4"));
     fx_->db.execute(QStringLiteral("insert into emp (code, name) values ('E06', '孙八')"));
     emp_->refresh();
-    QCOMPARE(f("name"), name); // same columns: the same field objects
+    QCOMPARE(f("name"), name);                            // same columns: the same field objects
     QCOMPARE(name->asString(), QStringLiteral("王五五")); // the current record stays current
     QCOMPARE(emp_->recordCount(), 4);                     // the filter still holds
     // Bookmarks taken before the refresh find their records, and only those that still exist.
@@ -1226,7 +1233,8 @@ void DataSetTest::appendsWithoutRowsAreWrittenAsPosted()
     QCOMPARE(codes, (QStringList{"N1", "N2", "N3", "N4", "N5"}));
     // The values as the library holds them, the same as a record posted one at a time.
     const auto read = [&](const char* column, const char* code) {
-        return fx_->read(QStringLiteral("select %1 from emp where code = '%2'").arg(QString::fromUtf8(column), QString::fromUtf8(code)));
+        return fx_->read(QStringLiteral("select %1 from emp where code = '%2'")
+                             .arg(QString::fromUtf8(column), QString::fromUtf8(code)));
     };
     QCOMPARE(read("age", "N1").toInt(), 41);
     QCOMPARE(read("salary", "N1").toDouble(), 1234.5);

@@ -188,24 +188,33 @@ void DataSetRowsTest::abortFromAnyHandlerRefuses()
     QCOMPARE(t_->state(), DataSet::State::Edit); // refused: the edit stays as it was
     t_->cancel();
     QCOMPARE(t_->fieldByName(QStringLiteral("name"))->asString(), QStringLiteral("张三"));
-    QCOMPARE(db_->scalar(QStringLiteral("select name from emp where id = 1")).toString(),
-             QStringLiteral("张三"));
+    QCOMPARE(db_->scalar(QStringLiteral("select name from emp where id = 1")).toString(), QStringLiteral("张三"));
 }
 
 void DataSetRowsTest::rowSignals_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("append, post") << "append post" << "+4-4 ~4-4 ~4-4";
-    QTest::newRow("insert, cancel") << "insert cancel" << "+1-1 -1-1";
-    QTest::newRow("refused new record") << "refusedInsert" << "+1-1 -1-1";
-    QTest::newRow("edit, post") << "edit post" << "~1-1 ~1-1";
-    QTest::newRow("edit, cancel") << "edit cancel" << "~1-1 ~1-1";
-    QTest::newRow("delete") << "remove" << "-1-1";
-    QTest::newRow("filter") << "filter" << "reset";
-    QTest::newRow("sort") << "sort" << "reset";
-    QTest::newRow("requery") << "requery" << "reset";
-    QTest::newRow("close") << "close" << "reset";
+    QTest::newRow("append, post") << "append post"
+                                  << "+4-4 ~4-4 ~4-4";
+    QTest::newRow("insert, cancel") << "insert cancel"
+                                    << "+1-1 -1-1";
+    QTest::newRow("refused new record") << "refusedInsert"
+                                        << "+1-1 -1-1";
+    QTest::newRow("edit, post") << "edit post"
+                                << "~1-1 ~1-1";
+    QTest::newRow("edit, cancel") << "edit cancel"
+                                  << "~1-1 ~1-1";
+    QTest::newRow("delete") << "remove"
+                            << "-1-1";
+    QTest::newRow("filter") << "filter"
+                            << "reset";
+    QTest::newRow("sort") << "sort"
+                          << "reset";
+    QTest::newRow("requery") << "requery"
+                             << "reset";
+    QTest::newRow("close") << "close"
+                           << "reset";
 }
 
 void DataSetRowsTest::rowSignals()
@@ -429,8 +438,10 @@ void DataSetRowsTest::lastRowsReadAheadGiveTheSameRows_data()
     QTest::addColumn<int>("readAhead"); // -1: either (reading back for a record the filter shows stops after a while)
     QTest::newRow("table") << "select * from emp" << QString() << false << 1;
     QTest::newRow("where") << "select * from emp where dept = '销售部'" << QString() << false << 1;
-    QTest::newRow("filter") << "select * from emp" << "dept = '研发部'" << false << 1;
-    QTest::newRow("filter of the first rows") << "select * from emp" << "age > 18000" << false << -1;
+    QTest::newRow("filter") << "select * from emp"
+                            << "dept = '研发部'" << false << 1;
+    QTest::newRow("filter of the first rows") << "select * from emp"
+                                              << "age > 18000" << false << -1;
     QTest::newRow("order by") << "select * from emp order by age" << QString() << false << 0;
     QTest::newRow("order by id desc") << "select * from emp order by id desc" << QString() << false << 0;
     QTest::newRow("index") << "select * from emp where dept = '销售部'" << QString() << true << 0;
@@ -536,7 +547,8 @@ void DataSetRowsTest::writesAmongTheLastRowsWhileReading()
     t_->moveBy(-1);
     QCOMPARE(name->asString(), QStringLiteral("员工19998"));
     t_->remove();
-    QCOMPARE(db_->scalar(QStringLiteral("select name from emp where id = 20004")).toString(), QStringLiteral("末尾改名"));
+    QCOMPARE(db_->scalar(QStringLiteral("select name from emp where id = 20004")).toString(),
+             QStringLiteral("末尾改名"));
     QCOMPARE(db_->scalar(QStringLiteral("select count(*) from emp")).toInt(), 20003);
     t_->last();
     QCOMPARE(name->asString(), QStringLiteral("末尾改名"));

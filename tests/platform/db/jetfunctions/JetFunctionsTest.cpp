@@ -154,7 +154,8 @@ void TestJetFunctions::jetSql_data()
     auto row = [](const char* expr, const char* expected, const char* differs = "") {
         QTest::newRow(expr) << QString::fromUtf8(expr) << QString::fromUtf8(expected) << QString::fromUtf8(differs);
     };
-    const char* const nativeLike = "a LIKE without Jet's wildcards is SQLite's own LIKE on the file library: 1 for true";
+    const char* const nativeLike =
+        "a LIKE without Jet's wildcards is SQLite's own LIKE on the file library: 1 for true";
     // Operators.
     row("'a' & Null & 1", "a1");
     row("Null & Null", "NULL");
@@ -234,7 +235,8 @@ void TestJetFunctions::jetSql_data()
     row("CCur(1.23455), CCur(1.23465)", "1.2346,1.2346");
     row("CBool(5), CBool(0)", "-1,0");
     row("CDate('2018-1-5')", "2018-01-05");
-    row("CDate('2018/01/05'), CDate('2018-01-05 10:20'), CDate('1/31/2018')", "2018-01-05,2018-01-05 10:20:00,2018-01-31");
+    row("CDate('2018/01/05'), CDate('2018-01-05 10:20'), CDate('1/31/2018')",
+        "2018-01-05,2018-01-05 10:20:00,2018-01-31");
     row("Val('12abc')", "12");
     row("Val(' 1 2 ')", "12");
     row("Val('abc')", "0");
@@ -280,15 +282,21 @@ void TestJetFunctions::jetSql_data()
     row("DateAdd('s', -1, #2018-01-01#)", "2017-12-31 23:59:59");
     row("DateAdd('d', 1, Null)", "NULL");
     row("DatePart('q', #2018-05-01#), DatePart('y', #2018-02-01#), DatePart('ww', #2018-01-07#)", "2,32,2");
-    row("DatePart('yyyy', #2018-08-15#), DatePart('m', #2018-08-15#), DatePart('d', #2018-08-15#), DatePart('w', #2018-08-15#)", "2018,8,15,4");
+    row("DatePart('yyyy', #2018-08-15#), DatePart('m', #2018-08-15#), DatePart('d', #2018-08-15#), DatePart('w', "
+        "#2018-08-15#)",
+        "2018,8,15,4");
     row("DatePart('ww', #2018-12-31#)", "53");
-    row("DatePart('h', #2018-08-15 10:20:30#), DatePart('n', #2018-08-15 10:20:30#), DatePart('s', #2018-08-15 10:20:30#)", "10,20,30");
+    row("DatePart('h', #2018-08-15 10:20:30#), DatePart('n', #2018-08-15 10:20:30#), DatePart('s', #2018-08-15 "
+        "10:20:30#)",
+        "10,20,30");
     row("DateSerial(2018, 2, 1)", "2018-02-01");
     row("DateSerial(2018, 13, 1), DateSerial(2018, 3, 0)", "2019-01-01,2018-02-28");
-    row("DateSerial(2018, 0, 1), DateSerial(2018, 1, -1), DateSerial(2018, -13, 1)", "2017-12-01,2017-12-30,2016-11-01");
+    row("DateSerial(2018, 0, 1), DateSerial(2018, 1, -1), DateSerial(2018, -13, 1)",
+        "2017-12-01,2017-12-30,2016-11-01");
     row("DateSerial(18, 1, 5), DateSerial(99, 1, 1)", "2018-01-05,1999-01-01");
     row("DateSerial(2018, 1, Null)", "NULL");
-    row("dtoc(#2018-01-05#), ctod('01/05/18'), ctod('12/31/1999'), ctod('2018-2-3')", "01/05/18,2018-01-05,1999-12-31,2018-02-03");
+    row("dtoc(#2018-01-05#), ctod('01/05/18'), ctod('12/31/1999'), ctod('2018-2-3')",
+        "01/05/18,2018-01-05,1999-12-31,2018-02-03");
     row("ctod('12/31/49'), ctod('01/05/50')", "2049-12-31,1950-01-05");
     row("ctod('13/45/18'), ctod('x')", "NULL,NULL");
     // Format.
@@ -324,7 +332,8 @@ void TestJetFunctions::jetSql_data()
     row("'a*b' like 'a[*]b'", "-1");
     row("'abc' like 'a' & '*'", "-1");
     row("'张三' like '张*', '张三' like '?三'", "-1,-1");
-    row("'李' like '[阿-张]'", "-1", "a range in a LIKE set runs in GBK order on the file library, in code point order on the server");
+    row("'李' like '[阿-张]'", "-1",
+        "a range in a LIKE set runs in GBK order on the file library, in code point order on the server");
     row("'aXbXc' like '*x*x*', 'aXbc' like '*x*x*'", "-1,0");
     row("'' like '*'", "-1");
     row("12 like '1#'", "-1");
@@ -342,7 +351,8 @@ void TestJetFunctions::jetSql_data()
     row("CInt('abc')", "ERROR: CInt: type mismatch");
     row("CLng(2.5e9)", "ERROR: CLng: overflow");
     row("CBool('x')", "ERROR: CBool: type mismatch");
-    row("DateDiff('x', #2018-01-01#, #2018-01-01#)", "ERROR: DateDiff: invalid interval (use yyyy, q, m, y, d, w, ww, h, n or s)");
+    row("DateDiff('x', #2018-01-01#, #2018-01-01#)",
+        "ERROR: DateDiff: invalid interval (use yyyy, q, m, y, d, w, ww, h, n or s)");
     row("DateAdd('yyyy', 9000, #2018-01-01#)", "ERROR: DateAdd: date out of range");
     row("DateSerial(10000, 1, 1)", "ERROR: DateSerial: date out of range");
 }
@@ -369,7 +379,9 @@ void TestJetFunctions::jetSql()
     const QString server = evalJet(library_, expr);
     if (!differs.isEmpty())
         QEXPECT_FAIL("", qPrintable(differs), Continue);
-    QVERIFY2(server == file, qPrintable(QStringLiteral("file: %1\nserver: %2\n%3").arg(file, server, library_.translate(QStringLiteral("select ") + expr))));
+    QVERIFY2(server == file,
+             qPrintable(QStringLiteral("file: %1\nserver: %2\n%3")
+                            .arg(file, server, library_.translate(QStringLiteral("select ") + expr))));
 }
 
 void TestJetFunctions::operators_data()
@@ -767,10 +779,10 @@ static QByteArray gbkKey(const QString& s)
 
 void TestJetFunctions::collationOrder()
 {
-    const QStringList names = {u"张"_qs,   u"阿"_qs,     u"王"_qs,   u"abc"_qs,    u"八"_qs,
-                               u"ABD"_qs,  u"李四"_qs,   u"李"_qs,   u"abc张"_qs,  u"ABC李"_qs,
-                               u"中国"_qs, u"啊"_qs,     u"10"_qs,   u"9"_qs,      u"_x"_qs,
-                               u"Zoo"_qs,  u"zoe"_qs,    u"吧"_qs,   u"ab"_qs,     u"张三"_qs,
+    const QStringList names = {u"张"_qs,   u"阿"_qs,       u"王"_qs, u"abc"_qs,    u"八"_qs,
+                               u"ABD"_qs,  u"李四"_qs,     u"李"_qs, u"abc张"_qs,  u"ABC李"_qs,
+                               u"中国"_qs, u"啊"_qs,       u"10"_qs, u"9"_qs,      u"_x"_qs,
+                               u"Zoo"_qs,  u"zoe"_qs,      u"吧"_qs, u"ab"_qs,     u"张三"_qs,
                                u"a张"_qs,  u"[bracket"_qs, u"é"_qs,  u"ＡＢＣ"_qs, u"赵钱孙李"_qs};
     QCOMPARE(exec(u"create table names(n text)"_qs), QString());
     for (const QString& n : names) {
@@ -821,8 +833,7 @@ void TestJetFunctions::collationConsistentForControlCharacters()
         const QString tab = stem + u'\t';
         auto cmp = [this](const QString& l, const QString& r) {
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db_, "select (?1 collate JET > ?2) - (?1 collate JET < ?2)", -1, &st,
-                               nullptr);
+            sqlite3_prepare_v2(db_, "select (?1 collate JET > ?2) - (?1 collate JET < ?2)", -1, &st, nullptr);
             const QByteArray lu = l.toUtf8();
             const QByteArray ru = r.toUtf8();
             sqlite3_bind_text(st, 1, lu.constData(), int(lu.size()), SQLITE_TRANSIENT);

@@ -38,8 +38,7 @@ void TestDelphiFormat::formatFloat_data()
     QTest::newRow("group below 1000") << u"#,##0"_qs << 999.0 << u"999"_qs;
     QTest::newRow("optional decimals dropped") << u"#,##0.##"_qs << 1000.0 << u"1,000"_qs;
     QTest::newRow("grid masks 3 digits") << u"###,###,###"_qs << 123456789.0 << u"123,456,789"_qs;
-    QTest::newRow("more digits than places") << u"###,###,###"_qs << 1234567890.0
-                                            << u"1,234,567,890"_qs;
+    QTest::newRow("more digits than places") << u"###,###,###"_qs << 1234567890.0 << u"1,234,567,890"_qs;
     QTest::newRow("dollar prefix") << u"$###,###,###.00"_qs << 1234.5 << u"$1,234.50"_qs;
     QTest::newRow("dollar suffix") << u"###,###,###.00$"_qs << 1234.5 << u"1,234.50$"_qs;
     QTest::newRow("indian-looking commas still group by 3")
@@ -68,10 +67,8 @@ void TestDelphiFormat::formatFloat_data()
     QTest::newRow("tiny to zero") << u"0.##"_qs << 0.001 << u"0"_qs;
     // The 15-digit step: an exact binary tie rounds away from zero, as the shown value does.
     QTest::newRow("2.675 as shown") << u"0.00"_qs << 2.675 << u"2.68"_qs;
-    QTest::newRow("exact tie at the 16th digit") << u"0.00"_qs << 1234567890123.125
-                                                 << u"1234567890123.13"_qs;
-    QTest::newRow("exact tie, negative") << u"#,##0.00"_qs << -1234567890123.125
-                                         << u"-1,234,567,890,123.13"_qs;
+    QTest::newRow("exact tie at the 16th digit") << u"0.00"_qs << 1234567890123.125 << u"1234567890123.13"_qs;
+    QTest::newRow("exact tie, negative") << u"#,##0.00"_qs << -1234567890123.125 << u"-1,234,567,890,123.13"_qs;
     QTest::newRow("exact tie of a half") << u"0"_qs << 100000000000000.5 << u"100000000000001"_qs;
 
     // Sections.
@@ -91,8 +88,7 @@ void TestDelphiFormat::formatFloat_data()
     QTest::newRow("single-quoted literal") << u"0'#'"_qs << 7.0 << u"7#"_qs;
     QTest::newRow("literal between digits") << u"00-00"_qs << 1234.0 << u"12-34"_qs;
     QTest::newRow("literal after the point") << u".'lit'#0"_qs << 0.05 << u"lit.05"_qs;
-    QTest::newRow("literal after the point, integer digits") << u".'lit'#0"_qs << 12.05
-                                                             << u"12lit.05"_qs;
+    QTest::newRow("literal after the point, integer digits") << u".'lit'#0"_qs << 12.05 << u"12lit.05"_qs;
     QTest::newRow("literal after the point, zeros") << u"0.\"元\"00"_qs << 1.5 << u"1元.50"_qs;
     QTest::newRow("literal after an unshown point") << u"0.'x'##"_qs << 5.0 << u"5x"_qs;
     QTest::newRow("percent is a literal") << u"0%"_qs << 0.25 << u"0%"_qs;
@@ -132,11 +128,9 @@ void TestDelphiFormat::formatDateTime_data()
     QTest::newRow("short parts") << u"yy-m-d"_qs << morning << u"18-1-5"_qs;
     QTest::newRow("y is two digits") << u"y"_qs << morning << u"18"_qs;
     QTest::newRow("mm after hh is minutes") << u"hh:mm:ss"_qs << morning << u"09:07:03"_qs;
-    QTest::newRow("mm after date then hh") << u"yyyy-mm-dd hh:mm"_qs << morning
-                                           << u"2018-01-05 09:07"_qs;
+    QTest::newRow("mm after date then hh") << u"yyyy-mm-dd hh:mm"_qs << morning << u"2018-01-05 09:07"_qs;
     QTest::newRow("mm without hh is month") << u"mm:ss"_qs << morning << u"01:03"_qs;
-    QTest::newRow("mm after a quoted text after h") << u"h\"点\"mm\"分\""_qs << morning
-                                                    << u"9点07分"_qs;
+    QTest::newRow("mm after a quoted text after h") << u"h\"点\"mm\"分\""_qs << morning << u"9点07分"_qs;
     QTest::newRow("single letters") << u"h:n:s"_qs << morning << u"9:7:3"_qs;
     QTest::newRow("upper case backup stamp") << u"YYMMDDHHMM"_qs << evening << u"1812312105"_qs;
     QTest::newRow("chinese date") << u"YYYY年MM月DD日"_qs << morning << u"2018年01月05日"_qs;
@@ -154,17 +148,14 @@ void TestDelphiFormat::formatDateTime_data()
     QTest::newRow("AM/PM upper") << u"h AM/PM"_qs << morning << u"9 AM"_qs;
     QTest::newRow("a/p") << u"h:nn a/p"_qs << evening << u"9:05 p"_qs;
     QTest::newRow("ampm is 上午/下午") << u"h ampm"_qs << evening << u"9 下午"_qs;
-    QTest::newRow("noon on 12-hour clock") << u"h am/pm"_qs
-                                           << QDateTime(QDate(2018, 1, 5), QTime(12, 0))
-                                           << u"12 pm"_qs;
+    QTest::newRow("noon on 12-hour clock")
+        << u"h am/pm"_qs << QDateTime(QDate(2018, 1, 5), QTime(12, 0)) << u"12 pm"_qs;
     QTest::newRow("midnight on 12-hour clock") << u"hh am/pm"_qs << midnight << u"12 am"_qs;
     QTest::newRow("hour after the marker, midnight") << u"am/pm hh"_qs << midnight << u"am 12"_qs;
     QTest::newRow("hour after the marker, evening") << u"ampm h:nn"_qs << evening << u"下午 9:05"_qs;
     QTest::newRow("hour after a/p, midnight") << u"a/p hh"_qs << midnight << u"a 12"_qs;
-    QTest::newRow("look-ahead stops at the next h") << u"hh|hh am/pm"_qs << evening
-                                                    << u"21|09 pm"_qs;
-    QTest::newRow("hours on both sides of the marker") << u"h am/pm h"_qs << evening
-                                                       << u"9 pm 9"_qs;
+    QTest::newRow("look-ahead stops at the next h") << u"hh|hh am/pm"_qs << evening << u"21|09 pm"_qs;
+    QTest::newRow("hours on both sides of the marker") << u"h am/pm h"_qs << evening << u"9 pm 9"_qs;
     QTest::newRow("quoted letters are literal") << u"'yyyy'yyyy"_qs << morning << u"yyyy2018"_qs;
     QTest::newRow("unknown letters stay") << u"yyyy x"_qs << morning << u"2018 x"_qs;
     QTest::newRow("invalid date") << u"yyyy-mm-dd"_qs << QDateTime() << QString();
@@ -208,8 +199,7 @@ void TestDelphiFormat::formatJet_data()
     QTest::newRow("grouping") << QVariant(qint64(1234567)) << u"#,##0"_qs << u"1,234,567"_qs;
     QTest::newRow("backslash escape") << QVariant(5) << u"\\(0\\)"_qs << u"(5)"_qs;
     QTest::newRow("single quote is literal") << QVariant(5) << u"'0'"_qs << u"'5'"_qs;
-    QTest::newRow("no mask integer") << QVariant(qint64(9007199254740993)) << QString()
-                                     << u"9007199254740993"_qs;
+    QTest::newRow("no mask integer") << QVariant(qint64(9007199254740993)) << QString() << u"9007199254740993"_qs;
     QTest::newRow("no mask real") << QVariant(3.0) << QString() << u"3"_qs;
 
     // Date masks; "mm" after an hour and "n" are minutes.
@@ -227,8 +217,8 @@ void TestDelphiFormat::formatJet_data()
     QTest::newRow("dddd") << stamp << u"dddd"_qs << u"星期五"_qs;
     QTest::newRow("escaped letter") << stamp << u"yyyy\\y"_qs << u"2018y"_qs;
     QTest::newRow("AM/PM") << stamp << u"hh:nn AM/PM"_qs << u"10:20 AM"_qs;
-    QTest::newRow("AM/PM before the hour") << QVariant(QDateTime(QDate(2018, 1, 5), QTime(0, 30)))
-                                           << u"AM/PM hh:nn"_qs << u"AM 12:30"_qs;
+    QTest::newRow("AM/PM before the hour")
+        << QVariant(QDateTime(QDate(2018, 1, 5), QTime(0, 30))) << u"AM/PM hh:nn"_qs << u"AM 12:30"_qs;
 
     // Named date formats and the general date.
     QTest::newRow("Short Date") << stamp << u"Short Date"_qs << u"2018-01-05"_qs;
@@ -236,45 +226,38 @@ void TestDelphiFormat::formatJet_data()
     QTest::newRow("Long Time") << stamp << u"Long Time"_qs << u"10:20:30"_qs;
     QTest::newRow("Short Time") << stamp << u"short time"_qs << u"10:20"_qs;
     QTest::newRow("Medium Date") << stamp << u"Medium Date"_qs << u"18-01-05"_qs;
-    QTest::newRow("Medium Time") << QVariant(QDateTime(QDate(2018, 1, 5), QTime(21, 5)))
-                                 << u"medium time"_qs << u"09:05 下午"_qs;
+    QTest::newRow("Medium Time") << QVariant(QDateTime(QDate(2018, 1, 5), QTime(21, 5))) << u"medium time"_qs
+                                 << u"09:05 下午"_qs;
     QTest::newRow("General Date") << stamp << u"General Date"_qs << u"2018-01-05 10:20:30"_qs;
     QTest::newRow("no mask date-time") << stamp << QString() << u"2018-01-05 10:20:30"_qs;
-    QTest::newRow("no mask midnight") << QVariant(QDateTime(QDate(2018, 1, 5), QTime(0, 0)))
-                                      << QString() << u"2018-01-05"_qs;
+    QTest::newRow("no mask midnight") << QVariant(QDateTime(QDate(2018, 1, 5), QTime(0, 0))) << QString()
+                                      << u"2018-01-05"_qs;
     QTest::newRow("no mask date") << QVariant(QDate(2018, 1, 5)) << QString() << u"2018-01-05"_qs;
     QTest::newRow("no mask time") << QVariant(QTime(10, 20, 30)) << QString() << u"10:20:30"_qs;
     QTest::newRow("c") << stamp << u"c"_qs << u"2018-01-05 10:20:30"_qs;
 
     // Day numbers between dates and numbers.
-    QTest::newRow("number with date mask") << QVariant(43105.5) << u"yyyy-mm-dd hh:nn"_qs
-                                           << u"2018-01-05 12:00"_qs;
-    QTest::newRow("date with number mask") << QVariant(QDate(2018, 1, 5)) << u"0"_qs
-                                           << u"43105"_qs;
+    QTest::newRow("number with date mask") << QVariant(43105.5) << u"yyyy-mm-dd hh:nn"_qs << u"2018-01-05 12:00"_qs;
+    QTest::newRow("date with number mask") << QVariant(QDate(2018, 1, 5)) << u"0"_qs << u"43105"_qs;
 
     // Numbers no mask can show come back as Jet writes them: a percent that overflows when
     // scaled, a day number outside the years 100 to 9999, NaN and infinities.
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("percent just below overflow") << QVariant(1e300) << u"0%"_qs
-                                                 << u"1"_qs + QString(302, u'0') + u"%"_qs;
+    QTest::newRow("percent just below overflow")
+        << QVariant(1e300) << u"0%"_qs << u"1"_qs + QString(302, u'0') + u"%"_qs;
     QTest::newRow("percent overflows") << QVariant(1e307) << u"0%"_qs << u"1E+307"_qs;
     QTest::newRow("Percent overflows") << QVariant(1e308) << u"Percent"_qs << u"1E+308"_qs;
-    QTest::newRow("negative percent overflows") << QVariant(-1e307) << u"#,##0.00%"_qs
-                                                << u"-1E+307"_qs;
+    QTest::newRow("negative percent overflows") << QVariant(-1e307) << u"#,##0.00%"_qs << u"-1E+307"_qs;
     QTest::newRow("percent of infinity") << QVariant(-inf) << u"0%"_qs << u"-INF"_qs;
-    QTest::newRow("last day number") << QVariant(2958465.5) << u"yyyy-mm-dd hh:nn"_qs
-                                     << u"9999-12-31 12:00"_qs;
-    QTest::newRow("first day number") << QVariant(-657434.0) << u"yyyy-mm-dd"_qs
-                                      << u"0100-01-01"_qs;
+    QTest::newRow("last day number") << QVariant(2958465.5) << u"yyyy-mm-dd hh:nn"_qs << u"9999-12-31 12:00"_qs;
+    QTest::newRow("first day number") << QVariant(-657434.0) << u"yyyy-mm-dd"_qs << u"0100-01-01"_qs;
     QTest::newRow("day number after 9999") << QVariant(2958466.0) << u"yyyy"_qs << u"2958466"_qs;
     QTest::newRow("day number before 100") << QVariant(-657435.0) << u"yyyy"_qs << u"-657435"_qs;
     QTest::newRow("huge day number") << QVariant(1e300) << u"yyyy"_qs << u"1E+300"_qs;
-    QTest::newRow("huge negative day number") << QVariant(-1e300) << u"Short Date"_qs
-                                              << u"-1E+300"_qs;
+    QTest::newRow("huge negative day number") << QVariant(-1e300) << u"Short Date"_qs << u"-1E+300"_qs;
     QTest::newRow("infinite day number") << QVariant(inf) << u"yyyy"_qs << u"INF"_qs;
     QTest::newRow("-infinite day number") << QVariant(-inf) << u"yyyy-mm-dd"_qs << u"-INF"_qs;
-    QTest::newRow("NaN day number") << QVariant(std::numeric_limits<double>::quiet_NaN())
-                                    << u"yyyy"_qs << u"NAN"_qs;
+    QTest::newRow("NaN day number") << QVariant(std::numeric_limits<double>::quiet_NaN()) << u"yyyy"_qs << u"NAN"_qs;
 
     // Texts and nulls.
     QTest::newRow("text unchanged") << QVariant(u"abc"_qs) << u"0.00"_qs << u"abc"_qs;
@@ -352,8 +335,7 @@ void TestDelphiFormat::floatToStr_data()
     QTest::newRow("0.0001 fixed") << 0.0001 << u"0.0001"_qs;
     QTest::newRow("1E-5") << 0.00001 << u"1E-5"_qs;
     QTest::newRow("small") << -1.5e-7 << u"-1.5E-7"_qs;
-    QTest::newRow("16th digit 5 rounds away from zero") << 1234567890123445.0
-                                                         << u"1.23456789012345E15"_qs;
+    QTest::newRow("16th digit 5 rounds away from zero") << 1234567890123445.0 << u"1.23456789012345E15"_qs;
     QTest::newRow("likewise negative") << -1234567890123445.0 << u"-1.23456789012345E15"_qs;
     QTest::newRow("exact tie at the 16th digit") << 1234567890123.125 << u"1234567890123.13"_qs;
     // 18 digits ...5500 that stand for values just below and just above the tie.
