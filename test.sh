@@ -16,14 +16,7 @@ for arg in "$@"; do
 done
 . "$here/scripts/deps.sh"
 zel_install_deps || { echo "package installation failed"; exit 1; }
-# On CI the plain build keeps line tables only (-g1): stack traces still name files and lines, and
-# the build takes about a third less time on two cores. CI builds no benchmarks.
-if [ "$ci" -eq 1 ]; then
-  zel_build "$here" build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DZEL_BENCH=OFF \
-    || { echo "build failed"; exit 1; }
-else
-  zel_build "$here" || { echo "build failed"; exit 1; }
-fi
+zel_build "$here" || { echo "build failed"; exit 1; }
 (cd "$here/build" && ctest --output-on-failure -j"$(nproc)") || exit 1
 [ "$ci" -eq 1 ] || exit 0
 
