@@ -21,6 +21,7 @@
 #include "platform/ui/StandardIcons.h"
 #include "recordform/TfrmMdiChildNew.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -70,7 +71,9 @@ void setTreeIcons(QStandardItem* item, const QIcon& folder, const QIcon& leaf)
 FormGroupTree::FormGroupTree(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("FormGroupTree"));
-    createComponents();
+    // The tree's nodes are kept in the model from the first build; the area that shows them is
+    // made when it is first shown (most forms open without it).
+    model_ = new QStandardItemModel(this);
     // The tree follows the posts and deletes of both record queries; other handlers stay.
     auto refresh = [this](zel::db::DataSet&) { RunGuarded([this] { AutoRefreshTree(); }); };
     for (zel::db::DataSet* ds : {static_cast<zel::db::DataSet*>(form_.Query1), form_.CallerDataSet}) {
@@ -81,8 +84,18 @@ FormGroupTree::FormGroupTree(TfrmMdiChildNew& form) : QObject(&form), form_(form
     }
 }
 
+bool FormGroupTree::ensureComponents()
+{
+    if (area_)
+        return false;
+    createComponents();
+    return true;
+}
+
 void FormGroupTree::createComponents()
 {
+    // The records move into the splitter beside the tree: the widget with focus keeps it.
+    QWidget* focus = QApplication::focusWidget();
     QMainWindow* main = form_.MainArea;
     QWidget* records = main->takeCentralWidget();
     area_ = new QWidget;
@@ -130,7 +143,6 @@ void FormGroupTree::createComponents()
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    model_ = new QStandardItemModel(this);
     TreeView1->setModel(model_);
     boxLayout->addWidget(TreeView1, 1);
 
@@ -140,6 +152,8 @@ void FormGroupTree::createComponents()
     Splitter4->handle(1)->setToolTip(QStringLiteral("左右调整"));
     main->setCentralWidget(area_);
     ScrollBox1->hide();
+    if (focus && focus != QApplication::focusWidget() && area_->isAncestorOf(focus))
+        focus->setFocus(Qt::OtherFocusReason);
 
     auto sizeButton = [this](const char* name, const QString& hint, Qt::ArrowType arrow) {
         auto* b = new QToolButton(area_);
@@ -182,7 +196,7 @@ void FormGroupTree::createComponents()
     GroupD = item("GroupD", QStringLiteral("按日期"), [this] { GroupDClick(); });
     for (QAction* a : {GroupY, GroupM, GroupD})
         a->setCheckable(true);
-    GroupD->setChecked(true);
+    showDateLevels();
 
     connect(TreeView1, &QTreeView::clicked, this, [this] { RunGuarded([this] { TreeView1Click(); }); });
     connect(TreeView1, &QWidget::customContextMenuRequested, this,
@@ -240,6 +254,7 @@ bool FormGroupTree::copyTableWindowTree()
     model_->clear();
     tree_ = *shown;
     fillTreeView();
+    ensureComponents();
     TreeView1->expand(model_->index(0, 0));
     showArea();
     return true;
@@ -282,6 +297,7 @@ void FormGroupTree::BuildGroupTree()
         fillTreeView();
         if (!failure.isEmpty())
             ShowMessageBox(failure, MessageIcon::Error);
+        ensureComponents();
         TreeView1->expandAll();
         showArea();
         return;
@@ -312,15 +328,25 @@ void FormGroupTree::BuildGroupTree()
         built = BuildFieldGroupTree(tree_, ctx, table, list);
     }
     tree_.tag = GroupTreeMode;
-    for (QAction* a : {GroupLine, GroupY, GroupM, GroupD})
-        a->setVisible(built.hasDateLevel);
-    GroupY->setChecked(ymd == 1);
-    GroupM->setChecked(ymd == 2);
-    GroupD->setChecked(ymd == 0);
+    dateLevels_ = built.hasDateLevel;
+    dateGrouping_ = ymd;
+    showDateLevels();
     fillTreeView();
     if (!list.isEmpty())
         showArea();
-    TreeView1->expand(model_->index(0, 0));
+    if (TreeView1)
+        TreeView1->expand(model_->index(0, 0));
+}
+
+void FormGroupTree::showDateLevels()
+{
+    if (!PopupMenu8)
+        return;
+    for (QAction* a : {GroupLine, GroupY, GroupM, GroupD})
+        a->setVisible(dateLevels_);
+    GroupY->setChecked(dateGrouping_ == 1);
+    GroupM->setChecked(dateGrouping_ == 2);
+    GroupD->setChecked(dateGrouping_ == 0);
 }
 
 void FormGroupTree::GroupFieldsFromIni()
@@ -482,9 +508,8 @@ void FormGroupTree::TreeView1Click()
 
 void FormGroupTree::setDateGrouping(int ymd)
 {
-    GroupY->setChecked(ymd == 1);
-    GroupM->setChecked(ymd == 2);
-    GroupD->setChecked(ymd == 0);
+    dateGrouping_ = ymd;
+    showDateLevels();
     IniFile ini(settings::viewFilePath());
     ini.writeInteger(form_.context().title, treeKey(settings::GroupYMDKey), ymd);
     BuildGroupTree();
@@ -512,13 +537,15 @@ void FormGroupTree::AutoRefreshTree()
     if (!AutoRefreshWanted(caption, ini.readBool(caption, treeKey(settings::AutoRefreshKey), false)))
         return;
     BuildGroupTree();
-    TreeView1->expandAll();
+    if (TreeView1)
+        TreeView1->expandAll();
 }
 
 // ---- The tree area -------------------------------------------------------------------------------
 
 void FormGroupTree::showArea()
 {
+    ensureComponents();
     // Hidden by the user, the area stays hidden until shown again by its button.
     if (!btnSize1->isHidden())
         return;
@@ -553,6 +580,7 @@ void FormGroupTree::placeButtons()
 
 void FormGroupTree::btnSizeClick()
 {
+    ensureComponents();
     HiddenTreeWidth = ScrollBox1->width();
     ScrollBox1->hide();
     btnSize->hide();
@@ -562,6 +590,7 @@ void FormGroupTree::btnSizeClick()
 
 void FormGroupTree::btnSize1Click()
 {
+    ensureComponents();
     const int width = RestoredTreeWidth(HiddenTreeWidth);
     ScrollBox1->show();
     const int total = qMax(Splitter4->width(), width + 100);
@@ -573,6 +602,7 @@ void FormGroupTree::btnSize1Click()
 
 void FormGroupTree::btnTreeClick()
 {
+    ensureComponents();
     PopupMenu8->popup(QCursor::pos());
 }
 
@@ -595,6 +625,7 @@ void FormGroupTree::SaveTreeToFile()
 
 void FormGroupTree::Splitter4CanResize(int newSize)
 {
+    ensureComponents();
     if (newSize <= 4) {
         btnSize->hide();
         btnSize1->move(-2, btnSize1->y());
@@ -610,7 +641,7 @@ void FormGroupTree::Splitter4CanResize(int newSize)
 
 bool FormGroupTree::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == area_ && event->type() == QEvent::Resize && (!btnSize->isHidden() || !btnSize1->isHidden()))
+    if (area_ && watched == area_ && event->type() == QEvent::Resize && (!btnSize->isHidden() || !btnSize1->isHidden()))
         placeButtons();
     return QObject::eventFilter(watched, event);
 }

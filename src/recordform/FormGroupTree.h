@@ -68,7 +68,11 @@ public:
     // The width of the tree area before it was hidden.
     int HiddenTreeWidth = 0;
 
-    // ---- Components ----
+    // Makes the area's components when they are not made yet (the area is made when first
+    // shown); true when it made them.
+    bool ensureComponents();
+
+    // ---- Components (null until the area is first shown) ----
     QFrame* ScrollBox1 = nullptr;
     QTreeView* TreeView1 = nullptr;
     QFrame* Panel6 = nullptr;
@@ -98,6 +102,8 @@ private:
     void showArea();
     void placeButtons();
     void setDateGrouping(int ymd);
+    // The date levels of the menu as the last build found them.
+    void showDateLevels();
     // Settles a record being edited in the table window's dataset before the form leaves it; false
     // when the user stays with it.
     bool settleCallerRecord();
@@ -111,4 +117,6 @@ private:
     QWidget* area_ = nullptr; // the form's record area with the tree, whose resizes place the buttons
     int areaWidth_ = 137;
     int builds_ = 0; // how often the tree was made anew
+    bool dateLevels_ = false; // the tree has a date level: the menu offers year, month, day
+    int dateGrouping_ = 0;    // 1 by year, 2 by month, 0 by date
 };

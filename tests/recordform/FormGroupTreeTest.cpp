@@ -424,7 +424,8 @@ void FormGroupTreeTest::personnelFilesHaveNoTree()
     lib.groupFields(QStringLiteral("类别"), title);
     lib.openApplication(title, 7, QStringLiteral("设备"));
     Form f(lib.app);
-    QVERIFY(f.tree().ScrollBox1->isHidden());
+    // The area is made when first shown: not made is not shown.
+    QVERIFY(!f.tree().ScrollBox1 || f.tree().ScrollBox1->isHidden());
     QCOMPARE(f.model().rowCount(), 0);
 }
 
