@@ -47,8 +47,9 @@ void FormFormatTools::install()
     FontName = new QComboBox(bar);
     FontName->setObjectName(QStringLiteral("FontName"));
     FontName->setToolTip(QStringLiteral("字体名称"));
-    FontName->addItems(QFontDatabase::families());
-    FontName->setCurrentIndex(-1); // no font shown before a control is pressed
+    // The desktop's font families are listed when the tool bar is first shown; no font is shown
+    // before a control is pressed.
+    bar->installEventFilter(this);
     bar->addWidget(FontName);
     FontSize = new QSpinBox(bar);
     FontSize->setObjectName(QStringLiteral("FontSize"));
@@ -111,8 +112,20 @@ bool FormFormatTools::designing() const
     return designer_.Design1 && designer_.Design1->isChecked();
 }
 
+void FormFormatTools::fillFontNames()
+{
+    if (fontNamesFilled_)
+        return;
+    fontNamesFilled_ = true;
+    // Filling is no change of the font: the current name stays the current one.
+    const QSignalBlocker blocker(FontName);
+    FontName->insertItems(0, QFontDatabase::families());
+}
+
 bool FormFormatTools::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == designer_.ToolBar2 && event->type() == QEvent::Show)
+        fillFontNames();
     // While the caption is being typed the sync would overwrite it: the timer waits.
     if (watched == Label_Caption) {
         if (event->type() == QEvent::FocusIn)
@@ -169,6 +182,7 @@ void FormFormatTools::SyncDesignToolbar()
 void FormFormatTools::show(const form::ToolbarView& view)
 {
     // Showing a control's formatting is not a change of it.
+    fillFontNames();
     const QSignalBlocker nameBlocker(FontName);
     const QSignalBlocker sizeBlocker(FontSize);
     const QSignalBlocker captionBlocker(Label_Caption);

@@ -75,7 +75,11 @@ private:
     // Shows the element's formatting without running the tools.
     void show(const zel::form::ToolbarView& view);
     bool designing() const;
+    // Lists the desktop's font families in FontName, once: when the tool bar is first shown or a
+    // control's formatting is first shown.
+    void fillFontNames();
 
     TfrmMdiChildNew& form_;
     FormDesigner& designer_;
+    bool fontNamesFilled_ = false;
 };
