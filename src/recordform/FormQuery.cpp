@@ -110,6 +110,52 @@ FormQuery::~FormQuery()
 
 void FormQuery::install()
 {
+    // "查询" with its menu on the tool bar; "查询项目" in the menu "文件". The bars are made when
+    // first wanted (makeBars()).
+    QueryPopupMenu = new QMenu(&form_);
+    QueryPopupMenu->setObjectName(QStringLiteral("QueryPopupMenu"));
+    auto item = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key) {
+        QAction* a = QueryPopupMenu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        form_.addAction(a);
+        return a;
+    };
+    mnuFind = item("mnuFind", QStringLiteral("模糊查询"), QStringLiteral("模糊查询"),
+                   QKeySequence(QStringLiteral("Ctrl+G")));
+    mnuQuery = item("mnuQuery", QStringLiteral("查询"), QStringLiteral("综合查询"),
+                    QKeySequence(QStringLiteral("Ctrl+F")));
+    mnuFind1 = item("mnuFind1", QStringLiteral("查找"), QStringLiteral("记录查找"),
+                    QKeySequence(QStringLiteral("Ctrl+L")));
+    connect(mnuQuery, &QAction::triggered, this, Guarded([this] { mnuQueryClick(); }));
+    connect(mnuFind1, &QAction::triggered, this, Guarded([this] { mnuFind1Click(); }));
+
+    ToolButton7 = new QAction(QStringLiteral("查询"), &form_);
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+    ToolButton7->setMenu(QueryPopupMenu);
+    QAction* before = nullptr;
+    for (QAction* a : form_.ToolBar4->actions())
+        if (a == form_.btnClose)
+            before = a;
+    form_.ToolBar4->insertAction(before, ToolButton7);
+    if (auto* b = qobject_cast<QToolButton*>(form_.ToolBar4->widgetForAction(ToolButton7)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(ToolButton7, &QAction::triggered, this, Guarded([this] { ToolButton7Click(); }));
+
+    mnuQueryset = new QAction(QStringLiteral("查询项目"), &form_);
+    mnuQueryset->setObjectName(QStringLiteral("mnuQueryset"));
+    if (form_.Output && form_.Output->FileMenu)
+        form_.Output->FileMenu->addAction(mnuQueryset);
+    connect(mnuQueryset, &QAction::triggered, this, Guarded([this] { mnuQuerysetClick(); }));
+}
+
+bool FormQuery::makeBars()
+{
+    if (FindPanel1)
+        return false;
     // The find bar: "查询栏目" with the form's field list, "查询内容", the buttons.
     FindPanel1 = new QWidget;
     FindPanel1->setObjectName(QStringLiteral("FindPanel1"));
@@ -187,46 +233,6 @@ void FormQuery::install()
             layout->insertWidget(0, FindPanel1);
         }
 
-    // "查询" with its menu on the tool bar; "查询项目" in the menu "文件".
-    QueryPopupMenu = new QMenu(&form_);
-    QueryPopupMenu->setObjectName(QStringLiteral("QueryPopupMenu"));
-    auto item = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key) {
-        QAction* a = QueryPopupMenu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        form_.addAction(a);
-        return a;
-    };
-    mnuFind = item("mnuFind", QStringLiteral("模糊查询"), QStringLiteral("模糊查询"),
-                   QKeySequence(QStringLiteral("Ctrl+G")));
-    mnuQuery = item("mnuQuery", QStringLiteral("查询"), QStringLiteral("综合查询"),
-                    QKeySequence(QStringLiteral("Ctrl+F")));
-    mnuFind1 = item("mnuFind1", QStringLiteral("查找"), QStringLiteral("记录查找"),
-                    QKeySequence(QStringLiteral("Ctrl+L")));
-    connect(mnuQuery, &QAction::triggered, this, Guarded([this] { mnuQueryClick(); }));
-    connect(mnuFind1, &QAction::triggered, this, Guarded([this] { mnuFind1Click(); }));
-
-    ToolButton7 = new QAction(QStringLiteral("查询"), &form_);
-    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-    ToolButton7->setMenu(QueryPopupMenu);
-    QAction* before = nullptr;
-    for (QAction* a : form_.ToolBar4->actions())
-        if (a == form_.btnClose)
-            before = a;
-    form_.ToolBar4->insertAction(before, ToolButton7);
-    if (auto* b = qobject_cast<QToolButton*>(form_.ToolBar4->widgetForAction(ToolButton7)))
-        b->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(ToolButton7, &QAction::triggered, this, Guarded([this] { ToolButton7Click(); }));
-
-    mnuQueryset = new QAction(QStringLiteral("查询项目"), &form_);
-    mnuQueryset->setObjectName(QStringLiteral("mnuQueryset"));
-    if (form_.Output && form_.Output->FileMenu)
-        form_.Output->FileMenu->addAction(mnuQueryset);
-    connect(mnuQueryset, &QAction::triggered, this, Guarded([this] { mnuQuerysetClick(); }));
-
     // The query date editors' calendar button and calendar.
     DateTimePicker2 = new QToolButton(QueryPanel);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
@@ -248,6 +254,7 @@ void FormQuery::install()
         calendar->show();
         calendar->setFocus(Qt::PopupFocusReason);
     });
+    return true;
 }
 
 QCalendarWidget* FormQuery::queryCalendar()
@@ -287,6 +294,7 @@ bool FormQuery::eventFilter(QObject* watched, QEvent* event)
 
 void FormQuery::ToolButton7Click()
 {
+    makeBars();
     if (!FindPanel1->isHidden()) {
         FindPanel1->hide();
         return;
@@ -298,11 +306,13 @@ void FormQuery::ToolButton7Click()
 
 void FormQuery::SpeedButton8Click()
 {
+    makeBars();
     FindPanel1->hide();
 }
 
 void FormQuery::mnuQueryClick()
 {
+    makeBars();
     if (QueryEditorCount == 0)
         BuildQueryPanel();
     QueryScrollBox->setVisible(QueryScrollBox->isHidden());
@@ -310,6 +320,7 @@ void FormQuery::mnuQueryClick()
 
 void FormQuery::SpeedButton2Click()
 {
+    makeBars();
     QueryScrollBox->hide();
 }
 
@@ -364,6 +375,7 @@ void FormQuery::mnuQuerysetClick()
 
 void FormQuery::BuildQueryPanel()
 {
+    makeBars();
     for (QWidget* w : QueryPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w != DateTimePicker2)
             delete w;
@@ -498,6 +510,7 @@ void FormQuery::btnRetiveCancelClick()
 
 void FormQuery::QueryDateEnter(QLineEdit* editor)
 {
+    makeBars();
     if (!editor)
         return;
     if (narrowed_ && narrowed_ != editor)
@@ -517,6 +530,7 @@ void FormQuery::QueryDateEnter(QLineEdit* editor)
 
 void FormQuery::QueryDateExit(QLineEdit* editor)
 {
+    makeBars();
     if (!editor || editor != narrowed_)
         return;
     narrowed_->resize(fullWidth_, narrowed_->height());
@@ -526,6 +540,7 @@ void FormQuery::QueryDateExit(QLineEdit* editor)
 
 void FormQuery::DateTimePicker2Change(const QDate& date)
 {
+    makeBars();
     if (Calendar2)
         Calendar2->hide();
     if (auto* editor = QueryPanel->findChild<QLineEdit*>(QueryDateEditName))
@@ -549,6 +564,7 @@ FieldType FormQuery::typeOf(const QString& field) const
 
 void FormQuery::btnFindClick()
 {
+    makeBars();
     const QString text = edtValue1->text();
     QString condition;
     if (!text.isEmpty()) {
@@ -565,12 +581,14 @@ void FormQuery::btnFindClick()
 
 void FormQuery::btnFindCancelClick()
 {
+    makeBars();
     rerun(QString());
     btnFindCancel->setEnabled(false);
 }
 
 void FormQuery::edtValue1Enter()
 {
+    makeBars();
     const QString field = chosenField();
     if (field.isEmpty())
         return;
@@ -586,6 +604,7 @@ void FormQuery::edtValue1Enter()
 
 void FormQuery::edtValue1Change()
 {
+    makeBars();
     const QString field = chosenField();
     db::DataSet* ds = form_.dataSet();
     if (field.isEmpty() || !ds || !ds->isActive())

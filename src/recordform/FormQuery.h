@@ -53,8 +53,11 @@ public:
     // Gives the table window's dataset its own statement and filter back.
     ~FormQuery() override;
 
-    // Makes the bars, the tool button and the menu items.
+    // Makes the tool button and the menu items.
     void install();
+    // Makes the find bar and the query panel above the record pages when they are not made yet
+    // (they are made when first wanted); true when it made them.
+    bool makeBars();
 
     // ---- Handlers ----
     void ToolButton7Click();
@@ -92,7 +95,7 @@ public:
     // The value list of "浏览" (table, field, caption, row filter); replaced by tests.
     std::function<QString(const QString&, const QString&, const QString&, const QString&)> showValueList;
 
-    // ---- Components ----
+    // ---- Components (the bars' null until makeBars()) ----
     QAction* ToolButton7 = nullptr;
     QMenu* QueryPopupMenu = nullptr;
     QAction* mnuFind = nullptr;
