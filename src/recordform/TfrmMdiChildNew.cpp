@@ -184,16 +184,9 @@ void TfrmMdiChildNew::buildWindow()
     DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
     ToolBar4->addWidget(DBNavigator2);
 
-    ToolBarRight = new QToolBar(MainArea);
-    ToolBarRight->setObjectName(QStringLiteral("ToolBarRight"));
-    MainArea->addToolBar(Qt::RightToolBarArea, ToolBarRight);
-    btns1 = addButton(ToolBarRight, "btns1", QStringLiteral("确定"));
-    btns2 = addButton(ToolBarRight, "btns2", QStringLiteral("取消"));
-    ToolBarRight->hide();
-    ToolBarbottom = new QToolBar(MainArea);
-    ToolBarbottom->setObjectName(QStringLiteral("ToolBarbottom"));
-    MainArea->addToolBar(Qt::BottomToolBarArea, ToolBarbottom);
-    ToolBarbottom->hide();
+    // The confirm buttons stand on the right tool bar, which is made when first shown (rightBar()).
+    btns1 = addButton(nullptr, "btns1", QStringLiteral("确定"));
+    btns2 = addButton(nullptr, "btns2", QStringLiteral("取消"));
     Dock972 = new QToolBar(QStringLiteral("设计"), MainArea);
     Dock972->setObjectName(QStringLiteral("Dock972"));
     MainArea->addToolBarBreak(Qt::TopToolBarArea);
@@ -254,6 +247,30 @@ void TfrmMdiChildNew::buildWindow()
     ClassCombox->setObjectName(QStringLiteral("ClassCombox"));
 
     connect(DataSource1, &DataSource::dataChange, this, [this] { DataSource1DataChange(); });
+}
+
+QToolBar* TfrmMdiChildNew::rightBar()
+{
+    // A tool bar costs its extension button's icon: the hidden ones are made when first shown.
+    if (!ToolBarRight) {
+        ToolBarRight = new QToolBar(MainArea);
+        ToolBarRight->setObjectName(QStringLiteral("ToolBarRight"));
+        ToolBarRight->hide();
+        MainArea->addToolBar(Qt::RightToolBarArea, ToolBarRight);
+        ToolBarRight->addActions({btns1, btns2});
+    }
+    return ToolBarRight;
+}
+
+QToolBar* TfrmMdiChildNew::bottomBar()
+{
+    if (!ToolBarbottom) {
+        ToolBarbottom = new QToolBar(MainArea);
+        ToolBarbottom->setObjectName(QStringLiteral("ToolBarbottom"));
+        ToolBarbottom->hide();
+        MainArea->addToolBar(Qt::BottomToolBarArea, ToolBarbottom);
+    }
+    return ToolBarbottom;
 }
 
 void TfrmMdiChildNew::FormCreate()

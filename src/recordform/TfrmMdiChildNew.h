@@ -229,8 +229,8 @@ public:
     QMainWindow* MainArea = nullptr;
     QToolBar* CoolBar = nullptr;
     QToolBar* ToolBar4 = nullptr;
-    QToolBar* ToolBarRight = nullptr;
-    QToolBar* ToolBarbottom = nullptr;
+    QToolBar* ToolBarRight = nullptr;  // null until first shown (rightBar())
+    QToolBar* ToolBarbottom = nullptr; // null until first shown (bottomBar())
     QToolBar* Dock972 = nullptr;
     QStatusBar* StatusBar = nullptr;
     QAction* btnAdd = nullptr;
@@ -273,6 +273,10 @@ protected:
 
 private:
     void buildWindow();
+    // The right tool bar with the confirm buttons and the empty bottom one, made when first
+    // wanted.
+    QToolBar* rightBar();
+    QToolBar* bottomBar();
     // The grid view shows the records while its panel is shown; hidden, it holds no dataset (a
     // grid on a large dataset keeps memory for every row).
     void followGridView();

@@ -111,7 +111,7 @@ void TfrmMdiChildNew::startUp()
         break;
     case zel::form::FormMode::Display:
         if (CoolBar->isHidden())
-            ToolBarRight->show();
+            rightBar()->show();
         break;
     case zel::form::FormMode::Standalone:
         StandaloneBrowse = true;
@@ -187,9 +187,12 @@ void TfrmMdiChildNew::LoadWindowSettings(const QString& caption)
             MainArea->addToolBar(Qt::BottomToolBarArea, CoolBar);
             CoolBar->show();
         }
-        ToolBarRight->setVisible(toolBar == QLatin1String("1") || toolBar == QLatin1String("2"));
+        if (toolBar == QLatin1String("1") || toolBar == QLatin1String("2"))
+            rightBar()->show();
+        else if (ToolBarRight)
+            ToolBarRight->hide();
         if (toolBar == QLatin1String("4"))
-            ToolBarbottom->show();
+            bottomBar()->show();
         const QString style = text("WindowStyle");
         Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         if (style == QLatin1String("bsNone"))
