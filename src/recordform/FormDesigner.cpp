@@ -43,10 +43,10 @@ FormDesigner::FormDesigner(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 
 void FormDesigner::install()
 {
-    ToolBar2 = form_.Dock972;
-    ToolBar2->setWindowTitle(QStringLiteral("设计工具条"));
+    // The tools wait for the tool bar, which is made when first wanted (placeTools()).
     const auto tool = [this](const char* name, const char* text, const char* hint) {
-        QAction* a = ToolBar2->addAction(QString::fromUtf8(text));
+        auto* a = new QAction(QString::fromUtf8(text), this);
+        tools_ << a;
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(QString::fromUtf8(hint));
         return a;
@@ -75,14 +75,24 @@ void FormDesigner::install()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    FormatTools = new FormFormatTools(form_, *this);
     EnableDesignToolbar();
-    (FormatTools = new FormFormatTools(form_, *this))->install();
+}
+
+void FormDesigner::placeTools(QToolBar* bar)
+{
+    if (ToolBar2)
+        return;
+    ToolBar2 = bar;
+    ToolBar2->setWindowTitle(QStringLiteral("设计工具条"));
+    ToolBar2->addActions(tools_);
+    FormatTools->install();
 }
 
 void FormDesigner::EnableDesignToolbar()
 {
     const bool on = Design1->isChecked();
-    for (QAction* a : ToolBar2->actions())
+    for (QAction* a : ToolBar2 ? ToolBar2->actions() : tools_)
         a->setEnabled(on);
     Design1->setEnabled(true);
     // Designing starts at the font name.
@@ -103,6 +113,8 @@ TSizerPanel* FormDesigner::currentSurface() const
 
 void FormDesigner::Design1Click()
 {
+    // Designing works with the formatting tools, which stand on the tool bar.
+    form_.designBar();
     if (form_.Lookups && form_.Lookups->SearchList)
         form_.Lookups->SearchList->hide();
     if (form_.DateEditors && form_.DateEditors->DateTimePicker1)

@@ -5,6 +5,7 @@
 
 #include "recordform/core/DesignElements.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -21,9 +22,11 @@ class FormDesigner : public QObject {
 public:
     explicit FormDesigner(TfrmMdiChildNew& form);
 
-    // Puts the tools on the form's design tool bar; only the switch is enabled until design
-    // mode is on.
+    // Makes the tools; only the switch is enabled until design mode is on.
     void install();
+    // Puts the tools and the formatting controls on the form's design tool bar, once (the bar is
+    // made when first wanted: TfrmMdiChildNew::designBar()).
+    void placeTools(QToolBar* bar);
 
     void Design1Click();      // the design-mode switch
     void Design2Click();      // a user label
@@ -42,7 +45,7 @@ public:
     TSizerPanel* currentSurface() const;
 
     bool InDesignMode = false;
-    QToolBar* ToolBar2 = nullptr;
+    QToolBar* ToolBar2 = nullptr; // null until placeTools()
     QAction* Design1 = nullptr;
     QAction* Design2 = nullptr;
     QAction* Design3 = nullptr;
@@ -74,5 +77,6 @@ private:
     zel::form::ElementFolders folders() const;
 
     TfrmMdiChildNew& form_;
+    QList<QAction*> tools_; // Design1 .. ToolButton31, in the tool bar's order
     QPointer<TSizerPanel> designing_; // the surface design mode was switched on for
 };

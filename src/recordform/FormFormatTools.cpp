@@ -167,6 +167,8 @@ void FormFormatTools::takeLastTarget()
 
 void FormFormatTools::SyncDesignToolbar()
 {
+    if (!FontName)
+        return; // not placed on the tool bar yet
     TSizerPanel* surface = designer_.currentSurface();
     std::optional<QString> lastTarget;
     if (surface && surface->LastTarget)

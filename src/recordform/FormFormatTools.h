@@ -23,7 +23,8 @@ class FormFormatTools : public QObject {
 public:
     FormFormatTools(TfrmMdiChildNew& form, FormDesigner& designer);
 
-    // Appends the controls to the design tool bar (disabled until design mode is on).
+    // Appends the controls to the design tool bar (disabled until design mode is on); run when
+    // the bar is made.
     void install();
 
     // What the timer runs: follows the control last pressed and shows its formatting.

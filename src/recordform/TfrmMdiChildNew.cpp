@@ -187,11 +187,6 @@ void TfrmMdiChildNew::buildWindow()
     // The confirm buttons stand on the right tool bar, which is made when first shown (rightBar()).
     btns1 = addButton(nullptr, "btns1", QStringLiteral("确定"));
     btns2 = addButton(nullptr, "btns2", QStringLiteral("取消"));
-    Dock972 = new QToolBar(QStringLiteral("设计"), MainArea);
-    Dock972->setObjectName(QStringLiteral("Dock972"));
-    MainArea->addToolBarBreak(Qt::TopToolBarArea);
-    MainArea->addToolBar(Qt::TopToolBarArea, Dock972);
-    Dock972->hide();
 
     StatusBar = new QStatusBar(MainArea);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -260,6 +255,20 @@ QToolBar* TfrmMdiChildNew::rightBar()
         ToolBarRight->addActions({btns1, btns2});
     }
     return ToolBarRight;
+}
+
+QToolBar* TfrmMdiChildNew::designBar()
+{
+    if (!Dock972) {
+        Dock972 = new QToolBar(QStringLiteral("设计"), MainArea);
+        Dock972->setObjectName(QStringLiteral("Dock972"));
+        Dock972->hide();
+        MainArea->addToolBarBreak(Qt::TopToolBarArea);
+        MainArea->addToolBar(Qt::TopToolBarArea, Dock972);
+        if (Designer)
+            Designer->placeTools(Dock972);
+    }
+    return Dock972;
 }
 
 QToolBar* TfrmMdiChildNew::bottomBar()
@@ -422,8 +431,9 @@ void TfrmMdiChildNew::FormCreate()
     Designer->install();
     MemoPanel = new FormMemoPanel(*this);
     MemoPanel->install();
-    Dock972->setVisible(Config.designToolbar == zel::form::DesignToolbar::Visible
-                        || (Config.designToolbar == zel::form::DesignToolbar::OnRequest && ShowDesignToolbar));
+    if (Config.designToolbar == zel::form::DesignToolbar::Visible
+        || (Config.designToolbar == zel::form::DesignToolbar::OnRequest && ShowDesignToolbar))
+        designBar()->show();
     if (Config.groupTree) {
         GroupTreeArea = new FormGroupTree(*this);
         const zel::text::IniFile view(settings::viewFilePath());

@@ -145,6 +145,9 @@ public:
     // The grid view with its columns, which are made when it is first wanted (shown, printed or
     // exported): a form of many fields opens without them.
     zel::ui::DataGrid* gridView();
+    // The design tool bar with the designer's tools, made (hidden) when first wanted: shown, or
+    // design mode switched on.
+    QToolBar* designBar();
 
     // The record-entry rules of the form's records, and the lookup table last picked in a combo
     // (with one blank), which narrows the post statement.
@@ -231,7 +234,7 @@ public:
     QToolBar* ToolBar4 = nullptr;
     QToolBar* ToolBarRight = nullptr;  // null until first shown (rightBar())
     QToolBar* ToolBarbottom = nullptr; // null until first shown (bottomBar())
-    QToolBar* Dock972 = nullptr;
+    QToolBar* Dock972 = nullptr; // the design tool bar, null until first wanted (designBar())
     QStatusBar* StatusBar = nullptr;
     QAction* btnAdd = nullptr;
     QAction* btnDel = nullptr;

@@ -139,7 +139,7 @@ private slots:
         session().UserLevel = 2; // no rights are read: an administrator's tool
         TfrmMdiChildNew form(lib.app, opening(FormKind::Design));
         showAndRead(form);
-        QVERIFY(!form.Dock972->isHidden()); // the design tool bar from the start
+        QVERIFY(form.Dock972 && !form.Dock972->isHidden()); // the design tool bar from the start
         QVERIFY(form.Twins->PanelTop && form.Twins->PanelTop->isVisible());
         QCOMPARE(form.Twins->TitleCaption->text(), QStringLiteral("       【设备登记】模块窗体设计"));
         for (QAction* a : {form.btnAdd, form.btnDel, form.btnModi, form.btnSave, form.btnPrint})
@@ -156,7 +156,7 @@ private slots:
         // The record form itself has none of it.
         TfrmMdiChildNew record(lib.app, opening(FormKind::Record));
         QVERIFY(!record.Twins->PanelTop);
-        QVERIFY(record.Dock972->isHidden());
+        QVERIFY(!record.Dock972 || record.Dock972->isHidden()); // made when first wanted
     }
 
     // Closing asks the twin's own question about the layout, and none about a record being edited.
@@ -337,7 +337,7 @@ private slots:
         showAndRead(form);
         QCOMPARE(form.dataSet()->fieldByName(QStringLiteral("名称"))->asString(), QStringLiteral("卡3"));
         QVERIFY(form.Twins->TopPanel && form.Twins->BitBtn2->text() == QStringLiteral("关闭"));
-        QVERIFY(form.Dock972->isHidden());
+        QVERIFY(!form.Dock972 || form.Dock972->isHidden()); // made when first wanted
         QVERIFY(form.Config.layoutQuestion.isEmpty());
     }
 

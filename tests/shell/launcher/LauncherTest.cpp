@@ -110,7 +110,7 @@ void expectRecordForm(const QString& caption, bool* shown, bool* designToolbar =
         QCOMPARE(form->windowTitle(), caption);
         *shown = true;
         if (designToolbar)
-            *designToolbar = !form->Dock972->isHidden();
+            *designToolbar = form->Dock972 && !form->Dock972->isHidden();
         form->askQuestion = [](const QString&, bool) { return zel::form::Answer::No; };
         form->close();
     });
