@@ -4,7 +4,10 @@
 #include "recordform/core/FormPlan.h"
 #include "recordform/core/LayoutModel.h"
 
+#include <memory>
+
 class DataSource;
+class ElementMetrics;
 class QFont;
 class QLabel;
 class QWidget;
@@ -15,17 +18,27 @@ class QWidget;
 // "<title>:<expression>"), a picture (the file's pixmap), a video (a frame naming the file), a
 // bevel or a filled shape. Null for the kinds placed elsewhere (grids). The caller names, places
 // and styles it.
-QWidget* CreateElementControl(const zel::form::LayoutElement& e, DataSource* source, QWidget* surface);
+// A label's caption is measured with `metrics` when given (the plan's, which knows the widths it
+// measured), else on its own.
+QWidget* CreateElementControl(const zel::form::LayoutElement& e, DataSource* source, QWidget* surface,
+                              const ElementMetrics* metrics = nullptr);
 
 // The widget font of a layout font.
 QFont ElementFont(const zel::form::FontText& font);
 
-// Text measured in the widget fonts of layout fonts.
+// Text measured in the widget fonts of layout fonts. One object keeps the widths it measured and
+// the metrics of each font: the plan and the placing of its labels measure a caption once.
 class ElementMetrics : public zel::form::TextMetrics {
 public:
+    ElementMetrics();
+    ~ElementMetrics() override;
     int width(const QString& text, const zel::form::FontText& font) const override;
     int height(const zel::form::FontText& font) const override;
     int lineHeight(const QString& text, const zel::form::FontText& font) const override;
+
+private:
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
 };
 
 // Makes a label as high as its text at its width (wrapped when it wraps); with `shrink` false
@@ -36,4 +49,4 @@ void FitLabelHeight(QLabel* label, bool shrink);
 // colour, a check box's caption, the colours and border of the edits, memos (with their
 // alignment) and field pictures, a bevel's shadow, a shape's colour. The font is the caller's
 // (a control with the page's font inherits it).
-void ApplyElementLook(QWidget* w, const zel::form::LayoutElement& e);
+void ApplyElementLook(QWidget* w, const zel::form::LayoutElement& e, const ElementMetrics* metrics = nullptr);

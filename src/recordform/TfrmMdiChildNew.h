@@ -19,6 +19,7 @@
 #include <optional>
 
 class DataSource;
+class ElementMetrics;
 class FormCalcFields;
 class FormCarry;
 class FormCustomerRules;
@@ -111,8 +112,9 @@ public:
     void CreateLayoutPages(int count);
     void CreateFormControls();
     // Makes the control of an element on a page, as the layout places it, and notes it among the
-    // form's elements.
-    QWidget* placeElement(const zel::form::LayoutElement& element, TSizerPanel* panel);
+    // form's elements; a label's caption is measured with the plan's metrics when given.
+    QWidget* placeElement(const zel::form::LayoutElement& element, TSizerPanel* panel,
+                          const ElementMetrics* metrics = nullptr);
     void SortTabOrder();
     // Writes the layout of the live controls into the application's registry row; false when
     // there is no such row (said to the user) or the row cannot be written.

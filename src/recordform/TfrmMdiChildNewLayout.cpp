@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPen>
@@ -46,6 +47,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <unordered_map>
 
 using namespace zel;
 using zel::form::ElementKind;
@@ -121,20 +123,49 @@ QFont ElementFont(const FontText& f)
     return font;
 }
 
+struct ElementMetrics::Cache {
+    // What ElementFont takes of a layout font.
+    static QString key(const FontText& f)
+    {
+        return f.name + QLatin1Char('\x1f') + QString::number(f.size) + QLatin1Char('\x1f')
+            + QLatin1Char(f.bold ? '1' : '0') + QLatin1Char(f.italic ? '1' : '0') + QLatin1Char(f.underline ? '1' : '0')
+            + QLatin1Char(f.strikeOut ? '1' : '0');
+    }
+    const QFontMetrics& metrics(const FontText& f)
+    {
+        const QString k = key(f);
+        auto it = fonts.find(k);
+        if (it == fonts.end())
+            it = fonts.emplace(k, QFontMetrics(ElementFont(f))).first;
+        return it->second;
+    }
+    std::unordered_map<QString, QFontMetrics> fonts;
+    QHash<QString, int> widths; // font key, separator, text
+};
+
+ElementMetrics::ElementMetrics() : cache_(std::make_unique<Cache>()) {}
+
+ElementMetrics::~ElementMetrics() = default;
+
 int ElementMetrics::width(const QString& text, const FontText& font) const
 {
-    return QFontMetrics(ElementFont(font)).horizontalAdvance(text);
+    const QString k = Cache::key(font) + QLatin1Char('\x1e') + text;
+    if (const auto it = cache_->widths.constFind(k); it != cache_->widths.cend())
+        return *it;
+    const int w = cache_->metrics(font).horizontalAdvance(text);
+    cache_->widths.insert(k, w);
+    return w;
 }
 
 int ElementMetrics::lineHeight(const QString& text, const FontText& font) const
 {
     // As FitLabelHeight measures a label of one line.
-    return QFontMetrics(ElementFont(font)).size(0, text).height();
+    return cache_->metrics(font).size(0, text).height();
 }
 
 int ElementMetrics::height(const FontText& font) const
 {
-    return QFontMetrics(ElementFont(font)).height();
+    return cache_->metrics(font).height();
 }
 
 void FitLabelHeight(QLabel* label, bool shrink)
@@ -145,7 +176,7 @@ void FitLabelHeight(QLabel* label, bool shrink)
         label->resize(label->width(), needed);
 }
 
-void ApplyElementLook(QWidget* w, const LayoutElement& e)
+void ApplyElementLook(QWidget* w, const LayoutElement& e, const ElementMetrics* metrics)
 {
     switch (e.kind) {
     case ElementKind::FieldLabel:
@@ -153,7 +184,9 @@ void ApplyElementLook(QWidget* w, const LayoutElement& e)
         if (auto* label = qobject_cast<QLabel*>(w)) {
             label->setText(e.caption);
             // The label is as wide as its text: it wraps only where its stored width is smaller.
-            label->setWordWrap(QFontMetrics(ElementFont(e.font)).horizontalAdvance(e.caption) > e.bounds.width());
+            const int textWidth = metrics ? metrics->width(e.caption, e.font)
+                                          : QFontMetrics(ElementFont(e.font)).horizontalAdvance(e.caption);
+            label->setWordWrap(textWidth > e.bounds.width());
             label->setAlignment(e.alignment == 0       ? Qt::AlignLeft | Qt::AlignVCenter
                                     : e.alignment == 1 ? Qt::AlignRight | Qt::AlignVCenter
                                                        : Qt::AlignCenter);
@@ -210,7 +243,8 @@ void ApplyElementLook(QWidget* w, const LayoutElement& e)
         }
 }
 
-QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidget* surface)
+QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidget* surface,
+                              const ElementMetrics* metrics)
 {
     QWidget* w = nullptr;
     if (const auto kind = controlKindOf(e.kind)) {
@@ -266,7 +300,7 @@ QWidget* CreateElementControl(const LayoutElement& e, DataSource* source, QWidge
         }
     }
     if (w)
-        ApplyElementLook(w, e);
+        ApplyElementLook(w, e, metrics);
     if (w && (e.readOnly || !e.bound)) {
         // A field the user may not change (or not read) is shown read-only, whatever control
         // the registry made for it.
@@ -348,9 +382,9 @@ void TfrmMdiChildNew::CreateLayoutPages(int count)
     }
 }
 
-QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* panel)
+QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* panel, const ElementMetrics* metrics)
 {
-    QWidget* w = CreateElementControl(e, DataSource1, panel->surface());
+    QWidget* w = CreateElementControl(e, DataSource1, panel->surface(), metrics);
     if (!w)
         return nullptr;
     w->setObjectName(e.name);
@@ -462,7 +496,7 @@ void TfrmMdiChildNew::CreateFormControls()
         // The controls take the form's control font from their page unless they have their own.
         surface->setFont(ElementFont(Plan.controlFont));
         for (const LayoutElement& e : Plan.model.pages[p].elements) {
-            QWidget* w = placeElement(e, panel);
+            QWidget* w = placeElement(e, panel, &metrics);
             if (w && controlKindOf(e.kind) && e.fieldIndex >= 0)
                 controlOfField.insert(e.fieldIndex, w);
             if (e.kind == ElementKind::FieldLabel)
