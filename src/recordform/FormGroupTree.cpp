@@ -97,6 +97,7 @@ void FormGroupTree::createComponents()
     // The records move into the splitter beside the tree: the widget with focus keeps it.
     QWidget* focus = QApplication::focusWidget();
     QMainWindow* main = form_.MainArea;
+    const bool recordsShown = main->centralWidget() && main->centralWidget()->isVisible();
     QWidget* records = main->takeCentralWidget();
     area_ = new QWidget;
     area_->setObjectName(QStringLiteral("GroupTreeArea"));
@@ -152,6 +153,12 @@ void FormGroupTree::createComponents()
     Splitter4->handle(1)->setToolTip(QStringLiteral("左右调整"));
     main->setCentralWidget(area_);
     ScrollBox1->hide();
+    // Made in a form already shown, the area and the records are shown now, not at the next turn
+    // of the event loop: the tree's width is measured at once.
+    if (recordsShown) {
+        records->show();
+        area_->show();
+    }
     if (focus && focus != QApplication::focusWidget() && area_->isAncestorOf(focus))
         focus->setFocus(Qt::OtherFocusReason);
 

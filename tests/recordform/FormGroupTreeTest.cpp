@@ -19,12 +19,14 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DataSource.h"
 #include "recordform/FormGroupTree.h"
+#include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "support/TreeShape.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -221,6 +223,7 @@ private Q_SLOTS:
     void copiedNodeClicks_data();
     void copiedNodeClicks();
     void hideAndShowKeepWidth();
+    void areaShownLaterIsTheSame();
     void saveToFile();
     void splitterShowsTheShowButton_data();
     void splitterShowsTheShowButton();
@@ -563,6 +566,42 @@ void FormGroupTreeTest::copiedNodeClicks()
     // The next group is shown again.
     QVERIFY(f.click({"全部"}));
     QCOMPARE(f.numbers().size(), 5);
+}
+
+void FormGroupTreeTest::areaShownLaterIsTheSame()
+{
+    // Without grouping fields the form opens without the tree area; a later build that finds some
+    // shows the same area as a form opened with them, the records beside it, the focus kept.
+    TreeFixture lib;
+    TreeFixture::setting(QStringLiteral("GroupYMD"), 2);
+    Form later(lib.app);
+    QVERIFY(!later.tree().ScrollBox1 || later.tree().ScrollBox1->isHidden());
+    QLineEdit* edit = nullptr;
+    for (const QPointer<QWidget>& w : later.form.ElementWidgets)
+        if (auto* e = qobject_cast<QLineEdit*>(w.data()); e && !edit)
+            edit = e;
+    QVERIFY(edit);
+    later.form.activateWindow();
+    edit->setFocus();
+    const bool focused = edit->hasFocus(); // the offscreen window may refuse activation
+
+    lib.groupFields(QStringLiteral("类别\n购置日期"));
+    later.form.BuildGroupTree();
+    Form atOpen(lib.app);
+    for (Form* f : {&later, &atOpen}) {
+        FormGroupTree& t = f->tree();
+        QVERIFY(t.ScrollBox1 && t.ScrollBox1->isVisible());
+        QVERIFY(t.btnSize->isVisible());
+        QVERIFY(f->form.SizerPanel1->isVisible());
+        QVERIFY(t.Splitter4->isAncestorOf(f->form.SizerPanel1));
+        QVERIFY(t.GroupM->isVisible() && t.GroupM->isChecked() && !t.GroupD->isChecked());
+    }
+    QCOMPARE(later.shape(), atOpen.shape());
+    QCOMPARE(later.tree().ScrollBox1->width(), atOpen.tree().ScrollBox1->width());
+    if (focused)
+        QVERIFY(edit->hasFocus());
+    QVERIFY(later.click({"全部"}));
+    QCOMPARE(later.numbers().size(), 5);
 }
 
 void FormGroupTreeTest::hideAndShowKeepWidth()
