@@ -56,7 +56,13 @@ void FormCarry::install()
     mnuEdit->addSeparator();
     // In query mode the records are only looked at.
     mnuEdit->menuAction()->setVisible(!form_.context().queryMode);
+    form_.installEventFilter(this);
+}
 
+bool FormCarry::makePanel()
+{
+    if (carryPanel)
+        return false;
     auto* dock = new QDockWidget(form_.MainArea);
     dock->setObjectName(QStringLiteral("carryPanel"));
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -76,8 +82,7 @@ void FormCarry::install()
     // The close button hides the whole docked panel.
     disconnect(SpeedButton7, nullptr, p.carryPanel, nullptr);
     connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
-
-    form_.installEventFilter(this);
+    return true;
 }
 
 bool FormCarry::eventFilter(QObject* watched, QEvent* event)
@@ -102,6 +107,7 @@ void FormCarry::mnucarrClick()
 void FormCarry::carryToggled()
 {
     // The check mark was toggled by the click.
+    makePanel();
     if (FieldListBox->count() == 0) {
         if (zel::db::DataSet* ds = form_.dataSet()) {
             FillCarryList(*FieldListBox, CarryableFields(*ds), {});

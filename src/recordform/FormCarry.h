@@ -20,10 +20,12 @@ class FormCarry : public QObject {
 public:
     explicit FormCarry(TfrmMdiChildNew& form);
 
-    // The menu "编辑" with 添加, 插入 and 携带模式 (hidden in query mode) and the carry panel, in
-    // the record form; the twins have neither (their "添加" appends, their "插入" inserts an
-    // empty record).
+    // The menu "编辑" with 添加, 插入 and 携带模式 (hidden in query mode), in the record form; the
+    // twins have neither (their "添加" appends, their "插入" inserts an empty record).
     void install();
+    // Makes the carry panel (hidden) when it is not made yet: it is made when copy mode is first
+    // toggled. True when it made it.
+    bool makePanel();
 
     // Toggles copy mode (the check mark of mnucarr); the first time also lists the fields, ticks
     // the saved ones and switches carry mode on; shows or hides the panel.
@@ -51,6 +53,7 @@ public:
     // that its check mark (copy mode) is the one the user sees and toggles.
     QAction* mnuCarry = nullptr;
     QAction* mnucarr = nullptr;
+    // The carry panel and its controls, null until makePanel().
     QWidget* carryPanel = nullptr; // docked at the right edge, 160 px wide
     QToolButton* SpeedButton7 = nullptr;
     QListWidget* FieldListBox = nullptr;

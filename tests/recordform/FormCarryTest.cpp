@@ -119,7 +119,7 @@ private slots:
                 captions << a->text();
         QCOMPARE(captions.mid(0, 3), (QStringList{"添加", "插入", "携带模式"}));
         QCOMPARE(carry->mnucarr->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
-        QVERIFY(carry->carryPanel->isHidden());
+        QVERIFY(!carry->carryPanel || carry->carryPanel->isHidden()); // made when first wanted
 
         carry->mnuCarry->trigger();
         QVERIFY(carry->mnucarr->isChecked());
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(form->Carry->chkcarry->isChecked());
         QVERIFY(!form->Carry->carryPanel->isHidden());
         auto other = openForm(lib.app, QStringLiteral("台账登记"));
-        QVERIFY(!other->Carry->chkcarry->isChecked());
+        QVERIFY(!other->Carry->chkcarry || !other->Carry->chkcarry->isChecked());
     }
 
     // A carry takes only the ticked fields (not a copy, though the copy mark is on), a null
