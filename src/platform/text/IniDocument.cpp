@@ -343,7 +343,7 @@ std::optional<QByteArray> IniDocument::value(QStringView section, QStringView ke
     return v ? std::optional<QByteArray>(v->toByteArray()) : std::nullopt;
 }
 
-QList<std::pair<QString, QByteArray>> IniDocument::entries(const QString& section)
+QList<std::pair<QString, QByteArray>> IniDocument::entries(QStringView section)
 {
     QMutexLocker lock(&mutex_);
     refresh();
@@ -387,7 +387,7 @@ QByteArray IniDocument::content()
     return content_;
 }
 
-bool IniDocument::setValue(const QString& section, const QByteArray& sectionBytes, const QString& key,
+bool IniDocument::setValue(QStringView section, const QByteArray& sectionBytes, QStringView key,
                            const QByteArray& keyBytes, const QByteArray& valueBytes)
 {
     QMutexLocker lock(&mutex_);
@@ -398,7 +398,7 @@ bool IniDocument::setValue(const QString& section, const QByteArray& sectionByte
     }
     QList<QByteArray> lines = lines_;
     if (const Section* s = findSection(section)) {
-        const auto it = s->keyIndex.find(QStringView(key));
+        const auto it = s->keyIndex.find(key);
         if (it != s->keyIndex.end()) {
             // Keep the line's own spelling of the key and the blanks around it.
             QByteArray& line = lines[s->entries[it->second].line];
@@ -426,7 +426,7 @@ bool IniDocument::setValue(const QString& section, const QByteArray& sectionByte
     return save(lines);
 }
 
-bool IniDocument::removeSection(const QString& section)
+bool IniDocument::removeSection(QStringView section)
 {
     QMutexLocker lock(&mutex_);
     refresh();
@@ -450,7 +450,7 @@ bool IniDocument::removeSection(const QString& section)
     return save(lines);
 }
 
-bool IniDocument::removeKey(const QString& section, const QString& key)
+bool IniDocument::removeKey(QStringView section, QStringView key)
 {
     QMutexLocker lock(&mutex_);
     refresh();

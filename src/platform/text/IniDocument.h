@@ -42,7 +42,7 @@ public:
         return v.has_value();
     }
     // Key names and values of a section in file order, each key once.
-    QList<std::pair<QString, QByteArray>> entries(const QString& section);
+    QList<std::pair<QString, QByteArray>> entries(QStringView section);
     // How many distinct keys a section holds.
     int keyCount(QStringView section);
     QStringList sectionNames();
@@ -50,10 +50,10 @@ public:
     QByteArray content();
 
     // Writers; false when the file could not be written (nothing is changed then).
-    bool setValue(const QString& section, const QByteArray& sectionBytes, const QString& key,
+    bool setValue(QStringView section, const QByteArray& sectionBytes, QStringView key,
                   const QByteArray& keyBytes, const QByteArray& valueBytes);
-    bool removeSection(const QString& section);
-    bool removeKey(const QString& section, const QString& key);
+    bool removeSection(QStringView section);
+    bool removeKey(QStringView section, QStringView key);
 
     // Position of the first "]" that is a character of its own, not the second byte of a
     // GBK character (such as the one of "郵"); -1 when there is none.
