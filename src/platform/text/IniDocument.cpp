@@ -8,9 +8,11 @@
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace zel::text {
@@ -96,26 +98,79 @@ char16_t asciiLower(char16_t c)
     return char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
 }
 
+// The same UTF-16 units: section names are short, and a call to Qt's comparison costs more than
+// comparing them here.
+bool sameUnits(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
+} // namespace
+
+namespace {
+
+// A hash of ASCII text as if it were in lower case, four characters at a time.
+size_t asciiFoldedHash(const char16_t* p, qsizetype n)
+{
+    constexpr quint64 lanes = 0x0001000100010001ull;
+    constexpr quint64 multiplier = 0x9E3779B97F4A7C15ull;
+    quint64 h = quint64(n) * multiplier;
+    auto mix = [&h](quint64 block) {
+        // Upper-case letters get the 0x20 bit: a lane is at or above 'A' and not above 'Z'
+        // (every lane is below 0x80, so no sum carries into the next lane).
+        const quint64 atLeastA = block + (0x80 - 'A') * lanes;
+        const quint64 aboveZ = block + (0x80 - 'Z' - 1) * lanes;
+        block |= (atLeastA & ~aboveZ & 0x80 * lanes) >> 2;
+        h = (h ^ block) * multiplier;
+        h ^= h >> 32;
+    };
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 block;
+        std::memcpy(&block, p + i, sizeof block);
+        mix(block);
+    }
+    if (i < n) {
+        quint64 block = 0;
+        std::memcpy(&block, p + i, size_t(n - i) * sizeof(char16_t));
+        mix(block);
+    }
+    return size_t(h);
+}
+
 } // namespace
 
 size_t IniDocument::NameHash::operator()(QStringView name) const
 {
-    // FNV-1a over the folded code points, as NameEqual compares them; names are nearly always
-    // ASCII, which folds without Qt's tables.
-    size_t h = 1469598103934665603ull;
+    // Names are nearly always ASCII, which folds without Qt's tables. Other names are hashed by
+    // their folded code points, as NameEqual compares them: a name that folds to ASCII only (as
+    // the Kelvin sign folds to "k") hashes as that ASCII name.
     const qsizetype n = name.size();
     const char16_t* p = name.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    if (i == n)
+        return asciiFoldedHash(p, n);
+
+    QVarLengthArray<char32_t, 64> folded;
+    bool ascii = true;
+    for (i = 0; i < n; ++i) {
         char32_t c = p[i];
-        if (c < 0x80) {
-            c = asciiLower(char16_t(c));
-        } else {
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
-                c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
-            c = QChar::toCaseFolded(c);
-        }
-        h = (h ^ c) * 1099511628211ull;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
+        c = QChar::toCaseFolded(c);
+        ascii = ascii && c < 0x80;
+        folded.append(c);
     }
+    if (ascii) {
+        QVarLengthArray<char16_t, 64> units(folded.begin(), folded.end());
+        return asciiFoldedHash(units.constData(), units.size());
+    }
+    // FNV-1a over the folded code points.
+    size_t h = 1469598103934665603ull;
+    for (const char32_t c : folded)
+        h = (h ^ c) * 1099511628211ull;
     return h;
 }
 
@@ -315,7 +370,7 @@ bool IniDocument::save(const QList<QByteArray>& lines)
 const IniDocument::Section* IniDocument::findSection(QStringView section) const
 {
     // Readers ask for one section many times in a row: the last one found is checked first.
-    if (lastSection_ >= 0 && sections_[lastSection_].name == section)
+    if (lastSection_ >= 0 && sameUnits(sections_[lastSection_].name, section))
         return &sections_[lastSection_];
     const auto it = sectionIndex_.find(section);
     if (it == sectionIndex_.end())
