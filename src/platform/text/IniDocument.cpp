@@ -72,7 +72,8 @@ void terminate(QByteArray& line)
 QByteArrayView valueOf(const QByteArray& line)
 {
     const QByteArrayView b = body(line);
-    QByteArrayView v = trimmed(b.sliced(b.indexOf('=') + 1));
+    const char* eq = static_cast<const char*>(std::memchr(b.data(), '=', size_t(b.size())));
+    QByteArrayView v = trimmed(b.sliced(eq ? eq - b.data() + 1 : 0));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.sliced(1, v.size() - 2);
     return v;
@@ -109,15 +110,18 @@ bool sameUnits(QStringView a, QStringView b)
 
 namespace {
 
-// A hash of ASCII text as if it were in lower case, four characters at a time.
-size_t asciiFoldedHash(const char16_t* p, qsizetype n)
+// A hash of ASCII text as if it were in lower case, four characters at a time; nothing when the
+// text holds a character beyond ASCII.
+std::optional<size_t> asciiFoldedHash(const char16_t* p, qsizetype n)
 {
     constexpr quint64 lanes = 0x0001000100010001ull;
     constexpr quint64 multiplier = 0x9E3779B97F4A7C15ull;
     quint64 h = quint64(n) * multiplier;
-    auto mix = [&h](quint64 block) {
-        // Upper-case letters get the 0x20 bit: a lane is at or above 'A' and not above 'Z'
-        // (every lane is below 0x80, so no sum carries into the next lane).
+    quint64 beyondAscii = 0;
+    auto mix = [&](quint64 block) {
+        beyondAscii |= block;
+        // Upper-case letters get the 0x20 bit: a lane is at or above 'A' and not above 'Z' (in a
+        // lane below 0x80 no sum carries into the next lane; other lanes reject the name).
         const quint64 atLeastA = block + (0x80 - 'A') * lanes;
         const quint64 aboveZ = block + (0x80 - 'Z' - 1) * lanes;
         block |= (atLeastA & ~aboveZ & 0x80 * lanes) >> 2;
@@ -135,6 +139,8 @@ size_t asciiFoldedHash(const char16_t* p, qsizetype n)
         std::memcpy(&block, p + i, size_t(n - i) * sizeof(char16_t));
         mix(block);
     }
+    if (beyondAscii & 0xFF80 * lanes)
+        return std::nullopt;
     return size_t(h);
 }
 
@@ -145,39 +151,31 @@ size_t IniDocument::NameHash::operator()(QStringView name) const
     // Names are nearly always ASCII, which folds without Qt's tables. Other names are hashed by
     // their folded code points, as NameEqual compares them: a name that folds to ASCII only (as
     // the Kelvin sign folds to "k") hashes as that ASCII name.
+    if (const auto h = asciiFoldedHash(name.utf16(), name.size()))
+        return *h;
+
     const qsizetype n = name.size();
     const char16_t* p = name.utf16();
-    qsizetype i = 0;
-    while (i < n && p[i] < 0x80)
-        ++i;
-    if (i == n)
-        return asciiFoldedHash(p, n);
-
-    QVarLengthArray<char32_t, 64> folded;
-    bool ascii = true;
-    for (i = 0; i < n; ++i) {
+    QVarLengthArray<char16_t, 64> ascii;
+    size_t h = 1469598103934665603ull; // FNV-1a over the folded code points
+    for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i];
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
             c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
         c = QChar::toCaseFolded(c);
-        ascii = ascii && c < 0x80;
-        folded.append(c);
-    }
-    if (ascii) {
-        QVarLengthArray<char16_t, 64> units(folded.begin(), folded.end());
-        return asciiFoldedHash(units.constData(), units.size());
-    }
-    // FNV-1a over the folded code points.
-    size_t h = 1469598103934665603ull;
-    for (const char32_t c : folded)
+        if (ascii.size() == i && c < 0x80) // folded to ASCII so far
+            ascii.append(char16_t(c));
         h = (h ^ c) * 1099511628211ull;
+    }
+    if (ascii.size() == n)
+        return *asciiFoldedHash(ascii.constData(), ascii.size());
     return h;
 }
 
 bool IniDocument::NameEqual::operator()(QStringView a, QStringView b) const noexcept
 {
     if (a.size() == b.size()) {
-        if (a == b)
+        if (sameUnits(a, b))
             return true;
         const char16_t* p = a.utf16();
         const char16_t* q = b.utf16();
