@@ -46,7 +46,11 @@ std::optional<FontText> PlanContext::layoutFont(QStringView name) const
     const QString text = readString(LayoutKey(name, "_Font"));
     if (text.isEmpty())
         return std::nullopt;
-    return FontText::parse(text);
+    if (text != lastFontText_) {
+        lastFont_ = FontText::parse(text);
+        lastFontText_ = text;
+    }
+    return lastFont_;
 }
 
 int PlanContext::takeCount(int count)

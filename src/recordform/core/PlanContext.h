@@ -6,7 +6,7 @@
 
 #include <QVarLengthArray>
 
-#include <cstring>
+#include <cstddef>
 
 namespace zel::form::detail {
 
@@ -22,9 +22,10 @@ struct LabelAnchor {
 // planner reads over a thousand such keys per form, and none of them needs a string of its own.
 class LayoutKey {
 public:
-    LayoutKey(QStringView name, const char* suffix)
+    template <std::size_t N>
+    LayoutKey(QStringView name, const char (&suffix)[N])
     {
-        const qsizetype n = qsizetype(std::strlen(suffix));
+        constexpr qsizetype n = qsizetype(N) - 1;
         chars_.resize(name.size() + n);
         std::copy(name.utf16(), name.utf16() + name.size(), chars_.data());
         for (qsizetype i = 0; i < n; ++i) // the suffixes are ASCII
@@ -68,6 +69,9 @@ public:
 
 private:
     int elementBudget_ = 0;
+    // The font text read last and what it gave: a layout gives most elements the same font.
+    mutable QString lastFontText_;
+    mutable std::optional<FontText> lastFont_;
 };
 
 // The font of the given point size (the height follows at the font's pixels per inch).
