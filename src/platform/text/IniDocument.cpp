@@ -302,6 +302,7 @@ void IniDocument::load(const QByteArray& content)
         pos = next;
     }
 
+    const auto sectionName = [this](int i) { return QStringView(sections_[i].name); };
     Section* current = nullptr;
     for (int i = 0; i < lines_.size(); ++i) {
         const QByteArrayView line = trimmed(body(lines_[i]));
@@ -316,7 +317,7 @@ void IniDocument::load(const QByteArray& content)
             section.header = i;
             section.end = int(lines_.size());
             // A repeated section name: readers see the first section of that name.
-            section.first = sectionIndex_.emplace(section.name, int(sections_.size())).second;
+            section.first = sectionIndex_.insert(section.name, int(sections_.size()), sectionName);
             sections_.append(section);
             current = &sections_.last();
             continue;
@@ -329,7 +330,7 @@ void IniDocument::load(const QByteArray& content)
         const QString key = Gbk::decode(trimmed(line.first(eq)));
         if (key.isEmpty())
             continue;
-        const bool first = current->keyIndex.emplace(key, int(current->entries.size())).second;
+        const bool first = current->keyIndex.insert(key, int(current->entries.size()), current->keyName());
         current->entries.append({key, i, first});
     }
 }
@@ -370,11 +371,11 @@ const IniDocument::Section* IniDocument::findSection(QStringView section) const
     // Readers ask for one section many times in a row: the last one found is checked first.
     if (lastSection_ >= 0 && sameUnits(sections_[lastSection_].name, section))
         return &sections_[lastSection_];
-    const auto it = sectionIndex_.find(section);
-    if (it == sectionIndex_.end())
+    const int found = sectionIndex_.find(section, [this](int i) { return QStringView(sections_[i].name); });
+    if (found < 0)
         return nullptr;
-    lastSection_ = it->second;
-    return &sections_[it->second];
+    lastSection_ = found;
+    return &sections_[found];
 }
 
 std::optional<QByteArrayView> IniDocument::valueView(QStringView section, QStringView key) const
@@ -382,10 +383,10 @@ std::optional<QByteArrayView> IniDocument::valueView(QStringView section, QStrin
     const Section* s = findSection(section);
     if (!s)
         return std::nullopt;
-    const auto it = s->keyIndex.find(key);
-    if (it == s->keyIndex.end())
+    const int found = s->keyIndex.find(key, s->keyName());
+    if (found < 0)
         return std::nullopt;
-    return valueOf(lines_[s->entries[it->second].line]);
+    return valueOf(lines_[s->entries[found].line]);
 }
 
 std::optional<QByteArray> IniDocument::value(QStringView section, QStringView key)
@@ -451,10 +452,10 @@ bool IniDocument::setValue(QStringView section, const QByteArray& sectionBytes, 
     }
     QList<QByteArray> lines = lines_;
     if (const Section* s = findSection(section)) {
-        const auto it = s->keyIndex.find(key);
-        if (it != s->keyIndex.end()) {
+        const int found = s->keyIndex.find(key, s->keyName());
+        if (found >= 0) {
             // Keep the line's own spelling of the key and the blanks around it.
-            QByteArray& line = lines[s->entries[it->second].line];
+            QByteArray& line = lines[s->entries[found].line];
             const QByteArrayView b = body(line);
             line = b.first(b.indexOf('=') + 1).toByteArray() + valueBytes + "\r\n";
         } else {
