@@ -49,8 +49,8 @@ public:
     QByteArray content();
 
     // Writers; false when the file could not be written (nothing is changed then).
-    bool setValue(QStringView section, const QByteArray& sectionBytes, QStringView key,
-                  const QByteArray& keyBytes, const QByteArray& valueBytes);
+    bool setValue(QStringView section, const QByteArray& sectionBytes, QStringView key, const QByteArray& keyBytes,
+                  const QByteArray& valueBytes);
     bool removeSection(QStringView section);
     bool removeKey(QStringView section, QStringView key);
 

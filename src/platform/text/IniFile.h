@@ -48,8 +48,7 @@ public:
     bool readBool(QStringView section, QStringView key, bool defaultValue) const;
     double readFloat(QStringView section, QStringView key, double defaultValue) const;
     // The raw bytes of the value, not decoded.
-    QByteArray readBytes(QStringView section, QStringView key,
-                         const QByteArray& defaultValue = QByteArray()) const;
+    QByteArray readBytes(QStringView section, QStringView key, const QByteArray& defaultValue = QByteArray()) const;
 
     // The writers return false, changing nothing, when the file cannot be written, when a
     // name cannot stand in the file (empty, not representable in GBK, a key with "=" or

@@ -199,8 +199,8 @@ void AddLayoutElements(PlanContext& cx)
         cx.currentPage = 1;
         AddLabel(cx, 1, in.appTitle, ElementKind::UserLabel, PageSurface);
         const QString name = QStringLiteral("UserDefineLabel1");
-        if (!(cx.hasKey(LayoutKey(name, "_Left")) && cx.hasKey(LayoutKey(name, "_Top")) && cx.hasKey(LayoutKey(name, "_Width"))
-              && cx.hasKey(LayoutKey(name, "_Height"))))
+        if (!(cx.hasKey(LayoutKey(name, "_Left")) && cx.hasKey(LayoutKey(name, "_Top"))
+              && cx.hasKey(LayoutKey(name, "_Width")) && cx.hasKey(LayoutKey(name, "_Height"))))
             title = cx.page().elements.size() - 1;
     }
 

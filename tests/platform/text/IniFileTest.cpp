@@ -160,12 +160,12 @@ void TestIniFile::readString_data()
         << QByteArray("[GridColor]\nFieldList=a,b\n") << u"gRIDcOLOR"_qs << u"fieldlist"_qs << u"a,b"_qs;
     QTest::newRow("full-width letters fold") << gbk(u"[表Ａ]\n键Ｂ=1\n"_qs) << u"表ａ"_qs << u"键ｂ"_qs << u"1"_qs;
     QTest::newRow("ascii then wide letters") << gbk(u"[Ab表]\nxＹ=1\n"_qs) << u"aB表"_qs << u"Xｙ"_qs << u"1"_qs;
-    QTest::newRow("long names in mixed case") << QByteArray("[S]\nDBEdit12_BorderStyle=1\n") << u"s"_qs
-                                              << u"dbedit12_borderSTYLE"_qs << u"1"_qs;
+    QTest::newRow("long names in mixed case")
+        << QByteArray("[S]\nDBEdit12_BorderStyle=1\n") << u"s"_qs << u"dbedit12_borderSTYLE"_qs << u"1"_qs;
     // "@" and "[" stand beside the capitals, "`" and "{" beside the small letters: no case of
     // each other.
-    QTest::newRow("signs beside the letters") << QByteArray("[S]\nAB@[cd=1\n") << u"S"_qs << u"ab`{cd"_qs
-                                              << u"<default>"_qs;
+    QTest::newRow("signs beside the letters")
+        << QByteArray("[S]\nAB@[cd=1\n") << u"S"_qs << u"ab`{cd"_qs << u"<default>"_qs;
     QTest::newRow("kelvin sign folds to k") << QByteArray("[S]\nkey=1\n") << u"S"_qs << u"\u212Aey"_qs << u"1"_qs;
     QTest::newRow("names differing in one letter")
         << QByteArray("[S]\nDBEdit1_Left=1\n") << u"s"_qs << u"dbedit1_lefu"_qs << u"<default>"_qs;
