@@ -133,7 +133,7 @@ void FormCarry::LoadCarryFields()
         entries << FieldListBox->item(i)->text();
     const zel::text::IniFile view(settings::viewFilePath());
     const QStringList ticked = CarriedFromSetting(
-        view.readString(form_.AppCaption, QLatin1String(settings::CarryFieldListKey), QString()), entries);
+        view.readString(form_.AppCaption, QString::fromLatin1(settings::CarryFieldListKey), QString()), entries);
     for (const QString& name : ticked)
         FieldListBox->item(int(entries.indexOf(name)))->setCheckState(Qt::Checked);
 }

@@ -437,7 +437,8 @@ void TfrmMdiChildNew::FormCreate()
     if (Config.groupTree) {
         GroupTreeArea = new FormGroupTree(*this);
         const zel::text::IniFile view(settings::viewFilePath());
-        if (view.readBool(context_.title, QLatin1String(settings::ClassDisplayKey), settings::ClassDisplayDefault))
+        if (view.readBool(context_.title, QString::fromLatin1(settings::ClassDisplayKey),
+                          settings::ClassDisplayDefault))
             BuildGroupTree();
     }
     Twins = new FormTwins(*this);

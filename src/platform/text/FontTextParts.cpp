@@ -8,9 +8,10 @@ FontTextParts SplitFontText(QStringView text)
     auto next = [&] {
         while (pos < text.size() && text.at(pos) == u'|')
             ++pos;
-        qsizetype end = text.indexOf(u'|', pos);
-        if (end < 0)
-            end = text.size();
+        // The parts are short: a plain scan costs less than a call to Qt's search.
+        qsizetype end = pos;
+        while (end < text.size() && text[end] != u'|')
+            ++end;
         const QStringView token = text.sliced(pos, end - pos);
         pos = end;
         return token;

@@ -8,9 +8,11 @@
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace zel::text {
@@ -70,7 +72,8 @@ void terminate(QByteArray& line)
 QByteArrayView valueOf(const QByteArray& line)
 {
     const QByteArrayView b = body(line);
-    QByteArrayView v = trimmed(b.sliced(b.indexOf('=') + 1));
+    const char* eq = static_cast<const char*>(std::memchr(b.data(), '=', size_t(b.size())));
+    QByteArrayView v = trimmed(b.sliced(eq ? eq - b.data() + 1 : 0));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.sliced(1, v.size() - 2);
     return v;
@@ -96,33 +99,83 @@ char16_t asciiLower(char16_t c)
     return char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
 }
 
+// The same UTF-16 units: section names are short, and a call to Qt's comparison costs more than
+// comparing them here.
+bool sameUnits(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
+} // namespace
+
+namespace {
+
+// A hash of ASCII text as if it were in lower case, four characters at a time; nothing when the
+// text holds a character beyond ASCII.
+std::optional<size_t> asciiFoldedHash(const char16_t* p, qsizetype n)
+{
+    constexpr quint64 lanes = 0x0001000100010001ull;
+    constexpr quint64 multiplier = 0x9E3779B97F4A7C15ull;
+    quint64 h = quint64(n) * multiplier;
+    quint64 beyondAscii = 0;
+    auto mix = [&](quint64 block) {
+        beyondAscii |= block;
+        // Upper-case letters get the 0x20 bit: a lane is at or above 'A' and not above 'Z' (in a
+        // lane below 0x80 no sum carries into the next lane; other lanes reject the name).
+        const quint64 atLeastA = block + (0x80 - 'A') * lanes;
+        const quint64 aboveZ = block + (0x80 - 'Z' - 1) * lanes;
+        block |= (atLeastA & ~aboveZ & 0x80 * lanes) >> 2;
+        h = (h ^ block) * multiplier;
+        h ^= h >> 32;
+    };
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 block;
+        std::memcpy(&block, p + i, sizeof block);
+        mix(block);
+    }
+    if (i < n) {
+        quint64 block = 0;
+        std::memcpy(&block, p + i, size_t(n - i) * sizeof(char16_t));
+        mix(block);
+    }
+    if (beyondAscii & 0xFF80 * lanes)
+        return std::nullopt;
+    return size_t(h);
+}
+
 } // namespace
 
 size_t IniDocument::NameHash::operator()(QStringView name) const
 {
-    // FNV-1a over the folded code points, as NameEqual compares them; names are nearly always
-    // ASCII, which folds without Qt's tables.
-    size_t h = 1469598103934665603ull;
+    // Names are nearly always ASCII, which folds without Qt's tables. Other names are hashed by
+    // their folded code points, as NameEqual compares them: a name that folds to ASCII only (as
+    // the Kelvin sign folds to "k") hashes as that ASCII name.
+    if (const auto h = asciiFoldedHash(name.utf16(), name.size()))
+        return *h;
+
     const qsizetype n = name.size();
     const char16_t* p = name.utf16();
+    QVarLengthArray<char16_t, 64> ascii;
+    size_t h = 1469598103934665603ull; // FNV-1a over the folded code points
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i];
-        if (c < 0x80) {
-            c = asciiLower(char16_t(c));
-        } else {
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
-                c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
-            c = QChar::toCaseFolded(c);
-        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
+        c = QChar::toCaseFolded(c);
+        if (ascii.size() == i && c < 0x80) // folded to ASCII so far
+            ascii.append(char16_t(c));
         h = (h ^ c) * 1099511628211ull;
     }
+    if (ascii.size() == n)
+        return *asciiFoldedHash(ascii.constData(), ascii.size());
     return h;
 }
 
 bool IniDocument::NameEqual::operator()(QStringView a, QStringView b) const noexcept
 {
     if (a.size() == b.size()) {
-        if (a == b)
+        if (sameUnits(a, b))
             return true;
         const char16_t* p = a.utf16();
         const char16_t* q = b.utf16();
@@ -249,6 +302,7 @@ void IniDocument::load(const QByteArray& content)
         pos = next;
     }
 
+    const auto sectionName = [this](int i) { return QStringView(sections_[i].name); };
     Section* current = nullptr;
     for (int i = 0; i < lines_.size(); ++i) {
         const QByteArrayView line = trimmed(body(lines_[i]));
@@ -263,7 +317,7 @@ void IniDocument::load(const QByteArray& content)
             section.header = i;
             section.end = int(lines_.size());
             // A repeated section name: readers see the first section of that name.
-            section.first = sectionIndex_.emplace(section.name, int(sections_.size())).second;
+            section.first = sectionIndex_.insert(section.name, int(sections_.size()), sectionName);
             sections_.append(section);
             current = &sections_.last();
             continue;
@@ -276,7 +330,7 @@ void IniDocument::load(const QByteArray& content)
         const QString key = Gbk::decode(trimmed(line.first(eq)));
         if (key.isEmpty())
             continue;
-        const bool first = current->keyIndex.emplace(key, int(current->entries.size())).second;
+        const bool first = current->keyIndex.insert(key, int(current->entries.size()), current->keyName());
         current->entries.append({key, i, first});
     }
 }
@@ -315,13 +369,13 @@ bool IniDocument::save(const QList<QByteArray>& lines)
 const IniDocument::Section* IniDocument::findSection(QStringView section) const
 {
     // Readers ask for one section many times in a row: the last one found is checked first.
-    if (lastSection_ >= 0 && sections_[lastSection_].name == section)
+    if (lastSection_ >= 0 && sameUnits(sections_[lastSection_].name, section))
         return &sections_[lastSection_];
-    const auto it = sectionIndex_.find(section);
-    if (it == sectionIndex_.end())
+    const int found = sectionIndex_.find(section, [this](int i) { return QStringView(sections_[i].name); });
+    if (found < 0)
         return nullptr;
-    lastSection_ = it->second;
-    return &sections_[it->second];
+    lastSection_ = found;
+    return &sections_[found];
 }
 
 std::optional<QByteArrayView> IniDocument::valueView(QStringView section, QStringView key) const
@@ -329,10 +383,10 @@ std::optional<QByteArrayView> IniDocument::valueView(QStringView section, QStrin
     const Section* s = findSection(section);
     if (!s)
         return std::nullopt;
-    const auto it = s->keyIndex.find(key);
-    if (it == s->keyIndex.end())
+    const int found = s->keyIndex.find(key, s->keyName());
+    if (found < 0)
         return std::nullopt;
-    return valueOf(lines_[s->entries[it->second].line]);
+    return valueOf(lines_[s->entries[found].line]);
 }
 
 std::optional<QByteArray> IniDocument::value(QStringView section, QStringView key)
@@ -343,7 +397,7 @@ std::optional<QByteArray> IniDocument::value(QStringView section, QStringView ke
     return v ? std::optional<QByteArray>(v->toByteArray()) : std::nullopt;
 }
 
-QList<std::pair<QString, QByteArray>> IniDocument::entries(const QString& section)
+QList<std::pair<QString, QByteArray>> IniDocument::entries(QStringView section)
 {
     QMutexLocker lock(&mutex_);
     refresh();
@@ -387,7 +441,7 @@ QByteArray IniDocument::content()
     return content_;
 }
 
-bool IniDocument::setValue(const QString& section, const QByteArray& sectionBytes, const QString& key,
+bool IniDocument::setValue(QStringView section, const QByteArray& sectionBytes, QStringView key,
                            const QByteArray& keyBytes, const QByteArray& valueBytes)
 {
     QMutexLocker lock(&mutex_);
@@ -398,10 +452,10 @@ bool IniDocument::setValue(const QString& section, const QByteArray& sectionByte
     }
     QList<QByteArray> lines = lines_;
     if (const Section* s = findSection(section)) {
-        const auto it = s->keyIndex.find(QStringView(key));
-        if (it != s->keyIndex.end()) {
+        const int found = s->keyIndex.find(key, s->keyName());
+        if (found >= 0) {
             // Keep the line's own spelling of the key and the blanks around it.
-            QByteArray& line = lines[s->entries[it->second].line];
+            QByteArray& line = lines[s->entries[found].line];
             const QByteArrayView b = body(line);
             line = b.first(b.indexOf('=') + 1).toByteArray() + valueBytes + "\r\n";
         } else {
@@ -426,7 +480,7 @@ bool IniDocument::setValue(const QString& section, const QByteArray& sectionByte
     return save(lines);
 }
 
-bool IniDocument::removeSection(const QString& section)
+bool IniDocument::removeSection(QStringView section)
 {
     QMutexLocker lock(&mutex_);
     refresh();
@@ -450,7 +504,7 @@ bool IniDocument::removeSection(const QString& section)
     return save(lines);
 }
 
-bool IniDocument::removeKey(const QString& section, const QString& key)
+bool IniDocument::removeKey(QStringView section, QStringView key)
 {
     QMutexLocker lock(&mutex_);
     refresh();

@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 namespace zel::text {
 
@@ -42,7 +41,7 @@ public:
         return v.has_value();
     }
     // Key names and values of a section in file order, each key once.
-    QList<std::pair<QString, QByteArray>> entries(const QString& section);
+    QList<std::pair<QString, QByteArray>> entries(QStringView section);
     // How many distinct keys a section holds.
     int keyCount(QStringView section);
     QStringList sectionNames();
@@ -50,10 +49,10 @@ public:
     QByteArray content();
 
     // Writers; false when the file could not be written (nothing is changed then).
-    bool setValue(const QString& section, const QByteArray& sectionBytes, const QString& key,
-                  const QByteArray& keyBytes, const QByteArray& valueBytes);
-    bool removeSection(const QString& section);
-    bool removeKey(const QString& section, const QString& key);
+    bool setValue(QStringView section, const QByteArray& sectionBytes, QStringView key, const QByteArray& keyBytes,
+                  const QByteArray& valueBytes);
+    bool removeSection(QStringView section);
+    bool removeKey(QStringView section, QStringView key);
 
     // Position of the first "]" that is a character of its own, not the second byte of a
     // GBK character (such as the one of "郵"); -1 when there is none.
@@ -64,16 +63,81 @@ public:
     // Section and key names compare without case (Unicode simple case folding); the index is
     // searched with a view, so a lookup folds nothing into a new string.
     struct NameHash {
-        using is_transparent = void;
-        // Not noexcept: the map then keeps each name's hash beside it, so a search passes over
-        // other names in its bucket without comparing them.
         size_t operator()(QStringView name) const;
     };
     struct NameEqual {
-        using is_transparent = void;
         bool operator()(QStringView a, QStringView b) const noexcept;
     };
-    using NameIndex = std::unordered_map<QString, int, NameHash, NameEqual>;
+
+    // Name -> a number (the position of the named entry or section), by open addressing over a
+    // power-of-two table of hashes: a look-up reads one slot or a few beside it, and allocates
+    // nothing. The names themselves stay with the entries; `nameOf(number)` gives them back.
+    class NameIndex {
+    public:
+        qsizetype size() const { return count_; }
+        void clear()
+        {
+            slots_.clear();
+            count_ = 0;
+        }
+        // The number stored under the name, or -1.
+        template <typename NameOf>
+        int find(QStringView name, NameOf&& nameOf) const
+        {
+            if (slots_.isEmpty())
+                return -1;
+            const size_t hash = NameHash()(name);
+            const size_t mask = size_t(slots_.size()) - 1;
+            for (size_t i = hash & mask;; i = (i + 1) & mask) {
+                const Slot& slot = slots_[qsizetype(i)];
+                if (slot.number < 0)
+                    return -1;
+                if (slot.hash == hash && NameEqual()(nameOf(slot.number), name))
+                    return slot.number;
+            }
+        }
+        // Stores the number under the name unless the name is there already; true when stored.
+        template <typename NameOf>
+        bool insert(QStringView name, int number, NameOf&& nameOf)
+        {
+            if (2 * (count_ + 1) > slots_.size())
+                grow();
+            const size_t hash = NameHash()(name);
+            const size_t mask = size_t(slots_.size()) - 1;
+            for (size_t i = hash & mask;; i = (i + 1) & mask) {
+                Slot& slot = slots_[qsizetype(i)];
+                if (slot.number < 0) {
+                    slot = Slot{hash, number};
+                    ++count_;
+                    return true;
+                }
+                if (slot.hash == hash && NameEqual()(nameOf(slot.number), name))
+                    return false;
+            }
+        }
+
+    private:
+        struct Slot {
+            size_t hash = 0;
+            int number = -1; // -1: empty
+        };
+        void grow()
+        {
+            const QList<Slot> old = slots_;
+            slots_ = QList<Slot>(qMax<qsizetype>(16, 2 * old.size()));
+            const size_t mask = size_t(slots_.size()) - 1;
+            for (const Slot& slot : old) {
+                if (slot.number < 0)
+                    continue;
+                size_t i = slot.hash & mask;
+                while (slots_[qsizetype(i)].number >= 0)
+                    i = (i + 1) & mask;
+                slots_[qsizetype(i)] = slot;
+            }
+        }
+        QList<Slot> slots_;
+        qsizetype count_ = 0;
+    };
 
 private:
     struct Entry {
@@ -88,6 +152,10 @@ private:
         QList<Entry> entries;
         NameIndex keyIndex; // key -> its first entry
         bool first;         // the first section of its name: the one readers see
+        auto keyName() const
+        {
+            return [this](int i) { return QStringView(entries[i].key); };
+        }
     };
     struct FileStamp {
         bool exists = false;

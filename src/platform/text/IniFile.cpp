@@ -17,7 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcIniFile)
 namespace {
 
 // Names are compared without the blanks around them, as the file's names are read.
-QString trimmedName(const QString& name)
+QStringView trimmedName(QStringView name)
 {
     qsizetype begin = 0;
     qsizetype end = name.size();
@@ -35,20 +35,20 @@ bool hasLineBreakOrNul(QByteArrayView bytes)
 }
 
 // GBK bytes of a section name that can stand in a "[name]" line and reads back as itself.
-std::optional<QByteArray> sectionBytes(const QString& section)
+std::optional<QByteArray> sectionBytes(QStringView section)
 {
     bool exact = false;
-    const QByteArray bytes = Gbk::encode(trimmedName(section), &exact);
+    const QByteArray bytes = Gbk::encode(trimmedName(section).toString(), &exact);
     if (!exact || bytes.isEmpty() || hasLineBreakOrNul(bytes) || IniDocument::indexOfBracket(bytes) >= 0)
         return std::nullopt;
     return bytes;
 }
 
 // GBK bytes of a key name that can stand before the "=" of a key line.
-std::optional<QByteArray> keyBytes(const QString& key)
+std::optional<QByteArray> keyBytes(QStringView key)
 {
     bool exact = false;
-    const QByteArray bytes = Gbk::encode(trimmedName(key), &exact);
+    const QByteArray bytes = Gbk::encode(trimmedName(key).toString(), &exact);
     if (!exact || bytes.isEmpty() || hasLineBreakOrNul(bytes) || bytes.contains('=') || bytes.front() == '['
         || bytes.front() == ';')
         return std::nullopt;
@@ -190,7 +190,7 @@ QStringList IniTextLines(const QString& text)
     return lines;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+QString IniFile::readString(QStringView section, QStringView key, const QString& defaultValue) const
 {
     QString result;
     if (!doc_->withValue(trimmedName(section), trimmedName(key),
@@ -199,12 +199,12 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return result;
 }
 
-QByteArray IniFile::readBytes(const QString& section, const QString& key, const QByteArray& defaultValue) const
+QByteArray IniFile::readBytes(QStringView section, QStringView key, const QByteArray& defaultValue) const
 {
     return doc_->value(trimmedName(section), trimmedName(key)).value_or(defaultValue);
 }
 
-int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
+int IniFile::readInteger(QStringView section, QStringView key, int defaultValue) const
 {
     int result = defaultValue;
     doc_->withValue(trimmedName(section), trimmedName(key),
@@ -212,12 +212,12 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
     return result;
 }
 
-bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
+bool IniFile::readBool(QStringView section, QStringView key, bool defaultValue) const
 {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-double IniFile::readFloat(const QString& section, const QString& key, double defaultValue) const
+double IniFile::readFloat(QStringView section, QStringView key, double defaultValue) const
 {
     double result = defaultValue;
     doc_->withValue(trimmedName(section), trimmedName(key),
@@ -260,7 +260,7 @@ bool IniFile::writeFloat(const QString& section, const QString& key, double valu
     return writeBytes(section, key, floatToStr(value).toLatin1());
 }
 
-QStringList IniFile::readSection(const QString& section) const
+QStringList IniFile::readSection(QStringView section) const
 {
     QStringList keys;
     for (const auto& [key, value] : doc_->entries(trimmedName(section)))
@@ -268,7 +268,7 @@ QStringList IniFile::readSection(const QString& section) const
     return keys;
 }
 
-int IniFile::keyCount(const QString& section) const
+int IniFile::keyCount(QStringView section) const
 {
     return doc_->keyCount(trimmedName(section));
 }
@@ -278,7 +278,7 @@ QStringList IniFile::readSections() const
     return doc_->sectionNames();
 }
 
-QStringList IniFile::readSectionValues(const QString& section) const
+QStringList IniFile::readSectionValues(QStringView section) const
 {
     QStringList lines;
     for (const auto& [key, value] : doc_->entries(trimmedName(section)))
@@ -286,12 +286,12 @@ QStringList IniFile::readSectionValues(const QString& section) const
     return lines;
 }
 
-bool IniFile::sectionExists(const QString& section) const
+bool IniFile::sectionExists(QStringView section) const
 {
     return doc_->keyCount(trimmedName(section)) > 0;
 }
 
-bool IniFile::valueExists(const QString& section, const QString& key) const
+bool IniFile::valueExists(QStringView section, QStringView key) const
 {
     return doc_->withValue(trimmedName(section), trimmedName(key), [](QByteArrayView) {});
 }

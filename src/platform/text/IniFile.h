@@ -36,19 +36,19 @@ public:
 
     QString fileName() const { return fileName_; }
 
+    // Readers take their names as views: a name built on the stack is looked up without a copy.
     // Values are returned with the blanks around them removed and without one pair of
     // enclosing matching quotes ("..." or '...'). A missing file, section or key gives the
     // default.
-    QString readString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
+    QString readString(QStringView section, QStringView key, const QString& defaultValue = QString()) const;
     // Decimal, or hexadecimal as "$FF", "0xFF" (up to 32 bits, read as signed: "$FF00000F" is
     // -16777201); anything else gives the default.
-    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    int readInteger(QStringView section, QStringView key, int defaultValue) const;
     // True for an integer other than 0; a value that is no integer gives the default.
-    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
-    double readFloat(const QString& section, const QString& key, double defaultValue) const;
+    bool readBool(QStringView section, QStringView key, bool defaultValue) const;
+    double readFloat(QStringView section, QStringView key, double defaultValue) const;
     // The raw bytes of the value, not decoded.
-    QByteArray readBytes(const QString& section, const QString& key,
-                         const QByteArray& defaultValue = QByteArray()) const;
+    QByteArray readBytes(QStringView section, QStringView key, const QByteArray& defaultValue = QByteArray()) const;
 
     // The writers return false, changing nothing, when the file cannot be written, when a
     // name cannot stand in the file (empty, not representable in GBK, a key with "=" or
@@ -62,16 +62,16 @@ public:
     bool writeBytes(const QString& section, const QString& key, const QByteArray& value);
 
     // Key names of a section in file order (each name once).
-    QStringList readSection(const QString& section) const;
+    QStringList readSection(QStringView section) const;
     // How many keys a section holds (each name once); readSection(section).size() without the list.
-    int keyCount(const QString& section) const;
+    int keyCount(QStringView section) const;
     // Section names in file order (each name once).
     QStringList readSections() const;
     // "key=value" for each key of a section, values as readString gives them.
-    QStringList readSectionValues(const QString& section) const;
+    QStringList readSectionValues(QStringView section) const;
     // A section exists when it holds at least one key.
-    bool sectionExists(const QString& section) const;
-    bool valueExists(const QString& section, const QString& key) const;
+    bool sectionExists(QStringView section) const;
+    bool valueExists(QStringView section, QStringView key) const;
 
     // Remove a section (every section of that name) or a key; true when it is gone afterwards.
     bool eraseSection(const QString& section);

@@ -132,10 +132,10 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
     }
 
     // Without a stored top the edit goes no higher than the lowest row reached so far; a stored
-    // top holds even where it equals the row top.
+    // top holds even where it equals the row top (place reads it; a stored top that is no number
+    // gives the row top).
     const QString key = QStringLiteral("DBEdit") + QString::number(n);
-    const int top = cx.hasKey(key + QStringLiteral("_Top")) ? cx.readCoordinate(key + QStringLiteral("_Top"), rowTop_)
-                                                            : qMax(rowTop_, lowestTop_);
+    const int top = cx.hasKey(LayoutKey(key, "_Top")) ? rowTop_ : qMax(rowTop_, lowestTop_);
     // A text field's edit shows as many characters as the field holds (up to sixty).
     const bool sizedText = field.type == FieldType::String || field.type == FieldType::WideString
         || field.type == FieldType::FixedChar;
@@ -154,7 +154,7 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
     applyLayoutFont(e);
     if (readOnly_)
         e.backColor = ReadOnlyColor;
-    e.borderStyle = BorderFrom(cx.readInt(e.name + QStringLiteral("_BorderStyle"), 1));
+    e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
     return add(e);
 }
 
@@ -183,7 +183,7 @@ FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, 
         text.hintSuffix = DocFileHint();
     }
     applyLayoutFont(e);
-    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(e.name + QStringLiteral("_BackColor"), 0xFFFFFF);
+    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), 0xFFFFFF);
     return add(e);
 }
 
@@ -194,11 +194,11 @@ FieldPlanner::Placed FieldPlanner::checkBox(int i, int n)
     e.caption = cx.readString(e.name, name);
     // Left, top and width only: the box keeps its own height.
     const QString key = QStringLiteral("DBEdit") + QString::number(n);
-    const int h = cx.readCoordinate(key + QStringLiteral("_Height"), cx.fontHeight + 8);
-    e.bounds = QRect(cx.readCoordinate(key + QStringLiteral("_Left"), labelColumn_ + columnOffset_),
-                     cx.readCoordinate(key + QStringLiteral("_Top"), rowTop_ + (h - 21) / 2 + 5),
-                     cx.readCoordinate(key + QStringLiteral("_Width"), 14), 17);
-    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(e.name + QStringLiteral("_BackColor"), ButtonFaceColor);
+    const int h = cx.readCoordinate(LayoutKey(key, "_Height"), cx.fontHeight + 8);
+    e.bounds = QRect(cx.readCoordinate(LayoutKey(key, "_Left"), labelColumn_ + columnOffset_),
+                     cx.readCoordinate(LayoutKey(key, "_Top"), rowTop_ + (h - 21) / 2 + 5),
+                     cx.readCoordinate(LayoutKey(key, "_Width"), 14), 17);
+    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), ButtonFaceColor);
     applyLayoutFont(e);
     // The box stands a few pixels below the row top and its label is a line high: the next row
     // starts below both, as after an edit.
@@ -210,16 +210,16 @@ FieldPlanner::Placed FieldPlanner::memo(int i, int n, FieldText& text)
 {
     LayoutElement e = fieldElement(ElementKind::Memo, numberedName(QStringLiteral("DBMemo")), i, n);
     const QString key = QStringLiteral("DBEdit") + QString::number(n);
-    const int left = cx.readCoordinate(key + QStringLiteral("_Left"), labelColumn_);
+    const int left = cx.readCoordinate(LayoutKey(key, "_Left"), labelColumn_);
     const int columns = in.autoLayoutColumns;
     const int width = columns == 3 ? 10 * cx.w1 + 3 * lastWidth_ + left : columns == 4 ? 749 : columns == 5 ? 896 : 500;
     e.bounds = place(key, QRect(left, rowTop_, width, 120));
     text.hintSuffix = QStringLiteral(":右键快捷菜单");
     applyLayoutFont(e);
-    const int alignment = cx.readInt(e.name + QStringLiteral("_Font_Alignment"), 0);
+    const int alignment = cx.readInt(LayoutKey(e.name, "_Font_Alignment"), 0);
     e.alignment = alignment == 0 || alignment == 1 ? alignment : 2;
-    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(e.name + QStringLiteral("_BackColor"), 0xFFFFFF);
-    e.borderStyle = BorderFrom(cx.readInt(e.name + QStringLiteral("_BorderStyle"), 1));
+    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), 0xFFFFFF);
+    e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
     rowHeight_ = 120;
     return add(e);
 }

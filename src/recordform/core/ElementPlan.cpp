@@ -14,17 +14,12 @@ namespace {
 
 const LabelAnchor PageSurface{};
 
-QString Key(const QString& name, const char* suffix)
-{
-    return name + QLatin1String(suffix);
-}
-
 QRect ReadBounds(const PlanContext& cx, const QString& name, const QRect& defaults)
 {
-    return QRect(cx.readCoordinate(Key(name, "_Left"), defaults.x()),
-                 cx.readCoordinate(Key(name, "_Top"), defaults.y()),
-                 cx.readCoordinate(Key(name, "_Width"), defaults.width()),
-                 cx.readCoordinate(Key(name, "_Height"), defaults.height()));
+    return QRect(cx.readCoordinate(LayoutKey(name, "_Left"), defaults.x()),
+                 cx.readCoordinate(LayoutKey(name, "_Top"), defaults.y()),
+                 cx.readCoordinate(LayoutKey(name, "_Width"), defaults.width()),
+                 cx.readCoordinate(LayoutKey(name, "_Height"), defaults.height()));
 }
 
 // An element named prefix + number, placed by its keys or the defaults.
@@ -74,7 +69,7 @@ void AddFileElement(PlanContext& cx, ElementKind kind, int k)
 void AddFileElements(PlanContext& cx, ElementKind kind, const char* pageKey, const char* onePageKey = nullptr)
 {
     if (onePageKey) {
-        const int count = cx.takeCount(cx.readInt(QLatin1String(onePageKey), 0));
+        const int count = cx.takeCount(cx.readInt(QString::fromLatin1(onePageKey), 0));
         for (int k = 0; k < count; ++k)
             AddFileElement(cx, kind, k);
         return;
@@ -100,7 +95,7 @@ void AddBevelsAndShapes(PlanContext& cx)
         for (int b = bevels + 1; b <= bevels + bevelCount; ++b) {
             LayoutElement bevel = NumberedElement(cx, ElementKind::Bevel, QStringLiteral("BevelLine"), b,
                                                   QRect(200, 80, 500, 2));
-            bevel.style = cx.readInt(Key(bevel.name, "_Style"), 0) != 0 ? 1 : 0;
+            bevel.style = cx.readInt(LayoutKey(bevel.name, "_Style"), 0) != 0 ? 1 : 0;
             cx.page().elements.append(bevel);
         }
         bevels += bevelCount;
@@ -108,8 +103,8 @@ void AddBevelsAndShapes(PlanContext& cx)
         for (int s = shapes + 1; s <= shapes + shapeCount; ++s) {
             LayoutElement shape = NumberedElement(cx, ElementKind::Shape, QStringLiteral("ShapeLine"), s,
                                                   QRect(100, 20, 500, 22));
-            shape.style = cx.readInt(Key(shape.name, "_Style"), 0);
-            shape.color = cx.readInt(Key(shape.name, "_Color"), 0);
+            shape.style = cx.readInt(LayoutKey(shape.name, "_Style"), 0);
+            shape.color = cx.readInt(LayoutKey(shape.name, "_Color"), 0);
             cx.page().elements.append(shape);
         }
         shapes += shapeCount;
@@ -126,8 +121,8 @@ void AddCalcFields(PlanContext& cx)
         for (int end = std::min(c + count, MaxCalcFields); c < end; ++c) {
             LayoutElement calc = NumberedElement(cx, ElementKind::CalcField, QStringLiteral("CalcField"), c,
                                                  QRect(cx.in.calcFieldLeft, 0, 80, 21));
-            calc.backColor = cx.readInt(Key(calc.name, "_BackColor"), 0xFFFFFF);
-            calc.borderStyle = cx.readInt(Key(calc.name, "_BorderStyle"), 1) == 0 ? 0 : 1;
+            calc.backColor = cx.readInt(LayoutKey(calc.name, "_BackColor"), 0xFFFFFF);
+            calc.borderStyle = cx.readInt(LayoutKey(calc.name, "_BorderStyle"), 1) == 0 ? 0 : 1;
             calc.font = cx.plan.controlFont;
             if (const auto font = cx.layoutFont(calc.name)) {
                 calc.font = *font;
@@ -204,8 +199,8 @@ void AddLayoutElements(PlanContext& cx)
         cx.currentPage = 1;
         AddLabel(cx, 1, in.appTitle, ElementKind::UserLabel, PageSurface);
         const QString name = QStringLiteral("UserDefineLabel1");
-        if (!(cx.hasKey(Key(name, "_Left")) && cx.hasKey(Key(name, "_Top")) && cx.hasKey(Key(name, "_Width"))
-              && cx.hasKey(Key(name, "_Height"))))
+        if (!(cx.hasKey(LayoutKey(name, "_Left")) && cx.hasKey(LayoutKey(name, "_Top"))
+              && cx.hasKey(LayoutKey(name, "_Width")) && cx.hasKey(LayoutKey(name, "_Height"))))
             title = cx.page().elements.size() - 1;
     }
 

@@ -36,7 +36,7 @@ private:
     PlanRule ruleOf(const QString& name) const;
     QString numberedName(const QString& prefix);
     int sizeStep(int value) const;
-    QRect place(const QString& key, QRect defaults);
+    QRect place(QStringView key, QRect defaults);
     LayoutElement fieldElement(ElementKind kind, const QString& name, int i, int n) const;
     void applyLayoutFont(LayoutElement& element) const;
     Placed add(const LayoutElement& element);

@@ -11,6 +11,21 @@ namespace {
 // A decimal number within [low, high], or nothing.
 std::optional<qint64> number(QStringView token, qint64 low, qint64 high)
 {
+    // Plain digits with an optional minus, as a layout writes them, are read here; anything
+    // else goes through Qt's reader.
+    const qsizetype sign = token.startsWith(u'-') ? 1 : 0;
+    if (token.size() > sign && token.size() - sign <= 18) {
+        qint64 value = 0;
+        qsizetype i = sign;
+        for (; i < token.size() && token[i] >= u'0' && token[i] <= u'9'; ++i)
+            value = value * 10 + (token[i].unicode() - u'0');
+        if (i == token.size()) {
+            value = sign ? -value : value;
+            if (value < low || value > high)
+                return std::nullopt;
+            return value;
+        }
+    }
     bool ok = false;
     const qint64 value = token.toLongLong(&ok, 10);
     if (!ok || value < low || value > high)

@@ -126,12 +126,12 @@ int FieldPlanner::sizeStep(int value) const
 }
 
 // Place: the bounds stored under the key, else the defaults; the row top follows.
-QRect FieldPlanner::place(const QString& key, QRect defaults)
+QRect FieldPlanner::place(QStringView key, QRect defaults)
 {
-    QRect bounds(cx.readCoordinate(key + QStringLiteral("_Left"), defaults.x()),
-                 cx.readCoordinate(key + QStringLiteral("_Top"), defaults.y()),
-                 cx.readCoordinate(key + QStringLiteral("_Width"), defaults.width()),
-                 cx.readCoordinate(key + QStringLiteral("_Height"), defaults.height()));
+    QRect bounds(cx.readCoordinate(LayoutKey(key, "_Left"), defaults.x()),
+                 cx.readCoordinate(LayoutKey(key, "_Top"), defaults.y()),
+                 cx.readCoordinate(LayoutKey(key, "_Width"), defaults.width()),
+                 cx.readCoordinate(LayoutKey(key, "_Height"), defaults.height()));
     rowTop_ = bounds.y();
     return bounds;
 }

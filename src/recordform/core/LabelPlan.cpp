@@ -80,14 +80,14 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
     }
 
     // A stored position counts only when it is complete.
-    const int l = cx.readCoordinate(label.name + QStringLiteral("_Left"), -1);
-    const int t = cx.readCoordinate(label.name + QStringLiteral("_Top"), -1);
-    const int w = cx.readCoordinate(label.name + QStringLiteral("_Width"), -1);
-    const int h = cx.readCoordinate(label.name + QStringLiteral("_Height"), -1);
+    const int l = cx.readCoordinate(LayoutKey(label.name, "_Left"), -1);
+    const int t = cx.readCoordinate(LayoutKey(label.name, "_Top"), -1);
+    const int w = cx.readCoordinate(LayoutKey(label.name, "_Width"), -1);
+    const int h = cx.readCoordinate(LayoutKey(label.name, "_Height"), -1);
     if (l != -1 && t != -1 && w != -1 && h != -1)
         label.bounds = QRect(l, t, w, h);
 
-    label.alignment = AlignmentFrom(cx.readInt(label.name + QStringLiteral("_Font_Alignment"), 0));
+    label.alignment = AlignmentFrom(cx.readInt(LayoutKey(label.name, "_Font_Alignment"), 0));
     cx.page().elements.append(label);
     return cx.page().elements.last();
 }

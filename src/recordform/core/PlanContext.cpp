@@ -16,37 +16,41 @@ PlanContext::PlanContext(const PlanInput& input, FormPlan& formPlan) : in(input)
     }
 }
 
-int PlanContext::readInt(const QString& key, int defaultValue) const
+int PlanContext::readInt(QStringView key, int defaultValue) const
 {
     return in.layout ? in.layout->readInteger(section, key, defaultValue) : defaultValue;
 }
 
-int PlanContext::readCoordinate(const QString& key, int defaultValue) const
+int PlanContext::readCoordinate(QStringView key, int defaultValue) const
 {
     return qBound(-MaxCoordinate, readInt(key, defaultValue), MaxCoordinate);
 }
 
-QString PlanContext::readString(const QString& key, const QString& defaultValue) const
+QString PlanContext::readString(QStringView key, const QString& defaultValue) const
 {
     return in.layout ? in.layout->readString(section, key, defaultValue) : defaultValue;
 }
 
-bool PlanContext::hasKey(const QString& key) const
+bool PlanContext::hasKey(QStringView key) const
 {
     return in.layout && in.layout->valueExists(section, key);
 }
 
-QString PlanContext::readCalcString(const QString& key) const
+QString PlanContext::readCalcString(QStringView key) const
 {
-    return in.layout ? in.layout->readString(QStringLiteral("CalcField"), key) : QString();
+    return in.layout ? in.layout->readString(u"CalcField", key) : QString();
 }
 
-std::optional<FontText> PlanContext::layoutFont(const QString& name) const
+std::optional<FontText> PlanContext::layoutFont(QStringView name) const
 {
-    const QString text = readString(name + QStringLiteral("_Font"));
+    const QString text = readString(LayoutKey(name, "_Font"));
     if (text.isEmpty())
         return std::nullopt;
-    return FontText::parse(text);
+    if (text != lastFontText_) {
+        lastFont_ = FontText::parse(text);
+        lastFontText_ = text;
+    }
+    return lastFont_;
 }
 
 int PlanContext::takeCount(int count)

@@ -4,6 +4,10 @@
 
 #include "recordform/core/FormPlan.h"
 
+#include <QVarLengthArray>
+
+#include <cstddef>
+
 namespace zel::form::detail {
 
 constexpr int MaxCoordinate = 1 << 24;
@@ -12,6 +16,25 @@ constexpr int MaxCoordinate = 1 << 24;
 struct LabelAnchor {
     QRect bounds;
     std::optional<ElementKind> kind; // none: the page surface itself (user labels)
+};
+
+// A layout key made of an element's name and a suffix such as "_Left", joined on the stack: the
+// planner reads over a thousand such keys per form, and none of them needs a string of its own.
+class LayoutKey {
+public:
+    template <std::size_t N>
+    LayoutKey(QStringView name, const char (&suffix)[N])
+    {
+        constexpr qsizetype n = qsizetype(N) - 1;
+        chars_.resize(name.size() + n);
+        std::copy(name.utf16(), name.utf16() + name.size(), chars_.data());
+        for (qsizetype i = 0; i < n; ++i) // the suffixes are ASCII
+            chars_[name.size() + i] = char16_t(uchar(suffix[i]));
+    }
+    operator QStringView() const { return QStringView(chars_.constData(), chars_.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> chars_;
 };
 
 class PlanContext {
@@ -28,14 +51,14 @@ public:
     int pageCount() const { return int(plan.model.pages.size()); }
     LayoutPage& page() { return plan.model.pages[currentPage - 1]; }
 
-    int readInt(const QString& key, int defaultValue) const;
+    int readInt(QStringView key, int defaultValue) const;
     // A position or size: kept within MaxCoordinate, so that sums of a few stay integers.
-    int readCoordinate(const QString& key, int defaultValue) const;
-    QString readString(const QString& key, const QString& defaultValue = QString()) const;
-    bool hasKey(const QString& key) const;
-    QString readCalcString(const QString& key) const; // from [CalcField]
+    int readCoordinate(QStringView key, int defaultValue) const;
+    QString readString(QStringView key, const QString& defaultValue = QString()) const;
+    bool hasKey(QStringView key) const;
+    QString readCalcString(QStringView key) const; // from [CalcField]
     // The font "<name>_Font" gives; none when the key is missing, empty or no font text.
-    std::optional<FontText> layoutFont(const QString& name) const;
+    std::optional<FontText> layoutFont(QStringView name) const;
     // How many elements a layout count may still make: every element of a text stands on one of
     // its lines at least, so a count beyond the lines is cut to them.
     int takeCount(int count);
@@ -46,6 +69,9 @@ public:
 
 private:
     int elementBudget_ = 0;
+    // The font text read last and what it gave: a layout gives most elements the same font.
+    mutable QString lastFontText_;
+    mutable std::optional<FontText> lastFont_;
 };
 
 // The font of the given point size (the height follows at the font's pixels per inch).

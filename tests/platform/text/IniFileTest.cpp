@@ -73,6 +73,7 @@ private Q_SLOTS:
     void memoryDocumentReadsAndWrites();
     void memoryDocumentLineEnds_data();
     void memoryDocumentLineEnds();
+    void manyNames();
 
 private:
     QString path(const QString& name = u"test.ini"_qs) const { return dir_->filePath(name); }
@@ -160,6 +161,13 @@ void TestIniFile::readString_data()
         << QByteArray("[GridColor]\nFieldList=a,b\n") << u"gRIDcOLOR"_qs << u"fieldlist"_qs << u"a,b"_qs;
     QTest::newRow("full-width letters fold") << gbk(u"[表Ａ]\n键Ｂ=1\n"_qs) << u"表ａ"_qs << u"键ｂ"_qs << u"1"_qs;
     QTest::newRow("ascii then wide letters") << gbk(u"[Ab表]\nxＹ=1\n"_qs) << u"aB表"_qs << u"Xｙ"_qs << u"1"_qs;
+    QTest::newRow("long names in mixed case")
+        << QByteArray("[S]\nDBEdit12_BorderStyle=1\n") << u"s"_qs << u"dbedit12_borderSTYLE"_qs << u"1"_qs;
+    // "@" and "[" stand beside the capitals, "`" and "{" beside the small letters: no case of
+    // each other.
+    QTest::newRow("signs beside the letters")
+        << QByteArray("[S]\nAB@[cd=1\n") << u"S"_qs << u"ab`{cd"_qs << u"<default>"_qs;
+    QTest::newRow("kelvin sign folds to k") << QByteArray("[S]\nkey=1\n") << u"S"_qs << u"\u212Aey"_qs << u"1"_qs;
     QTest::newRow("names differing in one letter")
         << QByteArray("[S]\nDBEdit1_Left=1\n") << u"s"_qs << u"dbedit1_lefu"_qs << u"<default>"_qs;
     QTest::newRow("windows path section")
@@ -582,6 +590,32 @@ void TestIniFile::memoryDocumentLineEnds()
     QCOMPARE(ini->text(), expected);
     if (!text.isEmpty())
         QCOMPARE(ini->readInteger(u"s"_qs, u"K"_qs, -1), 1);
+}
+
+// Hundreds of keys and sections: every one is found, in any case, and a repeated name still reads
+// its first line however many names came between.
+void TestIniFile::manyNames()
+{
+    QString text;
+    for (int s = 0; s < 40; ++s) {
+        text += u"[Page%1]\r\n"_qs.arg(s);
+        for (int k = 0; k < 300; ++k)
+            text += u"DBEdit%1_Left=%2\r\n"_qs.arg(k).arg(s * 1000 + k);
+        text += u"dbedit0_LEFT=-1\r\n"_qs;
+    }
+    text += u"[page7]\r\nExtra=1\r\n"_qs;
+    const auto ini = IniFile::fromText(text);
+    for (int s = 0; s < 40; ++s) {
+        const QString section = (s % 2 ? u"PAGE%1"_qs : u"page%1"_qs).arg(s);
+        QCOMPARE(ini->keyCount(section), 300);
+        for (int k = 0; k < 300; k += 7)
+            QCOMPARE(ini->readInteger(section, u"dbEDIT%1_left"_qs.arg(k), -2), s * 1000 + k);
+        QCOMPARE(ini->readInteger(section, u"DBEdit0_Left"_qs, -2), s * 1000);
+        QCOMPARE(ini->readInteger(section, u"DBEdit300_Left"_qs, -2), -2);
+    }
+    QCOMPARE(ini->readSections().size(), 40);
+    QVERIFY(!ini->valueExists(u"Page7"_qs, u"Extra"_qs));
+    QVERIFY(!ini->sectionExists(u"Page40"_qs));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -536,6 +536,8 @@ void FormPlanTest::lowestTopOnTheNextPage_data()
     QTest::newRow("combo box at 30") << true << "" << 30 << 92;
     // A stored top is kept, also where it equals the row top.
     QTest::newRow("stored edit at 30") << false << "DBEdit3_Top=30\r\n" << 30 << 92;
+    // A stored top that is no number puts the edit at the row top, not below the lowest top.
+    QTest::newRow("stored top no number") << false << "DBEdit3_Top=x\r\n" << 30 << 92;
 }
 
 void FormPlanTest::lowestTopOnTheNextPage()
