@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 
 #include <algorithm>
 #include <optional>
@@ -71,7 +72,47 @@ struct DataGrid::Private {
     int sizedColumns = -1;          // column count the widths were last set for
     std::vector<bool> sizedByField; // per column: its width is its own or comes from its field
     std::shared_ptr<const CellEditors> editors;
+
+    // Cell texts as last drawn, by text: shaped (and elided) once, drawn from their glyphs on the
+    // paints after. Emptied when full or when the font or a width changes what they look like.
+    struct ShapedText {
+        int width = 0; // the width the text was elided to
+        QStaticText text;
+    };
+    static constexpr qsizetype MaxShapedTexts = 2048;
+    mutable QHash<QString, ShapedText> shaped;
+    mutable QFont shapedFont;
+    const QStaticText& shapedText(const QString& line, const QStyleOptionViewItem& option, int width) const;
 };
+
+// The text as one line in `width` pixels (elided with "…" when wider), shaped for drawing.
+const QStaticText& DataGrid::Private::shapedText(const QString& line, const QStyleOptionViewItem& option,
+                                                 int width) const
+{
+    if (option.font != shapedFont) {
+        shaped.clear();
+        shapedFont = option.font;
+    }
+    auto it = shaped.find(line);
+    if (it != shaped.end() && it->width == width)
+        return it->text;
+    if (it == shaped.end() && shaped.size() >= MaxShapedTexts)
+        shaped.clear();
+    auto prepare = [&option](const QString& text) {
+        QStaticText st(text);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), option.font);
+        return st;
+    };
+    // Most texts fit: they are shaped once. A wider one is elided and shaped again.
+    QStaticText st = prepare(line);
+    if (st.size().width() > width)
+        st = prepare(option.fontMetrics.elidedText(line, Qt::ElideRight, width));
+    ShapedText& entry = shaped[line];
+    entry.width = width;
+    entry.text = std::move(st);
+    return entry.text;
+}
 
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent), d(std::make_unique<Private>()), ed(std::make_unique<Editing>())
@@ -537,15 +578,19 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->fillRect(r, background);
 
     bool drawn = false;
-    QStyleOptionViewItem opt = option;
-    opt.palette.setColor(QPalette::Base, background);
-    opt.palette.setColor(QPalette::Text, text);
-    if (const int kind = grid_->editorKind(column); kind > 0) {
-        const Field* f = grid_->columnField(column);
-        drawn = f && d.editors->paint(kind, painter, opt, *f, position);
+    // Editors' and the owner's painting get the colours in the palette; plain text needs none.
+    const int kind = grid_->editorKind(column);
+    if (kind > 0 || grid_->paintCell) {
+        QStyleOptionViewItem opt = option;
+        opt.palette.setColor(QPalette::Base, background);
+        opt.palette.setColor(QPalette::Text, text);
+        if (kind > 0) {
+            const Field* f = grid_->columnField(column);
+            drawn = f && d.editors->paint(kind, painter, opt, *f, position);
+        }
+        if (!drawn && grid_->paintCell)
+            drawn = grid_->paintCell(painter, opt, position, column);
     }
-    if (!drawn && grid_->paintCell)
-        drawn = grid_->paintCell(painter, opt, position, column);
     if (!drawn) {
         if (d.model.isCheckColumn(column)) {
             QStyleOptionButton check;
@@ -565,16 +610,35 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                 const QRect tr = r.adjusted(3, 0, -3, 0);
                 QString line = s;
                 line.replace(u'\n', u' ').replace(u'\r', u' ');
-                painter->drawText(tr, int(a), option.fontMetrics.elidedText(line, Qt::ElideRight, tr.width()));
+                const QStaticText& shaped = d.shapedText(line, option, tr.width());
+                const QSizeF size = shaped.size();
+                qreal x = tr.left();
+                if (a & Qt::AlignRight)
+                    x = tr.left() + tr.width() - size.width();
+                else if (a & Qt::AlignHCenter)
+                    x = tr.left() + (tr.width() - size.width()) / 2;
+                qreal y = tr.top() + (tr.height() - size.height()) / 2;
+                if (a & Qt::AlignTop)
+                    y = tr.top();
+                else if (a & Qt::AlignBottom)
+                    y = tr.top() + tr.height() - size.height();
+                if (size.width() <= tr.width() && size.height() <= tr.height()) {
+                    painter->drawStaticText(QPointF(x, y), shaped);
+                } else { // what does not fit stays in its cell
+                    painter->save();
+                    painter->setClipRect(tr, Qt::IntersectClip);
+                    painter->drawStaticText(QPointF(x, y), shaped);
+                    painter->restore();
+                }
             }
         }
     }
-    const QPen pen(option.palette.color(QPalette::Mid));
-    painter->setPen(pen);
+    // One-pixel lines as rectangles: the same pixels, without the pen's stroking.
+    const QColor lines = option.palette.color(QPalette::Mid);
     if (d.columnLines)
-        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), lines);
     if (d.rowLines)
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), lines);
     if ((option.state & QStyle::State_HasFocus) && grid_->currentIndex() == index) {
         painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
         painter->drawRect(r.adjusted(0, 0, -1, -1));
