@@ -218,7 +218,8 @@ void TfrmMdiChildNew::FillFieldCombos()
     if (!ds)
         return;
     for (zel::db::Field* f : ds->fields()) {
-        if (!f->isVisible())
+        // A calculated field is no column of the table: a search or grouping by it could only fail.
+        if (!f->isVisible() || f->isCalculated())
             continue;
         switch (f->type()) {
         case FieldType::String:

@@ -143,6 +143,7 @@ private slots:
     void panelRefusesBadNumberAtQuery();
     void fuzzyFind_data();
     void fuzzyFind();
+    void fuzzyFindLeavesCalculatedFieldsOut();
     void cancelRestoresOwnStatement();
     void callerDataSetGetsItsStatementBack();
     void pinyinFilterKeepsDepartment();
@@ -353,6 +354,29 @@ void FormQueryTest::fuzzyFind()
     QVERIFY2(f.form.Query1->sql().contains(sqlPart), qPrintable(f.form.Query1->sql()));
     QCOMPARE(f.names(), names);
     QVERIFY(f.q().btnFindCancel->isEnabled());
+}
+
+// A form's calculated field is shown like a column but is none: "全部" searches the table's columns
+// only, and the field is not offered in the find bar.
+void FormQueryTest::fuzzyFindLeavesCalculatedFieldsOut()
+{
+    StaffLibrary lib;
+    Form f(lib.app);
+    f.form.Query1->close();
+    f.form.Query1->addCalculatedField(QStringLiteral("CalcField0"), [](zel::db::Field&) { return QStringLiteral("x"); });
+    f.form.Query1->open();
+    if (f.form.Query1->isLoading())
+        f.form.Query1->waitForLoaded();
+    f.form.FillFieldCombos();
+    QVERIFY(!f.form.FindFieldNames.contains(QStringLiteral("CalcField0")));
+    QCOMPARE(f.form.FieldComboBox1->count(), f.form.FindFieldNames.size() + 1);
+    f.q().ToolButton7Click();
+    f.chooseField(QStringLiteral("全部"));
+    f.q().edtValue1->setText(QStringLiteral("刚"));
+    QTest::mouseClick(f.q().btnFind, Qt::LeftButton);
+    QVERIFY2(testsupport::messages.isEmpty(), qPrintable(testsupport::messageTexts().join(u'|')));
+    QVERIFY(!f.form.Query1->sql().contains(QStringLiteral("CalcField0")));
+    QCOMPARE(f.names(), (QStringList{"赵刚", "周刚"}));
 }
 
 void FormQueryTest::cancelRestoresOwnStatement()
