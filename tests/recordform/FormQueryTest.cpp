@@ -363,7 +363,8 @@ void FormQueryTest::fuzzyFindLeavesCalculatedFieldsOut()
     StaffLibrary lib;
     Form f(lib.app);
     f.form.Query1->close();
-    f.form.Query1->addCalculatedField(QStringLiteral("CalcField0"), [](zel::db::Field&) { return QStringLiteral("x"); });
+    f.form.Query1->addCalculatedField(QStringLiteral("CalcField0"),
+                                      [](zel::db::Field&) { return QStringLiteral("x"); });
     f.form.Query1->open();
     if (f.form.Query1->isLoading())
         f.form.Query1->waitForLoaded();
