@@ -38,6 +38,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QToolBar>
@@ -76,9 +77,8 @@ AppState& stateOf(TfrmDBGrid& w)
     return *new AppState(w);
 }
 
-bool bulkRunning(TfrmDBGrid& w)
+bool bulkRunning(TfrmDBGrid& w, const RecordRules* rules)
 {
-    RecordRules* rules = WindowRecordRules(w);
     return w.ImportInProgress || (rules && rules->bulk());
 }
 
@@ -93,21 +93,25 @@ bool postRecord(TfrmDBGrid& w, DataSet& ds)
 
 // ---- Rules on the window's datasets ---------------------------------------------------------
 
-void hookDataSet(TfrmDBGrid& w, DataSet& ds)
+// The listeners run for every record of a pass (an import through the main window's commands
+// among them): each looks at its title first, and reads the clock and the settings only when the
+// title has a rule.
+void hookDataSet(TfrmDBGrid& w, DataSet& ds, RecordRules* windowRules)
 {
     AppState& s = stateOf(w);
     if (s.hooked.contains(&ds))
         return;
     s.hooked << &ds;
     TfrmDBGrid* window = &w;
-    const auto stamp = [window](DataSet& d) {
-        if (!bulkRunning(*window))
+    const QPointer<RecordRules> rules(windowRules);
+    const auto stamp = [window, rules](DataSet& d) {
+        if (TitleStampsEdits(window->context().title) && !bulkRunning(*window, rules))
             StampTitleEdit(window->context().title, d, CurrentDateTime());
     };
     ds.afterEdit.add(&s, stamp);
     ds.afterInsert.add(&s, stamp);
-    ds.onNewRecord.add(&s, [window](DataSet& d) {
-        if (bulkRunning(*window))
+    ds.onNewRecord.add(&s, [window, rules](DataSet& d) {
+        if (!TitleNumbersRecords(window->windowTitle()) || bulkRunning(*window, rules))
             return;
         const zel::text::IniFile ini(settings::viewFilePath());
         const int loanDays = ini.readInteger(window->context().title, QStringLiteral("应归还时间"), 7);
@@ -122,8 +126,8 @@ void attachTitleRules(TfrmDBGrid& w)
         return;
     TfrmDBGrid* window = &w;
     rules->options().titleRules = [window](DataSet& ds) { RunTitleComputations(window->context().title, ds); };
-    hookDataSet(w, *w.ADOQuery);
-    hookDataSet(w, *w.ADOQuery1);
+    hookDataSet(w, *w.ADOQuery, rules);
+    hookDataSet(w, *w.ADOQuery1, rules);
 }
 
 // 装备出库: records that are not in stock are written in blue.

@@ -264,7 +264,7 @@ void GroupTreePanel::createWidgets()
     // The tree follows posts and deletes; the posts of an import once, at its end (their rows
     // may still wait to be written).
     w_.ADOQuery->afterPost.add(this, [this](zel::db::DataSet&) {
-        if (!w_.ImportInProgress)
+        if (!w_.ImportInProgress && !w_.ImportWriting)
             RunGuarded([this] { AutoRefreshTree(); });
     });
     w_.ADOQuery->afterDelete.add(this, [this](zel::db::DataSet&) { RunGuarded([this] { AutoRefreshTree(); }); });

@@ -603,9 +603,7 @@ std::unique_ptr<zel::sources::ExternalSource> openSource(const QString& file, co
     return zel::sources::openSourceFile(file);
 }
 
-} // namespace
-
-void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, bool stockIn)
+void importFile(TfrmDBGrid& window, const QString& file, bool append, bool stockIn)
 {
     zel::db::DataSet* target = window.DataSource1 ? window.DataSource1->dataSet() : nullptr;
     if (!target || !target->isActive())
@@ -688,6 +686,27 @@ void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, 
     ShowMessageBox(ImportSummary(result, stockIn ? QString() : window.context().title),
                    result.refused.count() > 0 ? MessageIcon::Warning : MessageIcon::Information);
     window.InitGroupTree();
+}
+
+} // namespace
+
+// The grouping tree follows the rows an import wrote once, at its end, whichever command started
+// it (the window's own commands refresh it as they clear the import flag).
+void ImportFileIntoWindow(TfrmDBGrid& window, const QString& file, bool append, bool stockIn)
+{
+    if (window.ImportWriting) {
+        importFile(window, file, append, stockIn);
+        return;
+    }
+    window.ImportWriting = true;
+    struct Clear {
+        TfrmDBGrid& w;
+        ~Clear() { w.ImportWriting = false; }
+    } clear{window};
+    importFile(window, file, append, stockIn);
+    window.ImportWriting = false;
+    if (!window.ImportInProgress && GridSeams().refreshGroupTree)
+        RunGuarded([&window] { GridSeams().refreshGroupTree(window); });
 }
 
 namespace {

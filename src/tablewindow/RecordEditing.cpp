@@ -101,9 +101,8 @@ private:
 };
 
 // The condition of the grouping tree's selected nodes (empty without a tree or a selection).
-QString treeCondition(TfrmDBGrid& w)
+QString treeCondition(TfrmDBGrid& w, const GroupTreePanel* panel)
 {
-    auto* panel = w.findChild<GroupTreePanel*>(QString(), Qt::FindDirectChildrenOnly);
     if (!panel || !w.TreeView1)
         return {};
     QList<const GroupNode*> selected;
@@ -131,7 +130,14 @@ void attachRules(TfrmDBGrid& w)
         };
         QPointer<TfrmDBGrid> window(&w);
         options.bulkInProgress = [window] { return window && window->ImportInProgress; };
-        options.treeCondition = [window] { return window ? treeCondition(*window) : QString(); };
+        // Asked for every new record: the tree panel, once made, is kept.
+        options.treeCondition = [window, panel = QPointer<GroupTreePanel>()]() mutable {
+            if (!window)
+                return QString();
+            if (!panel)
+                panel = window->findChild<GroupTreePanel*>(QString(), Qt::FindDirectChildrenOnly);
+            return treeCondition(*window, panel);
+        };
         // A field with a computed default takes the text its calculated column shows.
         options.computedText = [](DataSet& ds, const QString& name) {
             zel::db::Field* f = ds.findField(name);

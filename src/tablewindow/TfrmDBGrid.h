@@ -141,6 +141,7 @@ public:
     QFont PrintHeaderFont;
     int DetailPageCount = 0;
     bool ImportInProgress = false; // an import started from the window runs
+    bool ImportWriting = false;    // an import from any command writes rows: the tree follows at its end
     int ImportedCount = 0;         // rows taken by the last import
 
     // The text of a status-bar panel (0 to 7).

@@ -11,6 +11,7 @@
 #include "library/core/Settings.h"
 #include "library/directory/OrgTree.h"
 #include "library/query/GroupTreeRules.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/text/GbkCodec.h"
 #include "platform/text/IniFile.h"
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void groupSettingsPanel();
     void fieldChosenAboveTheTree();
     void treeFollowsPosts();
+    void treeFollowsAnImport_data();
     void treeFollowsAnImport();
     void collapseAndRestore();
     void recordCountKeepsTheView_data();
@@ -428,9 +430,18 @@ void GroupTreeWindowTest::treeFollowsPosts()
     QVERIFY2(shape(frmDBGrid->TreeView1).contains(QStringLiteral("财务科")), qPrintable(shape(frmDBGrid->TreeView1)));
 }
 
-// The window's import refreshes the tree once, at its end, with every imported row in it.
+void GroupTreeWindowTest::treeFollowsAnImport_data()
+{
+    QTest::addColumn<bool>("windowCommand");
+    QTest::newRow("the window's import") << true;
+    QTest::newRow("the main window's append") << false;
+}
+
+// An import refreshes the tree once, at its end, with every imported row in it, whichever command
+// started it: not once for every row it posts.
 void GroupTreeWindowTest::treeFollowsAnImport()
 {
+    QFETCH(bool, windowCommand);
     StaffFixture f;
     openRefreshingByDepartment(f);
     QVERIFY(frmDBGrid);
@@ -445,9 +456,20 @@ void GroupTreeWindowTest::treeFollowsAnImport()
         out.write(zel::text::Gbk::encode(text));
     }
     ChooseImportFileHook = [file](TfrmDBGrid&) { return file; };
-    GridCommands().value(QStringLiteral("DataInput"))(*frmDBGrid);
+    zel::db::Connection& connection = *frmDBGrid->ADOQuery->connection();
+    const int rows = frmDBGrid->ADOQuery->recordCount();
+    const qint64 before = connection.statementsRun();
+    if (windowCommand)
+        GridCommands().value(QStringLiteral("DataInput"))(*frmDBGrid);
+    else
+        frmDBGrid->ImportData(true);
+    const qint64 statements = connection.statementsRun() - before;
     ChooseImportFileHook = {};
     QVERIFY(!frmDBGrid->ImportInProgress);
+    QCOMPARE(frmDBGrid->ADOQuery->recordCount(), rows + 300);
+    // A row is written by a statement of its own when the record rules post it; a tree built
+    // again for every row would run at least as many more.
+    QVERIFY2(statements < 2 * 300, qPrintable(QString::number(statements)));
     QVERIFY2(shape(frmDBGrid->TreeView1).contains(QStringLiteral("审计科")), qPrintable(shape(frmDBGrid->TreeView1)));
 }
 

@@ -141,8 +141,19 @@ void RunFormTitleComputations(const QString& title, DataSet& ds)
 
 void StampTitleEdit(const QString& title, DataSet& ds, const QDateTime& now)
 {
-    if (title == QStringLiteral("装备出库"))
+    if (TitleStampsEdits(title))
         rule([&] { field(ds, "出库时间").setAsDateTime(now); });
+}
+
+bool TitleStampsEdits(const QString& title)
+{
+    return title == QStringLiteral("装备出库");
+}
+
+bool TitleNumbersRecords(const QString& caption)
+{
+    return is(caption,
+              {"借阅登记", "领用申请", "礼品领用登记", "礼品领用审批", "设备故障事故", "来访登记", "来信登记"});
 }
 
 void RunTitleNumbering(const QString& caption, DataSet& ds, const QStringList& autoAddFields, int loanDays,

@@ -28,6 +28,8 @@ void RunFormTitleComputations(const QString& title, zel::db::DataSet& record);
 
 // A record of 装备出库 entering edit or insert state: 出库时间 := now.
 void StampTitleEdit(const QString& title, zel::db::DataSet& record, const QDateTime& now);
+// Whether StampTitleEdit changes anything for the title (so that a caller reads the clock only then).
+bool TitleStampsEdits(const QString& title);
 
 // The numbers a new record gets by the window's caption, for the fields of the auto-number list:
 // 借阅登记 (应归还时间: today plus the loan days), 领用申请, 礼品领用登记/礼品领用审批 (numbers of the
@@ -35,5 +37,8 @@ void StampTitleEdit(const QString& title, zel::db::DataSet& record, const QDateT
 // "LX", each looked up in its own table).
 void RunTitleNumbering(const QString& caption, zel::db::DataSet& record, const QStringList& autoAddFields, int loanDays,
                        const QDate& today);
+// Whether RunTitleNumbering numbers anything for the caption (so that a caller reads the loan days
+// and the clock only then).
+bool TitleNumbersRecords(const QString& caption);
 
 } // namespace zel

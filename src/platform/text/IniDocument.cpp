@@ -195,8 +195,23 @@ std::shared_ptr<IniDocument> IniDocument::forFile(const QString& fileName)
     static QMutex registryMutex;
     static QHash<QString, std::weak_ptr<IniDocument>> registry;
 
-    const QString path = canonicalPath(fileName);
+    // The canonical path of an absolute name seen before is taken from memory: resolving it costs
+    // a system call for each folder of the path, and a settings file may be opened for every
+    // record of a pass. (A relative name depends on the working folder: it is resolved each time.)
+    static QHash<QString, QString> canonicalOf;
+    const bool absolute = QDir::isAbsolutePath(fileName);
     QMutexLocker lock(&registryMutex);
+    QString path = absolute ? canonicalOf.value(fileName) : QString();
+    if (path.isEmpty()) {
+        lock.unlock();
+        path = canonicalPath(fileName);
+        lock.relock();
+        if (absolute) {
+            if (canonicalOf.size() >= 256)
+                canonicalOf.clear();
+            canonicalOf.insert(fileName, path);
+        }
+    }
     if (auto it = registry.constFind(path); it != registry.constEnd()) {
         if (auto doc = it->lock())
             return doc;
