@@ -15,10 +15,11 @@ namespace zel {
 
 namespace {
 
+// Asked for every record of a pass: the titles are compared in place, not made into strings.
 bool is(const QString& title, std::initializer_list<const char*> titles)
 {
     for (const char* t : titles)
-        if (title == QString::fromUtf8(t))
+        if (QAnyStringView::equal(title, QUtf8StringView(t)))
             return true;
     return false;
 }
