@@ -396,8 +396,10 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem_data()
 {
     QTest::addColumn<QString>("text");
     for (const char* t : {"12.50", "-3", "0.1", "007", "0", "0.00", "1e3", "1.", ".5", "-", "-0", "1.2.3",
-                          "12345678901234567890.123", "0.30000000000000004", "abc", "\" 8.5 \"", "  7.25  ", "１２",
-                          "+5", "-007", "999999999999999999", "-999999999999999999", "9223372036854775807",
+                          "12345678901234567890.123", "0.30000000000000004", "abc", "\" 8.5 \"", "  7.25  ", "１２"})
+        QTest::newRow(t) << QString::fromUtf8(t);
+    // Whole numbers at the edges of what the direct reading takes.
+    for (const char* t : {"+5", "-007", "999999999999999999", "-999999999999999999", "9223372036854775807",
                           "9223372036854775808", "-9223372036854775808", "2.5", "-2.5", "1 2"})
         QTest::newRow(t) << QString::fromUtf8(t);
 }
@@ -410,8 +412,9 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
     const QString all = QStringLiteral("select * from 数值");
     auto values = lib.people(all);
     const QString file = lib.dir.filePath(QStringLiteral("number.csv"));
-    writeFile(file, zel::text::Gbk::encode(QStringLiteral("工资,在用,数量\r\n") + text + u',' + text + u',' + text
-                                           + QStringLiteral("\r\n")));
+    writeFile(file,
+              zel::text::Gbk::encode(QStringLiteral("工资,在用,数量\r\n") + text + u',' + text + u',' + text
+                                     + QStringLiteral("\r\n")));
     QVERIFY(ImportCsv(file, values.get()));
 
     // The same text typed into the fields (as the file gives it: unquoted and trimmed).
