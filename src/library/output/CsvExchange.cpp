@@ -354,6 +354,7 @@ struct ColumnTarget {
     Field* field = nullptr;
     bool memo = false;
     bool numeric = false; // a floating-point or yes/no field: plain decimals are read directly
+    bool integer = false; // an integer field: plain whole numbers are read directly
 };
 
 // A plain decimal text ("-12.50") as its number, read as the field would read the text (both
@@ -388,6 +389,28 @@ std::optional<double> plainDecimal(const QString& text)
     if (error != std::errc() || end != buffer + n)
         return std::nullopt;
     return value;
+}
+
+// A plain whole number ("-120") as its number, as the field reads the text; nothing for any
+// other text (a sign "+", a point, more digits than a 64-bit integer surely holds), which the
+// field reads itself.
+std::optional<qint64> plainInteger(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 18)
+        return std::nullopt;
+    const QChar* d = text.constData();
+    const bool negative = d[0] == u'-';
+    if (negative && n == 1)
+        return std::nullopt;
+    qint64 value = 0;
+    for (qsizetype i = negative ? 1 : 0; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -435,6 +458,7 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                 target.memo = isMemo(target.field);
                 target.numeric = zel::db::isFloatType(target.field->type())
                     || target.field->type() == FieldType::Boolean;
+                target.integer = !target.numeric && zel::db::isIntegerType(target.field->type());
             }
             map.push_back(target);
         }
@@ -501,6 +525,8 @@ bool ImportCsv(const QString& fileName, DataSet* dataSet, const CsvProgress& pro
                         try {
                             if (const auto number = target.numeric ? plainDecimal(value) : std::nullopt)
                                 target.field->setValue(*number);
+                            else if (const auto whole = target.integer ? plainInteger(value) : std::nullopt)
+                                target.field->setValue(*whole);
                             else
                                 target.field->setAsString(value);
                         } catch (const zel::db::DbError&) {

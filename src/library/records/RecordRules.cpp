@@ -63,6 +63,18 @@ void quietly(F&& f)
     }
 }
 
+// Whether a default may be one of keywordValue's words (TIME .. DATETIME, any case): else it is
+// its own value.
+bool mayBeKeyword(const QString& text)
+{
+    if (text.size() < 3 || text.size() > 8)
+        return false;
+    for (QChar c : text)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    return true;
+}
+
 // The values of the dataset's data fields, in field order.
 QVariantList currentValues(const DataSet& ds)
 {
@@ -511,8 +523,10 @@ void RecordRules::newRecord(DataSet& ds)
             if (def.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0
                 && ctx_.autoAddFields.contains(name, Qt::CaseInsensitive))
                 f->setAsString(NextDatedNumber(*ds.connection(), name, ctx_.table));
-            else
+            else if (mayBeKeyword(def))
                 f->setAsString(keywordValue(def, now()));
+            else
+                f->setAsString(def); // a plain value: the clock is not read
         }
     });
 

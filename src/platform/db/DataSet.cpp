@@ -15,6 +15,7 @@
 #include <atomic>
 #include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -303,6 +304,9 @@ struct DataSet::InsertPlan {
     std::vector<QByteArray> holders;
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
+    // The values of the batch being written (see writeWaiting), kept for their room: the next
+    // batch waits in it without growing it again.
+    Waiting writing;
 };
 
 namespace {
@@ -1538,7 +1542,8 @@ void DataSet::startEdits(int row)
 void DataSet::dropEdits()
 {
     for (QVariant& v : buffer_)
-        v = QVariant();
+        if (v.isValid())
+            v.clear();
     changed_.clear();
     modified_ = false;
 }
@@ -1669,11 +1674,18 @@ void DataSet::post()
             flushAppends();
         // The statement for the columns that have a value is prepared once for a run of
         // appends; every value is converted once, for the statement and the store alike.
-        std::vector<char> present(dataFields_.size());
-        for (size_t i = 0; i < dataFields_.size(); ++i)
-            present[i] = dataFields_[i]->writable_ && std::as_const(buffer_)[dataFields_[i]->column_].isValid();
-        if (!insertPlan_ || insertPlan_->present != present || insertPlan_->generation != writer_.generation()) {
+        auto isPresent = [this](size_t i) -> char {
+            return dataFields_[i]->writable_ && std::as_const(buffer_)[dataFields_[i]->column_].isValid();
+        };
+        bool samePlan = insertPlan_ && insertPlan_->generation == writer_.generation()
+            && insertPlan_->present.size() == dataFields_.size();
+        for (size_t i = 0; samePlan && i < dataFields_.size(); ++i)
+            samePlan = insertPlan_->present[i] == isPresent(i);
+        if (!samePlan) {
             flushAppends(); // the rows waiting were made for the plan before
+            std::vector<char> present(dataFields_.size());
+            for (size_t i = 0; i < dataFields_.size(); ++i)
+                present[i] = isPresent(i);
             auto plan = std::make_unique<InsertPlan>();
             plan->present = present;
             for (const auto& f : dataFields_) {
@@ -1703,7 +1715,7 @@ void DataSet::post()
             const QVariant& v = std::as_const(buffer_)[qsizetype(c)];
             if (v.metaType().id() == QMetaType::QString) {
                 // Texts are encoded into room kept from the last append.
-                const QString text = v.toString();
+                const QString& text = *static_cast<const QString*>(v.constData());
                 QByteArray& h = holders[c];
                 h.resize(text.size() * 3);
                 QStringEncoder utf8(QStringEncoder::Utf8);
@@ -1792,13 +1804,15 @@ void DataSet::discardAppends()
 void DataSet::keepWaiting(const std::vector<const RowStore::Cell*>& bound)
 {
     for (const RowStore::Cell* c : bound) {
-        WaitingCell w{c->cls, c->i, c->r, 0};
+        WaitingCell& w = waiting_.cells.emplace_back(WaitingCell{c->cls, c->i, c->r, 0});
         if (c->cls == StorageClass::Text || c->cls == StorageClass::Blob) {
-            w.i = qint64(waiting_.bytes.size());
+            const size_t at = waiting_.bytes.size();
+            w.i = qint64(at);
             w.length = c->bytes.size();
-            waiting_.bytes.insert(waiting_.bytes.end(), c->bytes.data(), c->bytes.data() + c->bytes.size());
+            waiting_.bytes.resize(at + size_t(w.length));
+            if (w.length > 0)
+                std::memcpy(waiting_.bytes.data() + at, c->bytes.data(), size_t(w.length));
         }
-        waiting_.cells.push_back(w);
     }
     ++waiting_.rows;
 }
@@ -1809,9 +1823,12 @@ void DataSet::writeWaiting()
 {
     if (waiting_.rows == 0)
         return;
-    // Taken off at once: when the write fails, the caller undoes its transaction.
-    Waiting w = std::exchange(waiting_, {});
-    const InsertPlan& plan = *insertPlan_;
+    // Taken off at once: when the write fails, the caller undoes its transaction. The room of
+    // the batch written before takes the next one.
+    InsertPlan& plan = *insertPlan_;
+    Waiting& w = plan.writing;
+    std::swap(w, waiting_);
+    waiting_.clear();
     const size_t columns = plan.storeColumns.size();
     std::vector<RowStore::Cell> cells;
     std::vector<const RowStore::Cell*> bound;
@@ -2083,7 +2100,7 @@ void DataSet::checkTextLengths() const
         const QVariant& v = buffer_[f->column_];
         if (v.metaType().id() != QMetaType::QString)
             continue;
-        const QString text = v.toString();
+        const QString& text = *static_cast<const QString*>(v.constData());
         if (text.size() <= f->size_)
             continue; // a code point takes one or two UTF-16 units
         const qsizetype characters = textLength(text);

@@ -59,6 +59,13 @@ void Field::setValue(const QVariant& value)
 {
     if (calculated_)
         throw DbError(QStringLiteral("字段 '%1' 是计算字段, 不能修改").arg(name_));
+    // A text into a text field is stored as it is (as toStored gives it), without the checks of
+    // the other kinds: the common case of imports and typing.
+    if ((isSizedText(type_) || type_ == FieldType::Memo || type_ == FieldType::FmtMemo)
+        && value.metaType().id() == QMetaType::QString) {
+        dataSet_->setFieldValue(*this, column_, value);
+        return;
+    }
     dataSet_->setFieldValue(*this, column_, toStored(type_, value, name_));
 }
 

@@ -398,18 +398,23 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem_data()
     for (const char* t : {"12.50", "-3", "0.1", "007", "0", "0.00", "1e3", "1.", ".5", "-", "-0", "1.2.3",
                           "12345678901234567890.123", "0.30000000000000004", "abc", "\" 8.5 \"", "  7.25  ", "１２"})
         QTest::newRow(t) << QString::fromUtf8(t);
+    // Whole numbers at the edges of what the direct reading takes.
+    for (const char* t : {"+5", "-007", "999999999999999999", "-999999999999999999", "9223372036854775807",
+                          "9223372036854775808", "-9223372036854775808", "2.5", "-2.5", "1 2"})
+        QTest::newRow(t) << QString::fromUtf8(t);
 }
 
 void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
 {
     QFETCH(QString, text);
     OfficeLibrary lib;
-    lib.db().execute(QStringLiteral("create table 数值 (ID counter, 工资 double, 在用 bit)"));
+    lib.db().execute(QStringLiteral("create table 数值 (ID counter, 工资 double, 在用 bit, 数量 integer)"));
     const QString all = QStringLiteral("select * from 数值");
     auto values = lib.people(all);
     const QString file = lib.dir.filePath(QStringLiteral("number.csv"));
     writeFile(file,
-              zel::text::Gbk::encode(QStringLiteral("工资,在用\r\n") + text + u',' + text + QStringLiteral("\r\n")));
+              zel::text::Gbk::encode(QStringLiteral("工资,在用,数量\r\n") + text + u',' + text + u',' + text
+                                     + QStringLiteral("\r\n")));
     QVERIFY(ImportCsv(file, values.get()));
 
     // The same text typed into the fields (as the file gives it: unquoted and trimmed).
@@ -419,7 +424,7 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
     auto other = lib.people(all);
     other->append();
     int refused = 0;
-    for (const QString& name : {QStringLiteral("工资"), QStringLiteral("在用")}) {
+    for (const QString& name : {QStringLiteral("工资"), QStringLiteral("在用"), QStringLiteral("数量")}) {
         try {
             other->fieldByName(name)->setAsString(typed);
         } catch (const zel::db::DbError&) {
@@ -428,7 +433,9 @@ void CsvExchangeTest::numbersReadAsTheFieldReadsThem()
         const QVariant expected = other->fieldByName(name)->value();
         const QVariant got = lib.db().scalar(QStringLiteral("select ") + name + QStringLiteral(" from 数值"));
         QCOMPARE(got.isNull(), expected.isNull());
-        if (!expected.isNull())
+        if (!expected.isNull() && name == QStringLiteral("数量"))
+            QCOMPARE(got.toLongLong(), expected.toLongLong());
+        else if (!expected.isNull())
             QCOMPARE(got.toDouble(), expected.toDouble());
     }
     other->cancel();
