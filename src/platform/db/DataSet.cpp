@@ -470,8 +470,9 @@ constexpr int FirstSliceRows = 1024; // enough for the first screens, read befor
 constexpr int FirstTurnDelayMs = 5;
 constexpr int SliceMs = 12;    // work between two turns of the event loop
 constexpr int PublishMs = 150; // rows read are announced at most this often after the first
-constexpr int BatchRows = 1024;
-constexpr size_t MaxBatches = 32; // rows read ahead of the filler at most: BatchRows * MaxBatches
+constexpr int BatchRows = 4096;
+constexpr size_t MaxBatches = 8; // rows read ahead of the filler at most
+constexpr size_t PreparedBatches = 2; // batches made ready at the start (see Loader::fill)
 // A rest of at most this many rows is read in the first turn and announced once (a few
 // milliseconds of work): the grid repaints once, not after every part.
 constexpr qint64 SmallRestRows = 16384;
@@ -483,6 +484,22 @@ constexpr qint64 MaxReservedRows = qint64(1) << 25; // room for more is taken as
 void DataSet::Loader::fill(DataSet* owner)
 {
     std::vector<RowStore::Cell> cells(static_cast<size_t>(columns));
+    // The cell arrays of the first batches (taken on the dataset's thread, see startAsync) are
+    // touched here, while that thread paints the first rows, not there while it reads the next.
+    std::vector<RowBatch> prepared;
+    {
+        std::lock_guard lock(mutex);
+        prepared.swap(spare);
+    }
+    for (RowBatch& b : prepared) {
+        b.types.resize(b.types.capacity());
+        b.words.resize(b.words.capacity());
+    }
+    {
+        std::lock_guard lock(mutex);
+        for (RowBatch& b : prepared)
+            spare.push_back(std::move(b));
+    }
     for (;;) {
         RowBatch b;
         {
@@ -655,6 +672,13 @@ void DataSet::startAsync(bool keepFields)
         }
         l.filled.reset(kinds);
         l.filled.setFilling(true);
+        const size_t batchCells = size_t(BatchRows) * size_t(l.columns);
+        for (size_t i = 0; i < PreparedBatches; ++i) {
+            RowBatch b;
+            b.types.reserve(batchCells);
+            b.words.reserve(batchCells);
+            l.spare.push_back(std::move(b));
+        }
         try {
             l.filler = std::thread(&Loader::fill, &l, this);
         } catch (const std::system_error&) {
