@@ -476,6 +476,11 @@ constexpr int SliceMs = 12;    // work between two turns of the event loop
 constexpr int PublishMs = 150; // rows read are announced at most this often after the first
 constexpr int BatchRows = 4096;
 constexpr size_t MaxBatches = 8; // rows read ahead of the filler at most
+constexpr size_t PreparedBatches = 2; // batches made ready at the start (see Loader::fill)
+// A rest of at most this many rows is read in the first turn and announced once (a few
+// milliseconds of work): the grid repaints once, not after every part.
+constexpr qint64 SmallRestRows = 16384;
+constexpr qint64 MaxReservedRows = qint64(1) << 25; // room for more is taken as the rows come
 } // namespace
 
 // The filler thread: batches into chunks, chunks handed over as they are done. It touches
@@ -483,6 +488,22 @@ constexpr size_t MaxBatches = 8; // rows read ahead of the filler at most
 void DataSet::Loader::fill(DataSet* owner)
 {
     std::vector<RowStore::Cell> cells(static_cast<size_t>(columns));
+    // The cell arrays of the first batches (taken on the dataset's thread, see startAsync) are
+    // touched here, while that thread paints the first rows, not there while it reads the next.
+    std::vector<RowBatch> prepared;
+    {
+        std::lock_guard lock(mutex);
+        prepared.swap(spare);
+    }
+    for (RowBatch& b : prepared) {
+        b.types.resize(b.types.capacity());
+        b.words.resize(b.words.capacity());
+    }
+    {
+        std::lock_guard lock(mutex);
+        for (RowBatch& b : prepared)
+            spare.push_back(std::move(b));
+    }
     for (;;) {
         RowBatch b;
         {
@@ -643,8 +664,25 @@ void DataSet::startAsync(bool keepFields)
         rebuildOrder(false); // sorted once every row is there
         startTail(tail);
         positionOf(0); // the positions then follow the rows as they come (see publishRows)
+        // A table read in rowid order tells about how many rows follow: the row lists take that
+        // room at once rather than doubling and copying themselves as the parts come.
+        if (tail_.first >= 0) {
+            const qint64 expected = store_.rowCount() + (tail_.firstRowid - tail_.lastRowid - 1);
+            if (expected <= MaxReservedRows) {
+                base_.reserve(size_t(expected));
+                order_.reserve(size_t(expected));
+                positionOf_.reserve(size_t(expected));
+            }
+        }
         l.filled.reset(kinds);
         l.filled.setFilling(true);
+        const size_t batchCells = size_t(BatchRows) * size_t(l.columns);
+        for (size_t i = 0; i < PreparedBatches; ++i) {
+            RowBatch b;
+            b.types.reserve(batchCells);
+            b.words.reserve(batchCells);
+            l.spare.push_back(std::move(b));
+        }
         try {
             l.filler = std::thread(&Loader::fill, &l, this);
         } catch (const std::system_error&) {
@@ -805,6 +843,19 @@ void DataSet::readSlice()
     if (loadTimer_->interval() != 0)
         loadTimer_->setInterval(0);
     const quint64 generation = loadGeneration_;
+    // When the first rows and the last rows read ahead leave few rowids between them, the rest
+    // is small: it is read now, whole.
+    if (l.turns == 0 && tail_.first >= 0 && tail_.firstRowid - tail_.lastRowid <= SmallRestRows) {
+        ++l.turns;
+        try {
+            readRest();
+        } catch (const DbError& e) {
+            failLoading(e.message());
+            return;
+        }
+        finishLoading();
+        return;
+    }
     // The first turns are shorter: the window that opened the dataset paints in between.
     const int budget = std::min(SliceMs, 4 << std::min(l.turns++, 2));
     bool done;
@@ -939,15 +990,23 @@ void DataSet::waitForLoaded()
 {
     if (!loader_)
         return;
-    Loader& l = *loader_;
     try {
-        if (!conn_ || nativeHandle(*conn_) != l.db)
-            throw DbError(QStringLiteral("数据库连接已经关闭"));
-        readRows(-1);
+        readRest();
     } catch (const DbError& e) {
         failLoading(e.message());
         throw;
     }
+    finishLoading();
+}
+
+// Reads every row not read yet and takes the filler's last chunks; finishLoading() follows.
+// Throws DbError when the reading fails.
+void DataSet::readRest()
+{
+    Loader& l = *loader_;
+    if (!conn_ || nativeHandle(*conn_) != l.db)
+        throw DbError(QStringLiteral("数据库连接已经关闭"));
+    readRows(-1);
     if (l.filler.joinable()) {
         {
             // Every row is read: the filler may stop once its queue is empty.
@@ -964,7 +1023,6 @@ void DataSet::waitForLoaded()
                 break;
         }
     }
-    finishLoading();
 }
 
 void DataSet::close()

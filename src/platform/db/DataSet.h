@@ -25,7 +25,8 @@
 // on the dataset's own thread. When the statement reads one table in rowid order, its last rows
 // are read at the opening too, by a second statement in reverse order: they follow the first
 // rows, and the rows read later are inserted before them, so the last record is there from the
-// start. Until the end recordCount() counts the rows taken so far; whatever must see every row
+// start; when their rowids leave room for few rows between, those are read in the first turn,
+// whole. Until the end recordCount() counts the rows taken so far; whatever must see every row
 // (filter, sort, Locate, Lookup, editing, moving across the rows not read yet) first reads the
 // rest.
 
@@ -346,6 +347,7 @@ private:
     // Progressive reading.
     void readSlice();
     void readRows(int maxMs);
+    void readRest();
     bool adoptRows();
     void resumeLoading();
     void failLoading(const QString& message);

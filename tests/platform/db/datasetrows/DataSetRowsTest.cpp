@@ -72,6 +72,7 @@ private Q_SLOTS:
     void progressiveOpenSizes();
     void progressiveOpenSortsAndFiltersAtTheEnd();
     void lastRowsReadAhead();
+    void smallRestComesAtOnce();
     void lastRowsReadAheadGiveTheSameRows_data();
     void lastRowsReadAheadGiveTheSameRows();
     void movingAcrossTheRowsNotReadWaits();
@@ -425,6 +426,34 @@ void DataSetRowsTest::lastRowsReadAhead()
     QCOMPARE(t_->recordCount(), 6668);
     QCOMPARE(t_->recNo(), 6668);
     QCOMPARE(name->asString(), QStringLiteral("员工19998"));
+}
+
+// When the rowids of the first rows and the last rows read ahead leave room for few rows, those
+// are read in the first turn and come as one insertion between them; the last record made
+// current meanwhile stays current.
+void DataSetRowsTest::smallRestComesAtOnce()
+{
+    fill(9000);
+    RowLog log(*t_);
+    QSignalSpy progress(t_.get(), &DataSet::loadProgress);
+    QSignalSpy finished(t_.get(), &DataSet::loadFinished);
+    t_->openAsync();
+    QVERIFY(t_->isLoading());
+    const int firstRows = t_->recordCount();
+    QVERIFY(firstRows < 9004);
+    t_->last();
+    const Bookmark last = t_->bookmark();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(log.balanced());
+    QCOMPARE(log.text(), QStringLiteral("reset +%1-%2").arg(firstRows - 256).arg(9004 - 256 - 1));
+    QCOMPARE(progress.size(), 2); // at the opening and at the end
+    QCOMPARE(progress.last().first().toInt(), 9004);
+    QCOMPARE(t_->bookmark(), last);
+    QCOMPARE(t_->recNo(), 9004);
+    const QList<qint64> all = ids(*t_);
+    QCOMPARE(all.size(), 9004);
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(all[i], qint64(i + 1));
 }
 
 // A progressive opening gives the rows an opening at once gives, in the same order, whether the
