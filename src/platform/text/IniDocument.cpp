@@ -220,8 +220,7 @@ std::shared_ptr<IniDocument> IniDocument::inMemory(const QByteArray& content)
 
 IniDocument::IniDocument(const QString& path)
     : path_(path), nativePath_(QFile::encodeName(path)), image_(std::make_shared<IniImage>())
-{
-}
+{}
 
 bool IniDocument::readStamp(FileStamp* stamp, bool* regular) const
 {

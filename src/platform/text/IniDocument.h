@@ -167,8 +167,8 @@ private:
     QString path_;
     QByteArray nativePath_;
     FileStamp stamp_;
-    qint64 verifiedAtNs_ = 0; // when the cached content was last confirmed against the file
-    bool unreadable_ = false; // the file is there but cannot be read: never overwrite it
+    qint64 verifiedAtNs_ = 0;               // when the cached content was last confirmed against the file
+    bool unreadable_ = false;               // the file is there but cannot be read: never overwrite it
     std::shared_ptr<const IniImage> image_; // replaced whole by every load
     mutable int lastSection_ = -1;          // the section findSection found last (under mutex_)
 };
@@ -209,7 +209,6 @@ struct IniImage {
         const int found = section.find(key);
         return found < 0 ? std::nullopt : std::optional(valueOf(section.entries[found]));
     }
-
 
     QByteArray content;
     QList<QByteArray> lines; // each with its own line end, as in the file

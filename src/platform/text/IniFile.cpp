@@ -308,8 +308,7 @@ IniSection::~IniSection() = default;
 
 IniSection::IniSection(const IniSection& other)
     : image_(other.image_), section_(other.section_), near_(other.near_.load(std::memory_order_relaxed))
-{
-}
+{}
 
 IniSection& IniSection::operator=(const IniSection& other)
 {

@@ -239,8 +239,7 @@ FieldPlanner::Placed FieldPlanner::picture(int i, int n, FieldText& text)
 FieldPlanner::Placed FieldPlanner::attachmentEdit(int i, int n, FieldText& text)
 {
     LayoutElement e = fieldElement(ElementKind::AttachmentEdit, numberedName(QStringLiteral("Edit")), i, n);
-    e.bounds = place(Numbered(u"DBEdit", n),
-                     QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
+    e.bounds = place(Numbered(u"DBEdit", n), QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
     applyLayoutFont(e);
     text.hintSuffix.clear();
     text.fieldNameHint = true;
