@@ -510,7 +510,9 @@ LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     t text := lower(rtrim(s, ' ') COLLATE "C");
 BEGIN
-    IF t ~ ('^[\x01-\x7f\u20ac'
+    -- This runs for every row a text column sorts by: ASCII and the common Chinese characters
+    -- are tried first, a short class whose test costs a fraction of the whole class's.
+    RETURN CASE WHEN t ~ '^[\x01-\x7f\u4e00-\u9fa5]*$' OR t ~ ('^[\x01-\x7f\u20ac'
         '\u00a4\u00a7\u00a8\u00b0\u00b1\u00b7\u00d7\u00e0\u00e1\u00e8-\u00ea\u00ec\u00ed'
         '\u00f2\u00f3\u00f7\u00f9\u00fa\u00fc\u0101\u0113\u011b\u012b\u0144\u0148\u014d\u016b'
         '\u01ce\u01d0\u01d2\u01d4\u01d6\u01d8\u01da\u01dc\u0251\u0261\u02c7\u02c9-\u02cb'
@@ -527,10 +529,8 @@ BEGIN
         '\u33d1\u33d2\u33d5\u4e00-\u9fa5\uf92c\uf979\uf995\uf9e7\uf9f1\ufa0c-\ufa0f\ufa11'
         '\ufa13\ufa14\ufa18\ufa1f-\ufa21\ufa23\ufa24\ufa27-\ufa29\ufe30\ufe31\ufe33-\ufe44'
         '\ufe49-\ufe52\ufe54-\ufe57\ufe59-\ufe66\ufe68-\ufe6b\uff01-\uff5e\uffe0-\uffe5'
-        ']*$') THEN
-        RETURN convert_to(t, 'GBK');
-    END IF;
-    RETURN zel.jet_key_mixed(t);
+        ']*$') THEN convert_to(t, 'GBK')
+                ELSE zel.jet_key_mixed(t) END;
 END
 $$;
 

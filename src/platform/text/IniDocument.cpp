@@ -67,18 +67,6 @@ void terminate(QByteArray& line)
         line.append("\r\n");
 }
 
-// The value part of a key line as Windows returns it: trimmed, one pair of enclosing
-// matching quotes removed.
-QByteArrayView valueOf(const QByteArray& line)
-{
-    const QByteArrayView b = body(line);
-    const char* eq = static_cast<const char*>(std::memchr(b.data(), '=', size_t(b.size())));
-    QByteArrayView v = trimmed(b.sliced(eq ? eq - b.data() + 1 : 0));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.sliced(1, v.size() - 2);
-    return v;
-}
-
 QString canonicalPath(const QString& fileName)
 {
     if (fileName.isEmpty())
@@ -135,8 +123,10 @@ std::optional<size_t> asciiFoldedHash(const char16_t* p, qsizetype n)
         mix(block);
     }
     if (i < n) {
+        // The last one to three characters, without a call to copy them.
         quint64 block = 0;
-        std::memcpy(&block, p + i, size_t(n - i) * sizeof(char16_t));
+        for (int shift = 0; i < n; ++i, shift += 16)
+            block |= quint64(p[i]) << shift;
         mix(block);
     }
     if (beyondAscii & 0xFF80 * lanes)
@@ -243,7 +233,9 @@ std::shared_ptr<IniDocument> IniDocument::inMemory(const QByteArray& content)
     return doc;
 }
 
-IniDocument::IniDocument(const QString& path) : path_(path), nativePath_(QFile::encodeName(path)) {}
+IniDocument::IniDocument(const QString& path)
+    : path_(path), nativePath_(QFile::encodeName(path)), image_(std::make_shared<IniImage>())
+{}
 
 bool IniDocument::readStamp(FileStamp* stamp, bool* regular) const
 {
@@ -269,7 +261,7 @@ void IniDocument::refresh()
     bool regular = false;
     if (!readStamp(&stamp, &regular)) {
         const bool missing = errno == ENOENT || errno == ENOTDIR || nativePath_.isEmpty();
-        if (!stamp_.exists && unreadable_ == !missing && content_.isEmpty())
+        if (!stamp_.exists && unreadable_ == !missing && image_->content.isEmpty())
             return;
         stamp_ = FileStamp();
         unreadable_ = !missing;
@@ -297,44 +289,44 @@ void IniDocument::refresh()
     verifiedAtNs_ = nowNs();
     stamp_ = stamp;
     unreadable_ = false;
-    if (content != content_)
+    if (content != image_->content)
         load(content);
 }
 
 void IniDocument::load(const QByteArray& content)
 {
-    content_ = content;
-    lines_.clear();
-    sections_.clear();
-    sectionIndex_.clear();
+    auto image = std::make_shared<IniImage>();
+    image->content = content;
     lastSection_ = -1;
 
+    QList<QByteArray>& lines = image->lines;
     qsizetype pos = 0;
     while (pos < content.size()) {
         qsizetype next = content.indexOf('\n', pos);
         next = next < 0 ? content.size() : next + 1;
-        lines_.append(content.sliced(pos, next - pos));
+        lines.append(content.sliced(pos, next - pos));
         pos = next;
     }
 
-    const auto sectionName = [this](int i) { return QStringView(sections_[i].name); };
-    Section* current = nullptr;
-    for (int i = 0; i < lines_.size(); ++i) {
-        const QByteArrayView line = trimmed(body(lines_[i]));
+    QList<IniImage::Section>& sections = image->sections;
+    const auto sectionName = [&sections](int i) { return QStringView(sections[i].name); };
+    IniImage::Section* current = nullptr;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = trimmed(body(lines[i]));
         if (line.startsWith('[')) {
             if (current)
                 current->end = i;
             qsizetype close = indexOfBracket(line);
             if (close < 0)
                 close = line.size();
-            Section section;
+            IniImage::Section section;
             section.name = Gbk::decode(trimmed(line.sliced(1, close - 1)));
             section.header = i;
-            section.end = int(lines_.size());
+            section.end = int(lines.size());
             // A repeated section name: readers see the first section of that name.
-            section.first = sectionIndex_.insert(section.name, int(sections_.size()), sectionName);
-            sections_.append(section);
-            current = &sections_.last();
+            section.first = image->sectionIndex.insert(section.name, int(sections.size()), sectionName);
+            sections.append(section);
+            current = &sections.last();
             continue;
         }
         if (!current || line.isEmpty() || line.front() == ';')
@@ -345,9 +337,14 @@ void IniDocument::load(const QByteArray& content)
         const QString key = Gbk::decode(trimmed(line.first(eq)));
         if (key.isEmpty())
             continue;
+        // The value as Windows returns it: trimmed, one pair of enclosing matching quotes removed.
+        QByteArrayView value = trimmed(line.sliced(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.sliced(1, value.size() - 2);
         const bool first = current->keyIndex.insert(key, int(current->entries.size()), current->keyName());
-        current->entries.append({key, i, first});
+        current->entries.append({key, i, int(value.data() - lines[i].constData()), int(value.size()), first});
     }
+    image_ = std::move(image);
 }
 
 bool IniDocument::save(const QList<QByteArray>& lines)
@@ -359,7 +356,7 @@ bool IniDocument::save(const QList<QByteArray>& lines)
         load(content);
         return true;
     }
-    if (stamp_.exists && content == content_)
+    if (stamp_.exists && content == image_->content)
         return true;
 
     QSaveFile file(path_);
@@ -381,27 +378,61 @@ bool IniDocument::save(const QList<QByteArray>& lines)
     return true;
 }
 
-const IniDocument::Section* IniDocument::findSection(QStringView section) const
+int IniDocument::findSection(QStringView section) const
 {
     // Readers ask for one section many times in a row: the last one found is checked first.
-    if (lastSection_ >= 0 && sameUnits(sections_[lastSection_].name, section))
-        return &sections_[lastSection_];
-    const int found = sectionIndex_.find(section, [this](int i) { return QStringView(sections_[i].name); });
-    if (found < 0)
-        return nullptr;
-    lastSection_ = found;
-    return &sections_[found];
+    const QList<IniImage::Section>& sections = image_->sections;
+    if (lastSection_ >= 0 && sameUnits(sections[lastSection_].name, section))
+        return lastSection_;
+    const int found = image_->sectionIndex.find(section, [&sections](int i) { return QStringView(sections[i].name); });
+    if (found >= 0)
+        lastSection_ = found;
+    return found;
+}
+
+int IniImage::Section::find(QStringView key, int near) const
+{
+    if (near >= 0 && near < entries.size()) {
+        // The same units (the last first: the keys of one element differ at their ends) and the
+        // first entry of its key: what the index would give.
+        const qsizetype n = key.size();
+        const char16_t* q = key.utf16();
+        const auto is = [&](int i) {
+            const Entry& e = entries[i];
+            if (e.key.size() != n || n == 0 || !e.first)
+                return false;
+            const char16_t* p = QStringView(e.key).utf16();
+            return p[n - 1] == q[n - 1] && std::memcmp(p, q, size_t(n) * sizeof(char16_t)) == 0;
+        };
+        // The next element's keys often follow a few entries on.
+        constexpr int Ahead = 12;
+        constexpr int Behind = 8;
+        const int last = int(entries.size()) - 1;
+        for (int i = near + 1; i <= qMin(last, near + Ahead); ++i) {
+            if (is(i))
+                return i;
+        }
+        for (int i = near; i >= qMax(0, near - Behind); --i) {
+            if (is(i))
+                return i;
+        }
+    }
+    return keyIndex.find(key, keyName());
 }
 
 std::optional<QByteArrayView> IniDocument::valueView(QStringView section, QStringView key) const
 {
-    const Section* s = findSection(section);
-    if (!s)
+    const int s = findSection(section);
+    if (s < 0)
         return std::nullopt;
-    const int found = s->keyIndex.find(key, s->keyName());
-    if (found < 0)
-        return std::nullopt;
-    return valueOf(lines_[s->entries[found].line]);
+    return image_->value(image_->sections[s], key);
+}
+
+std::pair<std::shared_ptr<const IniImage>, int> IniDocument::image(QStringView section)
+{
+    QMutexLocker lock(&mutex_);
+    refresh();
+    return {image_, findSection(section)};
 }
 
 std::optional<QByteArray> IniDocument::value(QStringView section, QStringView key)
@@ -417,14 +448,15 @@ QList<std::pair<QString, QByteArray>> IniDocument::entries(QStringView section)
     QMutexLocker lock(&mutex_);
     refresh();
     QList<std::pair<QString, QByteArray>> result;
-    const Section* s = findSection(section);
-    if (!s)
+    const int s = findSection(section);
+    if (s < 0)
         return result;
-    result.reserve(s->keyIndex.size());
-    for (const Entry& e : s->entries) {
+    const IniImage::Section& found = image_->sections[s];
+    result.reserve(found.keyIndex.size());
+    for (const IniImage::Entry& e : found.entries) {
         // Each key once, with the value readers get (its first line).
         if (e.first)
-            result.append({e.key, valueOf(lines_[e.line]).toByteArray()});
+            result.append({e.key, image_->valueOf(e).toByteArray()});
     }
     return result;
 }
@@ -433,8 +465,8 @@ int IniDocument::keyCount(QStringView section)
 {
     QMutexLocker lock(&mutex_);
     refresh();
-    const Section* s = findSection(section);
-    return s ? int(s->keyIndex.size()) : 0;
+    const int s = findSection(section);
+    return s >= 0 ? int(image_->sections[s].keyIndex.size()) : 0;
 }
 
 QStringList IniDocument::sectionNames()
@@ -442,7 +474,7 @@ QStringList IniDocument::sectionNames()
     QMutexLocker lock(&mutex_);
     refresh();
     QStringList names;
-    for (const Section& s : sections_) {
+    for (const IniImage::Section& s : image_->sections) {
         if (s.first)
             names.append(s.name);
     }
@@ -453,7 +485,7 @@ QByteArray IniDocument::content()
 {
     QMutexLocker lock(&mutex_);
     refresh();
-    return content_;
+    return image_->content;
 }
 
 bool IniDocument::setValue(QStringView section, const QByteArray& sectionBytes, QStringView key,
@@ -465,8 +497,9 @@ bool IniDocument::setValue(QStringView section, const QByteArray& sectionBytes, 
         qCWarning(lcIniFile) << "not writing" << path_ << "which cannot be read";
         return false;
     }
-    QList<QByteArray> lines = lines_;
-    if (const Section* s = findSection(section)) {
+    QList<QByteArray> lines = image_->lines;
+    if (const int si = findSection(section); si >= 0) {
+        const IniImage::Section* s = &image_->sections[si];
         const int found = s->keyIndex.find(key, s->keyName());
         if (found >= 0) {
             // Keep the line's own spelling of the key and the blanks around it.
@@ -501,21 +534,22 @@ bool IniDocument::removeSection(QStringView section)
     refresh();
     if (unreadable_)
         return false;
+    const QList<QByteArray>& old = image_->lines;
     QList<QByteArray> lines;
     bool found = false;
     int next = 0;
-    for (const Section& s : sections_) {
+    for (const IniImage::Section& s : image_->sections) {
         if (!NameEqual()(s.name, section))
             continue;
         found = true;
         for (int i = next; i < s.header; ++i)
-            lines.append(lines_[i]);
+            lines.append(old[i]);
         next = s.end;
     }
     if (!found)
         return true;
-    for (int i = next; i < lines_.size(); ++i)
-        lines.append(lines_[i]);
+    for (int i = next; i < old.size(); ++i)
+        lines.append(old[i]);
     return save(lines);
 }
 
@@ -525,17 +559,18 @@ bool IniDocument::removeKey(QStringView section, QStringView key)
     refresh();
     if (unreadable_)
         return false;
-    const Section* s = findSection(section);
-    if (!s)
+    const int si = findSection(section);
+    if (si < 0)
         return true;
+    const IniImage::Section* s = &image_->sections[si];
     QList<int> drop;
-    for (const Entry& e : s->entries) {
+    for (const IniImage::Entry& e : s->entries) {
         if (NameEqual()(e.key, key))
             drop.append(e.line);
     }
     if (drop.isEmpty())
         return true;
-    QList<QByteArray> lines = lines_;
+    QList<QByteArray> lines = image_->lines;
     for (auto it = drop.crbegin(); it != drop.crend(); ++it)
         lines.removeAt(*it);
     return save(lines);

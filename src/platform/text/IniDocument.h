@@ -14,6 +14,8 @@
 
 namespace zel::text {
 
+struct IniImage;
+
 class IniDocument {
 public:
     // The document of a file, shared with every other holder of the same file.
@@ -40,6 +42,9 @@ public:
             use(*v);
         return v.has_value();
     }
+    // The content as it is now and the first section of the name in it (null when there is
+    // none): what a reader keeps to read that section without the lock.
+    std::pair<std::shared_ptr<const IniImage>, int> image(QStringView section);
     // Key names and values of a section in file order, each key once.
     QList<std::pair<QString, QByteArray>> entries(QStringView section);
     // How many distinct keys a section holds.
@@ -140,23 +145,6 @@ public:
     };
 
 private:
-    struct Entry {
-        QString key;
-        int line;
-        bool first; // the first entry of its key: the one readers see
-    };
-    struct Section {
-        QString name;
-        int header; // line of "[name]"
-        int end;    // one past the last line before the next section
-        QList<Entry> entries;
-        NameIndex keyIndex; // key -> its first entry
-        bool first;         // the first section of its name: the one readers see
-        auto keyName() const
-        {
-            return [this](int i) { return QStringView(entries[i].key); };
-        }
-    };
     struct FileStamp {
         bool exists = false;
         quint64 device = 0;
@@ -170,7 +158,7 @@ private:
     void refresh();
     void load(const QByteArray& content);
     bool save(const QList<QByteArray>& lines);
-    const Section* findSection(QStringView section) const;
+    int findSection(QStringView section) const;
     std::optional<QByteArrayView> valueView(QStringView section, QStringView key) const;
     bool readStamp(FileStamp* stamp, bool* regular) const;
 
@@ -179,13 +167,53 @@ private:
     QString path_;
     QByteArray nativePath_;
     FileStamp stamp_;
-    qint64 verifiedAtNs_ = 0; // when the cached content was last confirmed against the file
-    bool unreadable_ = false; // the file is there but cannot be read: never overwrite it
-    QByteArray content_;
-    QList<QByteArray> lines_; // each with its own line end, as in the file
-    QList<Section> sections_;
-    NameIndex sectionIndex_;       // name -> first section of that name
-    mutable int lastSection_ = -1; // the section findSection found last (under mutex_)
+    qint64 verifiedAtNs_ = 0;               // when the cached content was last confirmed against the file
+    bool unreadable_ = false;               // the file is there but cannot be read: never overwrite it
+    std::shared_ptr<const IniImage> image_; // replaced whole by every load
+    mutable int lastSection_ = -1;          // the section findSection found last (under mutex_)
+};
+
+// The parsed content of a document. Never changed once made, so that a reader holding it may
+// read it without the document's lock while the document moves on to a newer image.
+struct IniImage {
+    struct Entry {
+        QString key;
+        int line;
+        int valueBegin; // the value within the line: trimmed, without one pair of enclosing
+        int valueSize;  // matching quotes
+        bool first;     // the first entry of its key: the one readers see
+    };
+    struct Section {
+        QString name;
+        int header; // line of "[name]"
+        int end;    // one past the last line before the next section
+        QList<Entry> entries;
+        IniDocument::NameIndex keyIndex; // key -> its first entry
+        bool first;                      // the first section of its name: the one readers see
+        auto keyName() const
+        {
+            return [this](int i) { return QStringView(entries[i].key); };
+        }
+        // The first entry of a key, or -1. `near` (when not -1) is an entry found just before:
+        // readers ask for the keys of one element together and files keep them together, so
+        // the entries around it are compared before the key is hashed.
+        int find(QStringView key, int near = -1) const;
+    };
+    QByteArrayView valueOf(const Entry& entry) const
+    {
+        return QByteArrayView(lines[entry.line].constData() + entry.valueBegin, entry.valueSize);
+    }
+    // The value of a key (blanks and one pair of enclosing quotes removed), or nothing.
+    std::optional<QByteArrayView> value(const Section& section, QStringView key) const
+    {
+        const int found = section.find(key);
+        return found < 0 ? std::nullopt : std::optional(valueOf(section.entries[found]));
+    }
+
+    QByteArray content;
+    QList<QByteArray> lines; // each with its own line end, as in the file
+    QList<Section> sections;
+    IniDocument::NameIndex sectionIndex; // name -> first section of that name
 };
 
 } // namespace zel::text

@@ -296,6 +296,62 @@ bool IniFile::valueExists(QStringView section, QStringView key) const
     return doc_->withValue(trimmedName(section), trimmedName(key), [](QByteArrayView) {});
 }
 
+IniSection IniFile::section(QStringView section) const
+{
+    IniSection result;
+    std::tie(result.image_, result.section_) = doc_->image(trimmedName(section));
+    return result;
+}
+
+IniSection::IniSection() = default;
+IniSection::~IniSection() = default;
+
+IniSection::IniSection(const IniSection& other)
+    : image_(other.image_), section_(other.section_), near_(other.near_.load(std::memory_order_relaxed))
+{}
+
+IniSection& IniSection::operator=(const IniSection& other)
+{
+    image_ = other.image_;
+    section_ = other.section_;
+    near_.store(other.near_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+}
+
+std::optional<QByteArrayView> IniSection::view(QStringView key) const
+{
+    if (section_ < 0)
+        return std::nullopt;
+    const IniImage::Section& section = image_->sections[section_];
+    const int found = section.find(trimmedName(key), near_.load(std::memory_order_relaxed));
+    if (found < 0)
+        return std::nullopt;
+    near_.store(found, std::memory_order_relaxed);
+    return image_->valueOf(section.entries[found]);
+}
+
+QString IniSection::readString(QStringView key, const QString& defaultValue) const
+{
+    const auto v = view(key);
+    return v ? Gbk::decode(*v) : defaultValue;
+}
+
+int IniSection::readInteger(QStringView key, int defaultValue) const
+{
+    const auto v = view(key);
+    return v ? parseInteger(*v).value_or(defaultValue) : defaultValue;
+}
+
+bool IniSection::valueExists(QStringView key) const
+{
+    return view(key).has_value();
+}
+
+int IniSection::keyCount() const
+{
+    return section_ < 0 ? 0 : int(image_->sections[section_].keyIndex.size());
+}
+
 bool IniFile::eraseSection(const QString& section)
 {
     return doc_->removeSection(trimmedName(section));

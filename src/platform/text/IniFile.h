@@ -14,11 +14,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace zel::text {
 
 class IniDocument;
+struct IniImage;
+class IniSection;
 
 class IniFile {
 public:
@@ -73,6 +77,9 @@ public:
     bool sectionExists(QStringView section) const;
     bool valueExists(QStringView section, QStringView key) const;
 
+    // The section as it is now, to be read many times over without the document's lock.
+    IniSection section(QStringView section) const;
+
     // Remove a section (every section of that name) or a key; true when it is gone afterwards.
     bool eraseSection(const QString& section);
     bool deleteKey(const QString& section, const QString& key);
@@ -82,6 +89,34 @@ private:
 
     QString fileName_;
     std::shared_ptr<IniDocument> doc_;
+};
+
+// One section of a document taken as it stood at IniFile::section(): its reads take no lock and
+// do not see later changes to the file. For a reader asking for many keys of one section in a
+// row, such as a form's layout. Names and values read as IniFile's readers give them; a missing
+// section reads as empty.
+class IniSection {
+public:
+    IniSection();
+    ~IniSection();
+    IniSection(const IniSection&);
+    IniSection& operator=(const IniSection&);
+
+    QString readString(QStringView key, const QString& defaultValue = QString()) const;
+    int readInteger(QStringView key, int defaultValue) const;
+    bool valueExists(QStringView key) const;
+    // The raw bytes of a key's value, not decoded, or nothing; valid while this section is held.
+    std::optional<QByteArrayView> view(QStringView key) const;
+    // How many keys the section holds (each name once).
+    int keyCount() const;
+
+private:
+    friend class IniFile;
+
+    std::shared_ptr<const IniImage> image_;
+    int section_ = -1;
+    // The entry found last: the next key asked for is looked for beside it first.
+    mutable std::atomic<int> near_{-1};
 };
 
 // The lines of a text whose lines end in CR LF, LF or CR; a line end at the very end starts no

@@ -54,10 +54,11 @@ int BorderFrom(int value)
 
 } // namespace
 
-FieldPlanner::Placed FieldPlanner::add(const LayoutElement& element)
+FieldPlanner::Placed FieldPlanner::add(LayoutElement&& element)
 {
-    cx.page().elements.append(element);
-    return Placed{element.bounds, element.kind};
+    const Placed placed{element.bounds, element.kind};
+    cx.page().elements.append(std::move(element));
+    return placed;
 }
 
 std::optional<FieldPlanner::Placed> FieldPlanner::planControl(int i, int n, FieldText& text)
@@ -101,7 +102,7 @@ FieldPlanner::Placed FieldPlanner::radioGroup(int i, int n, const PlanRule& rule
     LayoutElement e = fieldElement(ElementKind::RadioGroup, numberedName(QStringLiteral("DBRadioGroup")), i, n);
     e.items = rule.valueList;
     e.columns = qMin(int(e.items.size()), 5);
-    e.bounds = place(QStringLiteral("DBEdit") + QString::number(n),
+    e.bounds = place(Numbered(u"DBEdit", n),
                      QRect(labelColumn_ + columnOffset_, rowTop_, 150, sizeStep(int(e.items.size()) / 6 * 20 + 20)));
     // Of the layout's font only the style and pitch remain.
     if (const auto font = cx.layoutFont(e.name)) {
@@ -113,7 +114,7 @@ FieldPlanner::Placed FieldPlanner::radioGroup(int i, int n, const PlanRule& rule
     }
     e.backColor = readOnly_ ? ReadOnlyColor : cx.page().backgroundColor;
     rowHeight_ = e.bounds.height() + 2;
-    return add(e);
+    return add(std::move(e));
 }
 
 FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, bool chooseWindow, FieldText& text)
@@ -134,7 +135,7 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
     // Without a stored top the edit goes no higher than the lowest row reached so far; a stored
     // top holds even where it equals the row top (place reads it; a stored top that is no number
     // gives the row top).
-    const QString key = QStringLiteral("DBEdit") + QString::number(n);
+    const QString key = Numbered(u"DBEdit", n);
     const int top = cx.hasKey(LayoutKey(key, "_Top")) ? rowTop_ : qMax(rowTop_, lowestTop_);
     // A text field's edit shows as many characters as the field holds (up to sixty).
     const bool sizedText = field.type == FieldType::String || field.type == FieldType::WideString
@@ -155,7 +156,7 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
     if (readOnly_)
         e.backColor = ReadOnlyColor;
     e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
-    return add(e);
+    return add(std::move(e));
 }
 
 FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, FieldText& text)
@@ -174,7 +175,7 @@ FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, 
         plan.moreChoiceFields << name;
     }
     e.dropDownList = rule.chooseInput;
-    e.bounds = place(QStringLiteral("DBEdit") + QString::number(n),
+    e.bounds = place(Numbered(u"DBEdit", n),
                      QRect(labelColumn_ + columnOffset_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
     plan.controlFieldMap << name << e.name;
     rowHeight_ = cx.fontHeight + rowGap_;
@@ -184,16 +185,16 @@ FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, 
     }
     applyLayoutFont(e);
     e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), 0xFFFFFF);
-    return add(e);
+    return add(std::move(e));
 }
 
 FieldPlanner::Placed FieldPlanner::checkBox(int i, int n)
 {
     const QString& name = in.fields.at(i).name;
-    LayoutElement e = fieldElement(ElementKind::CheckBox, QStringLiteral("DBCheckBox") + QString::number(i), i, n);
+    LayoutElement e = fieldElement(ElementKind::CheckBox, Numbered(u"DBCheckBox", i), i, n);
     e.caption = cx.readString(e.name, name);
     // Left, top and width only: the box keeps its own height.
-    const QString key = QStringLiteral("DBEdit") + QString::number(n);
+    const QString key = Numbered(u"DBEdit", n);
     const int h = cx.readCoordinate(LayoutKey(key, "_Height"), cx.fontHeight + 8);
     e.bounds = QRect(cx.readCoordinate(LayoutKey(key, "_Left"), labelColumn_ + columnOffset_),
                      cx.readCoordinate(LayoutKey(key, "_Top"), rowTop_ + (h - 21) / 2 + 5),
@@ -203,13 +204,13 @@ FieldPlanner::Placed FieldPlanner::checkBox(int i, int n)
     // The box stands a few pixels below the row top and its label is a line high: the next row
     // starts below both, as after an edit.
     rowHeight_ = cx.fontHeight + rowGap_;
-    return add(e);
+    return add(std::move(e));
 }
 
 FieldPlanner::Placed FieldPlanner::memo(int i, int n, FieldText& text)
 {
     LayoutElement e = fieldElement(ElementKind::Memo, numberedName(QStringLiteral("DBMemo")), i, n);
-    const QString key = QStringLiteral("DBEdit") + QString::number(n);
+    const QString key = Numbered(u"DBEdit", n);
     const int left = cx.readCoordinate(LayoutKey(key, "_Left"), labelColumn_);
     const int columns = in.autoLayoutColumns;
     const int width = columns == 3 ? 10 * cx.w1 + 3 * lastWidth_ + left : columns == 4 ? 749 : columns == 5 ? 896 : 500;
@@ -221,7 +222,7 @@ FieldPlanner::Placed FieldPlanner::memo(int i, int n, FieldText& text)
     e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), 0xFFFFFF);
     e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
     rowHeight_ = 120;
-    return add(e);
+    return add(std::move(e));
 }
 
 FieldPlanner::Placed FieldPlanner::picture(int i, int n, FieldText& text)
@@ -232,14 +233,13 @@ FieldPlanner::Placed FieldPlanner::picture(int i, int n, FieldText& text)
     text.caption = e.field;
     text.hintSuffix.clear();
     rowHeight_ = 155;
-    return add(e);
+    return add(std::move(e));
 }
 
 FieldPlanner::Placed FieldPlanner::attachmentEdit(int i, int n, FieldText& text)
 {
     LayoutElement e = fieldElement(ElementKind::AttachmentEdit, numberedName(QStringLiteral("Edit")), i, n);
-    e.bounds = place(QStringLiteral("DBEdit") + QString::number(n),
-                     QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
+    e.bounds = place(Numbered(u"DBEdit", n), QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
     applyLayoutFont(e);
     text.hintSuffix.clear();
     text.fieldNameHint = true;
@@ -249,7 +249,7 @@ FieldPlanner::Placed FieldPlanner::attachmentEdit(int i, int n, FieldText& text)
         e.backColor = ReadOnlyColor;
     lowestTop_ = qMax(lowestTop_, rowTop_);
     rowHeight_ = cx.fontHeight + rowGap_;
-    return add(e);
+    return add(std::move(e));
 }
 
 } // namespace zel::form::detail

@@ -192,7 +192,7 @@ void AddLayoutElements(PlanContext& cx)
 
     // An automatic layout reads its controls from an empty section; the rest is the form's own.
     if (!in.ownSection.isEmpty())
-        cx.section = in.ownSection;
+        cx.setSection(in.ownSection);
 
     qsizetype title = -1;
     if (cx.readString(QStringLiteral("UserDefineLabel1")).isEmpty()) {

@@ -4,7 +4,7 @@
 
 #include "recordform/core/PlanContext.h"
 
-#include <QHash>
+#include <QVarLengthArray>
 
 namespace zel::form::detail {
 
@@ -39,7 +39,7 @@ private:
     QRect place(QStringView key, QRect defaults);
     LayoutElement fieldElement(ElementKind kind, const QString& name, int i, int n) const;
     void applyLayoutFont(LayoutElement& element) const;
-    Placed add(const LayoutElement& element);
+    Placed add(LayoutElement&& element);
 
     std::optional<Placed> planControl(int i, int n, FieldText& text);
     Placed radioGroup(int i, int n, const PlanRule& rule);
@@ -56,7 +56,7 @@ private:
     PlanContext& cx;
     const PlanInput& in;
     FormPlan& plan;
-    QHash<QString, int> counters_;
+    QVarLengthArray<std::pair<QString, int>, 8> counters_; // per name prefix (a handful of them)
     int labelColumn_ = 100;
     int columnOffset_ = 0;
     int rowTop_ = 30;

@@ -74,16 +74,27 @@ bool FieldPlanner::hasField(const QString& name) const
 bool FieldPlanner::skipped(int i) const
 {
     const PlanField& field = in.fields.at(i);
-    const QString upper = field.name.toUpper();
+    // The name upper-cased, compared a character at a time without an upper-cased copy.
+    const auto upperEndsWith = [&name = field.name](QLatin1StringView tail) {
+        if (name.size() < tail.size())
+            return false;
+        const qsizetype from = name.size() - tail.size();
+        for (qsizetype k = 0; k < tail.size(); ++k) {
+            if (name.at(from + k).toUpper() != QLatin1Char(tail.at(k)))
+                return false;
+        }
+        return true;
+    };
     // The file-name companion "<name>kzm" of an attachment field.
-    if (upper.endsWith(QLatin1String("KZM"))) {
+    if (upperEndsWith(QLatin1StringView("KZM"))) {
         const qsizetype at = field.name.indexOf(QLatin1String("kzm"), 0, Qt::CaseInsensitive);
         if (hasField(field.name.left(at)))
             return true;
     }
     if (field.type == FieldType::AutoInc)
         return true;
-    return i == in.fields.size() - 1 && (field.type == FieldType::Integer || upper == QLatin1String("ID"));
+    return i == in.fields.size() - 1
+        && (field.type == FieldType::Integer || (field.name.size() == 2 && upperEndsWith(QLatin1StringView("ID"))));
 }
 
 bool FieldPlanner::startsPage(const QString& name) const
@@ -115,8 +126,12 @@ PlanRule FieldPlanner::ruleOf(const QString& name) const
 
 QString FieldPlanner::numberedName(const QString& prefix)
 {
-    int& count = counters_[prefix];
-    return prefix + QString::number(count++);
+    auto counter = std::find_if(counters_.begin(), counters_.end(), [&](const auto& c) { return c.first == prefix; });
+    if (counter == counters_.end()) {
+        counters_.append({prefix, 0});
+        counter = counters_.end() - 1;
+    }
+    return Numbered(prefix, counter->second++);
 }
 
 int FieldPlanner::sizeStep(int value) const

@@ -31,8 +31,7 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
     LayoutElement label;
     label.kind = kind;
     label.number = number;
-    label.name = (kind == ElementKind::UserLabel ? QStringLiteral("UserDefineLabel") : QStringLiteral("DynaLabel"))
-        + QString::number(number);
+    label.name = Numbered(kind == ElementKind::UserLabel ? u"UserDefineLabel" : u"DynaLabel", number);
     label.font = cx.plan.controlFont;
 
     QString text = labelText;
@@ -88,7 +87,7 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
         label.bounds = QRect(l, t, w, h);
 
     label.alignment = AlignmentFrom(cx.readInt(LayoutKey(label.name, "_Font_Alignment"), 0));
-    cx.page().elements.append(label);
+    cx.page().elements.append(std::move(label));
     return cx.page().elements.last();
 }
 

@@ -5,20 +5,28 @@
 
 namespace zel::form::detail {
 
-PlanContext::PlanContext(const PlanInput& input, FormPlan& formPlan) : in(input), plan(formPlan), section(input.section)
+PlanContext::PlanContext(const PlanInput& input, FormPlan& formPlan) : in(input), plan(formPlan)
 {
     if (in.layout) {
+        setSection(in.section);
+        calcSection_ = in.layout->section(u"CalcField");
         // Lines of both sections that may carry elements.
-        elementBudget_ = in.layout->keyCount(section);
-        if (!in.ownSection.isEmpty() && in.ownSection.compare(section, Qt::CaseInsensitive) != 0)
+        elementBudget_ = section_.keyCount();
+        if (!in.ownSection.isEmpty() && in.ownSection.compare(in.section, Qt::CaseInsensitive) != 0)
             elementBudget_ += in.layout->keyCount(in.ownSection);
-        elementBudget_ += in.layout->keyCount(QStringLiteral("CalcField"));
+        elementBudget_ += calcSection_.keyCount();
     }
+}
+
+void PlanContext::setSection(const QString& name)
+{
+    if (in.layout)
+        section_ = in.layout->section(name);
 }
 
 int PlanContext::readInt(QStringView key, int defaultValue) const
 {
-    return in.layout ? in.layout->readInteger(section, key, defaultValue) : defaultValue;
+    return section_.readInteger(key, defaultValue);
 }
 
 int PlanContext::readCoordinate(QStringView key, int defaultValue) const
@@ -28,27 +36,27 @@ int PlanContext::readCoordinate(QStringView key, int defaultValue) const
 
 QString PlanContext::readString(QStringView key, const QString& defaultValue) const
 {
-    return in.layout ? in.layout->readString(section, key, defaultValue) : defaultValue;
+    return section_.readString(key, defaultValue);
 }
 
 bool PlanContext::hasKey(QStringView key) const
 {
-    return in.layout && in.layout->valueExists(section, key);
+    return section_.valueExists(key);
 }
 
 QString PlanContext::readCalcString(QStringView key) const
 {
-    return in.layout ? in.layout->readString(u"CalcField", key) : QString();
+    return calcSection_.readString(key);
 }
 
 std::optional<FontText> PlanContext::layoutFont(QStringView name) const
 {
-    const QString text = readString(LayoutKey(name, "_Font"));
-    if (text.isEmpty())
+    const auto text = section_.view(LayoutKey(name, "_Font"));
+    if (!text || text->isEmpty())
         return std::nullopt;
-    if (text != lastFontText_) {
-        lastFont_ = FontText::parse(text);
-        lastFontText_ = text;
+    if (*text != QByteArrayView(lastFontText_)) {
+        lastFont_ = FontText::parse(zel::text::Gbk::decode(*text));
+        lastFontText_ = text->toByteArray();
     }
     return lastFont_;
 }

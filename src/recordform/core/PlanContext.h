@@ -2,10 +2,12 @@
 // What the planner's steps share while one form is planned: the input, the plan being filled,
 // the layout section read, the current page and the fonts. Internal to the planner.
 
+#include "platform/text/IniFile.h"
 #include "recordform/core/FormPlan.h"
 
 #include <QVarLengthArray>
 
+#include <charconv>
 #include <cstddef>
 
 namespace zel::form::detail {
@@ -37,16 +39,29 @@ private:
     QVarLengthArray<char16_t, 64> chars_;
 };
 
+// A name and a number joined, as "DBEdit12", in one allocation.
+inline QString Numbered(QStringView prefix, int number)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    QString name(prefix.size() + (end - digits), Qt::Uninitialized);
+    char16_t* out = std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), reinterpret_cast<char16_t*>(name.data()));
+    std::copy(digits, end, out);
+    return name;
+}
+
 class PlanContext {
 public:
     PlanContext(const PlanInput& input, FormPlan& plan);
 
     const PlanInput& in;
     FormPlan& plan;
-    QString section;     // the section read now (the automatic layout's, then the form's own)
     int currentPage = 1; // 1-based
     int fontHeight = 16; // the character height of the control font in pixels
     int w1 = 8;          // the width of "1" in the control font
+
+    // The layout section read from now on (the automatic layout's, then the form's own).
+    void setSection(const QString& name);
 
     int pageCount() const { return int(plan.model.pages.size()); }
     LayoutPage& page() { return plan.model.pages[currentPage - 1]; }
@@ -68,9 +83,12 @@ public:
     int lineHeight(const QString& text, const FontText& font) const;
 
 private:
+    // The sections read, each looked up once: the planner reads over a thousand keys.
+    zel::text::IniSection section_;
+    zel::text::IniSection calcSection_;
     int elementBudget_ = 0;
     // The font text read last and what it gave: a layout gives most elements the same font.
-    mutable QString lastFontText_;
+    mutable QByteArray lastFontText_;
     mutable std::optional<FontText> lastFont_;
 };
 

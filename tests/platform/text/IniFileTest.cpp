@@ -74,6 +74,8 @@ private Q_SLOTS:
     void memoryDocumentLineEnds_data();
     void memoryDocumentLineEnds();
     void manyNames();
+    void sectionReadInAnyOrder();
+    void sectionKeepsWhatItTook();
 
 private:
     QString path(const QString& name = u"test.ini"_qs) const { return dir_->filePath(name); }
@@ -192,6 +194,10 @@ void TestIniFile::readString()
     IniFile ini(path());
     QCOMPARE(ini.readString(section, key, u"<default>"_qs), value);
     QCOMPARE(ini.valueExists(section, key), value != u"<default>"_qs);
+    // A section taken once reads as the file does.
+    const IniSection taken = ini.section(section);
+    QCOMPARE(taken.readString(key, u"<default>"_qs), value);
+    QCOMPARE(taken.valueExists(key), value != u"<default>"_qs);
 }
 
 void TestIniFile::readInteger_data()
@@ -619,4 +625,62 @@ void TestIniFile::manyNames()
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
+// A section read key after key gives what the file's readers give, whatever the order: keys
+// repeated in another case beside the one asked for still read their first line.
+void TestIniFile::sectionReadInAnyOrder()
+{
+    QByteArray text = "[S]\r\n";
+    QStringList keys;
+    for (int e = 0; e < 30; ++e) {
+        for (const char* suffix : {"_Font", "_Left", "_Top", "_Width", "_Height"}) {
+            const QString key = u"DBEdit"_qs + QString::number(e) + QLatin1String(suffix);
+            text += key.toLatin1() + '=' + QByteArray::number(e * 10 + int(keys.size() % 5)) + "\r\n";
+            keys << key;
+        }
+        // A repeat of the element's left in another case, and one in the same spelling.
+        text += "dbedit" + QByteArray::number(e) + "_LEFT=-1\r\n";
+        text += "DBEdit" + QByteArray::number(e) + "_Top=-2\r\n";
+    }
+    auto ini = IniFile::fromText(QString::fromLatin1(text));
+    QStringList asked = keys;
+    asked << u"dbedit3_left"_qs << u"DBEDIT4_TOP"_qs << u"DBEdit99_Left"_qs << u" DBEdit5_Width "_qs;
+    QStringList backwards = asked;
+    std::reverse(backwards.begin(), backwards.end());
+    QStringList scattered;
+    for (int i = 0; i < asked.size(); ++i)
+        scattered << asked[(i * 37) % asked.size()];
+    for (const QStringList& order : {asked, backwards, scattered}) {
+        const IniSection section = ini->section(u"s"_qs);
+        for (const QString& key : order) {
+            QCOMPARE(section.readInteger(key, -99), ini->readInteger(u"S"_qs, key, -99));
+            QCOMPARE(section.readString(key, u"<default>"_qs), ini->readString(u"S"_qs, key, u"<default>"_qs));
+        }
+    }
+    QCOMPARE(ini->section(u"S"_qs).keyCount(), ini->keyCount(u"S"_qs));
+}
+
+// A section reads the document as it was when taken; a section taken afterwards sees the write. A
+// missing section reads as empty.
+void TestIniFile::sectionKeepsWhatItTook()
+{
+    writeAll(path(), "[S]\r\nk=1\r\n");
+    IniFile ini(path());
+    const IniSection before = ini.section(u"S"_qs);
+    QVERIFY(ini.writeInteger(u"S"_qs, u"k"_qs, 2));
+    QVERIFY(ini.writeInteger(u"S"_qs, u"j"_qs, 3));
+    QCOMPARE(before.readInteger(u"k"_qs, -1), 1);
+    QVERIFY(!before.valueExists(u"j"_qs));
+    QCOMPARE(before.keyCount(), 1);
+    const IniSection after = ini.section(u"s"_qs);
+    QCOMPARE(after.readInteger(u"k"_qs, -1), 2);
+    QCOMPARE(after.view(u"J"_qs).value_or("none"), QByteArrayView("3"));
+    QCOMPARE(after.keyCount(), 2);
+
+    const IniSection missing = ini.section(u"T"_qs);
+    QCOMPARE(missing.keyCount(), 0);
+    QCOMPARE(missing.readString(u"k"_qs, u"<default>"_qs), u"<default>"_qs);
+    QVERIFY(!missing.view(u"k"_qs));
+    QCOMPARE(IniSection().readInteger(u"k"_qs, 7), 7);
+}
+
 #include "IniFileTest.moc"
