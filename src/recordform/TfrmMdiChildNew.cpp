@@ -382,6 +382,8 @@ void TfrmMdiChildNew::FormCreate()
     if (CallerDataSet) {
         Query1->open();
     } else {
+        // The form shows one record: a few rows at either end are enough to open with.
+        Query1->setOpeningRows(64, 16);
         Query1->openAsync();
         connect(Query1, &zel::db::DataSet::loadProgress, this,
                 [this](int rows) { StatusBar->showMessage(QStringLiteral("正在读取数据…已读 %1 条").arg(rows)); });
