@@ -234,9 +234,10 @@ void FormDetails::warnBeyondLimit() const
 
 bool FormDetails::embedsDetails() const
 {
-    // The application row's "DetailTable"; a library without the column embeds nothing.
+    // The application row's "DetailTable"; a library without the column embeds nothing (the
+    // statement fails).
     try {
-        LibraryQuery q(QStringLiteral("select * from usys_system where id=:id"),
+        LibraryQuery q(QStringLiteral("select DetailTable from usys_system where id=:id"),
                        {{QStringLiteral("id"), form_.context().appId}});
         const zel::db::Field* f = q.findField(QStringLiteral("DetailTable"));
         return !q.eof() && f && f->asBoolean();
