@@ -430,11 +430,10 @@ QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* pane
     w->setProperty("layoutOrder", int(PlannedElements.size()));
     PlannedElements << e;
     ElementWidgets << w;
-    w->setProperty("fieldIndex", e.fieldIndex);
+    // Its field and number are the planned element's (ElementOf); a property each would cost
+    // every control a look through its class's properties.
     if (e.moreChoices) // read as false when not set
         w->setProperty("moreChoices", true);
-    if (zel::form::IsDataControl(e.kind))
-        w->setProperty("controlNumber", e.number);
     w->show();
     return w;
 }
@@ -513,7 +512,7 @@ void TfrmMdiChildNew::CreateFormControls()
     Plan = zel::form::PlanFormControls(in);
 
     QHash<int, QWidget*> controlOfField;
-    QList<QLabel*> fieldLabels;
+    QList<std::pair<QLabel*, int>> fieldLabels; // with the field's index
     PlannedElements.clear();
     ElementWidgets.clear();
     for (int p = 0; p < Plan.model.pages.size(); ++p) {
@@ -530,13 +529,13 @@ void TfrmMdiChildNew::CreateFormControls()
                 controlOfField.insert(e.fieldIndex, w);
             if (e.kind == ElementKind::FieldLabel)
                 if (auto* label = qobject_cast<QLabel*>(w))
-                    fieldLabels << label;
+                    fieldLabels << std::pair{label, e.fieldIndex};
         }
         panel->fitChildren();
     }
     // A field label's accelerator ("&") moves to its field's control.
-    for (QLabel* label : fieldLabels)
-        if (QWidget* control = controlOfField.value(label->property("fieldIndex").toInt()))
+    for (const auto& [label, fieldIndex] : fieldLabels)
+        if (QWidget* control = controlOfField.value(fieldIndex))
             label->setBuddy(control);
     if (CalcFields)
         CalcFields->bindEdits();

@@ -92,7 +92,7 @@ bool allReadOnly(TfrmMdiChildNew& form)
 {
     bool any = false;
     for (QLineEdit* e : form.findChildren<QLineEdit*>()) {
-        if (!e->property("fieldIndex").isValid() || e->property("fieldIndex").toInt() < 0)
+        if (const auto element = form.ElementOf(e); !element || element->fieldIndex < 0)
             continue;
         any = true;
         if (!e->isReadOnly())
