@@ -172,7 +172,7 @@ private:
     std::vector<DataSource*> sources_; // one per detail page
     int shown_ = -1;
     int mainGridWidth_ = -1; // the form's width when the pages were loaded
-    int areaTop_ = -1; // the detail area's top edge, kept until the user moves the splitter
+    int areaTop_ = -1;       // the detail area's top edge, kept until the user moves the splitter
     bool embedded_ = false;
     QString followedKey_;
     std::map<int, zel::db::Query*> resultQueries_; // by detail, made on its first "查询"

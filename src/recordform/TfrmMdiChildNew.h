@@ -240,7 +240,7 @@ public:
     QToolBar* ToolBar4 = nullptr;
     QToolBar* ToolBarRight = nullptr;  // null until first shown (rightBar())
     QToolBar* ToolBarbottom = nullptr; // null until first shown (bottomBar())
-    QToolBar* Dock972 = nullptr; // the design tool bar, null until first wanted (designBar())
+    QToolBar* Dock972 = nullptr;       // the design tool bar, null until first wanted (designBar())
     QStatusBar* StatusBar = nullptr;
     QAction* btnAdd = nullptr;
     QAction* btnDel = nullptr;

@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(fieldControls(form), 2); // the last integer field, an id, has no control
 
         form.Lookups->searchList(); // as once a combo was typed into
-        twins.N511->trigger(); // again, in five columns: design mode stays on
+        twins.N511->trigger();      // again, in five columns: design mode stays on
         // The parts made anew leave nothing of the old ones behind.
         form.Lookups->searchList();
         QCOMPARE(form.findChildren<QListWidget*>(QStringLiteral("SearchList")).size(), 1);
