@@ -61,8 +61,8 @@ DetailPages::DetailPages(DetailHost& host) : QObject(host.detailOwner()), host_(
 {
     setObjectName(QStringLiteral("DetailPages"));
     // The detail grids take the main grid's fonts whenever it takes new ones.
-    host.detailMainGrid()->installEventFilter(this);
-    host.detailMainGrid()->horizontalHeader()->installEventFilter(this);
+    for (QWidget* w : host.detailFontWatched())
+        w->installEventFilter(this);
 }
 
 bool DetailPages::eventFilter(QObject* watched, QEvent* event)
@@ -223,7 +223,7 @@ void DetailPages::setupGridColumns(Page& page)
     const DetailLink first = pages_.empty() ? DetailLink() : pages_.front().link;
     const QStringList names = host_.detailColumnFields(*grid, page.link.table, saved, fields, first);
     const bool centred = ini.readBool(QStringLiteral("Control"), QStringLiteral("GridTitleAlign"), true);
-    const int width = names.isEmpty() ? 80 : qMax(60, host_.detailMainGrid()->width() / int(names.size()));
+    const int width = names.isEmpty() ? 80 : qMax(60, host_.detailColumnSpace() / int(names.size()));
     std::vector<zel::ui::GridColumn> columns;
     for (const QString& name : names) {
         zel::ui::GridColumn c;

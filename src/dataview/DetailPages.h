@@ -41,13 +41,16 @@ class DetailHost {
 public:
     // The window itself (the pages are its child object); the data source of the master records;
     // the page control of the details, the panel that holds it and the splitter between the main
-    // grid and that panel; the main grid; the window's application and its caption.
+    // grid and that panel; the window's application and its caption.
     virtual QObject* detailOwner() = 0;
     virtual DataSource* detailMasterSource() const = 0;
     virtual QTabWidget* detailPageControl() const = 0;
     virtual QWidget* detailGridPanel() const = 0;
     virtual QSplitter* detailSplitter() const = 0;
-    virtual zel::ui::DataGrid* detailMainGrid() const = 0;
+    // The widgets whose font changes the detail grids follow (the main grid and its title row),
+    // and the width the columns of a detail grid share (the main grid's).
+    virtual QList<QWidget*> detailFontWatched() const = 0;
+    virtual int detailColumnSpace() const = 0;
     virtual const AppContext& detailContext() const = 0;
     virtual QString detailTitle() const = 0;
     // A detail grid takes the main grid's fonts; is made ready by the window's parts (cell drawing,

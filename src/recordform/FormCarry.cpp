@@ -162,7 +162,7 @@ void FormCarry::startNewRecord(bool insert)
     zel::db::DataSet* ds = form_.dataSet();
     if (!ds || !ds->isActive())
         return;
-    form_.DBGridEh1->setReadOnly(false);
+    form_.setGridReadOnly(false);
     const bool carry = chkcarry && chkcarry->isChecked();
     const bool copy = mnucarr && mnucarr->isChecked();
     switch (DecideNewRecordStart(carry, copy, insert)) {

@@ -176,7 +176,8 @@ int FormDetails::load()
     const QSignalBlocker quiet(form_.PageControl1); // the tab change runs once, below
     // The detail grids share the form's width among their columns; the hidden grid view, whose
     // width the pages read, stands for the form here.
-    form_.DBGridEh1->resize(form_.width(), form_.DBGridEh1->height());
+    mainGridWidth_ = form_.width();
+    fitMainGrid();
     const int count = pages_->load();
     warnBeyondLimit();
     for (const DetailPages::Page& page : pages_->pages()) {
@@ -233,9 +234,10 @@ void FormDetails::warnBeyondLimit() const
 
 bool FormDetails::embedsDetails() const
 {
-    // The application row's "DetailTable"; a library without the column embeds nothing.
+    // The application row's "DetailTable"; a library without the column embeds nothing (the
+    // statement fails).
     try {
-        LibraryQuery q(QStringLiteral("select * from usys_system where id=:id"),
+        LibraryQuery q(QStringLiteral("select DetailTable from usys_system where id=:id"),
                        {{QStringLiteral("id"), form_.context().appId}});
         const zel::db::Field* f = q.findField(QStringLiteral("DetailTable"));
         return !q.eof() && f && f->asBoolean();
@@ -528,9 +530,21 @@ QSplitter* FormDetails::detailSplitter() const
     return form_.Splitter1;
 }
 
-zel::ui::DataGrid* FormDetails::detailMainGrid() const
+QList<QWidget*> FormDetails::detailFontWatched() const
 {
-    return form_.DBGridEh1;
+    // The grid view takes its font from its panel: the panel's font changes are the grid's.
+    return {form_.GridPanel};
+}
+
+int FormDetails::detailColumnSpace() const
+{
+    return form_.DBGridEh1 ? form_.DBGridEh1->width() : mainGridWidth_;
+}
+
+void FormDetails::fitMainGrid()
+{
+    if (form_.DBGridEh1 && mainGridWidth_ >= 0)
+        form_.DBGridEh1->resize(mainGridWidth_, form_.DBGridEh1->height());
 }
 
 const AppContext& FormDetails::detailContext() const

@@ -36,6 +36,8 @@ public:
     // Builds the detail tabs and grids from the application's detail rows (LoadMasterDetail);
     // returns their number.
     int load();
+    // Gives the grid view the width the pages were loaded with (it stands for the form's width).
+    void fitMainGrid();
 
     // Follows the master: the details are filtered again when the master's current record or,
     // after a post, a link value changed; never while the master is being typed into.
@@ -121,7 +123,8 @@ public:
     QTabWidget* detailPageControl() const override;
     QWidget* detailGridPanel() const override { return DetailGridPanel; }
     QSplitter* detailSplitter() const override;
-    zel::ui::DataGrid* detailMainGrid() const override;
+    QList<QWidget*> detailFontWatched() const override;
+    int detailColumnSpace() const override;
     const zel::AppContext& detailContext() const override;
     QString detailTitle() const override;
     void applyDetailFonts(zel::ui::DataGrid& grid) override;
@@ -168,7 +171,8 @@ private:
     zel::DetailPages* pages_ = nullptr;
     std::vector<DataSource*> sources_; // one per detail page
     int shown_ = -1;
-    int areaTop_ = -1; // the detail area's top edge, kept until the user moves the splitter
+    int mainGridWidth_ = -1; // the form's width when the pages were loaded
+    int areaTop_ = -1;       // the detail area's top edge, kept until the user moves the splitter
     bool embedded_ = false;
     QString followedKey_;
     std::map<int, zel::db::Query*> resultQueries_; // by detail, made on its first "查询"

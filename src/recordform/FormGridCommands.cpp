@@ -169,7 +169,7 @@ void FormGridCommands::SetupGridColumns(const QString& key, DataGrid& grid)
 void TfrmMdiChildNew::SetupGridColumns()
 {
     if (GridCommands) {
-        GridCommands->SetupGridColumns(context().title, *DBGridEh1);
+        GridCommands->SetupGridColumns(context().title, *gridWidget());
         gridColumnsMade_ = true;
     }
 }
@@ -178,7 +178,7 @@ zel::ui::DataGrid* TfrmMdiChildNew::gridView()
 {
     if (!gridColumnsMade_)
         SetupGridColumns();
-    return DBGridEh1;
+    return gridWidget();
 }
 
 void FormGridCommands::DBGridEh1Enter(const DataGrid& grid)

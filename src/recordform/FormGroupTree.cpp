@@ -462,7 +462,7 @@ void FormGroupTree::TreeView1Click()
         form_.DataSource1->setDataSet(q);
         form_.DBNavigator2->setDataSet(q);
         if (form_.GridPanel && form_.GridPanel->isVisible())
-            form_.DBGridEh1->setDataSet(q);
+            form_.gridWidget()->setDataSet(q);
     }
     const QString rowFilter = form_.context().appRowFilter;
 

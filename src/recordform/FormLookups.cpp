@@ -98,17 +98,24 @@ FormLookups::~FormLookups()
     delete SearchList;
 }
 
+QListWidget* FormLookups::searchList()
+{
+    // Most forms are never typed into a combo: the list is made on the first narrowing.
+    if (!SearchList) {
+        SearchList = new QListWidget(&form_);
+        SearchList->setObjectName(QStringLiteral("SearchList"));
+        SearchList->setToolTip(QStringLiteral("双击选择"));
+        SearchList->hide();
+        connect(SearchList, &QListWidget::itemClicked, this,
+                Guarded([this](QListWidgetItem* i) { chooseFromSearchList(i); }));
+        connect(SearchList, &QListWidget::itemActivated, this,
+                Guarded([this](QListWidgetItem* i) { chooseFromSearchList(i); }));
+    }
+    return SearchList;
+}
+
 void FormLookups::install()
 {
-    SearchList = new QListWidget(&form_);
-    SearchList->setObjectName(QStringLiteral("SearchList"));
-    SearchList->setToolTip(QStringLiteral("双击选择"));
-    SearchList->hide();
-    connect(SearchList, &QListWidget::itemClicked, this,
-            Guarded([this](QListWidgetItem* i) { chooseFromSearchList(i); }));
-    connect(SearchList, &QListWidget::itemActivated, this,
-            Guarded([this](QListWidgetItem* i) { chooseFromSearchList(i); }));
-
     // The form's generated edits and combos in the order made.
     for (qsizetype i = 0; i < form_.ElementWidgets.size(); ++i) {
         QWidget* w = form_.ElementWidgets[i];
@@ -248,7 +255,7 @@ void FormLookups::narrow(DbComboBox* combo, const QString& typed)
     const QStringList kept = FilterByPinyinInitials(entries, typed);
 
     const QPoint under = combo->mapTo(&form_, QPoint(0, combo->height()));
-    SearchList->setFont(combo->font());
+    searchList()->setFont(combo->font());
     const int itemHeight = QFontMetrics(combo->font()).height() + 2;
     SearchList->setGeometry(under.x(), under.y(), combo->width(),
                             zel::form::SearchListHeight(combo->count(), itemHeight));
@@ -267,7 +274,7 @@ void FormLookups::narrow(DbComboBox* combo, const QString& typed)
 
 void FormLookups::chooseFromSearchList(QListWidgetItem* item)
 {
-    if (!item || !SearchList->isVisible())
+    if (!item || !SearchList || !SearchList->isVisible())
         return;
     SearchList->hide();
     DbComboBox* combo = comboOf(ActiveComboField);

@@ -63,8 +63,10 @@ public:
     void ApplyCascade(const zel::form::CascadeRule& rule, const QString& value);
 
     // ---- State ----
-    // The list under the combo being typed in, narrowed by pinyin initials.
+    // The list under the combo being typed in, narrowed by pinyin initials; made when first
+    // wanted (searchList()).
     QListWidget* SearchList = nullptr;
+    QListWidget* searchList();
     // The field of the editable combo entered last.
     QString ActiveComboField;
     QList<zel::form::CascadeRule> CascadeRules;

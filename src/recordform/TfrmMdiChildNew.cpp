@@ -222,10 +222,7 @@ void TfrmMdiChildNew::buildWindow()
     gridPanel->installEventFilter(this);
     auto* gridLayout = new QVBoxLayout(gridPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    DBGridEh1 = new zel::ui::DataGrid(gridPanel);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setReadOnly(true);
-    gridLayout->addWidget(DBGridEh1);
+    // The grid view's grid is made when first wanted (gridWidget()).
     Splitter1->addWidget(gridPanel);
     gridPanel->hide();
     MainArea->setCentralWidget(Splitter1);
@@ -242,6 +239,30 @@ void TfrmMdiChildNew::buildWindow()
     ClassCombox->setObjectName(QStringLiteral("ClassCombox"));
 
     connect(DataSource1, &DataSource::dataChange, this, [this] { DataSource1DataChange(); });
+}
+
+zel::ui::DataGrid* TfrmMdiChildNew::gridWidget()
+{
+    // A grid costs much to make and most forms never show their grid view: it is made when a
+    // command first wants it, in the state the form keeps for it.
+    if (!DBGridEh1) {
+        DBGridEh1 = new zel::ui::DataGrid(GridPanel);
+        DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+        DBGridEh1->setReadOnly(gridReadOnly_);
+        GridPanel->layout()->addWidget(DBGridEh1);
+        if (Details)
+            Details->fitMainGrid();
+        if (Attachments)
+            Attachments->attachGrids();
+    }
+    return DBGridEh1;
+}
+
+void TfrmMdiChildNew::setGridReadOnly(bool readOnly)
+{
+    gridReadOnly_ = readOnly;
+    if (DBGridEh1)
+        DBGridEh1->setReadOnly(readOnly);
 }
 
 QToolBar* TfrmMdiChildNew::rightBar()
@@ -361,6 +382,8 @@ void TfrmMdiChildNew::FormCreate()
     if (CallerDataSet) {
         Query1->open();
     } else {
+        // The form shows one record: a few rows at either end are enough to open with.
+        Query1->setOpeningRows(64, 16);
         Query1->openAsync();
         connect(Query1, &zel::db::DataSet::loadProgress, this,
                 [this](int rows) { StatusBar->showMessage(QStringLiteral("正在读取数据…已读 %1 条").arg(rows)); });

@@ -147,6 +147,10 @@ public:
     // The grid view with its columns, which are made when it is first wanted (shown, printed or
     // exported): a form of many fields opens without them.
     zel::ui::DataGrid* gridView();
+    // The grid view's grid without its columns, made when first wanted; whether it takes edits
+    // (from a new record on).
+    zel::ui::DataGrid* gridWidget();
+    void setGridReadOnly(bool readOnly);
     // The design tool bar with the designer's tools, made (hidden) when first wanted: shown, or
     // design mode switched on.
     QToolBar* designBar();
@@ -236,7 +240,7 @@ public:
     QToolBar* ToolBar4 = nullptr;
     QToolBar* ToolBarRight = nullptr;  // null until first shown (rightBar())
     QToolBar* ToolBarbottom = nullptr; // null until first shown (bottomBar())
-    QToolBar* Dock972 = nullptr; // the design tool bar, null until first wanted (designBar())
+    QToolBar* Dock972 = nullptr;       // the design tool bar, null until first wanted (designBar())
     QStatusBar* StatusBar = nullptr;
     QAction* btnAdd = nullptr;
     QAction* btnDel = nullptr;
@@ -261,7 +265,7 @@ public:
     QTabWidget* PageControl2 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     TSizerPanel* SizerPanel1 = nullptr;
-    zel::ui::DataGrid* DBGridEh1 = nullptr;
+    zel::ui::DataGrid* DBGridEh1 = nullptr; // null until first wanted (gridWidget())
     QWidget* GridPanel = nullptr;
     QComboBox* FieldComboBox = nullptr;
     QComboBox* FieldComboBox1 = nullptr;
@@ -302,5 +306,6 @@ private:
     QList<QAction*> actions_;
     bool startedUp_ = false;
     bool gridColumnsMade_ = false;
+    bool gridReadOnly_ = true;
     QString counterText_;
 };

@@ -124,6 +124,13 @@ QFont ElementFont(const FontText& f)
 }
 
 struct ElementMetrics::Cache {
+    // What one widget font measured: its metrics, and the widths and line heights of texts.
+    struct Font {
+        explicit Font(const QFont& font) : metrics(font) {}
+        QFontMetrics metrics;
+        QHash<QString, int> widths;
+        QHash<QString, int> lineHeights;
+    };
     // What ElementFont takes of a layout font.
     static QString key(const FontText& f)
     {
@@ -131,16 +138,22 @@ struct ElementMetrics::Cache {
             + QLatin1Char(f.bold ? '1' : '0') + QLatin1Char(f.italic ? '1' : '0') + QLatin1Char(f.underline ? '1' : '0')
             + QLatin1Char(f.strikeOut ? '1' : '0');
     }
-    const QFontMetrics& metrics(const FontText& f)
+    // A form measures mostly in one or two fonts: the last one is found without a key.
+    Font& font(const FontText& f)
     {
+        if (last && f == lastFont)
+            return *last;
         const QString k = key(f);
         auto it = fonts.find(k);
         if (it == fonts.end())
-            it = fonts.emplace(k, QFontMetrics(ElementFont(f))).first;
-        return it->second;
+            it = fonts.emplace(k, Font(ElementFont(f))).first;
+        last = &it->second;
+        lastFont = f;
+        return *last;
     }
-    std::unordered_map<QString, QFontMetrics> fonts;
-    QHash<QString, int> widths; // font key, separator, text
+    std::unordered_map<QString, Font> fonts; // nodes stay where they are: `last` stays good
+    Font* last = nullptr;
+    FontText lastFont;
 };
 
 ElementMetrics::ElementMetrics() : cache_(std::make_unique<Cache>()) {}
@@ -149,23 +162,28 @@ ElementMetrics::~ElementMetrics() = default;
 
 int ElementMetrics::width(const QString& text, const FontText& font) const
 {
-    const QString k = Cache::key(font) + QLatin1Char('\x1e') + text;
-    if (const auto it = cache_->widths.constFind(k); it != cache_->widths.cend())
+    Cache::Font& f = cache_->font(font);
+    if (const auto it = f.widths.constFind(text); it != f.widths.cend())
         return *it;
-    const int w = cache_->metrics(font).horizontalAdvance(text);
-    cache_->widths.insert(k, w);
+    const int w = f.metrics.horizontalAdvance(text);
+    f.widths.insert(text, w);
     return w;
 }
 
 int ElementMetrics::lineHeight(const QString& text, const FontText& font) const
 {
     // As FitLabelHeight measures a label of one line.
-    return cache_->metrics(font).size(0, text).height();
+    Cache::Font& f = cache_->font(font);
+    if (const auto it = f.lineHeights.constFind(text); it != f.lineHeights.cend())
+        return *it;
+    const int h = f.metrics.size(0, text).height();
+    f.lineHeights.insert(text, h);
+    return h;
 }
 
 int ElementMetrics::height(const FontText& font) const
 {
-    return cache_->metrics(font).height();
+    return cache_->font(font).metrics.height();
 }
 
 void FitLabelHeight(QLabel* label, bool shrink)
@@ -393,19 +411,29 @@ QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* pane
         w->setFont(ElementFont(e.font));
     // A label's text is never cut off at the bottom (a large title in a stored height of one
     // line of the control font).
-    if (auto* label = qobject_cast<QLabel*>(w))
-        FitLabelHeight(label, false);
-    w->setToolTip(e.toolTip);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        // A caption on one line was measured in its font with the plan; it is not measured again.
+        const bool caption = e.kind == ElementKind::FieldLabel || e.kind == ElementKind::UserLabel;
+        if (metrics && caption && !label->wordWrap()) {
+            const int needed = metrics->lineHeight(e.caption, e.font);
+            if (needed > label->height())
+                label->resize(label->width(), needed);
+        } else {
+            FitLabelHeight(label, false);
+        }
+    }
+    if (!e.toolTip.isEmpty())
+        w->setToolTip(e.toolTip);
     // What the layout keeps of the element beyond the widget's own geometry and caption stays in
     // the plan; the widget knows its place there.
     w->setProperty("elementKind", int(e.kind));
     w->setProperty("layoutOrder", int(PlannedElements.size()));
     PlannedElements << e;
     ElementWidgets << w;
-    w->setProperty("fieldIndex", e.fieldIndex);
-    w->setProperty("moreChoices", e.moreChoices);
-    if (zel::form::IsDataControl(e.kind))
-        w->setProperty("controlNumber", e.number);
+    // Its field and number are the planned element's (ElementOf); a property each would cost
+    // every control a look through its class's properties.
+    if (e.moreChoices) // read as false when not set
+        w->setProperty("moreChoices", true);
     w->show();
     return w;
 }
@@ -484,7 +512,7 @@ void TfrmMdiChildNew::CreateFormControls()
     Plan = zel::form::PlanFormControls(in);
 
     QHash<int, QWidget*> controlOfField;
-    QList<QLabel*> fieldLabels;
+    QList<std::pair<QLabel*, int>> fieldLabels; // with the field's index
     PlannedElements.clear();
     ElementWidgets.clear();
     for (int p = 0; p < Plan.model.pages.size(); ++p) {
@@ -501,13 +529,13 @@ void TfrmMdiChildNew::CreateFormControls()
                 controlOfField.insert(e.fieldIndex, w);
             if (e.kind == ElementKind::FieldLabel)
                 if (auto* label = qobject_cast<QLabel*>(w))
-                    fieldLabels << label;
+                    fieldLabels << std::pair{label, e.fieldIndex};
         }
         panel->fitChildren();
     }
     // A field label's accelerator ("&") moves to its field's control.
-    for (QLabel* label : fieldLabels)
-        if (QWidget* control = controlOfField.value(label->property("fieldIndex").toInt()))
+    for (const auto& [label, fieldIndex] : fieldLabels)
+        if (QWidget* control = controlOfField.value(fieldIndex))
             label->setBuddy(control);
     if (CalcFields)
         CalcFields->bindEdits();

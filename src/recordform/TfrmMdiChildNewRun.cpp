@@ -67,7 +67,8 @@ void TfrmMdiChildNew::followGridView()
     const bool shown = GridPanel && GridPanel->isVisible();
     if (shown)
         gridView();
-    DBGridEh1->setDataSet(shown ? DataSource1->dataSet() : nullptr);
+    if (DBGridEh1)
+        DBGridEh1->setDataSet(shown ? DataSource1->dataSet() : nullptr);
 }
 
 bool TfrmMdiChildNew::eventFilter(QObject* watched, QEvent* event)

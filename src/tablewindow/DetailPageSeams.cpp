@@ -8,6 +8,7 @@
 #include "tablewindow/TableWindowSeams.h"
 #include "tablewindow/TfrmDBGrid.h"
 
+#include <QHeaderView>
 #include <QMenu>
 
 using namespace zel;
@@ -37,9 +38,14 @@ QSplitter* TfrmDBGrid::detailSplitter() const
     return Splitter3;
 }
 
-zel::ui::DataGrid* TfrmDBGrid::detailMainGrid() const
+QList<QWidget*> TfrmDBGrid::detailFontWatched() const
 {
-    return DBGrid1;
+    return {DBGrid1, DBGrid1->horizontalHeader()};
+}
+
+int TfrmDBGrid::detailColumnSpace() const
+{
+    return DBGrid1->width();
 }
 
 const AppContext& TfrmDBGrid::detailContext() const

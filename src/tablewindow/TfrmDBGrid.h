@@ -67,7 +67,8 @@ public:
     QTabWidget* detailPageControl() const override;
     QWidget* detailGridPanel() const override;
     QSplitter* detailSplitter() const override;
-    zel::ui::DataGrid* detailMainGrid() const override;
+    QList<QWidget*> detailFontWatched() const override;
+    int detailColumnSpace() const override;
     const zel::AppContext& detailContext() const override;
     QString detailTitle() const override;
     void applyDetailFonts(zel::ui::DataGrid& grid) override;

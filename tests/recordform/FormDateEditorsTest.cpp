@@ -60,7 +60,7 @@ void FormDateEditorsTest::enterAndLeave()
 {
     EntryFormFixture lib;
     OpenForm f(lib.app);
-    QListWidget* searchList = f.form.Lookups->SearchList; // the lookups' search list, open
+    QListWidget* searchList = f.form.Lookups->searchList(); // the lookups' search list, open
     searchList->show();
     QLineEdit* date = EntryFormFixture::editOf(f.form, QStringLiteral("启用"));
     QVERIFY(date);

@@ -133,6 +133,35 @@ private slots:
         QCOMPARE(columnsOf(gridOf(*form, grid)), columns);
     }
 
+    // The grid view's grid is made when first wanted: made after the form opened, after a new
+    // record was begun, it is what a grid made at the opening would be by then.
+    void gridViewMadeLaterIsTheSame()
+    {
+        GridsFixture lib;
+        auto fresh = lib.open();
+        QVERIFY(!fresh->DBGridEh1); // not made for a form that never shows it
+        QVERIFY(fresh->gridView()->isReadOnly());
+
+        auto form = lib.open();
+        form->addRecord(); // takes edits from the first new record on
+        form->cancelRecord();
+        DataGrid* grid = form->gridView();
+        QVERIFY(!grid->isReadOnly());
+        QCOMPARE(grid->parentWidget(), form->GridPanel);
+        QVERIFY(grid->property("attachmentCellsWired").toBool()); // its attachment cells open on a click
+        // The detail pages share the width the form had when they were loaded, as before the grid.
+        QCOMPARE(grid->width(), 800);
+        const DataGrid* tab = form->findChild<DataGrid*>(QStringLiteral("GRID3"));
+        QVERIFY(tab && tab->gridColumnCount() == 1);
+        const int before = tab->gridColumn(0).width;
+        QCOMPARE(before, 800);
+        for (int i = 0; i < int(form->Details->pages()->pages().size()); ++i)
+            form->Details->pages()->setupColumns(i);
+        QCOMPARE(tab->gridColumn(0).width, before);
+        for (auto* f : {fresh.get(), form.get()})
+            f->close();
+    }
+
     void calcColumnsOfTheGridView()
     {
         EntryFormFixture lib(

@@ -347,7 +347,7 @@ void FormLookupsTest::codedComboEnterAndExit()
     LookupFixture lib;
     Form f(lib.app);
     DbComboBox* c = f.combo("类别");
-    QCOMPARE(c->property("controlNumber").toInt(), 0);
+    QCOMPARE(f.form.ElementOf(c)->number, 0);
     Form::focus(c, QEvent::FocusIn);
     QVERIFY(c->view()->isVisible());
     const QFontMetrics metrics(c->view()->font());

@@ -10,6 +10,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/RecordNavigator.h"
 #include "recordform/FormDesigner.h"
+#include "recordform/FormLookups.h"
 #include "recordform/FormTwins.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -91,7 +92,7 @@ bool allReadOnly(TfrmMdiChildNew& form)
 {
     bool any = false;
     for (QLineEdit* e : form.findChildren<QLineEdit*>()) {
-        if (!e->property("fieldIndex").isValid() || e->property("fieldIndex").toInt() < 0)
+        if (const auto element = form.ElementOf(e); !element || element->fieldIndex < 0)
             continue;
         any = true;
         if (!e->isReadOnly())
@@ -228,8 +229,10 @@ private slots:
         QCOMPARE(labelCaption(form, QStringLiteral("名称")), QStringLiteral("名    称"));
         QCOMPARE(fieldControls(form), 2); // the last integer field, an id, has no control
 
-        twins.N511->trigger(); // again, in five columns: design mode stays on
+        form.Lookups->searchList(); // as once a combo was typed into
+        twins.N511->trigger();      // again, in five columns: design mode stays on
         // The parts made anew leave nothing of the old ones behind.
+        form.Lookups->searchList();
         QCOMPARE(form.findChildren<QListWidget*>(QStringLiteral("SearchList")).size(), 1);
         QVERIFY(form.Designer->InDesignMode);
         QCOMPARE(form.AutoLayoutColumns, 5);

@@ -632,8 +632,21 @@ void DataSet::startAsync(bool keepFields)
 {
     const auto readFirstRows = [this, keepFields] {
         Reading r = startReading(keepFields);
+        const int first = openingFirst_ > 0 ? std::min(openingFirst_, FirstSliceRows) : FirstSliceRows;
+        int visible = -1; // counted once the first rows are read, when fewer than usual are wanted
         for (int n = 0; r.hasRow && n < FirstSliceRows; ++n) {
+            if (n >= first) {
+                if (visible < 0) {
+                    visible = 0;
+                    for (int row = 0; row < r.fresh.rowCount(); ++row)
+                        visible += r.filter.isEmpty() || r.filter.matches(r.fresh, row);
+                }
+                if (visible > 0)
+                    break;
+            }
             r.fresh.appendFrom(r.st);
+            if (visible >= 0)
+                visible += r.filter.isEmpty() || r.filter.matches(r.fresh, r.fresh.rowCount() - 1);
             r.hasRow = r.st.step();
         }
         Tail tail;

@@ -74,6 +74,15 @@ public:
     // reading them closes the dataset and sends loadFailed. Between the turns, statements of
     // other datasets on the same connection run as usual.
     void openAsync();
+    // How many rows openAsync() reads before it returns: the first ones (more while a filter
+    // shows none of them, up to the usual number) and the last ones read ahead; 0 or less for
+    // the usual numbers, enough for a grid's first screens. A window that shows one record at a
+    // time wants fewer.
+    void setOpeningRows(int first, int last)
+    {
+        openingFirst_ = first;
+        openingLast_ = last;
+    }
     bool isLoading() const { return loader_ != nullptr; }
     // Whether the last record of the visible order is among the rows read: always once the
     // reading is over; while it goes on, when the last rows read ahead hold a visible record.
@@ -440,6 +449,8 @@ private:
 
     std::unique_ptr<Loader> loader_;
     Tail tail_;
+    int openingFirst_ = 0; // setOpeningRows()
+    int openingLast_ = 0;
     int publishedTo_ = 0; // store rows below it are in base_ (or repeat the tail)
     std::unique_ptr<InsertPlan> insertPlan_;
     int appendBatch_ = 0;

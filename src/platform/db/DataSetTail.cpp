@@ -112,7 +112,8 @@ DataSet::Tail DataSet::readTail(const Command& cmd, const Statement& st, const F
             ahead.appendFrom(back);
             if (filter.isEmpty() || filter.matches(ahead, ahead.rowCount() - 1))
                 ++visible;
-            if (ahead.rowCount() >= TailRows && (visible > 0 || clock.elapsed() >= TailBudgetMs))
+            if (ahead.rowCount() >= (openingLast_ > 0 ? openingLast_ : TailRows)
+                && (visible > 0 || clock.elapsed() >= TailBudgetMs))
                 break;
         }
     } catch (const DbError&) {

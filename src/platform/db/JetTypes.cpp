@@ -229,7 +229,28 @@ JetColumnType jetColumnType(const QString& typeName, const QList<int>& args)
     return {};
 }
 
+namespace {
+
+DeclaredTypeInfo describeUncached(const QString& declared);
+
+} // namespace
+
 DeclaredTypeInfo describeDeclaredType(const QString& declared)
+{
+    // Every statement describes its columns: a library has few declared types, each read once
+    // per thread.
+    thread_local QHash<QString, DeclaredTypeInfo> known;
+    if (const auto it = known.constFind(declared); it != known.cend())
+        return *it;
+    DeclaredTypeInfo info = describeUncached(declared);
+    if (known.size() < 4096)
+        known.insert(declared, info);
+    return info;
+}
+
+namespace {
+
+DeclaredTypeInfo describeUncached(const QString& declared)
 {
     DeclaredTypeInfo info;
     const QString d = declared.trimmed();
@@ -321,5 +342,7 @@ DeclaredTypeInfo describeDeclaredType(const QString& declared)
     }
     return info;
 }
+
+} // namespace
 
 } // namespace zel::db

@@ -82,8 +82,12 @@ Params Query::boundParams() const
     return out;
 }
 
-Query::Shape Query::analyze(const QString& sql)
+namespace {
+
+// What analyze() finds, read from the statement's text.
+Query::Shape analyzeText(const QString& sql)
 {
+    using Shape = Query::Shape;
     Shape shape;
     QList<JetToken> t;
     try {
@@ -170,6 +174,21 @@ Query::Shape Query::analyze(const QString& sql)
     const int at = t[from].pos;
     shape.sqlWithRowid = sql.left(at).trimmed() + QStringLiteral(", ") + qualifier + QStringLiteral(".rowid ")
         + sql.mid(at);
+    return shape;
+}
+
+} // namespace
+
+Query::Shape Query::analyze(const QString& sql)
+{
+    // Every opening asks; the statements of a window are few and come back, each read once per
+    // thread.
+    thread_local QHash<QString, Shape> known;
+    if (const auto it = known.constFind(sql); it != known.cend())
+        return *it;
+    const Shape shape = analyzeText(sql);
+    if (known.size() < 1024)
+        known.insert(sql, shape);
     return shape;
 }
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void progressiveOpenSortsAndFiltersAtTheEnd();
     void lastRowsReadAhead();
     void smallRestComesAtOnce();
+    void fewerOpeningRows();
     void lastRowsReadAheadGiveTheSameRows_data();
     void lastRowsReadAheadGiveTheSameRows();
     void movingAcrossTheRowsNotReadWaits();
@@ -454,6 +455,42 @@ void DataSetRowsTest::smallRestComesAtOnce()
     QCOMPARE(all.size(), 9004);
     for (int i = 0; i < all.size(); ++i)
         QCOMPARE(all[i], qint64(i + 1));
+}
+
+// A window showing one record opens with a few rows at either end; while a filter shows none of
+// the first ones, the opening reads on to the first record it shows. The rest follows as usual.
+void DataSetRowsTest::fewerOpeningRows()
+{
+    fill(20000);
+    QSignalSpy finished(t_.get(), &DataSet::loadFinished);
+    t_->setOpeningRows(8, 4);
+    t_->openAsync();
+    QVERIFY(t_->isLoading());
+    QCOMPARE(t_->recordCount(), 12);
+    QCOMPARE(t_->recNo(), 1);
+    Field* name = t_->fieldByName(QStringLiteral("name"));
+    QCOMPARE(name->asString(), QStringLiteral("张三"));
+    QVERIFY(t_->lastRecordRead());
+    t_->last();
+    QCOMPARE(name->asString(), QStringLiteral("员工19999"));
+    QVERIFY(finished.wait(10000));
+    const QList<qint64> all = ids(*t_);
+    QCOMPARE(all.size(), 20004);
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(all[i], qint64(i + 1));
+
+    // 财务部 has its one record fourth: the opening reads past the two rows asked for.
+    t_->close();
+    t_->setOpeningRows(2, 4);
+    t_->setFilter(QStringLiteral("dept = '财务部'"));
+    t_->setFiltered(true);
+    finished.clear();
+    t_->openAsync();
+    name = t_->fieldByName(QStringLiteral("name"));
+    QVERIFY(!t_->eof());
+    QCOMPARE(name->asString(), QStringLiteral("赵六"));
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QCOMPARE(t_->recordCount(), 1);
 }
 
 // A progressive opening gives the rows an opening at once gives, in the same order, whether the
