@@ -390,30 +390,20 @@ int IniDocument::findSection(QStringView section) const
     return found;
 }
 
-int IniImage::Section::find(QStringView key, int near) const
+// Past the entry found before and the one after it: the next element's keys often follow a few
+// entries on; else the index.
+int IniImage::Section::findAround(QStringView key, int near) const
 {
     if (near >= 0 && near < entries.size()) {
-        // The same units (the last first: the keys of one element differ at their ends) and the
-        // first entry of its key: what the index would give.
-        const qsizetype n = key.size();
-        const char16_t* q = key.utf16();
-        const auto is = [&](int i) {
-            const Entry& e = entries[i];
-            if (e.key.size() != n || n == 0 || !e.first)
-                return false;
-            const char16_t* p = QStringView(e.key).utf16();
-            return p[n - 1] == q[n - 1] && std::memcmp(p, q, size_t(n) * sizeof(char16_t)) == 0;
-        };
-        // The next element's keys often follow a few entries on.
         constexpr int Ahead = 12;
         constexpr int Behind = 8;
         const int last = int(entries.size()) - 1;
-        for (int i = near + 1; i <= qMin(last, near + Ahead); ++i) {
-            if (is(i))
+        for (int i = near + 2; i <= qMin(last, near + Ahead); ++i) {
+            if (isFirstOf(entries[i], key))
                 return i;
         }
-        for (int i = near; i >= qMax(0, near - Behind); --i) {
-            if (is(i))
+        for (int i = near - 1; i >= qMax(0, near - Behind); --i) {
+            if (isFirstOf(entries[i], key))
                 return i;
         }
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -197,7 +198,46 @@ struct IniImage {
         // The first entry of a key, or -1. `near` (when not -1) is an entry found just before:
         // readers ask for the keys of one element together and files keep them together, so
         // the entries around it are compared before the key is hashed.
-        int find(QStringView key, int near = -1) const;
+        int find(QStringView key, int near = -1) const
+        {
+            // Most often the next entry or the same one again: tried here, without a call.
+            if (near >= 0 && near < entries.size()) {
+                if (near + 1 < entries.size() && isFirstOf(entries[near + 1], key))
+                    return near + 1;
+                if (isFirstOf(entries[near], key))
+                    return near;
+            }
+            return findAround(key, near);
+        }
+        // The entry is the first of exactly this key (the same units): what the index would give.
+        static bool isFirstOf(const Entry& e, QStringView key)
+        {
+            const qsizetype n = key.size();
+            if (e.key.size() != n || n == 0 || !e.first)
+                return false;
+            // The last unit first (the keys of one element differ at their ends), then four
+            // units at a time: the names are short, and a call costs more than the comparison.
+            const char16_t* p = QStringView(e.key).utf16();
+            const char16_t* q = key.utf16();
+            if (p[n - 1] != q[n - 1])
+                return false;
+            qsizetype k = 0;
+            for (; k + 4 <= n; k += 4) {
+                quint64 a, b;
+                std::memcpy(&a, p + k, sizeof a);
+                std::memcpy(&b, q + k, sizeof b);
+                if (a != b)
+                    return false;
+            }
+            for (; k < n - 1; ++k) {
+                if (p[k] != q[k])
+                    return false;
+            }
+            return true;
+        }
+
+    private:
+        int findAround(QStringView key, int near) const;
     };
     QByteArrayView valueOf(const Entry& entry) const
     {

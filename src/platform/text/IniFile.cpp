@@ -19,6 +19,9 @@ namespace {
 // Names are compared without the blanks around them, as the file's names are read.
 QStringView trimmedName(QStringView name)
 {
+    // Names as programs spell them start and end with no blank.
+    if (!name.isEmpty() && name.front().unicode() > u' ' && name.back().unicode() > u' ')
+        return name;
     qsizetype begin = 0;
     qsizetype end = name.size();
     auto blank = [](QChar c) { return c.unicode() < 0x80 && IniDocument::isBlank(char(c.unicode())); };
@@ -72,6 +75,26 @@ QByteArray quotedIfNeeded(const QByteArray& value)
 // "$"/"0x" and hexadecimal digits of up to 32 bits (taken as a signed 32-bit pattern).
 std::optional<int> parseInteger(QByteArrayView text)
 {
+    // Nearly every value read as a number is a plain decimal of a few digits: nine digits and a
+    // minus at most cannot overflow, and are read without the general path below.
+    if (!text.isEmpty() && text.size() <= 10) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        const bool minus = *p == '-';
+        p += minus ? 1 : 0;
+        if (p != end && end - p <= 9) {
+            int value = 0;
+            for (; p != end; ++p) {
+                const unsigned digit = unsigned(uchar(*p)) - '0';
+                if (digit > 9)
+                    break;
+                value = value * 10 + int(digit);
+            }
+            if (p == end)
+                return minus ? -value : value;
+        }
+    }
+
     bool negative = false;
     if (!text.isEmpty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';

@@ -54,11 +54,9 @@ int BorderFrom(int value)
 
 } // namespace
 
-FieldPlanner::Placed FieldPlanner::add(LayoutElement&& element)
+FieldPlanner::Placed FieldPlanner::placed(const LayoutElement& element)
 {
-    const Placed placed{element.bounds, element.kind};
-    cx.page().elements.append(std::move(element));
-    return placed;
+    return Placed{element.bounds, element.kind};
 }
 
 std::optional<FieldPlanner::Placed> FieldPlanner::planControl(int i, int n, FieldText& text)
@@ -99,10 +97,10 @@ std::optional<FieldPlanner::Placed> FieldPlanner::planControl(int i, int n, Fiel
 
 FieldPlanner::Placed FieldPlanner::radioGroup(int i, int n, const PlanRule& rule)
 {
-    LayoutElement e = fieldElement(ElementKind::RadioGroup, numberedName(QStringLiteral("DBRadioGroup")), i, n);
+    LayoutElement& e = addFieldElement(ElementKind::RadioGroup, numberedName(u"DBRadioGroup"), i, n);
     e.items = rule.valueList;
     e.columns = qMin(int(e.items.size()), 5);
-    e.bounds = place(Numbered(u"DBEdit", n),
+    e.bounds = place(NumberedKey(u"DBEdit", n),
                      QRect(labelColumn_ + columnOffset_, rowTop_, 150, sizeStep(int(e.items.size()) / 6 * 20 + 20)));
     // Of the layout's font only the style and pitch remain.
     if (const auto font = cx.layoutFont(e.name)) {
@@ -114,13 +112,13 @@ FieldPlanner::Placed FieldPlanner::radioGroup(int i, int n, const PlanRule& rule
     }
     e.backColor = readOnly_ ? ReadOnlyColor : cx.page().backgroundColor;
     rowHeight_ = e.bounds.height() + 2;
-    return add(std::move(e));
+    return placed(e);
 }
 
 FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, bool chooseWindow, FieldText& text)
 {
     const PlanField& field = in.fields.at(i);
-    LayoutElement e = fieldElement(ElementKind::DataEdit, numberedName(QStringLiteral("DBEdit")), i, n);
+    LayoutElement& e = addFieldElement(ElementKind::DataEdit, numberedName(u"DBEdit"), i, n);
     if (rule.docFile) {
         e.docFile = true;
         text.hintSuffix = DocFileHint();
@@ -132,18 +130,18 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
         text.hintSuffix = QStringLiteral(":日期型字段，输入格式:年-月-日(YYYY-MM-DD)\r\n");
     }
 
-    // Without a stored top the edit goes no higher than the lowest row reached so far; a stored
-    // top holds even where it equals the row top (place reads it; a stored top that is no number
-    // gives the row top).
-    const QString key = Numbered(u"DBEdit", n);
-    const int top = cx.hasKey(LayoutKey(key, "_Top")) ? rowTop_ : qMax(rowTop_, lowestTop_);
+    // The font and border first: the layout text keeps them before the bounds.
+    applyLayoutFont(e);
+    e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
+    // Without a stored top the edit goes no higher than the lowest row reached so far.
     // A text field's edit shows as many characters as the field holds (up to sixty).
     const bool sizedText = field.type == FieldType::String || field.type == FieldType::WideString
         || field.type == FieldType::FixedChar;
     int width = plan.defaultControlWidth;
     if (sizedText)
         width = qMax(width, qMin(field.size, 60) * cx.w1 + 8);
-    e.bounds = place(key, QRect(labelColumn_ + columnOffset_, top, width, cx.fontHeight + 8));
+    e.bounds = place(NumberedKey(u"DBEdit", n), QRect(labelColumn_ + columnOffset_, rowTop_, width, cx.fontHeight + 8),
+                     true);
 
     e.chooseWindow = chooseWindow;
     if (sizedText)
@@ -152,17 +150,15 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
     e.readOnly = readOnly_ || (field.name == QLatin1String("UserID") && in.userLevel != 0);
     plan.controlFieldMap << field.name << e.name;
     rowHeight_ = cx.fontHeight + rowGap_;
-    applyLayoutFont(e);
     if (readOnly_)
         e.backColor = ReadOnlyColor;
-    e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
-    return add(std::move(e));
+    return placed(e);
 }
 
 FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, FieldText& text)
 {
     const QString& name = in.fields.at(i).name;
-    LayoutElement e = fieldElement(ElementKind::ComboBox, numberedName(QStringLiteral("DBComboBox")), i, n);
+    LayoutElement& e = addFieldElement(ElementKind::ComboBox, numberedName(u"DBComboBox"), i, n);
     if (name == QStringLiteral("条形码")) {
         e.items = QStringList{QStringLiteral("条形码扫描")};
     } else {
@@ -175,7 +171,7 @@ FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, 
         plan.moreChoiceFields << name;
     }
     e.dropDownList = rule.chooseInput;
-    e.bounds = place(Numbered(u"DBEdit", n),
+    e.bounds = place(NumberedKey(u"DBEdit", n),
                      QRect(labelColumn_ + columnOffset_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
     plan.controlFieldMap << name << e.name;
     rowHeight_ = cx.fontHeight + rowGap_;
@@ -185,16 +181,16 @@ FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, 
     }
     applyLayoutFont(e);
     e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), 0xFFFFFF);
-    return add(std::move(e));
+    return placed(e);
 }
 
 FieldPlanner::Placed FieldPlanner::checkBox(int i, int n)
 {
     const QString& name = in.fields.at(i).name;
-    LayoutElement e = fieldElement(ElementKind::CheckBox, Numbered(u"DBCheckBox", i), i, n);
+    LayoutElement& e = addFieldElement(ElementKind::CheckBox, Numbered(u"DBCheckBox", i), i, n);
     e.caption = cx.readString(e.name, name);
     // Left, top and width only: the box keeps its own height.
-    const QString key = Numbered(u"DBEdit", n);
+    const NumberedKey key(u"DBEdit", n);
     const int h = cx.readCoordinate(LayoutKey(key, "_Height"), cx.fontHeight + 8);
     e.bounds = QRect(cx.readCoordinate(LayoutKey(key, "_Left"), labelColumn_ + columnOffset_),
                      cx.readCoordinate(LayoutKey(key, "_Top"), rowTop_ + (h - 21) / 2 + 5),
@@ -204,13 +200,13 @@ FieldPlanner::Placed FieldPlanner::checkBox(int i, int n)
     // The box stands a few pixels below the row top and its label is a line high: the next row
     // starts below both, as after an edit.
     rowHeight_ = cx.fontHeight + rowGap_;
-    return add(std::move(e));
+    return placed(e);
 }
 
 FieldPlanner::Placed FieldPlanner::memo(int i, int n, FieldText& text)
 {
-    LayoutElement e = fieldElement(ElementKind::Memo, numberedName(QStringLiteral("DBMemo")), i, n);
-    const QString key = Numbered(u"DBEdit", n);
+    LayoutElement& e = addFieldElement(ElementKind::Memo, numberedName(u"DBMemo"), i, n);
+    const NumberedKey key(u"DBEdit", n);
     const int left = cx.readCoordinate(LayoutKey(key, "_Left"), labelColumn_);
     const int columns = in.autoLayoutColumns;
     const int width = columns == 3 ? 10 * cx.w1 + 3 * lastWidth_ + left : columns == 4 ? 749 : columns == 5 ? 896 : 500;
@@ -222,24 +218,24 @@ FieldPlanner::Placed FieldPlanner::memo(int i, int n, FieldText& text)
     e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), 0xFFFFFF);
     e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
     rowHeight_ = 120;
-    return add(std::move(e));
+    return placed(e);
 }
 
 FieldPlanner::Placed FieldPlanner::picture(int i, int n, FieldText& text)
 {
     // The label and the hint show the field's name; the picture is placed by its own keys.
-    LayoutElement e = fieldElement(ElementKind::FieldPicture, numberedName(QStringLiteral("DBImage")), i, n);
+    LayoutElement& e = addFieldElement(ElementKind::FieldPicture, numberedName(u"DBImage"), i, n);
     e.bounds = place(e.name, QRect(labelColumn_, rowTop_, 151, 150));
     text.caption = e.field;
     text.hintSuffix.clear();
     rowHeight_ = 155;
-    return add(std::move(e));
+    return placed(e);
 }
 
 FieldPlanner::Placed FieldPlanner::attachmentEdit(int i, int n, FieldText& text)
 {
-    LayoutElement e = fieldElement(ElementKind::AttachmentEdit, numberedName(QStringLiteral("Edit")), i, n);
-    e.bounds = place(Numbered(u"DBEdit", n), QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
+    LayoutElement& e = addFieldElement(ElementKind::AttachmentEdit, numberedName(u"Edit"), i, n);
+    e.bounds = place(NumberedKey(u"DBEdit", n), QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
     applyLayoutFont(e);
     text.hintSuffix.clear();
     text.fieldNameHint = true;
@@ -249,7 +245,7 @@ FieldPlanner::Placed FieldPlanner::attachmentEdit(int i, int n, FieldText& text)
         e.backColor = ReadOnlyColor;
     lowestTop_ = qMax(lowestTop_, rowTop_);
     rowHeight_ = cx.fontHeight + rowGap_;
-    return add(std::move(e));
+    return placed(e);
 }
 
 } // namespace zel::form::detail

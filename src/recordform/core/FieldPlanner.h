@@ -34,12 +34,13 @@ private:
     bool skipped(int i) const;
     bool startsPage(const QString& name) const;
     PlanRule ruleOf(const QString& name) const;
-    QString numberedName(const QString& prefix);
+    QString numberedName(QStringView prefix);
     int sizeStep(int value) const;
-    QRect place(QStringView key, QRect defaults);
-    LayoutElement fieldElement(ElementKind kind, const QString& name, int i, int n) const;
+    QRect place(QStringView key, QRect defaults, bool belowLowestRow = false);
+    // The control of field i, added to the current page and filled in where it stands.
+    LayoutElement& addFieldElement(ElementKind kind, QString name, int i, int n);
     void applyLayoutFont(LayoutElement& element) const;
-    Placed add(LayoutElement&& element);
+    static Placed placed(const LayoutElement& element);
 
     std::optional<Placed> planControl(int i, int n, FieldText& text);
     Placed radioGroup(int i, int n, const PlanRule& rule);
@@ -56,7 +57,7 @@ private:
     PlanContext& cx;
     const PlanInput& in;
     FormPlan& plan;
-    QVarLengthArray<std::pair<QString, int>, 8> counters_; // per name prefix (a handful of them)
+    QVarLengthArray<std::pair<QStringView, int>, 8> counters_; // per name prefix (a handful of them)
     int labelColumn_ = 100;
     int columnOffset_ = 0;
     int rowTop_ = 30;

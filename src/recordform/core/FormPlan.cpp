@@ -124,9 +124,12 @@ PlanRule FieldPlanner::ruleOf(const QString& name) const
     return rule;
 }
 
-QString FieldPlanner::numberedName(const QString& prefix)
+QString FieldPlanner::numberedName(QStringView prefix)
 {
-    auto counter = std::find_if(counters_.begin(), counters_.end(), [&](const auto& c) { return c.first == prefix; });
+    const auto same = [prefix](QStringView other) {
+        return other.size() == prefix.size() && std::equal(prefix.begin(), prefix.end(), other.begin());
+    };
+    auto counter = std::find_if(counters_.begin(), counters_.end(), [&](const auto& c) { return same(c.first); });
     if (counter == counters_.end()) {
         counters_.append({prefix, 0});
         counter = counters_.end() - 1;
@@ -140,22 +143,29 @@ int FieldPlanner::sizeStep(int value) const
     return 7 * qAbs(16 - cx.fontHeight) + base;
 }
 
-// Place: the bounds stored under the key, else the defaults; the row top follows.
-QRect FieldPlanner::place(QStringView key, QRect defaults)
+// Place: the bounds stored under the key, else the defaults; the row top follows. With
+// belowLowestRow, a control without a stored top goes no higher than the lowest row reached so
+// far; a stored top holds even where it is higher (and one that is no number gives the default).
+// The keys are read in the order the layout text keeps them.
+QRect FieldPlanner::place(QStringView key, QRect defaults, bool belowLowestRow)
 {
-    QRect bounds(cx.readCoordinate(LayoutKey(key, "_Left"), defaults.x()),
-                 cx.readCoordinate(LayoutKey(key, "_Top"), defaults.y()),
-                 cx.readCoordinate(LayoutKey(key, "_Width"), defaults.width()),
-                 cx.readCoordinate(LayoutKey(key, "_Height"), defaults.height()));
-    rowTop_ = bounds.y();
-    return bounds;
+    const int left = cx.readCoordinate(LayoutKey(key, "_Left"), defaults.x());
+    const LayoutKey topKey(key, "_Top");
+    int top = defaults.y();
+    if (belowLowestRow && !cx.hasKey(topKey))
+        top = qMax(top, lowestTop_);
+    top = cx.readCoordinate(topKey, top);
+    const int width = cx.readCoordinate(LayoutKey(key, "_Width"), defaults.width());
+    const int height = cx.readCoordinate(LayoutKey(key, "_Height"), defaults.height());
+    rowTop_ = top;
+    return QRect(left, top, width, height);
 }
 
-LayoutElement FieldPlanner::fieldElement(ElementKind kind, const QString& name, int i, int n) const
+LayoutElement& FieldPlanner::addFieldElement(ElementKind kind, QString name, int i, int n)
 {
-    LayoutElement e;
+    LayoutElement& e = cx.page().elements.emplace_back();
     e.kind = kind;
-    e.name = name;
+    e.name = std::move(name);
     e.number = n;
     e.field = in.fields.at(i).name;
     e.fieldIndex = i;
@@ -167,8 +177,8 @@ LayoutElement FieldPlanner::fieldElement(ElementKind kind, const QString& name, 
 
 void FieldPlanner::applyLayoutFont(LayoutElement& element) const
 {
-    if (const auto font = cx.layoutFont(element.name)) {
-        element.font = *font;
+    if (auto font = cx.layoutFont(element.name)) {
+        element.font = std::move(*font);
         element.explicitFont = true;
     }
 }
@@ -180,7 +190,7 @@ void FieldPlanner::run()
         if (skipped(i))
             continue;
         ++n;
-        const QString name = in.fields.at(i).name;
+        const QString& name = in.fields.at(i).name;
         // A page start past the last page keeps the field on the last page.
         if (startsPage(name) && cx.currentPage < cx.pageCount()) {
             ++cx.currentPage;
@@ -208,7 +218,9 @@ void FieldPlanner::run()
 
         lowestTop_ = qMax(lowestTop_, rowTop_);
         LayoutElement& control = cx.page().elements.last();
-        control.toolTip = text.fieldNameHint ? name : text.caption + text.hintSuffix;
+        control.toolTip = text.fieldNameHint          ? name
+                        : text.hintSuffix.isEmpty() ? text.caption
+                                                    : text.caption + text.hintSuffix;
         advanceRow(i, *placed);
 
         LayoutElement& label = AddLabel(cx, i, labelText(i, text.caption), ElementKind::FieldLabel,
@@ -278,6 +290,8 @@ FormPlan PlanFormControls(const PlanInput& input)
     if (pageCount == 1) {
         plan.model.pages.resize(1);
         plan.model.pages[0].caption = QStringLiteral("基本信息");
+        // A control and a label for most fields, and the title.
+        plan.model.pages[0].elements.reserve(2 * input.fields.size() + 8);
     } else {
         QString captions = input.pageCaptions;
         captions.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
@@ -287,6 +301,7 @@ FormPlan PlanFormControls(const PlanInput& input)
             plan.model.pages[p].caption = lines.at(p);
     }
 
+    plan.controlFieldMap.reserve(2 * input.fields.size());
     detail::PlanContext cx(input, plan);
     detail::FieldPlanner fields(cx);
     fields.prepare();

@@ -28,7 +28,7 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
                         const LabelAnchor& anchor)
 {
     const PlanInput& in = cx.in;
-    LayoutElement label;
+    LayoutElement& label = cx.page().elements.emplace_back();
     label.kind = kind;
     label.number = number;
     label.name = Numbered(kind == ElementKind::UserLabel ? u"UserDefineLabel" : u"DynaLabel", number);
@@ -72,11 +72,13 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
     label.bounds = QRect(left, top, cx.textWidth(text, label.font),
                          label.titleLabel ? qMax(21, cx.lineHeight(text, label.font)) : 21);
 
+    // The keys in the order the layout text keeps them.
     label.caption = cx.readString(label.name, text);
-    if (const auto font = cx.layoutFont(label.name)) {
-        label.font = *font;
+    if (auto font = cx.layoutFont(label.name)) {
+        label.font = std::move(*font);
         label.explicitFont = true;
     }
+    label.alignment = AlignmentFrom(cx.readInt(LayoutKey(label.name, "_Font_Alignment"), 0));
 
     // A stored position counts only when it is complete.
     const int l = cx.readCoordinate(LayoutKey(label.name, "_Left"), -1);
@@ -86,9 +88,7 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
     if (l != -1 && t != -1 && w != -1 && h != -1)
         label.bounds = QRect(l, t, w, h);
 
-    label.alignment = AlignmentFrom(cx.readInt(LayoutKey(label.name, "_Font_Alignment"), 0));
-    cx.page().elements.append(std::move(label));
-    return cx.page().elements.last();
+    return label;
 }
 
 } // namespace zel::form::detail

@@ -24,26 +24,6 @@ void PlanContext::setSection(const QString& name)
         section_ = in.layout->section(name);
 }
 
-int PlanContext::readInt(QStringView key, int defaultValue) const
-{
-    return section_.readInteger(key, defaultValue);
-}
-
-int PlanContext::readCoordinate(QStringView key, int defaultValue) const
-{
-    return qBound(-MaxCoordinate, readInt(key, defaultValue), MaxCoordinate);
-}
-
-QString PlanContext::readString(QStringView key, const QString& defaultValue) const
-{
-    return section_.readString(key, defaultValue);
-}
-
-bool PlanContext::hasKey(QStringView key) const
-{
-    return section_.valueExists(key);
-}
-
 QString PlanContext::readCalcString(QStringView key) const
 {
     return calcSection_.readString(key);

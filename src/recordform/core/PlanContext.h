@@ -39,15 +39,28 @@ private:
     QVarLengthArray<char16_t, 64> chars_;
 };
 
+// A name and a number joined on the stack, as "DBEdit12": the name of a control's placement keys,
+// which only prefixes the keys read.
+class NumberedKey {
+public:
+    NumberedKey(QStringView prefix, int number)
+    {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        chars_.resize(prefix.size() + (end - digits));
+        char16_t* out = std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), chars_.data());
+        std::copy(digits, end, out);
+    }
+    operator QStringView() const { return QStringView(chars_.constData(), chars_.size()); }
+
+private:
+    QVarLengthArray<char16_t, 32> chars_;
+};
+
 // A name and a number joined, as "DBEdit12", in one allocation.
 inline QString Numbered(QStringView prefix, int number)
 {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    QString name(prefix.size() + (end - digits), Qt::Uninitialized);
-    char16_t* out = std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), reinterpret_cast<char16_t*>(name.data()));
-    std::copy(digits, end, out);
-    return name;
+    return QStringView(NumberedKey(prefix, number)).toString();
 }
 
 class PlanContext {
@@ -66,11 +79,17 @@ public:
     int pageCount() const { return int(plan.model.pages.size()); }
     LayoutPage& page() { return plan.model.pages[currentPage - 1]; }
 
-    int readInt(QStringView key, int defaultValue) const;
+    int readInt(QStringView key, int defaultValue) const { return section_.readInteger(key, defaultValue); }
     // A position or size: kept within MaxCoordinate, so that sums of a few stay integers.
-    int readCoordinate(QStringView key, int defaultValue) const;
-    QString readString(QStringView key, const QString& defaultValue = QString()) const;
-    bool hasKey(QStringView key) const;
+    int readCoordinate(QStringView key, int defaultValue) const
+    {
+        return qBound(-MaxCoordinate, readInt(key, defaultValue), MaxCoordinate);
+    }
+    QString readString(QStringView key, const QString& defaultValue = QString()) const
+    {
+        return section_.readString(key, defaultValue);
+    }
+    bool hasKey(QStringView key) const { return section_.valueExists(key); }
     QString readCalcString(QStringView key) const; // from [CalcField]
     // The font "<name>_Font" gives; none when the key is missing, empty or no font text.
     std::optional<FontText> layoutFont(QStringView name) const;

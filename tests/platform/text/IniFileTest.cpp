@@ -208,6 +208,14 @@ void TestIniFile::readInteger_data()
     QTest::newRow("decimal") << QByteArray("344") << 344;
     QTest::newRow("negative") << QByteArray("-16777201") << -16777201;
     QTest::newRow("plus") << QByteArray("+5") << 5;
+    QTest::newRow("leading zeros") << QByteArray("007") << 7;
+    QTest::newRow("minus zero") << QByteArray("-0") << 0;
+    QTest::newRow("nine digits") << QByteArray("-999999999") << -999999999;
+    QTest::newRow("ten digits") << QByteArray("1234567890") << 1234567890;
+    QTest::newRow("minus alone") << QByteArray("-") << -99;
+    QTest::newRow("sign twice") << QByteArray("--5") << -99;
+    QTest::newRow("sign after") << QByteArray("5-") << -99;
+    QTest::newRow("blank inside") << QByteArray("1 2") << -99;
     QTest::newRow("blanks") << QByteArray("  7  ") << 7;
     QTest::newRow("dollar hex") << QByteArray("$C0C0C0") << 0xC0C0C0;
     QTest::newRow("0x hex") << QByteArray("0x1f") << 31;
