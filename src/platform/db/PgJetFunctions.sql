@@ -505,14 +505,29 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
         ']+)|(.)', 'g') WITH ORDINALITY AS r(m, n)
 $$;
 
-CREATE OR REPLACE FUNCTION zel.jet_key(s text) RETURNS bytea
-LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-DECLARE
-    t text := lower(rtrim(s, ' ') COLLATE "C");
+-- The GBK bytes of a text, IMMUTABLE as the keys of indexes need. The key below is a plain SQL
+-- expression that the planner puts in place of each call, which it does only when every function
+-- in it is IMMUTABLE: convert_to is only STABLE (a conversion may be redefined). A role that may
+-- name the server's own conversion function gets it as is; any other role gets a PL/pgSQL
+-- function that gives the same bytes, at the cost of a call a row.
+DO $$
 BEGIN
-    -- This runs for every row a text column sorts by: ASCII and the common Chinese characters
-    -- are tried first, a short class whose test costs a fraction of the whole class's.
-    RETURN CASE WHEN t ~ '^[\x01-\x7f\u4e00-\u9fa5]*$' OR t ~ ('^[\x01-\x7f\u20ac'
+    IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+        EXECUTE $f$CREATE OR REPLACE FUNCTION zel.gbk(t text, encoding name) RETURNS bytea
+            LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS 'pg_convert_to'$f$;
+    ELSE
+        EXECUTE $f$CREATE OR REPLACE FUNCTION zel.gbk(t text, encoding name) RETURNS bytea
+            LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS
+            $b$BEGIN RETURN convert_to(t, encoding); END$b$ $f$;
+    END IF;
+END
+$$;
+
+-- The key of a text already folded and trimmed whose characters are not all ASCII or common
+-- Chinese ones.
+CREATE OR REPLACE FUNCTION zel.jet_key_rare(t text) RETURNS bytea
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN t ~ ('^[\x01-\x7f\u20ac'
         '\u00a4\u00a7\u00a8\u00b0\u00b1\u00b7\u00d7\u00e0\u00e1\u00e8-\u00ea\u00ec\u00ed'
         '\u00f2\u00f3\u00f7\u00f9\u00fa\u00fc\u0101\u0113\u011b\u012b\u0144\u0148\u014d\u016b'
         '\u01ce\u01d0\u01d2\u01d4\u01d6\u01d8\u01da\u01dc\u0251\u0261\u02c7\u02c9-\u02cb'
@@ -529,9 +544,19 @@ BEGIN
         '\u33d1\u33d2\u33d5\u4e00-\u9fa5\uf92c\uf979\uf995\uf9e7\uf9f1\ufa0c-\ufa0f\ufa11'
         '\ufa13\ufa14\ufa18\ufa1f-\ufa21\ufa23\ufa24\ufa27-\ufa29\ufe30\ufe31\ufe33-\ufe44'
         '\ufe49-\ufe52\ufe54-\ufe57\ufe59-\ufe66\ufe68-\ufe6b\uff01-\uff5e\uffe0-\uffe5'
-        ']*$') THEN convert_to(t, 'GBK')
-                ELSE zel.jet_key_mixed(t) END;
-END
+        ']*$') THEN zel.gbk(t, 'GBK')
+                ELSE zel.jet_key_mixed(t) END
+$$;
+
+-- This runs for every row a text column sorts by. Not STRICT, so that the planner puts it in
+-- place: a text of ASCII and the common Chinese characters (folding and trimming keep a text in
+-- that class) is tested and converted without a call of a procedural function.
+CREATE OR REPLACE FUNCTION zel.jet_key(s text) RETURNS bytea
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN s IS NULL THEN NULL
+                WHEN (s COLLATE "C") ~ '^[\x01-\x7f\u4e00-\u9fa5]*$'
+                    THEN zel.gbk(lower(rtrim(s, ' ') COLLATE "C"), 'GBK')
+                ELSE zel.jet_key_rare(lower(rtrim(s, ' ') COLLATE "C")) END
 $$;
 
 -- Other values are their own keys, so that a key may wrap a value whose type the translator
