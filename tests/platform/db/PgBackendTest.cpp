@@ -35,6 +35,7 @@ private Q_SLOTS:
     void lockTimeout();
     void connectFailsInTime();
 
+    void textKeys_data();
     void textKeys();
     void translation_data();
     void translation();
@@ -307,12 +308,39 @@ void PgBackendTest::connectFailsInTime()
 
 // ---- The library's text order ----
 
+void PgBackendTest::textKeys_data()
+{
+    QTest::addColumn<bool>("superuser");
+    QTest::newRow("functions made by a superuser") << true;
+    QTest::newRow("functions made by an ordinary role") << false;
+}
+
 // Every character of the Basic Multilingual Plane (but surrogates and U+0001, the separator),
 // some beyond it, and texts that tell the rules apart: sorted by the server's zel.jet_key, they
 // come in the order of compareJetText, and two keys are equal exactly where it calls the texts
-// equal.
+// equal. The same whether the functions convert by the server's own conversion (a superuser may
+// name it) or by a PL/pgSQL one (in a database of an ordinary role).
 void PgBackendTest::textKeys()
 {
+    QFETCH(bool, superuser);
+    PgClient ordinary;
+    if (!superuser) {
+        pg_.exec(QStringLiteral("DROP DATABASE IF EXISTS keys"));
+        pg_.exec(QStringLiteral("DROP ROLE IF EXISTS keyowner"));
+        pg_.exec(QStringLiteral("CREATE ROLE keyowner LOGIN"));
+        pg_.exec(QStringLiteral("CREATE DATABASE keys OWNER keyowner"));
+        PgConnectOptions o = options();
+        o.database = QStringLiteral("keys");
+        o.user = QStringLiteral("keyowner");
+        ordinary.open(o);
+        ordinary.execScript(pgJetFunctionsSql());
+    }
+    PgClient& pg = superuser ? pg_ : ordinary;
+    QCOMPARE(pg.exec(QStringLiteral("SELECT l.lanname::text FROM pg_proc p JOIN pg_language l ON l.oid = p.prolang "
+                                    "WHERE p.oid = 'zel.gbk(text, name)'::regprocedure"))
+                 .text(0, 0),
+             superuser ? QStringLiteral("internal") : QStringLiteral("plpgsql"));
+
     QStringList texts;
     for (char32_t c = 2; c < 0x10000; ++c)
         if (c < 0xD800 || c > 0xDFFF)
@@ -325,7 +353,7 @@ void PgBackendTest::textKeys()
           << QStringLiteral("€1") << QStringLiteral("😀") << QStringLiteral("😀a") << QStringLiteral("a😀")
           << QStringLiteral("A😀 ") << QStringLiteral("䶮中") << QStringLiteral("中䶮") << QStringLiteral("ÀB")
           << QStringLiteral("àb") << QStringLiteral("z\u00a0") << QStringLiteral("z ");
-    const PgResult r = pg_.exec(QStringLiteral("SELECT n, zel.jet_key(t) FROM unnest(string_to_array($1, chr(1))) "
+    const PgResult r = pg.exec(QStringLiteral("SELECT n, zel.jet_key(t) FROM unnest(string_to_array($1, chr(1))) "
                                                "WITH ORDINALITY AS u(t, n) ORDER BY zel.jet_key(t), n"),
                                 {texts.join(QChar(1))});
     QCOMPARE(r.rowCount(), int(texts.size()));
@@ -349,7 +377,7 @@ void PgBackendTest::textKeys()
             QVERIFY2(sameKey == equal, qPrintable(texts[at]));
         }
     }
-    QVERIFY(pg_.exec(QStringLiteral("SELECT zel.jet_key(NULL::text) IS NULL")).integer(0, 0) != 0);
+    QVERIFY(pg.exec(QStringLiteral("SELECT zel.jet_key(NULL::text) IS NULL")).integer(0, 0) != 0);
 }
 
 // ---- Translation ----
