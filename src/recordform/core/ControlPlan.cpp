@@ -235,7 +235,8 @@ FieldPlanner::Placed FieldPlanner::picture(int i, int n, FieldText& text)
 FieldPlanner::Placed FieldPlanner::attachmentEdit(int i, int n, FieldText& text)
 {
     LayoutElement& e = addFieldElement(ElementKind::AttachmentEdit, numberedName(u"Edit"), i, n);
-    e.bounds = place(NumberedKey(u"DBEdit", n), QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
+    e.bounds = place(NumberedKey(u"DBEdit", n),
+                     QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
     applyLayoutFont(e);
     text.hintSuffix.clear();
     text.fieldNameHint = true;

@@ -218,9 +218,12 @@ void FieldPlanner::run()
 
         lowestTop_ = qMax(lowestTop_, rowTop_);
         LayoutElement& control = cx.page().elements.last();
-        control.toolTip = text.fieldNameHint          ? name
-                        : text.hintSuffix.isEmpty() ? text.caption
-                                                    : text.caption + text.hintSuffix;
+        if (text.fieldNameHint)
+            control.toolTip = name;
+        else if (text.hintSuffix.isEmpty())
+            control.toolTip = text.caption;
+        else
+            control.toolTip = text.caption + text.hintSuffix;
         advanceRow(i, *placed);
 
         LayoutElement& label = AddLabel(cx, i, labelText(i, text.caption), ElementKind::FieldLabel,

@@ -354,8 +354,8 @@ void PgBackendTest::textKeys()
           << QStringLiteral("A😀 ") << QStringLiteral("䶮中") << QStringLiteral("中䶮") << QStringLiteral("ÀB")
           << QStringLiteral("àb") << QStringLiteral("z\u00a0") << QStringLiteral("z ");
     const PgResult r = pg.exec(QStringLiteral("SELECT n, zel.jet_key(t) FROM unnest(string_to_array($1, chr(1))) "
-                                               "WITH ORDINALITY AS u(t, n) ORDER BY zel.jet_key(t), n"),
-                                {texts.join(QChar(1))});
+                                              "WITH ORDINALITY AS u(t, n) ORDER BY zel.jet_key(t), n"),
+                               {texts.join(QChar(1))});
     QCOMPARE(r.rowCount(), int(texts.size()));
     QList<int> expected(texts.size());
     std::iota(expected.begin(), expected.end(), 0);
