@@ -16,12 +16,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcIniFile)
 
 namespace {
 
-// Names are compared without the blanks around them, as the file's names are read.
-QStringView trimmedName(QStringView name)
+// The blanks around a name dropped (the rare case, apart).
+Q_NEVER_INLINE QStringView trimmedBlanks(QStringView name)
 {
-    // Names as programs spell them start and end with no blank.
-    if (!name.isEmpty() && name.front().unicode() > u' ' && name.back().unicode() > u' ')
-        return name;
     qsizetype begin = 0;
     qsizetype end = name.size();
     auto blank = [](QChar c) { return c.unicode() < 0x80 && IniDocument::isBlank(char(c.unicode())); };
@@ -30,6 +27,15 @@ QStringView trimmedName(QStringView name)
     while (end > begin && blank(name[end - 1]))
         --end;
     return name.sliced(begin, end - begin);
+}
+
+// Names are compared without the blanks around them, as the file's names are read. Names as
+// programs spell them start and end with no blank.
+inline QStringView trimmedName(QStringView name)
+{
+    if (!name.isEmpty() && name.front().unicode() > u' ' && name.back().unicode() > u' ')
+        return name;
+    return trimmedBlanks(name);
 }
 
 bool hasLineBreakOrNul(QByteArrayView bytes)
@@ -73,28 +79,8 @@ QByteArray quotedIfNeeded(const QByteArray& value)
 
 // Delphi's StrToIntDef as the INI reader uses it: optional sign, then decimal digits, or
 // "$"/"0x" and hexadecimal digits of up to 32 bits (taken as a signed 32-bit pattern).
-std::optional<int> parseInteger(QByteArrayView text)
+Q_NEVER_INLINE std::optional<int> parseIntegerInFull(QByteArrayView text)
 {
-    // Nearly every value read as a number is a plain decimal of a few digits: nine digits and a
-    // minus at most cannot overflow, and are read without the general path below.
-    if (!text.isEmpty() && text.size() <= 10) {
-        const char* p = text.data();
-        const char* const end = p + text.size();
-        const bool minus = *p == '-';
-        p += minus ? 1 : 0;
-        if (p != end && end - p <= 9) {
-            int value = 0;
-            for (; p != end; ++p) {
-                const unsigned digit = unsigned(uchar(*p)) - '0';
-                if (digit > 9)
-                    break;
-                value = value * 10 + int(digit);
-            }
-            if (p == end)
-                return minus ? -value : value;
-        }
-    }
-
     bool negative = false;
     if (!text.isEmpty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -123,6 +109,30 @@ std::optional<int> parseInteger(QByteArrayView text)
     if (value > (negative ? 2147483648ull : 2147483647ull))
         return std::nullopt;
     return negative ? int(-qint64(value)) : int(value);
+}
+
+// The same; nearly every value read as a number is a plain decimal of a few digits: nine digits
+// and a minus at most cannot overflow, and are read here, without the call.
+inline std::optional<int> parseInteger(QByteArrayView text)
+{
+    if (!text.isEmpty() && text.size() <= 10) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        const bool minus = *p == '-';
+        p += minus ? 1 : 0;
+        if (p != end && end - p <= 9) {
+            int value = 0;
+            for (; p != end; ++p) {
+                const unsigned digit = unsigned(uchar(*p)) - '0';
+                if (digit > 9)
+                    break;
+                value = value * 10 + int(digit);
+            }
+            if (p == end)
+                return minus ? -value : value;
+        }
+    }
+    return parseIntegerInFull(text);
 }
 
 std::optional<double> parseFloat(QByteArrayView text)
@@ -341,7 +351,8 @@ IniSection& IniSection::operator=(const IniSection& other)
     return *this;
 }
 
-std::optional<QByteArrayView> IniSection::view(QStringView key) const
+// Inlined into the readers below: a form's layout reads over a thousand keys.
+inline std::optional<QByteArrayView> IniSection::lookUp(QStringView key) const
 {
     if (section_ < 0)
         return std::nullopt;
@@ -353,21 +364,26 @@ std::optional<QByteArrayView> IniSection::view(QStringView key) const
     return image_->valueOf(section.entries[found]);
 }
 
+std::optional<QByteArrayView> IniSection::view(QStringView key) const
+{
+    return lookUp(key);
+}
+
 QString IniSection::readString(QStringView key, const QString& defaultValue) const
 {
-    const auto v = view(key);
+    const auto v = lookUp(key);
     return v ? Gbk::decode(*v) : defaultValue;
 }
 
 int IniSection::readInteger(QStringView key, int defaultValue) const
 {
-    const auto v = view(key);
+    const auto v = lookUp(key);
     return v ? parseInteger(*v).value_or(defaultValue) : defaultValue;
 }
 
 bool IniSection::valueExists(QStringView key) const
 {
-    return view(key).has_value();
+    return lookUp(key).has_value();
 }
 
 int IniSection::keyCount() const

@@ -113,6 +113,8 @@ public:
 private:
     friend class IniFile;
 
+    std::optional<QByteArrayView> lookUp(QStringView key) const;
+
     std::shared_ptr<const IniImage> image_;
     int section_ = -1;
     // The entry found last: the next key asked for is looked for beside it first.
