@@ -263,8 +263,7 @@ void SortOrder::sort(const RowStore& store, std::vector<int>& rows) const
     if (keys_.empty())
         return;
     const Key& key = keys_.front();
-    if (!isDateType(key.field.type) && store.kind(key.field.column) == RowStore::Kind::Text
-        && sortTexts(store, rows))
+    if (!isDateType(key.field.type) && store.kind(key.field.column) == RowStore::Kind::Text && sortTexts(store, rows))
         return;
     // Rows with their first key, sorted together; the other keys break ties from the store.
     struct Item {
