@@ -432,6 +432,7 @@ struct DataSet::Loader {
     int columns = 0;
     QElapsedTimer sincePublish;
     bool published = false; // rows read after the opening were announced
+    bool smallRest = false; // few rows follow: read whole in the first turn, without a filler
     int turns = 0;
     qint64 pagesAtStart = 0;
 
@@ -687,6 +688,11 @@ void DataSet::startAsync(bool keepFields)
                 positionOf_.reserve(size_t(expected));
             }
         }
+        // A small rest is read whole in the first turn: straight into the store is quicker than
+        // starting a filler thread, handing it batches and waiting for its last chunk.
+        l.smallRest = tail_.first >= 0 && tail_.firstRowid - tail_.lastRowid <= SmallRestRows;
+        if (l.smallRest)
+            return;
         l.filled.reset(kinds);
         l.filled.setFilling(true);
         const size_t batchCells = size_t(BatchRows) * size_t(l.columns);
@@ -858,7 +864,7 @@ void DataSet::readSlice()
     const quint64 generation = loadGeneration_;
     // When the first rows and the last rows read ahead leave few rowids between them, the rest
     // is small: it is read now, whole.
-    if (l.turns == 0 && tail_.first >= 0 && tail_.firstRowid - tail_.lastRowid <= SmallRestRows) {
+    if (l.turns == 0 && l.smallRest) {
         ++l.turns;
         try {
             readRest();

@@ -208,9 +208,62 @@ int compareKeys(FieldType t, const KeyCell& a, const KeyCell& b)
 
 } // namespace
 
+// Rows by a first key of texts (a text column, no dates), with items of a third of the size of
+// the general ones: the items of a large table are fresh memory to be touched, and fewer bytes
+// to move while sorting. False, with rows untouched, when a cell holds something other than a
+// text or Null.
+bool SortOrder::sortTexts(const RowStore& store, std::vector<int>& rows) const
+{
+    constexpr uint32_t NullText = 0xFFFFFFFF; // longer than any text the store keeps
+    struct Item {
+        const char* bytes;
+        uint32_t size;
+        int row;
+    };
+    const Key& first = keys_.front();
+    std::vector<Item> items;
+    items.reserve(rows.size());
+    std::vector<QByteArray> owned; // the bytes of keys that are not the store's
+    for (int r : rows) {
+        RowStore::Cell c = store.packedCell(r, first.field.column);
+        if (c.cls == StorageClass::Null) {
+            items.push_back({nullptr, NullText, r});
+            continue;
+        }
+        if (c.cls != StorageClass::Text)
+            return false;
+        if (!c.owned.isNull())
+            owned.push_back(std::move(c.owned)); // its bytes stay where they are
+        items.push_back({c.bytes.data(), uint32_t(c.bytes.size()), r});
+    }
+    const bool descending = first.descending;
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        int c;
+        if (a.size == NullText || b.size == NullText)
+            c = a.size == b.size ? 0 : (a.size == NullText ? -1 : 1); // Null first
+        else
+            c = text::compareJetPacked(QByteArrayView(a.bytes, a.size), QByteArrayView(b.bytes, b.size));
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        for (size_t k = 1; k < keys_.size(); ++k) {
+            const Key& key = keys_[k];
+            c = compareInStore(store, key.field, a.row, b.row);
+            if (c != 0)
+                return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    for (size_t i = 0; i < items.size(); ++i)
+        rows[i] = items[i].row;
+    return true;
+}
+
 void SortOrder::sort(const RowStore& store, std::vector<int>& rows) const
 {
     if (keys_.empty())
+        return;
+    const Key& key = keys_.front();
+    if (!isDateType(key.field.type) && store.kind(key.field.column) == RowStore::Kind::Text && sortTexts(store, rows))
         return;
     // Rows with their first key, sorted together; the other keys break ties from the store.
     struct Item {

@@ -29,6 +29,8 @@ public:
     void sort(const RowStore& store, std::vector<int>& rows) const;
 
 private:
+    bool sortTexts(const RowStore& store, std::vector<int>& rows) const;
+
     std::vector<Key> keys_;
 };
 

@@ -18,6 +18,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <mutex>
+
 namespace zel::db {
 
 namespace {
@@ -53,10 +55,24 @@ QString openFailureText(const QString& path, int code, const QString& engine)
     return file + QStringLiteral("不能作为资源库打开。");
 }
 
+// The first pages a connection reads come from one block it takes at its first read (SQLite's
+// own is 20 pages): a table of some thousand rows then costs no allocation per page, each of
+// which may first tidy up a heap full of small freed blocks.
+constexpr int FirstPageBlockKiB = 2048;
+
+void configureEngine()
+{
+    static std::once_flag once;
+    // Refused when another part of the process has started the engine already: then it keeps
+    // its own setting.
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -FirstPageBlockKiB); });
+}
+
 } // namespace
 
 std::unique_ptr<SqliteBackend> SqliteBackend::openFile(const QString& path, bool createIfMissing, int lockWaitMs)
 {
+    configureEngine();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (createIfMissing)
         flags |= SQLITE_OPEN_CREATE;

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void storeKeepsEveryValueAcrossChunks();
     void storeOverwritesCells();
     void storeKeepsTextsByteForByte();
+    void sortByTexts_data();
+    void sortByTexts();
     void toStored_data();
     void toStored();
     void badValuesAreRefused_data();
@@ -165,6 +167,53 @@ void DataSetStorageTest::storeKeepsTextsByteForByte()
     order.sort(s, rows);
     for (size_t i = 1; i < rows.size(); ++i)
         QVERIFY(zel::text::compareJetUtf8(s.cell(rows[i - 1], 0).bytes, s.cell(rows[i], 0).bytes) <= 0);
+}
+
+// A sort by a text column: Null first, texts in the library's order with ties kept in place or
+// broken by the next key, reversed whole by DESC; a cell of another kind (bytes) in the column
+// sorts after the texts.
+void DataSetStorageTest::sortByTexts_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<bool>("withBytes");
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("ascending") << "t" << false << QList<int>{1, 4, 5, 0, 3, 2};
+    QTest::newRow("descending") << "t desc" << false << QList<int>{2, 0, 3, 5, 1, 4};
+    QTest::newRow("ties by the next key") << "t, n desc" << false << QList<int>{4, 1, 5, 3, 0, 2};
+    QTest::newRow("bytes among the texts") << "t" << true << QList<int>{1, 4, 5, 0, 3, 2, 6};
+    QTest::newRow("bytes among the texts, descending") << "t desc" << true << QList<int>{6, 2, 0, 3, 5, 1, 4};
+}
+
+void DataSetStorageTest::sortByTexts()
+{
+    QFETCH(QString, sort);
+    QFETCH(bool, withBytes);
+    QFETCH(QList<int>, order);
+    RowStore s;
+    s.reset({RowStore::Kind::Text, RowStore::Kind::Integer});
+    auto add = [&s](RowStore::Cell t) {
+        s.appendRow(std::vector<RowStore::Cell>{t, RowStore::Cell(StorageClass::Integer, s.rowCount() + 1, 0, {})});
+    };
+    auto text = [](const char* t) { return RowStore::Cell(StorageClass::Text, 0, 0, QByteArrayView(t)); };
+    add(text("b"));
+    add(RowStore::Cell());
+    add(text("啊"));
+    add(text("B"));
+    add(RowStore::Cell());
+    add(text("a"));
+    if (withBytes)
+        add(RowStore::Cell(StorageClass::Blob, 0, 0, QByteArrayView("x")));
+    std::vector<int> rows(size_t(s.rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    const SortOrder o = SortOrder::parse(sort, [](const QString& name) -> std::optional<ColumnRef> {
+        if (name == u"t")
+            return ColumnRef{0, FieldType::String};
+        if (name == u"n")
+            return ColumnRef{1, FieldType::Integer};
+        return std::nullopt;
+    });
+    o.sort(s, rows);
+    QCOMPARE(QList<int>(rows.begin(), rows.end()), order);
 }
 
 void DataSetStorageTest::toStored_data()

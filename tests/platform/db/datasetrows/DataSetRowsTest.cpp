@@ -321,9 +321,10 @@ void DataSetRowsTest::progressiveOpen()
 
 void DataSetRowsTest::progressiveOpenSizes_data()
 {
-    // Rows beyond the first slice, up to and across the store's chunk size, and many chunks.
+    // Rows beyond the first slice, up to and across the store's chunk size, and many chunks; a
+    // small rest is read straight into the store, a larger one through the filler thread.
     QTest::addColumn<int>("rows");
-    for (int n : {1500, 4092, 4093, 9000, 70000})
+    for (int n : {1500, 4092, 4093, 9000, 20000, 70000})
         QTest::newRow(qPrintable(QString::number(n + 4))) << n;
 }
 
