@@ -224,10 +224,12 @@ void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods)
 int runOurs(const QString& path)
 {
     warmUp();
+    // Memory is counted from before the connection opens: a connection may take its first
+    // pages of cache in one block at its first read.
+    const qint64 before = rss();
     Connection conn;
     conn.openFile(path);
     conn.scalar(QStringLiteral("select count(*) from sqlite_master")); // schema read
-    const qint64 before = rss();
 
     QElapsedTimer t;
     t.start();
@@ -313,14 +315,14 @@ int runOurs(const QString& path)
 int runPeer(const QString& path)
 {
     warmUp();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")); // loads the driver
     db.setDatabaseName(path);
+    const qint64 before = rss();
     if (!db.open()) {
         std::fprintf(stderr, "peer: cannot open %s\n", qPrintable(path));
         return 1;
     }
     QSqlQuery(QStringLiteral("select count(*) from sqlite_master"), db).next();
-    const qint64 before = rss();
     QElapsedTimer t;
     t.start();
     QSqlQueryModel model;
