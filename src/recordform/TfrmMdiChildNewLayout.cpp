@@ -434,7 +434,10 @@ QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* pane
     // every control a look through its class's properties.
     if (e.moreChoices) // read as false when not set
         w->setProperty("moreChoices", true);
-    w->show();
+    // A child of a hidden surface shows with it; one placed on a shown surface (a rebuild or the
+    // designer) is shown now.
+    if (panel->surface()->isVisible())
+        w->show();
     return w;
 }
 
