@@ -47,6 +47,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <unordered_map>
 
 using namespace zel;
@@ -59,9 +61,29 @@ namespace {
 const qint64 ReadOnlyColor = 0xF0FBFF;
 
 // Sets the colours that differ from the widget's own; a form of many fields mostly keeps them.
+// The controls of a page mostly start from one palette and take one pair of colours: a palette
+// made before is given again, shared rather than copied and changed per control.
 void setColors(QWidget* w, qint64 back, qint64 text)
 {
-    QPalette pal = w->palette();
+    struct Made {
+        qint64 from = 0; // the cache key of the palette it was made from
+        qint64 back = 0;
+        qint64 text = 0;
+        bool changed = false;
+        QPalette palette;
+    };
+    // A few kept: labels and edits take turns.
+    static std::array<std::optional<Made>, 4> made;
+    static size_t next = 0;
+    const QPalette& own = w->palette();
+    for (const std::optional<Made>& m : made)
+        if (m && m->from == own.cacheKey() && m->back == back && m->text == text) {
+            if (m->changed)
+                w->setPalette(m->palette);
+            return;
+        }
+    QPalette pal = own;
+    const qint64 from = own.cacheKey();
     const QColor b = zel::text::colorFromDelphi(back);
     const QColor t = zel::text::colorFromDelphi(text);
     bool changed = false;
@@ -75,6 +97,8 @@ void setColors(QWidget* w, qint64 back, qint64 text)
     set(QPalette::Window, b);
     set(QPalette::Text, t);
     set(QPalette::WindowText, t);
+    made[next] = Made{from, back, text, changed, pal};
+    next = (next + 1) % made.size();
     if (changed)
         w->setPalette(pal);
 }
