@@ -37,14 +37,17 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPen>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -175,12 +178,50 @@ struct ElementMetrics::Cache {
         lastFont = f;
         return *last;
     }
+    void clear()
+    {
+        fonts.clear();
+        last = nullptr;
+    }
     std::unordered_map<QString, Font> fonts; // nodes stay where they are: `last` stays good
     Font* last = nullptr;
     FontText lastFont;
+    qreal dpi = 0; // the screen resolution the metrics were taken at
 };
 
-ElementMetrics::ElementMetrics() : cache_(std::make_unique<Cache>()) {}
+ElementMetrics::Cache* ElementMetrics::guiCache()
+{
+    static Cache* cache = nullptr;
+    if (!cache) {
+        cache = new Cache;
+        // Fonts go with the application: the metrics go before them.
+        qAddPostRoutine([] {
+            delete cache;
+            cache = nullptr;
+        });
+    }
+    // Texts measure otherwise at another resolution; the kept widths grow only so far.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 0;
+    size_t texts = 0;
+    for (const auto& [key, font] : cache->fonts)
+        texts += size_t(font.widths.size() + font.lineHeights.size());
+    if (dpi != cache->dpi || texts > 100000)
+        cache->clear();
+    cache->dpi = dpi;
+    return cache;
+}
+
+ElementMetrics::ElementMetrics()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (qobject_cast<const QGuiApplication*>(app) && QThread::currentThread() == app->thread()) {
+        cache_ = guiCache();
+    } else {
+        own_ = std::make_unique<Cache>();
+        cache_ = own_.get();
+    }
+}
 
 ElementMetrics::~ElementMetrics() = default;
 
@@ -451,7 +492,7 @@ QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* pane
     // What the layout keeps of the element beyond the widget's own geometry and caption stays in
     // the plan; the widget knows its place there.
     w->setProperty("elementKind", int(e.kind));
-    w->setProperty("layoutOrder", int(PlannedElements.size()));
+    elementIndex_.insert(w, int(PlannedElements.size()));
     PlannedElements << e;
     ElementWidgets << w;
     // Its field and number are the planned element's (ElementOf); a property each would cost
@@ -542,6 +583,7 @@ void TfrmMdiChildNew::CreateFormControls()
     QList<std::pair<QLabel*, int>> fieldLabels; // with the field's index
     PlannedElements.clear();
     ElementWidgets.clear();
+    elementIndex_.clear();
     for (int p = 0; p < Plan.model.pages.size(); ++p) {
         // More pages in the plan than surfaces: the last surface takes them.
         TSizerPanel* panel = PagePanels.value(std::min<int>(p, int(PagePanels.size()) - 1));
@@ -607,9 +649,8 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
             if (auto* w = qobject_cast<QWidget*>(o); w && w->property("elementKind").isValid())
                 controls << w;
         // The order the elements were laid out in, not the order the objects were made in.
-        std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
-            return a->property("layoutOrder").toInt() < b->property("layoutOrder").toInt();
-        });
+        std::stable_sort(controls.begin(), controls.end(),
+                         [this](QWidget* a, QWidget* b) { return elementIndex(a) < elementIndex(b); });
         for (QWidget* w : controls)
             if (const auto e = ElementOf(w))
                 page.elements << *e;
@@ -618,12 +659,21 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
     return model;
 }
 
+int TfrmMdiChildNew::elementIndex(const QWidget* control) const
+{
+    const auto it = elementIndex_.constFind(control);
+    if (it == elementIndex_.cend() || *it < 0 || *it >= PlannedElements.size() || *it >= ElementWidgets.size()
+        || ElementWidgets[*it] != control)
+        return -1;
+    return *it;
+}
+
 std::optional<LayoutElement> TfrmMdiChildNew::ElementOf(const QWidget* w) const
 {
     if (!w || !w->property("elementKind").isValid())
         return std::nullopt;
-    const int order = w->property("layoutOrder").toInt();
-    if (order < 0 || order >= PlannedElements.size())
+    const int order = elementIndex(w);
+    if (order < 0)
         return std::nullopt;
     LayoutElement e = PlannedElements[order];
     e.name = w->objectName();
@@ -636,8 +686,8 @@ std::optional<LayoutElement> TfrmMdiChildNew::ElementOf(const QWidget* w) const
 
 void TfrmMdiChildNew::PutElement(QWidget* w, const LayoutElement& e)
 {
-    const int order = w ? w->property("layoutOrder").toInt() : -1;
-    if (!w || !w->property("elementKind").isValid() || order < 0 || order >= PlannedElements.size())
+    const int order = elementIndex(w);
+    if (!w || !w->property("elementKind").isValid() || order < 0)
         return;
     PlannedElements[order] = e;
     w->setFont(ElementFont(e.font));
@@ -700,6 +750,7 @@ void TfrmMdiChildNew::RebuildFormControls()
         delete w.data();
     ElementWidgets.clear();
     PlannedElements.clear();
+    elementIndex_.clear();
     AttachmentEdits.clear();
     MoreChoiceFields.clear();
     // What referred to the old controls is made anew for the new ones.

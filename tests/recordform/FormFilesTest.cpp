@@ -378,7 +378,7 @@ private slots:
         OpenForm f(lib.app);
         QLineEdit* edit = nullptr;
         for (QLineEdit* e : f.form->findChildren<QLineEdit*>())
-            if (e->property("layoutOrder").isValid() && !e->toolTip().isEmpty())
+            if (f.form->elementIndex(e) >= 0 && !e->toolTip().isEmpty())
                 edit = e;
         QVERIFY(edit);
         QTest::mouseClick(edit, Qt::LeftButton);
