@@ -473,6 +473,7 @@ void TfrmMdiChildNew::CreateLayoutPages(int count)
         for (int i = 0; i < count; ++i) {
             auto* panel = new TSizerPanel;
             panel->setObjectName(QStringLiteral("SizerPanel_%1").arg(i + 1));
+            panel->isElement = [this](const QWidget* w) { return elementIndex(w) >= 0; };
             PageControl2->addTab(panel, i < captions.size() ? captions[i] : QString());
             PagePanels << panel;
         }
@@ -484,6 +485,7 @@ void TfrmMdiChildNew::CreateLayoutPages(int count)
     } else {
         auto* panel = new TSizerPanel;
         panel->setObjectName(QStringLiteral("SizerPanel_1"));
+        panel->isElement = [this](const QWidget* w) { return elementIndex(w) >= 0; };
         PageControl2->addTab(panel, QStringLiteral("基本信息"));
         PagePanels << panel;
     }
@@ -514,8 +516,7 @@ QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* pane
     if (!e.toolTip.isEmpty())
         w->setToolTip(e.toolTip);
     // What the layout keeps of the element beyond the widget's own geometry and caption stays in
-    // the plan; the widget knows its place there.
-    w->setProperty("elementKind", int(e.kind));
+    // the plan; the form knows the widget's place there.
     elementIndex_.insert(w, int(PlannedElements.size()));
     PlannedElements << e;
     ElementWidgets << w;
@@ -670,7 +671,7 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
                                                                               : qint64(-16777201);
         QList<QWidget*> controls;
         for (QObject* o : PagePanels[p]->surface()->children())
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->property("elementKind").isValid())
+            if (auto* w = qobject_cast<QWidget*>(o); w && elementIndex(w) >= 0)
                 controls << w;
         // The order the elements were laid out in, not the order the objects were made in.
         std::stable_sort(controls.begin(), controls.end(),
@@ -694,8 +695,6 @@ int TfrmMdiChildNew::elementIndex(const QWidget* control) const
 
 std::optional<LayoutElement> TfrmMdiChildNew::ElementOf(const QWidget* w) const
 {
-    if (!w || !w->property("elementKind").isValid())
-        return std::nullopt;
     const int order = elementIndex(w);
     if (order < 0)
         return std::nullopt;
@@ -711,7 +710,7 @@ std::optional<LayoutElement> TfrmMdiChildNew::ElementOf(const QWidget* w) const
 void TfrmMdiChildNew::PutElement(QWidget* w, const LayoutElement& e)
 {
     const int order = elementIndex(w);
-    if (!w || !w->property("elementKind").isValid() || order < 0)
+    if (order < 0)
         return;
     PlannedElements[order] = e;
     w->setFont(ElementFont(e.font));
