@@ -117,8 +117,8 @@ QString FormAttachments::fieldOf(QWidget* control) const
 {
     if (auto* edit = qobject_cast<zel::ui::AttachmentEdit*>(control))
         return edit->fieldName();
-    const QVariant order = control->property("layoutOrder");
-    return order.isValid() ? form_.PlannedElements.value(order.toInt()).field : QString();
+    const int order = form_.elementIndex(control);
+    return order >= 0 ? form_.PlannedElements[order].field : QString();
 }
 
 bool FormAttachments::mayChange() const

@@ -26,8 +26,9 @@ QWidget* CreateElementControl(const zel::form::LayoutElement& e, DataSource* sou
 // The widget font of a layout font.
 QFont ElementFont(const zel::form::FontText& font);
 
-// Text measured in the widget fonts of layout fonts. One object keeps the widths it measured and
-// the metrics of each font: the plan and the placing of its labels measure a caption once.
+// Text measured in the widget fonts of layout fonts. What is measured is kept with the metrics of
+// each font, for the whole process in the GUI thread (a form opened again measures nothing anew),
+// else for the one object: the plan and the placing of its labels measure a caption once.
 class ElementMetrics : public zel::form::TextMetrics {
 public:
     ElementMetrics();
@@ -38,7 +39,10 @@ public:
 
 private:
     struct Cache;
-    std::unique_ptr<Cache> cache_;
+    // The GUI thread's cache, made when first wanted and emptied when the application ends.
+    static Cache* guiCache();
+    std::unique_ptr<Cache> own_; // outside the GUI thread
+    Cache* cache_ = nullptr;
 };
 
 // Makes a label as high as its text at its width (wrapped when it wraps); with `shrink` false

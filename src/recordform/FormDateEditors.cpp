@@ -131,7 +131,7 @@ void FormDateEditors::DateEnter(QLineEdit* edit)
     DateTimePicker1->show();
     DateTimePicker1->raise();
     DateEditName = edit->objectName();
-    targetField_ = form_.PlannedElements.value(edit->property("layoutOrder").toInt()).field;
+    targetField_ = form_.PlannedElements.value(form_.elementIndex(edit)).field;
     if (Calendar)
         setCalendarDate(form::PickerStartDate(edit->text(), CurrentDate()));
 }

@@ -31,12 +31,6 @@
 using namespace zel;
 using zel::form::ElementKind;
 
-namespace {
-
-const char* const ClickWiredProperty = "fieldClicksWired";
-
-} // namespace
-
 FormFieldClicks::FormFieldClicks(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("FieldClicks"));
@@ -80,12 +74,13 @@ void FormFieldClicks::install()
 void FormFieldClicks::attach()
 {
     const bool display = form_.Config.fileCommands == zel::form::FormKind::Display;
+    wired_.resize(form_.ElementWidgets.size());
     for (qsizetype i = 0; i < form_.ElementWidgets.size(); ++i) {
         QWidget* w = form_.ElementWidgets[i];
-        if (!w || w->property(ClickWiredProperty).toBool())
+        if (!w || wired_[i] == w)
             continue;
         const zel::form::LayoutElement& e = form_.PlannedElements[i];
-        w->setProperty(ClickWiredProperty, true);
+        wired_[i] = w;
         switch (e.kind) {
         case ElementKind::FieldPicture:
             if (auto* box = qobject_cast<zel::ui::PictureBox*>(w)) {

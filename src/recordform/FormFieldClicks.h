@@ -7,6 +7,7 @@
 // the desktop (file dialogs, the picture viewer, the scanner, the desktop's opener).
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -70,4 +71,7 @@ private:
 
     TfrmMdiChildNew& form_;
     QPointer<QWidget> menuControl_; // the file field the menu was opened on
+    // The control of each element (by its index) already wired; a control made anew in its place
+    // is not.
+    QList<QPointer<QWidget>> wired_;
 };

@@ -95,7 +95,9 @@ bool FormInputAids::eventFilter(QObject* watched, QEvent* event)
     if (watched == &form_) {
         if (event->type() == QEvent::Show && !activated_) {
             activated_ = true;
-            listEngines();
+            // The input methods are asked for once the window is up: the menu item waits for
+            // their answer anyway.
+            QTimer::singleShot(0, this, [this] { listEngines(); });
         }
         // fcitx5 keeps an input method per window: this window's comes back with it.
         if (event->type() == QEvent::WindowActivate && framework_ == ImeFramework::Fcitx5 && !ImeLayout.isEmpty())

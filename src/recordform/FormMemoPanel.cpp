@@ -51,9 +51,9 @@ FormMemoPanel::FormMemoPanel(TfrmMdiChildNew& form) : QObject(&form), form_(form
 
 void FormMemoPanel::install()
 {
-    for (const QPointer<QWidget>& w : form_.ElementWidgets) {
-        auto* memo = qobject_cast<ui::DbMemo*>(w.data());
-        if (!memo || w->property("elementKind").toInt() != int(form::ElementKind::Memo))
+    for (qsizetype i = 0; i < form_.ElementWidgets.size() && i < form_.PlannedElements.size(); ++i) {
+        auto* memo = qobject_cast<ui::DbMemo*>(form_.ElementWidgets[i].data());
+        if (!memo || form_.PlannedElements[i].kind != form::ElementKind::Memo)
             continue;
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& at) {

@@ -9,7 +9,7 @@
 
 bool IsDesignedControl(const QWidget* widget)
 {
-    // The form marks every control it places with its layout element's kind.
+    // A control placed on a page outside a form is marked with its layout element's kind.
     return widget && widget->property("elementKind").isValid();
 }
 
@@ -22,6 +22,7 @@ TSizerPanel::TSizerPanel(QWidget* parent) : QScrollArea(parent), surface_(new QW
     surface_->installEventFilter(this);
     setWidget(surface_);
     surface_->resize(viewport()->size());
+    isElement = IsDesignedControl;
     alignDialog = [this](const QList<QWidget*>& selection, const std::function<void()>& refresh) {
         TAlignForm dialog(selection, refresh, this);
         dialog.exec();
@@ -65,7 +66,7 @@ bool TSizerPanel::eventFilter(QObject* watched, QEvent* event)
 QWidget* TSizerPanel::treeParentOf(QWidget* widget) const
 {
     for (QWidget* w = widget->parentWidget(); w && w != surface_; w = w->parentWidget())
-        if (IsDesignedControl(w))
+        if (isElement(w))
             return w;
     return surface_;
 }
@@ -92,7 +93,7 @@ void TSizerPanel::buildTree()
     // Parents before children, in each parent's child order.
     QList<QWidget*> designed;
     for (QWidget* w : surface_->findChildren<QWidget*>())
-        if (IsDesignedControl(w) && !w->isWindow())
+        if (isElement(w) && !w->isWindow())
             designed << w;
     QList<QWidget*> pending = designed;
     while (!pending.isEmpty()) {
@@ -205,7 +206,7 @@ void TSizerPanel::setDesigning(bool on)
         buildTree();
         designer_->SetDesigning(true);
         if (!client_)
-            client_ = new TpanelClient(surface_, IsDesignedControl, this, this);
+            client_ = new TpanelClient(surface_, isElement, this, this);
         client_->install();
         overlay_ = new DesignOverlay(surface_);
     } else {

@@ -21,6 +21,10 @@ public:
 
     // The widget the page's controls are children of.
     QWidget* surface() const { return surface_; }
+    // Whether a widget on the surface is one of the page's controls (the designer moves those,
+    // not their parts): IsDesignedControl unless the form placing the controls answers from its
+    // own list.
+    std::function<bool(const QWidget*)> isElement;
     // Makes the surface large enough for every child (called after controls were placed or moved).
     void fitChildren();
 
@@ -82,5 +86,6 @@ private:
     QPoint handleOrigin_;
 };
 
-// Whether a widget is a control the form placed on a page (not a part of one).
+// Whether a widget is marked as a control of a page (not a part of one) by its "elementKind"
+// property: what a page asks unless it is told otherwise (TSizerPanel::isElement).
 bool IsDesignedControl(const QWidget* widget);

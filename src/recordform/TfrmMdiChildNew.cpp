@@ -209,6 +209,7 @@ void TfrmMdiChildNew::buildWindow()
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     SizerPanel1 = new TSizerPanel(scrollBox);
     SizerPanel1->setObjectName(QStringLiteral("SizerPanel1"));
+    SizerPanel1->isElement = [this](const QWidget* w) { return elementIndex(w) >= 0; };
     scrollLayout->addWidget(PageControl2);
     scrollLayout->addWidget(SizerPanel1);
     Splitter1->addWidget(scrollBox);

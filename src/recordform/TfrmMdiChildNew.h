@@ -11,6 +11,7 @@
 #include "recordform/core/FormRules.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -194,10 +195,12 @@ public:
     zel::form::FormPlan Plan;
     // What this configuration of the engine does at creation, activation and closing.
     const zel::form::FormConfiguration Config;
-    // Every element made into a widget, in the order made; a widget's "layoutOrder" is its index.
+    // Every element made into a widget, in the order made.
     QList<zel::form::LayoutElement> PlannedElements;
     // The widget of each planned element, at the same index.
     QList<QPointer<QWidget>> ElementWidgets;
+    // The index of a control among the planned elements; -1 for a widget that is none of them.
+    int elementIndex(const QWidget* control) const;
     QStringList FindFieldNames;
     // The dictionary's captions of the application's fields ("field=caption" lines).
     QStringList CaptionMap;
@@ -308,4 +311,7 @@ private:
     bool gridColumnsMade_ = false;
     bool gridReadOnly_ = true;
     QString counterText_;
+    // Each placed control's index among the planned elements (checked against ElementWidgets, so
+    // a deleted control's entry is never taken for a new one).
+    QHash<const QWidget*, int> elementIndex_;
 };

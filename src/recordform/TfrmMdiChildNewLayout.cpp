@@ -37,16 +37,21 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPen>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <unordered_map>
 
 using namespace zel;
@@ -59,9 +64,29 @@ namespace {
 const qint64 ReadOnlyColor = 0xF0FBFF;
 
 // Sets the colours that differ from the widget's own; a form of many fields mostly keeps them.
+// The controls of a page mostly start from one palette and take one pair of colours: a palette
+// made before is given again, shared rather than copied and changed per control.
 void setColors(QWidget* w, qint64 back, qint64 text)
 {
-    QPalette pal = w->palette();
+    struct Made {
+        qint64 from = 0; // the cache key of the palette it was made from
+        qint64 back = 0;
+        qint64 text = 0;
+        bool changed = false;
+        QPalette palette;
+    };
+    // A few kept: labels and edits take turns.
+    static std::array<std::optional<Made>, 4> made;
+    static size_t next = 0;
+    const QPalette& own = w->palette();
+    for (const std::optional<Made>& m : made)
+        if (m && m->from == own.cacheKey() && m->back == back && m->text == text) {
+            if (m->changed)
+                w->setPalette(m->palette);
+            return;
+        }
+    QPalette pal = own;
+    const qint64 from = own.cacheKey();
     const QColor b = zel::text::colorFromDelphi(back);
     const QColor t = zel::text::colorFromDelphi(text);
     bool changed = false;
@@ -75,6 +100,8 @@ void setColors(QWidget* w, qint64 back, qint64 text)
     set(QPalette::Window, b);
     set(QPalette::Text, t);
     set(QPalette::WindowText, t);
+    made[next] = Made{from, back, text, changed, pal};
+    next = (next + 1) % made.size();
     if (changed)
         w->setPalette(pal);
 }
@@ -101,6 +128,30 @@ std::optional<ControlKind> controlKindOf(ElementKind kind)
     default:
         return std::nullopt;
     }
+}
+
+// The lines of a text ended by CR LF, LF or CR (as the split at "\r\n|\n|\r" gives them, without
+// building an expression at each call).
+QStringList splitLines(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    auto take = [&](qsizetype end) {
+        if (behavior == Qt::KeepEmptyParts || end > start)
+            lines << text.mid(start, end - start);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        take(i);
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    take(n);
+    return lines;
 }
 
 QString programFile(const QString& name)
@@ -151,12 +202,50 @@ struct ElementMetrics::Cache {
         lastFont = f;
         return *last;
     }
+    void clear()
+    {
+        fonts.clear();
+        last = nullptr;
+    }
     std::unordered_map<QString, Font> fonts; // nodes stay where they are: `last` stays good
     Font* last = nullptr;
     FontText lastFont;
+    qreal dpi = 0; // the screen resolution the metrics were taken at
 };
 
-ElementMetrics::ElementMetrics() : cache_(std::make_unique<Cache>()) {}
+ElementMetrics::Cache* ElementMetrics::guiCache()
+{
+    static Cache* cache = nullptr;
+    if (!cache) {
+        cache = new Cache;
+        // Fonts go with the application: the metrics go before them.
+        qAddPostRoutine([] {
+            delete cache;
+            cache = nullptr;
+        });
+    }
+    // Texts measure otherwise at another resolution; the kept widths grow only so far.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 0;
+    size_t texts = 0;
+    for (const auto& [key, font] : cache->fonts)
+        texts += size_t(font.widths.size() + font.lineHeights.size());
+    if (dpi != cache->dpi || texts > 100000)
+        cache->clear();
+    cache->dpi = dpi;
+    return cache;
+}
+
+ElementMetrics::ElementMetrics()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (qobject_cast<const QGuiApplication*>(app) && QThread::currentThread() == app->thread()) {
+        cache_ = guiCache();
+    } else {
+        own_ = std::make_unique<Cache>();
+        cache_ = own_.get();
+    }
+}
 
 ElementMetrics::~ElementMetrics() = default;
 
@@ -378,12 +467,13 @@ void TfrmMdiChildNew::loadLayoutText()
 
 void TfrmMdiChildNew::CreateLayoutPages(int count)
 {
-    const QStringList captions = context_.pageCaption.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const QStringList captions = splitLines(context_.pageCaption);
     PagePanels.clear();
     if (count != 0 && count != 1) {
         for (int i = 0; i < count; ++i) {
             auto* panel = new TSizerPanel;
             panel->setObjectName(QStringLiteral("SizerPanel_%1").arg(i + 1));
+            panel->isElement = [this](const QWidget* w) { return elementIndex(w) >= 0; };
             PageControl2->addTab(panel, i < captions.size() ? captions[i] : QString());
             PagePanels << panel;
         }
@@ -395,6 +485,7 @@ void TfrmMdiChildNew::CreateLayoutPages(int count)
     } else {
         auto* panel = new TSizerPanel;
         panel->setObjectName(QStringLiteral("SizerPanel_1"));
+        panel->isElement = [this](const QWidget* w) { return elementIndex(w) >= 0; };
         PageControl2->addTab(panel, QStringLiteral("基本信息"));
         PagePanels << panel;
     }
@@ -425,16 +516,18 @@ QWidget* TfrmMdiChildNew::placeElement(const LayoutElement& e, TSizerPanel* pane
     if (!e.toolTip.isEmpty())
         w->setToolTip(e.toolTip);
     // What the layout keeps of the element beyond the widget's own geometry and caption stays in
-    // the plan; the widget knows its place there.
-    w->setProperty("elementKind", int(e.kind));
-    w->setProperty("layoutOrder", int(PlannedElements.size()));
+    // the plan; the form knows the widget's place there.
+    elementIndex_.insert(w, int(PlannedElements.size()));
     PlannedElements << e;
     ElementWidgets << w;
     // Its field and number are the planned element's (ElementOf); a property each would cost
     // every control a look through its class's properties.
     if (e.moreChoices) // read as false when not set
         w->setProperty("moreChoices", true);
-    w->show();
+    // A child of a hidden surface shows with it; one placed on a shown surface (a rebuild or the
+    // designer) is shown now.
+    if (panel->surface()->isVisible())
+        w->show();
     return w;
 }
 
@@ -455,7 +548,7 @@ void TfrmMdiChildNew::CreateFormControls()
     auto ruleOf = [&app](const DictionaryFields& rows, const QString& field) {
         zel::form::PlanRule rule;
         const FieldRuleResult r = rows.fieldRule(field, app);
-        rule.valueList = r.text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+        rule.valueList = splitLines(r.text, Qt::SkipEmptyParts);
         rule.chooseInput = r.rule.ChooseInput;
         rule.minValue = r.rule.MinValue;
         rule.maxValue = r.rule.MaxValue;
@@ -515,6 +608,7 @@ void TfrmMdiChildNew::CreateFormControls()
     QList<std::pair<QLabel*, int>> fieldLabels; // with the field's index
     PlannedElements.clear();
     ElementWidgets.clear();
+    elementIndex_.clear();
     for (int p = 0; p < Plan.model.pages.size(); ++p) {
         // More pages in the plan than surfaces: the last surface takes them.
         TSizerPanel* panel = PagePanels.value(std::min<int>(p, int(PagePanels.size()) - 1));
@@ -577,12 +671,11 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
                                                                               : qint64(-16777201);
         QList<QWidget*> controls;
         for (QObject* o : PagePanels[p]->surface()->children())
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->property("elementKind").isValid())
+            if (auto* w = qobject_cast<QWidget*>(o); w && elementIndex(w) >= 0)
                 controls << w;
         // The order the elements were laid out in, not the order the objects were made in.
-        std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
-            return a->property("layoutOrder").toInt() < b->property("layoutOrder").toInt();
-        });
+        std::stable_sort(controls.begin(), controls.end(),
+                         [this](QWidget* a, QWidget* b) { return elementIndex(a) < elementIndex(b); });
         for (QWidget* w : controls)
             if (const auto e = ElementOf(w))
                 page.elements << *e;
@@ -591,12 +684,19 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
     return model;
 }
 
+int TfrmMdiChildNew::elementIndex(const QWidget* control) const
+{
+    const auto it = elementIndex_.constFind(control);
+    if (it == elementIndex_.cend() || *it < 0 || *it >= PlannedElements.size() || *it >= ElementWidgets.size()
+        || ElementWidgets[*it] != control)
+        return -1;
+    return *it;
+}
+
 std::optional<LayoutElement> TfrmMdiChildNew::ElementOf(const QWidget* w) const
 {
-    if (!w || !w->property("elementKind").isValid())
-        return std::nullopt;
-    const int order = w->property("layoutOrder").toInt();
-    if (order < 0 || order >= PlannedElements.size())
+    const int order = elementIndex(w);
+    if (order < 0)
         return std::nullopt;
     LayoutElement e = PlannedElements[order];
     e.name = w->objectName();
@@ -609,8 +709,8 @@ std::optional<LayoutElement> TfrmMdiChildNew::ElementOf(const QWidget* w) const
 
 void TfrmMdiChildNew::PutElement(QWidget* w, const LayoutElement& e)
 {
-    const int order = w ? w->property("layoutOrder").toInt() : -1;
-    if (!w || !w->property("elementKind").isValid() || order < 0 || order >= PlannedElements.size())
+    const int order = elementIndex(w);
+    if (order < 0)
         return;
     PlannedElements[order] = e;
     w->setFont(ElementFont(e.font));
@@ -673,6 +773,7 @@ void TfrmMdiChildNew::RebuildFormControls()
         delete w.data();
     ElementWidgets.clear();
     PlannedElements.clear();
+    elementIndex_.clear();
     AttachmentEdits.clear();
     MoreChoiceFields.clear();
     // What referred to the old controls is made anew for the new ones.

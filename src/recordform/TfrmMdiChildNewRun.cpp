@@ -214,10 +214,15 @@ void TfrmMdiChildNew::FillFieldCombos()
     FieldComboBox1->clear();
     FieldComboBox2->clear();
     FindFieldNames.clear();
-    FieldComboBox1->addItem(QStringLiteral("全部"));
     DataSet* ds = DataSource1->dataSet();
-    if (!ds)
+    if (!ds) {
+        FieldComboBox1->addItem(QStringLiteral("全部"));
         return;
+    }
+    // The lists are made first and given to each box at once: a box takes a list in one step.
+    QStringList captions;
+    QStringList searched{QStringLiteral("全部")};
+    QStringList withMemos;
     for (zel::db::Field* f : ds->fields()) {
         // A calculated field is no column of the table: a search or grouping by it could only fail.
         if (!f->isVisible() || f->isCalculated())
@@ -240,17 +245,22 @@ void TfrmMdiChildNew::FillFieldCombos()
             CaptionFromValueList(CaptionMap, f->name(), caption);
             caption = caption.trimmed();
             FindFieldNames << f->name();
-            for (QComboBox* c : {FieldComboBox, FieldComboBox1, FieldComboBox2, ClassCombox})
-                c->addItem(caption);
+            captions << caption;
+            searched << caption;
+            withMemos << caption;
             break;
         }
         case FieldType::Memo:
-            FieldComboBox2->addItem(f->name());
+            withMemos << f->name();
             break;
         default:
             break;
         }
     }
+    FieldComboBox->addItems(captions);
+    FieldComboBox1->addItems(searched);
+    FieldComboBox2->addItems(withMemos);
+    ClassCombox->addItems(captions);
     FieldComboBox1->setCurrentIndex(0);
 }
 

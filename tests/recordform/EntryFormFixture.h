@@ -49,8 +49,8 @@ public:
     static QLineEdit* editOf(TfrmMdiChildNew& form, const QString& field)
     {
         for (QLineEdit* edit : form.findChildren<QLineEdit*>()) {
-            const QVariant order = edit->property("layoutOrder");
-            if (order.isValid() && form.PlannedElements.value(order.toInt()).field == field)
+            const int order = form.elementIndex(edit);
+            if (order >= 0 && form.PlannedElements[order].field == field)
                 return edit;
         }
         return nullptr;

@@ -27,7 +27,7 @@ namespace {
 QLineEdit* firstFieldEdit(TfrmMdiChildNew& form)
 {
     for (QLineEdit* e : form.SizerPanel1->surface()->findChildren<QLineEdit*>())
-        if (IsDesignedControl(e))
+        if (form.elementIndex(e) >= 0)
             return e;
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PictureBox.h"
 #include "recordform/FormAttachments.h"
+#include "recordform/FormDesigner.h"
 #include "recordform/FormFieldClicks.h"
 #include "recordform/FormPictures.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 
 using namespace zel;
 using zel::db::DataSet;
@@ -378,11 +380,44 @@ private slots:
         OpenForm f(lib.app);
         QLineEdit* edit = nullptr;
         for (QLineEdit* e : f.form->findChildren<QLineEdit*>())
-            if (e->property("layoutOrder").isValid() && !e->toolTip().isEmpty())
+            if (f.form->elementIndex(e) >= 0 && !e->toolTip().isEmpty())
                 edit = e;
         QVERIFY(edit);
         QTest::mouseClick(edit, Qt::LeftButton);
         QCOMPARE(f.form->FieldClicks->StatusHint->text(), edit->toolTip());
+    }
+
+    // Controls made anew on the shown form (the designer's rebuild) are shown, known as the
+    // form's elements and answer clicks as those made at opening did; so is a label the designer
+    // adds shown at once.
+    void rebuiltControlsAsFirstOnes()
+    {
+        FormFixture lib;
+        OpenForm f(lib.app);
+        const qsizetype count = f.form->ElementWidgets.size();
+        QVERIFY(count > 0);
+        f.form->RebuildFormControls();
+        QCOMPARE(f.form->ElementWidgets.size(), count);
+        QLineEdit* hinted = nullptr;
+        for (int i = 0; i < count; ++i) {
+            QWidget* w = f.form->ElementWidgets[i];
+            QVERIFY(w);
+            QVERIFY(w->isVisible());
+            QCOMPARE(f.form->elementIndex(w), i);
+            QVERIFY(f.form->ElementOf(w).has_value());
+            if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->toolTip().isEmpty())
+                hinted = e;
+        }
+        QVERIFY(hinted);
+        QTest::mouseClick(hinted, Qt::LeftButton);
+        QCOMPARE(f.form->FieldClicks->StatusHint->text(), hinted->toolTip());
+
+        f.form->Designer->Design2Click();
+        QCOMPARE(f.form->ElementWidgets.size(), count + 1);
+        QWidget* added = f.form->ElementWidgets.last();
+        QVERIFY(added && added->isVisible());
+        QCOMPARE(f.form->elementIndex(added), int(count));
+        QCOMPARE(f.form->elementIndex(f.form->ToolBar4), -1);
     }
 };
 

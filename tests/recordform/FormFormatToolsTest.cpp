@@ -36,7 +36,7 @@ struct DesignedForm {
     QLineEdit* fieldEdit() const
     {
         for (QLineEdit* e : form.SizerPanel1->surface()->findChildren<QLineEdit*>())
-            if (IsDesignedControl(e))
+            if (form.elementIndex(e) >= 0)
                 return e;
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
+#include "platform/text/DelphiColor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "recordform/FormControls.h"
@@ -44,6 +45,7 @@ private slots:
     void closingWithARefusedPost();
     void fieldRights_data();
     void fieldRights();
+    void controlColours();
     void titleRules_data();
     void titleRules();
     void dictionaryListsOfTheRecord();
@@ -268,6 +270,48 @@ void RecordFormWindowTest::fieldRights()
     QVERIFY(edit);
     QCOMPARE(!edit->isReadOnly() && edit->isEnabled(), editable);
     QCOMPARE(edit->text().isEmpty(), !bound); // the first record's 名称 unless unreadable
+}
+
+// Edits and labels of several colours made in turns, on pages of two palettes: each control shows
+// its own colours on the palette of its page.
+void RecordFormWindowTest::controlColours()
+{
+    FormFixture lib;
+    zel::db::Query records(&lib.db());
+    records.setSql(QStringLiteral("select * from 设备"));
+    records.open();
+    DataSource source;
+    source.setDataSet(&records);
+    QWidget plain;
+    QWidget tinted;
+    QPalette tint = tinted.palette();
+    tint.setColor(QPalette::Button, QColor(0x40, 0x50, 0x60));
+    tinted.setPalette(tint);
+    const qint64 backs[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0x0000FF};
+    const qint64 texts[] = {0x000000, 0x808080, 0x000000, 0x123456, 0x000000, 0x808080};
+    for (QWidget* surface : {&plain, &tinted, &plain}) {
+        const QColor button = surface->palette().color(QPalette::Button);
+        for (int i = 0; i < 6; ++i) {
+            zel::form::LayoutElement edit;
+            edit.kind = zel::form::ElementKind::DataEdit;
+            edit.field = QStringLiteral("名称");
+            edit.backColor = backs[i];
+            edit.font.color = texts[i];
+            const QWidget* e = CreateElementControl(edit, &source, surface);
+            QVERIFY(e);
+            QCOMPARE(e->palette().color(QPalette::Base), zel::text::colorFromDelphi(backs[i]));
+            QCOMPARE(e->palette().color(QPalette::Text), zel::text::colorFromDelphi(texts[i]));
+            QCOMPARE(e->palette().color(QPalette::Button), button);
+            zel::form::LayoutElement label;
+            label.kind = zel::form::ElementKind::FieldLabel;
+            label.caption = QStringLiteral("名称");
+            label.font.color = texts[(i + 1) % 6];
+            const QWidget* l = CreateElementControl(label, &source, surface);
+            QVERIFY(l);
+            QCOMPARE(l->palette().color(QPalette::WindowText), zel::text::colorFromDelphi(texts[(i + 1) % 6]));
+            QCOMPARE(l->palette().color(QPalette::Button), button);
+        }
+    }
 }
 
 void RecordFormWindowTest::titleRules_data()
