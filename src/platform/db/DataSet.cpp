@@ -434,6 +434,7 @@ struct DataSet::Loader {
     bool published = false; // rows read after the opening were announced
     int turns = 0;
     qint64 pagesAtStart = 0;
+    bool longReading = false; // the connection keeps its page cache small meanwhile
 
     std::thread filler; // absent: the rows go into the store directly
     RowStore filled;    // the filler's store; its memory moves to the dataset's at the end
@@ -686,6 +687,10 @@ void DataSet::startAsync(bool keepFields)
                 order_.reserve(size_t(expected));
                 positionOf_.reserve(size_t(expected));
             }
+            // The pages the whole reading goes through, as many a row as the rows read so far.
+            const qint64 pages = conn_->pagesRead() - l.pagesAtStart;
+            if (store_.rowCount() > 0)
+                l.longReading = conn_->beginLongReading(pages * expected / store_.rowCount());
         }
         l.filled.reset(kinds);
         l.filled.setFilling(true);
@@ -993,6 +998,13 @@ void DataSet::cancelLoading()
         loadTimer_->stop();
     if (loader_) {
         loader_->halt(); // the filler ends before its chunks' memory moves
+        if (loader_->longReading && conn_ && nativeHandle(*conn_) == loader_->db) {
+            try {
+                conn_->endLongReading();
+            } catch (const DbError&) {
+                // The cache keeps its small size: slower readings, nothing wrong.
+            }
+        }
         store_.adoptMemory(std::move(loader_->filled));
         loader_.reset();
         ++loadGeneration_;
