@@ -783,7 +783,7 @@ void DataSet::readRows(int maxMs)
         b.rows = 0;
         b.types.resize(cells);
         b.words.resize(cells);
-        b.bytes.clear();
+        size_t used = 0; // of b.bytes, which keeps its size from batch to batch
         size_t k = 0;
         while (l.more && b.rows < BatchRows) {
             // One call for the row's cells.
@@ -800,10 +800,14 @@ void DataSet::readRows(int maxMs)
                     break;
                 case StorageClass::Text:
                 case StorageClass::Blob: {
-                    const qsizetype bytes = v.bytes.size();
-                    b.words[k] = (qint64(b.bytes.size()) << 32) | quint32(bytes);
-                    if (bytes > 0)
-                        b.bytes.insert(b.bytes.end(), v.bytes.data(), v.bytes.data() + bytes);
+                    const size_t bytes = size_t(v.bytes.size());
+                    b.words[k] = (qint64(used) << 32) | quint32(bytes);
+                    if (bytes > 0) {
+                        if (used + bytes > b.bytes.size())
+                            b.bytes.resize(std::max(b.bytes.size() * 2, used + bytes + 65536));
+                        std::memcpy(b.bytes.data() + used, v.bytes.data(), bytes);
+                        used += bytes;
+                    }
                     break;
                 }
                 case StorageClass::Null:
@@ -933,21 +937,25 @@ void DataSet::publishRows()
     publishedTo_ = to;
     const auto natural = base_.insert(base_.end() - tail_.rows, size_t(to - from), 0);
     std::iota(natural, natural + (to - from), from);
+    // Without a filter every row read is shown: no list of them is made.
     std::vector<int> rows;
-    if (filterExpr_.isEmpty()) {
-        rows.resize(size_t(to - from));
-        std::iota(rows.begin(), rows.end(), from);
-    } else {
+    if (!filterExpr_.isEmpty()) {
         for (int r = from; r < to; ++r)
             if (filterExpr_.matches(store_, r))
                 rows.push_back(r);
+        if (rows.empty())
+            return;
     }
-    if (rows.empty())
-        return;
+    const int added = filterExpr_.isEmpty() ? to - from : int(rows.size());
     const int first = int(order_.size()) - tail_.visible;
-    const int last = first + int(rows.size()) - 1;
+    const int last = first + added - 1;
     beginRowsInsert(first, last);
-    order_.insert(order_.begin() + first, rows.begin(), rows.end());
+    if (filterExpr_.isEmpty()) {
+        const auto at = order_.insert(order_.begin() + first, size_t(added), 0);
+        std::iota(at, at + added, from);
+    } else {
+        order_.insert(order_.begin() + first, rows.begin(), rows.end());
+    }
     if (positionsValid_) { // the new rows, and the last rows read ahead that moved down
         positionOf_.resize(size_t(to), -1);
         for (int p = first; p < int(order_.size()); ++p)
@@ -955,7 +963,7 @@ void DataSet::publishRows()
     }
     const bool firstRecord = pos_ < 0;
     if (!firstRecord && pos_ >= first)
-        pos_ += int(rows.size()); // the current record is one of the last rows
+        pos_ += added; // the current record is one of the last rows
     if (firstRecord) {
         pos_ = 0;
         bof_ = true;
