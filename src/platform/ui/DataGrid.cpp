@@ -64,6 +64,7 @@ struct DataGrid::Private {
     bool insertAboveTop = false; // rows read are being inserted above the first row shown
     bool insertOutOfView = false; // rows read are being inserted above or below the rows shown
     int rowsShifted = 0;          // rows the scroll bar moves past (they arrived above the top)
+    int offsetBefore = 0;         // the row header's offset before they arrived
     // Selection kept across a reset of the rows.
     QList<Bookmark> keptSelection;
     int keptColumn = -1;
@@ -173,6 +174,7 @@ DataGrid::DataGrid(QWidget* parent)
         const int bottom = rowAt(viewport()->height() - 1); // -1: the rows end above it
         d->insertAboveTop = loading && top >= 0 && first <= top;
         d->insertOutOfView = d->insertAboveTop || (loading && bottom >= 0 && first > bottom);
+        d->offsetBefore = verticalHeader()->offset();
     });
     connect(&d->model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         d->insertOutOfView = false;
@@ -400,9 +402,9 @@ void DataGrid::rowCountChanged(int oldCount, int newCount)
     QTableView::rowCountChanged(oldCount, newCount);
 }
 
-// Rows that arrived above the first row shown move the scroll bar past them: the row header
-// moves past them too (rows have one height), and the rows in view, the same ones in the same
-// places, are not painted again.
+// Rows that arrived above the first row shown move the scroll bar past them, and the row header
+// with it. When the rows in view are then the same ones in the same places (rows have one
+// height), they are not painted again.
 void DataGrid::scrollContentsBy(int dx, int dy)
 {
     if (dy == 0 || d->rowsShifted == 0 || verticalScrollMode() != ScrollPerItem) {
@@ -410,7 +412,13 @@ void DataGrid::scrollContentsBy(int dx, int dy)
         return;
     }
     QHeaderView* rows = verticalHeader();
-    rows->setOffset(rows->offset() + d->rowsShifted * rows->defaultSectionSize());
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() == bar->maximum())
+        rows->setOffsetToLastSection();
+    else
+        rows->setOffsetToSectionPosition(bar->value());
+    if (rows->offset() != d->offsetBefore + d->rowsShifted * rows->defaultSectionSize())
+        viewport()->update();
     if (dx != 0)
         QTableView::scrollContentsBy(dx, 0);
 }
