@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr size_t LargeSlab = size_t(2) << 20;
 constexpr size_t MaxSlab = size_t(32) << 20;
-constexpr size_t PopulateStep = size_t(256) << 10; // made present at once, ahead of use
+constexpr size_t PopulateStep = size_t(128) << 10; // made present at once, ahead of use
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -24,11 +25,22 @@ std::atomic<bool> populateWorks{true}; // false once the system refused: faults 
 
 } // namespace
 
+void makePresent(void* start, size_t bytes)
+{
+    constexpr uintptr_t Page = 4096;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + Page - 1) & ~(Page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(Page - 1);
+    if (to <= from || !populateWorks.load(std::memory_order_relaxed))
+        return;
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+        populateWorks = false; // an older system: no such advice
+}
+
 ByteArena::ByteArena(ByteArena&& other) noexcept
     : slabs_(std::move(other.slabs_)), next_(std::exchange(other.next_, nullptr)),
       end_(std::exchange(other.end_, nullptr)), last_(std::exchange(other.last_, nullptr)),
-      populated_(std::exchange(other.populated_, nullptr)),
-      nextSlabSize_(std::exchange(other.nextSlabSize_, 4096)), reserved_(std::exchange(other.reserved_, 0))
+      populated_(std::exchange(other.populated_, nullptr)), nextSlabSize_(std::exchange(other.nextSlabSize_, 4096)),
+      reserved_(std::exchange(other.reserved_, 0))
 {
     other.slabs_.clear();
 }

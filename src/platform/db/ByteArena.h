@@ -8,6 +8,10 @@
 
 namespace zel::db {
 
+// Makes the pages that lie wholly within the given memory present, in one system call (not
+// where the system has no such call). The memory's contents do not change.
+void makePresent(void* start, size_t bytes);
+
 class ByteArena {
 public:
     ByteArena() = default;

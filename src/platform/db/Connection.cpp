@@ -49,7 +49,7 @@ namespace {
 // is never taken for one of the next.
 std::atomic<quint64> openings{0};
 
-constexpr qint64 CacheBytes = qint64(32768) * 1024; // the page cache's size (cache_size)
+constexpr qint64 CacheBytes = qint64(32768) * 1024;           // the page cache's size (cache_size)
 constexpr qint64 LongReadingCacheBytes = qint64(1024) * 1024; // its size during a long reading
 
 QString dateText(const QDate& d)

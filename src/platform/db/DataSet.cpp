@@ -435,6 +435,10 @@ struct DataSet::Loader {
     int turns = 0;
     qint64 pagesAtStart = 0;
     bool longReading = false; // the connection keeps its page cache small meanwhile
+    // The room the row lists took for the rows to come: the filler makes its pages present
+    // a little ahead of the rows it stores, so that publishing them does not fault them in.
+    std::vector<std::pair<char*, size_t>> listRoom;
+    size_t listRoomReady = 0; // bytes of each made present
 
     std::thread filler; // absent: the rows go into the store directly
     RowStore filled;    // the filler's store; its memory moves to the dataset's at the end
@@ -476,7 +480,7 @@ constexpr int FirstTurnDelayMs = 5;
 constexpr int SliceMs = 12;    // work between two turns of the event loop
 constexpr int PublishMs = 150; // rows read are announced at most this often after the first
 constexpr int BatchRows = 4096;
-constexpr size_t MaxBatches = 8; // rows read ahead of the filler at most
+constexpr size_t MaxBatches = 8;      // rows read ahead of the filler at most
 constexpr size_t PreparedBatches = 2; // batches made ready at the start (see Loader::fill)
 // A rest of at most this many rows is read in the first turn and announced once (a few
 // milliseconds of work): the grid repaints once, not after every part.
@@ -541,6 +545,13 @@ void DataSet::Loader::fill(DataSet* owner)
                 }
             }
             filled.appendRow(cells);
+        }
+        const size_t listBytes = size_t(filled.rowCount() + 4 * BatchRows) * sizeof(int);
+        if (listBytes > listRoomReady) {
+            for (const auto& [start, bytes] : listRoom)
+                if (listRoomReady < bytes)
+                    makePresent(start + listRoomReady, std::min(listBytes, bytes) - listRoomReady);
+            listRoomReady = listBytes;
         }
         RowStore::Handover h = filled.handOver(false);
         {
@@ -686,6 +697,11 @@ void DataSet::startAsync(bool keepFields)
                 base_.reserve(size_t(expected));
                 order_.reserve(size_t(expected));
                 positionOf_.reserve(size_t(expected));
+                // (A filter shows fewer rows than are read: the shown order is left alone.)
+                for (std::vector<int>* list : {&base_, filterExpr_.isEmpty() ? &order_ : nullptr, &positionOf_})
+                    if (list)
+                        l.listRoom.emplace_back(reinterpret_cast<char*>(list->data() + list->size()),
+                                                (list->capacity() - list->size()) * sizeof(int));
             }
             // The pages the whole reading goes through, as many a row as the rows read so far.
             const qint64 pages = conn_->pagesRead() - l.pagesAtStart;

@@ -61,7 +61,7 @@ struct DataGrid::Private {
     bool following = false; // the grid is moving the dataset, or the other way round
     bool inGeometries = false;
     bool followQueued = false;
-    bool insertAboveTop = false; // rows read are being inserted above the first row shown
+    bool insertAboveTop = false;  // rows read are being inserted above the first row shown
     bool insertOutOfView = false; // rows read are being inserted above or below the rows shown
     int rowsShifted = 0;          // rows the scroll bar moves past (they arrived above the top)
     int offsetBefore = 0;         // the row header's offset before they arrived
