@@ -1,6 +1,8 @@
 #include "platform/db/ByteArena.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +16,31 @@ namespace {
 
 constexpr size_t LargeSlab = size_t(2) << 20;
 constexpr size_t MaxSlab = size_t(32) << 20;
+constexpr size_t PopulateStep = size_t(128) << 10; // made present at once, ahead of use
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+std::atomic<bool> populateWorks{true}; // false once the system refused: faults then, as usual
 
 } // namespace
+
+void makePresent(void* start, size_t bytes)
+{
+    constexpr uintptr_t Page = 4096;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + Page - 1) & ~(Page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(Page - 1);
+    if (to <= from || !populateWorks.load(std::memory_order_relaxed))
+        return;
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+        populateWorks = false; // an older system: no such advice
+}
 
 ByteArena::ByteArena(ByteArena&& other) noexcept
     : slabs_(std::move(other.slabs_)), next_(std::exchange(other.next_, nullptr)),
       end_(std::exchange(other.end_, nullptr)), last_(std::exchange(other.last_, nullptr)),
-      nextSlabSize_(std::exchange(other.nextSlabSize_, 4096)), reserved_(std::exchange(other.reserved_, 0))
+      populated_(std::exchange(other.populated_, nullptr)), nextSlabSize_(std::exchange(other.nextSlabSize_, 4096)),
+      reserved_(std::exchange(other.reserved_, 0))
 {
     other.slabs_.clear();
 }
@@ -34,6 +54,7 @@ ByteArena& ByteArena::operator=(ByteArena&& other) noexcept
         next_ = std::exchange(other.next_, nullptr);
         end_ = std::exchange(other.end_, nullptr);
         last_ = std::exchange(other.last_, nullptr);
+        populated_ = std::exchange(other.populated_, nullptr);
         nextSlabSize_ = std::exchange(other.nextSlabSize_, 4096);
         reserved_ = std::exchange(other.reserved_, 0);
     }
@@ -49,7 +70,7 @@ void ByteArena::clear()
             std::free(s.mem);
     }
     slabs_.clear();
-    next_ = end_ = last_ = nullptr;
+    next_ = end_ = last_ = populated_ = nullptr;
     nextSlabSize_ = 4096;
     reserved_ = 0;
 }
@@ -81,6 +102,21 @@ void ByteArena::newSlab(size_t atLeast)
     reserved_ += size;
     next_ = start;
     end_ = start + size;
+    populated_ = slab.mapped ? start : end_; // a heap block's pages may be present already
+}
+
+// Makes the current slab's pages up to upTo, and a step beyond, present.
+void ByteArena::populate(const char* upTo)
+{
+    if (upTo <= populated_ || !populateWorks.load(std::memory_order_relaxed))
+        return;
+    const size_t ahead = size_t(upTo - populated_) + PopulateStep;
+    const size_t length = std::min((ahead + PopulateStep - 1) & ~(PopulateStep - 1), size_t(end_ - populated_));
+    if (madvise(populated_, length, MADV_POPULATE_WRITE) != 0) {
+        populateWorks = false; // an older system: no such advice
+        return;
+    }
+    populated_ += length;
 }
 
 char* ByteArena::allocate(size_t bytes, size_t align)
@@ -95,6 +131,7 @@ char* ByteArena::allocate(size_t bytes, size_t align)
     }
     next_ = p + bytes;
     last_ = p;
+    populate(next_);
     return p;
 }
 
@@ -102,6 +139,7 @@ char* ByteArena::grow(char* block, size_t used, size_t newSize)
 {
     if (block && block == last_ && size_t(end_ - block) >= newSize) {
         next_ = block + newSize;
+        populate(next_);
         return block;
     }
     char* p = allocate(newSize, 1);

@@ -1,11 +1,16 @@
 #pragma once
 // A bump allocator for the row store: memory comes in slabs that double in size (large slabs
-// are mapped on their own) and is given back only all at once.
+// are mapped on their own) and is given back only all at once. The pages of a mapped slab are
+// made present a little ahead of use, many in one system call rather than one fault each.
 
 #include <cstddef>
 #include <vector>
 
 namespace zel::db {
+
+// Makes the pages that lie wholly within the given memory present, in one system call (not
+// where the system has no such call). The memory's contents do not change.
+void makePresent(void* start, size_t bytes);
 
 class ByteArena {
 public:
@@ -34,11 +39,13 @@ private:
         bool mapped;
     };
     void newSlab(size_t atLeast);
+    void populate(const char* upTo);
 
     std::vector<Slab> slabs_;
     char* next_ = nullptr;
     char* end_ = nullptr;
     char* last_ = nullptr;
+    char* populated_ = nullptr; // the current slab's pages before this are present
     size_t nextSlabSize_ = 4096;
     size_t reserved_ = 0;
 };

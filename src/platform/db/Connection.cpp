@@ -49,7 +49,8 @@ namespace {
 // is never taken for one of the next.
 std::atomic<quint64> openings{0};
 
-constexpr qint64 CacheBytes = qint64(32768) * 1024; // the page cache's size (cache_size)
+constexpr qint64 CacheBytes = qint64(32768) * 1024;           // the page cache's size (cache_size)
+constexpr qint64 LongReadingCacheBytes = qint64(1024) * 1024; // its size during a long reading
 
 QString dateText(const QDate& d)
 {
@@ -219,6 +220,22 @@ void Connection::releaseCacheAfter(qint64 since)
 #endif
 }
 
+bool Connection::beginLongReading(qint64 pages)
+{
+    if (!db_ || pages <= CacheBytes / pageSize_)
+        return false;
+    if (longReadings_++ == 0)
+        nativeNumber(QStringLiteral("PRAGMA cache_size=-%1").arg(LongReadingCacheBytes / 1024));
+    return true;
+}
+
+void Connection::endLongReading()
+{
+    if (!db_ || longReadings_ == 0 || --longReadings_ > 0)
+        return;
+    nativeNumber(QStringLiteral("PRAGMA cache_size=-%1").arg(CacheBytes / 1024));
+}
+
 void Connection::close()
 {
     if (!backend_)
@@ -228,6 +245,7 @@ void Connection::close()
     backend_.reset();
     db_ = nullptr;
     transactionDepth_ = 0;
+    longReadings_ = 0;
     fileName_.clear();
     connectionString_.clear();
 }

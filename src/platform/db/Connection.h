@@ -197,6 +197,13 @@ public:
     // second: a trim walks the whole heap, and readings that follow one another reuse the freed
     // pages anyway.
     void releaseCacheAfter(qint64 since);
+    // A reading about to go through `pages` pages of the file: when they are more than the page
+    // cache holds, the cache keeps only a few pages, which the reading reuses, until
+    // endLongReading(): the pages it would otherwise keep are given back at its end anyway
+    // (releaseCacheAfter), and filling the cache with them first costs fresh memory. True when
+    // it did so; endLongReading() must follow then.
+    bool beginLongReading(qint64 pages);
+    void endLongReading();
 
     // The statements run since the library was opened (see Backend::statementsRun), for
     // measuring what a piece of work costs; 0 when closed.
@@ -256,6 +263,7 @@ private:
     std::function<bool(int)> lockWaitHook_;
     qint64 lastTrim_ = 0;              // when releaseCacheAfter last trimmed the heap (steady ms, 0: never)
     qint64 pageSize_ = 4096;           // the library file's page size, read when it is opened
+    int longReadings_ = 0;             // readings under way that keep the page cache small
     std::unique_ptr<Backend> backend_; // the engine
     quint64 opening_ = 0;              // this opening of a library, unique in the process
     std::unique_ptr<TranslationCache> cache_;

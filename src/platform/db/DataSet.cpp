@@ -435,6 +435,11 @@ struct DataSet::Loader {
     bool smallRest = false; // few rows follow: read whole in the first turn, without a filler
     int turns = 0;
     qint64 pagesAtStart = 0;
+    bool longReading = false; // the connection keeps its page cache small meanwhile
+    // The room the row lists took for the rows to come: the filler makes its pages present
+    // a little ahead of the rows it stores, so that publishing them does not fault them in.
+    std::vector<std::pair<char*, size_t>> listRoom;
+    size_t listRoomReady = 0; // bytes of each made present
 
     std::thread filler; // absent: the rows go into the store directly
     RowStore filled;    // the filler's store; its memory moves to the dataset's at the end
@@ -476,7 +481,7 @@ constexpr int FirstTurnDelayMs = 5;
 constexpr int SliceMs = 12;    // work between two turns of the event loop
 constexpr int PublishMs = 150; // rows read are announced at most this often after the first
 constexpr int BatchRows = 4096;
-constexpr size_t MaxBatches = 8; // rows read ahead of the filler at most
+constexpr size_t MaxBatches = 8;      // rows read ahead of the filler at most
 constexpr size_t PreparedBatches = 2; // batches made ready at the start (see Loader::fill)
 // A rest of at most this many rows is read in the first turn and announced once (a few
 // milliseconds of work): the grid repaints once, not after every part.
@@ -541,6 +546,13 @@ void DataSet::Loader::fill(DataSet* owner)
                 }
             }
             filled.appendRow(cells);
+        }
+        const size_t listBytes = size_t(filled.rowCount() + 4 * BatchRows) * sizeof(int);
+        if (listBytes > listRoomReady) {
+            for (const auto& [start, bytes] : listRoom)
+                if (listRoomReady < bytes)
+                    makePresent(start + listRoomReady, std::min(listBytes, bytes) - listRoomReady);
+            listRoomReady = listBytes;
         }
         RowStore::Handover h = filled.handOver(false);
         {
@@ -686,7 +698,16 @@ void DataSet::startAsync(bool keepFields)
                 base_.reserve(size_t(expected));
                 order_.reserve(size_t(expected));
                 positionOf_.reserve(size_t(expected));
+                // (A filter shows fewer rows than are read: the shown order is left alone.)
+                for (std::vector<int>* list : {&base_, filterExpr_.isEmpty() ? &order_ : nullptr, &positionOf_})
+                    if (list)
+                        l.listRoom.emplace_back(reinterpret_cast<char*>(list->data() + list->size()),
+                                                (list->capacity() - list->size()) * sizeof(int));
             }
+            // The pages the whole reading goes through, as many a row as the rows read so far.
+            const qint64 pages = conn_->pagesRead() - l.pagesAtStart;
+            if (store_.rowCount() > 0)
+                l.longReading = conn_->beginLongReading(pages * expected / store_.rowCount());
         }
         // A small rest is read whole in the first turn: straight into the store is quicker than
         // starting a filler thread, handing it batches and waiting for its last chunk.
@@ -784,7 +805,7 @@ void DataSet::readRows(int maxMs)
         b.rows = 0;
         b.types.resize(cells);
         b.words.resize(cells);
-        b.bytes.clear();
+        size_t used = 0; // of b.bytes, which keeps its size from batch to batch
         size_t k = 0;
         while (l.more && b.rows < BatchRows) {
             // One call for the row's cells.
@@ -801,10 +822,14 @@ void DataSet::readRows(int maxMs)
                     break;
                 case StorageClass::Text:
                 case StorageClass::Blob: {
-                    const qsizetype bytes = v.bytes.size();
-                    b.words[k] = (qint64(b.bytes.size()) << 32) | quint32(bytes);
-                    if (bytes > 0)
-                        b.bytes.insert(b.bytes.end(), v.bytes.data(), v.bytes.data() + bytes);
+                    const size_t bytes = size_t(v.bytes.size());
+                    b.words[k] = (qint64(used) << 32) | quint32(bytes);
+                    if (bytes > 0) {
+                        if (used + bytes > b.bytes.size())
+                            b.bytes.resize(std::max(b.bytes.size() * 2, used + bytes + 65536));
+                        std::memcpy(b.bytes.data() + used, v.bytes.data(), bytes);
+                        used += bytes;
+                    }
                     break;
                 }
                 case StorageClass::Null:
@@ -934,21 +959,25 @@ void DataSet::publishRows()
     publishedTo_ = to;
     const auto natural = base_.insert(base_.end() - tail_.rows, size_t(to - from), 0);
     std::iota(natural, natural + (to - from), from);
+    // Without a filter every row read is shown: no list of them is made.
     std::vector<int> rows;
-    if (filterExpr_.isEmpty()) {
-        rows.resize(size_t(to - from));
-        std::iota(rows.begin(), rows.end(), from);
-    } else {
+    if (!filterExpr_.isEmpty()) {
         for (int r = from; r < to; ++r)
             if (filterExpr_.matches(store_, r))
                 rows.push_back(r);
+        if (rows.empty())
+            return;
     }
-    if (rows.empty())
-        return;
+    const int added = filterExpr_.isEmpty() ? to - from : int(rows.size());
     const int first = int(order_.size()) - tail_.visible;
-    const int last = first + int(rows.size()) - 1;
+    const int last = first + added - 1;
     beginRowsInsert(first, last);
-    order_.insert(order_.begin() + first, rows.begin(), rows.end());
+    if (filterExpr_.isEmpty()) {
+        const auto at = order_.insert(order_.begin() + first, size_t(added), 0);
+        std::iota(at, at + added, from);
+    } else {
+        order_.insert(order_.begin() + first, rows.begin(), rows.end());
+    }
     if (positionsValid_) { // the new rows, and the last rows read ahead that moved down
         positionOf_.resize(size_t(to), -1);
         for (int p = first; p < int(order_.size()); ++p)
@@ -956,7 +985,7 @@ void DataSet::publishRows()
     }
     const bool firstRecord = pos_ < 0;
     if (!firstRecord && pos_ >= first)
-        pos_ += int(rows.size()); // the current record is one of the last rows
+        pos_ += added; // the current record is one of the last rows
     if (firstRecord) {
         pos_ = 0;
         bof_ = true;
@@ -999,6 +1028,13 @@ void DataSet::cancelLoading()
         loadTimer_->stop();
     if (loader_) {
         loader_->halt(); // the filler ends before its chunks' memory moves
+        if (loader_->longReading && conn_ && nativeHandle(*conn_) == loader_->db) {
+            try {
+                conn_->endLongReading();
+            } catch (const DbError&) {
+                // The cache keeps its small size: slower readings, nothing wrong.
+            }
+        }
         store_.adoptMemory(std::move(loader_->filled));
         loader_.reset();
         ++loadGeneration_;

@@ -61,7 +61,10 @@ struct DataGrid::Private {
     bool following = false; // the grid is moving the dataset, or the other way round
     bool inGeometries = false;
     bool followQueued = false;
-    bool insertAboveTop = false; // rows read are being inserted above the first row shown
+    bool insertAboveTop = false;  // rows read are being inserted above the first row shown
+    bool insertOutOfView = false; // rows read are being inserted above or below the rows shown
+    int rowsShifted = 0;          // rows the scroll bar moves past (they arrived above the top)
+    int offsetBefore = 0;         // the row header's offset before they arrived
     // Selection kept across a reset of the rows.
     QList<Bookmark> keptSelection;
     int keptColumn = -1;
@@ -166,15 +169,22 @@ DataGrid::DataGrid(QWidget* parent)
     connect(&d->model, &QAbstractItemModel::modelReset, this, changed);
     // Rows read while the last ones are shown arrive above them: the rows in view stay in view.
     connect(&d->model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int) {
+        const bool loading = dataSet() && dataSet()->isLoading();
         const int top = rowAt(0);
-        d->insertAboveTop = dataSet() && dataSet()->isLoading() && top >= 0 && first <= top;
+        const int bottom = rowAt(viewport()->height() - 1); // -1: the rows end above it
+        d->insertAboveTop = loading && top >= 0 && first <= top;
+        d->insertOutOfView = d->insertAboveTop || (loading && bottom >= 0 && first > bottom);
+        d->offsetBefore = verticalHeader()->offset();
     });
     connect(&d->model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        d->insertOutOfView = false;
         if (!d->insertAboveTop)
             return;
         d->insertAboveTop = false;
         updateGeometries();
+        d->rowsShifted = last - first + 1;
         verticalScrollBar()->setValue(verticalScrollBar()->value() + (last - first + 1));
+        d->rowsShifted = 0;
     });
     // The end of the scroll bar is the last record: when it is not read yet, the rest is read.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
@@ -381,6 +391,36 @@ void DataGrid::fitFooterTexts()
         if (columnWidth(c) < needed)
             setColumnWidth(c, needed);
     }
+}
+
+void DataGrid::rowCountChanged(int oldCount, int newCount)
+{
+    if (d->insertOutOfView && newCount > oldCount) {
+        updateGeometries();
+        return;
+    }
+    QTableView::rowCountChanged(oldCount, newCount);
+}
+
+// Rows that arrived above the first row shown move the scroll bar past them, and the row header
+// with it. When the rows in view are then the same ones in the same places (rows have one
+// height), they are not painted again.
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    if (dy == 0 || d->rowsShifted == 0 || verticalScrollMode() != ScrollPerItem) {
+        QTableView::scrollContentsBy(dx, dy);
+        return;
+    }
+    QHeaderView* rows = verticalHeader();
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() == bar->maximum())
+        rows->setOffsetToLastSection();
+    else
+        rows->setOffsetToSectionPosition(bar->value());
+    if (rows->offset() != d->offsetBefore + d->rowsShifted * rows->defaultSectionSize())
+        viewport()->update();
+    if (dx != 0)
+        QTableView::scrollContentsBy(dx, 0);
 }
 
 int DataGrid::footerHeight() const

@@ -151,6 +151,7 @@ public:
 
 protected:
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     // An editor's text goes to the record; one the record refuses keeps its editor open (a close
@@ -161,6 +162,12 @@ protected:
     // A key typed while a click on the current cell waits to open its editor (the double-click
     // time) opens it at once, the key going into it.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+protected Q_SLOTS:
+    // The row count changed (the row header says so). Rows read while loading that arrive out
+    // of view change the scroll bar, not the rows shown: these are not laid out and painted
+    // again.
+    void rowCountChanged(int oldCount, int newCount);
 
 Q_SIGNALS:
     void titleClicked(int column);

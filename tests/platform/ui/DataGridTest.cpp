@@ -46,6 +46,7 @@ private Q_SLOTS:
     void modelUnderTester();
     void postsKeepSelectionAndScroll();
     void lastRecordWhileLoading();
+    void rowsReadOutOfViewRepaintNothing();
     void appendsWithControlsOffShowTheCurrentRecord();
     void deletingTheLastRecordShowsTheNewCurrent();
     void footersFollowPosts();
@@ -280,6 +281,59 @@ void DataGridTest::lastRecordWhileLoading()
             QCOMPARE(grid_->gridModel()->index(bottom, 0).data().toString(), last);
         }
         QVERIFY(!t_->isLoading());
+    }
+}
+
+// Rows read while loading that arrive below the rows shown, or above them while the last
+// records are shown, leave the rows in view as they are: nothing is painted again until the
+// end, and the scroll bar then reaches the last row, at the bottom of the view.
+void DataGridTest::rowsReadOutOfViewRepaintNothing()
+{
+    {
+        Transaction tx(*db_);
+        for (int i = 0; i < 60000; ++i)
+            db_->execute(QStringLiteral("insert into emp (name, age) values (:n, :a)"),
+                         {{QStringLiteral("n"), QStringLiteral("员工%1").arg(i)}, {QStringLiteral("a"), i}});
+        tx.commit();
+    }
+    t_->close();
+    grid_->resize(600, 400);
+    grid_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    grid_->viewport()->installEventFilter(&paints);
+    QSignalSpy inserted(grid_->gridModel(), &QAbstractItemModel::rowsInserted);
+    auto top = [this] { return grid_->gridModel()->index(grid_->rowAt(0), 0).data().toString(); };
+
+    for (bool atEnd : {false, true}) {
+        t_->close();
+        t_->openAsync();
+        QVERIFY(t_->isLoading());
+        if (atEnd)
+            QTest::keyClick(grid_.get(), Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents(); // the first rows painted
+        const QString shown = top();
+        QVERIFY(!shown.isEmpty());
+        paints.count = 0;
+        inserted.clear();
+        int paintsWhileLoading = 0;
+        while (t_->isLoading()) {
+            QCoreApplication::processEvents();
+            if (t_->isLoading())
+                paintsWhileLoading = paints.count;
+            QCOMPARE(top(), shown);
+        }
+        QVERIFY(!inserted.isEmpty());
+        QCOMPARE(paintsWhileLoading, 0);
+        grid_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(grid_->rowAt(grid_->viewport()->height() - 2), 60003);
     }
 }
 
