@@ -14,6 +14,9 @@
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
+#if defined(Q_OS_LINUX)
+#include <sys/vfs.h>
+#endif
 
 namespace zel::text {
 
@@ -25,6 +28,39 @@ namespace {
 // time stamp is this close to the moment its contents were last confirmed may have changed
 // without a new stamp, so its contents are compared.
 constexpr qint64 stampGranularityNs = 2'000'000'000;
+
+// A local disk file system that keeps stamps to the nanosecond takes them from the kernel's
+// clock tick (10 ms at the coarsest); a margin well beyond that.
+constexpr qint64 localStampTickNs = 50'000'000;
+
+// How close to a file's time stamp a write by someone else could still leave the stamp as it is.
+// Only a local file system known to keep fine stamps, and a stamp that shows them (a whole
+// second may come from an old layout with second stamps), get the short tick: a network file
+// system takes its stamps from other computers' clocks and a FAT one in two-second steps.
+qint64 stampTickNs(const QByteArray& nativePath, qint64 mtimeNs)
+{
+#if defined(Q_OS_LINUX)
+    if (mtimeNs % 1'000'000'000 == 0)
+        return stampGranularityNs;
+    struct statfs fs;
+    if (::statfs(nativePath.constData(), &fs) != 0)
+        return stampGranularityNs;
+    switch (quint32(fs.f_type)) {
+    case 0xEF53u:     // ext2, ext3, ext4
+    case 0x58465342u: // xfs
+    case 0x9123683Eu: // btrfs
+    case 0x01021994u: // tmpfs
+    case 0xF2F52010u: // f2fs
+        return localStampTickNs;
+    default:
+        return stampGranularityNs;
+    }
+#else
+    Q_UNUSED(nativePath);
+    Q_UNUSED(mtimeNs);
+    return stampGranularityNs;
+#endif
+}
 
 qint64 nowNs()
 {
@@ -274,7 +310,7 @@ void IniDocument::refresh()
         load(QByteArray());
         return;
     }
-    if (stamp == stamp_ && !unreadable_ && verifiedAtNs_ - stamp_.mtimeNs > stampGranularityNs)
+    if (stamp == stamp_ && !unreadable_ && verifiedAtNs_ - stamp_.mtimeNs > stampTickNs_)
         return;
 
     QFile file(path_);
@@ -287,6 +323,8 @@ void IniDocument::refresh()
     }
     const QByteArray content = file.readAll();
     verifiedAtNs_ = nowNs();
+    if (!(stamp == stamp_))
+        stampTickNs_ = stampTickNs(nativePath_, stamp.mtimeNs);
     stamp_ = stamp;
     unreadable_ = false;
     if (content != image_->content)
@@ -374,6 +412,7 @@ bool IniDocument::save(const QList<QByteArray>& lines)
     if (!readStamp(&stamp_, &regular))
         stamp_ = FileStamp();
     verifiedAtNs_ = nowNs();
+    stampTickNs_ = stampTickNs(nativePath_, stamp_.mtimeNs);
     unreadable_ = false;
     return true;
 }

@@ -20,7 +20,14 @@ void DbEdit::bind(DataSource* source, const QString& fieldName)
     delete link_;
     FieldLink::Control side;
     side.show = [this](const Field* f, bool editing) {
-        setText(!f ? QString() : editing ? f->asString() : f->displayText());
+        const QString text = !f ? QString() : editing ? f->asString() : f->displayText();
+        // A record shown again unchanged in a control nobody is in: setting the same text would
+        // leave it exactly as it is (text, cursor at the start, no selection, no undo steps), so
+        // the line edit's work of taking a new text is spared.
+        if (!editing && QLineEdit::text() == text && cursorPosition() == 0 && !hasSelectedText() && !isModified()
+            && !isUndoAvailable() && !isRedoAvailable() && inputMask().isEmpty())
+            return;
+        setText(text);
         if (!editing)
             setCursorPosition(0); // the start of a long text in view
     };

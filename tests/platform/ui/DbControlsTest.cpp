@@ -36,6 +36,8 @@ private Q_SLOTS:
     void firstChangeStartsTheEdit();
     void writesOnFocusOutAndBeforePost();
     void followsTheDataSet();
+    void shownAgainDropsWhatWasLeft_data();
+    void shownAgainDropsWhatWasLeft();
     void refusedValueStaysInTheControl_data();
     void refusedValueStaysInTheControl();
     void eachKindWritesAndShows_data();
@@ -235,6 +237,45 @@ void DbControlsTest::followsTheDataSet()
     source_->setDataSet(nullptr);
     QCOMPARE(name->text(), QString());
     QVERIFY(!name->isEnabled());
+}
+
+// A record shown again with the same text still puts a control nobody is in back at the start of
+// its text, with no selection and nothing to undo.
+void DbControlsTest::shownAgainDropsWhatWasLeft_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::newRow("selection") << 0;
+    QTest::newRow("cursor moved") << 1;
+    QTest::newRow("undo step") << 2;
+    QTest::newRow("marked modified") << 3;
+}
+
+void DbControlsTest::shownAgainDropsWhatWasLeft()
+{
+    QFETCH(int, left);
+    auto* name = add<DbEdit>("name");
+    QCOMPARE(name->text(), QStringLiteral("张三"));
+    switch (left) {
+    case 0: name->setSelection(0, 1); break;
+    case 1: name->setCursorPosition(2); break;
+    case 2: {
+        const QSignalBlocker quiet(name); // an undo step the link never heard of
+        name->selectAll();
+        name->insert(QStringLiteral("张三"));
+        name->setCursorPosition(0);
+        name->setModified(false);
+        QVERIFY(name->isUndoAvailable());
+        break;
+    }
+    case 3: name->setModified(true); break;
+    }
+    Q_EMIT source_->dataChange();
+    QCOMPARE(name->text(), QStringLiteral("张三"));
+    QCOMPARE(name->cursorPosition(), 0);
+    QVERIFY(!name->hasSelectedText());
+    QVERIFY(!name->isUndoAvailable());
+    QVERIFY(!name->isModified());
+    QCOMPARE(t_->state(), DataSet::State::Browse);
 }
 
 void DbControlsTest::refusedValueStaysInTheControl_data()
