@@ -206,6 +206,29 @@ int compareKeys(FieldType t, const KeyCell& a, const KeyCell& b)
     return compareStored<true>(a, b);
 }
 
+// Sorts items of rows by their first key (compareFirst), ties broken by the other keys from the
+// store, and writes the rows in that order. Equal rows keep their order.
+template <class Item, class Compare>
+void sortItems(const RowStore& store, const std::vector<SortOrder::Key>& keys, std::vector<Item>& items,
+               std::vector<int>& rows, Compare compareFirst)
+{
+    const bool descending = keys.front().descending;
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        int c = compareFirst(a, b);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        for (size_t k = 1; k < keys.size(); ++k) {
+            const SortOrder::Key& key = keys[k];
+            c = compareInStore(store, key.field, a.row, b.row);
+            if (c != 0)
+                return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    for (size_t i = 0; i < items.size(); ++i)
+        rows[i] = items[i].row;
+}
+
 } // namespace
 
 // Rows by a first key of texts (a text column, no dates), with items of a third of the size of
@@ -236,25 +259,11 @@ bool SortOrder::sortTexts(const RowStore& store, std::vector<int>& rows) const
             owned.push_back(std::move(c.owned)); // its bytes stay where they are
         items.push_back({c.bytes.data(), uint32_t(c.bytes.size()), r});
     }
-    const bool descending = first.descending;
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        int c;
+    sortItems(store, keys_, items, rows, [](const Item& a, const Item& b) {
         if (a.size == NullText || b.size == NullText)
-            c = a.size == b.size ? 0 : (a.size == NullText ? -1 : 1); // Null first
-        else
-            c = text::compareJetPacked(QByteArrayView(a.bytes, a.size), QByteArrayView(b.bytes, b.size));
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        for (size_t k = 1; k < keys_.size(); ++k) {
-            const Key& key = keys_[k];
-            c = compareInStore(store, key.field, a.row, b.row);
-            if (c != 0)
-                return key.descending ? c > 0 : c < 0;
-        }
-        return false;
+            return a.size == b.size ? 0 : (a.size == NullText ? -1 : 1); // Null first
+        return text::compareJetPacked(QByteArrayView(a.bytes, a.size), QByteArrayView(b.bytes, b.size));
     });
-    for (size_t i = 0; i < items.size(); ++i)
-        rows[i] = items[i].row;
     return true;
 }
 
@@ -281,22 +290,9 @@ void SortOrder::sort(const RowStore& store, std::vector<int>& rows) const
             owned.push_back(std::move(c.owned)); // its bytes stay where they are
         items.push_back({keyCell(first.field.type, c), r});
     }
-    const bool descending = first.descending;
     const FieldType type = first.field.type;
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        int c = compareKeys(type, a.key, b.key);
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        for (size_t k = 1; k < keys_.size(); ++k) {
-            const Key& key = keys_[k];
-            c = compareInStore(store, key.field, a.row, b.row);
-            if (c != 0)
-                return key.descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
-    for (size_t i = 0; i < items.size(); ++i)
-        rows[i] = items[i].row;
+    sortItems(store, keys_, items, rows,
+              [type](const Item& a, const Item& b) { return compareKeys(type, a.key, b.key); });
 }
 
 } // namespace zel::db
