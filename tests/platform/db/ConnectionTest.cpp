@@ -26,6 +26,36 @@
 using namespace zel::db;
 using dbtest::rows;
 
+namespace {
+
+// A table of 40 MB, more than the page cache's 32.
+bool makeLargeTable(Connection& db)
+{
+    return sqlite3_exec(zel::db::nativeHandle(db),
+                        "create table 大 (b blob);"
+                        "with recursive k(i) as (select 1 union all select i + 1 from k where i < 5000) "
+                        "insert into 大 select randomblob(8000) from k",
+                        nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+int cacheUsed(Connection& db)
+{
+    int used = 0;
+    int highest = 0;
+    sqlite3_db_status(zel::db::nativeHandle(db), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+}
+
+void readAll(Connection& db, const char* sql)
+{
+    Statement st = db.prepare(QString::fromUtf8(sql));
+    while (st.step()) {
+    }
+}
+
+} // namespace
+
 class ConnectionTest : public QObject {
     Q_OBJECT
 
@@ -570,37 +600,21 @@ void ConnectionTest::statementsKeptForReuseButNotLargeSorts()
 void ConnectionTest::longReadingGivesTheCacheBack()
 {
     ZEL_FILE_LIBRARY_ONLY("the page cache of a library file");
-    QCOMPARE(sqlite3_exec(zel::db::nativeHandle(*db_),
-                          "create table 大 (b blob);"
-                          "with recursive k(i) as (select 1 union all select i + 1 from k where i < 5000) "
-                          "insert into 大 select randomblob(8000) from k",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK); // 40 MB, more than the cache's 32
+    QVERIFY(makeLargeTable(*db_));
     db_->close();
     db_->open(dbtest::libraryConnectionString(path())); // the cache empty
-    auto cacheUsed = [this] {
-        int used = 0;
-        int highest = 0;
-        sqlite3_db_status(zel::db::nativeHandle(*db_), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
-        return used;
-    };
-    auto read = [this](const char* sql) {
-        Statement st = db_->prepare(QString::fromUtf8(sql));
-        while (st.step()) {
-        }
-    };
     qint64 since = db_->pagesRead();
-    read("select * from 人员");
+    readAll(*db_, "select * from 人员");
     db_->releaseCacheAfter(since);
-    QVERIFY(cacheUsed() > 0);
+    QVERIFY(cacheUsed(*db_) > 0);
     since = db_->pagesRead();
-    read("select b from 大");
+    readAll(*db_, "select b from 大");
     QVERIFY(db_->pagesRead() - since > 8192);
-    QVERIFY(cacheUsed() > 16 << 20);
+    QVERIFY(cacheUsed(*db_) > 16 << 20);
     db_->releaseCacheAfter(since);
-    QVERIFY(cacheUsed() < 1 << 20);
-    read("select * from 人员"); // and it serves again
-    QVERIFY(cacheUsed() > 0);
+    QVERIFY(cacheUsed(*db_) < 1 << 20);
+    readAll(*db_, "select * from 人员"); // and it serves again
+    QVERIFY(cacheUsed(*db_) > 0);
 }
 
 // A reading announced as longer than the cache keeps the cache small while it runs (nested
@@ -609,44 +623,28 @@ void ConnectionTest::longReadingGivesTheCacheBack()
 void ConnectionTest::longReadingKeepsTheCacheSmall()
 {
     ZEL_FILE_LIBRARY_ONLY("the page cache of a library file");
-    QCOMPARE(sqlite3_exec(zel::db::nativeHandle(*db_),
-                          "create table 大 (b blob);"
-                          "with recursive k(i) as (select 1 union all select i + 1 from k where i < 5000) "
-                          "insert into 大 select randomblob(8000) from k",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK); // 40 MB, more than the cache's 32
+    QVERIFY(makeLargeTable(*db_));
     db_->close();
     db_->open(dbtest::libraryConnectionString(path()));
-    auto cacheUsed = [this] {
-        int used = 0;
-        int highest = 0;
-        sqlite3_db_status(zel::db::nativeHandle(*db_), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
-        return used;
-    };
-    auto read = [this](const char* sql) {
-        Statement st = db_->prepare(QString::fromUtf8(sql));
-        while (st.step()) {
-        }
-    };
     QVERIFY(!db_->beginLongReading(100));
     QVERIFY(db_->beginLongReading(10000));
     QVERIFY(db_->beginLongReading(10000));
-    read("select b from 大");
-    QVERIFY(cacheUsed() < 2 << 20);
+    readAll(*db_, "select b from 大");
+    QVERIFY(cacheUsed(*db_) < 2 << 20);
     db_->endLongReading();
-    read("select b from 大");
-    QVERIFY(cacheUsed() < 2 << 20); // the other reading still runs
+    readAll(*db_, "select b from 大");
+    QVERIFY(cacheUsed(*db_) < 2 << 20); // the other reading still runs
     db_->endLongReading();
     db_->endLongReading(); // one too many: nothing
-    read("select b from 大 where rowid <= 1000");
-    QVERIFY(cacheUsed() > 4 << 20);
+    readAll(*db_, "select b from 大 where rowid <= 1000");
+    QVERIFY(cacheUsed(*db_) > 4 << 20);
 
     // A library opened again starts with its usual cache, whatever was under way before.
     QVERIFY(db_->beginLongReading(10000));
     db_->close();
     db_->open(dbtest::libraryConnectionString(path()));
-    read("select b from 大 where rowid <= 1000");
-    QVERIFY(cacheUsed() > 4 << 20);
+    readAll(*db_, "select b from 大 where rowid <= 1000");
+    QVERIFY(cacheUsed(*db_) > 4 << 20);
 }
 
 // The counter a benchmark reads: one for each run of a statement, a prepared one run again
