@@ -169,7 +169,7 @@ private:
     QByteArray nativePath_;
     FileStamp stamp_;
     qint64 verifiedAtNs_ = 0;               // when the cached content was last confirmed against the file
-    qint64 stampTickNs_ = 0;                // how long after its stamp the file could change unseen
+    qint64 stampTickNs_ = 2'000'000'000;    // how long after its stamp the file could change unseen
     bool unreadable_ = false;               // the file is there but cannot be read: never overwrite it
     std::shared_ptr<const IniImage> image_; // replaced whole by every load
     mutable int lastSection_ = -1;          // the section findSection found last (under mutex_)

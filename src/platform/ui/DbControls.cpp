@@ -21,7 +21,7 @@ void DbEdit::bind(DataSource* source, const QString& fieldName)
     FieldLink::Control side;
     side.show = [this](const Field* f, bool editing) {
         const QString text = !f ? QString() : editing ? f->asString() : f->displayText();
-        // A record shown again unchanged in a control nobody is in: setting the same text would
+        // A record shown again unchanged, the control holding nothing of its own: the same text would
         // leave it exactly as it is (text, cursor at the start, no selection, no undo steps), so
         // the line edit's work of taking a new text is spared.
         if (!editing && QLineEdit::text() == text && cursorPosition() == 0 && !hasSelectedText() && !isModified()
