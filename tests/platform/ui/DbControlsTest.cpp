@@ -256,8 +256,12 @@ void DbControlsTest::shownAgainDropsWhatWasLeft()
     auto* name = add<DbEdit>("name");
     QCOMPARE(name->text(), QStringLiteral("张三"));
     switch (left) {
-    case 0: name->setSelection(0, 1); break;
-    case 1: name->setCursorPosition(2); break;
+    case 0:
+        name->setSelection(0, 1);
+        break;
+    case 1:
+        name->setCursorPosition(2);
+        break;
     case 2: {
         const QSignalBlocker quiet(name); // an undo step the link never heard of
         name->selectAll();
@@ -267,7 +271,9 @@ void DbControlsTest::shownAgainDropsWhatWasLeft()
         QVERIFY(name->isUndoAvailable());
         break;
     }
-    case 3: name->setModified(true); break;
+    case 3:
+        name->setModified(true);
+        break;
     }
     Q_EMIT source_->dataChange();
     QCOMPARE(name->text(), QStringLiteral("张三"));
