@@ -130,30 +130,6 @@ std::optional<ControlKind> controlKindOf(ElementKind kind)
     }
 }
 
-// The lines of a text ended by CR LF, LF or CR (as the split at "\r\n|\n|\r" gives them, without
-// building an expression at each call).
-QStringList splitLines(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    auto take = [&](qsizetype end) {
-        if (behavior == Qt::KeepEmptyParts || end > start)
-            lines << text.mid(start, end - start);
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        take(i);
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    take(n);
-    return lines;
-}
-
 QString programFile(const QString& name)
 {
     if (name.isEmpty() || QFileInfo(name).isAbsolute())
@@ -467,7 +443,7 @@ void TfrmMdiChildNew::loadLayoutText()
 
 void TfrmMdiChildNew::CreateLayoutPages(int count)
 {
-    const QStringList captions = splitLines(context_.pageCaption);
+    const QStringList captions = text::IniTextLines(context_.pageCaption);
     PagePanels.clear();
     if (count != 0 && count != 1) {
         for (int i = 0; i < count; ++i) {
@@ -548,7 +524,8 @@ void TfrmMdiChildNew::CreateFormControls()
     auto ruleOf = [&app](const DictionaryFields& rows, const QString& field) {
         zel::form::PlanRule rule;
         const FieldRuleResult r = rows.fieldRule(field, app);
-        rule.valueList = splitLines(r.text, Qt::SkipEmptyParts);
+        rule.valueList = text::IniTextLines(r.text);
+        rule.valueList.removeAll(QString()); // blank lines are no values
         rule.chooseInput = r.rule.ChooseInput;
         rule.minValue = r.rule.MinValue;
         rule.maxValue = r.rule.MaxValue;

@@ -67,6 +67,19 @@ QLineEdit* fieldEdit(TfrmMdiChildNew& form, const QString& field)
     return nullptr;
 }
 
+// The sample library's 设备 rows, open behind a data source.
+struct DeviceRecords {
+    FormFixture lib;
+    zel::db::Query records{&lib.db()};
+    DataSource source;
+    DeviceRecords()
+    {
+        records.setSql(QStringLiteral("select * from 设备"));
+        records.open();
+        source.setDataSet(&records);
+    }
+};
+
 // Types text as key presses (QTest::keyClicks takes ASCII only).
 void typeText(QWidget* w, const QString& text)
 {
@@ -252,12 +265,8 @@ void RecordFormWindowTest::fieldRights()
     QFETCH(bool, bound);
     QFETCH(bool, readOnly);
     QFETCH(bool, editable);
-    FormFixture lib;
-    zel::db::Query records(&lib.db());
-    records.setSql(QStringLiteral("select * from 设备"));
-    records.open();
-    DataSource source;
-    source.setDataSet(&records);
+    DeviceRecords devices;
+    DataSource& source = devices.source;
     QWidget surface;
     zel::form::LayoutElement e;
     e.kind = zel::form::ElementKind::DataEdit;
@@ -276,12 +285,8 @@ void RecordFormWindowTest::fieldRights()
 // its own colours on the palette of its page.
 void RecordFormWindowTest::controlColours()
 {
-    FormFixture lib;
-    zel::db::Query records(&lib.db());
-    records.setSql(QStringLiteral("select * from 设备"));
-    records.open();
-    DataSource source;
-    source.setDataSet(&records);
+    DeviceRecords devices;
+    DataSource& source = devices.source;
     QWidget plain;
     QWidget tinted;
     QPalette tint = tinted.palette();
