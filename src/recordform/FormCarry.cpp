@@ -41,16 +41,16 @@ void FormCarry::install()
 
     add1 = mnuEdit->addAction(QStringLiteral("添加"));
     add1->setObjectName(QStringLiteral("add1"));
-    add1->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    add1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(add1, &QAction::triggered, this, Guarded([this] { addClick(); }));
     insert1 = mnuEdit->addAction(QStringLiteral("插入"));
     insert1->setObjectName(QStringLiteral("insert1"));
-    insert1->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    insert1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(insert1, &QAction::triggered, this, Guarded([this] { insertClick(); }));
     mnucarr = mnuEdit->addAction(QStringLiteral("携带模式"));
     mnucarr->setObjectName(QStringLiteral("mnucarr"));
     mnucarr->setCheckable(true);
-    mnucarr->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+    mnucarr->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     mnuCarry = mnucarr;
     connect(mnucarr, &QAction::triggered, this, Guarded([this] { carryToggled(); }));
     mnuEdit->addSeparator();

@@ -71,17 +71,17 @@ void FormInputAids::install()
     if (!form_.Config.callerModes || !form_.Carry || !form_.Carry->mnuEdit)
         return;
     QMenu* edit = form_.Carry->mnuEdit;
-    auto item = [this, edit](const char* name, const QString& text, const char* keys, void (FormInputAids::*f)()) {
+    auto item = [this, edit](const char* name, const QString& text, Qt::Key key, void (FormInputAids::*f)()) {
         QAction* a = edit->addAction(text);
         a->setObjectName(QLatin1String(name));
-        a->setShortcut(QKeySequence(QLatin1String(keys)));
+        a->setShortcut(QKeySequence(Qt::CTRL | key));
         connect(a, &QAction::triggered, this, Guarded([this, f] { (this->*f)(); }));
         return a;
     };
-    N45 = item("N45", QStringLiteral("日期"), "Ctrl+D", &FormInputAids::N45Click);
-    N46 = item("N46", QStringLiteral("时间"), "Ctrl+T", &FormInputAids::N46Click);
-    N40 = item("N40", QStringLiteral("当前日期+时间"), "Ctrl+N", &FormInputAids::N40Click);
-    N47 = item("N47", QStringLiteral("当前用户名"), "Ctrl+U", &FormInputAids::N47Click);
+    N45 = item("N45", QStringLiteral("日期"), Qt::Key_D, &FormInputAids::N45Click);
+    N46 = item("N46", QStringLiteral("时间"), Qt::Key_T, &FormInputAids::N46Click);
+    N40 = item("N40", QStringLiteral("当前日期+时间"), Qt::Key_N, &FormInputAids::N40Click);
+    N47 = item("N47", QStringLiteral("当前用户名"), Qt::Key_U, &FormInputAids::N47Click);
     attachEditorKeys();
     mnuIme = edit->addMenu(QStringLiteral("输入法"));
     mnuIme->setObjectName(QStringLiteral("mnuIme"));
