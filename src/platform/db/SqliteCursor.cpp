@@ -106,40 +106,71 @@ int SqliteCursor::columnCount() const
     return sqlite3_column_count(stmt_);
 }
 
+SqliteCursor::ColumnMeta& SqliteCursor::meta(int column) const
+{
+    // A change of the schema prepares the statement again (its columns may differ): what was
+    // kept of them is asked anew.
+    const int preparation = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+    const int count = sqlite3_column_count(stmt_);
+    if (preparation != metaPreparation_ || int(meta_.size()) != count) {
+        meta_.assign(std::size_t(count), ColumnMeta());
+        metaPreparation_ = preparation;
+    }
+    return meta_[std::size_t(column)];
+}
+
 QString SqliteCursor::columnName(int column) const
 {
-    const char* name = sqlite3_column_name(stmt_, column);
-    return name ? QString::fromUtf8(name) : QString();
+    if (column < 0 || column >= sqlite3_column_count(stmt_))
+        return QString();
+    ColumnMeta& m = meta(column);
+    if (!m.named) {
+        const char* name = sqlite3_column_name(stmt_, column);
+        m.name = name ? QString::fromUtf8(name) : QString();
+        m.named = true;
+    }
+    return m.name;
 }
 
 ColumnSource SqliteCursor::columnSource(int column) const
 {
-    ColumnSource s;
-    if (const char* t = sqlite3_column_table_name(stmt_, column))
-        s.table = QString::fromUtf8(t);
-    if (const char* c = sqlite3_column_origin_name(stmt_, column))
-        s.column = QString::fromUtf8(c);
-    if (const char* d = sqlite3_column_decltype(stmt_, column))
-        s.declaredType = QString::fromUtf8(d);
-    return s;
+    if (column < 0 || column >= sqlite3_column_count(stmt_))
+        return ColumnSource();
+    ColumnMeta& m = meta(column);
+    if (!m.sourced) {
+        ColumnSource& s = m.source;
+        if (const char* t = sqlite3_column_table_name(stmt_, column))
+            s.table = QString::fromUtf8(t);
+        if (const char* c = sqlite3_column_origin_name(stmt_, column))
+            s.column = QString::fromUtf8(c);
+        if (const char* d = sqlite3_column_decltype(stmt_, column))
+            s.declaredType = QString::fromUtf8(d);
+        m.sourced = true;
+    }
+    return m.source;
 }
 
 ColumnTraits SqliteCursor::columnTraits(int column) const
 {
-    ColumnTraits traits;
+    if (column < 0 || column >= sqlite3_column_count(stmt_))
+        return ColumnTraits();
+    ColumnMeta& m = meta(column);
+    if (m.traced)
+        return m.traits;
+    m.traced = true;
     const char* table = sqlite3_column_table_name(stmt_, column);
     const char* origin = sqlite3_column_origin_name(stmt_, column);
     if (!table || !origin)
-        return traits;
+        return m.traits;
     int notNull = 0, primaryKey = 0, autoinc = 0;
     if (sqlite3_table_column_metadata(sqlite3_db_handle(stmt_), sqlite3_column_database_name(stmt_, column), table,
                                       origin, nullptr, nullptr, &notNull, &primaryKey, &autoinc)
         == SQLITE_OK) {
-        traits.notNull = notNull != 0;
-        traits.primaryKey = primaryKey != 0;
-        traits.autoIncrement = autoinc != 0;
+        m.traits.notNull = notNull != 0;
+        m.traits.primaryKey = primaryKey != 0;
+        m.traits.autoIncrement = autoinc != 0;
     }
-    return traits;
+    return m.traits;
 }
 
 StorageClass SqliteCursor::storageClass(int column) const

@@ -3,6 +3,8 @@
 
 #include "platform/db/Backend.h"
 
+#include <vector>
+
 struct sqlite3_stmt;
 
 namespace zel::db {
@@ -41,9 +43,22 @@ public:
     QStringList plan() const override;
 
 private:
+    // What the library says of a result column, asked once per preparation of the statement: a
+    // pooled cursor runs again and again, and asking costs more than reading a row.
+    struct ColumnMeta {
+        bool named = false;
+        bool sourced = false;
+        bool traced = false;
+        QString name;
+        ColumnSource source;
+        ColumnTraits traits;
+    };
+    ColumnMeta& meta(int column) const;
     void check(int rc);
     sqlite3_stmt* stmt_ = nullptr;
     qint64 changes_ = 0;
+    mutable std::vector<ColumnMeta> meta_;
+    mutable int metaPreparation_ = -1; // the statement's re-preparations when meta_ was begun
 };
 
 } // namespace zel::db
