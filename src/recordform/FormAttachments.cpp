@@ -35,14 +35,13 @@ void showRefusal(const FileFieldResult& r)
 
 } // namespace
 
-FormAttachments::FormAttachments(TfrmMdiChildNew& form) : QObject(&form), form_(form)
+FormAttachments::FormAttachments(TfrmMdiChildNew& form)
+    : QObject(&form), PopupMenu_Ole(&form, QStringLiteral("PopupMenu_Ole")),
+      PopupMenu_Ole1(&form, QStringLiteral("PopupMenu_Ole1")), form_(form)
 {
     setObjectName(QStringLiteral("Attachments"));
-    PopupMenu_Ole = new QMenu(&form);
-    PopupMenu_Ole->setObjectName(QStringLiteral("PopupMenu_Ole"));
-    auto add = [this](QMenu* menu, const char* name, const QString& text, void (FormAttachments::*command)(QWidget*)) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
+    auto add = [this](LaterMenu& menu, const char* name, const QString& text, void (FormAttachments::*command)(QWidget*)) {
+        QAction* a = menu.add(this, name, text);
         connect(a, &QAction::triggered, this, Guarded([this, command] {
                     if (current_)
                         (this->*command)(current_);
@@ -51,21 +50,19 @@ FormAttachments::FormAttachments(TfrmMdiChildNew& form) : QObject(&form), form_(
     };
     N9 = add(PopupMenu_Ole, "N9", QStringLiteral("插入文件"), &FormAttachments::N9Click);
     N12 = add(PopupMenu_Ole, "N12", QStringLiteral("打开文件"), &FormAttachments::N12Click);
-    PopupMenu_Ole->addSeparator();
+    PopupMenu_Ole.addSeparator();
     N30 = add(PopupMenu_Ole, "N30", QStringLiteral("删除文件"), &FormAttachments::N30Click);
 
-    PopupMenu_Ole1 = new QMenu(&form);
-    PopupMenu_Ole1->setObjectName(QStringLiteral("PopupMenu_Ole1"));
     OpenOLEFile = new QAction(QStringLiteral("打开文件"), this);
     OpenOLEFile->setObjectName(QStringLiteral("OpenOLEFile"));
 }
 
 void FormAttachments::install()
 {
-    PopupMenu_Ole1->addAction(form_.InsertOLEFile);
-    PopupMenu_Ole1->addAction(OpenOLEFile);
-    PopupMenu_Ole1->addSeparator();
-    PopupMenu_Ole1->addAction(form_.DeleteOLEFile);
+    PopupMenu_Ole1.add(form_.InsertOLEFile);
+    PopupMenu_Ole1.add(OpenOLEFile);
+    PopupMenu_Ole1.addSeparator();
+    PopupMenu_Ole1.add(form_.DeleteOLEFile);
     connect(form_.InsertOLEFile, &QAction::triggered, this, Guarded([this] { InsertOLEFileClick(); }));
     connect(OpenOLEFile, &QAction::triggered, this, Guarded([this] { OpenOLEFileClick(); }));
     connect(form_.DeleteOLEFile, &QAction::triggered, this, Guarded([this] { DeleteOLEFileClick(); }));
@@ -98,7 +95,7 @@ void FormAttachments::attach(QWidget* control)
         const bool change = mayChange();
         N9->setEnabled(change && form_.Config.fileCommands != zel::form::FormKind::Design);
         N30->setEnabled(change);
-        PopupMenu_Ole->popup(control->mapToGlobal(at));
+        PopupMenu_Ole.menu()->popup(control->mapToGlobal(at));
     });
     // A binary object control opens its menu on a left press too.
     if (!qobject_cast<zel::ui::AttachmentEdit*>(control))
@@ -218,7 +215,7 @@ void FormAttachments::DBGridEh1CellClick(zel::ui::DataGrid* grid, int column)
         form_.InsertOLEFile->setEnabled(change && form_.Buttons.fileCommands);
         form_.DeleteOLEFile->setEnabled(change && has && form_.Buttons.fileCommands);
         OpenOLEFile->setEnabled(has);
-        PopupMenu_Ole1->popup(QCursor::pos());
+        PopupMenu_Ole1.menu()->popup(QCursor::pos());
         return;
     }
     if (!IsFileField(*f) || !form_.FieldClicks)

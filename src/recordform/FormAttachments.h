@@ -7,6 +7,8 @@
 // a picture cell shows its picture in the viewer. An attachment opens as a copy in the program's
 // temporary folder; a program or script is never opened.
 
+#include "recordform/LaterMenu.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -48,11 +50,11 @@ public:
     void OpenOLEFileClick();
     void DeleteOLEFileClick();
 
-    QMenu* PopupMenu_Ole = nullptr;
+    LaterMenu PopupMenu_Ole; // made when first wanted
     QAction* N9 = nullptr;
     QAction* N12 = nullptr;
     QAction* N30 = nullptr;
-    QMenu* PopupMenu_Ole1 = nullptr;
+    LaterMenu PopupMenu_Ole1; // made when first wanted
     QAction* OpenOLEFile = nullptr;
 
     QString OleFieldName;

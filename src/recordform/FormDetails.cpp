@@ -58,7 +58,8 @@ bool editing(const DataSet& ds)
 
 } // namespace
 
-FormDetails::FormDetails(TfrmMdiChildNew& form) : QObject(&form), form_(form)
+FormDetails::FormDetails(TfrmMdiChildNew& form)
+    : QObject(&form), PopupMenuDetail(&form, QStringLiteral("PopupMenuDetail")), form_(form)
 {
     setObjectName(QStringLiteral("FormDetails"));
     // The detail area below the pages: the page control of the details, in place of the bare
@@ -87,12 +88,9 @@ FormDetails::FormDetails(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 
 void FormDetails::buildDetailMenu()
 {
-    PopupMenuDetail = new QMenu(&form_);
-    PopupMenuDetail->setObjectName(QStringLiteral("PopupMenuDetail"));
-    QMenu* edit = PopupMenuDetail->addMenu(QStringLiteral("编辑"));
-    auto add = [this](QMenu* menu, const char* name, const QString& text, std::function<void()> command) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QLatin1String(name));
+    LaterMenu& edit = PopupMenuDetail.addMenu(QStringLiteral("编辑"));
+    auto add = [this](LaterMenu& menu, const char* name, const QString& text, std::function<void()> command) {
+        QAction* a = menu.add(this, name, text);
         connect(a, &QAction::triggered, this, Guarded(std::move(command)));
         return a;
     };
@@ -100,7 +98,7 @@ void FormDetails::buildDetailMenu()
     N50 = add(edit, "N50", QStringLiteral("删除"), [this] { N50Click(popupDetail_); });
     N53 = add(edit, "N53", QStringLiteral("保存"), [this] { N53Click(popupDetail_); });
     N55 = add(edit, "N55", QStringLiteral("取消"), [this] { N55Click(popupDetail_); });
-    PopupMenuDetail->addSeparator();
+    PopupMenuDetail.addSeparator();
     mnuDetailQuery = add(PopupMenuDetail, "mnuDetailQuery", QStringLiteral("查询"),
                          [this] { mnuDetailQueryClick(popupDetail_); });
     mnuDetailQuery->setCheckable(true);
@@ -281,7 +279,7 @@ void FormDetails::embedGrids()
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid, i](const QPoint& at) {
             grid->setFocus(Qt::PopupFocusReason);
             popupDetail_ = i + 1;
-            PopupMenuDetail->popup(grid->viewport()->mapToGlobal(at));
+            PopupMenuDetail.menu()->popup(grid->viewport()->mapToGlobal(at));
         });
         grid->show();
         (i == 0 ? DBGridEhDetail1 : DBGridEhDetail2) = grid;

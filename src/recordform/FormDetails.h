@@ -4,6 +4,7 @@
 // Built on the data windows' detail pages (dataview/DetailPages.h): the form is their host.
 
 #include "dataview/DetailPages.h"
+#include "recordform/LaterMenu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -109,7 +110,7 @@ public:
     QPointer<zel::ui::DataGrid> DBGridEhDetail2;
     QAction* up = nullptr;
     QAction* down = nullptr;
-    QMenu* PopupMenuDetail = nullptr;
+    LaterMenu PopupMenuDetail; // made when first wanted
     QAction* N49 = nullptr;
     QAction* N50 = nullptr;
     QAction* N53 = nullptr;

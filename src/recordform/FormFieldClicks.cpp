@@ -59,10 +59,8 @@ void FormFieldClicks::install()
     StatusHint = new QLabel(form_.StatusBar);
     StatusHint->setObjectName(QStringLiteral("StatusHint"));
     form_.StatusBar->addPermanentWidget(StatusHint);
-    PopupMenu_OpenDoc = new QMenu(&form_);
-    PopupMenu_OpenDoc->setObjectName(QStringLiteral("PopupMenu_OpenDoc"));
-    QAction* open = PopupMenu_OpenDoc->addAction(QStringLiteral("打开文件或目录(&O)"));
-    open->setObjectName(QStringLiteral("OpenDoc"));
+    PopupMenu_OpenDoc = std::make_unique<LaterMenu>(&form_, QStringLiteral("PopupMenu_OpenDoc"));
+    QAction* open = PopupMenu_OpenDoc->add(this, "OpenDoc", QStringLiteral("打开文件或目录(&O)"));
     connect(open, &QAction::triggered, this, Guarded([this] {
                 if (menuControl_)
                     OpenFileFieldValue(menuControl_);
@@ -118,7 +116,7 @@ void FormFieldClicks::attach()
                 w->setContextMenuPolicy(Qt::CustomContextMenu);
                 connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& at) {
                     menuControl_ = w;
-                    PopupMenu_OpenDoc->popup(w->mapToGlobal(at));
+                    PopupMenu_OpenDoc->menu()->popup(w->mapToGlobal(at));
                 });
             }
             break;

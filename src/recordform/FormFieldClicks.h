@@ -6,6 +6,8 @@
 // it holds. Also the seams through which the form's file, picture and attachment commands reach
 // the desktop (file dialogs, the picture viewer, the scanner, the desktop's opener).
 
+#include "recordform/LaterMenu.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -51,7 +53,7 @@ public:
     void showStatus(QWidget* control);
 
     QLabel* StatusHint = nullptr; // panel 0 of the status bar
-    QMenu* PopupMenu_OpenDoc = nullptr;
+    std::unique_ptr<LaterMenu> PopupMenu_OpenDoc; // made when first wanted
 
     // ---- Seams (replaced by tests) ----
     // Hands a file or address to the desktop.

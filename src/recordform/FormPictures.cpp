@@ -172,14 +172,12 @@ zel::PictureFormat pictureFormatOfSuffix(const QString& suffix)
 
 } // namespace
 
-FormPictureMenu::FormPictureMenu(TfrmMdiChildNew& form) : QObject(&form), form_(form)
+FormPictureMenu::FormPictureMenu(TfrmMdiChildNew& form)
+    : QObject(&form), PopupMenu_Pict(&form, QStringLiteral("PopupMenu_Pict")), form_(form)
 {
     setObjectName(QStringLiteral("PictureMenu"));
-    PopupMenu_Pict = new QMenu(&form);
-    PopupMenu_Pict->setObjectName(QStringLiteral("PopupMenu_Pict"));
     auto add = [this](const char* name, const QString& text, void (FormPictureMenu::*command)(zel::ui::PictureBox*)) {
-        QAction* a = PopupMenu_Pict->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
+        QAction* a = PopupMenu_Pict.add(this, name, text);
         connect(a, &QAction::triggered, this, Guarded([this, command] {
                     if (current_)
                         (this->*command)(current_);
@@ -189,9 +187,9 @@ FormPictureMenu::FormPictureMenu(TfrmMdiChildNew& form) : QObject(&form), form_(
     N32 = add("N32", QStringLiteral("图像扫描"), &FormPictureMenu::N32Click);
     N5 = add("N5", QStringLiteral("插入图像"), &FormPictureMenu::N5Click);
     DisplayPict = add("DisplayPict", QStringLiteral("显示图像"), &FormPictureMenu::DisplayPictClick);
-    PopupMenu_Pict->addSeparator();
+    PopupMenu_Pict.addSeparator();
     N3 = add("N3", QStringLiteral("保存图像"), &FormPictureMenu::N3Click);
-    PopupMenu_Pict->addSeparator();
+    PopupMenu_Pict.addSeparator();
     N7 = add("N7", QStringLiteral("清除图像"), &FormPictureMenu::N7Click);
 }
 
@@ -205,7 +203,7 @@ void FormPictureMenu::attach(zel::ui::PictureBox* box)
         N5->setEnabled(change);
         N7->setEnabled(change && !box->showsPlaceholder());
         N3->setEnabled(!box->showsPlaceholder());
-        PopupMenu_Pict->popup(box->mapToGlobal(at));
+        PopupMenu_Pict.menu()->popup(box->mapToGlobal(at));
     });
 }
 

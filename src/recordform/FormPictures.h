@@ -5,6 +5,8 @@
 // cleared, with the new file's own bytes, so an untouched picture is never encoded again and a
 // new record without a picture stores nothing.
 
+#include "recordform/LaterMenu.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -82,7 +84,7 @@ public:
     // Whether insert and clear may change the record now.
     bool mayChange() const;
 
-    QMenu* PopupMenu_Pict = nullptr;
+    LaterMenu PopupMenu_Pict; // made when first wanted
     QAction* N32 = nullptr;
     QAction* N5 = nullptr;
     QAction* DisplayPict = nullptr;
