@@ -247,15 +247,25 @@ bool SqliteCursor::worthKeeping() const
 
 QStringList SqliteCursor::plan() const
 {
+    // The plan stays while the statement is not prepared again.
+    const int preparation = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (preparation == planPreparation_)
+        return plan_;
     QStringList lines;
     const char* sql = sqlite3_sql(stmt_);
     if (!sql)
         return lines;
     const QByteArray text = QByteArrayLiteral("explain query plan ") + sql;
     sqlite3_stmt* plan = nullptr;
-    if (sqlite3_prepare_v2(sqlite3_db_handle(stmt_), text.constData(), int(text.size()), &plan, nullptr) == SQLITE_OK)
-        while (sqlite3_step(plan) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(sqlite3_db_handle(stmt_), text.constData(), int(text.size()), &plan, nullptr) == SQLITE_OK) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(plan)) == SQLITE_ROW)
             lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        if (rc == SQLITE_DONE) {
+            plan_ = lines;
+            planPreparation_ = preparation;
+        }
+    }
     sqlite3_finalize(plan);
     return lines;
 }

@@ -59,6 +59,8 @@ private:
     qint64 changes_ = 0;
     mutable std::vector<ColumnMeta> meta_;
     mutable int metaPreparation_ = -1; // the statement's re-preparations when meta_ was begun
+    mutable QStringList plan_;
+    mutable int planPreparation_ = -1; // likewise for plan_
 };
 
 } // namespace zel::db

@@ -84,6 +84,7 @@ private Q_SLOTS:
 
     void statementsKeptForReuseButNotLargeSorts_data();
     void statementsKeptForReuseButNotLargeSorts();
+    void keptStatementFollowsTheSchema();
     void longReadingGivesTheCacheBack();
     void longReadingKeepsTheCacheSmall();
     void statementsRunAreCounted();
@@ -593,6 +594,45 @@ void ConnectionTest::statementsKeptForReuseButNotLargeSorts()
     QCOMPARE(run(second), rowCount);
     QCOMPARE(second == first + 1, kept);
     QCOMPARE(second == first, !kept);
+}
+
+// A statement kept for reuse tells the columns its table has now: a column added by this
+// connection, or renamed by another writer of the file, is named and typed as the schema says.
+void ConnectionTest::keptStatementFollowsTheSchema()
+{
+    ZEL_FILE_LIBRARY_ONLY("a second writer through a native SQLite handle");
+    db_->execute(QStringLiteral("create table 变化 (a integer, b char(10))"));
+    db_->execute(QStringLiteral("insert into 变化 (a, b) values (1, 'x')"));
+    auto queried = [&] {
+        Statement st = db_->prepare(QStringLiteral("select * from 变化"));
+        st.step();
+        QStringList out;
+        for (int i = 0; i < st.columnCount(); ++i) {
+            const ColumnInfo c = st.columnInfo(i);
+            out << QStringLiteral("%1 %2 %3 %4").arg(c.name, c.table, c.declaredType).arg(int(c.type));
+        }
+        return out;
+    };
+    auto probed = [&] {
+        QStringList out;
+        for (const ColumnInfo& c : db_->columns(QStringLiteral("变化")))
+            out << QStringLiteral("%1 变化 %2 %3").arg(c.name, c.declaredType).arg(int(c.type));
+        return out;
+    };
+    QCOMPARE(queried().size(), 2);
+    QCOMPARE(queried(), probed());
+
+    db_->execute(QStringLiteral("alter table 变化 add c date"));
+    QCOMPARE(queried().size(), 3);
+    QCOMPARE(queried(), probed());
+
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
+    const int rc = sqlite3_exec(other, "alter table 变化 rename column b to 名称", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(rc, SQLITE_OK);
+    QVERIFY(queried().at(1).startsWith(QStringLiteral("名称 ")));
+    QCOMPARE(queried(), probed());
 }
 
 // A reading of more pages than the cache holds leaves in it only its own last pages: their memory
