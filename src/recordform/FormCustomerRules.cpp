@@ -137,7 +137,7 @@ void FormCustomerRules::buildPanel()
     PanelBG->setObjectName(QStringLiteral("PanelBG"));
     auto* change = new QHBoxLayout(PanelBG);
     change->setContentsMargins(0, 0, 0, 0);
-    QComboBox* fields = form_.FieldComboBox2;
+    QComboBox* fields = form_.FieldComboBox2();
     fields->setParent(PanelBG);
     fields->show();
     Edit4 = new QLineEdit(PanelBG);
@@ -289,8 +289,8 @@ void FormCustomerRules::openPanel(RetireeEntry entry)
     DateTimePicker3->setDateTime(CurrentDateTime());
     Edit1->setText(zel::text::formatDateTime(QStringLiteral("ddddd"), CurrentDateTime()));
     {
-        const QSignalBlocker quiet(form_.FieldComboBox2);
-        form_.FieldComboBox2->setCurrentIndex(-1); // the field is chosen each time
+        const QSignalBlocker quiet(form_.FieldComboBox2());
+        form_.FieldComboBox2()->setCurrentIndex(-1); // the field is chosen each time
     }
     Edit4->clear();
     Edit5->clear();
@@ -325,7 +325,7 @@ QString FormCustomerRules::changeField() const
     QStringList names;
     for (const zel::db::Field* f : ds->fields())
         names << f->name();
-    return ChangeFieldOfEntry(form_.CaptionMap, names, form_.FieldComboBox2->currentText());
+    return ChangeFieldOfEntry(form_.CaptionMap, names, form_.FieldComboBox2()->currentText());
 }
 
 void FormCustomerRules::FieldComboBox2Change()
@@ -356,7 +356,7 @@ void FormCustomerRules::BitBtn2Click()
         return;
     const QString type = ComboBox1->currentText();
     const bool changePanel = !PanelBG->isHidden();
-    const QString entry = form_.FieldComboBox2->currentText();
+    const QString entry = form_.FieldComboBox2()->currentText();
     const QString check = RetireePanelCheck(type, changePanel, entry, Edit5->text());
     if (!check.isEmpty()) {
         ShowMessageBox(check, MessageIcon::Warning);

@@ -362,8 +362,8 @@ void FormGroupTree::GroupFieldsFromIni()
     const QString title = form_.context().title;
     // The captions offered for grouping: an empty first item, then the captions of FindFieldNames.
     QStringList captions{QString()};
-    for (int i = 0; i < form_.ClassCombox->count(); ++i)
-        captions << form_.ClassCombox->itemText(i);
+    for (int i = 0; i < form_.ClassCombox()->count(); ++i)
+        captions << form_.ClassCombox()->itemText(i);
     const GroupLevels g = ReadGroupLevels(ini.readString(title, treeKey(settings::ClassFieldKeys[0])),
                                           ini.readString(title, treeKey(settings::ClassFieldKeys[1])),
                                           ini.readString(title, treeKey(settings::ClassFieldKeys[2])), captions,

@@ -164,7 +164,7 @@ bool FormQuery::makeBars()
     auto* bar = new QHBoxLayout(FindPanel1);
     bar->setContentsMargins(4, 2, 4, 2);
     auto* fieldLabel = new QLabel(QStringLiteral("查询栏目(&R)"), FindPanel1);
-    QComboBox* fields = form_.FieldComboBox1;
+    QComboBox* fields = form_.FieldComboBox1();
     fields->setParent(FindPanel1);
     fields->setToolTip(QStringLiteral("选择栏目后，中文内容可以利用对其汉字拼音字头的进行查询。"));
     fields->show();
@@ -551,7 +551,7 @@ void FormQuery::DateTimePicker2Change(const QDate& date)
 
 QString FormQuery::chosenField() const
 {
-    const int i = form_.FieldComboBox1->currentIndex() - 1;
+    const int i = form_.FieldComboBox1()->currentIndex() - 1;
     return i >= 0 && i < form_.FindFieldNames.size() ? form_.FindFieldNames.at(i) : QString();
 }
 
@@ -571,7 +571,7 @@ void FormQuery::btnFindClick()
         QList<FindField> fields;
         for (const QString& name : form_.FindFieldNames)
             fields << FindField{name, typeOf(name)};
-        condition = FuzzyQueryCondition(fields, form_.FieldComboBox1->currentIndex() - 1, text, session().JetSqlMode,
+        condition = FuzzyQueryCondition(fields, form_.FieldComboBox1()->currentIndex() - 1, text, session().JetSqlMode,
                                         LibraryConnection().kind() == zel::db::BackendKind::PostgresServer);
     }
     btnFindCancel->setEnabled(false);

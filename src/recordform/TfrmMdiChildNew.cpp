@@ -227,19 +227,26 @@ void TfrmMdiChildNew::buildWindow()
     Splitter1->addWidget(gridPanel);
     gridPanel->hide();
     MainArea->setCentralWidget(Splitter1);
-
-    FieldComboBox = new QComboBox(this);
-    FieldComboBox1 = new QComboBox(this);
-    FieldComboBox2 = new QComboBox(this);
-    ClassCombox = new QComboBox(this);
-    for (QComboBox* c : {FieldComboBox, FieldComboBox1, FieldComboBox2, ClassCombox})
-        c->hide();
-    FieldComboBox->setObjectName(QStringLiteral("FieldComboBox"));
-    FieldComboBox1->setObjectName(QStringLiteral("FieldComboBox1"));
-    FieldComboBox2->setObjectName(QStringLiteral("FieldComboBox2"));
-    ClassCombox->setObjectName(QStringLiteral("ClassCombox"));
+    // The field boxes are made when first wanted (fieldCombo()).
+    fieldComboItems_[1] = QStringList{QStringLiteral("全部")};
 
     connect(DataSource1, &DataSource::dataChange, this, [this] { DataSource1DataChange(); });
+}
+
+QComboBox* TfrmMdiChildNew::fieldCombo(int which)
+{
+    // Most forms never show a box of field captions: each is made with the items it holds.
+    QComboBox*& box = fieldCombos_[which];
+    if (!box) {
+        static const char* const names[] = {"FieldComboBox", "FieldComboBox1", "FieldComboBox2", "ClassCombox"};
+        box = new QComboBox(this);
+        box->hide();
+        box->setObjectName(QLatin1String(names[which]));
+        box->addItems(fieldComboItems_[which]);
+        if (which == 1)
+            box->setCurrentIndex(0);
+    }
+    return box;
 }
 
 zel::ui::DataGrid* TfrmMdiChildNew::gridWidget()

@@ -270,10 +270,13 @@ public:
     TSizerPanel* SizerPanel1 = nullptr;
     zel::ui::DataGrid* DBGridEh1 = nullptr; // null until first wanted (gridWidget())
     QWidget* GridPanel = nullptr;
-    QComboBox* FieldComboBox = nullptr;
-    QComboBox* FieldComboBox1 = nullptr;
-    QComboBox* FieldComboBox2 = nullptr;
-    QComboBox* ClassCombox = nullptr;
+    // The hidden boxes of the field captions that FillFieldCombos fills: FieldComboBox,
+    // FieldComboBox1 ("全部" first, for the fuzzy find), FieldComboBox2 (with the memo fields) and
+    // ClassCombox. Each is made, with its items, when first wanted.
+    QComboBox* FieldComboBox() { return fieldCombo(0); }
+    QComboBox* FieldComboBox1() { return fieldCombo(1); }
+    QComboBox* FieldComboBox2() { return fieldCombo(2); }
+    QComboBox* ClassCombox() { return fieldCombo(3); }
     DataSource* DataSource1 = nullptr;
     zel::db::Query* Query1 = nullptr;
 
@@ -304,6 +307,7 @@ private:
     void loadPlaceholders();
     void showAttachmentTexts();
     QAction* addButton(QToolBar* bar, const char* name, const QString& text);
+    QComboBox* fieldCombo(int which);
 
     zel::AppContext context_;
     QList<QAction*> actions_;
@@ -311,6 +315,8 @@ private:
     bool gridColumnsMade_ = false;
     bool gridReadOnly_ = true;
     QString counterText_;
+    QComboBox* fieldCombos_[4] = {};
+    QStringList fieldComboItems_[4];
     // Each placed control's index among the planned elements (checked against ElementWidgets, so
     // a deleted control's entry is never taken for a new one).
     QHash<const QWidget*, int> elementIndex_;

@@ -209,17 +209,23 @@ void TfrmMdiChildNew::LoadWindowSettings(const QString& caption)
 void TfrmMdiChildNew::FillFieldCombos()
 {
     using zel::db::FieldType;
-    FieldComboBox->clear();
-    ClassCombox->clear();
-    FieldComboBox1->clear();
-    FieldComboBox2->clear();
     FindFieldNames.clear();
+    // The lists are made first and given to each box at once: a box takes a list in one step. A
+    // box not made yet takes its list when it is.
+    auto fill = [this](int which, const QStringList& items) {
+        fieldComboItems_[which] = items;
+        if (QComboBox* box = fieldCombos_[which]) {
+            box->clear();
+            box->addItems(items);
+        }
+    };
     DataSet* ds = DataSource1->dataSet();
     if (!ds) {
-        FieldComboBox1->addItem(QStringLiteral("全部"));
+        for (int i : {0, 2, 3})
+            fill(i, {});
+        fill(1, {QStringLiteral("全部")});
         return;
     }
-    // The lists are made first and given to each box at once: a box takes a list in one step.
     QStringList captions;
     QStringList searched{QStringLiteral("全部")};
     QStringList withMemos;
@@ -257,11 +263,12 @@ void TfrmMdiChildNew::FillFieldCombos()
             break;
         }
     }
-    FieldComboBox->addItems(captions);
-    FieldComboBox1->addItems(searched);
-    FieldComboBox2->addItems(withMemos);
-    ClassCombox->addItems(captions);
-    FieldComboBox1->setCurrentIndex(0);
+    fill(0, captions);
+    fill(1, searched);
+    fill(2, withMemos);
+    fill(3, captions);
+    if (fieldCombos_[1])
+        fieldCombos_[1]->setCurrentIndex(0);
 }
 
 void TfrmMdiChildNew::reject()

@@ -123,7 +123,7 @@ struct RetireeForm {
     void change(const QString& entry, const QString& value)
     {
         form->btnModi->trigger();
-        form->FieldComboBox2->setCurrentText(entry);
+        form->FieldComboBox2()->setCurrentText(entry);
         rules->Edit5->setText(value);
         rules->BitBtn2->click();
     }
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(f.rules->btnQX->isEnabled());
         QCOMPARE(f.rules->Edit1->text(), QStringLiteral("2026-12-14"));
         QCOMPARE(f.rules->DBXM->text(), QStringLiteral("王大山"));
-        f.form->FieldComboBox2->setCurrentText(QStringLiteral("电话号码"));
+        f.form->FieldComboBox2()->setCurrentText(QStringLiteral("电话号码"));
         QCOMPARE(f.rules->Edit4->text(), QStringLiteral("62345678"));
         f.rules->btnQX->click();
         QVERIFY(f.rules->PanelYD->isHidden());
@@ -195,7 +195,7 @@ private slots:
         f.change(QString(), QString());
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("变更字段不能为空!")});
         messages.clear();
-        f.form->FieldComboBox2->setCurrentText(QStringLiteral("电话号码"));
+        f.form->FieldComboBox2()->setCurrentText(QStringLiteral("电话号码"));
         f.rules->BitBtn2->click();
         QCOMPARE(messageTexts(), QStringList{QStringLiteral("变更后信息不能为空!")});
         QCOMPARE(f.lib.stored(QStringLiteral("select count(*) from 异动情况")), QStringLiteral("0"));

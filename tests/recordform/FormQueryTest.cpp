@@ -91,7 +91,7 @@ struct Form {
     QLineEdit* editor(int slot) { return q().QueryEditors.at(slot); }
     void chooseField(const QString& caption)
     {
-        form.FieldComboBox1->setCurrentIndex(form.FieldComboBox1->findText(caption));
+        form.FieldComboBox1()->setCurrentIndex(form.FieldComboBox1()->findText(caption));
     }
 
     TfrmMdiChildNew form;
@@ -370,7 +370,7 @@ void FormQueryTest::fuzzyFindLeavesCalculatedFieldsOut()
         f.form.Query1->waitForLoaded();
     f.form.FillFieldCombos();
     QVERIFY(!f.form.FindFieldNames.contains(QStringLiteral("CalcField0")));
-    QCOMPARE(f.form.FieldComboBox1->count(), f.form.FindFieldNames.size() + 1);
+    QCOMPARE(f.form.FieldComboBox1()->count(), f.form.FindFieldNames.size() + 1);
     f.q().ToolButton7Click();
     f.chooseField(QStringLiteral("全部"));
     f.q().edtValue1->setText(QStringLiteral("刚"));

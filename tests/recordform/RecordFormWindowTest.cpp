@@ -361,7 +361,7 @@ void RecordFormWindowTest::dictionaryListsOfTheRecord()
     QCOMPARE(form.context().requiredFieldNames, QStringList{QStringLiteral("编号")});
     QCOMPARE(form.context().requiredFieldCaptions, QStringList{QStringLiteral("设备编号")});
     QCOMPARE(form.context().uniqueFields, QStringList{QStringLiteral("编号")});
-    QCOMPARE(form.FieldComboBox->itemText(0), QStringLiteral("设备编号"));
+    QCOMPARE(form.FieldComboBox()->itemText(0), QStringLiteral("设备编号"));
 }
 
 // The dictionary is read once per form, whatever the number of fields: a form of thirty fields,
