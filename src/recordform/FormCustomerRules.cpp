@@ -73,7 +73,7 @@ void FormCustomerRules::install()
     btnyd->setObjectName(QStringLiteral("btnyd"));
     btnyd->setToolTip(QStringLiteral("死亡异动"));
     btnyd->setVisible(false);
-    form_.ToolBar4->insertAction(form_.btnFz, btnyd);
+    form_.addCustomerButton(btnyd, form_.btnFz);
     connect(btnyd, &QAction::triggered, this, [this] { RunGuarded([this] { btnydClick(); }); });
     buildPanel();
 

@@ -162,8 +162,9 @@ void TfrmMdiChildNew::buildWindow()
     btnPrint = addButton(ToolBar4, "btnPrint", QStringLiteral("打印"));
     btnPrint->setToolTip(QStringLiteral("打印及打印预览"));
     FormPrint = addButton(nullptr, "FormPrint", QStringLiteral("窗体打印"));
-    ToolButton12 = addButton(ToolBar4, "ToolButton12", QStringLiteral("刷新窗口"));
-    ToolButton12->setVisible(false); // run at every activation, never by hand
+    // Run at every activation, never by hand: it has no button.
+    ToolButton12 = addButton(nullptr, "ToolButton12", QStringLiteral("刷新窗口"));
+    ToolButton12->setVisible(false);
     guarded(ToolButton12, [this] {
         if (CalcFields)
             CalcFields->showValues();
@@ -173,11 +174,13 @@ void TfrmMdiChildNew::buildWindow()
     DeleteOLEFile = addButton(nullptr, "DeleteOLEFile", QStringLiteral("删除文件"));
     DetailEdit = addButton(nullptr, "DetailEdit", QStringLiteral("明细编辑"));
     // Buttons of two customer applications, shown by their titles at start-up.
-    btnFz = addButton(ToolBar4, "btnFz", QStringLiteral("转正"));
+    customerButtonsEnd_ = ToolBar4->addSeparator();
+    btnFz = addButton(nullptr, "btnFz", QStringLiteral("转正"));
     btnFz->setVisible(false);
-    btnAjsb = addButton(ToolBar4, "btnAjsb", QStringLiteral("案件上报"));
+    addCustomerButton(btnFz, nullptr);
+    btnAjsb = addButton(nullptr, "btnAjsb", QStringLiteral("案件上报"));
     btnAjsb->setVisible(false);
-    ToolBar4->addSeparator();
+    addCustomerButton(btnAjsb, nullptr);
     btnClose = addButton(ToolBar4, "btnClose", QStringLiteral("关闭"));
     connect(btnClose, &QAction::triggered, this, [this] { close(); });
     DBNavigator2 = new zel::ui::RecordNavigator([](const std::function<void()>& f) { RunGuarded(f); }, ToolBar4);
@@ -231,6 +234,27 @@ void TfrmMdiChildNew::buildWindow()
     fieldComboItems_[1] = QStringList{QStringLiteral("全部")};
 
     connect(DataSource1, &DataSource::dataChange, this, [this] { DataSource1DataChange(); });
+}
+
+void TfrmMdiChildNew::addCustomerButton(QAction* button, QAction* before)
+{
+    // Most applications never show these buttons: each takes its place on the tool bar (and
+    // its tool button) when first shown.
+    const qsizetype at = before ? customerButtons_.indexOf(before) : -1;
+    customerButtons_.insert(at >= 0 ? at : customerButtons_.size(), button);
+    auto place = [this, button] {
+        if (!button->isVisible() || ToolBar4->actions().contains(button))
+            return;
+        QAction* next = customerButtonsEnd_;
+        for (qsizetype i = customerButtons_.indexOf(button) + 1; i < customerButtons_.size(); ++i)
+            if (ToolBar4->actions().contains(customerButtons_[i])) {
+                next = customerButtons_[i];
+                break;
+            }
+        ToolBar4->insertAction(next, button);
+    };
+    connect(button, &QAction::visibleChanged, this, place);
+    place();
 }
 
 QComboBox* TfrmMdiChildNew::fieldCombo(int which)

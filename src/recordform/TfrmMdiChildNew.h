@@ -152,6 +152,9 @@ public:
     // (from a new record on).
     zel::ui::DataGrid* gridWidget();
     void setGridReadOnly(bool readOnly);
+    // A button of a customer application on ToolBar4, before the button before among them (none:
+    // after them); it takes its place there when first shown.
+    void addCustomerButton(QAction* button, QAction* before);
     // The design tool bar with the designer's tools, made (hidden) when first wanted: shown, or
     // design mode switched on.
     QToolBar* designBar();
@@ -316,6 +319,8 @@ private:
     bool gridReadOnly_ = true;
     QString counterText_;
     QComboBox* fieldCombos_[4] = {};
+    QList<QAction*> customerButtons_; // in their order on ToolBar4
+    QAction* customerButtonsEnd_ = nullptr; // the separator after them
     QStringList fieldComboItems_[4];
     // Each placed control's index among the planned elements (checked against ElementWidgets, so
     // a deleted control's entry is never taken for a new one).

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 using namespace zel;
 using zel::db::DataSet;
@@ -149,6 +150,9 @@ private slots:
         QVERIFY(f.rules && f.rules->PanelYD);
         QVERIFY(f.rules->PanelYD->isHidden());
         QVERIFY(f.rules->btnyd->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the bar laid out
+        QWidget* button = f.form->ToolBar4->widgetForAction(f.rules->btnyd);
+        QVERIFY(button && button->isVisible());
         f.form->btnModi->trigger();
         QCOMPARE(f.form->dataSet()->state(), DataSet::State::Browse);
         QVERIFY(!f.rules->PanelYD->isHidden());

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 
 using namespace zel;
 using zel::form::Answer;
@@ -346,6 +347,23 @@ void RecordFormWindowTest::titleRules()
     QCOMPARE(form.btnAjsb->isVisible(), !ajsb.isEmpty());
     if (!ajsb.isEmpty())
         QCOMPARE(form.btnAjsb->text(), ajsb);
+    // The buttons shown stand on the tool bar after 打印, in their order, each with its tool button
+    // (once the bar is laid out).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QAction*> bar = form.ToolBar4->actions();
+    QList<QAction*> shown;
+    for (qsizetype i = bar.indexOf(form.btnPrint) + 1; i < bar.size() && !bar[i]->isSeparator(); ++i)
+        if (bar[i]->isVisible()) {
+            shown << bar[i];
+            QWidget* button = form.ToolBar4->widgetForAction(bar[i]);
+            QVERIFY(button && button->isVisible());
+        }
+    QList<QAction*> expected;
+    if (fz)
+        expected << form.btnFz;
+    if (!ajsb.isEmpty())
+        expected << form.btnAjsb;
+    QCOMPARE(shown, expected);
     form.askQuestion = [](const QString&, bool) { return Answer::No; };
     form.close();
 }
