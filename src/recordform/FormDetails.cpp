@@ -572,7 +572,7 @@ void FormDetails::attachDetailGrid(zel::ui::DataGrid& grid)
 void FormDetails::showDetailMenu(const QPoint& globalPos)
 {
     if (form_.GridCommands)
-        form_.GridCommands->PopupMenuDBGrid->popup(globalPos);
+        form_.GridCommands->PopupMenuDBGrid.menu()->popup(globalPos);
 }
 
 QStringList FormDetails::detailColumnFields(const zel::ui::DataGrid& grid, const QString& key, const QString& savedList,

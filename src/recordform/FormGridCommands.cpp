@@ -31,16 +31,11 @@ using namespace zel;
 using zel::db::FieldType;
 using zel::ui::DataGrid;
 
-FormGridCommands::FormGridCommands(TfrmMdiChildNew& form) : QObject(&form), form_(form)
+FormGridCommands::FormGridCommands(TfrmMdiChildNew& form)
+    : QObject(&form), PopupMenuDBGrid(&form, QStringLiteral("PopupMenuDBGrid")), form_(form)
 {
     setObjectName(QStringLiteral("FormGridCommands"));
-    PopupMenuDBGrid = new QMenu(&form);
-    PopupMenuDBGrid->setObjectName(QStringLiteral("PopupMenuDBGrid"));
-    auto item = [this](const char* name, const QString& text) {
-        QAction* a = PopupMenuDBGrid->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
+    auto item = [this](const char* name, const QString& text) { return PopupMenuDBGrid.add(this, name, text); };
     MenuItem2 = item("MenuItem2", QStringLiteral("导出数据..."));
     MenuItem4 = item("MenuItem4", QStringLiteral("打印预览"));
     MenuItem18 = item("MenuItem18", QStringLiteral("全选"));

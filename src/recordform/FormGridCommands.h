@@ -4,6 +4,7 @@
 // the detail grids with the export of that grid to a file and its print preview.
 
 #include "platform/ui/GridExportFormats.h"
+#include "recordform/LaterMenu.h"
 
 #include <QObject>
 #include <QString>
@@ -55,7 +56,7 @@ public:
     QString FocusedDetailGridName;
 
     // ---- Components ----
-    QMenu* PopupMenuDBGrid = nullptr;
+    LaterMenu PopupMenuDBGrid; // made when first wanted
     QAction* MenuItem2 = nullptr;  // 导出数据...
     QAction* MenuItem4 = nullptr;  // 打印预览
     QAction* MenuItem18 = nullptr; // 全选
