@@ -16,9 +16,11 @@
 #include "recordform/core/FieldClicks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 
@@ -220,6 +222,43 @@ private slots:
         QCOMPARE(lib.value(QStringLiteral("照片")).toByteArray(), replaced ? page : lib.stored);
         if (outcome == int(ScanOutcome::Scanned))
             QVERIFY(!QFile::exists(scanned));
+    }
+
+    // A right click on a picture or an attachment line pops up its menu with its items in order
+    // (separators as blank lines); asked again, the same menu comes with the same items.
+    void contextMenus_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("picture") << true << "PopupMenu_Pict"
+                                 << QStringList{"图像扫描", "插入图像", "显示图像", "", "保存图像", "", "清除图像"};
+        QTest::newRow("attachment") << false << "PopupMenu_Ole" << QStringList{"插入文件", "打开文件", "", "删除文件"};
+    }
+    void contextMenus()
+    {
+        QFETCH(bool, picture);
+        QFETCH(QString, name);
+        QFETCH(QStringList, items);
+        FilesFixture lib;
+        OpenForm f(lib.app);
+        QWidget* control = picture ? static_cast<QWidget*>(f.box()) : static_cast<QWidget*>(f.edit());
+        QVERIFY(control);
+        QMenu* first = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            emit control->customContextMenuRequested(QPoint(2, 2));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->objectName(), name);
+            QStringList texts;
+            for (const QAction* a : menu->actions())
+                texts << (a->isSeparator() ? QString() : a->text());
+            QCOMPARE(texts, items);
+            menu->close();
+            if (first)
+                QCOMPARE(menu, first);
+            first = menu;
+        }
     }
 
     // The viewer's picture is stored; in query mode clicks on a picture do nothing.
