@@ -862,6 +862,7 @@ void ApplyDisplayFormats(zel::db::DataSet* dataSet, const QString& key)
 {
     if (!dataSet)
         return;
+    QList<zel::db::Field*> numbers;
     for (zel::db::Field* field : dataSet->fields()) {
         if (field->isCalculated())
             continue;
@@ -872,21 +873,40 @@ void ApplyDisplayFormats(zel::db::DataSet* dataSet, const QString& key)
         case FieldType::Float:
         case FieldType::Currency:
         case FieldType::BCD:
+            numbers << field;
             break;
         default:
-            continue;
+            break;
         }
-        LibraryQuery q(
-            QStringLiteral(
-                "Select displayformat,digit from usys_dict where TableName=:HostTable and EField=:HostEField"),
-            {{QStringLiteral("HostTable"), key}, {QStringLiteral("HostEField"), field->name().trimmed()}});
-        const QString format = q.isEmpty() ? QString() : q.text(QStringLiteral("displayformat"));
-        const QString digit = q.isEmpty() ? QString() : q.text(QStringLiteral("digit"));
+    }
+    if (numbers.isEmpty())
+        return;
+    // The key's rows are read at once, whatever the number of fields: a field's format is its
+    // first row's (names compare as the dictionary compares them).
+    struct Format {
+        QString format;
+        QString digit;
+    };
+    QHash<QString, Format> formats;
+    {
+        LibraryQuery q(QStringLiteral("Select EField,displayformat,digit from usys_dict where TableName=:HostTable"),
+                       {{QStringLiteral("HostTable"), key}});
+        for (q.first(); !q.eof(); q.next()) {
+            const QString name = NameKey(q.text(QStringLiteral("EField")));
+            if (!formats.contains(name))
+                formats.insert(name, {q.text(QStringLiteral("displayformat")), q.text(QStringLiteral("digit"))});
+        }
+    }
+    for (zel::db::Field* field : std::as_const(numbers)) {
+        const auto it = formats.constFind(NameKey(field->name().trimmed()));
+        const bool found = it != formats.constEnd();
+        const QString format = found ? it->format : QString();
+        const QString digit = found ? it->digit : QString();
         // Money keeps its cents unless the dictionary gives a format or a number of decimals.
         if (field->type() == FieldType::Currency && format.trimmed().isEmpty() && digit.trimmed().isEmpty())
             field->setDisplayFormat(QStringLiteral("#0.00"));
         else
-            field->setDisplayFormat(q.isEmpty() ? QStringLiteral("#") : DisplayFormatMask(format, digit));
+            field->setDisplayFormat(found ? DisplayFormatMask(format, digit) : QStringLiteral("#"));
     }
 }
 

@@ -609,6 +609,29 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ConversionError, ApplyDisplayFormats(&q, QStringLiteral("坏格式")));
     }
 
+    // The formats of a table of many number fields are read in one statement; a row names its
+    // field whatever its letter case and trailing blanks, and its first row counts.
+    void displayFormatsReadAtOnce()
+    {
+        QStringList columns;
+        for (int i = 0; i < 30; ++i)
+            columns << QStringLiteral("n%1 float").arg(i);
+        db().execute(QStringLiteral("create table 宽数表 (%1)").arg(columns.join(QStringLiteral(", "))));
+        db().execute(QStringLiteral("insert into 宽数表 (n0, n7, n29) values (1.5, 2.25, 3)"));
+        dict(db(), {{"TableName", "宽数表"}, {"EField", "N7 "}, {"Digit", "2"}});
+        dict(db(), {{"TableName", "宽数表"}, {"EField", "n29"}, {"Digit", "1"}});
+        dict(db(), {{"TableName", "宽数表"}, {"EField", "n29"}, {"Digit", "3"}});
+        zel::db::Query q(&db());
+        q.setSql(QStringLiteral("select * from 宽数表"));
+        q.open();
+        const qint64 before = db().statementsRun();
+        ApplyDisplayFormats(&q, QStringLiteral("宽数表"));
+        QCOMPARE(db().statementsRun() - before, 1);
+        QCOMPARE(q.fieldByName(QStringLiteral("n0"))->displayFormat(), QStringLiteral("#"));
+        QCOMPARE(q.fieldByName(QStringLiteral("n7"))->displayFormat(), QStringLiteral("#.00"));
+        QCOMPARE(q.fieldByName(QStringLiteral("n29"))->displayFormat(), QStringLiteral("#.0"));
+    }
+
     // Money shows its cents without a format, with a dictionary row (单价) or without one (运费); a
     // number of decimals given, even 0, is a format.
     void moneyKeepsItsCents()
