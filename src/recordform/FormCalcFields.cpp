@@ -56,12 +56,15 @@ void FormCalcFields::CreateCalcField(int c)
     attach(*field, form_.LayoutIni->readString(QStringLiteral("CalcField"), name));
 }
 
-void FormCalcFields::createPersistentFields()
+void FormCalcFields::createPersistentFields(const QList<std::pair<QString, QString>>* defaultRows)
 {
     if (!form_.Query1)
         return;
     QStringList computed;
-    WriteComputedDefaults(form_.context().title, computed);
+    if (defaultRows)
+        WriteComputedDefaults(form_.context().title, *defaultRows, computed);
+    else
+        WriteComputedDefaults(form_.context().title, computed);
     if (computed.isEmpty())
         return;
     const zel::text::IniFile view(settings::viewFilePath());

@@ -29,8 +29,8 @@ public:
     // of every page ("CalcCount1" for a one-page form), numbered on from page to page.
     void createCalcFields();
     // Gives the query's data fields with a computed default their computed text (the query may
-    // be open; it stays so).
-    void createPersistentFields();
+    // be open; it stays so). The dictionary's rows of defaults are read unless given.
+    void createPersistentFields(const QList<std::pair<QString, QString>>* defaultRows = nullptr);
     // Binds the layout's calculated-field edits (made with the controls) to their fields; they
     // show the form's current record from then on.
     void bindEdits();

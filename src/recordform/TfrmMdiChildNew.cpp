@@ -432,12 +432,14 @@ void TfrmMdiChildNew::FormCreate()
     followGridView();
     DBNavigator2->setDataSet(Query1);
     // The dictionary's lists of the record's fields, which the entry rules use, and its captions.
+    bool fieldRulesRead = false;
     {
         QStringList names;
         for (const zel::db::Field* f : Query1->fields())
             names << f->name();
         try {
             context_.loadFieldRules(names.join(QLatin1Char(',')));
+            fieldRulesRead = true;
         } catch (const zel::db::DbError&) {
             // A source without a dictionary (an external database) has no such rules.
         }
@@ -448,7 +450,8 @@ void TfrmMdiChildNew::FormCreate()
             }
         }
     }
-    CalcFields->createPersistentFields();
+    // The computed defaults come from the rows of defaults just read.
+    CalcFields->createPersistentFields(fieldRulesRead ? &context_.defaultRows : nullptr);
     // The display formats come before the controls, which show the first record as they are made.
     try {
         ApplyDisplayFormats(Query1, context_.title);

@@ -44,6 +44,7 @@ void AppContext::loadFieldRules(const QString& fieldList)
     uniqueFields = std::move(lists.unique);
     autoAddFields = std::move(lists.autoAdd);
     defaultValues = std::move(lists.defaults);
+    defaultRows = std::move(lists.defaultRows);
 }
 
 void AppContext::loadRights()

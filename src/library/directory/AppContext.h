@@ -5,6 +5,7 @@
 
 #include "library/directory/Rights.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,9 @@ struct AppContext {
     QStringList uniqueOldValues;
     QStringList autoAddFields;
     QStringList defaultValues; // field name and value alternating
+    // The rows the defaults were read from (all of the dictionary's, with the computed ones):
+    // each field with its default as stored.
+    QList<std::pair<QString, QString>> defaultRows;
     QStringList docFields;
     bool hasBlobField = false;
 

@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 #include <vector>
 
 using zel::db::Connection;
@@ -344,7 +345,8 @@ FieldRuleLists ReadFieldRuleLists(const QString& key, const QString& fieldList)
     GetRequiredFields(key, fieldList, captions, required);
     GetUniqueFields(key, fieldList, unique);
     GetAutoAddFields(key, fieldList, autoAdd);
-    GetDefaultValues(key, fieldList, defaults);
+    DefaultRows defaultRows = ReadDefaultRows(key);
+    GetDefaultValues(defaultRows, fieldList, defaults);
     const QString crLf = QStringLiteral("\r\n");
     FieldRuleLists lists;
     lists.requiredNames = required.split(crLf, Qt::SkipEmptyParts);
@@ -355,6 +357,7 @@ FieldRuleLists ReadFieldRuleLists(const QString& key, const QString& fieldList)
     lists.defaults = defaults.split(crLf);
     if (!lists.defaults.isEmpty() && lists.defaults.last().isEmpty())
         lists.defaults.removeLast();
+    lists.defaultRows = std::move(defaultRows);
     return lists;
 }
 
@@ -516,13 +519,24 @@ bool IsComputedDefault(const QString& defaultValue)
     return !number && !readsAsDate(d);
 }
 
-void GetDefaultValues(const QString& key, const QString& fieldList, QString& text)
+DefaultRows ReadDefaultRows(const QString& key)
 {
     auto q = defaultsQuery(key);
+    DefaultRows rows;
+    for (q->first(); !q->eof(); q->next())
+        rows.append({q->trimmed(QStringLiteral("EField")), q->text(QStringLiteral("defaultValue"))});
+    return rows;
+}
+
+void GetDefaultValues(const QString& key, const QString& fieldList, QString& text)
+{
+    GetDefaultValues(ReadDefaultRows(key), fieldList, text);
+}
+
+void GetDefaultValues(const DefaultRows& rows, const QString& fieldList, QString& text)
+{
     QStringList out;
-    for (q->first(); !q->eof(); q->next()) {
-        const QString raw = q->text(QStringLiteral("defaultValue"));
-        const QString f = q->trimmed(QStringLiteral("EField"));
+    for (const auto& [f, raw] : rows) {
         if (IsComputedDefault(raw) || !FieldInFieldList(f, fieldList))
             continue;
         QString value = raw.trimmed();
@@ -537,21 +551,29 @@ void GetDefaultValues(const QString& key, const QString& fieldList, QString& tex
 
 void WriteComputedDefaults(const QString& key, QStringList& list)
 {
+    DefaultRows rows;
     try {
-        zel::text::IniFile ini(settings::viewFilePath());
-        auto q = defaultsQuery(key);
-        for (q->first(); !q->eof(); q->next()) {
-            const QString d = q->trimmed(QStringLiteral("defaultValue"));
-            if (!IsComputedDefault(d) && d != QStringLiteral("序号"))
-                continue;
-            const QString f = q->trimmed(QStringLiteral("EField"));
-            // The list names only fields whose default the settings file holds: the window
-            // computes a listed field from its setting.
-            if (ini.writeString(key, f, f + QLatin1Char(':') + d))
-                list << f;
-        }
+        rows = ReadDefaultRows(key);
     } catch (const DbError&) {
         // Without the dictionary no computed default is written; records are made without them.
+        return;
+    }
+    WriteComputedDefaults(key, rows, list);
+}
+
+void WriteComputedDefaults(const QString& key, const DefaultRows& rows, QStringList& list)
+{
+    std::optional<zel::text::IniFile> ini;
+    for (const auto& [f, raw] : rows) {
+        const QString d = raw.trimmed();
+        if (!IsComputedDefault(d) && d != QStringLiteral("序号"))
+            continue;
+        if (!ini)
+            ini.emplace(settings::viewFilePath());
+        // The list names only fields whose default the settings file holds: the window computes
+        // a listed field from its setting.
+        if (ini->writeString(key, f, f + QLatin1Char(':') + d))
+            list << f;
     }
 }
 

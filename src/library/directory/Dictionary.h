@@ -149,12 +149,17 @@ void GetAutoAddFields(const QString& key, const QString& fieldList, QString& nam
 
 // The four lists above and the default values (name and value alternating), read for the fields of
 // a window's statement, one item an entry.
+// The rows of a key's defaults (its own and the public ones), in the dictionary's order: each
+// field (trimmed) with its default as stored.
+using DefaultRows = QList<std::pair<QString, QString>>;
+
 struct FieldRuleLists {
     QStringList requiredNames;
     QStringList requiredCaptions;
     QStringList unique;
     QStringList autoAdd;
     QStringList defaults;
+    DefaultRows defaultRows; // the rows the defaults came from
 };
 FieldRuleLists ReadFieldRuleLists(const QString& key, const QString& fieldList);
 
@@ -166,12 +171,17 @@ bool IsComputedDefault(const QString& defaultValue);
 // The constant defaults of the fields of the list: two lines per field, its name and its value
 // ("USERID" gives CurrentUserName, "DEPTID" CurrentUserGroup, "序号" is listed as it is).
 void GetDefaultValues(const QString& key, const QString& fieldList, QString& text);
+// The same from the rows of the key's defaults, and those rows.
+DefaultRows ReadDefaultRows(const QString& key);
+void GetDefaultValues(const DefaultRows& rows, const QString& fieldList, QString& text);
 
 // Writes every computed default (and every "序号" default) of the application's and the public
 // rows into the view settings file "ini\zel.ini", section the key, key the field, value
 // "<field>:<default>", and adds each field whose setting was written to the list. Database
 // errors are swallowed (nothing more is written or listed).
 void WriteComputedDefaults(const QString& key, QStringList& list);
+// The same from the rows of the key's defaults read already.
+void WriteComputedDefaults(const QString& key, const DefaultRows& rows, QStringList& list);
 
 // True when the dictionary has rows for the key / for the field of the title.
 bool AppHasDictionary(const QString& key);
