@@ -62,8 +62,7 @@ FormDetails::FormDetails(TfrmMdiChildNew& form)
     : QObject(&form), PopupMenuDetail(&form, QStringLiteral("PopupMenuDetail")), form_(form)
 {
     setObjectName(QStringLiteral("FormDetails"));
-    // The detail area below the pages: the page control of the details, in place of the bare
-    // page control in the form's splitter.
+    // The detail area below the pages, holding the page control of the details.
     DetailGridPanel = new QWidget;
     DetailGridPanel->setObjectName(QStringLiteral("DetailGridPanel"));
     auto* layout = new QVBoxLayout(DetailGridPanel);

@@ -216,10 +216,10 @@ void TfrmMdiChildNew::buildWindow()
     scrollLayout->addWidget(PageControl2);
     scrollLayout->addWidget(SizerPanel1);
     Splitter1->addWidget(scrollBox);
-    PageControl1 = new QTabWidget;
+    // The detail area (FormDetails) takes the page control of the details into the splitter.
+    PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->hide();
-    Splitter1->addWidget(PageControl1);
     auto* gridPanel = new QWidget;
     GridPanel = gridPanel;
     gridPanel->setObjectName(QStringLiteral("GridPanel"));
