@@ -231,7 +231,6 @@ void TfrmMdiChildNew::buildWindow()
     gridPanel->hide();
     MainArea->setCentralWidget(Splitter1);
     // The field boxes are made when first wanted (fieldCombo()).
-    fieldComboItems_[1] = QStringList{QStringLiteral("全部")};
 
     connect(DataSource1, &DataSource::dataChange, this, [this] { DataSource1DataChange(); });
 }
