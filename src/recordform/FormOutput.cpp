@@ -74,32 +74,26 @@ FormOutput::FormOutput(TfrmMdiChildNew& form) : QObject(&form), form_(form)
 
 void FormOutput::install()
 {
-    PopupMenuPrint = new QMenu(&form_);
-    PopupMenuPrint->setObjectName(QStringLiteral("PopupMenuPrint"));
-    mnuDataToDoc = PopupMenuPrint->addMenu(QStringLiteral("Word报表"))->menuAction();
-    mnuDataToDoc->setObjectName(QStringLiteral("mnuDataToDoc"));
+    // The items of the menu of "打印" exist from the start; the menu and its template menus are
+    // made when first wanted (printMenu()).
+    auto item = [this](const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    mnuDataToDoc = item("mnuDataToDoc", QStringLiteral("Word报表"));
     mnuDataToDoc->setToolTip(QStringLiteral("当前记录到Word模板"));
     mnuDataToDoc->setStatusTip(mnuDataToDoc->toolTip());
-    mnuDataToxls = PopupMenuPrint->addMenu(QStringLiteral("Excel报表"))->menuAction();
-    mnuDataToxls->setObjectName(QStringLiteral("mnuDataToxls"));
-    MenuItemTemp = PopupMenuPrint->addSeparator();
-    MenuItemTemp->setObjectName(QStringLiteral("MenuItemTemp"));
-    PopupMenuPrint->addAction(form_.FormPrint);
-    // The grid view's printing (its handlers are the window commands').
-    PopupMenuPrint->addSeparator();
-    MenuItem1 = PopupMenuPrint->addAction(QStringLiteral("表格打印"));
-    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    mnuDataToxls = item("mnuDataToxls", QStringLiteral("Excel报表"));
+    MenuItemTemp = item("MenuItemTemp", QString());
+    MenuItemTemp->setSeparator(true);
+    MenuItem1 = item("MenuItem1", QStringLiteral("表格打印"));
     MenuItem1->setToolTip(QStringLiteral("打印当前表格"));
-    MenuItem3 = PopupMenuPrint->addAction(QStringLiteral("打印设置..."));
-    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+    MenuItem3 = item("MenuItem3", QStringLiteral("打印设置..."));
     MenuItem3->setToolTip(QStringLiteral("设置打印信息"));
     mnuDataToDoc->setVisible(false);
     mnuDataToxls->setVisible(false);
-    if (form_.Config.templateMenus) {
-        BuildWordTemplateMenu();
-        BuildExcelTemplateMenu();
-    }
-    MenuItemTemp->setVisible(mnuDataToDoc->isVisible() || mnuDataToxls->isVisible());
+    MenuItemTemp->setVisible(false);
     // The output's progress beside the record counter, which the status message shows.
     StatusText = new QLabel(form_.StatusBar);
     StatusText->setObjectName(QStringLiteral("StatusText"));
@@ -121,15 +115,48 @@ void FormOutput::install()
     form_.MainArea->menuBar()->insertMenu(form_.MainArea->menuBar()->actions().value(0), FileMenu);
 }
 
+QMenu* FormOutput::printMenu()
+{
+    makePrintMenu();
+    if (!templatesRead_) {
+        templatesRead_ = true;
+        if (form_.Config.templateMenus) {
+            BuildWordTemplateMenu();
+            BuildExcelTemplateMenu();
+        }
+        MenuItemTemp->setVisible(mnuDataToDoc->isVisible() || mnuDataToxls->isVisible());
+    }
+    return PopupMenuPrint;
+}
+
+void FormOutput::makePrintMenu()
+{
+    if (PopupMenuPrint)
+        return;
+    PopupMenuPrint = new QMenu(&form_);
+    PopupMenuPrint->setObjectName(QStringLiteral("PopupMenuPrint"));
+    mnuDataToDoc->setMenu(new QMenu(PopupMenuPrint));
+    mnuDataToxls->setMenu(new QMenu(PopupMenuPrint));
+    PopupMenuPrint->addAction(mnuDataToDoc);
+    PopupMenuPrint->addAction(mnuDataToxls);
+    PopupMenuPrint->addAction(MenuItemTemp);
+    PopupMenuPrint->addAction(form_.FormPrint);
+    // The grid view's printing (its handlers are the window commands').
+    PopupMenuPrint->addSeparator();
+    PopupMenuPrint->addAction(MenuItem1);
+    PopupMenuPrint->addAction(MenuItem3);
+}
+
 void FormOutput::btnPrintClick()
 {
     QWidget* button = form_.ToolBar4->widgetForAction(form_.btnPrint);
     const QPoint at = button ? button->mapToGlobal(QPoint(10, button->height() + 3)) : QCursor::pos();
-    PopupMenuPrint->popup(at);
+    printMenu()->popup(at);
 }
 
 void FormOutput::BuildWordTemplateMenu()
 {
+    makePrintMenu();
     TemplateMenu menu;
     try {
         menu = WordTemplateMenu(form_.context().title);
@@ -141,6 +168,7 @@ void FormOutput::BuildWordTemplateMenu()
 
 void FormOutput::BuildExcelTemplateMenu()
 {
+    makePrintMenu();
     FillTemplateMenu(mnuDataToxls, ExcelTemplateMenu(form_.context().title), false, this,
                      [this](QAction* a) { ExcelTemplateClick(a); });
 }

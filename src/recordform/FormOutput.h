@@ -48,6 +48,8 @@ public:
     std::unique_ptr<zel::TemplateRecordSource> recordSource(bool wps);
 
     // ---- Printing ----
+    // The menu of "打印", made when first wanted with its template menus read then.
+    QMenu* printMenu();
     void btnPrintClick();
     // "窗体打印": the current page through the form printer and its preview; for 资产登记 the
     // asset's label.
@@ -59,8 +61,8 @@ public:
     std::function<bool(zel::OutputChoice&)> chooseRange;
 
     // ---- Components ----
-    QMenu* PopupMenuPrint = nullptr;
-    QAction* mnuDataToDoc = nullptr;
+    QMenu* PopupMenuPrint = nullptr; // null until first wanted (printMenu())
+    QAction* mnuDataToDoc = nullptr;  // its menu made with PopupMenuPrint
     QAction* mnuDataToxls = nullptr;
     QAction* MenuItemTemp = nullptr; // the separator under the template menus
     QAction* MenuItem1 = nullptr;    // "表格打印"
@@ -75,8 +77,11 @@ private:
     void printLabel();
     void printPage();
 
+    void makePrintMenu();
+
     TfrmMdiChildNew& form_;
     bool overprint_ = false; // 套打 of the last output options
+    bool templatesRead_ = false;
 };
 
 // The plain text of a memo field of the form's current record (rich text read as text); empty,

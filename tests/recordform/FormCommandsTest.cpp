@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(form->Output->MenuItem1->text(), QStringLiteral("表格打印"));
         QCOMPARE(form->Output->MenuItem1->toolTip(), QStringLiteral("打印当前表格"));
         QCOMPARE(form->Output->MenuItem3->text(), QStringLiteral("打印设置..."));
-        QVERIFY(form->Output->PopupMenuPrint->actions().contains(form->Output->MenuItem3));
+        QVERIFY(form->Output->printMenu()->actions().contains(form->Output->MenuItem3));
     }
 
     // The tool bar's 刷新 reads the records again (not while one is edited); 替换 replaces in the

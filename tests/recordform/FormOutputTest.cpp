@@ -109,8 +109,10 @@ public:
     OutputChoice choice;
 };
 
-QAction* templateItem(QAction* menuItem, int index)
+// An item of a template menu of the menu of "打印", opened for it.
+QAction* templateItem(FormOutput& out, QAction* menuItem, int index)
 {
+    out.printMenu();
     return menuItem->menu()->actions().value(index);
 }
 
@@ -218,11 +220,12 @@ void FormOutputTest::templateMenus()
     lib.addWordTemplate(QString(), {});
     auto form = lib.open();
     FormOutput& out = *form->Output;
+    out.printMenu(); // the menu of "打印" opened
     QVERIFY(out.mnuDataToDoc->isVisible());
     // The row without a file name gives no item.
     QCOMPARE(out.mnuDataToDoc->menu()->actions().size(), 1);
-    QCOMPARE(templateItem(out.mnuDataToDoc, 0)->text(), QStringLiteral("人员登记表"));
-    QCOMPARE(templateItem(out.mnuDataToDoc, 0)->toolTip(), QStringLiteral("模板\\人员登记表.docx"));
+    QCOMPARE(templateItem(out, out.mnuDataToDoc, 0)->text(), QStringLiteral("人员登记表"));
+    QCOMPARE(templateItem(out, out.mnuDataToDoc, 0)->toolTip(), QStringLiteral("模板\\人员登记表.docx"));
     QVERIFY(!out.mnuDataToxls->isVisible());
     QVERIFY(out.MenuItemTemp->isVisible());
     QVERIFY(out.PopupMenuPrint->actions().contains(form->FormPrint));
@@ -246,7 +249,7 @@ void FormOutputTest::wordFromTheForm()
     auto form = lib.open();
     DataSet* ds = form->dataSet();
     ds->last(); // 李娜: the last record, the dataset at its end, is merged too
-    form->Output->WordTemplateClick(templateItem(form->Output->mnuDataToDoc, 0));
+    form->Output->WordTemplateClick(templateItem(*form->Output, form->Output->mnuDataToDoc, 0));
     QCOMPARE(openedDocuments.size(), 1);
     // The form stays on its record.
     QCOMPARE(ds->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("李娜"));
@@ -279,7 +282,7 @@ void FormOutputTest::excelFromTheForm()
     DataSet* ds = form->dataSet();
     ds->first();
     ds->next(); // 李娜
-    form->Output->ExcelTemplateClick(templateItem(form->Output->mnuDataToxls, 0));
+    form->Output->ExcelTemplateClick(templateItem(*form->Output, form->Output->mnuDataToxls, 0));
     QCOMPARE(openedDocuments.size(), 1);
     QCOMPARE(ds->fieldByName(QStringLiteral("姓名"))->asString(), QStringLiteral("李娜"));
     auto book = zel::office::XlsxDocument::load(openedDocuments.first());
@@ -296,7 +299,7 @@ void FormOutputTest::excelFromTheForm()
     openedDocuments.clear();
     testsupport::messages.clear();
     form->Output->StatusText->clear();
-    form->Output->ExcelTemplateClick(templateItem(form->Output->mnuDataToxls, 1));
+    form->Output->ExcelTemplateClick(templateItem(*form->Output, form->Output->mnuDataToxls, 1));
     QVERIFY(openedDocuments.isEmpty());
     QCOMPARE(testsupport::messages.size(), 1);
     QVERIFY(testsupport::messages.first().text.contains(QStringLiteral("没有的表")));
@@ -311,7 +314,7 @@ void FormOutputTest::excelWithoutRecordsStops()
         QSKIP("the shared template fixtures are not there");
     lib.addExcelTemplate(QStringLiteral("人员名册"), {{"姓名", 2}});
     auto form = lib.open();
-    form->Output->ExcelTemplateClick(templateItem(form->Output->mnuDataToxls, 0));
+    form->Output->ExcelTemplateClick(templateItem(*form->Output, form->Output->mnuDataToxls, 0));
     QCOMPARE(testsupport::messages.size(), 1);
     QCOMPARE(testsupport::messages.first().text, QStringLiteral("当前的数据记录为空!"));
     QVERIFY(openedDocuments.isEmpty());

@@ -258,6 +258,7 @@ private slots:
             if (auto* form = qobject_cast<TfrmMdiChildNew*>(w)) {
                 shown = true;
                 seen = form->context();
+                form->Output->printMenu();
                 if (QMenu* menu = form->Output->mnuDataToDoc->menu())
                     templates = texts(menu->actions());
             }
