@@ -581,6 +581,24 @@ void TfrmMdiChildNew::CreateFormControls()
     }
     Plan = zel::form::PlanFormControls(in);
 
+    // Every control made takes its page's font, measured at its screen's resolution. Before the
+    // form has a window of its own that screen is looked up by the form's position, once per
+    // control: the form keeps the screen it is on while its controls are made.
+    struct ScreenKept {
+        QWidget* form;
+        bool kept;
+        explicit ScreenKept(QWidget* w) : form(w), kept(!w->windowHandle())
+        {
+            if (kept)
+                form->setScreen(form->screen());
+        }
+        ~ScreenKept()
+        {
+            if (kept)
+                form->setScreen(nullptr);
+        }
+    } screenKept(this);
+
     QHash<int, QWidget*> controlOfField;
     QList<std::pair<QLabel*, int>> fieldLabels; // with the field's index
     PlannedElements.clear();
