@@ -21,10 +21,9 @@ FieldLink::FieldLink(QWidget* control, Control side, DataSource* source, const Q
     control->installEventFilter(this);
     if (source) {
         connect(source, &DataSource::dataChange, this, &FieldLink::refresh);
-        connect(source, &DataSource::dataSetChanged, this, [this] {
-            modified_ = false;
-            refresh();
-        });
+        // A switch drops what the control held; the change the source reports right after it
+        // shows the new dataset's field.
+        connect(source, &DataSource::dataSetChanged, this, [this] { modified_ = false; });
         connect(source, &DataSource::updateRecordRequested, this, &FieldLink::beforePost);
     }
     refresh();
