@@ -598,6 +598,9 @@ void TfrmMdiChildNew::CreateFormControls()
                 form->setScreen(nullptr);
         }
     } screenKept(this);
+    // The pages take their touch panning back when the form is first shown (or now, when it is
+    // shown already).
+    holdPanning(true);
 
     QHash<int, QWidget*> controlOfField;
     QList<std::pair<QLabel*, int>> fieldLabels; // with the field's index
@@ -628,6 +631,16 @@ void TfrmMdiChildNew::CreateFormControls()
             label->setBuddy(control);
     if (CalcFields)
         CalcFields->bindEdits();
+    if (isVisible())
+        holdPanning(false);
+}
+
+void TfrmMdiChildNew::holdPanning(bool hold)
+{
+    if (SizerPanel1)
+        SizerPanel1->holdPanning(hold);
+    for (TSizerPanel* panel : std::as_const(PagePanels))
+        panel->holdPanning(hold);
 }
 
 void TfrmMdiChildNew::SortTabOrder()
