@@ -77,6 +77,9 @@ bool TSizerPanel::eventFilter(QObject* watched, QEvent* event)
         if (r.right() + 8 > surface_->width() || r.bottom() + 8 > surface_->height())
             surface_->resize(surface_->size().expandedTo(QSize(r.right() + 8, r.bottom() + 8)));
     }
+    // The scroll area watches its surface and scroll bars only; the surface's children pass.
+    if (watched != surface_ && watched->parent() == surface_)
+        return false;
     return QScrollArea::eventFilter(watched, event);
 }
 
