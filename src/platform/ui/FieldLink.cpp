@@ -37,7 +37,11 @@ Field* FieldLink::field() const
 
 bool FieldLink::isReadOnly() const
 {
-    const Field* f = field();
+    return readOnlyWith(field());
+}
+
+bool FieldLink::readOnlyWith(const Field* f) const
+{
     return readOnly_ || !f || f->isReadOnly() || f->isCalculated() || !f->dataSet()->canModify();
 }
 
@@ -52,7 +56,7 @@ void FieldLink::setReadOnly(bool on)
 void FieldLink::applyState(const Field* f)
 {
     if (side_.setReadOnly)
-        side_.setReadOnly(isReadOnly());
+        side_.setReadOnly(readOnlyWith(f));
     // Enabled only as the field comes and goes: the window may disable the control itself.
     const int has = f ? 1 : 0;
     if (has != hadField_ && control_)

@@ -71,6 +71,8 @@ private:
     void beforePost();
     void refuse(const QString& message, bool report);
     void applyState(const zel::db::Field* field);
+    // isReadOnly() with the field already looked up.
+    bool readOnlyWith(const zel::db::Field* field) const;
 
     QPointer<QWidget> control_;
     Control side_;
