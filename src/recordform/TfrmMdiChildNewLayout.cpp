@@ -539,10 +539,11 @@ void TfrmMdiChildNew::CreateFormControls()
     const DictionaryFields own(title);
     const DictionaryFields common{QString()};
     in.rule = [&](const QString& field) {
-        zel::form::PlanRule rule = own.has(field) ? ruleOf(own, field) : zel::form::PlanRule{};
-        rule.inDictionary = own.has(field);
-        rule.chooseWindow = own.has(field) && own.chooseWindow(field);
-        rule.docFile = own.has(field) && own.docFile(field);
+        const bool listed = own.has(field);
+        zel::form::PlanRule rule = listed ? ruleOf(own, field) : zel::form::PlanRule{};
+        rule.inDictionary = listed;
+        rule.chooseWindow = listed && own.chooseWindow(field);
+        rule.docFile = listed && own.docFile(field);
         return rule;
     };
     in.commonRule = [&](const QString& field) {
