@@ -23,10 +23,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QScrollBar>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
