@@ -32,11 +32,13 @@ void FormCarry::install()
     QMenuBar* bar = form_.MainArea->menuBar();
     mnuEdit = new QMenu(QStringLiteral("编辑"), bar);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    // After "文件" when it is there.
+    // After "文件" when it is there. The menu bar's own menus are looked through, not every
+    // object of the form (its controls included).
     const QList<QAction*> menus = bar->actions();
-    const qsizetype file = menus.indexOf(form_.findChild<QMenu*>(QStringLiteral("FileMenu"))
-                                             ? form_.findChild<QMenu*>(QStringLiteral("FileMenu"))->menuAction()
-                                             : nullptr);
+    qsizetype file = -1;
+    for (qsizetype i = 0; i < menus.size() && file < 0; ++i)
+        if (const QMenu* menu = menus[i]->menu(); menu && menu->objectName() == QLatin1String("FileMenu"))
+            file = i;
     bar->insertMenu(file >= 0 && file + 1 < menus.size() ? menus[file + 1] : nullptr, mnuEdit);
 
     add1 = mnuEdit->addAction(QStringLiteral("添加"));

@@ -45,6 +45,23 @@ void TSizerPanel::fitChildren()
     surface_->resize(need.expandedTo(viewport()->size()));
 }
 
+void TSizerPanel::holdPanning(bool hold)
+{
+    // The scroll area's viewport takes the pan gesture with the default flags where Qt has
+    // gestures (not on macOS); it is taken again the same way.
+#if !defined(Q_OS_MACOS) && QT_CONFIG(gestures)
+    if (hold == panningHeld_)
+        return;
+    panningHeld_ = hold;
+    if (hold)
+        viewport()->ungrabGesture(Qt::PanGesture);
+    else
+        viewport()->grabGesture(Qt::PanGesture);
+#else
+    Q_UNUSED(hold);
+#endif
+}
+
 bool TSizerPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == surface_) {
@@ -60,6 +77,9 @@ bool TSizerPanel::eventFilter(QObject* watched, QEvent* event)
         if (r.right() + 8 > surface_->width() || r.bottom() + 8 > surface_->height())
             surface_->resize(surface_->size().expandedTo(QSize(r.right() + 8, r.bottom() + 8)));
     }
+    // The scroll area watches its surface and scroll bars only; the surface's children pass.
+    if (watched != surface_ && watched->parent() == surface_)
+        return false;
     return QScrollArea::eventFilter(watched, event);
 }
 

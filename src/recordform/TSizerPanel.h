@@ -27,6 +27,10 @@ public:
     std::function<bool(const QWidget*)> isElement;
     // Makes the surface large enough for every child (called after controls were placed or moved).
     void fitChildren();
+    // Holds the page's touch panning while its controls are made and first shown, and gives it
+    // back: while the page takes the pan gesture, every event of each of its controls is first
+    // offered to the gesture recognizers.
+    void holdPanning(bool hold);
 
     // The run-time designer is on (the design tools switch it): the controls on the page stop
     // taking input, which goes to the designer instead.
@@ -81,6 +85,7 @@ private:
     QHash<zel::form::ControlId, QPointer<QWidget>> widgets_;
     QHash<QWidget*, zel::form::ControlId> ids_;
     zel::form::ControlId nextId_ = 1;
+    bool panningHeld_ = false;
     // A handle drag: the parent the handle lies on and the handle's place when it began.
     zel::form::ControlId resizeParent_ = zel::form::NoControl;
     QPoint handleOrigin_;

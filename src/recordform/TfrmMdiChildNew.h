@@ -112,6 +112,8 @@ public:
     void FillFieldCombos();
     void CreateLayoutPages(int count);
     void CreateFormControls();
+    // Holds (or gives back) the pages' touch panning while their controls are made and shown.
+    void holdPanning(bool hold);
     // Makes the control of an element on a page, as the layout places it, and notes it among the
     // form's elements; a label's caption is measured with the plan's metrics when given.
     QWidget* placeElement(const zel::form::LayoutElement& element, TSizerPanel* panel,

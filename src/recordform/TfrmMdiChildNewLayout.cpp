@@ -539,10 +539,11 @@ void TfrmMdiChildNew::CreateFormControls()
     const DictionaryFields own(title);
     const DictionaryFields common{QString()};
     in.rule = [&](const QString& field) {
-        zel::form::PlanRule rule = own.has(field) ? ruleOf(own, field) : zel::form::PlanRule{};
-        rule.inDictionary = own.has(field);
-        rule.chooseWindow = own.has(field) && own.chooseWindow(field);
-        rule.docFile = own.has(field) && own.docFile(field);
+        const bool listed = own.has(field);
+        zel::form::PlanRule rule = listed ? ruleOf(own, field) : zel::form::PlanRule{};
+        rule.inDictionary = listed;
+        rule.chooseWindow = listed && own.chooseWindow(field);
+        rule.docFile = listed && own.docFile(field);
         return rule;
     };
     in.commonRule = [&](const QString& field) {
@@ -581,6 +582,27 @@ void TfrmMdiChildNew::CreateFormControls()
     }
     Plan = zel::form::PlanFormControls(in);
 
+    // Every control made takes its page's font, measured at its screen's resolution. Before the
+    // form has a window of its own that screen is looked up by the form's position, once per
+    // control: the form keeps the screen it is on while its controls are made.
+    struct ScreenKept {
+        QWidget* form;
+        bool kept;
+        explicit ScreenKept(QWidget* w) : form(w), kept(!w->windowHandle())
+        {
+            if (kept)
+                form->setScreen(form->screen());
+        }
+        ~ScreenKept()
+        {
+            if (kept)
+                form->setScreen(nullptr);
+        }
+    } screenKept(this);
+    // The pages take their touch panning back when the form is first shown (or now, when it is
+    // shown already).
+    holdPanning(true);
+
     QHash<int, QWidget*> controlOfField;
     QList<std::pair<QLabel*, int>> fieldLabels; // with the field's index
     PlannedElements.clear();
@@ -610,6 +632,16 @@ void TfrmMdiChildNew::CreateFormControls()
             label->setBuddy(control);
     if (CalcFields)
         CalcFields->bindEdits();
+    if (isVisible())
+        holdPanning(false);
+}
+
+void TfrmMdiChildNew::holdPanning(bool hold)
+{
+    if (SizerPanel1)
+        SizerPanel1->holdPanning(hold);
+    for (TSizerPanel* panel : std::as_const(PagePanels))
+        panel->holdPanning(hold);
 }
 
 void TfrmMdiChildNew::SortTabOrder()

@@ -50,6 +50,7 @@ bool isEditing(const DataSet* ds)
 void TfrmMdiChildNew::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    holdPanning(false); // the controls are made and shown
     FormActivate();
 }
 

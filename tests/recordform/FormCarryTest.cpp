@@ -11,12 +11,15 @@
 #include "platform/db/Field.h"
 #include "platform/text/IniFile.h"
 #include "recordform/FormCarry.h"
+#include "recordform/FormOutput.h"
 #include "recordform/TfrmMdiChildNew.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -119,6 +122,11 @@ private slots:
                 captions << a->text();
         QCOMPARE(captions.mid(0, 3), (QStringList{"添加", "插入", "携带模式"}));
         QCOMPARE(carry->mnucarr->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+        // It stands right after "文件" in the menu bar.
+        const QList<QAction*> menus = form->MainArea->menuBar()->actions();
+        const qsizetype file = menus.indexOf(form->Output->FileMenu->menuAction());
+        QVERIFY(file >= 0);
+        QCOMPARE(menus.value(file + 1), carry->mnuEdit->menuAction());
         QVERIFY(!carry->carryPanel || carry->carryPanel->isHidden()); // made when first wanted
 
         carry->mnuCarry->trigger();

@@ -15,6 +15,7 @@
 #include "recordform/FormControls.h"
 #include "recordform/FormRowFilter.h"
 #include "recordform/RecordFormServices.h"
+#include "recordform/TSizerPanel.h"
 #include "recordform/TfrmMdiChildNew.h"
 #include "support/RecordedMessages.h"
 
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -55,6 +57,7 @@ private slots:
     void textEditKeepsTheFieldSize_data();
     void textEditKeepsTheFieldSize();
     void twoComputersEditDifferentFields();
+    void pageOfManyFieldsPansByTouch();
 };
 
 namespace {
@@ -541,4 +544,43 @@ void RecordFormWindowTest::twoComputersEditDifferentFields()
     QCOMPARE(lib.stored(QStringLiteral("A1")), QStringLiteral("镗床"));
     QCOMPARE(name->text(), QStringLiteral("镗床"));
     form.close();
+}
+
+// A page of many fields pans under two fingers like any scroll area once the form is shown, and
+// again after its controls are made anew on the shown form.
+void RecordFormWindowTest::pageOfManyFieldsPansByTouch()
+{
+    FormLibrary lib;
+    QStringList columns;
+    for (int i = 1; i <= 60; ++i)
+        columns << QStringLiteral("c%1 varchar(20)").arg(i);
+    lib.db().execute(QStringLiteral("create table 长表 (%1)").arg(columns.join(QStringLiteral(", "))));
+    lib.db().execute(QStringLiteral("insert into 长表 (c1) values ('值')"));
+    lib.openApplication(QStringLiteral("长表"), 1, QStringLiteral("长表"));
+    FormOpening opening;
+    opening.caption = QStringLiteral("长表");
+    TfrmMdiChildNew form(lib.app, opening);
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    form.resize(500, 400);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QPointingDevice* touch = QTest::createTouchDevice();
+    auto panUp = [&form, touch](int by) {
+        TSizerPanel* page = form.PagePanels.value(0);
+        QWidget* w = page->viewport();
+        const QPoint a(40, 60), b(100, 60), up(0, by);
+        QTest::touchEvent(w, touch).press(0, a, w).press(1, b, w);
+        for (int step = 1; step <= 10; ++step)
+            QTest::touchEvent(w, touch).move(0, a - up * step / 10, w).move(1, b - up * step / 10, w);
+        QTest::touchEvent(w, touch).release(0, a - up, w).release(1, b - up, w);
+        QCoreApplication::processEvents();
+        return page->verticalScrollBar()->value();
+    };
+    QVERIFY(form.PagePanels.value(0)->verticalScrollBar()->maximum() > 100);
+    // The pan starts once the fingers have moved a little; the page follows them from there.
+    QVERIFY(panUp(100) >= 80);
+
+    form.PagePanels.value(0)->verticalScrollBar()->setValue(0);
+    form.RebuildFormControls();
+    QVERIFY(panUp(100) >= 80);
 }

@@ -36,7 +36,7 @@ Q_SIGNALS:
     // The current record moved, its values or the rows changed, the dataset opened, closed or
     // changed its state.
     void dataChange();
-    // Another dataset (or none) is followed now.
+    // Another dataset (or none) is followed now; dataChange comes right after it.
     void dataSetChanged();
     // The bound controls are asked to write what they hold (before a post, or updateRecord()).
     void updateRecordRequested();

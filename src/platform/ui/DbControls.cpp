@@ -33,8 +33,23 @@ void DbEdit::bind(DataSource* source, const QString& fieldName)
     };
     side.value = [this] { return QVariant(text()); };
     side.setReadOnly = [this](bool on) { QLineEdit::setReadOnly(on); };
+    side.reportsFocus = true; // an edit's events are many: none is looked at for the focus
     link_ = new FieldLink(this, side, source, fieldName);
     connect(this, &QLineEdit::textEdited, link_, &FieldLink::userChanged);
+}
+
+void DbEdit::focusInEvent(QFocusEvent* event)
+{
+    if (link_)
+        link_->focusEvent(event);
+    QLineEdit::focusInEvent(event);
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (link_)
+        link_->focusEvent(event);
+    QLineEdit::focusOutEvent(event);
 }
 
 void DbEdit::setLimit(int maxLength)

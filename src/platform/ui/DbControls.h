@@ -29,6 +29,11 @@ public:
     FieldLink* link() const { return link_; }
     void setLimit(int maxLength);
 
+protected:
+    // The link hears of the focus first.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     FieldLink* link_ = nullptr;
     CharacterLimit* limit_ = nullptr;

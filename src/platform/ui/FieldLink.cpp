@@ -18,13 +18,13 @@ using zel::db::Field;
 FieldLink::FieldLink(QWidget* control, Control side, DataSource* source, const QString& fieldName)
     : QObject(control), control_(control), side_(std::move(side)), source_(source), fieldName_(fieldName)
 {
-    control->installEventFilter(this);
+    if (!side_.reportsFocus)
+        control->installEventFilter(this);
     if (source) {
         connect(source, &DataSource::dataChange, this, &FieldLink::refresh);
-        connect(source, &DataSource::dataSetChanged, this, [this] {
-            modified_ = false;
-            refresh();
-        });
+        // A switch drops what the control held; the change the source reports right after it
+        // shows the new dataset's field.
+        connect(source, &DataSource::dataSetChanged, this, [this] { modified_ = false; });
         connect(source, &DataSource::updateRecordRequested, this, &FieldLink::beforePost);
     }
     refresh();
@@ -38,7 +38,11 @@ Field* FieldLink::field() const
 
 bool FieldLink::isReadOnly() const
 {
-    const Field* f = field();
+    return readOnlyWith(field());
+}
+
+bool FieldLink::readOnlyWith(const Field* f) const
+{
     return readOnly_ || !f || f->isReadOnly() || f->isCalculated() || !f->dataSet()->canModify();
 }
 
@@ -53,7 +57,7 @@ void FieldLink::setReadOnly(bool on)
 void FieldLink::applyState(const Field* f)
 {
     if (side_.setReadOnly)
-        side_.setReadOnly(isReadOnly());
+        side_.setReadOnly(readOnlyWith(f));
     // Enabled only as the field comes and goes: the window may disable the control itself.
     const int has = f ? 1 : 0;
     if (has != hadField_ && control_)
@@ -192,16 +196,21 @@ void FieldLink::refuse(const QString& message, bool report)
 
 bool FieldLink::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != control_)
-        return false;
+    if (watched == control_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        focusEvent(static_cast<QFocusEvent*>(event));
+    return false;
+}
+
+void FieldLink::focusEvent(QFocusEvent* event)
+{
     if (event->type() == QEvent::FocusIn) {
         if (!modified_)
             refresh();
     } else if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const auto reason = event->reason();
         // A menu or another window taking the focus for a while is no leaving of the control.
         if (reporting_ || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-            return false;
+            return;
         QString message;
         if (!write(&message))
             refuse(message, true);
@@ -211,7 +220,6 @@ bool FieldLink::eventFilter(QObject* watched, QEvent* event)
                     refresh(); // the formatted text once the focus is gone
             });
     }
-    return false;
 }
 
 } // namespace zel::ui

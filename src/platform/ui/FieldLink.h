@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <functional>
 
+class QFocusEvent;
 class QWidget;
 
 namespace zel::db {
@@ -35,6 +36,9 @@ public:
         std::function<QVariant()> value;
         // Read-only as Qt shows it (the window decides colours).
         std::function<void(bool readOnly)> setReadOnly;
+        // The control hands its focus events to focusEvent() itself, before its own handling,
+        // instead of the link watching all its events.
+        bool reportsFocus = false;
     };
 
     // A child of the control.
@@ -62,6 +66,8 @@ public:
     bool write(QString* message = nullptr);
     // Shows the field again, dropping a change not written.
     void reset();
+    // The control got or lost the focus (called by a control that reports its focus).
+    void focusEvent(QFocusEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +77,8 @@ private:
     void beforePost();
     void refuse(const QString& message, bool report);
     void applyState(const zel::db::Field* field);
+    // isReadOnly() with the field already looked up.
+    bool readOnlyWith(const zel::db::Field* field) const;
 
     QPointer<QWidget> control_;
     Control side_;

@@ -216,7 +216,15 @@ void DbControlsTest::followsTheDataSet()
     db_->execute(QStringLiteral("insert into staff values ('王五')"));
     dept.setTableName(QStringLiteral("staff"));
     dept.open();
+    // A control shows the new dataset's field once per switch.
+    int shows = 0;
+    FieldLink::Control counted;
+    counted.show = [&shows](const Field*, bool) { ++shows; };
+    QWidget watched;
+    new FieldLink(&watched, counted, source_, QStringLiteral("name"));
+    shows = 0;
     source_->setDataSet(&dept);
+    QCOMPARE(shows, 1);
     QCOMPARE(name->text(), QStringLiteral("王五"));
     QVERIFY(name->isEnabled());
     QCOMPARE(age->text(), QString());
