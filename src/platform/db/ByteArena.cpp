@@ -181,18 +181,6 @@ void ByteArena::takeSlab(char* block, size_t bytes)
     last_ = nullptr; // the last block stays in its slab: it grows by moving
 }
 
-void ByteArena::releaseUnused()
-{
-    constexpr uintptr_t Page = 4096;
-    if (slabs_.empty() || !slabs_.back().mapped || !next_)
-        return;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(next_) + Page - 1) & ~(Page - 1);
-    const uintptr_t to = reinterpret_cast<uintptr_t>(end_) & ~(Page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    populated_ = std::min(populated_, reinterpret_cast<char*>(from));
-}
-
 void ByteArena::shrink(char* block, size_t used)
 {
     if (block && block == last_)

@@ -37,9 +37,6 @@ public:
     // Takes a block of mapPresentBlock() as the slab the next blocks come from; it is unmapped
     // with the arena. The last block, if it grows, moves there.
     void takeSlab(char* block, size_t bytes);
-    // Gives the pages of the current slab not taken by any block back to the system (a mapped
-    // slab's only); they come back, empty, when blocks take them.
-    void releaseUnused();
 
     void clear();
     size_t reserved() const { return reserved_; }

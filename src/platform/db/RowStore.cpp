@@ -78,16 +78,13 @@ void RowStore::endPlan()
     if (plannedRows_ == 0)
         return;
     plannedRows_ = 0;
-    fixed_.releaseUnused();
     for (Column& c : columns_) {
         c.rowBytes = 0;
         if (!c.chunks.empty()) {
-            // The last chunk keeps the room its bytes take.
             Chunk& last = *c.chunks.back();
             c.text.shrink(last.bytes, last.used);
             last.room = last.used;
         }
-        c.text.releaseUnused();
     }
 }
 

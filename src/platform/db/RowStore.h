@@ -74,7 +74,9 @@ public:
     // Takes blocks of mapPresentBlock(), one of each size planRows() returned, as the memory the
     // rows planned go to.
     void takeRoom(const std::vector<std::pair<char*, size_t>>& blocks);
-    // The rows planned are stored: memory set aside for them and not taken goes back.
+    // The rows planned are stored: the last chunk keeps only the room its bytes take. (What
+    // the plan set aside beyond stays with the store: giving back a few pages costs more than
+    // they are worth.)
     void endPlan();
 
     Cell cell(int row, int col) const;
