@@ -497,6 +497,9 @@ constexpr size_t PreparedBatches = 2; // batches made ready at the start (see Lo
 // milliseconds of work): the grid repaints once, not after every part.
 constexpr qint64 SmallRestRows = 16384;
 constexpr qint64 MaxReservedRows = qint64(1) << 25; // room for more is taken as the rows come
+// A small rest's memory is made present on a thread from this size on: a few pages come as
+// quickly as a thread starts.
+constexpr size_t ThreadedRoomBytes = size_t(256) << 10;
 } // namespace
 
 // The filler thread: batches into chunks, chunks handed over as they are done. It touches
@@ -725,7 +728,7 @@ void DataSet::startAsync(bool keepFields)
         if (l.smallRest) {
             // The rows between, and the last rows read ahead read again.
             const std::vector<size_t> sizes = store_.planRows(int(tail_.firstRowid - tail_.lastRowid - 1) + tail_.rows);
-            if (!sizes.empty()) {
+            if (std::accumulate(sizes.begin(), sizes.end(), size_t(0)) >= ThreadedRoomBytes) {
                 try {
                     l.toucher = std::thread([&l, sizes] {
                         std::vector<std::pair<char*, size_t>> blocks;

@@ -12,8 +12,9 @@
 namespace zel::db {
 
 namespace {
-// Memory planned for rows to come at most: beyond, the chunks grow as the rows come.
-constexpr uint64_t MostPlannedBytes = uint64_t(32) << 20;
+// Memory planned for rows to come at most: beyond, the chunks grow as the rows come. (Rows
+// planned that do not come, where rowids were left out, keep their memory until the store goes.)
+constexpr uint64_t MostPlannedBytes = uint64_t(8) << 20;
 } // namespace
 
 std::vector<size_t> RowStore::planRows(int rows)
