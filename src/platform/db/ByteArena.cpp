@@ -36,6 +36,27 @@ void makePresent(void* start, size_t bytes)
         populateWorks = false; // an older system: no such advice
 }
 
+char* mapPresentBlock(size_t bytes)
+{
+    constexpr size_t Page = 4096;
+    bytes = (bytes + Page - 1) & ~(Page - 1);
+    void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED)
+        return nullptr;
+    // A write to each page, not only the system's making it present: on some virtual machines
+    // the first write to a page costs nearly as much as a fault even then.
+    auto* p = static_cast<volatile char*>(mem);
+    for (size_t at = 0; at < bytes; at += Page)
+        p[at] = 0;
+    return static_cast<char*>(mem);
+}
+
+void unmapBlock(char* block, size_t bytes)
+{
+    if (block)
+        munmap(block, bytes);
+}
+
 ByteArena::ByteArena(ByteArena&& other) noexcept
     : slabs_(std::move(other.slabs_)), next_(std::exchange(other.next_, nullptr)),
       end_(std::exchange(other.end_, nullptr)), last_(std::exchange(other.last_, nullptr)),
@@ -146,6 +167,18 @@ char* ByteArena::grow(char* block, size_t used, size_t newSize)
     if (used)
         std::memcpy(p, block, used);
     return p;
+}
+
+void ByteArena::takeSlab(char* block, size_t bytes)
+{
+    constexpr size_t Page = 4096;
+    bytes = (bytes + Page - 1) & ~(Page - 1);
+    slabs_.push_back(Slab{block, bytes, true});
+    reserved_ += bytes;
+    next_ = block;
+    end_ = block + bytes;
+    populated_ = end_;
+    last_ = nullptr; // the last block stays in its slab: it grows by moving
 }
 
 void ByteArena::shrink(char* block, size_t used)

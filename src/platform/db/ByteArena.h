@@ -12,6 +12,12 @@ namespace zel::db {
 // where the system has no such call). The memory's contents do not change.
 void makePresent(void* start, size_t bytes);
 
+// A block of whole pages mapped on its own, every page present (written once), for an arena to
+// take (ByteArena::takeSlab). Null when the system has no memory to give. unmapBlock() gives
+// back one that no arena took.
+char* mapPresentBlock(size_t bytes);
+void unmapBlock(char* block, size_t bytes);
+
 class ByteArena {
 public:
     ByteArena() = default;
@@ -28,6 +34,9 @@ public:
     char* grow(char* block, size_t used, size_t newSize);
     // Gives back the end of the last block beyond `used` bytes.
     void shrink(char* block, size_t used);
+    // Takes a block of mapPresentBlock() as the slab the next blocks come from; it is unmapped
+    // with the arena. The last block, if it grows, moves there.
+    void takeSlab(char* block, size_t bytes);
 
     void clear();
     size_t reserved() const { return reserved_; }

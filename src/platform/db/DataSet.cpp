@@ -443,6 +443,11 @@ struct DataSet::Loader {
 
     std::thread filler; // absent: the rows go into the store directly
     RowStore filled;    // the filler's store; its memory moves to the dataset's at the end
+    // A small rest: the memory its rows take is made present on a thread while the window
+    // paints the first rows, rather than a page at a time as the rows come; the blocks wait
+    // here until the rest is read.
+    std::thread toucher;
+    std::vector<std::pair<char*, size_t>> room;
     std::mutex mutex;
     std::condition_variable work;    // to the filler: a batch, the end, or stop
     std::condition_variable changed; // to the dataset: a batch taken or chunks handed over
@@ -464,6 +469,11 @@ struct DataSet::Loader {
         work.notify_all();
         if (filler.joinable())
             filler.join();
+        if (toucher.joinable())
+            toucher.join();
+        for (const auto& [block, bytes] : room)
+            unmapBlock(block, bytes);
+        room.clear();
     }
     void fill(DataSet* owner);
     void wake(DataSet* owner)
@@ -487,6 +497,9 @@ constexpr size_t PreparedBatches = 2; // batches made ready at the start (see Lo
 // milliseconds of work): the grid repaints once, not after every part.
 constexpr qint64 SmallRestRows = 16384;
 constexpr qint64 MaxReservedRows = qint64(1) << 25; // room for more is taken as the rows come
+// A small rest's memory is made present on a thread from this size on: a few pages come as
+// quickly as a thread starts.
+constexpr size_t ThreadedRoomBytes = size_t(256) << 10;
 } // namespace
 
 // The filler thread: batches into chunks, chunks handed over as they are done. It touches
@@ -712,8 +725,30 @@ void DataSet::startAsync(bool keepFields)
         // A small rest is read whole in the first turn: straight into the store is quicker than
         // starting a filler thread, handing it batches and waiting for its last chunk.
         l.smallRest = tail_.first >= 0 && tail_.firstRowid - tail_.lastRowid <= SmallRestRows;
-        if (l.smallRest)
+        if (l.smallRest) {
+            // The rows between, and the last rows read ahead read again.
+            const std::vector<size_t> sizes = store_.planRows(int(tail_.firstRowid - tail_.lastRowid - 1) + tail_.rows);
+            if (std::accumulate(sizes.begin(), sizes.end(), size_t(0)) >= ThreadedRoomBytes) {
+                try {
+                    l.toucher = std::thread([&l, sizes] {
+                        std::vector<std::pair<char*, size_t>> blocks;
+                        for (size_t bytes : sizes) {
+                            char* block = mapPresentBlock(bytes);
+                            if (!block) {
+                                for (const auto& [b, n] : blocks)
+                                    unmapBlock(b, n);
+                                return; // the rows take their memory as they come
+                            }
+                            blocks.emplace_back(block, bytes);
+                        }
+                        l.room = std::move(blocks); // taken once the thread has ended
+                    });
+                } catch (const std::system_error&) {
+                    // No thread to be had: the rows take their memory as they come.
+                }
+            }
             return;
+        }
         l.filled.reset(kinds);
         l.filled.setFilling(true);
         const size_t batchCells = size_t(BatchRows) * size_t(l.columns);
@@ -1037,6 +1072,7 @@ void DataSet::cancelLoading()
         }
         store_.adoptMemory(std::move(loader_->filled));
         loader_.reset();
+        store_.endPlan();
         ++loadGeneration_;
     }
 }
@@ -1061,6 +1097,11 @@ void DataSet::readRest()
     Loader& l = *loader_;
     if (!conn_ || nativeHandle(*conn_) != l.db)
         throw DbError(QStringLiteral("数据库连接已经关闭"));
+    if (l.toucher.joinable()) {
+        l.toucher.join();
+        store_.takeRoom(l.room);
+        l.room.clear();
+    }
     readRows(-1);
     if (l.filler.joinable()) {
         {

@@ -11,6 +11,84 @@
 
 namespace zel::db {
 
+namespace {
+// Memory planned for rows to come at most: beyond, the chunks grow as the rows come. (Rows
+// planned that do not come, where rowids were left out, keep their memory until the store goes.)
+constexpr uint64_t MostPlannedBytes = uint64_t(8) << 20;
+} // namespace
+
+std::vector<size_t> RowStore::planRows(int rows)
+{
+    std::vector<size_t> out;
+    if (rows_ == 0 || rows <= 0 || columns_.empty() || rows > std::numeric_limits<int>::max() - rows_)
+        return out;
+    const int planned = rows_ + rows;
+    const int chunksNow = int(columns_.front().chunks.size());
+    const int newChunks = ((planned - 1) >> ChunkBits) + 1 - chunksNow;
+    const bool lastGrows = columns_.front().chunks.back()->capacity
+        < std::min(ChunkRows, planned - ((chunksNow - 1) << ChunkBits));
+    // The fixed-size arrays of the chunks to come, and of the last one when it grows.
+    uint64_t fixedBytes = uint64_t(newChunks) * (sizeof(Chunk) + alignof(Chunk));
+    for (const Column& c : columns_) {
+        const size_t cell = c.kind == Kind::Integer ? sizeof(int32_t)
+            : c.kind == Kind::Real                  ? sizeof(qint64)
+                                                    : sizeof(uint16_t);
+        fixedBytes += uint64_t(newChunks + (lastGrows ? 1 : 0)) * (cell * ChunkRows + 8);
+    }
+    out.push_back(size_t(fixedBytes));
+    // The bytes of texts and binaries: as many a row as the rows stored took, and an eighth more.
+    // The last chunk moves whole into the new memory when it grows.
+    std::vector<uint32_t> rowBytes(columns_.size(), 0);
+    uint64_t total = fixedBytes;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        if (c.kind != Kind::Text && c.kind != Kind::Blob)
+            continue;
+        uint64_t used = 0;
+        for (const Chunk* k : c.chunks)
+            used += k->used;
+        const uint64_t perRow = used / uint64_t(rows_);
+        const uint64_t bytes = (perRow + perRow / 8 + 1) * uint64_t(rows) + c.chunks.back()->used + 8;
+        total += bytes;
+        if (total > MostPlannedBytes)
+            return {};
+        rowBytes[i] = uint32_t(perRow + perRow / 8 + 1);
+        out.push_back(size_t(bytes));
+    }
+    plannedRows_ = planned;
+    for (size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].rowBytes = rowBytes[i];
+    return out;
+}
+
+void RowStore::takeRoom(const std::vector<std::pair<char*, size_t>>& blocks)
+{
+    if (blocks.empty())
+        return;
+    fixed_.takeSlab(blocks[0].first, blocks[0].second);
+    size_t next = 1;
+    for (Column& c : columns_)
+        if ((c.kind == Kind::Text || c.kind == Kind::Blob) && next < blocks.size()) {
+            c.text.takeSlab(blocks[next].first, blocks[next].second);
+            ++next;
+        }
+}
+
+void RowStore::endPlan()
+{
+    if (plannedRows_ == 0)
+        return;
+    plannedRows_ = 0;
+    for (Column& c : columns_) {
+        c.rowBytes = 0;
+        if (!c.chunks.empty()) {
+            Chunk& last = *c.chunks.back();
+            c.text.shrink(last.bytes, last.used);
+            last.room = last.used;
+        }
+    }
+}
+
 RowStore::Cell RowStore::cellOf(const QVariant& v, QByteArray& holder)
 {
     Cell c;
@@ -68,6 +146,7 @@ void RowStore::reset(const std::vector<Kind>& kinds)
         columns_[i].kind = kinds[i];
     deleted_.clear();
     rows_ = 0;
+    plannedRows_ = 0;
 }
 
 void RowStore::allocateArrays(Column& c, Chunk& k, int capacity)
@@ -222,7 +301,15 @@ inline void RowStore::appendBytes(Column& c, Chunk& k, int slot, QByteArrayView 
         return;
     }
     if (need > k.room) {
-        const uint32_t room = uint32_t(std::max<uint64_t>({uint64_t(k.room) * 2, need, 256}));
+        uint64_t wanted = std::max<uint64_t>({uint64_t(k.room) * 2, need, 256});
+        if (c.rowBytes > 0 && rows_ < plannedRows_) {
+            // The room the chunk's rows are expected to take, while it holds them.
+            const int chunkEnd = std::min((rows_ & ~ChunkMask) + ChunkRows, plannedRows_);
+            const uint64_t planned = uint64_t(k.used) + uint64_t(chunkEnd - rows_) * c.rowBytes;
+            if (planned >= need)
+                wanted = planned;
+        }
+        const uint32_t room = uint32_t(wanted);
         k.bytes = c.text.grow(k.bytes, k.used, room);
         k.room = room;
     }

@@ -65,6 +65,20 @@ public:
     // Appends a row of cells, one per column.
     int appendRow(const std::vector<Cell>& cells);
 
+    // About `rows` more rows like the ones stored follow: each chunk of a text or binary column
+    // then takes the room its rows are expected to need at once, rather than doubling and
+    // copying itself. Returns the memory they are expected to take: the fixed-size arrays',
+    // then each text or binary column's bytes. Empty, and nothing changes, with no rows stored
+    // or when that would be a lot of memory.
+    std::vector<size_t> planRows(int rows);
+    // Takes blocks of mapPresentBlock(), one of each size planRows() returned, as the memory the
+    // rows planned go to.
+    void takeRoom(const std::vector<std::pair<char*, size_t>>& blocks);
+    // The rows planned are stored: the last chunk keeps only the room its bytes take. (What
+    // the plan set aside beyond stays with the store: giving back a few pages costs more than
+    // they are worth.)
+    void endPlan();
+
     Cell cell(int row, int col) const;
     // The same cell with a text in its packed form (zel::text::compareJetPacked compares it),
     // read without decoding.
@@ -133,6 +147,7 @@ private:
         Kind kind = Kind::Text;
         std::vector<Chunk*> chunks;
         ByteArena text;                       // the bytes of Text and Blob chunks
+        uint32_t rowBytes = 0;                // Text and Blob: the bytes a row is expected to take
         std::unordered_map<int, Extra> extra; // cells that do not fit the column's type
     };
 
@@ -153,6 +168,7 @@ private:
     std::vector<Column> columns_;
     std::vector<bool> deleted_;
     int rows_ = 0;
+    int plannedRows_ = 0; // rows expected in all (prepareRows): the chunks' byte room follows it
     bool filling_ = false;
     int handedChunks_ = 0;           // chunks handed over so far
     std::vector<ByteArena> adopted_; // memory of stores whose chunks were adopted

@@ -1,6 +1,7 @@
 // The parts of the dataset that need no database: row storage, value conversions, the text
 // order and LIKE patterns.
 
+#include "platform/db/ByteArena.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/RowStore.h"
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void storeKeepsEveryValueAcrossChunks();
     void storeOverwritesCells();
     void storeKeepsTextsByteForByte();
+    void storeKeepsPlannedRows_data();
+    void storeKeepsPlannedRows();
     void sortByTexts_data();
     void sortByTexts();
     void toStored_data();
@@ -167,6 +170,67 @@ void DataSetStorageTest::storeKeepsTextsByteForByte()
     order.sort(s, rows);
     for (size_t i = 1; i < rows.size(); ++i)
         QVERIFY(zel::text::compareJetUtf8(s.cell(rows[i - 1], 0).bytes, s.cell(rows[i], 0).bytes) <= 0);
+}
+
+// Rows planned ahead (their memory made ready elsewhere, or not) are kept like any others,
+// whether they turn out longer, shorter or more than planned, with a row stored between the
+// plan and the taking of its memory; rows stored after the plan's end too.
+void DataSetStorageTest::storeKeepsPlannedRows_data()
+{
+    QTest::addColumn<int>("later");     // the length of the planned rows' texts
+    QTest::addColumn<int>("rows");      // rows stored after the plan
+    QTest::addColumn<bool>("takeRoom"); // the memory is made ready on the side and taken
+    QTest::newRow("as planned, room taken") << 10 << 9000 << true;
+    QTest::newRow("as planned, no room") << 10 << 9000 << false;
+    QTest::newRow("longer texts") << 400 << 6000 << true;
+    QTest::newRow("shorter texts") << 1 << 9000 << true;
+    QTest::newRow("more rows than planned") << 10 << 20000 << true;
+}
+
+void DataSetStorageTest::storeKeepsPlannedRows()
+{
+    QFETCH(int, later);
+    QFETCH(int, rows);
+    QFETCH(bool, takeRoom);
+    RowStore s;
+    s.reset({RowStore::Kind::Integer, RowStore::Kind::Real, RowStore::Kind::Text, RowStore::Kind::Blob});
+    auto text = [&](int i) {
+        return QStringLiteral("设备%1").arg(i).repeated(i < 1000 ? 2 : later).toUtf8().left(i < 1000 ? 40 : 8 * later);
+    };
+    auto add = [&](int i) {
+        const QByteArray t = text(i);
+        s.appendRow(
+            std::vector<RowStore::Cell>{RowStore::Cell(StorageClass::Integer, i, 0, {}),
+                                        RowStore::Cell(StorageClass::Real, 0, i + 0.5, {}),
+                                        i % 9 == 0 ? RowStore::Cell() : RowStore::Cell(StorageClass::Text, 0, 0, t),
+                                        RowStore::Cell(StorageClass::Blob, 0, 0, QByteArrayView(t).first(i % 5))});
+    };
+    for (int i = 0; i < 1000; ++i) // the first chunk part-filled
+        add(i);
+    const std::vector<size_t> sizes = s.planRows(9000);
+    QCOMPARE(sizes.size(), size_t(3)); // the fixed-size arrays, the text's bytes, the blob's
+    add(1000);                         // stored before the memory is taken: an edit while the rest waits
+    std::vector<std::pair<char*, size_t>> blocks;
+    if (takeRoom) {
+        for (size_t bytes : sizes)
+            blocks.emplace_back(zel::db::mapPresentBlock(bytes), bytes);
+        s.takeRoom(blocks);
+    }
+    for (int i = 1001; i < 1001 + rows; ++i)
+        add(i);
+    s.endPlan();
+    add(1001 + rows);
+    const int n = 1002 + rows;
+    QCOMPARE(s.rowCount(), n);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray t = text(i);
+        QCOMPARE(s.cell(i, 0).i, qint64(i));
+        QCOMPARE(s.cell(i, 1).r, i + 0.5);
+        QCOMPARE(s.isNull(i, 2), i % 9 == 0);
+        if (i % 9 != 0)
+            QCOMPARE(s.cell(i, 2).bytes, QByteArrayView(t));
+        QCOMPARE(s.cell(i, 3).bytes, QByteArrayView(t).first(i % 5));
+    }
 }
 
 // A sort by a text column: Null first, texts in the library's order with ties kept in place or
