@@ -40,7 +40,8 @@ FormAttachments::FormAttachments(TfrmMdiChildNew& form)
       PopupMenu_Ole1(&form, QStringLiteral("PopupMenu_Ole1")), form_(form)
 {
     setObjectName(QStringLiteral("Attachments"));
-    auto add = [this](LaterMenu& menu, const char* name, const QString& text, void (FormAttachments::*command)(QWidget*)) {
+    auto add = [this](LaterMenu& menu, const char* name, const QString& text,
+                      void (FormAttachments::*command)(QWidget*)) {
         QAction* a = menu.add(this, name, text);
         connect(a, &QAction::triggered, this, Guarded([this, command] {
                     if (current_)

@@ -52,7 +52,7 @@ public:
     // The control's hint (its status text) and that it is the current control.
     void showStatus(QWidget* control);
 
-    QLabel* StatusHint = nullptr; // panel 0 of the status bar
+    QLabel* StatusHint = nullptr;                 // panel 0 of the status bar
     std::unique_ptr<LaterMenu> PopupMenu_OpenDoc; // made when first wanted
 
     // ---- Seams (replaced by tests) ----

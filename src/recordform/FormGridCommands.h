@@ -56,7 +56,7 @@ public:
     QString FocusedDetailGridName;
 
     // ---- Components ----
-    LaterMenu PopupMenuDBGrid; // made when first wanted
+    LaterMenu PopupMenuDBGrid;     // made when first wanted
     QAction* MenuItem2 = nullptr;  // 导出数据...
     QAction* MenuItem4 = nullptr;  // 打印预览
     QAction* MenuItem18 = nullptr; // 全选

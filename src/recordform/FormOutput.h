@@ -62,7 +62,7 @@ public:
 
     // ---- Components ----
     QMenu* PopupMenuPrint = nullptr; // null until first wanted (printMenu())
-    QAction* mnuDataToDoc = nullptr;  // its menu made with PopupMenuPrint
+    QAction* mnuDataToDoc = nullptr; // its menu made with PopupMenuPrint
     QAction* mnuDataToxls = nullptr;
     QAction* MenuItemTemp = nullptr; // the separator under the template menus
     QAction* MenuItem1 = nullptr;    // "表格打印"

@@ -126,10 +126,8 @@ void FormQuery::install()
     };
     mnuFind = item("mnuFind", QStringLiteral("模糊查询"), QStringLiteral("模糊查询"),
                    QKeySequence(Qt::CTRL | Qt::Key_G));
-    mnuQuery = item("mnuQuery", QStringLiteral("查询"), QStringLiteral("综合查询"),
-                    QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuFind1 = item("mnuFind1", QStringLiteral("查找"), QStringLiteral("记录查找"),
-                    QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuQuery = item("mnuQuery", QStringLiteral("查询"), QStringLiteral("综合查询"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuFind1 = item("mnuFind1", QStringLiteral("查找"), QStringLiteral("记录查找"), QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(mnuQuery, &QAction::triggered, this, Guarded([this] { mnuQueryClick(); }));
     connect(mnuFind1, &QAction::triggered, this, Guarded([this] { mnuFind1Click(); }));
 

@@ -321,7 +321,7 @@ private:
     bool gridReadOnly_ = true;
     QString counterText_;
     QComboBox* fieldCombos_[4] = {};
-    QList<QAction*> customerButtons_; // in their order on ToolBar4
+    QList<QAction*> customerButtons_;       // in their order on ToolBar4
     QAction* customerButtonsEnd_ = nullptr; // the separator after them
     QStringList fieldComboItems_[4];
     // Each placed control's index among the planned elements (checked against ElementWidgets, so
