@@ -53,12 +53,18 @@ constexpr QStringView FontSuffix = u"_Font";
 
 } // namespace
 
+// The prefix is the one of the table: most often the very view the planner passes.
+static bool samePrefix(QStringView prefix, QStringView passed, QStringView table)
+{
+    return prefix.size() == table.size() && (prefix.data() == passed.data() || prefix == table);
+}
+
 QString Numbered(QStringView prefix, int number)
 {
     if (number >= 0 && number < StaticNameCount) {
-        if (prefix.size() == EditNames.prefix().size() && prefix == EditNames.prefix())
+        if (samePrefix(prefix, EditPrefix, EditNames.prefix()))
             return EditNames.name(number);
-        if (prefix.size() == LabelNames.prefix().size() && prefix == LabelNames.prefix())
+        if (samePrefix(prefix, FieldLabelPrefix, LabelNames.prefix()))
             return LabelNames.name(number);
     }
     return QStringView(NumberedKey(prefix, number)).toString();
@@ -93,7 +99,8 @@ std::optional<FontText> PlanContext::layoutFont(QStringView name) const
     const auto text = section_.view(name, FontSuffix);
     if (!text || text->isEmpty())
         return std::nullopt;
-    if (*text != QByteArrayView(lastFontText_)) {
+    // (Sizes first: the comparison of the bytes is a call.)
+    if (text->size() != lastFontText_.size() || *text != QByteArrayView(lastFontText_)) {
         lastFont_ = FontText::parse(zel::text::Gbk::decode(*text));
         lastFontText_ = text->toByteArray();
     }
